@@ -1,0 +1,42 @@
+# Top-level entry points. See README.md.
+JOBS       ?= $(shell nproc)
+BUILD      ?= build
+TEST_BUILD ?= build-test
+BENCH_BUILD?= build-bench
+ARGS       ?=
+
+.PHONY: all deps run build test test-build bench clean
+
+all: build
+
+deps:
+	@bash scripts/install-deps
+
+$(BUILD)/CMakeCache.txt: | deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DAMBLE_TESTS=OFF
+
+build: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j$(JOBS)
+
+run: build
+	cd $(BUILD) && ./ambleroot
+
+$(TEST_BUILD)/CMakeCache.txt: | deps
+	cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DAMBLE_SANITIZE=ON -DAMBLE_TESTS=ON
+
+test-build: deps $(TEST_BUILD)/CMakeCache.txt
+	cmake --build $(TEST_BUILD) -j$(JOBS)
+
+# ARGS passes options to ctest, e.g. make test ARGS="-L core"
+test: test-build
+	bash scripts/run-tests $(TEST_BUILD) $(ARGS)
+
+$(BENCH_BUILD)/CMakeCache.txt: | deps
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DAMBLE_TESTS=OFF -DAMBLE_BENCH=ON
+
+bench: deps $(BENCH_BUILD)/CMakeCache.txt
+	cmake --build $(BENCH_BUILD) -j$(JOBS)
+	bash scripts/run-bench $(BENCH_BUILD) $(ARGS)
+
+clean:
+	rm -rf $(BUILD) $(TEST_BUILD) $(BENCH_BUILD)

@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "Core_ClassRegistry.h"
+#include "Core_File.h"
+#include "Math_Vector2D.h"
+
+namespace {
+
+// A serialisable node: an int and a reference to another node.
+class TestNode : public Core::Object {
+public:
+    int32_t value = 0;
+    TestNode* other = nullptr;
+
+    const char* GetClassName() const override { return "TestNode"; }
+    void Save(Core::File& f) override {
+        f.WriteInt32(value);
+        f.WriteObject(other);
+    }
+    void Load(Core::File& f) override {
+        value = f.ReadInt32();
+        other = static_cast<TestNode*>(f.ReadObject());
+    }
+};
+CORE_REGISTER_CLASS("TestNode", []() { return new TestNode(); })
+
+std::vector<uint8_t> Bytes(std::initializer_list<int> list) {
+    std::vector<uint8_t> v;
+    for (int b : list) v.push_back(static_cast<uint8_t>(b));
+    return v;
+}
+
+void Append(std::vector<uint8_t>& v, const std::vector<uint8_t>& more) { v.insert(v.end(), more.begin(), more.end()); }
+
+// Object reference header: present, name "TestNode", id.
+std::vector<uint8_t> Header(int id) {
+    std::vector<uint8_t> v = Bytes({1, 8, 0, 0, 0});
+    for (char c : std::string("TestNode")) v.push_back(static_cast<uint8_t>(c));
+    Append(v, Bytes({id, 0, 0, 0}));
+    return v;
+}
+
+}  // namespace
+
+TEST(ObjectStream, GoldenBytesForNullSharedAndNestedObjects) {
+    Core::Ref<TestNode> a = new TestNode();
+    Core::Ref<TestNode> b = new TestNode();
+    a->value = 7;
+    b->value = -1;
+    b->other = a.Get();
+
+    Core::MemoryFile f;
+    f.WriteObject(nullptr);
+    f.WriteObject(a.Get());
+    f.WriteObject(a.Get());
+    f.WriteObject(b.Get());
+
+    std::vector<uint8_t> expected = Bytes({0});
+    Append(expected, Header(1));
+    Append(expected, Bytes({7, 0, 0, 0, 0}));  // a.value, a.other = null
+    Append(expected, Header(1));
+    Append(expected, Header(2));
+    Append(expected, Bytes({0xff, 0xff, 0xff, 0xff}));
+    Append(expected, Header(1));  // b.other = a, by reference
+    EXPECT_EQ(f.Bytes(), expected);
+
+    Core::MemoryFile in(f.GetData(), f.GetSize());
+    EXPECT_EQ(in.ReadObject(), nullptr);
+    Core::Ref<TestNode> ra = static_cast<TestNode*>(in.ReadObject());
+    Core::Object* again = in.ReadObject();
+    Core::Ref<TestNode> rb = static_cast<TestNode*>(in.ReadObject());
+    ASSERT_TRUE(ra && rb);
+    EXPECT_EQ(again, ra.Get());
+    EXPECT_EQ(ra->value, 7);
+    EXPECT_EQ(rb->value, -1);
+    EXPECT_EQ(rb->other, ra.Get());
+    EXPECT_EQ(in.BytesLeft(), 0u);
+    EXPECT_FALSE(in.HasFailed());
+}
+
+TEST(ObjectStream, CyclesReadBackAsCycles) {
+    Core::Ref<TestNode> a = new TestNode();
+    Core::Ref<TestNode> b = new TestNode();
+    a->other = b.Get();
+    b->other = a.Get();
+    Core::MemoryFile f;
+    f.WriteObject(a.Get());
+    EXPECT_EQ(f.ObjectCount(), 2u);
+
+    Core::MemoryFile in(f.GetData(), f.GetSize());
+    Core::Ref<TestNode> ra = static_cast<TestNode*>(in.ReadObject());
+    ASSERT_TRUE(ra && ra->other);
+    Core::Ref<TestNode> rb = ra->other;
+    EXPECT_NE(ra.Get(), rb.Get());
+    EXPECT_EQ(rb->other, ra.Get());
+    EXPECT_EQ(in.ObjectCount(), 2u);
+}
+
+TEST(ObjectStream, UnknownClassAndMismatchedIdGiveNull) {
+    Core::MemoryFile f;
+    f.WriteUInt8(1);
+    Core::WriteString(f, "NoSuchClass");
+    f.WriteInt32(1);
+    EXPECT_FALSE(Core::ClassRegistry::IsRegistered("NoSuchClass"));
+
+    Core::MemoryFile in(f.GetData(), f.GetSize());
+    EXPECT_EQ(in.ReadObject(), nullptr);
+    EXPECT_FALSE(Core::ClassRegistry::IsRegistered("NoSuchClass"));  // lookups never insert
+
+    // id 1 first as TestNode, then again under another class name
+    Core::MemoryFile g;
+    g.WriteUInt8(1);
+    Core::WriteString(g, "TestNode");
+    g.WriteInt32(1);
+    g.WriteInt32(3);
+    g.WriteUInt8(0);
+    g.WriteUInt8(1);
+    Core::WriteString(g, "Object");
+    g.WriteInt32(1);
+    Core::MemoryFile gin(g.GetData(), g.GetSize());
+    Core::Ref<TestNode> first = static_cast<TestNode*>(gin.ReadObject());
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->value, 3);
+    EXPECT_EQ(gin.ReadObject(), nullptr);
+}
+
+TEST(ObjectStream, StringForms) {
+    struct Case {
+        std::vector<uint8_t> bytes;
+        std::string before;
+        std::string after;
+        bool failed;
+    };
+    const Case cases[] = {
+        {Bytes({0, 0, 0, 0}), "keep", "keep", false},                   // empty leaves target
+        {Bytes({3, 0, 0, 0, 'a', 'b', 'c'}), "", "abc", false},         //
+        {Bytes({3, 0, 0, 0, 'a', 0, 'c'}), "", "a", false},             // cut at zero byte
+        {Bytes({0xff, 0xff, 0xff, 0xff, 'a'}), "keep", "keep", true},   // negative length
+        {Bytes({9, 0, 0, 0, 'a', 'b'}), "keep", "keep", true},          // longer than the data
+        {Bytes({0x00, 0x00, 0x00, 0x7f}), "keep", "keep", true},        // absurd length
+    };
+    for (const Case& c : cases) {
+        Core::MemoryFile in(c.bytes.data(), c.bytes.size());
+        std::string s = c.before;
+        Core::ReadString(in, s);
+        EXPECT_EQ(s, c.after);
+        EXPECT_EQ(in.HasFailed(), c.failed);
+    }
+    Core::MemoryFile out;
+    Core::WriteString(out, "");
+    Core::WriteString(out, std::string("a\0b", 3));
+    EXPECT_EQ(out.Bytes(), Bytes({0, 0, 0, 0, 3, 0, 0, 0, 'a', 0, 'b'}));
+}
+
+TEST(ObjectStream, ReadCountIsBoundedByBytesLeft) {
+    Core::MemoryFile f;
+    f.WriteInt32(3);
+    f.WriteInt32(1);
+    f.WriteInt32(2);
+    Core::MemoryFile in(f.GetData(), f.GetSize());
+    int32_t n = -5;
+    EXPECT_FALSE(in.ReadCount(n, 4));  // 3 ints announced, 2 present
+    EXPECT_EQ(n, 0);
+    EXPECT_TRUE(in.HasFailed());
+}
+
+TEST(MemoryFile, ReadPastEndZeroFillsAndFails) {
+    Core::MemoryFile f;
+    f.WriteUInt16(0xBEEF);
+    uint8_t out[4] = {9, 9, 9, 9};
+    Core::MemoryFile in(f.GetData(), f.GetSize());
+    EXPECT_FALSE(in.Read(out, 4));
+    EXPECT_EQ(out[0], 0xEF);
+    EXPECT_EQ(out[1], 0xBE);
+    EXPECT_EQ(out[2], 0);
+    EXPECT_EQ(out[3], 0);
+    EXPECT_EQ(in.GetSize(), 2u);
+}
+
+TEST(DiskFile, WritesAndReadsBackThroughEnginePath) {
+    std::string dir = testing::TempDir();
+    std::string path = dir + "\\disk_file_test.bin";
+    {
+        Core::DiskFile out(path, Core::DiskFile::WriteMode);
+        ASSERT_FALSE(out.Failed());
+        Math::Vector2D(1.0f, -2.0f).Write(out);
+        out.WriteDouble(0.25);
+    }
+    Core::DiskFile in(path, Core::DiskFile::ReadMode);
+    ASSERT_FALSE(in.Failed());
+    EXPECT_EQ(in.BytesLeft(), 16u);
+    uint8_t raw[8];
+    in.Read(raw, 8);
+    const uint8_t golden[8] = {0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00, 0xC0};
+    EXPECT_TRUE(std::equal(raw, raw + 8, golden));
+    EXPECT_EQ(in.ReadDouble(), 0.25);
+    EXPECT_FALSE(in.Failed());
+    in.ReadUInt8();
+    EXPECT_TRUE(in.Failed());
+
+    Core::DiskFile missing(dir + "\\no_such_file.bin", Core::DiskFile::ReadMode);
+    EXPECT_TRUE(missing.Failed());
+    Core::DiskFile badMode(path, 7);
+    EXPECT_TRUE(badMode.Failed());
+    std::remove((dir + "/disk_file_test.bin").c_str());
+}

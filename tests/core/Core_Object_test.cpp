@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <thread>
+
+#include "Core_ClassRegistry.h"
+#include "Core_Memory.h"
+#include "Core_Object.h"
+
+namespace {
+
+int g_destroyed = 0;
+class Counted : public Core::Object {
+public:
+    ~Counted() override { ++g_destroyed; }
+};
+
+}  // namespace
+
+TEST(Ref, CountsFollowCopiesAssignmentsAndReleases) {
+    g_destroyed = 0;
+    auto* raw = new Counted();
+    EXPECT_EQ(raw->GetRefCount(), 0);
+    {
+        Core::Ref<Counted> a = raw;
+        EXPECT_EQ(raw->GetRefCount(), 1);
+        Core::Ref<Counted> b = a;
+        EXPECT_EQ(raw->GetRefCount(), 2);
+        b = a;  // same object
+        a = a;  // self
+        EXPECT_EQ(raw->GetRefCount(), 2);
+        b.Reset();
+        EXPECT_EQ(raw->GetRefCount(), 1);
+        EXPECT_EQ(g_destroyed, 0);
+    }
+    EXPECT_EQ(g_destroyed, 1);
+}
+
+TEST(Ref, AssigningAnObjectKeptAliveOnlyByTheOldOneIsSafe) {
+    struct Holder : Core::Object {
+        Core::Ref<Core::Object> child;
+    };
+    g_destroyed = 0;
+    Core::Ref<Core::Object> r = new Holder();
+    static_cast<Holder*>(r.Get())->child = new Counted();
+    r = static_cast<Holder*>(r.Get())->child;  // holder dies, child survives
+    EXPECT_EQ(r->GetRefCount(), 1);
+    EXPECT_EQ(g_destroyed, 0);
+    r.Reset();
+    EXPECT_EQ(g_destroyed, 1);
+}
+
+TEST(Object, DefaultsCloneAndRegistry) {
+    Core::Ref<Core::Object> o = Core::Object::Create();
+    EXPECT_STREQ(o->GetClassName(), "Object");
+    EXPECT_EQ(o->GetSize(), 8);
+    Core::Ref<Core::Object> c = o->Clone();
+    EXPECT_NE(c.Get(), o.Get());
+    EXPECT_EQ(c->GetRefCount(), 1);
+    Core::Object* made = Core::ClassRegistry::Create("Object");
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetRefCount(), 0);
+    Core::Ref<Core::Object> take = made;
+    EXPECT_EQ(Core::ClassRegistry::Create("Nope"), nullptr);
+}
+
+TEST(MemoryPool, PoolHeapSplitChunksAndReuse) {
+    EXPECT_EQ(Core::MemoryPool::BlockStride(0), 16u);
+    EXPECT_EQ(Core::MemoryPool::BlockStride(3), 16u);
+    EXPECT_EQ(Core::MemoryPool::BlockStride(17), 32u);
+
+    void* big = Core::MemoryPool::Allocate(4096);
+    EXPECT_EQ(Core::MemoryPool::ChunkCount(4096), 0u);
+    Core::MemoryPool::Free(big, 4096);
+    void* edge = Core::MemoryPool::Allocate(4095);
+    EXPECT_EQ(Core::MemoryPool::ChunkCount(4095), 1u);
+    Core::MemoryPool::Free(edge, 4095);
+
+    const std::size_t size = 1234;  // a size no other test uses
+    std::vector<void*> blocks;
+    for (int i = 0; i < 256; ++i) blocks.push_back(Core::MemoryPool::Allocate(size));
+    EXPECT_EQ(Core::MemoryPool::ChunkCount(size), 1u);
+    for (void* b : blocks) EXPECT_EQ(reinterpret_cast<uintptr_t>(b) % 16, 0u);
+    blocks.push_back(Core::MemoryPool::Allocate(size));
+    EXPECT_EQ(Core::MemoryPool::ChunkCount(size), 2u);
+
+    void* last = blocks.back();
+    Core::MemoryPool::Free(last, size);
+    EXPECT_EQ(Core::MemoryPool::Allocate(size), last);  // last freed, first reused
+    for (void* b : blocks) Core::MemoryPool::Free(b, size);
+}
+
+TEST(MemoryPool, FailedAllocationThrowsWithTheLockReleased) {
+    static int locks = 0, unlocks = 0;
+    int token = 0;
+    Core::MemoryLockHooks hooks{[](void*) { ++locks; }, [](void*) { ++unlocks; }, &token};
+    Core::SetMemoryLock(&hooks);
+    try {
+        Core::AllocateObject(static_cast<std::size_t>(1) << 62);
+        ADD_FAILURE() << "no exception";
+    } catch (const std::bad_alloc& e) {
+        EXPECT_STREQ(e.what(), "bad allocation");
+    }
+    Core::SetMemoryLock(nullptr);
+    EXPECT_EQ(locks, 1);
+    EXPECT_EQ(unlocks, 1);
+}
+
+TEST(Allocator, EngineContainersUseThePool) {
+    Core::Vector<int> v;
+    for (int i = 0; i < 1000; ++i) v.push_back(i);
+    EXPECT_EQ(v[999], 999);
+    Core::Map<int, int> m;
+    m[3] = 4;
+    EXPECT_EQ(m.at(3), 4);
+}
