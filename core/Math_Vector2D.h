@@ -75,11 +75,13 @@ public:
     // writes the foot of the perpendicular.
     float DistanceToLine(const Vector2D& linePoint, const Vector2D& direction, Vector2D& foot) const;
 
-    // Point against circle: Inside, Intersecting (on it) or Outside.
+    // Point against circle, exact: Inside, Intersecting (on it) or Outside.
     int ClassifyToCircle(const Circle2D& circle) const;
-    // Distance to a ray (clamped at its origin) or to a line.
-    float DistanceToRayLine(const Ray2D& ray) const;
-    float DistanceToRayLine(const Line2D& line) const;
+    // Distance to the carrier line of a ray or line (the ray is not clamped at
+    // its origin). Writes the foot of the perpendicular, except for a zero
+    // direction, where foot keeps its value and the distance is |this - foot|.
+    float DistanceToRayLine(const Ray2D& ray, Vector2D& foot) const;
+    float DistanceToRayLine(const Line2D& line, Vector2D& foot) const;
 
     void Write(Core::File& file) const;
     void Read(Core::File& file);
