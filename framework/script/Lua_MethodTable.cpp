@@ -1,0 +1,289 @@
+#include "Lua_MethodTable.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace Script {
+
+namespace {
+
+// Registry key of the table that maps each registered metatable to its
+// MethodTableBase (as light userdata). Scripts cannot reach the registry.
+const char kClassIndexKey = 0;
+
+std::vector<const MethodTableBase*>& DeclaredTables() {
+    static std::vector<const MethodTableBase*> tables;
+    return tables;
+}
+
+int AbsoluteIndex(lua_State* state, int index) {
+    return (index > 0 || index <= LUA_REGISTRYINDEX) ? index : lua_gettop(state) + index + 1;
+}
+
+const MethodTableBase* TableOfUpvalue(lua_State* state) {
+    return static_cast<const MethodTableBase*>(lua_touserdata(state, lua_upvalueindex(1)));
+}
+
+// obj:Method(...): checks the receiver, drops it, and calls the entry's
+// function with the arguments from position 1.
+int DispatchMethod(lua_State* state) {
+    const MethodTableBase* table = TableOfUpvalue(state);
+    auto entry = static_cast<std::size_t>(lua_tointeger(state, lua_upvalueindex(2)));
+    void* object = CheckObject(state, 1, table->GetName());
+    lua_remove(state, 1);
+    return table->GetMethods()[entry].function(object, state);
+}
+
+// __index of a class with properties: (object, key).
+int IndexProperty(lua_State* state) {
+    const MethodTableBase* table = TableOfUpvalue(state);
+    void* object = CheckObject(state, 1, table->GetName());
+    if (lua_type(state, 2) == LUA_TSTRING) {
+        if (const Property* property = table->FindProperty(lua_tostring(state, 2))) {
+            if (property->get) return property->get(state, object);
+            lua_pushnil(state);
+            return 1;
+        }
+    }
+    lua_pushvalue(state, 2);
+    lua_rawget(state, lua_upvalueindex(2));  // the methods
+    return 1;
+}
+
+// __newindex of a class with properties: (object, key, value).
+int NewIndexProperty(lua_State* state) {
+    const MethodTableBase* table = TableOfUpvalue(state);
+    void* object = CheckObject(state, 1, table->GetName());
+    const char* key = lua_type(state, 2) == LUA_TSTRING ? lua_tostring(state, 2) : nullptr;
+    const Property* property = key ? table->FindProperty(key) : nullptr;
+    if (!property || !property->set) {
+        return luaL_error(state, "%s has no property '%s' to set", table->GetName(), key ? key : "?");
+    }
+    property->set(state, object);
+    return 0;
+}
+
+// __gc: destroys a copy the userdata holds in its own block. The pointer is
+// cleared first, so a second call does nothing.
+int CollectCopy(lua_State* state) {
+    const MethodTableBase* table = TableOfUpvalue(state);
+    if (!ToObject(state, 1, table->GetName()) || !OwnsCopy(state, 1)) return 0;
+    auto* slot = static_cast<void**>(lua_touserdata(state, 1));
+    void* object = *slot;
+    *slot = nullptr;
+    table->DestroyCopy(object);
+    return 0;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- typed field accessors
+
+int GetFloat(lua_State* state, float* field) {
+    lua_pushnumber(state, *field);
+    return 1;
+}
+
+int SetFloat(lua_State* state, float* field) {
+    *field = static_cast<float>(luaL_checknumber(state, 3));
+    return 0;
+}
+
+int GetUInt8(lua_State* state, uint8_t* field) {
+    lua_pushnumber(state, *field);
+    return 1;
+}
+
+int SetUInt8(lua_State* state, uint8_t* field) {
+    double value = std::trunc(static_cast<double>(luaL_checknumber(state, 3)));
+    // The low 8 bits of the truncated value, without converting a value that
+    // does not fit an integer.
+    double low = std::isfinite(value) ? std::fmod(value, 256.0) : 0.0;
+    if (low < 0.0) low += 256.0;
+    *field = static_cast<uint8_t>(low);
+    return 0;
+}
+
+int GetBool(lua_State* state, bool* field) {
+    lua_pushboolean(state, *field ? 1 : 0);
+    return 1;
+}
+
+int SetBool(lua_State* state, bool* field) {
+    *field = lua_toboolean(state, 3) != 0;
+    return 0;
+}
+
+int GetInt32(lua_State* state, int32_t* field) {
+    lua_pushnumber(state, *field);
+    return 1;
+}
+
+int SetInt32(lua_State* state, int32_t* field) {
+    *field = static_cast<int32_t>(luaL_checkinteger(state, 3));
+    return 0;
+}
+
+// ---------------------------------------------------------------- tables
+
+MethodTableBase::MethodTableBase(const char* name, const Method* methods, std::size_t methodCount,
+                                 const Property* properties, std::size_t propertyCount, PushFunction push,
+                                 CopyFunction copy, DestroyFunction destroy)
+    : name_(name),
+      methods_(methods),
+      methodCount_(methodCount),
+      properties_(properties),
+      propertyCount_(propertyCount),
+      push_(push),
+      copy_(copy),
+      destroy_(destroy) {
+    DeclaredTables().push_back(this);
+}
+
+MethodTableBase::~MethodTableBase() {
+    auto& tables = DeclaredTables();
+    for (auto it = tables.begin(); it != tables.end(); ++it) {
+        if (*it == this) {
+            tables.erase(it);
+            break;
+        }
+    }
+}
+
+const Property* MethodTableBase::FindProperty(const char* name) const {
+    for (std::size_t i = 0; i < propertyCount_; ++i) {
+        if (std::strcmp(properties_[i].name, name) == 0) return &properties_[i];
+    }
+    return nullptr;
+}
+
+bool MethodTableBase::PushAgain(lua_State* state, void* object, bool ownsCopy) const {
+    if (ownsCopy) {
+        // The new value must not point into the old one's block, which goes
+        // with the old value.
+        if (!copy_) return false;
+        copy_(state, object, name_);
+        return true;
+    }
+    push_(state, object, name_);
+    return true;
+}
+
+void MethodTableBase::Register(lua_State* state) const {
+    if (!luaL_newmetatable(state, name_)) {
+        lua_pop(state, 1);
+        return;
+    }
+    const int metatable = lua_gettop(state);
+
+    lua_pushlightuserdata(state, const_cast<char*>(&kClassIndexKey));
+    lua_rawget(state, LUA_REGISTRYINDEX);
+    if (!lua_istable(state, -1)) {
+        lua_pop(state, 1);
+        lua_newtable(state);
+        lua_pushlightuserdata(state, const_cast<char*>(&kClassIndexKey));
+        lua_pushvalue(state, -2);
+        lua_rawset(state, LUA_REGISTRYINDEX);
+    }
+    lua_pushvalue(state, metatable);
+    lua_pushlightuserdata(state, const_cast<MethodTableBase*>(this));
+    lua_rawset(state, -3);
+    lua_pop(state, 1);
+
+    lua_createtable(state, 0, static_cast<int>(methodCount_));
+    for (std::size_t i = 0; i < methodCount_; ++i) {
+        lua_pushlightuserdata(state, const_cast<MethodTableBase*>(this));
+        lua_pushinteger(state, static_cast<lua_Integer>(i));
+        lua_pushcclosure(state, &DispatchMethod, 2);
+        lua_setfield(state, -2, methods_[i].name);
+    }
+    if (propertyCount_ > 0) {
+        lua_pushlightuserdata(state, const_cast<MethodTableBase*>(this));
+        lua_pushvalue(state, -2);
+        lua_pushcclosure(state, &IndexProperty, 2);
+        lua_setfield(state, metatable, "__index");
+        lua_pushlightuserdata(state, const_cast<MethodTableBase*>(this));
+        lua_pushcclosure(state, &NewIndexProperty, 1);
+        lua_setfield(state, metatable, "__newindex");
+        lua_pop(state, 1);
+    } else {
+        lua_setfield(state, metatable, "__index");
+    }
+    if (destroy_) {
+        lua_pushlightuserdata(state, const_cast<MethodTableBase*>(this));
+        lua_pushcclosure(state, &CollectCopy, 1);
+        lua_setfield(state, metatable, "__gc");
+    }
+    lua_pop(state, 1);
+}
+
+void MethodTableBase::RegisterAll(lua_State* state) {
+    for (const MethodTableBase* table : DeclaredTables()) table->Register(state);
+}
+
+const MethodTableBase* MethodTableBase::Of(lua_State* state, int index) {
+    index = AbsoluteIndex(state, index);
+    if (lua_type(state, index) != LUA_TUSERDATA || lua_objlen(state, index) < sizeof(void*)) return nullptr;
+    if (!lua_getmetatable(state, index)) return nullptr;
+    lua_pushlightuserdata(state, const_cast<char*>(&kClassIndexKey));
+    lua_rawget(state, LUA_REGISTRYINDEX);
+    const MethodTableBase* table = nullptr;
+    if (lua_istable(state, -1)) {
+        lua_pushvalue(state, -2);
+        lua_rawget(state, -2);
+        table = static_cast<const MethodTableBase*>(lua_touserdata(state, -1));
+        lua_pop(state, 1);
+    }
+    lua_pop(state, 2);
+    return table;
+}
+
+const MethodTableBase* MethodTableBase::Find(const char* className) {
+    for (const MethodTableBase* table : DeclaredTables()) {
+        if (std::strcmp(table->name_, className) == 0) return table;
+    }
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- objects in scripts
+
+namespace {
+// The userdata at `index` carries the metatable registered under className.
+bool CarriesMetatable(lua_State* state, int index, const char* className) {
+    if (lua_type(state, index) != LUA_TUSERDATA || lua_objlen(state, index) < sizeof(void*)) return false;
+    if (!lua_getmetatable(state, index)) return false;
+    lua_getfield(state, LUA_REGISTRYINDEX, className);
+    bool same = lua_rawequal(state, -1, -2) != 0;
+    lua_pop(state, 2);
+    return same;
+}
+}  // namespace
+
+void* ToObject(lua_State* state, int index, const char* className) {
+    index = AbsoluteIndex(state, index);
+    if (!CarriesMetatable(state, index, className)) return nullptr;
+    return *static_cast<void**>(lua_touserdata(state, index));
+}
+
+void* CheckObject(lua_State* state, int index, const char* className) {
+    index = AbsoluteIndex(state, index);
+    if (!CarriesMetatable(state, index, className)) {
+        luaL_typerror(state, index, className);
+        return nullptr;
+    }
+    void* object = *static_cast<void**>(lua_touserdata(state, index));
+    if (!object) {
+        lua_pushfstring(state, "%s holds no object", className);
+        luaL_argerror(state, index, lua_tostring(state, -1));
+    }
+    return object;
+}
+
+bool OwnsCopy(lua_State* state, int index) {
+    if (lua_type(state, index) != LUA_TUSERDATA || lua_objlen(state, index) <= sizeof(void*)) return false;
+    auto* block = static_cast<char*>(lua_touserdata(state, index));
+    return *reinterpret_cast<void**>(block) == block + sizeof(void*);
+}
+
+}  // namespace Script

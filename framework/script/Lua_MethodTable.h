@@ -1,0 +1,269 @@
+#pragma once
+// Script method tables: how a class shows its methods and properties to Lua.
+//
+// Objects reach scripts as full userdata whose first sizeof(void*) bytes hold
+// a pointer to the object (Core::PushUserdata pushes them), with the
+// metatable registered under the class name. A table names that metatable and
+// lists the methods (and, for records, the properties) scripts may use on it.
+//
+// Declaring a table (namespace scope, usually in the class's *_Script.cpp):
+//
+//   // A serving function reads its arguments from stack position 1 (the
+//   // object is not among them), pushes its results and returns their count.
+//   int GetRadius(Math::Circle2D& circle, lua_State* state);   // free function
+//   int Orvane::Layer::ScriptGetName(lua_State* state);         // or member
+//
+//   const Script::Method kCircleMethods[] = {
+//       {"GetRadius", Script::Call<&GetRadius>},
+//   };
+//   const Script::MethodTable<Math::Circle2D> kCircleTable("Circle2D", kCircleMethods);
+//
+//   // Records expose fields as properties (obj.top, obj.top = 3):
+//   const Script::Property kRectProperties[] = {
+//       Script::Field<&Collision2D::VyxRect::top>("top"),
+//   };
+//   const Script::MethodTable<Collision2D::VyxRect> kRectTable("VyxRect", kRectProperties);
+//
+// Tables register themselves at static initialisation, in any order, and
+// become metatables of the global script state when it is made. Every call
+// through a table first checks that the receiver carries the table's own
+// metatable and holds a non-null pointer: a wrong value is a script error.
+// Serving functions check their userdata arguments with Script::CheckObject.
+// Class names are unique; a second table under a taken name is ignored.
+#include <lua.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <type_traits>
+#include <utility>
+
+#include "Core_Object.h"
+
+namespace Script {
+
+// A method's serving function, called with the receiver's pointer.
+using MethodFunction = int (*)(void* object, lua_State* state);
+// A property accessor: the getter pushes the value and returns 1; the setter
+// reads the new value from stack position 3 (record, key, value) and returns 0.
+using PropertyFunction = int (*)(lua_State* state, void* object);
+
+struct Method {
+    const char* name;
+    MethodFunction function;
+};
+
+struct Property {
+    const char* name;
+    PropertyFunction set;
+    PropertyFunction get;
+};
+
+// ---------------------------------------------------------------- binding
+
+template <auto F>
+struct MethodThunk;
+template <class T, int (*F)(T&, lua_State*)>
+struct MethodThunk<F> {
+    static int Invoke(void* object, lua_State* state) { return F(*static_cast<T*>(object), state); }
+};
+template <class T, int (T::*F)(lua_State*)>
+struct MethodThunk<F> {
+    static int Invoke(void* object, lua_State* state) { return (static_cast<T*>(object)->*F)(state); }
+};
+
+// The serving function of a table entry: Call<&FreeFunction> for
+// int(T&, lua_State*), Call<&T::Member> for int T::Member(lua_State*).
+template <auto F>
+constexpr MethodFunction Call = &MethodThunk<F>::Invoke;
+
+// ---------------------------------------------------------------- typed field accessors
+
+int GetFloat(lua_State* state, float* field);
+int SetFloat(lua_State* state, float* field);
+int GetUInt8(lua_State* state, uint8_t* field);
+// Truncates toward zero and keeps the low 8 bits (300.7 -> 44, -1.5 -> 255).
+int SetUInt8(lua_State* state, uint8_t* field);
+int GetBool(lua_State* state, bool* field);
+// Only nil and false are false.
+int SetBool(lua_State* state, bool* field);
+int GetInt32(lua_State* state, int32_t* field);
+int SetInt32(lua_State* state, int32_t* field);
+
+inline int GetField(lua_State* s, float* f) { return GetFloat(s, f); }
+inline int SetField(lua_State* s, float* f) { return SetFloat(s, f); }
+inline int GetField(lua_State* s, uint8_t* f) { return GetUInt8(s, f); }
+inline int SetField(lua_State* s, uint8_t* f) { return SetUInt8(s, f); }
+inline int GetField(lua_State* s, bool* f) { return GetBool(s, f); }
+inline int SetField(lua_State* s, bool* f) { return SetBool(s, f); }
+inline int GetField(lua_State* s, int32_t* f) { return GetInt32(s, f); }
+inline int SetField(lua_State* s, int32_t* f) { return SetInt32(s, f); }
+
+template <auto M>
+struct FieldThunk;
+template <class T, class V, V T::*M>
+struct FieldThunk<M> {
+    static int Get(lua_State* state, void* object) { return GetField(state, &(static_cast<T*>(object)->*M)); }
+    static int Set(lua_State* state, void* object) { return SetField(state, &(static_cast<T*>(object)->*M)); }
+};
+
+// A property row for a float, uint8_t, bool or int32_t member.
+template <auto M>
+constexpr Property Field(const char* name) {
+    return {name, &FieldThunk<M>::Set, &FieldThunk<M>::Get};
+}
+
+template <auto F>
+struct AccessorThunk;
+template <class T, int (*F)(T&, lua_State*)>
+struct AccessorThunk<F> {
+    static int Invoke(lua_State* state, void* object) { return F(*static_cast<T*>(object), state); }
+};
+
+// A property row served by two functions int(T&, lua_State*).
+template <auto Set, auto Get>
+constexpr Property CustomProperty(const char* name) {
+    return {name, &AccessorThunk<Set>::Invoke, &AccessorThunk<Get>::Invoke};
+}
+
+// ---------------------------------------------------------------- tables
+
+class MethodTableBase {
+public:
+    MethodTableBase(const MethodTableBase&) = delete;
+    MethodTableBase& operator=(const MethodTableBase&) = delete;
+
+    const char* GetName() const { return name_; }
+    std::size_t GetMethodCount() const { return methodCount_; }
+    const Method* GetMethods() const { return methods_; }
+    std::size_t GetPropertyCount() const { return propertyCount_; }
+    const Property* GetProperties() const { return properties_; }
+    const Property* FindProperty(const char* name) const;
+
+    // Pushes the object again onto a (possibly other) state: for a userdata
+    // that owns a copy, a new copy owned by the new value; otherwise the
+    // object's own push (PushToScript). False when nothing was pushed (an
+    // owned copy of a class that cannot be copied).
+    bool PushAgain(lua_State* state, void* object, bool ownsCopy) const;
+    // Runs the destructor of a copy held inside a userdata block.
+    void DestroyCopy(void* object) const {
+        if (destroy_) destroy_(object);
+    }
+
+    // Makes the metatable of this table in a state (once per state).
+    void Register(lua_State* state) const;
+    // Makes the metatables of every table declared so far.
+    static void RegisterAll(lua_State* state);
+    // The table whose metatable the value at `index` carries (a userdata of
+    // at least one pointer), else null.
+    static const MethodTableBase* Of(lua_State* state, int index);
+    // The table declared under a class name, else null.
+    static const MethodTableBase* Find(const char* className);
+
+protected:
+    using PushFunction = void (*)(lua_State*, void*, const char*);
+    using CopyFunction = void (*)(lua_State*, const void*, const char*);
+    using DestroyFunction = void (*)(void*);
+
+    MethodTableBase(const char* name, const Method* methods, std::size_t methodCount,
+                    const Property* properties, std::size_t propertyCount, PushFunction push,
+                    CopyFunction copy, DestroyFunction destroy);
+    ~MethodTableBase();
+
+private:
+    const char* name_;
+    const Method* methods_;
+    std::size_t methodCount_;
+    const Property* properties_;
+    std::size_t propertyCount_;
+    PushFunction push_;
+    CopyFunction copy_;
+    DestroyFunction destroy_;
+};
+
+template <class T>
+void PushCopy(lua_State* state, const T& value, const char* className);
+
+template <class T, class = void>
+struct HasPushToScript : std::false_type {};
+template <class T>
+struct HasPushToScript<T, std::void_t<decltype(std::declval<T&>().PushToScript(static_cast<lua_State*>(nullptr)))>>
+    : std::true_type {};
+
+template <class T>
+class MethodTable : public MethodTableBase {
+public:
+    explicit MethodTable(const char* name) : MethodTable(name, nullptr, 0, nullptr, 0) {}
+    template <std::size_t N>
+    MethodTable(const char* name, const Method (&methods)[N]) : MethodTable(name, methods, N, nullptr, 0) {}
+    template <std::size_t N>
+    MethodTable(const char* name, const Property (&properties)[N]) : MethodTable(name, nullptr, 0, properties, N) {}
+    template <std::size_t N, std::size_t P>
+    MethodTable(const char* name, const Method (&methods)[N], const Property (&properties)[P])
+        : MethodTable(name, methods, N, properties, P) {}
+
+private:
+    MethodTable(const char* name, const Method* m, std::size_t mc, const Property* p, std::size_t pc)
+        : MethodTableBase(name, m, mc, p, pc, &PushObject, CopyFunctionOf(), DestroyFunctionOf()) {}
+
+    static void PushObject(lua_State* state, void* object, const char* className) {
+        if constexpr (HasPushToScript<T>::value) {
+            (void)className;
+            static_cast<T*>(object)->PushToScript(state);
+        } else {
+            Core::PushUserdata(state, object, className);
+        }
+    }
+    static constexpr CopyFunction CopyFunctionOf() {
+        if constexpr (std::is_copy_constructible_v<T> && alignof(T) <= alignof(void*)) {
+            return [](lua_State* state, const void* object, const char* className) {
+                PushCopy<T>(state, *static_cast<const T*>(object), className);
+            };
+        } else {
+            return nullptr;
+        }
+    }
+    static constexpr DestroyFunction DestroyFunctionOf() {
+        if constexpr (std::is_trivially_destructible_v<T>) {
+            return nullptr;
+        } else {
+            return [](void* object) { static_cast<T*>(object)->~T(); };
+        }
+    }
+};
+
+// ---------------------------------------------------------------- objects in scripts
+
+// The object a userdata at `index` points to when it carries the metatable
+// registered under `className`; null for any other value and for a null pointer.
+void* ToObject(lua_State* state, int index, const char* className);
+// As ToObject, but a wrong value raises a script argument error.
+void* CheckObject(lua_State* state, int index, const char* className);
+
+template <class T>
+T* ToObject(lua_State* state, int index, const char* className) {
+    return static_cast<T*>(ToObject(state, index, className));
+}
+template <class T>
+T* CheckObject(lua_State* state, int index, const char* className) {
+    return static_cast<T*>(CheckObject(state, index, className));
+}
+
+// True when the userdata at `index` holds its object inside its own block
+// (a copy pushed with PushCopy).
+bool OwnsCopy(lua_State* state, int index);
+
+// Pushes a copy of `value` that the script owns: the copy lives inside the
+// userdata block, after the pointer to it, and goes with the userdata (the
+// metatable's __gc runs its destructor). Only for plain value types.
+template <class T>
+void PushCopy(lua_State* state, const T& value, const char* className) {
+    static_assert(alignof(T) <= alignof(void*), "the copy must fit the userdata alignment");
+    void* block = lua_newuserdata(state, sizeof(void*) + sizeof(T));
+    T* copy = new (static_cast<char*>(block) + sizeof(void*)) T(value);
+    *static_cast<void**>(block) = copy;
+    lua_getfield(state, LUA_REGISTRYINDEX, className);
+    lua_setmetatable(state, -2);
+}
+
+}  // namespace Script
