@@ -1,0 +1,251 @@
+// Binding a collision actor, the per-step preparation and reading the saved
+// record of a dynamic collision object.
+#include <cmath>
+
+#include "Collision_DynamicObject.h"
+#include "Core_File.h"
+#include "Math_Matrix3x3.h"
+
+namespace Collision2D {
+
+namespace {
+// Largest source list length a saved record may claim.
+constexpr int32_t kMaxSourceEntries = 4096;
+// Largest candidate capacity a saved record may claim (one per dynamic slot).
+constexpr int32_t kMaxCandidates = 65536;
+
+template <class Shape>
+std::size_t CountOf(const CollisionFrame* frame);
+template <>
+std::size_t CountOf<DynamicCollisionLineSegment>(const CollisionFrame* frame) {
+    return frame->lineSegments.size();
+}
+template <>
+std::size_t CountOf<DynamicCollisionCircle>(const CollisionFrame* frame) {
+    return frame->circles.size();
+}
+template <>
+std::size_t CountOf<DynamicCollisionHotSpot>(const CollisionFrame* frame) {
+    return frame->hotSpots.size();
+}
+
+// The first frame with strictly the most shapes of a kind; null when no
+// frame has any.
+template <class Shape>
+const CollisionFrame* RichestFrame(const CollisionActor* actor) {
+    const CollisionFrame* best = nullptr;
+    std::size_t most = 0;
+    for (const CollisionAnimation* animation : actor->animations) {
+        if (!animation) continue;
+        for (const CollisionFrame* frame : animation->frames) {
+            if (frame && CountOf<Shape>(frame) > most) {
+                most = CountOf<Shape>(frame);
+                best = frame;
+            }
+        }
+    }
+    return best;
+}
+
+// translation(move + center) x rotation(degrees) x translation(-center).
+Math::Matrix3x3 PoseMatrix(const Math::Vector2D& move, const Math::Vector2D& center, float degrees) {
+    Math::Matrix3x3 toPose, rotation, fromCenter, m;
+    Math::Matrix3x3::MakeTranslation(toPose, move.x + center.x, move.y + center.y);
+    Math::Matrix3x3::MakeRotation(rotation, degrees);
+    Math::Matrix3x3::MakeTranslation(fromCenter, -center.x, -center.y);
+    toPose.Multiply(m, rotation);
+    m.Multiply(m, fromCenter);
+    return m;
+}
+
+Math::Vector2D Apply(const Math::Matrix3x3& m, const Math::Vector2D& p) {
+    Math::Vector2D out;
+    Math::Matrix3x3::TransformPoint(out, m, p);
+    return out;
+}
+}  // namespace
+
+void DynamicObject::SetCollisionActor(CollisionActor* collisionActor, int32_t animation, int32_t frame) {
+    EmptyWorkLists();
+    // Source entries point into the previous actor's shapes.
+    sourceLineSegments.clear();
+    sourceCircles.clear();
+    sourceHotSpots.clear();
+    actor = collisionActor;
+    currentFrame = actor ? actor->GetFrame(animation, frame) : nullptr;
+    if (currentFrame) {
+        const VyxRect& r = currentFrame->boundingRectangleNoFlip;
+        oldBounds = r;
+        currentBounds = r;
+        sweptBounds = r;
+        testRectangle = r;
+    }
+    if (!actor) return;
+
+    if (const CollisionFrame* richest = RichestFrame<DynamicCollisionLineSegment>(actor)) {
+        for (const DynamicCollisionLineSegment* s : richest->lineSegments) {
+            Math::LineSegment2D copy = s && s->lineSegmentNoFlip ? *s->lineSegmentNoFlip : Math::LineSegment2D();
+            oldLineSegments.push_back(new Math::LineSegment2D(copy));
+            currentLineSegments.push_back(new Math::LineSegment2D(copy));
+            subStepLineSegments.push_back(new Math::LineSegment2D(copy));
+        }
+    }
+    if (const CollisionFrame* richest = RichestFrame<DynamicCollisionCircle>(actor)) {
+        for (const DynamicCollisionCircle* c : richest->circles) {
+            Math::Circle2D copy = c && c->circleNoFlip ? *c->circleNoFlip : Math::Circle2D();
+            oldCircles.push_back(new Math::Circle2D(copy));
+            currentCircles.push_back(new Math::Circle2D(copy));
+            subStepCircles.push_back(new Math::Circle2D(copy));
+        }
+    }
+    if (const CollisionFrame* richest = RichestFrame<DynamicCollisionHotSpot>(actor)) {
+        for (const DynamicCollisionHotSpot* h : richest->hotSpots) {
+            Math::Vector2D copy = h && h->hotSpotNoFlip ? *h->hotSpotNoFlip : Math::Vector2D();
+            oldHotSpots.push_back(new Math::Vector2D(copy));
+            currentHotSpots.push_back(new Math::Vector2D(copy));
+            subStepHotSpots.push_back(new Math::Vector2D(copy));
+        }
+    }
+}
+
+void DynamicObject::ResetCollisionActor(CollisionActor* collisionActor, int32_t animation, int32_t frame) {
+    SetCollisionActor(collisionActor, animation, frame);
+}
+
+void DynamicObject::Prepare() {
+    currentFrame = actor ? actor->GetFrame(animationIndex, frameIndex) : nullptr;
+    if (!currentFrame) return;
+
+    collisionBuffer.Reset();
+    moving = (oldPosition.x != position.x || oldPosition.y != position.y || orientation != oldOrientation) ? 1 : 0;
+    positionDelta = position - oldPosition;
+    orientationDelta = orientation - oldOrientation;
+
+    float a = std::fabs(orientationDelta) + 0.5f;
+    float b = positionDelta.Length() + 0.5f;
+    float m = a > b ? a : b;
+    const int32_t limit = GetMaximumInterpolationValue();
+    int32_t n;
+    if (!(m < static_cast<float>(limit))) {
+        n = limit;  // also catches NaN and values beyond int32
+    } else {
+        n = static_cast<int32_t>(m);
+        if (n < 1) n = 1;
+    }
+    if (n < 1) n = 1;
+    subStepCount = n;
+    float inverse = 1.0f / static_cast<float>(n);
+    stepPositionDelta = positionDelta * inverse;
+    stepOrientationDelta = orientationDelta * inverse;
+
+    PlaceShapes();
+    candidateCount = 0;
+}
+
+void DynamicObject::PlaceShapes() {
+    const CollisionFrame* frame = currentFrame;
+    const int variant = FlipVariantOf(horizontalFlip != 0, verticalFlip != 0);
+
+    if (sourceLineSegments.size() < frame->lineSegments.size()) sourceLineSegments.resize(frame->lineSegments.size());
+    if (sourceCircles.size() < frame->circles.size()) sourceCircles.resize(frame->circles.size());
+    if (sourceHotSpots.size() < frame->hotSpots.size()) sourceHotSpots.resize(frame->hotSpots.size());
+    for (std::size_t i = 0; i < frame->lineSegments.size(); ++i)
+        sourceLineSegments[i] = frame->lineSegments[i] ? frame->lineSegments[i]->Variant(variant) : nullptr;
+    for (std::size_t i = 0; i < frame->circles.size(); ++i)
+        sourceCircles[i] = frame->circles[i] ? frame->circles[i]->Variant(variant) : nullptr;
+    for (std::size_t i = 0; i < frame->hotSpots.size(); ++i)
+        sourceHotSpots[i] = frame->hotSpots[i] ? frame->hotSpots[i]->Variant(variant) : nullptr;
+    frameBoundingRectangle = frame->BoundingRectangle(variant);
+
+    VyxRect::RotatedBounds(frameBoundingRectangle, oldBounds, oldPosition.x, oldPosition.y, oldOrientation);
+    VyxRect::RotatedBounds(frameBoundingRectangle, currentBounds, position.x, position.y, orientation);
+    VyxRect::Union(oldBounds, currentBounds, sweptBounds);
+
+    const Math::Matrix3x3 oldPose = PoseMatrix(oldPosition, center, oldOrientation);
+    const Math::Matrix3x3 pose = PoseMatrix(position, center, orientation);
+    // Entries without a source shape or a work shape (after a load or a
+    // release) are skipped.
+    for (std::size_t i = 0; i < sourceLineSegments.size() && i < oldLineSegments.size(); ++i) {
+        const Math::LineSegment2D* s = sourceLineSegments[i];
+        if (!s || !oldLineSegments[i] || !currentLineSegments[i]) continue;
+        oldLineSegments[i]->pointA = Apply(oldPose, s->pointA);
+        oldLineSegments[i]->pointB = Apply(oldPose, s->pointB);
+        currentLineSegments[i]->pointA = Apply(pose, s->pointA);
+        currentLineSegments[i]->pointB = Apply(pose, s->pointB);
+    }
+    for (std::size_t i = 0; i < sourceCircles.size() && i < oldCircles.size(); ++i) {
+        const Math::Circle2D* c = sourceCircles[i];
+        if (!c || !oldCircles[i] || !currentCircles[i]) continue;
+        oldCircles[i]->center = Apply(oldPose, c->center);
+        oldCircles[i]->radius = c->radius;
+        currentCircles[i]->center = Apply(pose, c->center);
+        currentCircles[i]->radius = c->radius;
+    }
+    const Math::Matrix3x3 hotSpotPose =
+        PoseMatrix(oldPosition + positionDelta, center, oldOrientation + orientationDelta);
+    for (std::size_t i = 0; i < sourceHotSpots.size() && i < oldHotSpots.size(); ++i) {
+        const Math::Vector2D* h = sourceHotSpots[i];
+        if (!h || !oldHotSpots[i] || !currentHotSpots[i]) continue;
+        *oldHotSpots[i] = Apply(oldPose, *h);
+        *currentHotSpots[i] = Apply(hotSpotPose, *h);
+    }
+}
+
+void DynamicObject::Load(Core::File& file) {
+    ReadHeader(file);
+    animationIndex = file.ReadInt32();
+    frameIndex = file.ReadInt32();
+    int32_t maximum = file.ReadInt32();
+    slot = file.ReadInt32();
+    SetZLevel(file.ReadUInt8());
+    oldPosition.Read(file);
+    position.Read(file);
+    subStepEndPosition.Read(file);
+    oldOrientation = file.ReadFloat();
+    orientation = file.ReadFloat();
+    sparePosition.Read(file);
+    spareAngle = file.ReadFloat();
+    positionDelta.Read(file);
+    orientationDelta = file.ReadFloat();
+    stepPositionDelta.Read(file);
+    stepOrientationDelta = file.ReadFloat();
+    updateOnIdle = file.ReadUInt8();
+    if (file.HasFailed()) return;
+    SetMaximumInterpolationValue(maximum);
+
+    int32_t segments, circles, hotSpots;
+    if (!file.ReadCount(segments, 0, kMaxSourceEntries) || !file.ReadCount(circles, 0, kMaxSourceEntries) ||
+        !file.ReadCount(hotSpots, 0, kMaxSourceEntries))
+        return;
+    sourceLineSegments.resize(sourceLineSegments.size() + static_cast<std::size_t>(segments), nullptr);
+    sourceCircles.resize(sourceCircles.size() + static_cast<std::size_t>(circles), nullptr);
+    sourceHotSpots.resize(sourceHotSpots.size() + static_cast<std::size_t>(hotSpots), nullptr);
+
+    frameBoundingRectangle.Read(file);
+    horizontalFlip = file.ReadUInt8();
+    verticalFlip = file.ReadUInt8();
+    moving = file.ReadUInt8();
+    subStepCount = file.ReadInt32();
+    file.Read(canCollide, kCanCollideEntries);
+    firstColumn = file.ReadInt32();
+    lastColumn = file.ReadInt32();
+    firstRow = file.ReadInt32();
+    lastRow = file.ReadInt32();
+
+    int32_t capacity, count;
+    if (!file.ReadCount(capacity, 0, kMaxCandidates) || !file.ReadCount(count, 4, capacity)) return;
+    delete[] candidates;
+    candidates = capacity > 0 ? new int32_t[static_cast<std::size_t>(capacity)]() : nullptr;
+    candidateCapacity = capacity;
+    candidateCount = 0;
+    for (int32_t i = 0; i < count; ++i) candidates[i] = file.ReadInt32();
+    candidateCount = count;
+
+    collisionType = file.ReadUInt8();
+    collisionThickness = file.ReadFloat();
+    collisionBuffer.Load(file);
+    if (file.HasFailed()) return;
+    boundingRectangleCheckingTileMap = file.ReadUInt8();
+}
+
+}  // namespace Collision2D
