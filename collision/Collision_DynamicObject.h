@@ -214,6 +214,29 @@ public:
     void TestStaticLineSegment(StaticCollisionLineSegment* shape, uint8_t layerIndex);
     void TestStaticCircle(StaticCollisionCircle* shape, uint8_t layerIndex);
 
+    // Swept tests of one sub-step (i of n, step = 1 / n) between two moving
+    // objects. Each fraction is 2.0 before the first test of a sub-step and
+    // is lowered to the earliest contact of its object in [0, 1]; a hit flag
+    // is set when its object has a contact. Entries go into the current
+    // DGEO_C of both objects.
+    void TestLineSegmentsMoving(DynamicObject* other, uint8_t layerIndex, float step, float i,
+                                float* fractionThis, float* fractionOther, int32_t* n, uint8_t* hitThis,
+                                uint8_t* hitOther);
+    void TestLineSegmentsCirclesMoving(DynamicObject* other, uint8_t layerIndex, float step, float i,
+                                       float* fractionThis, float* fractionOther, int32_t* n,
+                                       uint8_t* hitThis, uint8_t* hitOther);
+    void TestCirclesMoving(DynamicObject* other, uint8_t layerIndex, float step, float i, float* fractionThis,
+                           float* fractionOther, uint8_t* hitThis, uint8_t* hitOther);
+    // Swept tests of this moving object against an idle one held at its old
+    // pose, for sub-step i of this object's own count; true when this object
+    // was hit in the call.
+    bool TestLineSegmentsOneMoving(DynamicObject* idle, uint8_t layerIndex, float step, float i, float* fraction);
+    bool TestLineSegmentsCirclesOneMoving(DynamicObject* idle, uint8_t layerIndex, float step, float i,
+                                          float* fraction);
+    bool TestCirclesLineSegmentsOneMoving(DynamicObject* idle, uint8_t layerIndex, float step, float i,
+                                          float* fraction);
+    bool TestCirclesOneMoving(DynamicObject* idle, uint8_t layerIndex, float step, float i, float* fraction);
+
     // ---- Saved record
     void Save(Core::File& file) const;
     // Reads the record into an object made with ForLoad. The shared maximum
