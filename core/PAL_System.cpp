@@ -1,0 +1,215 @@
+#include "PAL_System.h"
+
+#include <SDL.h>
+#include <dirent.h>
+#include <sched.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <mutex>
+
+#include "PAL_Path.h"
+
+namespace PAL {
+
+namespace {
+
+constexpr std::size_t kPathBuffer = 1024;
+char g_executableName[kPathBuffer];
+char g_executableDirectory[kPathBuffer];
+
+// The executable's full path, zero-terminated, cut to the buffer.
+void ReadExecutablePath(char (&path)[kPathBuffer]) {
+    std::memset(path, 0, sizeof path);
+    ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n < 0) path[0] = '\0';
+}
+
+struct CallContext {
+    const char* api = "";
+    const char* function = "";
+    const char* file = "";
+    int line = 0;
+} g_context;
+
+std::mutex g_boxMutex;
+MessageBoxHandler g_boxHandler;
+
+bool Stat(const std::string& path, struct stat& st) { return ::stat(ToHostPath(path).c_str(), &st) == 0; }
+
+const char* ButtonText(int code) {
+    switch (code) {
+        case kResultOk: return "OK";
+        case kResultCancel: return "Cancel";
+        case kResultAbort: return "Abort";
+        case kResultRetry: return "Retry";
+        case kResultIgnore: return "Ignore";
+        case kResultYes: return "Yes";
+        case kResultNo: return "No";
+        case kResultTryAgain: return "Try Again";
+        case kResultContinue: return "Continue";
+        default: return "OK";
+    }
+}
+
+Uint32 IconFlags(int iconKind) {
+    switch (iconKind) {
+        case kIconInformation:
+        case kIconQuestion: return SDL_MESSAGEBOX_INFORMATION;
+        case kIconWarning: return SDL_MESSAGEBOX_WARNING;
+        case kIconError: return SDL_MESSAGEBOX_ERROR;
+        default: return 0;
+    }
+}
+
+int ShowSystemBox(const std::string& caption, const std::string& text, int iconKind, int buttonSet) {
+    std::vector<int> codes = MessageBoxButtons(buttonSet);
+    std::vector<SDL_MessageBoxButtonData> buttons;
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        SDL_MessageBoxButtonData b{};
+        b.buttonid = codes[i];
+        b.text = ButtonText(codes[i]);
+        if (i == 0) b.flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+        if (codes[i] == kResultCancel || codes.size() == 1) b.flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+        buttons.push_back(b);
+    }
+    SDL_MessageBoxData data{};
+    data.flags = IconFlags(iconKind) | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
+    data.window = nullptr;
+    data.title = caption.c_str();
+    data.message = text.c_str();
+    data.numbuttons = static_cast<int>(buttons.size());
+    data.buttons = buttons.data();
+    int pressed = -1;
+    if (SDL_ShowMessageBox(&data, &pressed) != 0) return kResultOk;
+    for (int code : codes)
+        if (code == pressed) return code;
+    return MessageBoxClosedResult(buttonSet);
+}
+
+}  // namespace
+
+const char* GetExecutableName() {
+    char path[kPathBuffer];
+    ReadExecutablePath(path);
+    const char* slash = std::strrchr(path, '/');
+    std::snprintf(g_executableName, sizeof g_executableName, "%s", slash ? slash + 1 : path);
+    return g_executableName;
+}
+
+const char* GetExecutableDirectory() {
+    char path[kPathBuffer];
+    ReadExecutablePath(path);
+    char* slash = std::strrchr(path, '/');
+    if (slash) *slash = '\0';
+    std::snprintf(g_executableDirectory, sizeof g_executableDirectory, "%s", path);
+    return g_executableDirectory;
+}
+
+bool IsDirectory(const std::string& path) {
+    struct stat st;
+    return Stat(path, st) && S_ISDIR(st.st_mode);
+}
+
+bool IsSystemFile(const std::string& path) {
+    struct stat st;
+    return Stat(path, st) && !S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode);
+}
+
+void ListDirectory(const std::string& folder, std::vector<std::string>& names) {
+    DIR* dir = ::opendir(ToHostPath(folder).c_str());
+    if (!dir) return;
+    while (dirent* e = ::readdir(dir)) names.emplace_back(e->d_name);
+    ::closedir(dir);
+}
+
+void SetApiCallContext(const char* apiName, const char* function, int line, const char* sourceFile) {
+    g_context.api = apiName ? apiName : "";
+    g_context.function = function ? function : "";
+    g_context.file = sourceFile ? sourceFile : "";
+    g_context.line = line + 1;
+    errno = 0;
+    SDL_ClearError();
+}
+
+std::string FormatApiCallError(int error, const char* errorText) {
+    char message[512];
+    std::snprintf(message, sizeof message,
+                  "The \"%s\" function failed with error %d: %s\nEnclosing Function: %s\nFile: %s\nLine: %d",
+                  g_context.api, error, errorText ? errorText : "", g_context.function, g_context.file,
+                  g_context.line);
+    return message;
+}
+
+int ApiCallExitCode(int error) {
+    int code = error & 0xFF;
+    return code != 0 ? code : 1;
+}
+
+void CheckApiCall(bool failed) {
+    if (!failed) return;
+    int error = errno;
+    const char* sdlError = SDL_GetError();
+    bool hasSdlError = sdlError && sdlError[0] != '\0';
+    if (error == 0 && !hasSdlError) return;  // a failure without an error code
+
+    std::string text;
+    if (hasSdlError)
+        text = sdlError;
+    else
+        text = std::strerror(error);
+    if (error == 0) error = -1;  // SDL reported the failure without a system error
+    ShowMessageBox("Error", FormatApiCallError(error, text.c_str()), kIconError, kResultOk);
+    std::_Exit(ApiCallExitCode(error));
+}
+
+std::vector<int> MessageBoxButtons(int buttonSet) {
+    switch (buttonSet) {
+        case kResultOk + kResultCancel: return {kResultOk, kResultCancel};
+        case kResultAbort + kResultRetry + kResultIgnore: return {kResultAbort, kResultRetry, kResultIgnore};
+        case kResultYes + kResultNo + kResultCancel: return {kResultYes, kResultNo, kResultCancel};
+        case kResultYes + kResultNo: return {kResultYes, kResultNo};
+        case kResultRetry + kResultCancel: return {kResultRetry, kResultCancel};
+        case kResultCancel + kResultTryAgain + kResultContinue:
+            return {kResultCancel, kResultTryAgain, kResultContinue};
+        default: return {kResultOk};
+    }
+}
+
+int MessageBoxClosedResult(int buttonSet) {
+    for (int code : MessageBoxButtons(buttonSet))
+        if (code == kResultCancel) return kResultCancel;
+    return kResultOk;
+}
+
+void SetMessageBoxHandler(MessageBoxHandler handler) {
+    std::lock_guard<std::mutex> lock(g_boxMutex);
+    g_boxHandler = std::move(handler);
+}
+
+int ShowMessageBox(const std::string& caption, const std::string& text, int iconKind, int buttonSet) {
+    MessageBoxHandler handler;
+    {
+        std::lock_guard<std::mutex> lock(g_boxMutex);
+        handler = g_boxHandler;
+    }
+    if (handler) return handler(caption, text, iconKind, buttonSet);
+    return ShowSystemBox(caption, text, iconKind, buttonSet);
+}
+
+void SleepMilliseconds(unsigned int milliseconds) {
+    if (milliseconds == 0) {
+        ::sched_yield();
+        return;
+    }
+    timespec left{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000L};
+    while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
+    }
+}
+
+}  // namespace PAL

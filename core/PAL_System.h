@@ -1,0 +1,77 @@
+#pragma once
+// Executable name and folder, file-attribute tests and directory listing, the
+// platform call check, message boxes and the system sleep.
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace PAL {
+
+// The executable's file name (after its last '/').
+const char* GetExecutableName();
+// The executable's folder, without a trailing separator. Resource paths are
+// this folder followed by an engine path such as "\Resources\Animations\".
+const char* GetExecutableDirectory();
+
+// Engine paths (backslashes allowed). Both are false for a missing path.
+bool IsDirectory(const std::string& path);
+// A "system file" is an entry that is neither a regular file nor a folder
+// (device, socket, pipe).
+bool IsSystemFile(const std::string& path);
+// Appends the name of every entry of the folder, "." and ".." included.
+// A folder that cannot be opened appends nothing.
+void ListDirectory(const std::string& folder, std::vector<std::string>& names);
+
+// Platform call check. A guarded call site records which call it makes where,
+// makes the call, then reports whether it failed:
+//   PAL::SetApiCallContext("SDL_GL_MakeCurrent", "PAL::Window::Destory", __LINE__, "PAL_Window");
+//   PAL::CheckApiCall(SDL_GL_MakeCurrent(w, nullptr) != 0);
+// The line is stored as line + 1 (the line of the call itself). Clears the
+// error state (errno and SDL's error text).
+void SetApiCallContext(const char* apiName, const char* function, int line, const char* sourceFile);
+// On failure with an error (errno, or SDL's error text when errno is 0),
+// shows the "Error" box and ends the process with a non-zero exit code.
+// A failure with no error at all is ignored.
+void CheckApiCall(bool failed);
+// The text the call check shows for an error number and text (at most 511
+// characters), and the exit code it ends the process with (never 0 and never
+// a multiple of 256, which the host would report as success).
+std::string FormatApiCallError(int error, const char* errorText);
+int ApiCallExitCode(int error);
+
+// Message boxes. Icon kinds and the engine's button and result codes.
+enum MessageBoxIcon { kIconNone = 0, kIconInformation = 1, kIconWarning = 2, kIconError = 3, kIconQuestion = 4 };
+enum MessageBoxResult {
+    kResultAbort = 0,
+    kResultCancel = 2,
+    kResultContinue = 4,
+    kResultIgnore = 8,
+    kResultNo = 16,
+    kResultOk = 32,
+    kResultRetry = 64,
+    kResultTryAgain = 128,
+    kResultYes = 256,
+};
+// Button sets are sums of result codes: 34 OK/Cancel, 72 Abort/Retry/Ignore,
+// 274 Yes/No/Cancel, 272 Yes/No, 66 Retry/Cancel, 134 Cancel/Try Again/
+// Continue; any other value shows OK alone.
+std::vector<int> MessageBoxButtons(int buttonSet);
+// The result of a box closed without a button: Cancel when the set has one,
+// else OK.
+int MessageBoxClosedResult(int buttonSet);
+
+// Shows a box with no owner window and returns the engine result code of the
+// button pressed (OK when the box cannot be shown).
+int ShowMessageBox(const std::string& caption, const std::string& text, int iconKind, int buttonSet);
+
+// The one seam of message boxes: while a handler is set, ShowMessageBox calls
+// it instead of showing a box and returns its result. Null restores the box.
+using MessageBoxHandler =
+    std::function<int(const std::string& caption, const std::string& text, int iconKind, int buttonSet)>;
+void SetMessageBoxHandler(MessageBoxHandler handler);
+
+// The system sleep: 0 gives up the rest of the time slice; otherwise sleeps
+// at least `milliseconds` (signals do not cut it short).
+void SleepMilliseconds(unsigned int milliseconds);
+
+}  // namespace PAL

@@ -1,0 +1,252 @@
+#include "PAL_Window.h"
+
+#include <SDL.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <map>
+
+#include "PAL_Path.h"
+#include "PAL_System.h"
+#include "PAL_WindowX11.h"
+
+namespace PAL {
+
+namespace {
+
+GLSettings g_glSettings;
+Window::IconLoader g_iconLoader = nullptr;
+bool g_classRegistered = false;
+std::atomic<bool> g_quitPending{false};
+// Windows by SDL window id, for the pump (main thread only).
+std::map<Uint32, Window*> g_windows;
+
+void QuitSdlAtExit() {
+    static bool registered = false;
+    if (!registered) {
+        registered = true;
+        std::atexit(&SDL_Quit);
+    }
+}
+
+bool EnsureEvents() {
+    if (SDL_WasInit(SDL_INIT_EVENTS)) return true;
+    QuitSdlAtExit();
+    return SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
+}
+
+bool EnsureVideo() {
+    if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+    QuitSdlAtExit();
+    // Closing the last window asks the application (its close callback may
+    // veto); it never quits behind the application's back.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
+
+void ApplyGLSettings(const GLSettings& s, bool multisample) {
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, s.redBits);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, s.greenBits);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, s.blueBits);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, s.alphaBits);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, s.depthBits);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, s.stencilBits);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, s.doubleBuffer ? 1 : 0);
+    bool on = multisample && s.multisampleCount > 0;
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, on ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, on ? s.multisampleCount : 0);
+}
+
+// Frame sizes around the client area; 0 when the system knows none.
+void Borders(SDL_Window* w, int& top, int& left) {
+    int bottom = 0, right = 0;
+    top = left = 0;
+    if (!w || SDL_GetWindowBordersSize(w, &top, &left, &bottom, &right) != 0) top = left = 0;
+}
+
+}  // namespace
+
+void SetGLSettings(const GLSettings& settings) { g_glSettings = settings; }
+const GLSettings& GetGLSettings() { return g_glSettings; }
+
+bool Window::IsClassRegistered() { return g_classRegistered; }
+
+void Window::SetIconLoader(IconLoader loader) { g_iconLoader = loader; }
+
+Window::Window(int width, int height) {
+    if (!EnsureVideo()) return;
+
+    int x = 0, y = 0;
+    SDL_Rect screen{0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(0, &screen) == 0) {
+        x = screen.x;
+        y = screen.y;
+        if (width < screen.w && height < screen.h) {
+            x += (screen.w - width) / 2;
+            y += (screen.h - height) / 2;
+        }
+    }
+    g_classRegistered = true;
+
+    const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
+    ApplyGLSettings(g_glSettings, true);
+    window_ = SDL_CreateWindow("", x, y, width, height, flags);
+    if (!window_ && g_glSettings.multisampleCount > 0) {
+        ApplyGLSettings(g_glSettings, false);  // no multisampled visual: carry on without
+        window_ = SDL_CreateWindow("", x, y, width, height, flags);
+    }
+    if (!window_) return;
+    g_windows[SDL_GetWindowID(window_)] = this;
+    X11::Watch(window_);
+    if (visible_) SetVisible(true);
+}
+
+Window::~Window() { Destory(); }
+
+void Window::SetTitle(const std::string& title) {
+    title_ = title;
+    if (Live()) SDL_SetWindowTitle(window_, title_.c_str());
+}
+
+void Window::SetIcon(const std::string& fileName) {
+    icon_ = fileName;
+    if (!Live()) return;
+    SDL_Surface* surface = g_iconLoader ? g_iconLoader(ToHostPath(fileName)) : nullptr;
+    if (surface) {
+        SDL_SetWindowIcon(window_, surface);
+        SDL_FreeSurface(surface);
+    } else {
+        X11::ClearIcon(window_);
+    }
+}
+
+void Window::SetMaximizeBox(bool on) {
+    maximizeBox_ = on;
+    UpdateStyle();
+}
+
+void Window::SetDecorated(bool on) {
+    decorated_ = on;
+    UpdateStyle();
+}
+
+void Window::SetResizable(bool on) {
+    resizable_ = on;
+    UpdateStyle();
+}
+
+// The frame follows the flags; the client size stays what it was. (There is
+// no separate maximize box: a window that cannot be resized cannot be
+// maximized either.)
+void Window::UpdateStyle() {
+    if (!Live()) return;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    SDL_SetWindowBordered(window_, decorated_ && caption_ ? SDL_TRUE : SDL_FALSE);
+    SDL_SetWindowResizable(window_, decorated_ && resizable_ ? SDL_TRUE : SDL_FALSE);
+    int nw = 0, nh = 0;
+    SDL_GetWindowSize(window_, &nw, &nh);
+    if (nw != w || nh != h) SDL_SetWindowSize(window_, w, h);
+}
+
+void Window::SetVisible(bool on) {
+    visible_ = on;
+    if (!Live()) return;
+    if (on)
+        SDL_ShowWindow(window_);
+    else
+        SDL_HideWindow(window_);
+}
+
+void Window::SetTopMost(bool on) {
+    if (Live()) SDL_SetWindowAlwaysOnTop(window_, on ? SDL_TRUE : SDL_FALSE);
+}
+
+void Window::SetClientSize(int width, int height) {
+    if (Live()) SDL_SetWindowSize(window_, width, height);
+}
+
+void Window::GetClientSize(int& width, int& height) const {
+    width = height = 0;
+    if (window_) SDL_GetWindowSize(window_, &width, &height);
+}
+
+void Window::SetPosition(int x, int y) {
+    if (!Live()) return;
+    int top, left;
+    Borders(window_, top, left);
+    SDL_SetWindowPosition(window_, x + left, y + top);
+}
+
+void Window::GetPosition(int& x, int& y) const {
+    x = y = 0;
+    if (!window_) return;
+    int top, left;
+    Borders(window_, top, left);
+    SDL_GetWindowPosition(window_, &x, &y);
+    x -= left;
+    y -= top;
+}
+
+bool Window::SetPixelFormat(int index) {
+    pixelFormat_ = index;
+    return window_ != nullptr;
+}
+
+void Window::Destory() {
+    pixelFormat_ = 0;
+    if (!window_) return;
+    if (SDL_GL_GetCurrentWindow() == window_ && SDL_GL_GetCurrentContext()) {
+        SetApiCallContext("SDL_GL_MakeCurrent", "PAL::Window::Destory", __LINE__, "PAL_Window");
+        CheckApiCall(SDL_GL_MakeCurrent(window_, nullptr) != 0);
+    }
+    g_windows.erase(SDL_GetWindowID(window_));
+    X11::DestroyWindow(window_);
+    window_ = nullptr;
+}
+
+void Window::OnCloseRequest() {
+    bool veto = false;
+    if (onClose_) onClose_(this, veto);
+    if (veto) return;
+    Quit();
+}
+
+bool PumpMessages() {
+    if (!EnsureEvents()) return true;
+    // Messages posted while the pump dispatches (the quit message of a close
+    // request) are taken in the same pass, until the queue is empty.
+    SDL_PumpEvents();
+    SDL_Event event;
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
+        if (event.type == SDL_QUIT) {
+            g_quitPending = false;
+            return false;
+        }
+        Window* target = nullptr;
+        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) {
+            auto it = g_windows.find(event.window.windowID);
+            if (it != g_windows.end()) target = it->second;
+        } else if (SDL_Window* gone = X11::DestroyedWindow(event)) {
+            auto it = g_windows.find(SDL_GetWindowID(gone));
+            if (it != g_windows.end()) {
+                target = it->second;
+                target->destroyedElsewhere_ = true;
+            }
+        }
+        if (target) target->OnCloseRequest();
+    }
+    return true;
+}
+
+// One quit message at a time, however often it is posted before the pump
+// takes it.
+void Quit() {
+    if (!EnsureEvents() || g_quitPending.exchange(true)) return;
+    SDL_Event event{};
+    event.type = SDL_QUIT;
+    event.quit.timestamp = SDL_GetTicks();
+    if (SDL_PushEvent(&event) != 1) g_quitPending = false;
+}
+
+}  // namespace PAL

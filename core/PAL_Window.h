@@ -1,0 +1,116 @@
+#pragma once
+// The platform window over SDL2: one top-level window made for OpenGL,
+// created hidden and centred for a client size, with its style flags, title,
+// icon and close callback; and the message pump of the main loop.
+#include <string>
+
+struct SDL_Window;
+struct SDL_Surface;
+
+namespace PAL {
+
+// Framebuffer attributes every window is created with (X11 fixes the pixel
+// format when the window is made). The renderer fills them before it creates
+// its window.
+struct GLSettings {
+    int redBits = 8;
+    int greenBits = 8;
+    int blueBits = 8;
+    int alphaBits = 0;
+    int depthBits = 24;
+    int stencilBits = 8;
+    bool doubleBuffer = true;
+    int multisampleCount = 0;  // 0: off
+};
+void SetGLSettings(const GLSettings& settings);
+const GLSettings& GetGLSettings();
+
+class Window {
+public:
+    // Close callback: `veto` starts false; setting it keeps the window open
+    // and posts no quit message.
+    using CloseCallback = void (*)(Window* window, bool& veto);
+    // Loads a window icon from a host path; null when the file does not load.
+    // The window frees the surface.
+    using IconLoader = SDL_Surface* (*)(const std::string& hostPath);
+
+    static constexpr const char* kClassName = "VYX3DRenderingWindow";
+
+    // Creates the window hidden, with the client area centred on the screen
+    // when it fits (else at the screen's top-left corner).
+    Window(int width, int height);
+    virtual ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    void SetTitle(const std::string& title);
+    const std::string& GetTitle() const { return title_; }
+    // Stores the name and sets the icon loaded from that engine path; a file
+    // that does not load clears the icon.
+    void SetIcon(const std::string& fileName);
+    const std::string& GetIcon() const { return icon_; }
+    static void SetIconLoader(IconLoader loader);
+
+    void SetMaximizeBox(bool on);
+    void SetDecorated(bool on);
+    void SetResizable(bool on);
+    void SetVisible(bool on);
+    void SetTopMost(bool on);
+
+    // Client area size; the window's top-left corner stays.
+    void SetClientSize(int width, int height);
+    void GetClientSize(int& width, int& height) const;
+    // Top-left corner of the window (frame included), in screen coordinates.
+    void SetPosition(int x, int y);
+    void GetPosition(int& x, int& y) const;
+
+    void SetCloseCallback(CloseCallback callback) { onClose_ = callback; }
+    // True once another client destroyed the system window; the setters then
+    // only store their values.
+    bool IsDestroyedElsewhere() const { return destroyedElsewhere_; }
+
+    // The pixel format is fixed when the window is made; the index is kept
+    // for the renderer's queries.
+    bool SetPixelFormat(int index);
+    int GetPixelFormat() const { return pixelFormat_; }
+
+    // Null when the window could not be made or was destroyed.
+    SDL_Window* GetHandle() const { return window_; }
+    // The window the renderer makes its OpenGL context current on.
+    SDL_Window* GetDeviceContext() const { return window_; }
+
+    // Releases a current OpenGL context of this window, then destroys it.
+    void Destory();
+
+    // True once the first window registered the window class.
+    static bool IsClassRegistered();
+
+private:
+    friend bool PumpMessages();
+    // A close request from the system (close button, window manager, or the
+    // X window destroyed by another client).
+    void OnCloseRequest();
+    void UpdateStyle();
+    // The system window exists and may be changed.
+    bool Live() const { return window_ && !destroyedElsewhere_; }
+
+    SDL_Window* window_ = nullptr;
+    std::string title_;
+    std::string icon_;
+    bool maximizeBox_ = true;
+    bool caption_ = true;
+    bool decorated_ = true;
+    bool visible_ = false;
+    bool resizable_ = true;
+    CloseCallback onClose_ = nullptr;
+    int pixelFormat_ = 0;
+    bool destroyedElsewhere_ = false;
+};
+
+// Takes every pending message. False when the quit message was taken (the
+// messages behind it stay queued); true when the queue is empty.
+bool PumpMessages();
+// Posts the quit message.
+void Quit();
+
+}  // namespace PAL

@@ -1,0 +1,121 @@
+#include "PAL_WindowX11.h"
+
+#include <SDL_syswm.h>
+
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
+namespace PAL {
+namespace X11 {
+
+namespace {
+
+struct Watched {
+    SDL_Window* window;
+    ::Window id;
+    Display* display;
+    bool destroyedElsewhere;
+};
+
+std::mutex g_mutex;
+std::vector<Watched> g_watched;
+// X ids of our windows, live or destroyed by another client: errors on them
+// come only from requests on a window another client destroyed.
+std::vector<::Window> g_ownIds;
+int (*g_previousHandler)(Display*, XErrorEvent*) = nullptr;
+bool g_handlerInstalled = false;
+
+// Errors on our windows, and BadWindow / BadDrawable on any window (SDL
+// follows a dead window to its parent and beyond), are dropped; anything else
+// goes to the handler that was there before.
+int ErrorHandler(Display* display, XErrorEvent* error) {
+    if (error->error_code == BadWindow || error->error_code == BadDrawable) return 0;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        if (std::find(g_ownIds.begin(), g_ownIds.end(), error->resourceid) != g_ownIds.end()) return 0;
+    }
+    return g_previousHandler ? g_previousHandler(display, error) : 0;
+}
+
+bool Info(SDL_Window* window, SDL_SysWMinfo& info) {
+    SDL_VERSION(&info.version);
+    return window && SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11;
+}
+
+}  // namespace
+
+void Watch(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    if (!Info(window, info)) return;
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (!g_handlerInstalled) {
+        g_previousHandler = XSetErrorHandler(&ErrorHandler);
+        g_handlerInstalled = true;
+    }
+    g_watched.push_back({window, info.info.x11.window, info.info.x11.display, false});
+    g_ownIds.push_back(info.info.x11.window);
+}
+
+void DestroyWindow(SDL_Window* window) {
+    Watched watched{nullptr, 0, nullptr, false};
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        auto it = std::find_if(g_watched.begin(), g_watched.end(),
+                               [&](const Watched& w) { return w.window == window; });
+        if (it != g_watched.end()) {
+            watched = *it;
+            g_watched.erase(it);
+        }
+    }
+    if (watched.window && watched.destroyedElsewhere) {
+        // SDL hides a shown window before destroying it and waits for the
+        // unmap event, which a dead window never sends: queue one for it.
+        XEvent unmap{};
+        unmap.xunmap.type = UnmapNotify;
+        unmap.xunmap.display = watched.display;
+        unmap.xunmap.event = watched.id;
+        unmap.xunmap.window = watched.id;
+        XPutBackEvent(watched.display, &unmap);
+    }
+    SDL_DestroyWindow(window);
+    if (!watched.window) return;
+    XSync(watched.display, False);
+    // The id of a window another client destroyed stays ignored: SDL may
+    // still hold requests for it.
+    if (watched.destroyedElsewhere) return;
+    std::lock_guard<std::mutex> lock(g_mutex);
+    auto id = std::find(g_ownIds.begin(), g_ownIds.end(), watched.id);
+    if (id != g_ownIds.end()) g_ownIds.erase(id);
+}
+
+SDL_Window* DestroyedWindow(const SDL_Event& event) {
+    if (event.type != SDL_SYSWMEVENT || !event.syswm.msg || event.syswm.msg->subsystem != SDL_SYSWM_X11) return nullptr;
+    const XEvent& x = event.syswm.msg->msg.x11.event;
+    if (x.type != DestroyNotify) return nullptr;
+    std::lock_guard<std::mutex> lock(g_mutex);
+    for (Watched& w : g_watched) {
+        if (w.id == x.xdestroywindow.window && !w.destroyedElsewhere) {
+            w.destroyedElsewhere = true;
+            return w.window;
+        }
+    }
+    return nullptr;
+}
+
+void ClearIcon(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    if (!Info(window, info)) return;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        for (const Watched& w : g_watched)
+            if (w.window == window && w.destroyedElsewhere) return;
+    }
+    Display* display = info.info.x11.display;
+    XDeleteProperty(display, info.info.x11.window, XInternAtom(display, "_NET_WM_ICON", False));
+    XFlush(display);
+}
+
+}  // namespace X11
+}  // namespace PAL

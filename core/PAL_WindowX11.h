@@ -1,0 +1,24 @@
+#pragma once
+// X11 specifics of the platform window (no-ops under other SDL drivers).
+// Another client may destroy our X window (a window manager, xdotool
+// windowclose). The window then reports a close request, and the X errors
+// that later requests on the dead window cause (BadWindow, BadDrawable, or
+// any error on one of our windows) are ignored instead of ending the process.
+#include <SDL.h>
+
+namespace PAL {
+namespace X11 {
+
+// Starts watching a new window (enables the system events it needs).
+void Watch(SDL_Window* window);
+// Destroys the window (under any driver). Errors that requests on an X window
+// destroyed by another client cause are absorbed until the server has
+// answered every request made for it.
+void DestroyWindow(SDL_Window* window);
+// The watched window that this event reports destroyed by another client, or null.
+SDL_Window* DestroyedWindow(const SDL_Event& event);
+// Removes the window's icon property.
+void ClearIcon(SDL_Window* window);
+
+}  // namespace X11
+}  // namespace PAL

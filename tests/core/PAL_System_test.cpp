@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "PAL_System.h"
+
+namespace {
+
+std::string MakeTempFolder() {
+    std::string pattern = testing::TempDir() + "pal_system_XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    const char* made = ::mkdtemp(buffer.data());
+    return made ? made : "";
+}
+
+struct Box {
+    int calls = 0;
+    std::string caption, text;
+    int icon = -1, buttons = -1;
+};
+
+}  // namespace
+
+TEST(ExecutablePath, NameAndFolderOfTheRunningProgram) {
+    std::string name = PAL::GetExecutableName();
+    std::string folder = PAL::GetExecutableDirectory();
+    EXPECT_EQ(name, "core_PAL_System_test");
+    ASSERT_GE(folder.size(), 10u);
+    EXPECT_EQ(folder.substr(folder.size() - 10), "/tests/bin");
+    EXPECT_TRUE(PAL::IsDirectory(folder + "\\Resources"));  // folder + engine path
+    struct stat st;
+    EXPECT_EQ(::stat((folder + "/" + name).c_str(), &st), 0);
+}
+
+TEST(FileAttributes, DirectoryAndSystemBits) {
+    std::string folder = MakeTempFolder();
+    ASSERT_FALSE(folder.empty());
+    std::string file = folder + "/plain.bin";
+    std::FILE* f = std::fopen(file.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+
+    struct Case {
+        std::string path;
+        bool directory;
+        bool system;
+    };
+    const Case cases[] = {
+        {folder, true, false},
+        {file, false, false},
+        {folder + "\\plain.bin", false, false},  // engine separators
+        {folder + "/missing", false, false},     // a missing path is neither
+        {"/dev/null", false, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PAL::IsDirectory(c.path), c.directory) << c.path;
+        EXPECT_EQ(PAL::IsSystemFile(c.path), c.system) << c.path;
+    }
+    std::remove(file.c_str());
+    ::rmdir(folder.c_str());
+}
+
+TEST(ListDirectory, AppendsEveryEntryWithDotAndDotDot) {
+    std::string folder = MakeTempFolder();
+    ASSERT_FALSE(folder.empty());
+
+    std::vector<std::string> names{"kept"};
+    PAL::ListDirectory(folder, names);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{".", "..", "kept"}));
+
+    std::string file = folder + "/save1";
+    std::FILE* f = std::fopen(file.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    names.clear();
+    PAL::ListDirectory(folder + "\\", names);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{".", "..", "save1"}));
+
+    names.clear();
+    PAL::ListDirectory(folder + "/missing", names);
+    EXPECT_TRUE(names.empty());
+    std::remove(file.c_str());
+    ::rmdir(folder.c_str());
+}
+
+TEST(ApiCallCheck, MessageShowsTheCallSiteWithTheLineAfterTheGivenOne) {
+    PAL::SetApiCallContext("wglMakeCurrent", "PAL::Window::Destory", 669, "PAL_Window");
+    EXPECT_EQ(PAL::FormatApiCallError(5, "Access is denied."),
+              "The \"wglMakeCurrent\" function failed with error 5: Access is denied.\n"
+              "Enclosing Function: PAL::Window::Destory\nFile: PAL_Window\nLine: 670");
+    std::string longText(2000, 'x');
+    EXPECT_EQ(PAL::FormatApiCallError(5, longText.c_str()).size(), 511u);
+}
+
+TEST(ApiCallCheck, ExitCodeIsNeverSuccess) {
+    const std::pair<int, int> cases[] = {{2, 2}, {255, 255}, {256, 1}, {512, 1}, {0, 1}, {-1, 255}, {1000, 232}};
+    for (auto [error, code] : cases) EXPECT_EQ(PAL::ApiCallExitCode(error), code) << error;
+}
+
+TEST(ApiCallCheck, SuccessOrFailureWithoutAnErrorDoesNothing) {
+    PAL::SetApiCallContext("SomeCall", "Caller", 1, "File");
+    PAL::CheckApiCall(false);
+    errno = 7;
+    PAL::CheckApiCall(false);
+    PAL::SetApiCallContext("SomeCall", "Caller", 1, "File");  // clears errno and SDL's error
+    EXPECT_EQ(errno, 0);
+    PAL::CheckApiCall(true);  // no box (the test's handler would fail), no exit
+}
+
+namespace {
+// Inside the death-test child: report the box on stderr so the parent can match it.
+void ReportBoxes() {
+    PAL::SetMessageBoxHandler([](const std::string& caption, const std::string& text, int icon, int buttons) {
+        std::fprintf(stderr, "BOX[%s|%d|%d] %s\n", caption.c_str(), icon, buttons, text.c_str());
+        return PAL::kResultOk;
+    });
+}
+}  // namespace
+
+TEST(ApiCallCheckDeathTest, FailureShowsTheErrorBoxAndExitsWithTheErrorNumber) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ReportBoxes();
+            PAL::SetApiCallContext("open", "Loader::Open", 41, "Loader");
+            errno = ENOENT;
+            PAL::CheckApiCall(true);
+        },
+        testing::ExitedWithCode(ENOENT),
+        "BOX\\[Error\\|3\\|32\\] The \"open\" function failed with error 2: No such file or directory\n"
+        "Enclosing Function: Loader::Open\nFile: Loader\nLine: 42");
+}
+
+TEST(ApiCallCheckDeathTest, ErrorNumbersThatLookLikeSuccessStillExitWithFailure) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ReportBoxes();
+            PAL::SetApiCallContext("ioctl", "Device::Set", 1, "Device");
+            errno = 256;
+            PAL::CheckApiCall(true);
+        },
+        testing::ExitedWithCode(1), "failed with error 256");
+    EXPECT_EXIT(
+        {
+            ReportBoxes();
+            PAL::SetApiCallContext("SDL_GL_MakeCurrent", "PAL::Window::Destory", 1, "PAL_Window");
+            SDL_SetError("no current display");
+            PAL::CheckApiCall(true);
+        },
+        testing::ExitedWithCode(255), "failed with error -1: no current display");
+}
+
+TEST(MessageBox, GoesThroughTheHandlerWithItsArguments) {
+    Box box;
+    PAL::SetMessageBoxHandler([&](const std::string& caption, const std::string& text, int icon, int buttons) {
+        ++box.calls;
+        box.caption = caption;
+        box.text = text;
+        box.icon = icon;
+        box.buttons = buttons;
+        return PAL::kResultNo;
+    });
+    EXPECT_EQ(PAL::ShowMessageBox("Script Error", "line 3: bad", PAL::kIconWarning, 272), PAL::kResultNo);
+    EXPECT_EQ(box.calls, 1);
+    EXPECT_EQ(box.caption, "Script Error");
+    EXPECT_EQ(box.text, "line 3: bad");
+    EXPECT_EQ(box.icon, PAL::kIconWarning);
+    EXPECT_EQ(box.buttons, 272);
+}
+
+TEST(MessageBox, ButtonSetsAndTheResultOfClosingTheBox) {
+    struct Case {
+        int set;
+        std::vector<int> buttons;
+        int closed;
+    };
+    const Case cases[] = {
+        {32, {32}, 32},
+        {34, {32, 2}, 2},
+        {72, {0, 64, 8}, 32},
+        {274, {256, 16, 2}, 2},
+        {272, {256, 16}, 32},
+        {66, {64, 2}, 2},
+        {134, {2, 128, 4}, 2},
+        {0, {32}, 32},
+        {999, {32}, 32},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PAL::MessageBoxButtons(c.set), c.buttons) << c.set;
+        EXPECT_EQ(PAL::MessageBoxClosedResult(c.set), c.closed) << c.set;
+    }
+}
+
+TEST(SystemSleep, ZeroYieldsAndOtherValuesSleepAtLeastThatLong) {
+    PAL::SleepMilliseconds(0);
+    timespec a, b;
+    clock_gettime(CLOCK_MONOTONIC, &a);
+    PAL::SleepMilliseconds(20);
+    clock_gettime(CLOCK_MONOTONIC, &b);
+    double ms = (b.tv_sec - a.tv_sec) * 1000.0 + (b.tv_nsec - a.tv_nsec) / 1e6;
+    EXPECT_GE(ms, 20.0);
+}

@@ -1,0 +1,253 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+
+#include <string>
+
+#include "PAL_System.h"
+#include "PAL_Window.h"
+
+namespace {
+
+::Window XId(SDL_Window* w) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
+    return info.info.x11.window;
+}
+
+bool HasIconProperty(SDL_Window* w) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(w, &info)) return false;
+    Display* d = info.info.x11.display;
+    XSync(d, False);
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    int rc = XGetWindowProperty(d, info.info.x11.window, XInternAtom(d, "_NET_WM_ICON", False), 0, 16, False,
+                                AnyPropertyType, &type, &format, &count, &after, &data);
+    if (data) XFree(data);
+    return rc == Success && type != None;
+}
+
+// Pumps until the pump reports the quit message, at most `passes` times.
+bool PumpUntilQuit(int passes) {
+    for (int i = 0; i < passes; ++i) {
+        if (!PAL::PumpMessages()) return true;
+        SDL_Delay(5);
+    }
+    return false;
+}
+
+void PushClose(PAL::Window& w) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_CLOSE;
+    e.window.windowID = SDL_GetWindowID(w.GetHandle());
+    SDL_PushEvent(&e);
+}
+
+int g_closeCalls = 0;
+bool g_veto = false;
+void CountingClose(PAL::Window*, bool& veto) {
+    ++g_closeCalls;
+    EXPECT_FALSE(veto);
+    veto = g_veto;
+}
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_closeCalls = 0;
+        g_veto = false;
+        while (PAL::PumpMessages()) {
+            if (!SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) break;
+        }
+    }
+};
+
+}  // namespace
+
+TEST_F(WindowTest, CreatedHiddenForOpenGLAndCentredWhenItFits) {
+    PAL::Window w(320, 200);
+    ASSERT_NE(w.GetHandle(), nullptr) << SDL_GetError();
+    EXPECT_TRUE(PAL::Window::IsClassRegistered());
+    Uint32 flags = SDL_GetWindowFlags(w.GetHandle());
+    EXPECT_TRUE(flags & SDL_WINDOW_HIDDEN);
+    EXPECT_TRUE(flags & SDL_WINDOW_OPENGL);
+    EXPECT_TRUE(flags & SDL_WINDOW_RESIZABLE);
+    EXPECT_EQ(w.GetTitle(), "");
+    EXPECT_EQ(w.GetPixelFormat(), 0);
+
+    SDL_Rect screen;
+    ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &screen), 0);
+    int x, y, cw, ch;
+    SDL_GetWindowPosition(w.GetHandle(), &x, &y);
+    w.GetClientSize(cw, ch);
+    EXPECT_EQ(x, screen.x + (screen.w - 320) / 2);
+    EXPECT_EQ(y, screen.y + (screen.h - 200) / 2);
+    EXPECT_EQ(cw, 320);
+    EXPECT_EQ(ch, 200);
+
+    PAL::Window big(screen.w, 100);  // does not fit: top-left corner
+    SDL_GetWindowPosition(big.GetHandle(), &x, &y);
+    EXPECT_EQ(x, screen.x);
+    EXPECT_EQ(y, screen.y);
+}
+
+TEST_F(WindowTest, TitleStyleVisibilityAndSizes) {
+    PAL::Window w(300, 200);
+    ASSERT_NE(w.GetHandle(), nullptr);
+    w.SetTitle("Ambleroot test");
+    EXPECT_EQ(w.GetTitle(), "Ambleroot test");
+    EXPECT_STREQ(SDL_GetWindowTitle(w.GetHandle()), "Ambleroot test");
+
+    w.SetDecorated(false);
+    w.SetResizable(false);
+    w.SetMaximizeBox(false);
+    Uint32 flags = SDL_GetWindowFlags(w.GetHandle());
+    EXPECT_TRUE(flags & SDL_WINDOW_BORDERLESS);
+    EXPECT_FALSE(flags & SDL_WINDOW_RESIZABLE);
+    int cw, ch;
+    w.GetClientSize(cw, ch);
+    EXPECT_EQ(cw, 300);  // style changes keep the client size
+    EXPECT_EQ(ch, 200);
+    w.SetDecorated(true);
+    EXPECT_FALSE(SDL_GetWindowFlags(w.GetHandle()) & SDL_WINDOW_BORDERLESS);
+    EXPECT_FALSE(SDL_GetWindowFlags(w.GetHandle()) & SDL_WINDOW_RESIZABLE);  // still not resizable
+
+    w.SetVisible(true);
+    EXPECT_TRUE(SDL_GetWindowFlags(w.GetHandle()) & SDL_WINDOW_SHOWN);
+    w.SetClientSize(400, 250);
+    w.GetClientSize(cw, ch);
+    EXPECT_EQ(cw, 400);
+    EXPECT_EQ(ch, 250);
+    w.SetVisible(false);
+    EXPECT_TRUE(SDL_GetWindowFlags(w.GetHandle()) & SDL_WINDOW_HIDDEN);
+
+    w.SetTopMost(true);
+    EXPECT_TRUE(SDL_GetWindowFlags(w.GetHandle()) & SDL_WINDOW_ALWAYS_ON_TOP);
+    w.SetTopMost(false);
+    EXPECT_FALSE(SDL_GetWindowFlags(w.GetHandle()) & SDL_WINDOW_ALWAYS_ON_TOP);
+
+    w.SetPosition(30, 40);
+    int x, y;
+    w.GetPosition(x, y);
+    EXPECT_EQ(x, 30);
+    EXPECT_EQ(y, 40);
+
+    EXPECT_TRUE(w.SetPixelFormat(3));
+    EXPECT_EQ(w.GetPixelFormat(), 3);
+}
+
+namespace {
+SDL_Surface* LoadOnlyKnownIcon(const std::string& hostPath) {
+    if (hostPath.find("known.ico") == std::string::npos) return nullptr;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 2, 2, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_FillRect(s, nullptr, 0xff0000ff);
+    return s;
+}
+}  // namespace
+
+TEST_F(WindowTest, IconThatDoesNotLoadClearsTheIcon) {
+    PAL::Window w(100, 100);
+    ASSERT_NE(w.GetHandle(), nullptr);
+    PAL::Window::SetIconLoader(&LoadOnlyKnownIcon);
+    w.SetIcon("\\Resources\\GameIcon\\known.ico");
+    EXPECT_EQ(w.GetIcon(), "\\Resources\\GameIcon\\known.ico");
+    EXPECT_TRUE(HasIconProperty(w.GetHandle()));
+    w.SetIcon("\\Resources\\GameIcon\\missing.ico");
+    EXPECT_EQ(w.GetIcon(), "\\Resources\\GameIcon\\missing.ico");
+    EXPECT_FALSE(HasIconProperty(w.GetHandle()));
+    PAL::Window::SetIconLoader(nullptr);
+}
+
+TEST_F(WindowTest, CloseRequestPostsQuitUnlessTheCallbackVetoes) {
+    PAL::Window w(100, 100);
+    ASSERT_NE(w.GetHandle(), nullptr);
+
+    PushClose(w);  // no callback: quit
+    EXPECT_FALSE(PAL::PumpMessages());
+    EXPECT_TRUE(PAL::PumpMessages());
+
+    w.SetCloseCallback(&CountingClose);
+    g_veto = true;
+    PushClose(w);
+    EXPECT_TRUE(PAL::PumpMessages());
+    EXPECT_EQ(g_closeCalls, 1);
+
+    g_veto = false;
+    PushClose(w);
+    EXPECT_FALSE(PAL::PumpMessages());
+    EXPECT_EQ(g_closeCalls, 2);
+    EXPECT_NE(w.GetHandle(), nullptr);  // closing does not destroy the window
+    EXPECT_TRUE(PAL::PumpMessages());
+}
+
+TEST_F(WindowTest, QuitStopsThePumpBeforeLaterMessagesOnce) {
+    PAL::Quit();
+    PAL::Quit();  // one quit message, however often posted
+    SDL_Event user{};
+    user.type = SDL_USEREVENT;
+    SDL_PushEvent(&user);
+    EXPECT_FALSE(PAL::PumpMessages());
+    EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_USEREVENT, SDL_USEREVENT), 1);
+    EXPECT_TRUE(PAL::PumpMessages());
+    EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_USEREVENT, SDL_USEREVENT), 0);
+}
+
+TEST_F(WindowTest, WindowDestroyedByAnotherClientAsksToCloseAndTearsDownQuietly) {
+    PAL::Window w(200, 150);
+    ASSERT_NE(w.GetHandle(), nullptr);
+    w.SetTitle("destroyed elsewhere");
+    w.SetVisible(true);
+    w.SetCloseCallback(&CountingClose);
+    ::Window id = XId(w.GetHandle());
+    ASSERT_NE(id, 0u);
+
+    Display* other = XOpenDisplay(nullptr);  // another client, as xdotool windowclose is
+    ASSERT_NE(other, nullptr);
+    XDestroyWindow(other, id);
+    XSync(other, False);
+    XCloseDisplay(other);
+
+    EXPECT_TRUE(PumpUntilQuit(400));
+    EXPECT_EQ(g_closeCalls, 1);
+    EXPECT_TRUE(w.IsDestroyedElsewhere());
+    // Requests on the dead window neither end the process nor block.
+    w.SetTitle("still here");
+    EXPECT_EQ(w.GetTitle(), "still here");
+    w.SetClientSize(120, 90);
+    w.SetVisible(false);
+    w.SetVisible(true);
+    w.Destory();
+    EXPECT_EQ(w.GetHandle(), nullptr);
+}
+
+TEST_F(WindowTest, DestoryReleasesTheCurrentContextAndIsRepeatable) {
+    PAL::GLSettings settings;
+    settings.depthBits = 24;
+    settings.stencilBits = 8;
+    PAL::SetGLSettings(settings);
+    PAL::Window w(64, 64);
+    ASSERT_NE(w.GetHandle(), nullptr);
+    SDL_GLContext context = SDL_GL_CreateContext(w.GetHandle());
+    ASSERT_NE(context, nullptr) << SDL_GetError();
+    int stencil = 0, depth = 0;
+    SDL_GL_GetAttribute(SDL_GL_STENCIL_SIZE, &stencil);
+    SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &depth);
+    EXPECT_GE(stencil, 8);
+    EXPECT_GE(depth, 24);
+    EXPECT_EQ(SDL_GL_GetCurrentWindow(), w.GetHandle());
+
+    w.SetPixelFormat(5);
+    w.Destory();
+    EXPECT_EQ(w.GetPixelFormat(), 0);
+    EXPECT_EQ(w.GetHandle(), nullptr);
+    EXPECT_EQ(SDL_GL_GetCurrentContext(), nullptr);
+    w.Destory();  // nothing left to destroy: only the pixel format resets
+    SDL_GL_DeleteContext(context);
+}
