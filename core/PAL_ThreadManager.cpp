@@ -1,0 +1,347 @@
+#include "PAL_ThreadManager.h"
+
+#include <sched.h>
+
+#include <mutex>
+
+#include "Core_Clock.h"
+#include "PAL_System.h"
+
+namespace PAL {
+
+namespace {
+
+// Guards every owner change and a thread's release of its own record, so a
+// thread that ends while its manager hands it to the fallback manager always
+// finds its current owner. Taken before any manager's own mutex; never
+// destroyed.
+pthread_mutex_t g_handover = PTHREAD_MUTEX_INITIALIZER;
+std::atomic<ThreadManager*> g_fallback{nullptr};
+
+int32_t g_priorities[5];
+std::once_flag g_prioritiesOnce;
+
+void ComputePriorities() {
+    int32_t min = sched_get_priority_min(SCHED_OTHER);
+    int32_t max = sched_get_priority_max(SCHED_OTHER);
+    int32_t mid = (min + max) / 2;
+    g_priorities[0] = min;
+    g_priorities[1] = min + (mid - min) / 2;
+    g_priorities[2] = mid;
+    g_priorities[3] = mid + (max - mid) / 2;
+    g_priorities[4] = max;
+}
+
+struct HandoverLock {
+    HandoverLock() { pthread_mutex_lock(&g_handover); }
+    ~HandoverLock() { pthread_mutex_unlock(&g_handover); }
+    HandoverLock(const HandoverLock&) = delete;
+    HandoverLock& operator=(const HandoverLock&) = delete;
+};
+
+// The main manager first, then the fallback; destroyed in reverse order.
+struct Managers {
+    ThreadManager main;
+    ThreadManager fallback;
+    Managers() { g_fallback = &fallback; }
+};
+
+Managers& Statics() {
+    static Managers managers;
+    return managers;
+}
+
+// Both managers exist before the engine entry runs.
+const bool s_managersMade = (Statics(), true);
+
+}  // namespace
+
+struct ThreadEntry {
+    static void* Main(void* argument) {
+        auto* thread = static_cast<Thread*>(argument);
+        {
+            // The creator stores the handle and unlocks before the thread runs on.
+            HandoverLock handover;
+            if (ThreadManager* owner = thread->owner.load()) {
+                if (owner->LockMutex(owner->ownMutex_)) owner->UnlockMutex(owner->ownMutex_);
+            }
+        }
+        if (thread->run) thread->run(thread);
+        if (thread->finish) thread->finish(thread);
+
+        HandoverLock handover;
+        ThreadManager* owner = thread->owner.load();
+        if (!owner) {
+            delete thread;  // outlived every manager
+        } else if (owner->LockMutex(owner->ownMutex_)) {
+            owner->threads_.remove(thread);
+            owner->UnlockMutex(owner->ownMutex_);
+            delete thread;
+        }
+        return nullptr;
+    }
+};
+
+ThreadManager::ThreadManager() : creator_(pthread_self()) {
+    std::call_once(g_prioritiesOnce, &ComputePriorities);
+    ownMutex_ = CreateMutex(0);
+}
+
+ThreadManager::~ThreadManager() {
+    {
+        HandoverLock handover;
+        if (g_fallback.load() == this) g_fallback = nullptr;
+    }
+    shuttingDown_ = true;
+    StopAllThreads(false);
+
+    for (pthread_mutex_t& m : mutexes_) {
+        if (pthread_mutex_trylock(&m) == 0) pthread_mutex_unlock(&m);
+        pthread_mutex_destroy(&m);
+    }
+    mutexes_.clear();
+    ownMutex_ = nullptr;
+    for (pthread_rwlock_t& l : readWriteLocks_) {
+        if (pthread_rwlock_trywrlock(&l) == 0) pthread_rwlock_unlock(&l);
+        pthread_rwlock_destroy(&l);
+    }
+    readWriteLocks_.clear();
+    for (pthread_cond_t& c : conditions_) {
+        pthread_cond_broadcast(&c);
+        pthread_cond_destroy(&c);
+    }
+    conditions_.clear();
+    threads_.clear();
+}
+
+ThreadManager& ThreadManager::GetMain() { return Statics().main; }
+
+ThreadManager* ThreadManager::GetFallback() {
+    Statics();
+    return g_fallback.load();
+}
+
+int32_t ThreadManager::GetPriority(int level) {
+    std::call_once(g_prioritiesOnce, &ComputePriorities);
+    if (level < kLowest) level = kLowest;
+    if (level > kHighest) level = kHighest;
+    return g_priorities[level];
+}
+
+Thread* ThreadManager::CreateThread(ThreadFunction run, ThreadFunction finish, void* userData, int32_t priority,
+                                    bool inheritScheduling) {
+    auto* thread = new Thread();
+    if (pthread_attr_init(&thread->attributes) != 0) {
+        delete thread;
+        return nullptr;
+    }
+    sched_param param{};
+    param.sched_priority = priority;
+    if (pthread_attr_setdetachstate(&thread->attributes, PTHREAD_CREATE_DETACHED) != 0 ||
+        pthread_attr_setschedparam(&thread->attributes, &param) != 0 ||
+        pthread_attr_setinheritsched(&thread->attributes,
+                                     inheritScheduling ? PTHREAD_INHERIT_SCHED : PTHREAD_EXPLICIT_SCHED) != 0) {
+        pthread_attr_destroy(&thread->attributes);
+        delete thread;
+        return nullptr;
+    }
+    thread->userData = userData;
+    thread->run = run;
+    thread->finish = finish;
+    thread->owner = this;
+
+    if (!LockMutex(ownMutex_)) {
+        pthread_attr_destroy(&thread->attributes);
+        delete thread;
+        return nullptr;
+    }
+    threads_.push_back(thread);
+    if (pthread_create(&thread->handle, &thread->attributes, &ThreadEntry::Main, thread) != 0) {
+        threads_.pop_back();
+        pthread_attr_destroy(&thread->attributes);
+        delete thread;
+        UnlockMutex(ownMutex_);
+        return nullptr;
+    }
+    pthread_attr_destroy(&thread->attributes);
+    UnlockMutex(ownMutex_);
+    return thread;
+}
+
+bool ThreadManager::ShouldRun(Thread* thread) {
+    if (!thread) return false;
+    if (!thread->stopRequested.load() && thread->owner.load()) return true;
+    thread->status = -1;
+    return false;
+}
+
+bool ThreadManager::Sleep(uint32_t milliseconds, Thread* thread) {
+    if (!thread || milliseconds == 0) {
+        SleepMilliseconds(milliseconds);
+        return true;
+    }
+    Core::Stopwatch watch;
+    watch.Start();
+    for (;;) {
+        if (thread->stopRequested.load() || !thread->owner.load()) {
+            thread->status = -1;
+            return false;
+        }
+        SleepMilliseconds(1);
+        if (watch.GetElapsedMilliseconds() >= static_cast<double>(milliseconds)) return true;
+    }
+}
+
+bool ThreadManager::IsListed(Thread* thread) const {
+    for (Thread* t : threads_)
+        if (t == thread) return true;
+    return false;
+}
+
+void ThreadManager::StopThread(Thread* thread, bool lowerPriority) {
+    if (!thread || !LockMutex(ownMutex_)) return;
+    if (IsListed(thread)) {  // a record no longer listed may be freed already
+        thread->stopRequested = true;
+        if (lowerPriority) {
+            sched_param param{};
+            param.sched_priority = GetPriority(kLowest);
+            pthread_setschedparam(thread->handle, SCHED_OTHER, &param);
+        }
+    }
+    UnlockMutex(ownMutex_);
+}
+
+void ThreadManager::StopAllThreads(bool lowerPriority) {
+    if (LockMutex(ownMutex_)) {
+        for (Thread* thread : threads_) {
+            thread->stopRequested = true;
+            if (lowerPriority) {
+                sched_param param{};
+                param.sched_priority = GetPriority(kLowest);
+                pthread_setschedparam(thread->handle, SCHED_OTHER, &param);
+            }
+        }
+        UnlockMutex(ownMutex_);
+    }
+    if (!shuttingDown_) return;
+
+    for (int32_t i = 0; i < waitLimit_ && GetThreadCount() != 0; ++i) SleepMilliseconds(1);
+
+    // Threads that are still running go to the fallback manager (or, when
+    // this is the fallback or it is gone, to no manager at all).
+    HandoverLock handover;
+    if (!LockMutex(ownMutex_)) return;
+    if (!threads_.empty()) {
+        ThreadManager* fallback = g_fallback.load();
+        if (fallback == this) fallback = nullptr;
+        if (fallback && !fallback->LockMutex(fallback->ownMutex_)) fallback = nullptr;
+        for (Thread* thread : threads_) {
+            thread->owner = fallback;
+            if (fallback) fallback->threads_.push_back(thread);
+        }
+        if (fallback) fallback->UnlockMutex(fallback->ownMutex_);
+        threads_.clear();
+    }
+    UnlockMutex(ownMutex_);
+}
+
+std::size_t ThreadManager::GetThreadCount() {
+    if (!LockMutex(ownMutex_)) return 0;
+    std::size_t n = threads_.size();
+    UnlockMutex(ownMutex_);
+    return n;
+}
+
+MutexHandle ThreadManager::CreateMutex(int type) {
+    mutexes_.emplace_back();
+    pthread_mutex_t* mutex = &mutexes_.back();
+    pthread_mutexattr_t attributes;
+    if (pthread_mutexattr_init(&attributes) != 0) {
+        mutexes_.pop_back();
+        return nullptr;
+    }
+    if (pthread_mutexattr_settype(&attributes, type) != 0 || pthread_mutex_init(mutex, &attributes) != 0) {
+        pthread_mutexattr_destroy(&attributes);
+        mutexes_.pop_back();
+        return nullptr;
+    }
+    if (pthread_mutexattr_destroy(&attributes) != 0) {
+        DestroyMutex(mutex);
+        return nullptr;
+    }
+    return mutex;
+}
+
+void ThreadManager::DestroyMutex(MutexHandle mutex) {
+    if (!mutex) return;
+    for (auto it = mutexes_.begin(); it != mutexes_.end(); ++it) {
+        if (&*it != mutex) continue;
+        if (pthread_mutex_trylock(mutex) == 0) pthread_mutex_unlock(mutex);
+        pthread_mutex_destroy(mutex);
+        mutexes_.erase(it);
+        return;
+    }
+}
+
+bool ThreadManager::LockMutex(MutexHandle mutex) { return mutex && pthread_mutex_lock(mutex) == 0; }
+
+bool ThreadManager::UnlockMutex(MutexHandle mutex) { return mutex && pthread_mutex_unlock(mutex) == 0; }
+
+ReadWriteLockHandle ThreadManager::CreateReadWriteLock() {
+    readWriteLocks_.emplace_back();
+    if (pthread_rwlock_init(&readWriteLocks_.back(), nullptr) != 0) {
+        readWriteLocks_.pop_back();  // never destroy a lock that was not made
+        return nullptr;
+    }
+    return &readWriteLocks_.back();
+}
+
+void ThreadManager::DestroyReadWriteLock(ReadWriteLockHandle lock) {
+    if (!lock) return;
+    for (auto it = readWriteLocks_.begin(); it != readWriteLocks_.end(); ++it) {
+        if (&*it != lock) continue;
+        if (pthread_rwlock_trywrlock(lock) == 0) pthread_rwlock_unlock(lock);
+        pthread_rwlock_destroy(lock);
+        readWriteLocks_.erase(it);
+        return;
+    }
+}
+
+bool ThreadManager::ReadLock(ReadWriteLockHandle lock) { return lock && pthread_rwlock_rdlock(lock) == 0; }
+
+bool ThreadManager::WriteLock(ReadWriteLockHandle lock) { return lock && pthread_rwlock_wrlock(lock) == 0; }
+
+bool ThreadManager::TryWriteLock(ReadWriteLockHandle lock) { return lock && pthread_rwlock_trywrlock(lock) == 0; }
+
+bool ThreadManager::UnlockReadWrite(ReadWriteLockHandle lock) { return lock && pthread_rwlock_unlock(lock) == 0; }
+
+ConditionHandle ThreadManager::CreateCondition() {
+    conditions_.emplace_back();
+    if (pthread_cond_init(&conditions_.back(), nullptr) != 0) {
+        conditions_.pop_back();
+        return nullptr;
+    }
+    return &conditions_.back();
+}
+
+void ThreadManager::DestroyCondition(ConditionHandle condition) {
+    if (!condition) return;
+    for (auto it = conditions_.begin(); it != conditions_.end(); ++it) {
+        if (&*it != condition) continue;
+        pthread_cond_broadcast(condition);
+        pthread_cond_destroy(condition);
+        conditions_.erase(it);
+        return;
+    }
+}
+
+bool ThreadManager::SignalCondition(ConditionHandle condition, bool all) {
+    if (!condition) return false;
+    return (all ? pthread_cond_broadcast(condition) : pthread_cond_signal(condition)) == 0;
+}
+
+bool ThreadManager::WaitCondition(ConditionHandle condition, MutexHandle mutex) {
+    return condition && mutex && pthread_cond_wait(condition, mutex) == 0;
+}
+
+}  // namespace PAL
