@@ -1,0 +1,185 @@
+#include "PAL_Image.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#define STBI_ONLY_BMP
+#define STBI_ONLY_JPEG
+#define STBI_NO_STDIO
+#define STBI_MAX_DIMENSIONS 16384
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#endif
+#include <stb_image.h>
+#define STB_IMAGE_RESIZE_STATIC
+#define STB_IMAGE_RESIZE_IMPLEMENTATION
+#include <stb_image_resize.h>
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+namespace PAL {
+
+namespace {
+
+// Largest image or icon file read into memory.
+constexpr long kMaxFileBytes = 256L * 1024 * 1024;
+
+bool ReadWholeFile(const std::string& hostPath, std::vector<uint8_t>& bytes) {
+    struct stat st;
+    if (::stat(hostPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxFileBytes) return false;
+    std::FILE* f = std::fopen(hostPath.c_str(), "rb");
+    if (!f) return false;
+    bytes.resize(static_cast<std::size_t>(st.st_size));
+    bool ok = bytes.empty() || std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    std::fclose(f);
+    return ok;
+}
+
+uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint32_t U32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+bool IsPng(const uint8_t* bytes, std::size_t count) {
+    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    return count >= 8 && std::memcmp(bytes, kSignature, 8) == 0;
+}
+
+// A 32-bit BI_RGB DIB as stored in icons: BITMAPINFOHEADER, BGRA rows bottom
+// first, then a 1-bit AND mask (rows padded to 4 bytes); the header's height
+// counts both.
+bool DecodeIconDib(const uint8_t* dib, std::size_t count, Image& out) {
+    if (count < 40) return false;
+    uint32_t headerSize = U32(dib);
+    int32_t width = static_cast<int32_t>(U32(dib + 4));
+    int32_t doubledHeight = static_cast<int32_t>(U32(dib + 8));
+    uint16_t bitCount = U16(dib + 14);
+    uint32_t compression = U32(dib + 16);
+    if (headerSize < 40 || headerSize > count || bitCount != 32 || compression != 0) return false;
+    if (width <= 0 || width > 1024 || doubledHeight <= 0 || doubledHeight > 2048) return false;
+    int32_t height = doubledHeight / 2;
+    if (height <= 0) return false;
+    std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
+    std::size_t maskRow = ((static_cast<std::size_t>(width) + 31) / 32) * 4;
+    std::size_t pixelBytes = rowBytes * static_cast<std::size_t>(height);
+    if (pixelBytes > count - headerSize) return false;
+    const uint8_t* pixels = dib + headerSize;
+    std::size_t maskBytes = maskRow * static_cast<std::size_t>(height);
+    const uint8_t* mask = (count - headerSize - pixelBytes >= maskBytes) ? pixels + pixelBytes : nullptr;
+
+    out.width = width;
+    out.height = height;
+    out.pixels.assign(pixelBytes, 0);
+    bool anyAlpha = false;
+    for (int32_t row = 0; row < height; ++row) {
+        const uint8_t* src = pixels + static_cast<std::size_t>(height - 1 - row) * rowBytes;
+        uint8_t* dst = out.pixels.data() + static_cast<std::size_t>(row) * rowBytes;
+        for (int32_t x = 0; x < width; ++x) {
+            dst[4 * x + 0] = src[4 * x + 2];
+            dst[4 * x + 1] = src[4 * x + 1];
+            dst[4 * x + 2] = src[4 * x + 0];
+            dst[4 * x + 3] = src[4 * x + 3];
+            anyAlpha = anyAlpha || src[4 * x + 3] != 0;
+        }
+    }
+    if (!anyAlpha) {
+        // Old-style icon: opacity comes from the AND mask (1 = transparent).
+        for (int32_t row = 0; row < height; ++row) {
+            const uint8_t* m = mask ? mask + static_cast<std::size_t>(height - 1 - row) * maskRow : nullptr;
+            uint8_t* dst = out.pixels.data() + static_cast<std::size_t>(row) * rowBytes;
+            for (int32_t x = 0; x < width; ++x) {
+                bool transparent = m && ((m[x / 8] >> (7 - x % 8)) & 1);
+                dst[4 * x + 3] = transparent ? 0 : 255;
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool DecodeImage(const uint8_t* bytes, std::size_t count, Image& out) {
+    if (!bytes || count == 0 || count > static_cast<std::size_t>(std::numeric_limits<int>::max())) return false;
+    int w = 0, h = 0, channels = 0;
+    if (!stbi_info_from_memory(bytes, static_cast<int>(count), &w, &h, &channels)) return false;
+    if (w <= 0 || h <= 0 || w > kMaxImageSide || h > kMaxImageSide) return false;
+    stbi_uc* data = stbi_load_from_memory(bytes, static_cast<int>(count), &w, &h, &channels, 4);
+    if (!data) return false;
+    out.width = w;
+    out.height = h;
+    out.pixels.assign(data, data + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+    stbi_image_free(data);
+    return true;
+}
+
+bool LoadImageFile(const std::string& hostPath, Image& out) {
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(hostPath, bytes)) return false;
+    return DecodeImage(bytes.data(), bytes.size(), out);
+}
+
+bool ResizeImage(const Image& in, int32_t width, int32_t height, Image& out) {
+    if (in.width <= 0 || in.height <= 0 || width <= 0 || height <= 0) return false;
+    if (width > kMaxImageSide || height > kMaxImageSide) return false;
+    if (in.pixels.size() < static_cast<std::size_t>(in.width) * static_cast<std::size_t>(in.height) * 4)
+        return false;
+    if (width == in.width && height == in.height) {
+        if (&out != &in) out = in;
+        return true;
+    }
+    Image result;
+    result.width = width;
+    result.height = height;
+    result.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 0);
+    int ok = stbir_resize_uint8_generic(in.pixels.data(), in.width, in.height, in.width * 4,
+                                        result.pixels.data(), width, height, width * 4, 4, 3, 0,
+                                        STBIR_EDGE_CLAMP, STBIR_FILTER_DEFAULT, STBIR_COLORSPACE_LINEAR,
+                                        nullptr);
+    if (!ok) return false;
+    out = std::move(result);
+    return true;
+}
+
+bool DecodeIcon(const uint8_t* bytes, std::size_t count, Image& out) {
+    if (!bytes || count < 6) return false;
+    if (U16(bytes) != 0 || U16(bytes + 2) != 1) return false;
+    std::size_t entries = U16(bytes + 4);
+    if (entries == 0 || 6 + entries * 16 > count) return false;
+
+    // The largest entry that decodes wins; ties go to the first.
+    Image best;
+    for (std::size_t i = 0; i < entries; ++i) {
+        const uint8_t* e = bytes + 6 + i * 16;
+        uint32_t size = U32(e + 8);
+        uint32_t offset = U32(e + 12);
+        if (offset > count || size > count - offset || size == 0) continue;
+        const uint8_t* data = bytes + offset;
+        Image image;
+        bool ok = IsPng(data, size) ? DecodeImage(data, size, image) : DecodeIconDib(data, size, image);
+        if (ok && static_cast<int64_t>(image.width) * image.height >
+                      static_cast<int64_t>(best.width) * best.height)
+            best = std::move(image);
+    }
+    if (best.width == 0) return false;
+    out = std::move(best);
+    return true;
+}
+
+bool LoadIconFile(const std::string& hostPath, Image& out) {
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(hostPath, bytes)) return false;
+    return DecodeIcon(bytes.data(), bytes.size(), out);
+}
+
+}  // namespace PAL

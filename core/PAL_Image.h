@@ -1,0 +1,35 @@
+#pragma once
+// Image decoding for the engine: PNG, BMP and JPG files (stb_image), resampling
+// with alpha (stb_image_resize), and window icons (".ico" holding PNG or 32-bit
+// DIB images). Pixels are 4 bytes each (red, green, blue, alpha), top row first.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace PAL {
+
+struct Image {
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint8_t> pixels;  // width x height x 4 bytes, top row first
+};
+
+// Largest side accepted from any image source.
+constexpr int32_t kMaxImageSide = 16384;
+
+// Decodes a PNG, BMP or JPG file (host path). False when the file is missing,
+// not an image stb can read, or larger than kMaxImageSide on a side.
+bool LoadImageFile(const std::string& hostPath, Image& out);
+// The same from bytes in memory.
+bool DecodeImage(const uint8_t* bytes, std::size_t count, Image& out);
+// Resamples `in` to width x height (alpha-weighted filtering). A size equal
+// to the source's copies the pixels unchanged.
+bool ResizeImage(const Image& in, int32_t width, int32_t height, Image& out);
+// Reads the largest image of an ".ico" file (host path): PNG entries and
+// 32-bit uncompressed DIB entries (alpha from the pixels, or from the AND mask
+// when every alpha is 0). False for anything else.
+bool LoadIconFile(const std::string& hostPath, Image& out);
+bool DecodeIcon(const uint8_t* bytes, std::size_t count, Image& out);
+
+}  // namespace PAL

@@ -1,0 +1,218 @@
+#pragma once
+// The OpenGL 1.x fixed-function renderer.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Math_Vector4D.h"
+#include "Renderer_AdapterInformation.h"
+#include "Renderer_BufferObject.h"
+#include "Renderer_IRenderer.h"
+#include "Renderer_ITexture.h"
+#include "Renderer_Light.h"
+#include "Renderer_RasterCommand.h"
+
+namespace Renderer {
+
+class RasterCommand;
+class Light;
+struct LightDescription;
+
+class OGLRenderer : public IRenderer {
+public:
+    static constexpr int32_t kTextureSlots = 32;
+    static constexpr int32_t kTextureMatrices = 8;
+    static constexpr int32_t kLights = 8;
+    static constexpr int32_t kVertexBufferSlots = 16;
+
+    // The window of the settings must exist.
+    explicit OGLRenderer(const DisplaySettings& settings);
+    ~OGLRenderer() override;
+
+    void SetMaterial(const Material& state) override;
+    void SetNormalizeNormalsState(const NormalizeNormalsState& state) override;
+    void SetLightingState(const LightingState& state) override;
+    void SetTextureUnit7State(const TextureUnit7State& state) override;
+    void SetTextureUnit6State(const TextureUnit6State& state) override;
+    void SetTextureUnit5State(const TextureUnit5State& state) override;
+    void SetTextureUnit4State(const TextureUnit4State& state) override;
+    void SetTextureUnit3State(const TextureUnit3State& state) override;
+    void SetTextureUnit2State(const TextureUnit2State& state) override;
+    void SetTextureUnit1State(const TextureUnit1State& state) override;
+    void SetTextureUnit0State(const TextureUnit0State& state) override;
+    void SetLineState(const LineState& state) override;
+    void SetPointState(const PointState& state) override;
+    void SetDitheringState(const DitheringState& state) override;
+    void SetTriangleOffsetState(const TriangleOffsetState& state) override;
+    void SetStencilBufferState(const StencilBufferState& state) override;
+    void SetDepthBufferState(const DepthBufferState& state) override;
+    void SetShadingState(const ShadingState& state) override;
+    void SetFillingState(const FillingState& state) override;
+    void SetFogState(const FogState& state) override;
+    void SetCullingState(const CullingState& state) override;
+    void SetAlphaTestingState(const AlphaTestingState& state) override;
+    void SetAlphaBlendingState(const AlphaBlendingState& state) override;
+    void SetScissorState(const ScissorState& state) override;
+    void SetColorMaskState(const ColorMaskState& state) override;
+
+    void GetMaterial(Material& state) override;
+    void GetNormalizeNormalsState(NormalizeNormalsState& state) override;
+    void GetLightingState(LightingState& state) override;
+    void GetTextureUnit7State(TextureUnit7State& state) override;
+    void GetTextureUnit6State(TextureUnit6State& state) override;
+    void GetTextureUnit5State(TextureUnit5State& state) override;
+    void GetTextureUnit4State(TextureUnit4State& state) override;
+    void GetTextureUnit3State(TextureUnit3State& state) override;
+    void GetTextureUnit2State(TextureUnit2State& state) override;
+    void GetTextureUnit1State(TextureUnit1State& state) override;
+    void GetTextureUnit0State(TextureUnit0State& state) override;
+    void GetLineState(LineState& state) override;
+    void GetPointState(PointState& state) override;
+    void GetDitheringState(DitheringState& state) override;
+    void GetTriangleOffsetState(TriangleOffsetState& state) override;
+    void GetStencilBufferState(StencilBufferState& state) override;
+    void GetDepthBufferState(DepthBufferState& state) override;
+    void GetShadingState(ShadingState& state) override;
+    void GetFillingState(FillingState& state) override;
+    void GetFogState(FogState& state) override;
+    void GetCullingState(CullingState& state) override;
+    void GetAlphaTestingState(AlphaTestingState& state) override;
+    void GetAlphaBlendingState(AlphaBlendingState& state) override;
+    void GetScissorState(ScissorState& state) override;
+    void GetColorMaskState(ColorMaskState& state) override;
+
+    void SetTexture(int32_t unit, Core::Ref<ITexture> texture) override;
+    Core::Ref<ITexture> GetTexture(int32_t unit) override;
+    void SetLight(int32_t index, Core::Ref<Light> light) override;
+    Core::Ref<Light> GetLight(int32_t index) override;
+    void SetTexGenPlane(float a, float b, float c, float d) override;
+    void SetColor(const Color& color) override;
+    Color GetColor() override;
+
+    void SetVertexArray(const void* positions) override;
+    void SetNormalArray(const void* normals) override;
+    void SetColorArray(const void* colors) override;
+    void SetSecondaryColorArray(const void* colors) override;
+    void SetTexCoordArray(int32_t unit, const void* coordinates) override;
+    void SetIndexArray32(const void* indices) override;
+    void SetIndexArray16(const void* indices) override;
+    void SetPrimitiveType(int32_t kind) override;
+    int32_t GetPrimitiveType() override;
+    void DrawIndexedRange(int32_t start, int32_t end) override;
+    void DrawIndexed(int32_t count) override;
+    void DrawArrays(int32_t kind, int32_t first, int32_t primitives) override;
+    void DrawElements(int32_t kind, int32_t first, int32_t primitives) override;
+    void SetVertexBuffer(int32_t slot, Core::Ref<BufferObject> buffer) override;
+    void SetIndexBuffer(Core::Ref<BufferObject> buffer) override;
+    void DrawSurface(Core::Ref<Surface> surface, int32_t x, int32_t y, int32_t sourceX, int32_t sourceY,
+                     int32_t width, int32_t height, bool flipHorizontally, bool flipVertically) override;
+    void DrawRectangle(float x1, float y1, float x2, float y2) override;
+    void SetLineStippleEnabled(bool enabled) override;
+    bool IsLineStippleEnabled() override;
+    void SetLineStipplePattern(uint16_t pattern) override;
+    uint16_t GetLineStipplePattern() override;
+    void SetLineStippleFactor(int32_t factor) override;
+    int32_t GetLineStippleFactor() override;
+    void Present() override;
+    void SetViewport(const ViewportRecord& viewport) override;
+    ViewportRecord GetViewport() override;
+    void SetWorldMatrix(const Math::Matrix4x4& matrix) override;
+    Math::Matrix4x4 GetWorldMatrix() override;
+    void SetViewMatrix(const Math::Matrix4x4& matrix) override;
+    Math::Matrix4x4 GetViewMatrix() override;
+    void SetProjectionMatrix(const Math::Matrix4x4& matrix) override;
+    Math::Matrix4x4 GetProjectionMatrix() override;
+    void SetTextureMatrix(int32_t unit, const Math::Matrix4x4& matrix) override;
+    Math::Matrix4x4 GetTextureMatrix(int32_t unit) override;
+    bool Project(Math::Vector3D& out, const Math::Vector3D& point) override;
+    bool Unproject(Math::Vector3D& out, const Math::Vector3D& point) override;
+    void ClearColorBuffer(const Color& color) override;
+    void ClearDepthBuffer(float depth) override;
+    void ClearStencilBuffer(int32_t stencil) override;
+    void ClearBuffers(const Color& color, float depth, int32_t stencil) override;
+    void ReadPixels(void* buffer) override;
+    void SetDisplaySettings(const DisplaySettings& settings) override;
+    DisplaySettings GetDisplaySettings() override;
+    ConstantTriple GetConstantTriple() override;
+    void ToggleFullScreen() override;
+    void SetVSyncEnabled(bool enabled) override;
+    bool IsVSyncEnabled() override;
+
+    // Capabilities found at construction.
+    bool IsMultitextureAvailable() const { return multitexture_; }
+    int32_t GetTextureUnitCount() const { return textureUnits_; }
+    bool IsSwapControlAvailable() const { return swapControl_; }
+    int32_t GetCurrentTextureUnit() const { return currentUnit_; }
+    const std::vector<std::string>& GetGLExtensions() const { return glExtensions_; }
+    const std::vector<std::string>& GetGLUExtensions() const { return gluExtensions_; }
+    const std::vector<std::string>& GetWindowSystemExtensions() const { return windowSystemExtensions_; }
+    const RenderingContext* GetRenderingContext() const { return context_.Get(); }
+
+    // Applies the vsync flag through the swap interval (when swap control is
+    // available); a refused interval is not an error.
+    void SetVSync();
+
+private:
+    void SelectTextureUnit(int32_t unit);
+    void SetTextureUnitState(int32_t unit, const TexturingState& state);
+    void ApplyTextureUnitState(const TexturingState& state);
+    void ApplyLight(int32_t index, const LightDescription& light);
+    void LoadWorldView();
+    void DrawWithStoredKind(int32_t start, int32_t count);
+    void RunRasterCommands();
+    void FillExtensions();
+
+    DisplaySettings settings_;
+    bool multitexture_ = false;
+    int32_t textureUnits_ = 1;
+    bool swapControl_ = false;
+    Core::Ref<ITexture> textures_[kTextureSlots];
+    Math::Matrix4x4 world_, view_, worldView_, projection_;
+    Math::Matrix4x4 textureMatrices_[kTextureMatrices];
+    ViewportRecord viewport_;
+    int32_t currentUnit_ = 0;
+    Core::Ref<BufferObject> vertexBuffers_[kVertexBufferSlots];
+    Core::Ref<BufferObject> indexBuffer_;
+    const void* positions_ = nullptr;
+    const void* colors_ = nullptr;
+    const void* secondaryColors_ = nullptr;
+    const void* texCoords_ = nullptr;
+    const void* normals_ = nullptr;
+    const void* indices_ = nullptr;
+    bool shortIndices_ = false;
+    int32_t drawCount_ = 0, drawStart_ = 0, drawEnd_ = 0;
+    int32_t primitiveType_ = PrimitiveTriangles;
+    Color color_{0.0f, 0.0f, 0.0f, 1.0f};
+    Core::Ref<Material> material_;
+    Core::Ref<Light> lights_[kLights];
+    std::vector<Core::Ref<RasterCommand>> rasterCommands_;
+    Math::Vector4D texGenPlane_;
+    Core::Ref<ColorMaskState> colorMask_;
+    Core::Ref<ScissorState> scissor_;
+    Core::Ref<AlphaBlendingState> alphaBlending_;
+    Core::Ref<AlphaTestingState> alphaTesting_;
+    Core::Ref<CullingState> culling_;
+    Core::Ref<FogState> fog_;
+    Core::Ref<FillingState> filling_;
+    Core::Ref<ShadingState> shading_;
+    Core::Ref<DepthBufferState> depthBuffer_;
+    Core::Ref<StencilBufferState> stencilBuffer_;
+    Core::Ref<TriangleOffsetState> triangleOffset_;
+    Core::Ref<DitheringState> dithering_;
+    Core::Ref<PointState> point_;
+    Core::Ref<LineState> line_;
+    Core::Ref<TexturingState> textureUnitStates_[8];
+    Core::Ref<LightingState> lighting_;
+    Core::Ref<NormalizeNormalsState> normalizeNormals_;
+    int32_t savedWindowX_ = 0, savedWindowY_ = 0;
+    bool lineStipple_ = false;
+    uint16_t lineStipplePattern_ = 0xAAAA;
+    int32_t lineStippleFactor_ = 1;
+    std::vector<std::string> glExtensions_;
+    std::vector<std::string> gluExtensions_;
+    std::vector<std::string> windowSystemExtensions_;
+    Core::Ref<RenderingContext> context_;
+    AdapterHandle adapter_;
+};
+
+}  // namespace Renderer

@@ -1,0 +1,380 @@
+// OpenGL renderer: client arrays and drawing, raster commands, frame,
+// viewport and matrices, projection, clears, read-back and the display.
+#include <GL/gl.h>
+#include <GL/glu.h>
+#include <SDL.h>
+
+#include "Internal_OGLRenderer.h"
+#include "PAL_Window.h"
+#include "Renderer_BufferObject.h"
+#include "Renderer_GLTranslate.h"
+#include "Renderer_RasterCommand.h"
+#include "Renderer_Surface.h"
+
+namespace Renderer {
+
+namespace {
+
+void ClientArray(GLenum array, const void* pointer) {
+    if (pointer)
+        glEnableClientState(array);
+    else
+        glDisableClientState(array);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- client arrays
+
+void OGLRenderer::SetVertexArray(const void* positions) {
+    positions_ = positions;
+    ClientArray(GL_VERTEX_ARRAY, positions);
+    if (positions) glVertexPointer(3, GL_FLOAT, 0, positions);
+}
+
+void OGLRenderer::SetNormalArray(const void* normals) {
+    normals_ = normals;
+    ClientArray(GL_NORMAL_ARRAY, normals);
+    if (normals) glNormalPointer(GL_FLOAT, 0, normals);
+}
+
+void OGLRenderer::SetColorArray(const void* colors) {
+    colors_ = colors;
+    ClientArray(GL_COLOR_ARRAY, colors);
+    if (colors) glColorPointer(4, GL_FLOAT, 0, colors);
+}
+
+void OGLRenderer::SetSecondaryColorArray(const void* colors) {
+    secondaryColors_ = colors;
+    ClientArray(GL_SECONDARY_COLOR_ARRAY, colors);
+    const auto& entry = GetEntryPoints();
+    if (colors && entry.secondaryColorPointerEXT) entry.secondaryColorPointerEXT(3, GL_FLOAT, 0, colors);
+}
+
+void OGLRenderer::SetTexCoordArray(int32_t unit, const void* coordinates) {
+    if (unit < 0 || unit > 31) return;
+    texCoords_ = coordinates;
+    const auto& entry = GetEntryPoints();
+    if (multitexture_ && entry.clientActiveTexture) entry.clientActiveTexture(GL_TEXTURE0_ARB + static_cast<GLenum>(unit));
+    ClientArray(GL_TEXTURE_COORD_ARRAY, coordinates);
+    if (coordinates) glTexCoordPointer(2, GL_FLOAT, 0, coordinates);
+}
+
+void OGLRenderer::SetIndexArray32(const void* indices) {
+    indices_ = indices;
+    shortIndices_ = false;
+}
+
+void OGLRenderer::SetIndexArray16(const void* indices) {
+    indices_ = indices;
+    shortIndices_ = true;
+}
+
+void OGLRenderer::SetPrimitiveType(int32_t kind) { primitiveType_ = kind; }
+
+int32_t OGLRenderer::GetPrimitiveType() { return primitiveType_; }
+
+// ---------------------------------------------------------------- drawing
+
+void OGLRenderer::DrawWithStoredKind(int32_t start, int32_t count) {
+    GLenum primitive;
+    if (positions_ && count > 0 && start >= 0 && ToGLPrimitive(primitiveType_, primitive)) {
+        if (indices_) {
+            const std::size_t size = shortIndices_ ? 2 : 4;
+            const auto* first = static_cast<const uint8_t*>(indices_) + static_cast<std::size_t>(start) * size;
+            glDrawElements(primitive, count, shortIndices_ ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT, first);
+        } else {
+            glDrawArrays(primitive, start, count);
+        }
+    }
+    drawCount_ = drawStart_ = drawEnd_ = 0;
+}
+
+void OGLRenderer::DrawIndexedRange(int32_t start, int32_t end) {
+    drawStart_ = start;
+    drawEnd_ = end;
+    drawCount_ = end - start + 1;
+    DrawWithStoredKind(drawStart_, drawCount_);
+}
+
+void OGLRenderer::DrawIndexed(int32_t count) {
+    drawStart_ = 0;
+    drawCount_ = count;
+    drawEnd_ = count - 1;
+    DrawWithStoredKind(0, drawCount_);
+}
+
+void OGLRenderer::DrawArrays(int32_t kind, int32_t first, int32_t primitives) {
+    GLenum primitive;
+    if (!ToGLPrimitive(kind, primitive) || first < 0) return;
+    const int32_t count = VertexCountOf(kind, primitives);
+    if (count <= 0) return;
+    glDrawArrays(primitive, first, count);
+}
+
+void OGLRenderer::DrawElements(int32_t kind, int32_t first, int32_t primitives) {
+    GLenum primitive;
+    // Without an index buffer there is nothing to draw from.
+    if (!indexBuffer_ || !ToGLPrimitive(kind, primitive) || first < 0) return;
+    const int32_t count = VertexCountOf(kind, primitives);
+    if (count <= 0) return;
+    const bool intIndices = indexBuffer_->HasIntIndices();
+    const auto* data = static_cast<const uint8_t*>(indexBuffer_->GetIndexData());
+    const std::size_t offset = static_cast<std::size_t>(first) * (intIndices ? 4 : 2);
+    glDrawElements(primitive, count, intIndices ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, data + offset);
+}
+
+void OGLRenderer::SetVertexBuffer(int32_t slot, Core::Ref<BufferObject> buffer) {
+    if (slot < 0 || slot >= kVertexBufferSlots) return;
+    if (vertexBuffers_[slot]) vertexBuffers_[slot]->Unbind();
+    vertexBuffers_[slot] = buffer;
+    if (vertexBuffers_[slot]) vertexBuffers_[slot]->Bind();
+}
+
+void OGLRenderer::SetIndexBuffer(Core::Ref<BufferObject> buffer) {
+    if (indexBuffer_) indexBuffer_->Unbind();
+    indexBuffer_ = buffer;
+    if (indexBuffer_) indexBuffer_->Bind();
+}
+
+void OGLRenderer::DrawRectangle(float x1, float y1, float x2, float y2) { glRectf(x1, y1, x2, y2); }
+
+void OGLRenderer::DrawSurface(Core::Ref<Surface> surface, int32_t x, int32_t y, int32_t sourceX, int32_t sourceY,
+                              int32_t width, int32_t height, bool flipHorizontally, bool flipVertically) {
+    rasterCommands_.emplace_back(new (CORE_HERE) DrawSurfaceCommand(surface, x, y, sourceX, sourceY, width, height,
+                                                                    flipHorizontally, flipVertically));
+}
+
+// ---------------------------------------------------------------- line stipple
+
+void OGLRenderer::SetLineStippleEnabled(bool enabled) {
+    lineStipple_ = enabled;
+    if (enabled)
+        glEnable(GL_LINE_STIPPLE);
+    else
+        glDisable(GL_LINE_STIPPLE);
+}
+
+bool OGLRenderer::IsLineStippleEnabled() { return lineStipple_; }
+
+void OGLRenderer::SetLineStipplePattern(uint16_t pattern) {
+    lineStipplePattern_ = pattern;
+    glLineStipple(lineStippleFactor_, lineStipplePattern_);
+}
+
+uint16_t OGLRenderer::GetLineStipplePattern() { return lineStipplePattern_; }
+
+void OGLRenderer::SetLineStippleFactor(int32_t factor) {
+    lineStippleFactor_ = factor;
+    glLineStipple(lineStippleFactor_, lineStipplePattern_);
+}
+
+int32_t OGLRenderer::GetLineStippleFactor() { return lineStippleFactor_; }
+
+// ---------------------------------------------------------------- frame
+
+void OGLRenderer::RunRasterCommands() {
+    if (rasterCommands_.empty()) return;
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    gluOrtho2D(0.0, viewport_.width, 0.0, viewport_.height);
+
+    DepthBufferState saved;
+    GetDepthBufferState(saved);
+    DepthBufferState off;
+    off.function = CompareLess;
+    off.testEnabled = false;
+    off.writeEnabled = false;
+    SetDepthBufferState(off);
+
+    // Commands queued while these run wait for the next frame.
+    std::vector<Core::Ref<RasterCommand>> commands;
+    commands.swap(rasterCommands_);
+    for (auto& command : commands) command->Execute(*this);
+
+    SetDepthBufferState(saved);
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+}
+
+void OGLRenderer::Present() {
+    RunRasterCommands();
+    if (context_ && context_->GetWindow()) SDL_GL_SwapWindow(context_->GetWindow());
+}
+
+void OGLRenderer::SetViewport(const ViewportRecord& viewport) {
+    viewport_ = viewport;
+    glViewport(viewport.x, viewport.y, viewport.width, viewport.height);
+    glDepthRange(viewport.nearDepth, viewport.farDepth);
+}
+
+ViewportRecord OGLRenderer::GetViewport() {
+    GLint v[4] = {0, 0, 0, 0};
+    GLfloat range[2] = {0.0f, 1.0f};
+    glGetIntegerv(GL_VIEWPORT, v);
+    glGetFloatv(GL_DEPTH_RANGE, range);
+    return {v[0], v[1], v[2], v[3], range[0], range[1]};
+}
+
+// ---------------------------------------------------------------- matrices
+
+void OGLRenderer::LoadWorldView() {
+    view_.Multiply(worldView_, world_);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadMatrixf(worldView_.m);
+}
+
+void OGLRenderer::SetWorldMatrix(const Math::Matrix4x4& matrix) {
+    world_ = matrix;
+    LoadWorldView();
+}
+
+Math::Matrix4x4 OGLRenderer::GetWorldMatrix() { return world_; }
+
+void OGLRenderer::SetViewMatrix(const Math::Matrix4x4& matrix) {
+    view_ = matrix;
+    LoadWorldView();
+}
+
+Math::Matrix4x4 OGLRenderer::GetViewMatrix() { return view_; }
+
+void OGLRenderer::SetProjectionMatrix(const Math::Matrix4x4& matrix) {
+    projection_ = matrix;
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixf(projection_.m);
+}
+
+Math::Matrix4x4 OGLRenderer::GetProjectionMatrix() { return projection_; }
+
+void OGLRenderer::SetTextureMatrix(int32_t unit, const Math::Matrix4x4& matrix) {
+    // Eight texture matrices exist; any other unit does nothing.
+    if (unit < 0 || unit >= kTextureMatrices) return;
+    SelectTextureUnit(unit);
+    textureMatrices_[unit] = matrix;
+    glMatrixMode(GL_TEXTURE);
+    glLoadMatrixf(textureMatrices_[unit].m);
+}
+
+Math::Matrix4x4 OGLRenderer::GetTextureMatrix(int32_t unit) {
+    if (unit < 0 || unit >= kTextureMatrices) return Math::Matrix4x4();
+    return textureMatrices_[unit];
+}
+
+namespace {
+
+bool ProjectWith(bool project, const Math::Matrix4x4& model, const Math::Matrix4x4& projection,
+                 const ViewportRecord& viewport, Math::Vector3D& out, const Math::Vector3D& point) {
+    GLdouble m[16], p[16];
+    for (int i = 0; i < 16; ++i) {
+        m[i] = model.m[i];
+        p[i] = projection.m[i];
+    }
+    const GLint v[4] = {viewport.x, viewport.y, viewport.width, viewport.height};
+    GLdouble x, y, z;
+    GLint ok = project ? gluProject(point.x, point.y, point.z, m, p, v, &x, &y, &z)
+                       : gluUnProject(point.x, point.y, point.z, m, p, v, &x, &y, &z);
+    if (ok != GL_TRUE) return false;
+    out.Set(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
+    return true;
+}
+
+}  // namespace
+
+bool OGLRenderer::Project(Math::Vector3D& out, const Math::Vector3D& point) {
+    return ProjectWith(true, worldView_, projection_, viewport_, out, point);
+}
+
+bool OGLRenderer::Unproject(Math::Vector3D& out, const Math::Vector3D& point) {
+    return ProjectWith(false, worldView_, projection_, viewport_, out, point);
+}
+
+// ---------------------------------------------------------------- clears and read-back
+
+void OGLRenderer::ClearColorBuffer(const Color& color) {
+    glClearColor(color.r, color.g, color.b, color.a);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+void OGLRenderer::ClearDepthBuffer(float depth) {
+    glClearDepth(depth);
+    glClear(GL_DEPTH_BUFFER_BIT);
+}
+
+void OGLRenderer::ClearStencilBuffer(int32_t stencil) {
+    glClearStencil(stencil);
+    glClear(GL_STENCIL_BUFFER_BIT);
+}
+
+void OGLRenderer::ClearBuffers(const Color& color, float depth, int32_t stencil) {
+    glClearColor(color.r, color.g, color.b, color.a);
+    glClearDepth(depth);
+    glClearStencil(stencil);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+}
+
+void OGLRenderer::ReadPixels(void* buffer) {
+    if (!buffer || settings_.width <= 0 || settings_.height <= 0) return;
+    GLint alignment = 4;
+    glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadBuffer(GL_FRONT);
+    glReadPixels(0, 0, settings_.width, settings_.height, GL_RGB, GL_UNSIGNED_BYTE, buffer);
+    glPixelStorei(GL_PACK_ALIGNMENT, alignment);
+}
+
+// ---------------------------------------------------------------- display
+
+void OGLRenderer::SetDisplaySettings(const DisplaySettings& settings) { settings_ = settings; }
+
+DisplaySettings OGLRenderer::GetDisplaySettings() { return settings_; }
+
+ConstantTriple OGLRenderer::GetConstantTriple() { return ConstantTriple(); }
+
+void OGLRenderer::ToggleFullScreen() {
+    PAL::Window* window = settings_.window;
+    if (!settings_.fullScreen) {
+        adapter_->SetRequestedMode({settings_.width, settings_.height, settings_.colorBits, settings_.refreshRate});
+        if (window && adapter_->TestRequestedMode()) {
+            glFinish();
+            window->GetPosition(savedWindowX_, savedWindowY_);
+            window->SetVisible(false);
+            adapter_->SetFullScreen(true);
+            window->SetDecorated(false);
+            window->SetPosition(0, 0);
+            window->SetClientSize(settings_.width, settings_.height);
+            window->SetVisible(true);
+            window->SetTopMost(true);
+            settings_.fullScreen = true;
+        }
+    } else if (window) {
+        glFinish();
+        adapter_->SetFullScreen(false);
+        window->SetDecorated(true);
+        window->SetClientSize(settings_.width, settings_.height);
+        window->SetPosition(savedWindowX_, savedWindowY_);
+        window->SetVisible(true);
+        window->SetTopMost(false);
+        settings_.fullScreen = false;
+    }
+    SetVSync();
+}
+
+void OGLRenderer::SetVSyncEnabled(bool enabled) {
+    settings_.vsync = enabled;
+    SetVSync();
+}
+
+bool OGLRenderer::IsVSyncEnabled() { return settings_.vsync; }
+
+void OGLRenderer::SetVSync() {
+    if (!swapControl_) return;
+    SDL_GL_SetSwapInterval(settings_.vsync ? 1 : 0);
+}
+
+}  // namespace Renderer

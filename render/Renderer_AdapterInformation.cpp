@@ -1,0 +1,305 @@
+#include "Renderer_AdapterInformation.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "PAL_System.h"
+#include "PAL_Window.h"
+
+namespace Renderer {
+
+namespace {
+
+Adapter* g_adapter = nullptr;
+int32_t g_handleCount = 0;
+ExtensionEntryPoints g_entryPoints;
+
+constexpr const char* kSource = "Renderer_AdapterInformation";
+constexpr std::size_t kMaxExtensionName = 255;
+
+DisplayMode FromSdl(const SDL_DisplayMode& m) {
+    return {m.w, m.h, static_cast<int32_t>(SDL_BYTESPERPIXEL(m.format)) * 8, m.refresh_rate};
+}
+
+template <class F>
+void Load(F& slot, const char* name) {
+    slot = reinterpret_cast<F>(SDL_GL_GetProcAddress(name));
+}
+
+// A hidden 100 x 100 window with an OpenGL context, current while it lives;
+// the previous context is current again afterwards.
+class DummyRenderContext {
+public:
+    DummyRenderContext() : window_(100, 100) {
+        previousWindow_ = SDL_GL_GetCurrentWindow();
+        previousContext_ = SDL_GL_GetCurrentContext();
+        PAL::SetApiCallContext("SDL_GL_CreateContext", "Renderer::DummyRenderContext::DummyRenderContext", __LINE__,
+                               kSource);
+        context_ = window_.GetHandle() ? SDL_GL_CreateContext(window_.GetHandle()) : nullptr;
+        PAL::CheckApiCall(context_ == nullptr);
+        if (context_) LoadExtensionEntryPoints();
+    }
+    ~DummyRenderContext() {
+        if (context_) {
+            SDL_GL_MakeCurrent(window_.GetHandle(), nullptr);
+            SDL_GL_DeleteContext(context_);
+        }
+        if (previousContext_) SDL_GL_MakeCurrent(previousWindow_, previousContext_);
+    }
+    bool IsCurrent() const { return context_ != nullptr; }
+
+private:
+    PAL::Window window_;
+    SDL_GLContext context_ = nullptr;
+    SDL_Window* previousWindow_ = nullptr;
+    SDL_GLContext previousContext_ = nullptr;
+};
+
+// The format of the current context's window.
+PixelFormatDescription DescribeCurrentFormat() {
+    PixelFormatDescription d;
+    int v = 0;
+    d.index = 1;
+    if (SDL_GL_GetAttribute(SDL_GL_RED_SIZE, &v) == 0) d.redBits = v;
+    if (SDL_GL_GetAttribute(SDL_GL_GREEN_SIZE, &v) == 0) d.greenBits = v;
+    if (SDL_GL_GetAttribute(SDL_GL_BLUE_SIZE, &v) == 0) d.blueBits = v;
+    if (SDL_GL_GetAttribute(SDL_GL_ALPHA_SIZE, &v) == 0) d.alphaBits = v;
+    if (SDL_GL_GetAttribute(SDL_GL_BUFFER_SIZE, &v) == 0) d.colorBits = v;
+    if (d.colorBits == 0) d.colorBits = d.redBits + d.greenBits + d.blueBits + d.alphaBits;
+    if (SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &v) == 0) d.depthBits = v;
+    if (SDL_GL_GetAttribute(SDL_GL_STENCIL_SIZE, &v) == 0) d.stencilBits = v;
+    if (SDL_GL_GetAttribute(SDL_GL_MULTISAMPLEBUFFERS, &v) == 0) d.multisampling = v != 0;
+    if (SDL_GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &v) == 0) d.samples = v;
+    d.swapMethod = 1;
+    return d;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- display modes
+
+void DisplayModes::Add(const DisplayMode& mode) {
+    all_.push_back(mode);
+    table_[mode.colorBits][Resolution(mode.width, mode.height)].insert(mode.refreshRate);
+}
+
+DisplayModes DisplayModes::FromSystem() {
+    DisplayModes modes;
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return modes;
+    int count = SDL_GetNumDisplayModes(0);
+    for (int i = 0; i < count; ++i) {
+        SDL_DisplayMode m;
+        if (SDL_GetDisplayMode(0, i, &m) == 0) modes.Add(FromSdl(m));
+    }
+    if (modes.all_.empty()) modes.Add(GetCurrentDisplayMode());
+    return modes;
+}
+
+DisplayMode DisplayModes::GetCurrentDisplayMode() {
+    SDL_DisplayMode m;
+    if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetDesktopDisplayMode(0, &m) == 0) return FromSdl(m);
+    return {100, 100, 16, 60};
+}
+
+DisplayMode DisplayModes::FindBestMode(const DisplayMode& requested) const {
+    if (table_.empty()) return requested;
+    auto depth = table_.lower_bound(requested.colorBits);
+    if (depth == table_.end()) depth = std::prev(table_.end());
+    const auto& resolutions = depth->second;
+
+    auto resolution = resolutions.end();
+    for (auto it = resolutions.begin(); it != resolutions.end(); ++it) {
+        const Resolution& r = it->first;
+        if (r.first > requested.width || (r.first == requested.width && r.second >= requested.height)) {
+            resolution = it;
+            break;
+        }
+    }
+    if (resolution == resolutions.end()) resolution = std::prev(resolutions.end());
+
+    const auto& rates = resolution->second;
+    auto rate = rates.lower_bound(requested.refreshRate);
+    if (rate == rates.end()) rate = std::prev(rates.end());
+    return {resolution->first.first, resolution->first.second, depth->first, *rate};
+}
+
+bool DisplayModes::Contains(const DisplayMode& mode) const {
+    return std::find(all_.begin(), all_.end(), mode) != all_.end();
+}
+
+std::vector<int32_t> DisplayModes::GetColorDepths() const {
+    std::vector<int32_t> depths;
+    for (const auto& d : table_) depths.push_back(d.first);
+    return depths;
+}
+
+std::vector<DisplayModes::Resolution> DisplayModes::GetResolutions(int32_t colorBits) const {
+    std::vector<Resolution> resolutions;
+    auto d = table_.find(colorBits);
+    if (d != table_.end())
+        for (const auto& r : d->second) resolutions.push_back(r.first);
+    return resolutions;
+}
+
+std::vector<int32_t> DisplayModes::GetRefreshRates(int32_t colorBits, const Resolution& resolution) const {
+    std::vector<int32_t> rates;
+    auto d = table_.find(colorBits);
+    if (d == table_.end()) return rates;
+    auto r = d->second.find(resolution);
+    if (r != d->second.end()) rates.assign(r->second.begin(), r->second.end());
+    return rates;
+}
+
+// ---------------------------------------------------------------- adapter
+
+Adapter::Adapter() {
+    g_adapter = this;
+    DummyRenderContext dummy;
+    modes_ = DisplayModes::FromSystem();
+    desktop_ = DisplayModes::GetCurrentDisplayMode();
+    if (dummy.IsCurrent()) {
+        OpenGLExtensions extensions;
+        extensions.Fill();
+        extensions_ = extensions.windowSystem;
+        swapControl_ = std::find(extensions_.begin(), extensions_.end(), "WGL_EXT_swap_control") != extensions_.end();
+        PixelFormatDescription format = DescribeCurrentFormat();
+        multisampling_ = format.multisampling;
+        if (multisampling_) sampleCounts_.push_back(format.samples);
+        pixelFormats_.push_back(format);
+    }
+}
+
+Adapter::~Adapter() {
+    if (g_adapter == this) g_adapter = nullptr;
+}
+
+Core::Ref<Adapter> Adapter::GetInstance() { return Core::Ref<Adapter>(g_adapter); }
+
+bool Adapter::TestRequestedMode() { return modes_.Contains(modes_.FindBestMode(requested_)); }
+
+bool Adapter::ApplyMode(const DisplayMode& mode) {
+    if (!window_ || !modes_.Contains(mode)) return false;
+    // The system's own record of the mode (its pixel format).
+    SDL_DisplayMode target{};
+    int count = SDL_GetNumDisplayModes(0);
+    bool found = false;
+    for (int i = 0; i < count && !found; ++i) {
+        SDL_DisplayMode m;
+        if (SDL_GetDisplayMode(0, i, &m) == 0 && FromSdl(m) == mode) {
+            target = m;
+            found = true;
+        }
+    }
+    if (!found) {
+        target.w = mode.width;
+        target.h = mode.height;
+        target.refresh_rate = mode.refreshRate;
+    }
+    if (SDL_SetWindowDisplayMode(window_, &target) != 0) return false;
+    return SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN) == 0;
+}
+
+void Adapter::SetFullScreen(bool on) {
+    if (on) {
+        if (!fullScreen_ && ApplyMode(modes_.FindBestMode(requested_))) fullScreen_ = true;
+    } else if (fullScreen_) {
+        if (window_ && SDL_SetWindowFullscreen(window_, 0) == 0) fullScreen_ = false;
+    }
+}
+
+int32_t Adapter::ChoosePixelFormat(const PixelFormatDescription&) {
+    return pixelFormats_.empty() ? 0 : pixelFormats_.front().index;
+}
+
+AdapterHandle::AdapterHandle() {
+    ++g_handleCount;
+    adapter_ = g_adapter ? Adapter::GetInstance() : Core::Ref<Adapter>(new (CORE_HERE) Adapter());
+}
+
+AdapterHandle::~AdapterHandle() {
+    --g_handleCount;
+    adapter_.Reset();
+}
+
+int32_t AdapterHandle::GetCount() { return g_handleCount; }
+
+// ---------------------------------------------------------------- extensions
+
+void SplitExtensionString(const char* text, std::vector<std::string>& names) {
+    if (!text) return;
+    const char* start = text;
+    while (*start) {
+        const char* end = std::strchr(start, ' ');
+        std::size_t length = end ? static_cast<std::size_t>(end - start) : std::strlen(start);
+        names.emplace_back(start, std::min(length, kMaxExtensionName));
+        if (!end) break;
+        start = end + 1;
+    }
+}
+
+bool CanSetSwapInterval() {
+    if (!SDL_GL_GetCurrentContext()) return false;
+    return SDL_GL_SetSwapInterval(SDL_GL_GetSwapInterval()) == 0;
+}
+
+void OpenGLExtensions::Fill() {
+    windowSystem.clear();
+    if (CanSetSwapInterval()) windowSystem.emplace_back("WGL_EXT_swap_control");
+}
+
+const ExtensionEntryPoints& GetEntryPoints() { return g_entryPoints; }
+
+void LoadExtensionEntryPoints() {
+    ExtensionEntryPoints& e = g_entryPoints;
+    Load(e.activeTexture, "glActiveTextureARB");
+    Load(e.clientActiveTexture, "glClientActiveTextureARB");
+    Load(e.secondaryColorPointer, "glSecondaryColorPointer");
+    Load(e.fogCoordPointer, "glFogCoordPointer");
+    Load(e.secondaryColorPointerEXT, "glSecondaryColorPointerEXT");
+    Load(e.bindBuffer, "glBindBufferARB");
+    Load(e.bufferData, "glBufferDataARB");
+    Load(e.bufferSubData, "glBufferSubDataARB");
+    Load(e.deleteBuffers, "glDeleteBuffersARB");
+    Load(e.genBuffers, "glGenBuffersARB");
+    Load(e.mapBuffer, "glMapBufferARB");
+    Load(e.unmapBuffer, "glUnmapBufferARB");
+}
+
+// ---------------------------------------------------------------- rendering context
+
+RenderingContext::RenderingContext(SDL_Window* window, int32_t pixelFormat)
+    : window_(window), pixelFormat_(pixelFormat) {
+    PAL::SetApiCallContext("SDL_GL_CreateContext", "Renderer::RenderingContext::RenderingContext", __LINE__, kSource);
+    context_ = window ? SDL_GL_CreateContext(window) : nullptr;
+    PAL::CheckApiCall(context_ == nullptr);
+}
+
+RenderingContext::~RenderingContext() {
+    if (!context_) return;
+    if (SDL_GL_GetCurrentContext() == context_) {
+        PAL::SetApiCallContext("SDL_GL_MakeCurrent", "Renderer::RenderingContext::~RenderingContext", __LINE__,
+                               kSource);
+        PAL::CheckApiCall(SDL_GL_MakeCurrent(window_, nullptr) != 0);
+    }
+    SDL_GL_DeleteContext(context_);
+}
+
+bool RenderingContext::MakeCurrent(SDL_Window* window) {
+    if (!context_) return false;
+    if (window) {
+        if (SDL_GL_GetCurrentContext() == context_) SDL_GL_MakeCurrent(window_, nullptr);
+        window_ = window;
+    }
+    PAL::SetApiCallContext("SDL_GL_MakeCurrent", "Renderer::RenderingContext::MakeCurrent", __LINE__, kSource);
+    bool failed = SDL_GL_MakeCurrent(window_, context_) != 0;
+    PAL::CheckApiCall(failed);
+    if (failed) return false;
+    LoadExtensionEntryPoints();
+    extensions_.gl.clear();
+    extensions_.Fill();
+    return true;
+}
+
+}  // namespace Renderer
