@@ -1,0 +1,233 @@
+#pragma once
+// Shared machinery of the swept collision tests (internal to the collision
+// library): the poses of one sub-step, the rules that turn a contact at a
+// fraction of the sub-step into result entries, and the kernels that sweep
+// one shape against another.
+//
+// Terms, for sub-step i of n (step = 1 / n):
+//   t0 = (i - 1) step, t1 = i step; origin0 / origin1 = the object's origin
+//   at t0 / t1 (origin1 is stored as the object's sub-step end position);
+//   carry(q, s)  = a world point on the object at t0 carried with its motion
+//                  for the fraction s;
+//   apparent(q)  = the displacement, seen in the object's pose at t0, of a
+//                  world point that stays still while the object moves from
+//                  t0 to t1;
+//   end(p)       = an object point's world position at the end of the frame;
+//   forward(q)   = a world point on the object at t1 carried to the end of
+//                  the frame.
+#include <cstdint>
+
+#include "Collision_CollisionBuffer.h"
+#include "Collision_DynamicObject.h"
+#include "Math_Circle2D.h"
+#include "Math_LineSegment2D.h"
+#include "Math_Vector2D.h"
+
+namespace Collision2D {
+namespace Swept {
+
+// Fraction value meaning "no contact in this sub-step yet".
+constexpr float kNoContact = 2.0f;
+// Distance of an endpoint that never met the circle.
+constexpr float kFarAway = 2000000.0f;
+
+// ---------------------------------------------------------------- Geometry
+
+// Unit direction of a segment (a vector shorter than the tolerance stays as
+// it is) and its left normal (-d.y, d.x).
+Math::Vector2D Direction(const Math::LineSegment2D& segment);
+Math::Vector2D LeftNormal(const Math::LineSegment2D& segment);
+// a / b for a distance a travelled along a motion of length b (a <= b).
+// A motion of length 0 gives 0: the contact is there at the start.
+float Ratio(float distance, float length);
+
+// ------------------------------------------------------------------ Motion
+
+// The pose terms of one object for one sub-step.
+class Motion {
+public:
+    // Computes t0, t1 and both origins and stores origin1 as the object's
+    // sub-step end position.
+    Motion(DynamicObject& object, float step, float i, int32_t n);
+
+    const DynamicObject& object;
+    float step;
+    float i;
+    int32_t n;
+    float t0;
+    float t1;
+    Math::Vector2D origin0;
+    Math::Vector2D origin1;
+
+    Math::Vector2D Carry(const Math::Vector2D& q, float s) const;
+    Math::Vector2D Apparent(const Math::Vector2D& q) const;
+    Math::Vector2D End(const Math::Vector2D& p) const;
+    Math::Vector2D Forward(const Math::Vector2D& q) const;
+    // (n - i + 1) x step: the rest of the frame from t0.
+    float Rest() const;
+};
+
+// ------------------------------------------------------------ Shape access
+
+// The shapes a test walks: the current frame's own list, each entry with
+// its source shape (object coordinates, current flip), its old-pose world
+// shape and its sub-step work shape. Entries missing any of them (after a
+// load or a release) are skipped.
+int SegmentCount(const DynamicObject& object);
+bool HasSegment(const DynamicObject& object, int index);
+int CircleCount(const DynamicObject& object);
+bool HasCircle(const DynamicObject& object, int index);
+int32_t SegmentUserId(const DynamicObject& object, int index);
+int32_t CircleUserId(const DynamicObject& object, int index);
+
+// A segment at t0: the old-pose shape in sub-step 1, else transformed.
+Math::LineSegment2D SegmentAtStart(const DynamicObject& object, int index, const Motion& motion);
+// A segment at t1, also written into the object's sub-step list.
+Math::LineSegment2D SegmentAtEnd(DynamicObject& object, int index, const Motion& motion);
+// A circle centre at t0 (old-pose list in sub-step 1, else transformed).
+Math::Vector2D CentreAtStart(const DynamicObject& object, int index, const Motion& motion);
+// A circle centre at t1, also written into the object's sub-step list (the
+// radius entry is left as it is).
+Math::Vector2D CentreAtEnd(DynamicObject& object, int index, const Motion& motion);
+
+// ------------------------------------------------------- Contacts and rules
+
+// How a contact at a fraction f competes with the fraction found so far.
+enum class Rule {
+    kEarliest,      // f < fraction: restart with it; f = fraction: add it; else drop
+    kAtStart,       // the same with f = 0 (contact present at the start)
+    kEndOfSubStep,  // no better time: restart at 1 when nothing was found, else add
+};
+
+enum class Action { kNone, kRestart, kAdd };
+
+// The action a rule takes for fraction f against the current fraction, and
+// the fraction to keep on a restart.
+Action Decide(Rule rule, float f, float fraction, float& restartFraction);
+
+struct Contact {
+    Rule rule = Rule::kEarliest;
+    float fraction = 0.0f;
+    int count = 1;  // points, 1 or 2
+    Math::Vector2D points[2];
+    Math::Vector2D normals[2];
+    float penetration = 0.0f;  // stored as max(0, penetration)
+};
+
+enum class OwnShape { kLineSegment, kCircle };
+
+// Sets the own-shape user id of point `index` for the shape kind and marks
+// the other kind's entry as holding none.
+void SetOwnUserId(ShapeContact_C& entry, int index, OwnShape kind, int32_t userId);
+
+// Receives the contacts of one object. The kernels set tested and hit and
+// lower theta (the running thickness) as they go.
+class ContactSink {
+public:
+    explicit ContactSink(uint8_t* hitFlag, float thickness) : hit(hitFlag), theta(thickness) {}
+    virtual ~ContactSink() = default;
+    ContactSink(const ContactSink&) = delete;
+    ContactSink& operator=(const ContactSink&) = delete;
+
+    void SetHit() { *hit = 1; }
+    bool IsHit() const { return *hit != 0; }
+    virtual void Record(const Contact& contact) = 0;
+
+    uint8_t* hit;
+    float theta;
+    bool tested = false;
+    // Set by the loops before each pair of shapes.
+    uint32_t targetUserId = 0;
+    int32_t ownUserId = 0;
+    OwnShape ownShape = OwnShape::kLineSegment;
+};
+
+// Entries of one object's current DGEO_C, one list (line segments or
+// circles) per call, for the tests between two dynamic objects. Entries
+// stay contiguous: the first entry a call writes goes to the list's count,
+// later ones of the same fraction after it.
+class EntrySink final : public ContactSink {
+public:
+    enum class List { kLineSegments, kCircles };
+
+    EntrySink(DynamicObject& owner, List entryList, OwnShape own, float* fractionOfOwner, uint8_t* hitFlag);
+
+    ShapeContact_C& Current();
+    // Advances the list past the entry written in this call.
+    void Advance();
+    void Record(const Contact& contact) override;
+
+    DGEO_C* record;
+    List list;
+    float* fraction;
+    // The entry at the list's count was written in this call.
+    bool pending = false;
+};
+
+// Copies the current entry of `from` into the current entry of `to`: points
+// and penetration as they are, normals negated, user ids exchanged into the
+// slots of each side's own shape kind.
+void Mirror(EntrySink& from, EntrySink& to);
+// The end of a two-object call: the one-sided hit is mirrored to the object
+// that was not tested, and both lists are advanced past their entries.
+void Commit(EntrySink& self, EntrySink& other);
+// The end of a one-moving call: the mover's entry is mirrored into the idle
+// object and both lists advance (idle first).
+void CommitOneMoving(EntrySink& mover, DynamicObject& idle, EntrySink::List idleList, OwnShape idleOwn);
+
+// One entry against a static shape, up to four points of the earliest
+// fraction, for the tests against static segments and circles.
+class StaticEntrySink final : public ContactSink {
+public:
+    StaticEntrySink(ShapeContact_C& target, float thickness);
+    void Record(const Contact& contact) override;
+
+    ShapeContact_C& entry;
+    float fraction = kNoContact;
+    uint8_t hitFlag = 0;
+};
+
+// ----------------------------------------------------------------- Kernels
+
+// A segment of the moving object: at t0 (M0), at t1 (M1), the left normal
+// at t0, and its end points in object coordinates.
+struct MovingSegment {
+    Math::LineSegment2D m0;
+    Math::LineSegment2D m1;
+    Math::Vector2D normal;
+    Math::Vector2D a;
+    Math::Vector2D b;
+};
+
+// The segment against segment half-test: the mover sweeps from M0 to M1
+// against the target segment T held still; `motion` is the mover object's.
+void SegmentHalfTest(const MovingSegment& mover, const Math::LineSegment2D& target,
+                     const Math::Vector2D& targetNormal, const Motion& motion, ContactSink& sink);
+
+// A segment (at t1, of the object of `motion`) against a circle held at t0.
+void SegmentAgainstCircle(const Math::LineSegment2D& segment, const Motion& motion, const Math::Vector2D& centre,
+                          float radius, ContactSink& sink);
+
+// A circle of the object of `motion` moving from c0 to c1 (endC: its centre
+// at the end of the frame) against a segment held still, with the
+// segment's unit direction and left normal.
+void CircleAgainstSegment(const Math::Vector2D& c0, const Math::Vector2D& c1, float radius,
+                          const Math::Vector2D& endC, const Motion& motion, const Math::LineSegment2D& segment,
+                          const Math::Vector2D& direction, const Math::Vector2D& normal, ContactSink& sink);
+
+// A circle centre moving from p0 by m against a circle centre q held still.
+// Penetration is measured from `motionCentre` for a contact within the
+// motion and from `startCentre` for a contact present at the start.
+struct CircleSweepInput {
+    Math::Vector2D p0;
+    Math::Vector2D motion;
+    float movingRadius = 0.0f;
+    Math::Vector2D q;
+    float heldRadius = 0.0f;
+    Math::Vector2D motionCentre;
+    Math::Vector2D startCentre;
+};
+void CircleAgainstCircle(const CircleSweepInput& input, ContactSink& sink);
+
+}  // namespace Swept
+}  // namespace Collision2D

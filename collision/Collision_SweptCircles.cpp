@@ -1,0 +1,357 @@
+// Swept tests with circles: a segment against a circle (both ways) and a
+// circle against a circle, as kernels and as the sub-step tests between two
+// moving objects.
+#include <cmath>
+
+#include "Collision_Swept.h"
+#include "Math_Line2D.h"
+#include "Math_Ray2D.h"
+
+namespace Collision2D {
+namespace Swept {
+
+namespace {
+
+Math::Vector2D Unit(Math::Vector2D v) {
+    v.Normalize();
+    return v;
+}
+
+Contact Single(Rule rule, float fraction, const Math::Vector2D& point, const Math::Vector2D& normal,
+               float penetration) {
+    Contact c;
+    c.rule = rule;
+    c.fraction = fraction;
+    c.count = 1;
+    c.points[0] = point;
+    c.normals[0] = normal;
+    c.penetration = penetration;
+    return c;
+}
+
+// An endpoint of the segment tried against the circle: distance along its
+// motion to the circle, motion length, and the point where it meets it.
+struct EndpointTry {
+    Math::Vector2D x;
+    Math::Vector2D motion;  // normalised
+    float distance = kFarAway;
+    float length = 0.0f;
+    Math::Vector2D point;
+    bool met = false;
+};
+
+}  // namespace
+
+// The segment at t1 with the circle held at t0. Contacts are points on the
+// circle, normals point out of it.
+void SegmentAgainstCircle(const Math::LineSegment2D& segment, const Motion& motion, const Math::Vector2D& centre,
+                          float radius, ContactSink& sink) {
+    const Math::Vector2D f = Direction(segment);
+    if (f.IsZero()) return;  // a segment without length has no line
+    const Math::Vector2D nA(-f.y, f.x);
+    const Math::Circle2D circle(centre, radius);
+    auto normalAt = [&](const Math::Vector2D& p) { return Unit(p - centre); };
+
+    Math::Vector2D foot;
+    const float distance = centre.DistanceToLine(segment.pointA, f, foot);
+    if (radius > distance) {
+        if ((segment.pointB - foot).Dot(segment.pointA - foot) < 0.0f) {
+            // The foot of the perpendicular lies strictly inside the segment.
+            const Math::Vector2D back = motion.Apparent(foot);
+            const float backLength = back.Length();
+            const Math::Vector2D h = Unit(back);
+            if (!(nA.Dot(h) <= 0.0f)) return;
+            sink.tested = true;
+            Math::Vector2D points[2];
+            if (Math::Ray2D(foot, h).ClassifyToCircle(circle, points) != Math::OnePoint) return;
+            const Math::Vector2D x = points[0];
+            const float exit = (foot - x).Length();
+            const Math::Vector2D n = normalAt(x);
+            const float penetration = n.Dot(x - motion.Forward(foot));
+            if (backLength >= exit) {
+                sink.SetHit();
+                sink.Record(Single(Rule::kEarliest, Ratio(backLength - exit, backLength), x, n, penetration));
+            } else {
+                const float depth = std::fmax(0.0f, (x - foot).Dot(n));
+                if (depth < sink.theta) {
+                    sink.theta = depth;
+                    sink.SetHit();
+                    sink.Record(Single(Rule::kAtStart, 0.0f, x, n, penetration));
+                }
+            }
+            return;
+        }
+        EndpointTry ends[2];
+        ends[0].x = segment.pointA;
+        ends[1].x = segment.pointB;
+        for (EndpointTry& e : ends) {
+            const int where = e.x.ClassifyToCircle(circle);
+            if (where != Math::Inside && where != Math::Intersecting) continue;
+            const Math::Vector2D back = motion.Apparent(e.x);
+            e.length = back.Length();
+            const Math::Vector2D h = Unit(back);
+            if (!(nA.Dot(h) <= 0.0f)) continue;
+            sink.tested = true;
+            if (where == Math::Inside) {
+                Math::Vector2D points[2];
+                if (Math::Ray2D(e.x, h).ClassifyToCircle(circle, points) == Math::OnePoint) {
+                    e.point = points[0];
+                    e.distance = ((e.x + back) - e.point).Length();
+                    e.met = true;
+                }
+            } else {
+                e.distance = e.length;
+                e.point = e.x;
+                e.met = true;
+            }
+        }
+        const EndpointTry& e = ends[1].distance > ends[0].distance ? ends[0] : ends[1];
+        if (!e.met) return;
+        const Math::Vector2D n = normalAt(e.point);
+        const float penetration = n.Dot(e.point - motion.Forward(e.x));
+        if (e.distance <= e.length) {
+            sink.SetHit();
+            sink.Record(Single(Rule::kEarliest, Ratio(e.distance, e.length), e.point, n, penetration));
+            return;
+        }
+        const float depth = (e.point - e.x).Dot(n);
+        if (depth < sink.theta) {
+            sink.theta = depth;
+            sink.SetHit();
+            sink.Record(Single(Rule::kAtStart, 0.0f, e.point, n, penetration));
+        }
+    } else if (radius == distance) {
+        // The circle touches the segment's line.
+        if (!((segment.pointA - foot).Dot(segment.pointB - foot) <= 0.0f)) return;
+        const Math::Vector2D h = Unit(motion.Apparent(foot));
+        if (!(nA.Dot(h) <= 0.0f)) return;
+        sink.SetHit();
+        const Math::Vector2D n = normalAt(foot);
+        sink.Record(Single(Rule::kEarliest, 1.0f, foot, n, n.Dot(foot - motion.Forward(foot))));
+        sink.tested = true;
+    }
+}
+
+// The circle moves by its own motion against the segment held still.
+// Contacts are points on the segment or the circle's leading point.
+void CircleAgainstSegment(const Math::Vector2D& c0, const Math::Vector2D& c1, float radius,
+                          const Math::Vector2D& endC, const Motion& motion, const Math::LineSegment2D& segment,
+                          const Math::Vector2D& direction, const Math::Vector2D& normal, ContactSink& sink) {
+    const Math::Circle2D circle(c0, radius);
+    const Math::Vector2D lead = c0 - normal * radius;
+    const Math::Vector2D travel = c1 - c0;
+    const float travelLength = travel.Length();
+    const Math::Vector2D h = Unit(travel);
+    Math::LineSegment2D overlap;
+
+    if (normal.Dot(h) <= 0.0f) {
+        sink.tested = true;
+        Math::Vector2D x;
+        const int code = segment.ClassifyToRay(Math::Ray2D(lead, h), x, overlap);
+        if (code == Math::Intersecting) {
+            const float distance = (x - lead).Length();
+            if (travelLength >= distance) {
+                sink.SetHit();
+                const Math::Vector2D q = endC - normal * radius;
+                sink.Record(
+                    Single(Rule::kEarliest, Ratio(distance, travelLength), x, normal, -normal.Dot(q - x)));
+            }
+            return;
+        }
+        if (code == Math::Overlapping) {
+            const float toA = (segment.pointA - lead).Length();
+            const float toB = (segment.pointB - lead).Length();
+            const float distance = toA < toB ? toA : toB;
+            if (distance <= travelLength) {
+                sink.SetHit();
+                sink.Record(Single(Rule::kEarliest, Ratio(distance, travelLength), lead, Unit(c0 - lead), 0.0f));
+            }
+            return;
+        }
+        Math::Vector2D foot;
+        if (segment.ClassifyToRay(Math::Ray2D(lead, normal), foot, overlap) == Math::Intersecting &&
+            !direction.IsZero()) {
+            const float distance = (lead - foot).Length();
+            if (sink.theta > distance) {
+                sink.theta = distance;
+                sink.SetHit();
+                Math::Vector2D lineFoot;
+                const float penetration =
+                    (endC - normal * radius).DistanceToLine(segment.pointA, direction, lineFoot);
+                sink.Record(Single(Rule::kAtStart, 0.0f, lead, normal, penetration));
+            }
+        }
+        if (code != Math::NoIntersection) return;
+    }
+
+    // The segment's endpoints by their apparent motion against the circle.
+    EndpointTry ends[2];
+    ends[0].x = segment.pointA;
+    ends[1].x = segment.pointB;
+    for (EndpointTry& e : ends) {
+        const Math::Vector2D w = motion.Apparent(e.x);
+        e.length = w.Length();
+        e.motion = Unit(w);
+        if (!(normal.Dot(e.motion) >= 0.0f)) continue;
+        sink.tested = true;
+        Math::Vector2D points[2];
+        if (Math::Ray2D(e.x, e.motion).ClassifyToCircle(circle, points) != Math::NoIntersection) {
+            e.point = points[0];
+            e.distance = (e.point - e.x).Length();
+            e.met = true;
+        }
+    }
+    const EndpointTry& e = ends[1].distance > ends[0].distance ? ends[0] : ends[1];
+    if (e.met && e.distance <= e.length) {
+        sink.SetHit();
+        const float k = Ratio(e.distance, e.length);
+        const Math::Vector2D n = Unit(c0 + (c1 - c0) * k - e.x);
+        sink.Record(Single(Rule::kEarliest, k, e.x, n, n.Dot(e.x - (endC - n * radius))));
+        return;
+    }
+    if (!(normal.Dot(e.motion) >= 0.0f)) return;
+    Math::Vector2D points[2];
+    if (Math::Ray2D(e.x, -e.motion).ClassifyToCircle(circle, points) != Math::OnePoint) return;
+    const float depth = (points[0] - e.x).Length();
+    if (sink.theta > depth) {
+        sink.theta = depth;
+        sink.SetHit();
+        const Math::Vector2D n = Unit(c0 - e.x);
+        sink.Record(Single(Rule::kAtStart, 0.0f, e.x, n, n.Dot(e.x - (endC - n * radius))));
+    }
+}
+
+void CircleAgainstCircle(const CircleSweepInput& in, ContactSink& sink) {
+    const Math::Vector2D dir = Unit(in.q - in.p0);
+    const Math::Vector2D u = Unit(in.motion);
+    const float length = in.motion.Length();
+    if (dir.Dot(u) < 0.0f) return;  // moving away
+    sink.tested = true;
+    Math::Vector2D lineFoot = in.p0;
+    const float s = in.p0.DistanceToRayLine(Math::Line2D(in.q, Math::Vector2D(-u.y, u.x)), lineFoot);
+    const Math::Vector2D f = in.p0 + u * s;
+    const float perp = (in.q - f).Length();
+    const float reach = in.movingRadius + in.heldRadius;
+    if (!(reach >= perp)) return;
+    const float h = std::sqrt(reach * reach - perp * perp);
+    const float a = s - h;
+    const Math::Vector2D n = Unit((f - u * h) - in.q);
+    const Math::Vector2D point = in.q + n * in.heldRadius;
+    auto penetration = [&](const Math::Vector2D& centre) {
+        return -n.Dot((centre - n * in.movingRadius) - point);
+    };
+    if (a >= 0.0f) {
+        if (a > length) return;
+        sink.SetHit();
+        sink.Record(Single(Rule::kEarliest, Ratio(a, length), point, n, penetration(in.motionCentre)));
+        return;
+    }
+    const float depth = reach - (in.q - in.p0).Length();
+    if (sink.theta > depth) {
+        sink.theta = depth;
+        sink.SetHit();
+        sink.Record(Single(Rule::kAtStart, 0.0f, point, n, penetration(in.startCentre)));
+    }
+}
+
+}  // namespace Swept
+
+// Every segment A of this object (at t1) against every circle C of the
+// other (held at t0); then, while this object has no hit, C moves against A.
+void DynamicObject::TestLineSegmentsCirclesMoving(DynamicObject* other, uint8_t /*layerIndex*/, float step,
+                                                  float i, float* fractionThis, float* fractionOther,
+                                                  int32_t* n, uint8_t* hitThis, uint8_t* hitOther) {
+    using namespace Swept;
+    const Motion motionThis(*this, step, i, *n);
+    const Motion motionOther(*other, step, i, *n);
+    EntrySink self(*this, EntrySink::List::kCircles, OwnShape::kLineSegment, fractionThis, hitThis);
+    EntrySink peer(*other, EntrySink::List::kLineSegments, OwnShape::kCircle, fractionOther, hitOther);
+
+    const int segments = SegmentCount(*this);
+    const int circles = CircleCount(*other);
+    for (int a = 0; a < segments; ++a) {
+        if (!HasSegment(*this, a)) continue;
+        const Math::LineSegment2D a1 = SegmentAtEnd(*this, a, motionThis);
+        const Math::Vector2D direction = Direction(a1);
+        const Math::Vector2D normal(-direction.y, direction.x);
+        const int32_t userIdA = SegmentUserId(*this, a);
+        for (int c = 0; c < circles; ++c) {
+            if (!HasCircle(*other, c)) continue;
+            const Math::Circle2D& source = *other->sourceCircles[static_cast<std::size_t>(c)];
+            const Math::Vector2D c0 = CentreAtStart(*other, c, motionOther);
+            const Math::Vector2D c1 = CentreAtEnd(*other, c, motionOther);
+            const int32_t userIdC = CircleUserId(*other, c);
+
+            self.targetUserId = static_cast<uint32_t>(userIdC);
+            self.ownUserId = userIdA;
+            SegmentAgainstCircle(a1, motionThis, c0, source.radius, self);
+            if (*hitThis) continue;
+
+            peer.targetUserId = static_cast<uint32_t>(userIdA);
+            peer.ownUserId = userIdC;
+            CircleAgainstSegment(c0, c1, source.radius, other->TransformAt(source.center, 1.0f), motionOther, a1,
+                                 direction, normal, peer);
+        }
+    }
+    Commit(self, peer);
+}
+
+// Every circle C of this object against every circle D of the other: C
+// moves against D at t0, then (while this object has no hit) D moves
+// against C at t1.
+void DynamicObject::TestCirclesMoving(DynamicObject* other, uint8_t /*layerIndex*/, float step, float i,
+                                      float* fractionThis, float* fractionOther, uint8_t* hitThis,
+                                      uint8_t* hitOther) {
+    using namespace Swept;
+    // The sub-step count only enters terms these tests do not use.
+    const int32_t count = step > 0.0f ? static_cast<int32_t>(std::lround(1.0f / step)) : 1;
+    const Motion motionThis(*this, step, i, count);
+    const Motion motionOther(*other, step, i, count);
+    EntrySink self(*this, EntrySink::List::kCircles, OwnShape::kCircle, fractionThis, hitThis);
+    EntrySink peer(*other, EntrySink::List::kCircles, OwnShape::kCircle, fractionOther, hitOther);
+
+    const int circlesThis = CircleCount(*this);
+    const int circlesOther = CircleCount(*other);
+    for (int c = 0; c < circlesThis; ++c) {
+        if (!HasCircle(*this, c)) continue;
+        const Math::Circle2D& sourceC = *sourceCircles[static_cast<std::size_t>(c)];
+        const Math::Vector2D c0 = CentreAtStart(*this, c, motionThis);
+        const Math::Vector2D c1 = CentreAtEnd(*this, c, motionThis);
+        const int32_t userIdC = CircleUserId(*this, c);
+        for (int d = 0; d < circlesOther; ++d) {
+            if (!HasCircle(*other, d)) continue;
+            const Math::Circle2D& sourceD = *other->sourceCircles[static_cast<std::size_t>(d)];
+            const Math::Vector2D d0 = CentreAtStart(*other, d, motionOther);
+            const Math::Vector2D d1 = CentreAtEnd(*other, d, motionOther);
+            const int32_t userIdD = CircleUserId(*other, d);
+
+            CircleSweepInput first;
+            first.p0 = c0;
+            first.motion = c1 - c0;
+            first.movingRadius = sourceC.radius;
+            first.q = d0;
+            first.heldRadius = sourceD.radius;
+            first.motionCentre = TransformAt(sourceC.center, 1.0f);
+            first.startCentre = oldCircles[static_cast<std::size_t>(c)]->center;
+            self.targetUserId = static_cast<uint32_t>(userIdD);
+            self.ownUserId = userIdC;
+            CircleAgainstCircle(first, self);
+            if (*hitThis) continue;
+
+            CircleSweepInput second;
+            second.p0 = d0;
+            second.motion = d1 - d0;
+            second.movingRadius = sourceD.radius;
+            second.q = c1;
+            second.heldRadius = sourceC.radius;
+            second.motionCentre = d1;
+            second.startCentre = other->oldCircles[static_cast<std::size_t>(d)]->center;
+            peer.targetUserId = static_cast<uint32_t>(userIdC);
+            peer.ownUserId = userIdD;
+            CircleAgainstCircle(second, peer);
+        }
+    }
+    Commit(self, peer);
+}
+
+}  // namespace Collision2D

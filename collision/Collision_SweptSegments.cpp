@@ -1,0 +1,272 @@
+// Swept line-segment tests: the half-test of a moving segment against a
+// segment held still, and the sub-step test of every segment of one moving
+// object against every segment of another.
+#include <cmath>
+
+#include "Collision_Swept.h"
+#include "Math_Ray2D.h"
+
+namespace Collision2D {
+namespace Swept {
+
+namespace {
+
+// A crossing found by one of the four sweeps of the half-test: distance to
+// the crossing, length of the motion and the crossing point.
+struct Crossing {
+    bool set = false;
+    float distance = 0.0f;
+    float length = 0.0f;
+    Math::Vector2D point;
+};
+
+bool SameDistance(float a, float b) { return std::fabs(a - b) <= Math::kTolerance; }
+
+Contact OnePoint(float fraction, const Math::Vector2D& point, const Math::Vector2D& normal, float penetration) {
+    Contact c;
+    c.rule = Rule::kEarliest;
+    c.fraction = fraction;
+    c.count = 1;
+    c.points[0] = point;
+    c.normals[0] = normal;
+    c.penetration = penetration;
+    return c;
+}
+
+Contact TwoPoints(float fraction, const Math::Vector2D& p0, const Math::Vector2D& p1, const Math::Vector2D& normal,
+                  float penetration) {
+    Contact c = OnePoint(fraction, p0, normal, penetration);
+    c.count = 2;
+    c.points[1] = p1;
+    c.normals[1] = normal;
+    return c;
+}
+
+class HalfTest {
+public:
+    HalfTest(const MovingSegment& m, const Math::LineSegment2D& t, const Math::Vector2D& tn, const Motion& k,
+             ContactSink& s)
+        : mover(m), target(t), nT(tn), nM(m.normal), motion(k), sink(s) {}
+
+    void Run() {
+        Crossing c1, c2, c3, c4;
+        SweepMoverEnd(mover.m0.pointA, mover.m1.pointA, mover.a, target.pointA, c1);
+        SweepMoverEnd(mover.m0.pointB, mover.m1.pointB, mover.b, target.pointB, c2);
+        if (!c1.set) SweepTargetEnd(target.pointB, mover.m0.pointB, 1.0f, c3);
+        if (!c2.set) SweepTargetEnd(target.pointA, mover.m0.pointA, -1.0f, c4);
+        Resolve(c1, c2, c3, c4);
+    }
+
+private:
+    // An endpoint of the mover by its own motion (p0 at t0 to p1 at t1; p is
+    // the endpoint in object coordinates). In the collinear case the
+    // penetration is measured to `targetEnd`.
+    void SweepMoverEnd(const Math::Vector2D& p0, const Math::Vector2D& p1, const Math::Vector2D& p,
+                       const Math::Vector2D& targetEnd, Crossing& crossing) {
+        Math::Vector2D w = p1 - p0;
+        const float length = w.Length();
+        w.Normalize();
+        if (!(nT.Dot(w) <= 0.0f && nM.Dot(w) >= 0.0f)) return;
+        sink.tested = true;
+        Math::Vector2D x;
+        Math::LineSegment2D overlap;
+        const int code = target.ClassifyToRay(Math::Ray2D(p0, w), x, overlap);
+        if (code == Math::Intersecting) {
+            const float distance = (x - p0).Length();
+            if (length >= distance) {
+                sink.SetHit();
+                crossing = {true, distance, length, x};
+            }
+        } else if (code == Math::Overlapping) {
+            if ((target.pointB - p0).Dot(target.pointA - p0) < 0.0f) {
+                sink.SetHit();
+                Contact c = OnePoint(1.0f, p1, nT, -nT.Dot(motion.End(p) - targetEnd));
+                c.rule = Rule::kEndOfSubStep;
+                sink.Record(c);
+            }
+        } else {
+            // Already behind the target at the start, within the thickness.
+            Math::Vector2D foot;
+            if (target.ClassifyToRay(Math::Ray2D(p0, nT), foot, overlap) != Math::Intersecting) return;
+            const float distance = (p0 - foot).Length();
+            if (distance <= sink.theta) {
+                sink.theta = distance;
+                sink.SetHit();
+                Contact c = OnePoint(0.0f, foot, nT, -nT.Dot(motion.End(p) - foot));
+                c.rule = Rule::kAtStart;
+                sink.Record(c);
+            }
+        }
+    }
+
+    // An endpoint P of the target by its apparent motion against the mover
+    // at t0. `side` selects the thickness condition: the cross product of nT
+    // and (q - P) must have this sign, q being the mover's endpoint at t0.
+    void SweepTargetEnd(const Math::Vector2D& p, const Math::Vector2D& q, float side, Crossing& crossing) {
+        Math::Vector2D w = motion.Apparent(p);
+        const float length = w.Length();
+        w.Normalize();
+        if (!(nT.Dot(w) >= 0.0f)) return;
+        Math::LineSegment2D overlap;
+        if (nM.Dot(w) <= 0.0f) {
+            sink.tested = true;
+            Math::Vector2D x;
+            if (mover.m0.ClassifyToRay(Math::Ray2D(p, w), x, overlap) == Math::Intersecting) {
+                const float distance = (x - p).Length();
+                if (distance <= length) {
+                    const float along = w.Dot(nT);
+                    sink.SetHit();
+                    if (along != 1.0f && along != -1.0f) {
+                        crossing = {true, distance, length, x};
+                        return;
+                    }
+                    Contact c = OnePoint(1.0f, motion.Carry(x, motion.step), -nM,
+                                         nM.Dot(motion.Carry(x, motion.Rest()) - p));
+                    c.rule = Rule::kEndOfSubStep;
+                    sink.Record(c);
+                }
+            }
+        }
+        sink.tested = true;
+        const Math::Vector2D v = q - p;
+        const float cross = nT.x * v.y - nT.y * v.x;
+        if (!(side * cross > 0.0f)) return;
+        Math::Vector2D foot;
+        if (mover.m0.ClassifyToRay(Math::Ray2D(p, nM), foot, overlap) != Math::Intersecting) return;
+        const float distance = (foot - p).Length();
+        if (distance <= sink.theta) {
+            sink.theta = distance;
+            sink.SetHit();
+            Contact c = OnePoint(0.0f, p, -nM, nM.Dot(motion.Carry(foot, motion.Rest()) - p));
+            c.rule = Rule::kAtStart;
+            sink.Record(c);
+        }
+    }
+
+    float PenetrationOfMover(const Math::Vector2D& p, const Math::Vector2D& x) const {
+        return -nT.Dot(motion.End(p) - x);
+    }
+    float PenetrationOfTarget(const Math::Vector2D& crossing, const Math::Vector2D& targetEnd) const {
+        return nM.Dot(motion.Carry(crossing, motion.Rest()) - targetEnd);
+    }
+
+    // The smaller distance wins; equal distances (within the tolerance) give
+    // one entry with both points.
+    void Resolve(const Crossing& c1, const Crossing& c2, const Crossing& c3, const Crossing& c4) {
+        const Math::Vector2D& ta = target.pointA;
+        const Math::Vector2D& tb = target.pointB;
+        const Math::Vector2D minusNM = -nM;
+        Contact c;
+        if (c1.set && c2.set) {
+            if (SameDistance(c1.distance, c2.distance))
+                c = TwoPoints(Ratio(c1.distance, c1.length), c1.point, c2.point, nT,
+                              PenetrationOfMover(mover.a, c1.point));
+            else if (c1.distance < c2.distance)
+                c = OnePoint(Ratio(c1.distance, c1.length), c1.point, nT, PenetrationOfMover(mover.a, c1.point));
+            else
+                c = OnePoint(Ratio(c2.distance, c2.length), c2.point, nT, PenetrationOfMover(mover.b, c2.point));
+        } else if (c1.set && c4.set) {
+            if (SameDistance(c1.distance, c4.distance))
+                c = TwoPoints(Ratio(c1.distance, c1.length), c1.point, ta, nT,
+                              PenetrationOfMover(mover.a, c1.point));
+            else if (c1.distance < c4.distance)
+                c = OnePoint(Ratio(c1.distance, c1.length), c1.point, nT, PenetrationOfMover(mover.a, c1.point));
+            else
+                c = OnePoint(Ratio(c4.distance, c4.length), ta, minusNM, PenetrationOfTarget(c4.point, ta));
+        } else if (c1.set) {
+            c = OnePoint(Ratio(c1.distance, c1.length), c1.point, nT, PenetrationOfMover(mover.a, c1.point));
+        } else if (c2.set && c3.set) {
+            if (SameDistance(c2.distance, c3.distance))
+                c = TwoPoints(Ratio(c2.distance, c2.length), c2.point, tb, nT,
+                              PenetrationOfMover(mover.b, c2.point));
+            else if (c2.distance < c3.distance)
+                c = OnePoint(Ratio(c2.distance, c2.length), c2.point, nT, PenetrationOfMover(mover.b, c2.point));
+            else
+                c = OnePoint(Ratio(c3.distance, c3.length), tb, minusNM, PenetrationOfTarget(c3.point, tb));
+        } else if (c2.set) {
+            c = OnePoint(Ratio(c2.distance, c2.length), c2.point, nT, PenetrationOfMover(mover.b, c2.point));
+        } else if (c4.set && c3.set) {
+            if (SameDistance(c4.distance, c3.distance))
+                c = TwoPoints(Ratio(c4.distance, c4.length), ta, tb, nT, -nT.Dot(motion.Carry(c4.point, motion.Rest()) - ta));
+            else if (c4.distance < c3.distance)
+                c = OnePoint(Ratio(c4.distance, c4.length), ta, minusNM, PenetrationOfTarget(c4.point, ta));
+            else
+                c = OnePoint(Ratio(c3.distance, c3.length), tb, minusNM, PenetrationOfTarget(c3.point, tb));
+        } else if (c4.set) {
+            c = OnePoint(Ratio(c4.distance, c4.length), ta, minusNM, PenetrationOfTarget(c4.point, ta));
+        } else if (c3.set) {
+            c = OnePoint(Ratio(c3.distance, c3.length), tb, minusNM, PenetrationOfTarget(c3.point, tb));
+        } else {
+            return;
+        }
+        sink.Record(c);
+    }
+
+    const MovingSegment& mover;
+    const Math::LineSegment2D& target;
+    const Math::Vector2D nT;
+    const Math::Vector2D nM;
+    const Motion& motion;
+    ContactSink& sink;
+};
+
+}  // namespace
+
+void SegmentHalfTest(const MovingSegment& mover, const Math::LineSegment2D& target,
+                     const Math::Vector2D& targetNormal, const Motion& motion, ContactSink& sink) {
+    HalfTest(mover, target, targetNormal, motion, sink).Run();
+}
+
+}  // namespace Swept
+
+// Every segment A of this object against every segment B of the other: A
+// sweeps against B at t0, then (while this object has no hit yet) B sweeps
+// against A at t1.
+void DynamicObject::TestLineSegmentsMoving(DynamicObject* other, uint8_t /*layerIndex*/, float step, float i,
+                                           float* fractionThis, float* fractionOther, int32_t* n,
+                                           uint8_t* hitThis, uint8_t* hitOther) {
+    using namespace Swept;
+    const Motion motionThis(*this, step, i, *n);
+    const Motion motionOther(*other, step, i, *n);
+    EntrySink self(*this, EntrySink::List::kLineSegments, OwnShape::kLineSegment, fractionThis, hitThis);
+    EntrySink peer(*other, EntrySink::List::kLineSegments, OwnShape::kLineSegment, fractionOther, hitOther);
+
+    const int segmentsThis = SegmentCount(*this);
+    const int segmentsOther = SegmentCount(*other);
+    for (int a = 0; a < segmentsThis; ++a) {
+        if (!HasSegment(*this, a)) continue;
+        const Math::LineSegment2D& sourceA = *sourceLineSegments[static_cast<std::size_t>(a)];
+        MovingSegment moverA;
+        moverA.m0 = SegmentAtStart(*this, a, motionThis);
+        moverA.m1 = SegmentAtEnd(*this, a, motionThis);
+        moverA.normal = LeftNormal(moverA.m0);
+        moverA.a = sourceA.pointA;
+        moverA.b = sourceA.pointB;
+        const Math::Vector2D normalA1 = LeftNormal(moverA.m1);
+        const int32_t userIdA = SegmentUserId(*this, a);
+
+        for (int b = 0; b < segmentsOther; ++b) {
+            if (!HasSegment(*other, b)) continue;
+            const Math::LineSegment2D& sourceB = *other->sourceLineSegments[static_cast<std::size_t>(b)];
+            MovingSegment moverB;
+            moverB.m0 = SegmentAtStart(*other, b, motionOther);
+            moverB.m1 = SegmentAtEnd(*other, b, motionOther);
+            moverB.normal = LeftNormal(moverB.m0);
+            moverB.a = sourceB.pointA;
+            moverB.b = sourceB.pointB;
+            const int32_t userIdB = SegmentUserId(*other, b);
+
+            self.targetUserId = static_cast<uint32_t>(userIdB);
+            self.ownUserId = userIdA;
+            SegmentHalfTest(moverA, moverB.m0, moverB.normal, motionThis, self);
+            if (*hitThis) continue;
+
+            peer.targetUserId = static_cast<uint32_t>(userIdA);
+            peer.ownUserId = userIdB;
+            SegmentHalfTest(moverB, moverA.m1, normalA1, motionOther, peer);
+        }
+    }
+    Commit(self, peer);
+}
+
+}  // namespace Collision2D

@@ -1,0 +1,253 @@
+// Swept tests of moving objects against static segments and circles,
+// driven through a one-cell collision step. Expected values are worked out
+// by hand in each test.
+#include <gtest/gtest.h>
+
+#include "SweptTestSupport.h"
+
+using namespace swept_test;
+using Collision2D::CIR_C;
+using Collision2D::kNoUserId;
+using Collision2D::LNS_C;
+using Collision2D::StaticCollisionCircle;
+using Collision2D::StaticCollisionLineSegment;
+
+namespace {
+
+struct Wall {
+    StaticCollisionLineSegment shape;
+    Wall(Vector2D a, Vector2D b, uint8_t z = 0) {
+        shape.SetLineSegment(Math::LineSegment2D(a, b));
+        shape.SetShapeUserId(77);
+        shape.SetUserId(5000);
+        shape.SetZ(z);
+    }
+};
+
+struct Post {
+    StaticCollisionCircle shape;
+    Post(Vector2D centre, float radius, uint8_t z = 0) {
+        shape.SetCircle(Math::Circle2D(centre, radius));
+        shape.SetShapeUserId(88);
+        shape.SetUserId(6000);
+        shape.SetZ(z);
+    }
+};
+
+// A wall at x = 0.5 facing left (normal (-1, 0)).
+Wall WallAtHalf() { return Wall({0.5f, -20}, {0.5f, 20}); }
+
+}  // namespace
+
+// Five horizontal segments whose tips are 0.5 short of the wall move right
+// by 1: all touch at fraction 0.5. The entry keeps four points; the fifth
+// overwrites the last slot.
+TEST(SweptStatic, FiveSegmentsAtOneFractionKeepFourPoints) {
+    std::vector<Seg> segments;
+    for (int k = 0; k < 5; ++k) segments.push_back({{-1, 2.0f * k}, {0, 2.0f * k}, k + 1});
+    Body body(segments, {});
+    body.Move({0, 0}, {1, 0});
+    Wall wall = WallAtHalf();
+    OneCellLayer layer(3);
+    layer.Add(body);
+    layer.Add(wall.shape);
+    layer.Step();
+
+    ASSERT_EQ(body.Buffer().GetUsedLNS_C(), 1);
+    const LNS_C& e = body.Buffer().lineSegmentRecords[0];
+    ASSERT_EQ(e.numberOfIntersectedPoints, 4);
+    const float ys[4] = {0, 2, 4, 8};
+    const int32_t ids[4] = {1, 2, 3, 5};
+    for (int k = 0; k < 4; ++k) {
+        ExpectPoint(e.contactPoint[k], 0.5f, ys[k]);
+        ExpectPoint(e.normal[k], -1, 0);
+        EXPECT_EQ(e.myLineSegmentUserId[k], ids[k]);
+        EXPECT_EQ(e.myCircleUserId[k], kNoUserId);
+    }
+    EXPECT_FLOAT_EQ(e.penetrationDistance, 0.5f);  // the tips end 0.5 past the wall
+    ExpectPoint(e.contactPosition, 0.5f, 0);
+    EXPECT_EQ(e.contactOrientation, 0.0f);
+    EXPECT_EQ(e.userId, 77u);
+    EXPECT_EQ(e.ownerUserId, 5000);
+    EXPECT_EQ(body.Buffer().GetUsedDGEO_C(), 0);
+}
+
+// A contact at a smaller fraction found later in the same sub-step replaces
+// the points found so far.
+TEST(SweptStatic, EarlierContactReplacesThePoints) {
+    // Tips 0.5 and 0.25 short of the wall.
+    Body body({{{-1, 0}, {0, 0}, 1}, {{-1, 2}, {0.25f, 2}, 2}}, {});
+    body.Move({0, 0}, {1, 0});
+    Wall wall = WallAtHalf();
+    OneCellLayer layer;
+    layer.Add(body);
+    layer.Add(wall.shape);
+    layer.Step();
+
+    ASSERT_EQ(body.Buffer().GetUsedLNS_C(), 1);
+    const LNS_C& e = body.Buffer().lineSegmentRecords[0];
+    ASSERT_EQ(e.numberOfIntersectedPoints, 1);
+    ExpectPoint(e.contactPoint[0], 0.5f, 2);
+    EXPECT_EQ(e.myLineSegmentUserId[0], 2);
+    EXPECT_FLOAT_EQ(e.penetrationDistance, 0.75f);
+    ExpectPoint(e.contactPosition, 0.25f, 0);
+}
+
+// Moving 5 (5 sub-steps) with its tip 1.5 short of the wall, the segment
+// reaches it halfway through sub-step 2: time (1 + 0.5) / 5 = 0.3. The call
+// stops there: the sub-step end position is that of sub-step 2.
+TEST(SweptStatic, HitInSecondOfFiveSubStepsEndsTheCall) {
+    Body body({{{-1, 0}, {0, 0}, 1}}, {});
+    body.Move({0, 0}, {5, 0});
+    Wall wall({1.5f, -20}, {1.5f, 20});
+    OneCellLayer layer;
+    layer.Add(body);
+    layer.Add(wall.shape);
+    layer.Step();
+
+    EXPECT_EQ(body.object.subStepCount, 5);
+    ASSERT_EQ(body.Buffer().GetUsedLNS_C(), 1);
+    const LNS_C& e = body.Buffer().lineSegmentRecords[0];
+    ExpectPoint(e.contactPosition, 1.5f, 0);
+    ExpectPoint(e.contactPoint[0], 1.5f, 0);
+    ExpectPoint(body.object.subStepEndPosition, 2, 0);
+}
+
+// The three other sweeps against static shapes, each meeting its shape
+// halfway through a sub-step.
+TEST(SweptStatic, SweepsAgainstStaticShapes) {
+    {
+        SCOPED_TRACE("circle into a wall");
+        // Unit circle moving 2 (2 sub-steps); its front reaches x = 2.5 at
+        // 1.5: halfway through sub-step 2, time 0.75.
+        Body body({}, {{{0, 0}, 1, 4}});
+        body.Move({0, 0}, {2, 0});
+        Wall wall({2.5f, -20}, {2.5f, 20});
+        OneCellLayer layer;
+        layer.Add(body);
+        layer.Add(wall.shape);
+        layer.Step();
+        ASSERT_EQ(body.Buffer().GetUsedLNS_C(), 1);
+        const LNS_C& e = body.Buffer().lineSegmentRecords[0];
+        ASSERT_EQ(e.numberOfIntersectedPoints, 1);
+        ExpectPoint(e.contactPoint[0], 2.5f, 0);
+        ExpectPoint(e.normal[0], -1, 0);
+        EXPECT_FLOAT_EQ(e.penetrationDistance, 0.5f);
+        ExpectPoint(e.contactPosition, 1.5f, 0);
+        EXPECT_EQ(e.myCircleUserId[0], 4);
+        EXPECT_EQ(e.myLineSegmentUserId[0], kNoUserId);
+    }
+    {
+        SCOPED_TRACE("segment into a post");
+        // Segment facing right moving 4 (4 sub-steps) towards a unit post at
+        // x = 4.5: in sub-step 4 the line ends 0.5 inside the post, whose
+        // edge it crossed halfway through: time 0.875.
+        Body body({{{0, 5}, {0, -5}, 1}}, {});
+        body.Move({0, 0}, {4, 0});
+        Post post({4.5f, 0}, 1);
+        OneCellLayer layer;
+        layer.Add(body);
+        layer.Add(post.shape);
+        layer.Step();
+        ASSERT_EQ(body.Buffer().GetUsedCIR_C(), 1);
+        const CIR_C& e = body.Buffer().circleRecords[0];
+        ExpectPoint(e.contactPoint[0], 3.5f, 0);
+        ExpectPoint(e.normal[0], -1, 0);
+        EXPECT_FLOAT_EQ(e.penetrationDistance, 0.5f);
+        ExpectPoint(e.contactPosition, 3.5f, 0);
+        EXPECT_EQ(e.myLineSegmentUserId[0], 1);
+        EXPECT_EQ(e.userId, 88u);
+        EXPECT_EQ(e.ownerUserId, 6000);
+    }
+    {
+        SCOPED_TRACE("circle into a post");
+        // Unit circles 2.5 apart, the mover moving 1: they touch after 0.5.
+        Body body({}, {{{0, 0}, 1, 4}});
+        body.Move({0, 0}, {1, 0});
+        Post post({2.5f, 0}, 1);
+        OneCellLayer layer;
+        layer.Add(body);
+        layer.Add(post.shape);
+        layer.Step();
+        ASSERT_EQ(body.Buffer().GetUsedCIR_C(), 1);
+        const CIR_C& e = body.Buffer().circleRecords[0];
+        ExpectPoint(e.contactPoint[0], 1.5f, 0);
+        ExpectPoint(e.normal[0], -1, 0);
+        EXPECT_FLOAT_EQ(e.penetrationDistance, 0.5f);
+        ExpectPoint(e.contactPosition, 0.5f, 0);
+        EXPECT_EQ(e.myCircleUserId[0], 4);
+    }
+}
+
+// The id names the static shape by its serial plus 3535 (segments) or 535
+// (circles), the layer index and the shape's z.
+TEST(SweptStatic, IdsUseTheSerialAndTheKindBase) {
+    const uint8_t layerIndex = 7;
+    const uint8_t z = 9;
+    {
+        Body body({{{-1, 0}, {0, 0}, 1}}, {});
+        body.object.SetCanCollid(z, 1);
+        body.Move({0, 0}, {1, 0});
+        Wall wall({0.5f, -20}, {0.5f, 20}, z);
+        OneCellLayer layer(layerIndex);
+        layer.Add(body);
+        layer.Add(wall.shape);
+        layer.Step();
+        ASSERT_EQ(body.Buffer().GetUsedLNS_C(), 1);
+        const uint32_t expected = (static_cast<uint32_t>(wall.shape.serial) + 3535u) | (9u << 16) | (7u << 24);
+        EXPECT_EQ(static_cast<uint32_t>(body.Buffer().lineSegmentRecords[0].id), expected);
+    }
+    {
+        Body body({}, {{{0, 0}, 1, 4}});
+        body.object.SetCanCollid(z, 1);
+        body.Move({0, 0}, {1, 0});
+        Post post({2.5f, 0}, 1, z);
+        OneCellLayer layer(layerIndex);
+        layer.Add(body);
+        layer.Add(post.shape);
+        layer.Step();
+        ASSERT_EQ(body.Buffer().GetUsedCIR_C(), 1);
+        const uint32_t expected = (static_cast<uint32_t>(post.shape.serial) + 535u) | (9u << 16) | (7u << 24);
+        EXPECT_EQ(static_cast<uint32_t>(body.Buffer().circleRecords[0].id), expected);
+    }
+}
+
+// The running thickness holds for the whole call: a segment end 1 behind
+// the wall at the start gives a fraction-0 contact with a thickness of 1,
+// none with less.
+TEST(SweptStatic, ThicknessContactAtTheStart) {
+    for (float thickness : {1.0f, 0.999f}) {
+        SCOPED_TRACE(thickness);
+        Body body({{{0, -1}, {0, -5}, 1}}, {}, 1, thickness);
+        body.Move({0, 0}, {1, 0});
+        Wall wall({-10, 0}, {10, 0});
+        OneCellLayer layer;
+        layer.Add(body);
+        layer.Add(wall.shape);
+        layer.Step();
+        ASSERT_EQ(body.Buffer().GetUsedLNS_C(), thickness >= 1.0f ? 1 : 0);
+        if (thickness < 1.0f) continue;
+        const LNS_C& e = body.Buffer().lineSegmentRecords[0];
+        ExpectPoint(e.contactPoint[0], 0, 0);
+        ExpectPoint(e.contactPosition, 0, 0);
+    }
+}
+
+TEST(SweptStatic, MissesAndShapelessObjectsWriteNothing) {
+    Body passing({{{-1, 0}, {0, 0}, 1}}, {{{-2, 3}, 1, 2}});
+    passing.Move({0, 0}, {0.4f, 0});  // stops 0.1 short of the wall
+    Body empty({}, {}, 1, 0, VyxRect(5, -5, 5, -5));
+    empty.Move({0, 0}, {3, 0});
+    Wall wall = WallAtHalf();
+    Post post({0, 10}, 1);
+    OneCellLayer layer;
+    layer.Add(passing);
+    layer.Add(empty);
+    layer.Add(wall.shape);
+    layer.Add(post.shape);
+    layer.Step();
+    for (Body* b : {&passing, &empty}) {
+        EXPECT_EQ(b->Buffer().GetUsedLNS_C(), 0);
+        EXPECT_EQ(b->Buffer().GetUsedCIR_C(), 0);
+    }
+}
