@@ -125,13 +125,9 @@ void DynamicObject::Prepare() {
     float b = positionDelta.Length() + 0.5f;
     float m = a > b ? a : b;
     const int32_t limit = GetMaximumInterpolationValue();
-    int32_t n;
-    if (!(m < static_cast<float>(limit))) {
-        n = limit;  // also catches NaN and values beyond int32
-    } else {
-        n = static_cast<int32_t>(m);
-        if (n < 1) n = 1;
-    }
+    // Capped before the conversion, so NaN and huge motions take the cap;
+    // a cap below 1 (from a damaged record) still gives one sub-step.
+    int32_t n = !(m < static_cast<float>(limit)) ? limit : static_cast<int32_t>(m);
     if (n < 1) n = 1;
     subStepCount = n;
     float inverse = 1.0f / static_cast<float>(n);
