@@ -1,0 +1,364 @@
+// Tile-map tests against dynamic objects: by the object's bounding
+// rectangle (cells crossed by its leading edges and cells along its sides)
+// or by its hot spots (cells entered by each point, or under it).
+//
+// Side codes, y up: 0 a hot spot in the cell; 1 right; 2 left; 3 up/top;
+// 6 down/bottom; 4, 5, 7, 8 a hot spot entering exactly through the corner
+// while moving up-right, up-left, down-right, down-left.
+#include <algorithm>
+
+#include "Collision_CollisionId.h"
+#include "Collision_DynamicObject.h"
+#include "Collision_TileMap.h"
+
+namespace Collision2D {
+
+namespace {
+
+// Cells of a run [from, to], clipped to [0, limit - 1], visited in order:
+// cells off the grid are never solid, so the clip changes no result.
+template <class Visit>
+void ForRange(int32_t from, int32_t to, int32_t limit, Visit visit) {
+    int32_t first = std::max(from, 0);
+    int32_t last = std::min(to, limit - 1);
+    for (int32_t i = first; i <= last; ++i) visit(i);
+}
+
+VyxRect ToLocal(const VyxRect& r, const Math::Vector2D& origin) {
+    return VyxRect(r.top - origin.y, r.left - origin.x, r.right - origin.x, r.bottom - origin.y);
+}
+
+std::size_t HotSpotCount(const DynamicObject& object) {
+    if (!object.currentFrame) return 0;
+    return std::min({object.currentFrame->hotSpots.size(), object.currentHotSpots.size(),
+                     object.oldHotSpots.size()});
+}
+
+}  // namespace
+
+void TileMap::AddCrossing(TMAP_C& record, int32_t column, int32_t row, int32_t side, int32_t hotSpotIndex,
+                          const Math::Vector2D& normal, const Math::Vector2D& where, float zAngle,
+                          bool& hit) const {
+    const Cell* cell = GetCell(column, row);
+    if (!cell || !cell->isUsed) return;
+    TMAP_DATA entry;
+    entry.id = cell->Id();
+    entry.cellX = column;
+    entry.cellY = row;
+    entry.collisionSide = side;
+    entry.hotSpotIndex = hotSpotIndex;
+    entry.position = where;
+    entry.normal = normal;
+    entry.zAngle = zAngle;
+    record.AddNewEntry(entry);
+    hit = true;
+}
+
+void TileMap::TestDynamicObject(DynamicObject& object, uint8_t layerIndex) {
+    const bool hit = object.boundingRectangleCheckingTileMap ? TestBoundingRectangle(object) : TestHotSpots(object);
+    if (!hit) return;
+    CollisionBuffer& buffer = object.collisionBuffer;
+    buffer.CurrentTMAP_C().id =
+        static_cast<int32_t>(CollisionId::Pack(static_cast<uint32_t>(serial) + kTileMapBase, layerIndex, z));
+    buffer.NextTMAP_C();
+}
+
+void TileMap::TestSides(DynamicObject& object, int32_t side, bool& hit) {
+    if (rows <= 0 || columns <= 0) return;
+    TMAP_C& record = object.collisionBuffer.CurrentTMAP_C();
+    const VyxRect r = ToLocal(object.currentBounds, position);
+    auto add = [&](int32_t column, int32_t row) {
+        const Cell* cell = GetCell(column, row);
+        if (!cell || !cell->isUsed) return;
+        TMAP_DATA_BASE entry;
+        entry.id = cell->Id();
+        entry.cellX = column;
+        entry.cellY = row;
+        entry.collisionSide = side;
+        entry.hotSpotIndex = 0;
+        record.AddStaticEntry(entry);
+        hit = true;
+    };
+    switch (side) {
+    case 1:
+    case 2: {
+        const int32_t column = IndexOf(side == 1 ? r.right : r.left);
+        if (column < 0 || column >= columns) return;
+        ForRange(IndexOf(r.bottom), IndexOf(r.top), rows, [&](int32_t row) { add(column, row); });
+        break;
+    }
+    case 3:
+    case 6: {
+        const int32_t row = IndexOf(side == 3 ? r.top : r.bottom);
+        if (row < 0 || row >= rows) return;
+        ForRange(IndexOf(r.left), IndexOf(r.right), columns, [&](int32_t column) { add(column, row); });
+        break;
+    }
+    default: break;
+    }
+}
+
+bool TileMap::TestBoundingRectangle(DynamicObject& object) {
+    TMAP_C& record = object.collisionBuffer.CurrentTMAP_C();
+    record.ownerUserId = userId;
+    bool hit = false;
+    if (rows <= 0 || columns <= 0) return false;
+
+    const VyxRect o = ToLocal(object.oldBounds, position);
+    const VyxRect n = ToLocal(object.currentBounds, position);
+    const int32_t Lo = IndexOf(o.left), Ro = IndexOf(o.right), Bo = IndexOf(o.bottom), To = IndexOf(o.top);
+    const int32_t Ln = IndexOf(n.left), Rn = IndexOf(n.right), Bn = IndexOf(n.bottom), Tn = IndexOf(n.top);
+
+    int32_t horizontal = Ro < Rn ? 1 : (Ln < Lo ? 2 : 0);
+    int32_t vertical = To < Tn ? 3 : (Bn < Bo ? 6 : 0);
+
+    // Where the object stands when its leading side lies on the face crossed.
+    const Math::Vector2D P = object.position;
+    const float w = static_cast<float>(cellSize);
+    const float xr = n.right - P.x;  // sides measured from P, local
+    const float xl = n.left - P.x;
+    const float yt = n.top - P.y;
+    const float yb = n.bottom - P.y;
+    // Face (local) minus the side's offset from P gives P minus the depth.
+    auto right = [&](int32_t row) {
+        AddCrossing(record, Rn, row, 1, 0, {-1, 0}, {static_cast<float>(Rn) * w - xr, P.y}, 0.0f, hit);
+    };
+    auto left = [&](int32_t row) {
+        AddCrossing(record, Ln, row, 2, 0, {1, 0}, {static_cast<float>(Ln + 1) * w - xl, P.y}, 0.0f,
+                    hit);
+    };
+    auto up = [&](int32_t column) {
+        AddCrossing(record, column, Tn, 3, 0, {0, -1}, {P.x, static_cast<float>(Tn) * w - yt}, 0.0f,
+                    hit);
+    };
+    auto down = [&](int32_t column) {
+        AddCrossing(record, column, Bn, 6, 0, {0, 1}, {P.x, static_cast<float>(Bn + 1) * w - yb}, 0.0f,
+                    hit);
+    };
+
+    switch (horizontal + vertical) {
+    case 0:
+        TestSides(object, 6, hit);
+        TestSides(object, 3, hit);
+        TestSides(object, 2, hit);
+        TestSides(object, 1, hit);
+        break;
+    case 1:
+        ForRange(Bn, Tn, rows, right);
+        TestSides(object, 3, hit);
+        TestSides(object, 2, hit);
+        TestSides(object, 6, hit);
+        break;
+    case 2:
+        ForRange(Bn, Tn, rows, left);
+        TestSides(object, 3, hit);
+        TestSides(object, 1, hit);
+        TestSides(object, 6, hit);
+        break;
+    case 3:
+        ForRange(Ln, Rn, columns, up);
+        TestSides(object, 1, hit);
+        TestSides(object, 2, hit);
+        TestSides(object, 6, hit);
+        break;
+    case 6:
+        ForRange(Ln, Rn, columns, down);
+        TestSides(object, 3, hit);
+        TestSides(object, 2, hit);
+        TestSides(object, 1, hit);
+        break;
+    // Diagonal moves: the crossed column over the old rows, the crossed row
+    // over the old columns, so the corner cell beyond both edges is left out.
+    case 4:
+        ForRange(Bo, To, rows, right);
+        ForRange(Lo, Ro, columns, up);
+        TestSides(object, 2, hit);
+        TestSides(object, 6, hit);
+        break;
+    case 5:
+        ForRange(Bo, To, rows, left);
+        ForRange(Lo, Ro, columns, up);
+        TestSides(object, 1, hit);
+        TestSides(object, 6, hit);
+        break;
+    case 7:
+        ForRange(Bo, To, rows, right);
+        ForRange(Lo, Ro, columns, down);
+        TestSides(object, 3, hit);
+        TestSides(object, 2, hit);
+        break;
+    case 8:
+        ForRange(Bo, To, rows, left);
+        ForRange(Lo, Ro, columns, down);
+        TestSides(object, 3, hit);
+        TestSides(object, 1, hit);
+        break;
+    default: break;
+    }
+    return hit;
+}
+
+void TileMap::TestHotSpot(DynamicObject& object, int32_t hotSpotIndex, bool& hit) {
+    if (hotSpotIndex < 0 || static_cast<std::size_t>(hotSpotIndex) >= HotSpotCount(object)) return;
+    if (rows <= 0 || columns <= 0) return;
+    const Math::Vector2D* point = object.currentHotSpots[static_cast<std::size_t>(hotSpotIndex)];
+    if (!point) return;
+    int32_t column = IndexOf(point->x - position.x);
+    int32_t row = IndexOf(point->y - position.y);
+    ClampToGrid(column, row);
+    const Cell* cell = GetCell(column, row);
+    if (!cell || !cell->isUsed) return;
+    TMAP_DATA_BASE entry;
+    entry.id = cell->Id();
+    entry.cellX = column;
+    entry.cellY = row;
+    entry.collisionSide = 0;
+    entry.hotSpotIndex = hotSpotIndex;
+    object.collisionBuffer.CurrentTMAP_C().AddStaticEntry(entry);
+    hit = true;
+}
+
+bool TileMap::TestHotSpots(DynamicObject& object) {
+    TMAP_C& record = object.collisionBuffer.CurrentTMAP_C();
+    record.ownerUserId = userId;
+    bool hit = false;
+    if (rows <= 0 || columns <= 0) return false;
+
+    const float w = static_cast<float>(cellSize);
+    const Math::Vector2D P = object.position;
+    const Math::Vector2D oldP = object.oldPosition;
+    const Math::Vector2D move = P - oldP;
+    const float zAngle = object.oldOrientation;
+    // The object's position on its path once it has reached x (or y); the
+    // other coordinate of P when the path does not run along that axis.
+    auto onPathAtX = [&](float x) {
+        return move.x != 0.0f ? oldP.y + (x - oldP.x) / move.x * move.y : P.y;
+    };
+    auto onPathAtY = [&](float y) {
+        return move.y != 0.0f ? oldP.x + (y - oldP.y) / move.y * move.x : P.x;
+    };
+
+    const std::size_t count = HotSpotCount(object);
+    for (std::size_t i = 0; i < count; ++i) {
+        const Math::Vector2D* oldPoint = object.oldHotSpots[i];
+        const Math::Vector2D* point = object.currentHotSpots[i];
+        if (!oldPoint || !point) continue;
+        const int32_t index = static_cast<int32_t>(i);
+        const Math::Vector2D D = *point - P;
+        const Math::Vector2D oldLocal = *oldPoint - position;
+        const Math::Vector2D local = *point - position;
+        int32_t c0 = IndexOf(oldLocal.x), r0 = IndexOf(oldLocal.y);
+        int32_t c1 = IndexOf(local.x), r1 = IndexOf(local.y);
+        ClampToGrid(c0, r0);
+        ClampToGrid(c1, r1);
+
+        const int32_t horizontal = c0 < c1 ? 1 : (c1 < c0 ? 2 : 0);
+        const int32_t vertical = r0 < r1 ? 3 : (r1 < r0 ? 6 : 0);
+
+        // Entries for a crossing of a vertical face (side 1 or 2) into
+        // `column`, or of a horizontal face (side 3 or 6) into `row`.
+        auto horizontalCrossing = [&](int32_t column, int32_t row, int32_t side) {
+            const float face = position.x + static_cast<float>(side == 1 ? column : column + 1) * w;
+            const float x = face - D.x;
+            AddCrossing(record, column, row, side, index, {side == 1 ? -1.0f : 1.0f, 0.0f}, {x, onPathAtX(x)},
+                        zAngle, hit);
+        };
+        auto verticalCrossing = [&](int32_t column, int32_t row, int32_t side) {
+            const float face = position.y + static_cast<float>(side == 3 ? row : row + 1) * w;
+            const float y = face - D.y;
+            AddCrossing(record, column, row, side, index, {0.0f, side == 3 ? -1.0f : 1.0f}, {onPathAtY(y), y},
+                        zAngle, hit);
+        };
+
+        const int32_t kind = horizontal + vertical;
+        switch (kind) {
+        case 0: TestHotSpot(object, index, hit); break;
+        case 1:
+        case 2: {
+            const float face = position.x + static_cast<float>(kind == 1 ? c1 : c1 + 1) * w;
+            AddCrossing(record, c1, r1, kind, index, {kind == 1 ? -1.0f : 1.0f, 0.0f}, {face - D.x, P.y}, zAngle,
+                        hit);
+            break;
+        }
+        case 3:
+        case 6: {
+            const float face = position.y + static_cast<float>(kind == 3 ? r1 : r1 + 1) * w;
+            AddCrossing(record, c1, r1, kind, index, {0.0f, kind == 3 ? -1.0f : 1.0f}, {P.x, face - D.y}, zAngle,
+                        hit);
+            break;
+        }
+        default: {
+            // The corner of the new cell that the point approaches, local.
+            const float cornerX = static_cast<float>(horizontal == 1 ? c1 : c1 + 1) * w;
+            const float cornerY = static_cast<float>(vertical == 3 ? r1 : r1 + 1) * w;
+            const float dx = local.x - oldLocal.x;
+            const float dy = local.y - oldLocal.y;
+            // Negative: the path meets the corner's x before its y (the
+            // vertical face first); positive: the horizontal face first.
+            float a = dy * (cornerX - oldLocal.x) - dx * (cornerY - oldLocal.y);
+            if ((dx > 0.0f) != (dy > 0.0f)) a = -a;
+            if (a < 0.0f) {
+                horizontalCrossing(c1, r0, horizontal);
+                verticalCrossing(c1, r1, vertical);
+            } else if (a > 0.0f) {
+                verticalCrossing(c0, r1, vertical);
+                horizontalCrossing(c1, r1, horizontal);
+            } else {
+                const Math::Vector2D normal(horizontal == 1 ? -1.0f : 1.0f, vertical == 3 ? -1.0f : 1.0f);
+                const Math::Vector2D where(position.x + cornerX - D.x, position.y + cornerY - D.y);
+                AddCrossing(record, c1, r1, kind, index, normal, where, zAngle, hit);
+            }
+            break;
+        }
+        }
+    }
+    return hit;
+}
+
+Core::Vector<uint8_t> TileMap::GetCollidedCellsIdsWithHotSpots(const DynamicObject& object,
+                                                               int32_t direction) const {
+    Core::Vector<uint8_t> ids;
+    for (const Math::Vector2D* point : object.currentHotSpots) {
+        if (!point) continue;
+        uint8_t id = GetCollidedCellId(*point, direction);
+        if (id != kNoCellId) ids.push_back(id);
+    }
+    return ids;
+}
+
+Core::Vector<uint8_t> TileMap::GetCollidedCellsIdsWithBoundingRectangle(const DynamicObject& object,
+                                                                         int32_t direction) const {
+    Core::Vector<uint8_t> ids;
+    if (rows <= 0 || columns <= 0) return ids;
+    const VyxRect r = ToLocal(object.currentBounds, position);
+    const int32_t left = IndexOf(r.left), right = IndexOf(r.right);
+    const int32_t bottom = IndexOf(r.bottom), top = IndexOf(r.top);
+    auto row = [&](int32_t y) {
+        if (y < 0 || y >= rows) return;
+        ForRange(left, right, columns, [&](int32_t x) {
+            const Cell* cell = GetCell(x, y);
+            if (cell->isUsed) ids.push_back(cell->Id());
+        });
+    };
+    auto column = [&](int32_t x) {
+        if (x < 0 || x >= columns) return;
+        ForRange(bottom, top, rows, [&](int32_t y) {
+            const Cell* cell = GetCell(x, y);
+            if (cell->isUsed) ids.push_back(cell->Id());
+        });
+    };
+    switch (direction) {
+    case 1: row(top); break;
+    case 2: row(bottom); break;
+    case 3: column(left); break;
+    case 4: column(right); break;
+    case 5: row(top), column(right); break;
+    case 6: row(bottom), column(right); break;
+    case 7: row(top), column(left); break;
+    case 8: row(bottom), column(left); break;
+    default: break;
+    }
+    return ids;
+}
+
+}  // namespace Collision2D
