@@ -1,0 +1,82 @@
+#include "Engine_BoundingVolume.h"
+
+#include <cstdlib>
+
+namespace Engine {
+
+namespace {
+
+const uint32_t kCubeIndices[36] = {0, 1, 5, 0, 5, 4, 3, 2, 1, 3, 1, 0, 3, 6, 2, 3, 7, 6,
+                                   5, 6, 4, 4, 6, 7, 0, 7, 3, 0, 4, 7, 2, 6, 1, 6, 5, 1};
+
+float RandomUnit() { return static_cast<float>(std::rand()) / 32767.0f; }
+
+}  // namespace
+
+Math::Frustum BoundingVolume::MakeBox(float minX, float maxX, float minY, float maxY, float minZ, float maxZ) {
+    Math::Frustum box;
+    box.corners[0].Set(maxX, maxY, maxZ);
+    box.corners[1].Set(minX, maxY, maxZ);
+    box.corners[2].Set(minX, maxY, minZ);
+    box.corners[3].Set(maxX, maxY, minZ);
+    box.corners[4].Set(maxX, minY, maxZ);
+    box.corners[5].Set(minX, minY, maxZ);
+    box.corners[6].Set(minX, minY, minZ);
+    box.corners[7].Set(maxX, minY, minZ);
+    box.center.Set((minX + maxX) * 0.5f, (minY + maxY) * 0.5f, (minZ + maxZ) * 0.5f);
+    return box;
+}
+
+BoundingVolume::BoundingVolume() {
+    const float r = RandomUnit();
+    const float g = RandomUnit();
+    const float b = RandomUnit();
+    BuildDebugMesh(Renderer::Color(r, g, b, 0.5f));
+}
+
+BoundingVolume::BoundingVolume(const BoundingVolume& other)
+    : worldBox_(other.worldBox_),
+      localBox_(other.localBox_),
+      debugMesh_(other.debugMesh_ ? other.debugMesh_->Clone() : nullptr) {}
+
+BoundingVolume& BoundingVolume::operator=(const BoundingVolume& other) {
+    if (this == &other) return *this;
+    worldBox_ = other.worldBox_;
+    localBox_ = other.localBox_;
+    debugMesh_ = other.debugMesh_ ? other.debugMesh_->Clone() : nullptr;
+    return *this;
+}
+
+void BoundingVolume::BuildDebugMesh(const Renderer::Color& color) {
+    Core::Ref<Mesh> mesh(new (CORE_HERE) Mesh());
+    mesh->AddSubMesh(SubMesh(0, 35, -1, true));
+    for (int i = 0; i < 8; ++i) {
+        mesh->AddPosition(Math::Vector3D(0.0f, 0.0f, 0.0f));
+        mesh->AddColor(color);
+    }
+    for (uint32_t index : kCubeIndices) mesh->AddIndex(index);
+    debugMesh_ = mesh;
+    // The cube keeps its world box's centre and planes from before.
+    const Math::Frustum cube = MakeBox(-5.0f, 5.0f, -5.0f, 5.0f, -5.0f, 5.0f);
+    for (int i = 0; i < 8; ++i) localBox_.corners[i] = cube.corners[i];
+    worldBox_ = localBox_;
+}
+
+void BoundingVolume::SetBox(const Math::Frustum& box) {
+    localBox_ = box;
+    worldBox_ = box;
+    RefreshDebugMesh();
+}
+
+void BoundingVolume::Transform(const Math::Matrix4x4& matrix) {
+    for (int i = 0; i < 8; ++i) Math::Matrix4x4::TransformPoint(worldBox_.corners[i], matrix, localBox_.corners[i]);
+}
+
+void BoundingVolume::Merge(const Math::Frustum& other) { Math::Frustum::MergePair(worldBox_, worldBox_, other, 0.0f); }
+
+void BoundingVolume::RefreshDebugMesh() {
+    if (!debugMesh_ || debugMesh_->GetPositionCount() < 8) return;
+    for (int i = 0; i < 8; ++i) debugMesh_->SetPosition(i, worldBox_.corners[i]);
+}
+
+}  // namespace Engine

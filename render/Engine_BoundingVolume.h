@@ -1,0 +1,56 @@
+#pragma once
+// A node's box, kept in its own space (local box) and in world space (world
+// box), with a small half-transparent cube mesh that draws the world box.
+#include "Core_Object.h"
+#include "Engine_Mesh.h"
+#include "Math_Frustum.h"
+#include "Math_Matrix4x4.h"
+#include "Renderer_Color.h"
+
+namespace Core {
+class File;
+}
+
+namespace Engine {
+
+class BoundingVolume {
+public:
+    // Both boxes the cube from -5 to 5 on every axis; a debug cube of a random
+    // colour with alpha 0.5.
+    BoundingVolume();
+    // Boxes copied; the debug mesh cloned.
+    BoundingVolume(const BoundingVolume& other);
+    BoundingVolume& operator=(const BoundingVolume& other);
+    ~BoundingVolume() = default;
+
+    // A new debug cube of one colour; resets both boxes to the cube of
+    // half-size 5.
+    void BuildDebugMesh(const Renderer::Color& color);
+    // Local and world box := box; the debug cube follows.
+    void SetBox(const Math::Frustum& box);
+    // World corners := local corners moved by matrix (centre and planes kept).
+    void Transform(const Math::Matrix4x4& matrix);
+    // World box := the axis-aligned box around both.
+    void Merge(const Math::Frustum& other);
+    // Moves the debug cube's vertices to the world corners.
+    void RefreshDebugMesh();
+
+    Core::Ref<Mesh> GetDebugMesh() const { return debugMesh_; }
+    Math::Frustum& GetWorldBox() { return worldBox_; }
+    const Math::Frustum& GetWorldBox() const { return worldBox_; }
+    const Math::Frustum& GetLocalBox() const { return localBox_; }
+
+    // Bounding volumes are not part of saved data.
+    void Save(Core::File&) {}
+    void Load(Core::File&) {}
+
+    // The box of the given half-sizes around the origin, in corner order.
+    static Math::Frustum MakeBox(float minX, float maxX, float minY, float maxY, float minZ, float maxZ);
+
+private:
+    Math::Frustum worldBox_;
+    Math::Frustum localBox_;
+    Core::Ref<Mesh> debugMesh_;
+};
+
+}  // namespace Engine

@@ -1,0 +1,80 @@
+#include "Engine_Camera.h"
+
+#include "Engine_Group.h"
+#include "Internal_RenderQueue.h"
+
+namespace Engine {
+
+Camera::Camera(float fov, float zNear, float zFar)
+    : effect_(Renderer::Effect::CreateDefaultEffect()), fov_(fov), near_(zNear), far_(zFar) {
+    boundingVolume_.SetBox(BoundingVolume::MakeBox(-1.0f, 1.0f, -1.0f, 1.0f, -1.0f, 1.0f));
+    Math::Matrix4x4 scale;
+    Math::Matrix4x4::MakeScale(scale, 10.0f, 10.0f, 10.0f);
+    boundingVolume_.Transform(scale);
+}
+
+Camera::Camera(const Camera& other)
+    : Node(other),
+      effect_(other.effect_),
+      fov_(other.fov_),
+      savedProjection_(other.savedProjection_),
+      savedView_(other.savedView_),
+      viewFrustum_(other.viewFrustum_),
+      near_(other.near_),
+      far_(other.far_) {}
+
+Camera::~Camera() { effect_.Reset(); }
+
+Camera* Camera::Clone() const { return new (CORE_HERE) Camera(*this); }
+
+void Camera::Update(float dt) {
+    CallUpdateCallback(dt);
+    UpdateControllers(dt);
+    world_ = ParentWorld();
+    boundingVolume_.Transform(world_);
+    MergeIntoParent();
+}
+
+void Camera::Submit(const Orvane::ViewFrustum&) {}
+
+void Camera::Draw() {
+    if (!showBoundingVolume_) return;
+    boundingVolume_.RefreshDebugMesh();
+    RenderQueue* queue = RenderQueue::GetInstance();
+    if (!queue || !effect_) return;
+    RenderItem item;
+    item.effect = effect_;
+    item.mesh = boundingVolume_.GetDebugMesh();
+    item.subMeshIndex = 0;
+    item.primitiveKind = 4;
+    queue->Add(item);
+}
+
+void Camera::ComputeFrustum(Orvane::ViewFrustum& out, int32_t width, int32_t height) const {
+    Math::Matrix4x4 projection;
+    const float aspect = height != 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
+    Math::Matrix4x4::MakePerspective(projection, fov_, aspect, near_, far_);
+    out.SetFromProjection(projection);
+    out.SetPlanes(world_);
+}
+
+void Camera::BeginView(Renderer::IRenderer& renderer, int32_t width, int32_t height) {
+    const float aspect = height != 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
+    Math::Matrix4x4 projection;
+    Math::Matrix4x4::MakePerspective(projection, fov_, aspect, near_, far_);
+    viewFrustum_.SetFromProjection(projection);
+    viewFrustum_.SetPlanes(world_);
+    savedProjection_ = renderer.GetProjectionMatrix();
+    savedView_ = renderer.GetViewMatrix();
+    renderer.SetProjectionMatrix(projection);
+    Math::Matrix4x4 view;
+    Math::Matrix4x4::Inverse(view, world_);
+    renderer.SetViewMatrix(view);
+}
+
+void Camera::EndView(Renderer::IRenderer& renderer) {
+    renderer.SetProjectionMatrix(savedProjection_);
+    renderer.SetViewMatrix(savedView_);
+}
+
+}  // namespace Engine

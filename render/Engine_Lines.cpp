@@ -1,0 +1,94 @@
+#include "Engine_Lines.h"
+
+#include "Engine_Group.h"
+#include "Internal_RenderQueue.h"
+#include "Math_Matrix4x4.h"
+
+namespace Engine {
+
+namespace {
+
+void SubmitLines(const PointList& points, const Math::Matrix4x4& world, const Renderer::Color& color, float opacity,
+                 bool overlay) {
+    RenderQueue* queue = RenderQueue::GetInstance();
+    if (!queue) return;
+    RenderItem item;
+    item.worldMatrix = world;
+    item.color = Renderer::Color(color.r, color.g, color.b, opacity);
+    item.vertexArray = points.data();
+    item.vertexCount = static_cast<int32_t>(points.size());
+    item.primitiveKind = 1;
+    item.overlay = overlay;
+    queue->Add(item);
+}
+
+}  // namespace
+
+// ----------------------------------------------------------------------- Lines
+
+Lines::Lines(const Lines& other) : Node(other), points_(other.points_) {}
+
+Lines* Lines::Clone() const { return new (CORE_HERE) Lines(*this); }
+
+void Lines::Update(float) { world_ = ParentWorldMatrix(); }
+
+void Lines::Draw() {
+    if (!visible_ || points_.empty()) return;
+    SubmitLines(points_, world_, color, opacity, hud_);
+}
+
+void Lines::AddLine(const Math::Vector3D& start, const Math::Vector3D& end) {
+    points_.push_back(start);
+    points_.push_back(end);
+}
+
+void Lines::SetLineStart(int32_t n, const Math::Vector3D& p) {
+    if (n >= 0 && n < GetLineCount()) points_[static_cast<std::size_t>(2 * n)] = p;
+}
+
+void Lines::SetLineEnd(int32_t n, const Math::Vector3D& p) {
+    if (n >= 0 && n < GetLineCount()) points_[static_cast<std::size_t>(2 * n + 1)] = p;
+}
+
+const Math::Vector3D* Lines::GetLineStart(int32_t n) const {
+    return n >= 0 && n < GetLineCount() ? &points_[static_cast<std::size_t>(2 * n)] : nullptr;
+}
+
+const Math::Vector3D* Lines::GetLineEnd(int32_t n) const {
+    return n >= 0 && n < GetLineCount() ? &points_[static_cast<std::size_t>(2 * n + 1)] : nullptr;
+}
+
+// ---------------------------------------------------------------------- Circle
+
+Circle::Circle(float radius, int32_t step) { Build(radius, step); }
+
+Circle::Circle(const Circle& other) : Node(other), color(other.color), opacity(other.opacity), points_(other.points_) {}
+
+Circle* Circle::Clone() const { return new (CORE_HERE) Circle(*this); }
+
+void Circle::Update(float) { world_ = ParentWorldMatrix(); }
+
+void Circle::Draw() {
+    if (!visible_ || points_.empty()) return;
+    SubmitLines(points_, world_, color, opacity, hud_);
+}
+
+void Circle::Build(float radius, int32_t step) {
+    points_.clear();
+    // The angle never reaches past 360 with a step of 0 or less.
+    if (step <= 0) return;
+    const Math::Vector3D start(radius, 0.0f, 0.0f);
+    Math::Vector3D p = start;
+    points_.reserve(static_cast<std::size_t>(2 * (360 / step + 1)));
+    for (int32_t angle = 0; angle <= 360; angle += step) {
+        Math::Matrix4x4 rotation;
+        Math::Matrix4x4::MakeRotationZ(rotation, static_cast<float>(angle));
+        Math::Vector3D q;
+        Math::Matrix4x4::TransformPoint(q, rotation, start);
+        points_.push_back(p);
+        points_.push_back(q);
+        p = q;
+    }
+}
+
+}  // namespace Engine

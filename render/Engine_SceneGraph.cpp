@@ -1,0 +1,91 @@
+#include "Engine_SceneGraph.h"
+
+namespace Engine {
+
+namespace {
+
+SceneGraph* g_current = nullptr;
+
+}  // namespace
+
+SceneGraph::SceneGraph(Renderer::IRenderer* renderer)
+    : renderer_(renderer), effect_(Renderer::Effect::CreateDefaultEffect()) {
+    renderQueue_.SetRenderer(renderer);
+    g_current = this;
+}
+
+SceneGraph::SceneGraph(const SceneGraph& other)
+    : Group(other),
+      renderer_(other.renderer_),
+      viewCount_(other.viewCount_),
+      viewIndex_(other.viewIndex_),
+      effect_(Renderer::Effect::CreateDefaultEffect()) {
+    renderQueue_.SetRenderer(renderer_);
+    SetSceneGraph(this);
+    g_current = this;
+}
+
+SceneGraph::~SceneGraph() {
+    if (g_current == this) g_current = nullptr;
+}
+
+SceneGraph* SceneGraph::Clone() const { return new (CORE_HERE) SceneGraph(*this); }
+
+SceneGraph* SceneGraph::GetCurrent() { return g_current; }
+
+void SceneGraph::Update(float dt) {
+    CallUpdateCallback(dt);
+    UpdateControllers(dt);
+    boundingVolume_.Transform(world_);
+    UpdateChildren(dt);
+}
+
+void SceneGraph::Draw() {
+    if (!showBoundingVolume_) return;
+    boundingVolume_.RefreshDebugMesh();
+    if (!effect_) return;
+    RenderItem item;
+    item.effect = effect_;
+    item.mesh = boundingVolume_.GetDebugMesh();
+    item.subMeshIndex = 0;
+    item.primitiveKind = 4;
+    renderQueue_.Add(item);
+}
+
+void SceneGraph::Reserved() {}
+
+void SceneGraph::Render() {
+    renderQueue_.Render();
+    renderQueue_.Clear();
+}
+
+void SceneGraph::MakeCurrentAndUpdate(float dt) {
+    g_current = this;
+    Update(dt);
+}
+
+void SceneGraph::RenderView(Core::Ref<Camera> camera, Core::Ref<Viewport> viewport) {
+    if (!renderer_ || !camera || !viewport) return;
+    Renderer::IRenderer& r = *renderer_;
+    viewport->Begin(r);
+    camera->BeginView(r, viewport->GetWidth(), viewport->GetHeight());
+    viewFrustum_ = camera->GetViewFrustum();
+    Submit(viewFrustum_);
+    viewport->Clear(r);
+    viewport->DrawBackground();
+    Render();
+    camera->EndView(r);
+    viewport->End(r);
+}
+
+void SceneGraph::ClearScreen(const Renderer::Color& color) {
+    if (!renderer_) return;
+    const Renderer::DisplaySettings display = renderer_->GetDisplaySettings();
+    Core::Ref<Viewport> screen(new (CORE_HERE) Viewport(0, 0, display.width, display.height, 0));
+    screen->Begin(*renderer_);
+    screen->SetClearColor(color);
+    screen->ClearColorOnly(*renderer_);
+    screen->End(*renderer_);
+}
+
+}  // namespace Engine

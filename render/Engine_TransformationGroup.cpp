@@ -1,0 +1,66 @@
+#include "Engine_TransformationGroup.h"
+
+#include "Core_ClassRegistry.h"
+#include "Core_File.h"
+#include "Internal_RenderQueue.h"
+
+namespace Engine {
+
+TransformationGroup::TransformationGroup() : effect_(Renderer::Effect::CreateDefaultEffect()) {}
+
+// A copy draws its own bounding volume, so it gets a default effect of its own.
+TransformationGroup::TransformationGroup(const TransformationGroup& other)
+    : Group(other), local_(other.local_), effect_(Renderer::Effect::CreateDefaultEffect()) {}
+
+TransformationGroup::~TransformationGroup() { effect_.Reset(); }
+
+TransformationGroup* TransformationGroup::Clone() const { return new (CORE_HERE) TransformationGroup(*this); }
+
+void TransformationGroup::Save(Core::File& file) {
+    Group::Save(file);
+    Math::Matrix4x4::Write(file, local_);
+    Math::Matrix4x4::Write(file, second_);
+    Math::Matrix4x4::Write(file, third_);
+}
+
+void TransformationGroup::Load(Core::File& file) {
+    Group::Load(file);
+    Math::Matrix4x4::Read(file, local_);
+    Math::Matrix4x4::Read(file, second_);
+    Math::Matrix4x4::Read(file, third_);
+}
+
+Math::Matrix4x4 TransformationGroup::GetWorldMatrix() const {
+    if (!parent_) return local_;
+    Math::Matrix4x4 out;
+    parent_->GetWorldMatrix().Multiply(out, local_);
+    return out;
+}
+
+void TransformationGroup::NotifyChildren() {}
+
+void TransformationGroup::Update(float dt) {
+    CallUpdateCallback(dt);
+    UpdateControllers(dt);
+    ParentWorld().Multiply(world_, local_);
+    boundingVolume_.Transform(world_);
+    UpdateChildren(dt);
+    MergeIntoParent();
+}
+
+void TransformationGroup::Draw() {
+    if (!showBoundingVolume_) return;
+    boundingVolume_.RefreshDebugMesh();
+    RenderQueue* queue = RenderQueue::GetInstance();
+    if (!queue || !effect_) return;
+    RenderItem item;
+    item.effect = effect_;
+    item.mesh = boundingVolume_.GetDebugMesh();
+    item.subMeshIndex = 0;
+    item.primitiveKind = 4;
+    queue->Add(item);
+}
+
+CORE_REGISTER_CLASS("Engine::TransformationGroup", []() { return new (CORE_HERE) TransformationGroup(); })
+
+}  // namespace Engine

@@ -1,0 +1,388 @@
+#include "Internal_RenderQueue.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Engine_SceneGraph.h"
+#include "Renderer_IRenderer.h"
+#include "Renderer_ScissorState.h"
+
+namespace Engine {
+
+namespace {
+
+RenderQueue* g_instance = nullptr;
+
+// Opaque order: effect, then mesh (by address, empty first), then sub-mesh
+// index as an unsigned number.
+bool OpaqueBefore(const RenderItem& a, const RenderItem& b) {
+    const auto* ea = a.effect.Get();
+    const auto* eb = b.effect.Get();
+    if (ea != eb) return std::less<const Renderer::Effect*>()(ea, eb);
+    const auto* ma = a.mesh.Get();
+    const auto* mb = b.mesh.Get();
+    if (ma != mb) return std::less<const Mesh*>()(ma, mb);
+    return static_cast<uint32_t>(a.subMeshIndex) < static_cast<uint32_t>(b.subMeshIndex);
+}
+
+bool DepthBefore(const RenderItem& a, const RenderItem& b) { return a.sortDepth < b.sortDepth; }
+
+void SortByDepth(Core::Vector<RenderItem>& items) {
+    for (RenderItem& item : items) item.sortDepth = item.worldMatrix.m[14];
+    std::stable_sort(items.begin(), items.end(), DepthBefore);
+}
+
+// Technique 0 and its pass 0 of an effect (null when missing).
+struct EffectParts {
+    Renderer::Technique* technique = nullptr;
+    Renderer::Pass* pass = nullptr;
+};
+
+EffectParts PartsOf(const Renderer::Effect* effect) {
+    EffectParts parts;
+    if (!effect || effect->GetTechniqueCount() == 0) return parts;
+    parts.technique = effect->GetTechnique(0).Get();
+    if (parts.technique && parts.technique->GetPassCount() > 0) parts.pass = parts.technique->GetPass(0).Get();
+    return parts;
+}
+
+void ArraysOff(Renderer::IRenderer& r) {
+    r.SetColorArray(nullptr);
+    r.SetSecondaryColorArray(nullptr);
+    r.SetNormalArray(nullptr);
+}
+
+void AllArraysOff(Renderer::IRenderer& r) {
+    ArraysOff(r);
+    r.SetVertexArray(nullptr);
+    r.SetIndexArray16(nullptr);
+    r.SetTexCoordArray(0, nullptr);
+}
+
+// Draws one screen-space quad list of a screen object or background.
+void DrawScreenGeometry(Renderer::IRenderer& r, const ScreenObject& object, int32_t primitiveType) {
+    r.SetWorldMatrix(*object.GetWorldMatrix());
+    r.SetTextureMatrix(0, *object.GetTextureMatrix());
+    ArraysOff(r);
+    r.SetVertexArray(object.GetVertices());
+    r.SetIndexArray16(object.GetIndices());
+    r.SetTexCoordArray(0, object.GetTexCoords());
+    r.SetColor(object.GetColor());
+    r.SetPrimitiveType(primitiveType);
+    const int32_t n = object.GetIndexCount();
+    if (n > 0) r.DrawIndexedRange(0, n - 1);
+    AllArraysOff(r);
+}
+
+}  // namespace
+
+RenderQueue::RenderQueue() {
+    g_instance = this;
+    lineEffect_ = Renderer::Effect::CreateLineEffect();
+    pointEffect_ = Renderer::Effect::CreatePointEffect();
+    spriteEffect_ = Renderer::Effect::CreateSpriteEffect();
+    backgroundEffect_ = Renderer::Effect::CreateTexturedReplaceEffect();
+    particleEffect_ = Renderer::Effect::CreateParticleEffect();
+
+    unitQuad_ = new (CORE_HERE) Mesh();
+    unitQuad_->AddSubMesh(SubMesh(0, 5, -1, true));
+    const float p[6][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}, {-0.5f, -0.5f}};
+    const float t[6][2] = {{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}, {0.0f, 0.0f}};
+    for (int i = 0; i < 6; ++i) unitQuad_->AddPosition(Math::Vector3D(p[i][0], p[i][1], 0.0f));
+    for (uint32_t i = 0; i < 6; ++i) unitQuad_->AddIndex(i);
+    for (int i = 0; i < 6; ++i) unitQuad_->AddTexCoord(TexCoord(t[i][0], t[i][1]));
+}
+
+RenderQueue::~RenderQueue() {
+    if (g_instance == this) g_instance = nullptr;
+    unitQuad_.Reset();
+    particleEffect_.Reset();
+    backgroundEffect_.Reset();
+    spriteEffect_.Reset();
+    pointEffect_.Reset();
+    lineEffect_.Reset();
+    screenObjects_.clear();
+    backgrounds_.clear();
+    opaque_.clear();
+    overlay_.clear();
+    transparent_.clear();
+}
+
+RenderQueue* RenderQueue::GetInstance() { return g_instance; }
+
+bool RenderQueue::IsLastView() {
+    const SceneGraph* scene = SceneGraph::GetCurrent();
+    return scene == nullptr || scene->GetViewIndex() == scene->GetViewCount() - 1;
+}
+
+void RenderQueue::Add(RenderItem& item) {
+    if (item.sprite) {
+        item.effect = spriteEffect_;
+        item.mesh = unitQuad_;
+        if (item.overlay) {
+            if (IsLastView()) overlay_.push_back(item);
+        } else {
+            transparent_.push_back(item);
+        }
+        return;
+    }
+    if (item.overlay) {
+        if (!IsLastView()) return;
+        if (item.particle) item.effect = particleEffect_;
+        overlay_.push_back(item);
+        return;
+    }
+    const bool transparentEffect = item.effect && item.effect->IsTransparent();
+    if (item.mesh) {
+        if (item.particle) item.effect = particleEffect_;
+        const uint32_t index = static_cast<uint32_t>(item.subMeshIndex);
+        // An item naming no sub-mesh of its mesh cannot be drawn.
+        if (index >= static_cast<uint32_t>(item.mesh->GetSubMeshCount())) return;
+        if (!item.mesh->GetSubMesh(item.subMeshIndex).transparent && !transparentEffect)
+            opaque_.push_back(item);
+        else
+            transparent_.push_back(item);
+        return;
+    }
+    if (item.primitiveKind == Renderer::PrimitiveLines || item.primitiveKind == Renderer::PrimitivePoints)
+        transparent_.push_back(item);
+}
+
+void RenderQueue::AddText(TextRenderContext& context) {
+    if (!context.GetTexture()) return;
+    context.SetEffect(backgroundEffect_);
+    backgrounds_.push_back(context);
+}
+
+void RenderQueue::AddScreenObject(Core::Ref<ScreenObject> object) {
+    if (object && object->IsDrawable()) screenObjects_.push_back(object);
+}
+
+void RenderQueue::Render() {
+    if (!renderer_) return;
+    RenderBackgrounds();
+    std::stable_sort(opaque_.begin(), opaque_.end(), OpaqueBefore);
+    DrawItems(opaque_);
+    SortByDepth(transparent_);
+    DrawItems(transparent_);
+    if (IsLastView()) RenderOverlay();
+}
+
+void RenderQueue::Clear() {
+    opaque_.clear();
+    transparent_.clear();
+    if (IsLastView()) overlay_.clear();
+    backgrounds_.clear();
+}
+
+void RenderQueue::DrawItems(Core::Vector<RenderItem>& items) {
+    for (RenderItem& item : items) DrawItem(item);
+}
+
+void RenderQueue::DrawItem(RenderItem& item) {
+    Renderer::IRenderer& r = *renderer_;
+    if ((item.sprite || item.particle) && item.effect) item.effect->SetTexture(1, item.texture);
+
+    Renderer::Effect* effect = item.effect.Get();
+    if (item.primitiveKind == Renderer::PrimitiveLines)
+        effect = lineEffect_.Get();
+    else if (item.primitiveKind == Renderer::PrimitivePoints)
+        effect = pointEffect_.Get();
+    const EffectParts parts = PartsOf(effect);
+    Core::Ref<Renderer::ITexture> texture = effect ? effect->GetTexture(1) : Core::Ref<Renderer::ITexture>();
+
+    r.SetPrimitiveType(item.primitiveKind);
+    r.SetTexture(0, texture);
+    if (item.particle && effect) {
+        if (auto* particle = dynamic_cast<Renderer::ParticleEffect*>(effect)) {
+            particle->sourceFactor = item.sourceFactor;
+            particle->destinationFactor = item.destinationFactor;
+        }
+        effect->ApplyParameters();
+    }
+    if (parts.technique) parts.technique->CaptureStates();
+    if (parts.pass) parts.pass->Apply();
+
+    if (item.mesh) {
+        const Mesh& mesh = *item.mesh;
+        const bool validSubMesh = static_cast<uint32_t>(item.subMeshIndex) < static_cast<uint32_t>(mesh.GetSubMeshCount());
+        if (!mesh.GetVertexBuffer()) {
+            mesh.BindArrays(r);
+            r.SetColor(item.color);
+            r.SetWorldMatrix(item.worldMatrix);
+            r.SetTextureMatrix(0, item.textureMatrix);
+            if (validSubMesh) mesh.DrawSubMesh(r, item.subMeshIndex);
+            mesh.UnbindArrays(r);
+        } else {
+            mesh.BindBuffers(r, item.subMeshIndex);
+            if (validSubMesh) mesh.DrawSubMeshBuffered(r, item.subMeshIndex);
+            mesh.UnbindBuffers(r, item.subMeshIndex);
+        }
+    } else {
+        r.SetWorldMatrix(item.worldMatrix);
+        r.SetVertexArray(item.vertexArray);
+        r.SetColor(item.color);
+        r.DrawIndexed(item.vertexCount);
+        r.SetVertexArray(nullptr);
+        r.SetColorArray(nullptr);
+    }
+
+    if (parts.technique) parts.technique->RestoreStates();
+    r.SetTexture(0, Core::Ref<Renderer::ITexture>());
+}
+
+void RenderQueue::RenderBackgrounds() {
+    Renderer::IRenderer& r = *renderer_;
+    const Renderer::ViewportRecord viewport = r.GetViewport();
+    const Math::Matrix4x4 savedView = r.GetViewMatrix();
+    const Math::Matrix4x4 savedProjection = r.GetProjectionMatrix();
+    Math::Matrix4x4 identity;
+    r.SetViewMatrix(identity);
+    Math::Matrix4x4 ortho;
+    Math::Matrix4x4::MakeOrtho2D(ortho, static_cast<float>(viewport.x), static_cast<float>(viewport.x + viewport.width),
+                                 static_cast<float>(viewport.y), static_cast<float>(viewport.y + viewport.height));
+    r.SetProjectionMatrix(ortho);
+
+    const std::size_t count = backgrounds_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const TextRenderContext& context = backgrounds_[i];
+        const EffectParts parts = PartsOf(context.GetEffect().Get());
+        const Core::Ref<Renderer::ITexture> texture = context.GetTexture();
+
+        EffectParts previous;
+        Core::Ref<Renderer::ITexture> previousTexture;
+        if (i > 0) {
+            previous = PartsOf(backgrounds_[i - 1].GetEffect().Get());
+            previousTexture = backgrounds_[i - 1].GetTexture();
+        }
+        EffectParts next;
+        Core::Ref<Renderer::ITexture> nextTexture;
+        if (i + 1 < count) {
+            next = PartsOf(backgrounds_[i + 1].GetEffect().Get());
+            nextTexture = backgrounds_[i + 1].GetTexture();
+        }
+
+        if (texture && texture != previousTexture) r.SetTexture(0, texture);
+        if (parts.technique && parts.technique != previous.technique) parts.technique->CaptureStates();
+        if (parts.pass && parts.pass != previous.pass) parts.pass->Apply();
+
+        DrawScreenGeometry(r, context, 4);
+
+        if (parts.technique && parts.technique != next.technique) parts.technique->RestoreStates();
+        if (texture && texture != nextTexture) r.SetTexture(0, Core::Ref<Renderer::ITexture>());
+    }
+
+    r.SetTextureMatrix(0, identity);
+    r.SetProjectionMatrix(savedProjection);
+    r.SetViewMatrix(savedView);
+}
+
+void RenderQueue::RenderOverlay() {
+    Renderer::IRenderer& r = *renderer_;
+    const Renderer::DisplaySettings display = r.GetDisplaySettings();
+    const int32_t w = display.width;
+    const int32_t h = display.height;
+
+    Renderer::ScissorState savedScissor;
+    r.GetScissorState(savedScissor);
+    Renderer::ScissorState fullScissor;
+    fullScissor.x = 0;
+    fullScissor.y = 0;
+    fullScissor.width = w;
+    fullScissor.height = h;
+    fullScissor.enabled = false;
+    r.SetScissorState(fullScissor);
+    const Renderer::ViewportRecord savedViewport = r.GetViewport();
+    Renderer::ViewportRecord full;
+    full.x = 0;
+    full.y = 0;
+    full.width = w;
+    full.height = h;
+    full.nearDepth = 0.0f;
+    full.farDepth = 1.0f;
+    r.SetViewport(full);
+
+    SortByDepth(overlay_);
+
+    const Math::Matrix4x4 savedView = r.GetViewMatrix();
+    const Math::Matrix4x4 savedProjection = r.GetProjectionMatrix();
+    const float fw = static_cast<float>(w);
+    const float fh = static_cast<float>(h);
+    Math::Matrix4x4 projection;
+    Math::Matrix4x4::MakePerspective(projection, 45.0f, h != 0 ? fw / fh : 1.0f, 1.0f, 10000.0f);
+    r.SetProjectionMatrix(projection);
+    Math::Matrix4x4 view;
+    const double halfAngle = 22.5 * 3.14159265358979323846 / 180.0;
+    Math::Matrix4x4::MakeTranslation(view, 0.0f, 0.0f, static_cast<float>(-fh / (2.0 * std::tan(halfAngle))));
+    r.SetViewMatrix(view);
+
+    DrawItems(overlay_);
+
+    r.SetViewMatrix(savedView);
+    r.SetProjectionMatrix(savedProjection);
+    r.SetViewport(savedViewport);
+    r.SetScissorState(savedScissor);
+}
+
+void RenderQueue::RenderScreenObjects() {
+    if (!renderer_) {
+        screenObjects_.clear();
+        return;
+    }
+    Renderer::IRenderer& r = *renderer_;
+    std::stable_sort(screenObjects_.begin(), screenObjects_.end(),
+                     [](const Core::Ref<ScreenObject>& a, const Core::Ref<ScreenObject>& b) {
+                         return a->GetDepth() < b->GetDepth();
+                     });
+
+    const Renderer::DisplaySettings display = r.GetDisplaySettings();
+    const int32_t w = display.width;
+    const int32_t h = display.height;
+    Renderer::ScissorState savedScissor;
+    r.GetScissorState(savedScissor);
+    Renderer::ScissorState fullScissor;
+    fullScissor.x = 0;
+    fullScissor.y = 0;
+    fullScissor.width = w;
+    fullScissor.height = h;
+    fullScissor.enabled = false;
+    r.SetScissorState(fullScissor);
+    const Renderer::ViewportRecord savedViewport = r.GetViewport();
+    Renderer::ViewportRecord full;
+    full.width = w;
+    full.height = h;
+    full.nearDepth = 0.0f;
+    full.farDepth = 1.0f;
+    r.SetViewport(full);
+    const Math::Matrix4x4 savedView = r.GetViewMatrix();
+    Math::Matrix4x4 identity;
+    r.SetViewMatrix(identity);
+    const Math::Matrix4x4 savedProjection = r.GetProjectionMatrix();
+    Math::Matrix4x4 ortho;
+    Math::Matrix4x4::MakeOrtho2D(ortho, 0.0f, static_cast<float>(w), 0.0f, static_cast<float>(h));
+    r.SetProjectionMatrix(ortho);
+
+    for (const auto& object : screenObjects_) {
+        const Core::Ref<Renderer::Effect> effect = object->GetEffect();
+        const EffectParts parts = PartsOf(effect.Get());
+        const Core::Ref<Renderer::ITexture> texture = object->GetTexture();
+        object->PrepareDraw();
+        if (texture) r.SetTexture(0, texture);
+        if (parts.technique) parts.technique->CaptureStates();
+        if (parts.pass) parts.pass->Apply();
+        DrawScreenGeometry(r, *object, object->GetPrimitiveType());
+        if (parts.technique) parts.technique->RestoreStates();
+        if (texture) r.SetTexture(0, Core::Ref<Renderer::ITexture>());
+    }
+
+    r.SetTextureMatrix(0, identity);
+    r.SetProjectionMatrix(savedProjection);
+    r.SetViewMatrix(savedView);
+    r.SetViewport(savedViewport);
+    r.SetScissorState(savedScissor);
+    screenObjects_.clear();
+}
+
+void RenderQueue::ClearScreenObjects() { screenObjects_.clear(); }
+
+}  // namespace Engine

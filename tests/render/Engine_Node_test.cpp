@@ -1,0 +1,393 @@
+// Scene-graph nodes and groups, bounding volumes and meshes.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Core_File.h"
+#include "Engine_BoundingVolume.h"
+#include "Engine_Group.h"
+#include "Engine_Mesh.h"
+#include "Engine_Node.h"
+#include "Engine_TransformationGroup.h"
+#include "Math_Frustum.h"
+#include "RecordingRenderer.h"
+
+namespace {
+
+using Engine::Group;
+using Engine::Node;
+using Engine::TransformationGroup;
+
+Math::Matrix4x4 Translation(float x, float y, float z) {
+    Math::Matrix4x4 m;
+    Math::Matrix4x4::MakeTranslation(m, x, y, z);
+    return m;
+}
+
+void ExpectPoint(const Math::Vector3D& p, float x, float y, float z) {
+    EXPECT_FLOAT_EQ(p.x, x);
+    EXPECT_FLOAT_EQ(p.y, y);
+    EXPECT_FLOAT_EQ(p.z, z);
+}
+
+Core::Ref<Node> Named(Node* node, const std::string& name) {
+    node->SetName(name);
+    return Core::Ref<Node>(node);
+}
+
+TEST(Node, TransformationGroupsChainTheirWorldMatrices) {
+    Core::Ref<Group> root(new Group());
+    Core::Ref<TransformationGroup> outer(new TransformationGroup());
+    Core::Ref<TransformationGroup> inner(new TransformationGroup());
+    outer->SetTransformation(Translation(0, 3, 0));
+    inner->SetTransformation(Translation(5, 0, 0));
+    root->AddChild(outer);
+    outer->AddChild(inner);
+    EXPECT_EQ(inner->GetParent(), outer.Get());
+
+    root->Update(0.016f);
+    const Math::Matrix4x4& world = inner->GetStoredWorldMatrix();
+    EXPECT_FLOAT_EQ(world.m[12], 5.0f);
+    EXPECT_FLOAT_EQ(world.m[13], 3.0f);
+    EXPECT_FLOAT_EQ(world.m[14], 0.0f);
+    const Math::Matrix4x4 computed = inner->GetWorldMatrix();
+    for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(computed.m[i], world.m[i]);
+
+    // A new local transformation shows in GetWorldMatrix at once, in the
+    // stored matrix after the next update.
+    inner->SetTransformation(Translation(7, 0, 0));
+    EXPECT_FLOAT_EQ(inner->GetWorldMatrix().m[12], 7.0f);
+    EXPECT_FLOAT_EQ(inner->GetStoredWorldMatrix().m[12], 5.0f);
+    root->Update(0.016f);
+    EXPECT_FLOAT_EQ(inner->GetStoredWorldMatrix().m[12], 7.0f);
+}
+
+TEST(Node, PlainNodeCopiesItsParentsMatrixButKeepsItsLocalBox) {
+    Core::Ref<Group> root(new Group());
+    Core::Ref<TransformationGroup> group(new TransformationGroup());
+    group->SetTransformation(Translation(100, 0, 0));
+    Core::Ref<Node> leaf(new Node());
+    root->AddChild(group);
+    group->AddChild(leaf);
+    root->Update(0.0f);
+
+    EXPECT_FLOAT_EQ(leaf->GetStoredWorldMatrix().m[12], 100.0f);
+    // The leaf's box stays around the origin (+-5); the group's own box moved
+    // to 95..105 and was widened by the leaf's.
+    ExpectPoint(leaf->GetBoundingVolume().GetWorldBox().corners[0], 5, 5, 5);
+    const Math::Frustum& box = group->GetBoundingVolume().GetWorldBox();
+    ExpectPoint(box.corners[6], -5, -5, -5);
+    ExpectPoint(box.corners[0], 105, 5, 5);
+
+    // Without merging, the group's box is its own.
+    leaf->SetMergeIntoParent(false);
+    root->Update(0.0f);
+    ExpectPoint(group->GetBoundingVolume().GetWorldBox().corners[6], 95, -5, -5);
+}
+
+TEST(Node, GroupBoxesAreRebuiltEveryUpdate) {
+    Core::Ref<Group> root(new Group());
+    Core::Ref<TransformationGroup> group(new TransformationGroup());
+    root->AddChild(group);
+    for (int frame = 0; frame < 3; ++frame) {
+        group->SetTransformation(Translation(10.0f * static_cast<float>(frame), 0, 0));
+        root->Update(0.0f);
+        const Math::Frustum& box = group->GetBoundingVolume().GetWorldBox();
+        EXPECT_FLOAT_EQ(box.corners[6].x, 10.0f * static_cast<float>(frame) - 5.0f);
+    }
+}
+
+TEST(Node, VisibilityRecursesOnlyWhenAsked) {
+    Core::Ref<Group> group(new Group());
+    Core::Ref<Group> sub(new Group());
+    Core::Ref<Node> a(new Node());
+    Core::Ref<Node> b(new Node());
+    group->AddChild(sub);
+    sub->AddChild(a);
+    group->AddChild(b);
+
+    group->ChangeVisibility(false, false);
+    EXPECT_FALSE(group->GetVisible());
+    EXPECT_TRUE(sub->GetVisible());
+    EXPECT_TRUE(a->GetVisible());
+
+    group->ChangeVisibility(true, false);
+    group->SetVisible(false);
+    EXPECT_FALSE(sub->GetVisible());
+    EXPECT_FALSE(a->GetVisible());
+    EXPECT_FALSE(b->GetVisible());
+
+    group->ChangeShowBoundingVolume(true, true);
+    EXPECT_TRUE(a->GetShowBoundingVolume());
+}
+
+TEST(Node, FindByNameSearchesDepthFirst) {
+    Core::Ref<Group> root(new Group());
+    root->SetName("root");
+    Core::Ref<Group> first(new Group());
+    first->SetName("first");
+    Core::Ref<Group> deep(new Group());
+    Core::Ref<Node> deepTarget = Named(new Node(), "target");
+    Core::Ref<Node> shallowTarget = Named(new Node(), "target");
+    root->AddChild(first);
+    first->AddChild(deep);
+    deep->AddChild(deepTarget);
+    root->AddChild(shallowTarget);
+
+    EXPECT_EQ(root->FindByName("target").Get(), deepTarget.Get());
+    EXPECT_EQ(root->FindByName("root").Get(), root.Get());
+    EXPECT_EQ(root->FindByName("first").Get(), first.Get());
+    EXPECT_FALSE(root->FindByName("Target"));
+    EXPECT_FALSE(root->FindByName("targe"));
+    EXPECT_FALSE(root->FindByName("missing"));
+}
+
+TEST(Node, RemoveChildKeepsTheParentPointer) {
+    Core::Ref<Group> group(new Group());
+    Core::Ref<Node> a(new Node());
+    Core::Ref<Node> stranger(new Node());
+    group->AddChild(a);
+    EXPECT_EQ(a->GetRefCount(), 2);
+    group->RemoveChild(stranger);
+    EXPECT_EQ(group->GetChildCount(), 1);
+    group->RemoveChild(a);
+    EXPECT_EQ(group->GetChildCount(), 0);
+    EXPECT_EQ(a->GetParent(), group.Get());
+    EXPECT_EQ(a->GetRefCount(), 1);
+    group->AddChild(Core::Ref<Node>());
+    EXPECT_EQ(group->GetChildCount(), 0);
+}
+
+TEST(Node, CloneOfAGroupIsDeep) {
+    Core::Ref<TransformationGroup> group(new TransformationGroup());
+    group->SetTransformation(Translation(1, 2, 3));
+    Core::Ref<Node> a = Named(new Node(), "a");
+    Core::Ref<Group> b(new Group());
+    Core::Ref<Node> c = Named(new Node(), "c");
+    group->AddChild(a);
+    group->AddChild(b);
+    b->AddChild(c);
+
+    Core::Ref<TransformationGroup> copy(group->Clone());
+    ASSERT_EQ(copy->GetChildCount(), 2);
+    EXPECT_NE(copy->GetChild(0).Get(), a.Get());
+    EXPECT_EQ(copy->GetChild(0)->GetName(), "a");
+    EXPECT_EQ(copy->GetChild(0)->GetParent(), copy.Get());
+    EXPECT_EQ(copy->GetChild(1)->GetParent(), copy.Get());
+    Core::Ref<Node> copiedC = copy->FindByName("c");
+    ASSERT_TRUE(copiedC);
+    EXPECT_NE(copiedC.Get(), c.Get());
+    EXPECT_EQ(copiedC->GetParent(), copy->GetChild(1).Get());
+    EXPECT_FLOAT_EQ(copy->GetTransformation().m[14], 3.0f);
+    // Each copy draws its own debug cube.
+    EXPECT_NE(copy->GetBoundingVolume().GetDebugMesh().Get(), group->GetBoundingVolume().GetDebugMesh().Get());
+}
+
+TEST(Node, CopiedTransformationGroupDrawsItsBoundingVolume) {
+    rt::RecordingScope renderer;
+    Core::Ref<TransformationGroup> group(new TransformationGroup());
+    Core::Ref<TransformationGroup> copy(group->Clone());
+    ASSERT_TRUE(copy->GetEffect());
+    EXPECT_NE(copy->GetEffect().Get(), group->GetEffect().Get());
+    EXPECT_EQ(copy->GetEffect()->GetTechniqueCount(), 1u);
+    EXPECT_TRUE(copy->GetEffect()->IsTransparent());
+}
+
+TEST(Node, GroupSavedAndLoadedRelinksParents) {
+    Core::Ref<TransformationGroup> group(new TransformationGroup());
+    group->SetName("group");
+    group->SetTransformation(Translation(4, 5, 6));
+    group->SetHUD(true);
+    Core::Ref<Node> a = Named(new Node(), "a");
+    Core::Ref<TransformationGroup> b(new TransformationGroup());
+    b->SetName("b");
+    b->ChangeVisibility(false, false);
+    group->AddChild(a);
+    group->AddChild(b);
+
+    Core::MemoryFile out;
+    out.WriteObject(group.Get());
+    Core::MemoryFile in(out.GetData(), out.GetSize());
+    Core::Ref<Core::Object> object(in.ReadObject());
+    EXPECT_FALSE(in.HasFailed());
+    EXPECT_EQ(in.BytesLeft(), 0u);
+
+    auto* loaded = dynamic_cast<TransformationGroup*>(object.Get());
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_NE(loaded, group.Get());
+    EXPECT_EQ(loaded->GetName(), "group");
+    EXPECT_TRUE(loaded->IsHUD());
+    EXPECT_FLOAT_EQ(loaded->GetTransformation().m[13], 5.0f);
+    EXPECT_EQ(loaded->GetParent(), nullptr);
+    ASSERT_EQ(loaded->GetChildCount(), 2);
+    Core::Ref<Node> la = loaded->GetChild(0);
+    Core::Ref<Node> lb = loaded->GetChild(1);
+    EXPECT_EQ(la->GetName(), "a");
+    EXPECT_STREQ(la->GetClassName(), "Engine::Node");
+    EXPECT_EQ(lb->GetName(), "b");
+    EXPECT_STREQ(lb->GetClassName(), "Engine::TransformationGroup");
+    EXPECT_FALSE(lb->GetVisible());
+    EXPECT_EQ(la->GetParent(), loaded);
+    EXPECT_EQ(lb->GetParent(), loaded);
+    EXPECT_EQ(la->GetRefCount(), 2);  // the group and `la`
+}
+
+TEST(Node, SavedNodeLayout) {
+    Core::Ref<Node> node = Named(new Node(), "ab");
+    node->SetHUD(true);
+    Core::MemoryFile out;
+    node->Save(out);
+    // Matrix, null parent, five flag bytes, then the name.
+    ASSERT_EQ(out.GetSize(), 64u + 1u + 5u + 4u + 2u);
+    const uint8_t* b = out.GetData();
+    EXPECT_EQ(b[64], 0);
+    const uint8_t flags[5] = {1, 1, 0, 1, 1};  // reserved, merge, show, visible, HUD
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(b[65 + i], flags[i]) << i;
+    EXPECT_EQ(b[70], 2);
+    EXPECT_EQ(b[74], 'a');
+}
+
+TEST(Node, DamagedStreamCannotMakeAGroupItsOwnChild) {
+    // A group whose child list names the group itself.
+    Core::MemoryFile stream;
+    stream.WriteUInt8(1);
+    Core::WriteString(stream, "Engine::Group");
+    stream.WriteInt32(1);
+    Core::Ref<Node> plain(new Node());
+    plain->Save(stream);
+    stream.WriteInt32(2);
+    for (int i = 0; i < 2; ++i) {
+        stream.WriteUInt8(1);
+        Core::WriteString(stream, "Engine::Group");
+        stream.WriteInt32(1);
+    }
+    Core::MemoryFile in(stream.GetData(), stream.GetSize());
+    Core::Ref<Core::Object> object(in.ReadObject());
+    auto* group = dynamic_cast<Group*>(object.Get());
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->GetChildCount(), 0);
+    group->Update(0.0f);  // no endless walk
+}
+
+TEST(Node, ChildCountBeyondTheStreamFailsTheRead) {
+    Core::MemoryFile stream;
+    Core::Ref<Node> plain(new Node());
+    plain->Save(stream);
+    stream.WriteInt32(1000000);
+    Core::MemoryFile in(stream.GetData(), stream.GetSize());
+    Core::Ref<Group> group(new Group());
+    group->Load(in);
+    EXPECT_TRUE(in.HasFailed());
+    EXPECT_EQ(group->GetChildCount(), 0);
+}
+
+// ------------------------------------------------------------ bounding volumes
+
+TEST(BoundingVolume, FreshVolumeIsTheCubeOfHalfSizeFive) {
+    Engine::BoundingVolume volume;
+    ExpectPoint(volume.GetWorldBox().corners[0], 5, 5, 5);
+    ExpectPoint(volume.GetWorldBox().corners[6], -5, -5, -5);
+    ExpectPoint(volume.GetLocalBox().corners[3], 5, 5, -5);
+    Core::Ref<Engine::Mesh> mesh = volume.GetDebugMesh();
+    ASSERT_TRUE(mesh);
+    EXPECT_EQ(mesh->GetPositionCount(), 8);
+    EXPECT_EQ(mesh->GetIndexCount(), 36);
+    EXPECT_TRUE(mesh->GetSubMesh(0).transparent);
+    EXPECT_EQ(mesh->GetSubMesh(0).last, 35);
+    EXPECT_FLOAT_EQ(mesh->GetColor(0).a, 0.5f);
+}
+
+TEST(BoundingVolume, TransformMovesOnlyTheWorldCorners) {
+    Engine::BoundingVolume volume;
+    volume.SetBox(Engine::BoundingVolume::MakeBox(-1, 1, -1, 1, -1, 1));
+    volume.Transform(Translation(10, 0, 0));
+    ExpectPoint(volume.GetWorldBox().corners[0], 11, 1, 1);
+    ExpectPoint(volume.GetLocalBox().corners[0], 1, 1, 1);
+    volume.RefreshDebugMesh();
+    ExpectPoint(volume.GetDebugMesh()->GetPosition(6), 9, -1, -1);
+}
+
+TEST(BoundingVolume, MergeTakesTheBoxAroundBoth) {
+    Engine::BoundingVolume volume;
+    volume.SetBox(Engine::BoundingVolume::MakeBox(-1, 1, -1, 1, -1, 1));
+    volume.Merge(Engine::BoundingVolume::MakeBox(2, 3, -1, 1, -1, 1));
+    const Math::Frustum& box = volume.GetWorldBox();
+    ExpectPoint(box.corners[0], 3, 1, 1);
+    ExpectPoint(box.corners[1], -1, 1, 1);
+    ExpectPoint(box.corners[6], -1, -1, -1);
+    ExpectPoint(box.corners[7], 3, -1, -1);
+}
+
+TEST(BoundingVolume, EachVolumeGetsItsOwnColour) {
+    Engine::BoundingVolume a;
+    Engine::BoundingVolume b;
+    const Renderer::Color ca = a.GetDebugMesh()->GetColor(0);
+    const Renderer::Color cb = b.GetDebugMesh()->GetColor(0);
+    EXPECT_FALSE(ca.r == cb.r && ca.g == cb.g && ca.b == cb.b);
+    EXPECT_FLOAT_EQ(cb.a, 0.5f);
+}
+
+// ---------------------------------------------------------------------- meshes
+
+TEST(Mesh, BindLeavesTheRenderersArraysWhenTheMeshHasNone) {
+    Core::Ref<rt::RecordingRenderer> renderer(new rt::RecordingRenderer());
+    const float previous[3] = {0, 0, 0};
+    renderer->SetVertexArray(previous);
+    renderer->SetIndexArray32(previous);
+    Core::Ref<Engine::Mesh> mesh(new Engine::Mesh());
+    mesh->BindArrays(*renderer);
+    EXPECT_EQ(renderer->GetVertexArray(), previous);
+    EXPECT_EQ(renderer->GetIndexArray(), previous);
+    mesh->UnbindArrays(*renderer);
+    EXPECT_EQ(renderer->GetVertexArray(), nullptr);
+    EXPECT_EQ(renderer->GetIndexArray(), nullptr);
+
+    mesh->AddPosition(Math::Vector3D(1, 2, 3));
+    mesh->AddIndex(0);
+    mesh->BindArrays(*renderer);
+    EXPECT_EQ(renderer->GetVertexArray(), &mesh->GetPosition(0));
+    EXPECT_NE(renderer->GetIndexArray(), nullptr);
+}
+
+TEST(Mesh, SubMeshRangesAreInclusive) {
+    Core::Ref<rt::RecordingRenderer> renderer(new rt::RecordingRenderer());
+    Core::Ref<Engine::Mesh> mesh(new Engine::Mesh());
+    mesh->AddSubMesh(Engine::SubMesh(0, 5, -1, true));
+    mesh->AddSubMesh(Engine::SubMesh(6, 8, -1, false));
+    renderer->ClearLog();
+    mesh->DrawSubMesh(*renderer, 1);
+    mesh->DrawSubMesh(*renderer, 0);
+    ASSERT_EQ(renderer->draws.size(), 2u);
+    EXPECT_EQ(renderer->draws[0].first, 6);
+    EXPECT_EQ(renderer->draws[0].last, 8);
+    EXPECT_EQ(renderer->draws[1].last - renderer->draws[1].first + 1, 6);
+    mesh->DrawSubMeshBuffered(*renderer, 1);
+    EXPECT_EQ(renderer->draws[2].call, "DrawElements");
+    EXPECT_EQ(renderer->draws[2].primitive, 4);
+}
+
+TEST(Mesh, ClearKeepsTheFloatPairsAndCopiesOwnTheirEffects) {
+    Core::Ref<Engine::Mesh> mesh(new Engine::Mesh());
+    mesh->AddPosition(Math::Vector3D());
+    mesh->AddTexCoord(Engine::TexCoord(0.5f, 0.5f));
+    mesh->GetFloatPairs().push_back(Engine::FloatPair{1.0f, 2.0f});
+    mesh->SetPrimitiveType(1);
+    Core::Ref<Renderer::Effect> effect = Renderer::Effect::CreateLineEffect();
+    mesh->AddEffect(effect);
+
+    Core::Ref<Engine::Mesh> copy(mesh->Clone());
+    ASSERT_EQ(copy->GetEffectCount(), 1);
+    EXPECT_NE(copy->GetEffect(0).Get(), effect.Get());
+    EXPECT_EQ(copy->GetPositionCount(), 1);
+    EXPECT_EQ(copy->GetPrimitiveType(), 1);
+
+    mesh->Clear();
+    EXPECT_EQ(mesh->GetPositionCount(), 0);
+    EXPECT_EQ(mesh->GetTexCoordCount(), 0);
+    EXPECT_EQ(mesh->GetEffectCount(), 0);
+    EXPECT_EQ(mesh->GetFloatPairs().size(), 1u);
+    EXPECT_EQ(mesh->GetPrimitiveType(), 1);
+    EXPECT_EQ(effect->GetRefCount(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,276 @@
+// Sprites and sprite animations: the frame clock, play states, animation
+// selection, the texture matrix and the drawn quad.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Core_File.h"
+#include "Engine_SceneGraph.h"
+#include "Engine_Sprite.h"
+#include "Engine_TransformationGroup.h"
+#include "RecordingRenderer.h"
+
+namespace {
+
+using Engine::Sprite;
+using Engine::SpriteAnimation;
+using Engine::SpriteFrame;
+
+Core::Ref<SpriteAnimation> Animation(int frames, float delay, const char* name = "",
+                                     Core::Ref<Renderer::ITexture> texture = nullptr, int w = 32, int h = 32) {
+    Engine::SpriteFrameList list;
+    for (int i = 0; i < frames; ++i) list.push_back(SpriteFrame(i, 0, delay));
+    if (!texture) texture = new rt::FakeTexture("Resources\\Animations\\sheet.png", 128, 64);
+    Core::Ref<SpriteAnimation> animation(new SpriteAnimation(texture, w, h, list));
+    animation->SetName(name);
+    return animation;
+}
+
+Core::Ref<Sprite> SpriteOf(std::initializer_list<Core::Ref<SpriteAnimation>> animations) {
+    Engine::SpriteAnimationList list(animations);
+    return Core::Ref<Sprite>(new Sprite(list));
+}
+
+TEST(SpriteAnimation, LoopsOverAllFramesByDefault) {
+    Core::Ref<SpriteAnimation> a = Animation(4, 0.1f);
+    EXPECT_EQ(a->GetLoopStartingFrame(), 0);
+    EXPECT_EQ(a->GetLoopEndingFrame(), 3);
+    EXPECT_EQ(a->GetFramesCount(), 4);
+    Core::Ref<SpriteAnimation> empty = Animation(0, 0.1f);
+    EXPECT_EQ(empty->GetLoopEndingFrame(), 0);
+}
+
+// Frame and flags after each update of `dt`.
+struct Step {
+    int frame;
+    bool end;
+    bool playing;
+};
+
+struct AdvanceCase {
+    const char* name;
+    bool loop;
+    int loopStart, loopEnd;
+    float speed;
+    float dt;
+    std::vector<Step> steps;
+};
+
+TEST(Sprite, FrameAdvanceTable) {
+    const AdvanceCase cases[] = {
+        {"no loop", false, 0, 2, 1.0f, 0.15f,
+         {{1, false, true}, {2, false, true}, {2, true, false}, {2, true, false}}},
+        {"loop 1..2", true, 1, 2, 1.0f, 0.15f,
+         {{1, false, true}, {2, false, true}, {1, true, true}, {2, false, true}, {1, true, true}}},
+        {"timer equal to the delay stays", true, 0, 2, 1.0f, 0.1f, {{0, false, true}, {1, false, true}}},
+        {"one frame at most per update", true, 0, 2, 1.0f, 5.0f, {{1, false, true}, {2, false, true}, {0, true, true}}},
+        {"speed scales time", true, 0, 2, 0.5f, 0.15f, {{0, false, true}, {1, false, true}, {1, false, true}}},
+    };
+    for (const AdvanceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Core::Ref<SpriteAnimation> a = Animation(3, 0.1f);
+        a->SetLoopStartingFrame(c.loopStart);
+        a->SetLoopEndingFrame(c.loopEnd);
+        Core::Ref<Sprite> s = SpriteOf({a});
+        s->SetLoop(c.loop);
+        s->SetAnimationSpeed(c.speed);
+        s->Play(true);
+        for (std::size_t i = 0; i < c.steps.size(); ++i) {
+            s->Update(c.dt);
+            EXPECT_EQ(s->GetCurrentFrameIndex(), c.steps[i].frame) << "update " << i;
+            EXPECT_EQ(s->IsEndOfAnimation(), c.steps[i].end) << "update " << i;
+            EXPECT_EQ(s->IsPlaying(), c.steps[i].playing) << "update " << i;
+        }
+    }
+}
+
+TEST(Sprite, StoppedOrEmptyAnimationsDoNotAdvance) {
+    Core::Ref<Sprite> s = SpriteOf({Animation(3, 0.1f)});
+    s->Update(1.0f);
+    EXPECT_EQ(s->GetCurrentFrameIndex(), 0);
+    EXPECT_FLOAT_EQ(s->GetFrameTimer(), 0.0f);
+    Core::Ref<Sprite> empty = SpriteOf({Animation(0, 0.1f)});
+    empty->Play(true);
+    empty->Update(1.0f);
+    EXPECT_EQ(empty->GetCurrentFrameIndex(), 0);
+}
+
+TEST(Sprite, PlayRestartsAnEndedAnimationAndResumesAPausedOne) {
+    Core::Ref<Sprite> s = SpriteOf({Animation(3, 0.1f)});
+    s->SetLoop(false);
+    s->Play(true);
+    for (int i = 0; i < 3; ++i) s->Update(0.15f);
+    ASSERT_TRUE(s->IsEndOfAnimation());
+    ASSERT_FALSE(s->IsPlaying());
+    s->Play(true);
+    EXPECT_EQ(s->GetCurrentFrameIndex(), 0);
+    EXPECT_TRUE(s->IsPlaying());
+
+    s->Update(0.15f);
+    s->Pause();
+    EXPECT_TRUE(s->IsPaused());
+    EXPECT_EQ(s->GetCurrentFrameIndex(), 1);
+    s->Update(0.15f);
+    EXPECT_EQ(s->GetCurrentFrameIndex(), 1);
+    s->Play(true);
+    EXPECT_EQ(s->GetCurrentFrameIndex(), 1);
+    EXPECT_FALSE(s->IsPaused());
+
+    s->Play(false);  // stop
+    EXPECT_FALSE(s->IsPlaying());
+    EXPECT_FALSE(s->IsPaused());
+    EXPECT_EQ(s->GetCurrentFrameIndex(), 0);
+}
+
+TEST(Sprite, FrameAndAnimationSelection) {
+    Core::Ref<Sprite> s = SpriteOf({Animation(3, 0.1f, "idle"), Animation(5, 0.1f, "walk"), Animation(0, 0.1f, "none")});
+    s->SetCurrentFrameIndex(2, false);
+    EXPECT_EQ(s->GetCurrentFrameIndex(), 2);
+    s->SetCurrentFrameIndex(3, false);  // past the end: ignored
+    EXPECT_EQ(s->GetCurrentFrameIndex(), 2);
+    s->GoToFirstFrame(false);
+    EXPECT_EQ(s->GetCurrentFrameIndex(), 0);
+    s->GoToLastFrame(false);
+    EXPECT_EQ(s->GetCurrentFrameIndex(), 2);
+
+    s->SetCurrentAnimationName("walk", false);
+    EXPECT_EQ(s->GetCurrentAnimationIndex(), 1);
+    EXPECT_EQ(s->GetCurrentFrameIndex(), 0);
+    EXPECT_EQ(s->GetCurrentAnimationName(), "walk");
+    s->SetCurrentAnimationName("missing", false);
+    EXPECT_EQ(s->GetCurrentAnimationIndex(), 0);
+
+    // With animation 0 current and force clear, nothing changes.
+    s->SetCurrentFrameIndex(1, false);
+    s->SetCurrentAnimationName("missing", false);
+    EXPECT_EQ(s->GetCurrentFrameIndex(), 1);
+    s->SetCurrentAnimationName("missing", true);
+    EXPECT_EQ(s->GetCurrentFrameIndex(), 0);
+
+    // An animation without frames keeps the old frame index.
+    s->SetCurrentFrameIndex(2, false);
+    s->SetCurrentAnimationIndex(2, false);
+    EXPECT_EQ(s->GetCurrentAnimationIndex(), 2);
+    EXPECT_EQ(s->GetCurrentFrameIndex(), 2);
+    s->SetCurrentAnimationIndex(7, true);
+    EXPECT_EQ(s->GetCurrentAnimationIndex(), 2);
+    EXPECT_EQ(s->FindAnimation("none"), 2);
+}
+
+TEST(Sprite, TextureMatrixPicksTheFrameCell) {
+    Engine::SpriteFrameList frames = {SpriteFrame(3, 1, 0.1f), SpriteFrame(256 + 1, 0, 0.1f)};
+    Core::Ref<SpriteAnimation> a(new SpriteAnimation(new rt::FakeTexture("sheet", 128, 64), 32, 32, frames));
+    Core::Ref<Sprite> s = SpriteOf({a});
+    Math::Matrix4x4 m = s->ComputeTextureMatrix();
+    EXPECT_FLOAT_EQ(m.m[0], 0.25f);
+    EXPECT_FLOAT_EQ(m.m[5], 0.5f);
+    EXPECT_FLOAT_EQ(m.m[12], 0.75f);
+    EXPECT_FLOAT_EQ(m.m[13], 0.5f);
+    // Columns wrap at 256.
+    s->SetCurrentFrameIndex(1, false);
+    m = s->ComputeTextureMatrix();
+    EXPECT_FLOAT_EQ(m.m[12], 0.25f);
+    EXPECT_FLOAT_EQ(m.m[13], 0.0f);
+}
+
+class SpriteDrawTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        scene_ = new Engine::SceneGraph(renderer_.Get());
+        scene_->SetViewCount(1);
+        holder_ = new Engine::TransformationGroup();
+        Math::Matrix4x4 at;
+        Math::Matrix4x4::MakeTranslation(at, 10, 20, 0);
+        holder_->SetTransformation(at);
+        scene_->AddChild(holder_);
+    }
+    rt::RecordingScope renderer_;
+    Core::Ref<Engine::SceneGraph> scene_;
+    Core::Ref<Engine::TransformationGroup> holder_;
+};
+
+TEST_F(SpriteDrawTest, QuadIsTheFrameSizeMirroredWhenFlipped) {
+    Core::Ref<Sprite> s = SpriteOf({Animation(1, 0.1f)});
+    s->SetColor(Renderer::Color(1, 0.5f, 0.25f, 0.0f));
+    s->SetOpacity(0.75f);
+    holder_->AddChild(s);
+    scene_->MakeCurrentAndUpdate(0.0f);
+    s->SetFlipHorizontal(true);
+    s->Draw();
+    const auto& items = scene_->GetRenderQueue().GetTransparentItems();
+    ASSERT_EQ(items.size(), 1u);
+    const Engine::RenderItem& item = items[0];
+    EXPECT_TRUE(item.sprite);
+    EXPECT_FLOAT_EQ(item.worldMatrix.m[0], -32.0f);
+    EXPECT_FLOAT_EQ(item.worldMatrix.m[5], 32.0f);
+    EXPECT_FLOAT_EQ(item.worldMatrix.m[12], 10.0f);
+    EXPECT_FLOAT_EQ(item.worldMatrix.m[13], 20.0f);
+    EXPECT_EQ(item.color, Renderer::Color(1, 0.5f, 0.25f, 0.75f));
+    EXPECT_EQ(item.subMeshIndex, 0);
+    EXPECT_EQ(item.texture->GetWidth(), 128);
+
+    s->ChangeVisibility(false, false);
+    s->Draw();
+    EXPECT_EQ(items.size(), 1u);
+}
+
+TEST_F(SpriteDrawTest, HudSpriteGoesToTheOverlayOnTheLastView) {
+    Core::Ref<Sprite> s = SpriteOf({Animation(1, 0.1f)});
+    s->SetHUD(true);
+    holder_->AddChild(s);
+    scene_->MakeCurrentAndUpdate(0.0f);
+    scene_->SetViewCount(2);
+    scene_->SetViewIndex(0);
+    s->Draw();
+    EXPECT_TRUE(scene_->GetRenderQueue().GetOverlayItems().empty());
+    scene_->SetViewIndex(1);
+    s->Draw();
+    EXPECT_EQ(scene_->GetRenderQueue().GetOverlayItems().size(), 1u);
+    EXPECT_TRUE(scene_->GetRenderQueue().GetTransparentItems().empty());
+}
+
+TEST_F(SpriteDrawTest, WorldBoundingVolumeCoversTheFrame) {
+    Core::Ref<Sprite> s = SpriteOf({Animation(1, 0.1f, "", nullptr, 32, 16)});
+    holder_->AddChild(s);
+    scene_->MakeCurrentAndUpdate(0.0f);
+    Math::Frustum box;
+    s->ComputeWorldBoundingVolume(box);
+    EXPECT_FLOAT_EQ(box.corners[0].x, 26.0f);
+    EXPECT_FLOAT_EQ(box.corners[0].y, 28.0f);
+    EXPECT_FLOAT_EQ(box.corners[6].x, -6.0f);
+    EXPECT_FLOAT_EQ(box.corners[6].z, -1.0f);
+}
+
+TEST(Sprite, CloneSharesTheAnimations) {
+    Core::Ref<Sprite> s = SpriteOf({Animation(3, 0.1f, "idle")});
+    s->Play(true);
+    s->Update(0.15f);
+    s->SetFlipVertical(true);
+    Core::Ref<Sprite> copy(s->Clone());
+    EXPECT_EQ(copy->GetAnimation(0).Get(), s->GetAnimation(0).Get());
+    EXPECT_EQ(copy->GetCurrentFrameIndex(), 1);
+    EXPECT_TRUE(copy->IsPlaying());
+    EXPECT_TRUE(copy->GetFlipVertical());
+}
+
+TEST(Sprite, SavedRecordLayout) {
+    Core::Ref<Sprite> s = SpriteOf({Animation(2, 0.25f, "run")});
+    s->Play(true);
+    s->SetFlipHorizontal(true);
+    Core::MemoryFile file;
+    s->Save(file);
+    Core::MemoryFile node;
+    s->Node::Save(node);
+    // Animation record: 2 frames of 12 bytes, name, image name alone, four ints.
+    const std::size_t animation = 4 + 2 * 12 + (4 + 3) + (4 + 9) + 16;
+    const std::size_t reference = 1 + (4 + 23) + 4;
+    EXPECT_EQ(file.GetSize(), node.GetSize() + 4 + reference + animation + 16 + 12 + 8 + 6);
+    const uint8_t* b = file.GetData() + file.GetSize() - 6;
+    const uint8_t flags[6] = {0, 1, 1, 0, 1, 0};  // end, loop, playing, paused, flip h, flip v
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(b[i], flags[i]) << i;
+    const std::string bytes(reinterpret_cast<const char*>(file.GetData()), file.GetSize());
+    EXPECT_NE(bytes.find("sheet.png"), std::string::npos);
+    EXPECT_EQ(bytes.find("Animations"), std::string::npos);
+}
+
+}  // namespace
