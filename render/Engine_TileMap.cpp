@@ -1,0 +1,337 @@
+#include "Engine_TileMap.h"
+
+#include <cmath>
+
+#include "Core_ClassRegistry.h"
+#include "Core_File.h"
+#include "Engine_Group.h"
+#include "Engine_LoadPaths.h"
+#include "Engine_SceneGraph.h"
+#include "Internal_RenderQueue.h"
+#include "Internal_TextureOGL.h"
+
+namespace Engine {
+
+// -------------------------------------------------------------------- TileBank
+
+TileBank::~TileBank() { texture_.Reset(); }
+
+float TileBank::GetCellSize() const {
+    return texture_ ? static_cast<float>(texture_->GetWidth()) / 16.0f : 0.0f;
+}
+
+void TileBank::Save(Core::File& file) {
+    std::string path = texture_ ? texture_->GetFileName() : std::string();
+    const std::size_t at = path.rfind("\\TileMaps");
+    if (at != std::string::npos) path = path.substr(at + 1);
+    Core::WriteString(file, path);
+    for (const TileAnimation& entry : entries_) {
+        file.WriteInt32(static_cast<int32_t>(entry.size()));
+        for (const TileAnimationFrame& frame : entry) {
+            file.WriteUInt8(frame.index);
+            file.WriteFloat(frame.delay);
+        }
+    }
+}
+
+void TileBank::Load(Core::File& file) {
+    std::string path;
+    Core::ReadString(file, path);
+    for (TileAnimation& entry : entries_) {
+        int32_t count = 0;
+        if (!file.ReadCount(count, 5)) break;
+        entry.reserve(entry.size() + static_cast<std::size_t>(count));
+        for (int32_t i = 0; i < count; ++i) {
+            TileAnimationFrame frame;
+            frame.index = file.ReadUInt8();
+            frame.delay = file.ReadFloat();
+            entry.push_back(frame);
+        }
+    }
+    std::string hostPath;
+    if (!file.HasFailed() && TileBankImagePath(path, hostPath)) texture_ = Renderer::LoadTexture(hostPath, false);
+}
+
+CORE_REGISTER_CLASS("Engine::TileBank", []() { return new (CORE_HERE) TileBank(); })
+
+// --------------------------------------------------------------------- TileMap
+
+namespace {
+
+Math::Frustum FlatBox(float x0, float x1, float y0, float y1) { return BoundingVolume::MakeBox(x0, x1, y0, y1, -1.0f, 0.0f); }
+
+Math::Frustum Moved(const Math::Frustum& box, const Math::Matrix4x4& matrix) {
+    Math::Frustum out = box;
+    for (int i = 0; i < 8; ++i) Math::Matrix4x4::TransformPoint(out.corners[i], matrix, box.corners[i]);
+    return out;
+}
+
+}  // namespace
+
+TileMap::TileMap(int32_t columns, int32_t rows, Core::Ref<TileBank> bank) : bank_(bank) {
+    if (columns < 0) columns = 0;
+    if (rows < 0) rows = 0;
+    const float cellSize = bank_ ? bank_->GetCellSize() : 0.0f;
+    BuildChunkGrid(columns, rows, static_cast<int32_t>(cellSize));
+    currentFrames_.assign(TileBank::kEntries, 0);
+    frameTimers_.assign(TileBank::kEntries, 0.0f);
+    tiles_.assign(static_cast<std::size_t>(columns), Core::Vector<TileMapTile>(static_cast<std::size_t>(rows)));
+    effect_ = MakeEffect();
+    for (int32_t x = 0; x < columns; ++x) {
+        for (int32_t y = 0; y < rows; ++y) {
+            TileMapTile& tile = TileAt(x, y);
+            tile.index = static_cast<uint8_t>((x % 16) * 16 + (y % 16));
+            tile.flags = 0;
+        }
+    }
+    for (int32_t cx = 0; cx < GetChunkColumns(); ++cx)
+        for (int32_t cy = 0; cy < GetChunkRows(); ++cy) BuildChunk(cx, cy);
+    const float w = std::trunc(cellSize * static_cast<float>(columns));
+    const float h = std::trunc(cellSize * static_cast<float>(rows));
+    box_ = FlatBox(0.0f, w, 0.0f, h);
+}
+
+TileMap::TileMap(const TileMap& other)
+    : Node(other),
+      box_(other.box_),
+      tiles_(other.tiles_),
+      chunks_(other.chunks_),
+      currentFrames_(TileBank::kEntries, 0),
+      frameTimers_(TileBank::kEntries, 0.0f),
+      bank_(other.bank_),
+      color_(other.color_),
+      opacity_(other.opacity_) {
+    for (auto& column : chunks_)
+        for (TileMapChunk& chunk : column)
+            if (chunk.mesh) chunk.mesh = chunk.mesh->Clone();
+    effect_ = MakeEffect();
+}
+
+TileMap::~TileMap() {
+    effect_.Reset();
+    bank_.Reset();
+    chunks_.clear();
+}
+
+TileMap* TileMap::Clone() const { return new (CORE_HERE) TileMap(*this); }
+
+Core::Ref<Renderer::Effect> TileMap::MakeEffect() const {
+    Core::Ref<Renderer::Effect> effect = Renderer::Effect::CreateTileMapEffect();
+    if (bank_) effect->SetTexture(1, bank_->GetTexture());
+    return effect;
+}
+
+void TileMap::BuildChunkGrid(int32_t columns, int32_t rows, int32_t cell) {
+    const int32_t chunkColumns = (columns + kChunkSize - 1) / kChunkSize;
+    const int32_t chunkRows = (rows + kChunkSize - 1) / kChunkSize;
+    const float side = static_cast<float>(kChunkSize * cell);
+    chunks_.assign(static_cast<std::size_t>(chunkColumns), Core::Vector<TileMapChunk>(static_cast<std::size_t>(chunkRows)));
+    for (int32_t cx = 0; cx < chunkColumns; ++cx) {
+        for (int32_t cy = 0; cy < chunkRows; ++cy) {
+            TileMapChunk& chunk = chunks_[static_cast<std::size_t>(cx)][static_cast<std::size_t>(cy)];
+            chunk.x0 = kChunkSize * cx;
+            chunk.x1 = cx == chunkColumns - 1 ? columns : chunk.x0 + kChunkSize;
+            chunk.y0 = kChunkSize * cy;
+            chunk.y1 = cy == chunkRows - 1 ? rows : chunk.y0 + kChunkSize;
+            chunk.mesh.Reset();
+            chunk.box = FlatBox(side * static_cast<float>(cx), side * static_cast<float>(cx + 1),
+                                side * static_cast<float>(cy), side * static_cast<float>(cy + 1));
+        }
+    }
+}
+
+int32_t TileMap::FirstVertex(const TileMapChunk& chunk, int32_t x, int32_t y) {
+    return 6 * ((chunk.y1 - chunk.y0) * (x % kChunkSize) + (y % kChunkSize));
+}
+
+uint8_t TileMap::DisplayedIndex(const TileMapTile& tile) const {
+    if (!bank_) return tile.index;
+    const TileAnimation& entry = bank_->GetEntry(tile.index);
+    if (entry.empty()) return tile.index;
+    const int32_t frame = currentFrames_[tile.index];
+    if (frame < 0 || static_cast<std::size_t>(frame) >= entry.size()) return entry[0].index;
+    return entry[static_cast<std::size_t>(frame)].index;
+}
+
+void TileMap::WritePositions(Mesh& mesh, int32_t first, int32_t x, int32_t y, const TileMapTile& tile) const {
+    const float fx = static_cast<float>(x);
+    const float fy = static_cast<float>(y);
+    if (tile.flags & TileMapTile::kVisible) {
+        const Math::Vector3D p[6] = {{fx, fy, 0.0f},        {fx + 1.0f, fy, 0.0f}, {fx + 1.0f, fy + 1.0f, 0.0f},
+                                     {fx + 1.0f, fy + 1.0f, 0.0f}, {fx, fy + 1.0f, 0.0f}, {fx, fy, 0.0f}};
+        for (int i = 0; i < 6; ++i) mesh.SetPosition(first + i, p[i]);
+    } else {
+        for (int i = 0; i < 6; ++i) mesh.SetPosition(first + i, Math::Vector3D(fx, fy, 0.0f));
+    }
+}
+
+void TileMap::WriteTexCoords(Mesh& mesh, int32_t first, const TileMapTile& tile) const {
+    const uint8_t v = DisplayedIndex(tile);
+    const float column = static_cast<float>(v / 16);
+    const float row = static_cast<float>(v % 16);
+    const float uL = column / 16.0f;
+    const float uR = (column + 1.0f) / 16.0f;
+    const float vL = row / 16.0f;
+    const float vH = (row + 1.0f) / 16.0f;
+    const float width = bank_ && bank_->GetTexture() ? static_cast<float>(bank_->GetTexture()->GetWidth()) : 0.0f;
+    const float h = width > 0.0f ? 1.0f / (2.0f * width) : 0.0f;
+    const bool flipH = (tile.flags & TileMapTile::kFlipHorizontal) != 0;
+    const bool flipV = (tile.flags & TileMapTile::kFlipVertical) != 0;
+    const float u0 = flipH ? uR - h : uL + h;  // at x
+    const float u1 = flipH ? uL : uR;          // at x + 1
+    const float v0 = flipV ? vH : vL;          // at y
+    const float v1 = flipV ? vL + h : vH - h;  // at y + 1
+    const TexCoord t[6] = {{u0, v0}, {u1, v0}, {u1, v1}, {u1, v1}, {u0, v1}, {u0, v0}};
+    for (int i = 0; i < 6; ++i) mesh.SetTexCoord(first + i, t[i]);
+}
+
+void TileMap::AppendTile(Mesh& mesh, int32_t x, int32_t y, const TileMapTile& tile) const {
+    const int32_t first = mesh.GetPositionCount();
+    for (int i = 0; i < 6; ++i) {
+        mesh.AddPosition(Math::Vector3D());
+        mesh.AddTexCoord(TexCoord());
+    }
+    WritePositions(mesh, first, x, y, tile);
+    WriteTexCoords(mesh, first, tile);
+}
+
+void TileMap::BuildChunk(int32_t cx, int32_t cy) {
+    TileMapChunk& chunk = chunks_[static_cast<std::size_t>(cx)][static_cast<std::size_t>(cy)];
+    Core::Ref<Mesh> mesh(new (CORE_HERE) Mesh());
+    const int32_t k = (chunk.x1 - chunk.x0) * (chunk.y1 - chunk.y0);
+    mesh->AddSubMesh(SubMesh(0, 6 * k - 1, -1, true));
+    mesh->ReservePositions(static_cast<uint32_t>(6 * k));
+    mesh->ReserveTexCoords(static_cast<uint32_t>(6 * k));
+    for (int32_t x = chunk.x0; x < chunk.x1; ++x)
+        for (int32_t y = chunk.y0; y < chunk.y1; ++y) AppendTile(*mesh, x, y, TileAt(x, y));
+    mesh->AddEffect(effect_);
+    chunk.mesh = mesh;
+}
+
+void TileMap::RebuildTile(int32_t x, int32_t y) {
+    if (!Contains(x, y)) return;
+    TileMapChunk& chunk = ChunkOf(x, y);
+    if (!chunk.mesh) return;
+    const TileMapTile& tile = TileAt(x, y);
+    const int32_t first = FirstVertex(chunk, x, y);
+    WritePositions(*chunk.mesh, first, x, y, tile);
+    WriteTexCoords(*chunk.mesh, first, tile);
+}
+
+TileMapTile TileMap::GetTile(int32_t x, int32_t y) const {
+    if (!Contains(x, y)) return TileMapTile();
+    return tiles_[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)];
+}
+
+void TileMap::SetTile(int32_t x, int32_t y, const TileMapTile& tile) {
+    if (!Contains(x, y)) return;
+    TileAt(x, y) = tile;
+    RebuildTile(x, y);
+}
+
+bool TileMap::IsTileVisible(int32_t x, int32_t y) const { return (GetTile(x, y).flags & TileMapTile::kVisible) != 0; }
+
+void TileMap::SetTileVisible(int32_t x, int32_t y, bool visible) {
+    if (!Contains(x, y)) return;
+    TileMapTile& tile = TileAt(x, y);
+    if (visible)
+        tile.flags |= TileMapTile::kVisible;
+    else
+        tile.flags &= static_cast<uint8_t>(~TileMapTile::kVisible);
+    TileMapChunk& chunk = ChunkOf(x, y);
+    if (chunk.mesh) WritePositions(*chunk.mesh, FirstVertex(chunk, x, y), x, y, tile);
+}
+
+bool TileMap::GetFlipHorizontal(int32_t x, int32_t y) const {
+    return (GetTile(x, y).flags & TileMapTile::kFlipHorizontal) != 0;
+}
+
+void TileMap::SetFlipHorizontal(int32_t x, int32_t y, bool flip) {
+    if (!Contains(x, y)) return;
+    TileMapTile& tile = TileAt(x, y);
+    if (flip)
+        tile.flags |= TileMapTile::kFlipHorizontal;
+    else
+        tile.flags &= static_cast<uint8_t>(~TileMapTile::kFlipHorizontal);
+    TileMapChunk& chunk = ChunkOf(x, y);
+    if (chunk.mesh) WriteTexCoords(*chunk.mesh, FirstVertex(chunk, x, y), tile);
+}
+
+bool TileMap::GetFlipVertical(int32_t x, int32_t y) const {
+    return (GetTile(x, y).flags & TileMapTile::kFlipVertical) != 0;
+}
+
+void TileMap::SetFlipVertical(int32_t x, int32_t y, bool flip) {
+    if (!Contains(x, y)) return;
+    TileMapTile& tile = TileAt(x, y);
+    if (flip)
+        tile.flags |= TileMapTile::kFlipVertical;
+    else
+        tile.flags &= static_cast<uint8_t>(~TileMapTile::kFlipVertical);
+    TileMapChunk& chunk = ChunkOf(x, y);
+    if (chunk.mesh) WriteTexCoords(*chunk.mesh, FirstVertex(chunk, x, y), tile);
+}
+
+void TileMap::Update(float dt) {
+    CallUpdateCallback(dt);
+    if (!bank_) return;
+    for (int32_t i = 0; i < TileBank::kEntries; ++i) {
+        const TileAnimation& entry = bank_->GetEntry(static_cast<uint8_t>(i));
+        if (entry.empty()) continue;
+        int32_t& frame = currentFrames_[static_cast<std::size_t>(i)];
+        float& timer = frameTimers_[static_cast<std::size_t>(i)];
+        if (frame < 0 || static_cast<std::size_t>(frame) >= entry.size()) frame = 0;
+        timer += dt;
+        if (entry[static_cast<std::size_t>(frame)].delay < timer) {
+            timer = 0.0f;
+            frame += 1;
+            if (static_cast<std::size_t>(frame) >= entry.size()) frame = 0;
+        }
+    }
+}
+
+void TileMap::RefreshAnimatedTiles(TileMapChunk& chunk) {
+    if (!bank_ || !chunk.mesh) return;
+    for (int32_t x = chunk.x0; x < chunk.x1; ++x) {
+        for (int32_t y = chunk.y0; y < chunk.y1; ++y) {
+            const TileMapTile& tile = TileAt(x, y);
+            if (!bank_->GetEntry(tile.index).empty()) WriteTexCoords(*chunk.mesh, FirstVertex(chunk, x, y), tile);
+        }
+    }
+}
+
+void TileMap::SubmitChunk(const TileMapChunk& chunk, const Math::Matrix4x4& world) {
+    RenderQueue* queue = RenderQueue::GetInstance();
+    if (!queue || !chunk.mesh) return;
+    RenderItem item;
+    item.effect = effect_;
+    item.mesh = chunk.mesh;
+    item.subMeshIndex = 0;
+    item.primitiveKind = 4;
+    item.worldMatrix = world;
+    item.color = Renderer::Color(color_.r, color_.g, color_.b, opacity_);
+    item.overlay = hud_;
+    queue->Add(item);
+}
+
+void TileMap::Draw() {
+    if (!visible_) return;
+    const float cell = bank_ ? bank_->GetCellSize() : 0.0f;
+    const Math::Matrix4x4 parentWorld = ParentWorldMatrix();
+    Math::Matrix4x4 scale;
+    Math::Matrix4x4::MakeScale(scale, cell, cell, 1.0f);
+    Math::Matrix4x4 world;
+    parentWorld.Multiply(world, scale);
+
+    const SceneGraph* scene = hud_ ? nullptr : SceneGraph::GetCurrent();
+    if (scene && scene->GetViewFrustum().ClassifyBox(Moved(box_, parentWorld)) == Math::Outside) return;
+    for (auto& column : chunks_) {
+        for (TileMapChunk& chunk : column) {
+            if (scene && scene->GetViewFrustum().ClassifyBox(Moved(chunk.box, parentWorld)) == Math::Outside) continue;
+            RefreshAnimatedTiles(chunk);
+            SubmitChunk(chunk, world);
+        }
+    }
+}
+
+}  // namespace Engine

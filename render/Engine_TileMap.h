@@ -1,0 +1,158 @@
+#pragma once
+// Tile maps: a grid of square tiles cut from one tile-set image of 16 by 16
+// cells, built as one mesh per chunk of 16 by 16 tiles. Chunks are culled as
+// a whole; tiles whose bank entry has frames animate.
+#include <cstdint>
+#include <string>
+
+#include "Core_Memory.h"
+#include "Core_Object.h"
+#include "Engine_Mesh.h"
+#include "Engine_Node.h"
+#include "Math_Frustum.h"
+#include "Renderer_Color.h"
+#include "Renderer_Effect.h"
+#include "Renderer_ITexture.h"
+
+namespace Engine {
+
+// One tile: flags (bit 0 visible, bit 1 flipped vertically, bit 2 flipped
+// horizontally) and the bank cell, column in the high 4 bits, row in the low.
+struct TileMapTile {
+    static constexpr uint8_t kVisible = 1;
+    static constexpr uint8_t kFlipVertical = 2;
+    static constexpr uint8_t kFlipHorizontal = 4;
+
+    uint8_t flags = 0;
+    uint8_t index = 0;
+
+    TileMapTile() = default;
+    // A visible tile showing that cell.
+    explicit TileMapTile(uint8_t cell) : flags(kVisible), index(cell) {}
+    uint8_t GetIndex() const { return index; }
+};
+
+struct TileAnimationFrame {
+    uint8_t index = 0;   // the cell shown
+    float delay = 0.0f;  // seconds
+
+    TileAnimationFrame() = default;
+    TileAnimationFrame(uint8_t cell, float seconds) : index(cell), delay(seconds) {}
+};
+
+using TileAnimation = Core::Vector<TileAnimationFrame>;
+
+class TileBank : public Core::Object {
+public:
+    static constexpr int32_t kEntries = 256;
+
+    // The registry's bank, without image (filled by Load).
+    TileBank() = default;
+    explicit TileBank(Core::Ref<Renderer::ITexture> texture) : texture_(texture) {}
+    ~TileBank() override;
+
+    // The image path is saved from its "TileMaps" folder on.
+    void Save(Core::File& file) override;
+    void Load(Core::File& file) override;
+    const char* GetClassName() const override { return "Engine::TileBank"; }
+    int32_t GetSize() const override { return static_cast<int32_t>(sizeof(TileBank)); }
+
+    void SetEntry(uint8_t index, const TileAnimation& frames) { entries_[index] = frames; }
+    const TileAnimation& GetEntry(uint8_t index) const { return entries_[index]; }
+    Core::Ref<Renderer::ITexture> GetTexture() const { return texture_; }
+    // Cell side in pixels (0 without an image).
+    float GetCellSize() const;
+
+private:
+    TileAnimation entries_[kEntries];
+    Core::Ref<Renderer::ITexture> texture_;
+};
+
+struct TileMapChunk {
+    int32_t x0 = 0, x1 = 0;  // first column, one past the last
+    int32_t y0 = 0, y1 = 0;  // first row, one past the last
+    Core::Ref<Mesh> mesh;
+    Math::Frustum box;  // in map pixels
+};
+
+class TileMap : public Node {
+public:
+    static constexpr int32_t kChunkSize = 16;
+
+    // Every tile hidden, showing the bank image repeated.
+    TileMap(int32_t columns, int32_t rows, Core::Ref<TileBank> bank);
+    // Node part, tiles and chunks copied (meshes cloned); the bank shared; a
+    // new effect; every animation back at its first frame.
+    TileMap(const TileMap& other);
+    ~TileMap() override;
+
+    TileMap* Clone() const override;
+
+    bool IsLeaf() const override { return true; }
+    // Update callback, then the tile animations.
+    void Update(float dt) override;
+    void Submit(const Orvane::ViewFrustum&) override { Draw(); }
+    void DrawTree() override { Draw(); }
+    // Queues every chunk that is not outside the view.
+    void Draw() override;
+
+    int32_t GetColumnsCount() const { return static_cast<int32_t>(tiles_.size()); }
+    int32_t GetRowsCount() const { return tiles_.empty() ? 0 : static_cast<int32_t>(tiles_[0].size()); }
+
+    // Coordinates outside the map are ignored (GetTile gives an empty tile).
+    TileMapTile GetTile(int32_t x, int32_t y) const;
+    void SetTile(int32_t x, int32_t y, const TileMapTile& tile);
+    bool IsTileVisible(int32_t x, int32_t y) const;
+    void SetTileVisible(int32_t x, int32_t y, bool visible);
+    bool GetFlipHorizontal(int32_t x, int32_t y) const;
+    void SetFlipHorizontal(int32_t x, int32_t y, bool flip);
+    bool GetFlipVertical(int32_t x, int32_t y) const;
+    void SetFlipVertical(int32_t x, int32_t y, bool flip);
+
+    Core::Ref<TileBank> GetTileBank() const { return bank_; }
+    Core::Ref<Renderer::Effect> GetEffect() const { return effect_; }
+    void SetColor(const Renderer::Color& color) { color_ = color; }
+    void SetOpacity(float opacity) { opacity_ = opacity; }
+
+    int32_t GetChunkColumns() const { return static_cast<int32_t>(chunks_.size()); }
+    int32_t GetChunkRows() const { return chunks_.empty() ? 0 : static_cast<int32_t>(chunks_[0].size()); }
+    const TileMapChunk& GetChunk(int32_t cx, int32_t cy) const {
+        return chunks_[static_cast<std::size_t>(cx)][static_cast<std::size_t>(cy)];
+    }
+    const Math::Frustum& GetBox() const { return box_; }
+    int32_t GetCurrentFrame(uint8_t index) const { return currentFrames_[index]; }
+
+    // Index of tile (x, y)'s first vertex in its chunk's mesh.
+    static int32_t FirstVertex(const TileMapChunk& chunk, int32_t x, int32_t y);
+    // Rewrites the tile's six positions and texture coordinates.
+    void RebuildTile(int32_t x, int32_t y);
+
+private:
+    bool Contains(int32_t x, int32_t y) const { return x >= 0 && y >= 0 && x < GetColumnsCount() && y < GetRowsCount(); }
+    TileMapChunk& ChunkOf(int32_t x, int32_t y) {
+        return chunks_[static_cast<std::size_t>(x / kChunkSize)][static_cast<std::size_t>(y / kChunkSize)];
+    }
+    TileMapTile& TileAt(int32_t x, int32_t y) { return tiles_[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)]; }
+    void BuildChunkGrid(int32_t columns, int32_t rows, int32_t cell);
+    void BuildChunk(int32_t cx, int32_t cy);
+    // The cell the tile shows now (its animation frame when its entry has frames).
+    uint8_t DisplayedIndex(const TileMapTile& tile) const;
+    void WritePositions(Mesh& mesh, int32_t first, int32_t x, int32_t y, const TileMapTile& tile) const;
+    void WriteTexCoords(Mesh& mesh, int32_t first, const TileMapTile& tile) const;
+    void AppendTile(Mesh& mesh, int32_t x, int32_t y, const TileMapTile& tile) const;
+    void RefreshAnimatedTiles(TileMapChunk& chunk);
+    void SubmitChunk(const TileMapChunk& chunk, const Math::Matrix4x4& world);
+    Core::Ref<Renderer::Effect> MakeEffect() const;
+
+    Math::Frustum box_;
+    Core::Vector<Core::Vector<TileMapTile>> tiles_;
+    Core::Vector<Core::Vector<TileMapChunk>> chunks_;
+    Core::Vector<int32_t> currentFrames_;
+    Core::Vector<float> frameTimers_;
+    Core::Ref<TileBank> bank_;
+    Core::Ref<Renderer::Effect> effect_;
+    Renderer::Color color_{1.0f, 1.0f, 1.0f, 1.0f};
+    float opacity_ = 1.0f;
+};
+
+}  // namespace Engine

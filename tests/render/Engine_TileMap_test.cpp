@@ -1,0 +1,271 @@
+// Tile banks and tile maps: chunking, tile vertices and texture coordinates,
+// flips, visibility, animation, culling and the saved bank record.
+#include <gtest/gtest.h>
+
+#include "Core_File.h"
+#include "Engine_SceneGraph.h"
+#include "Engine_TileMap.h"
+#include "Engine_TransformationGroup.h"
+#include "RecordingRenderer.h"
+
+namespace {
+
+using Engine::TileBank;
+using Engine::TileMap;
+using Engine::TileMapTile;
+
+Core::Ref<TileBank> Bank(int width = 256) {
+    return Core::Ref<TileBank>(new TileBank(new rt::FakeTexture("C:\\Game\\Resources\\TileMaps\\lvl\\map\\bank.png", width, width)));
+}
+
+TEST(TileMap, ChunkGridOfA40By20Map) {
+    Core::Ref<TileMap> map(new TileMap(40, 20, Bank()));
+    EXPECT_EQ(map->GetColumnsCount(), 40);
+    EXPECT_EQ(map->GetRowsCount(), 20);
+    ASSERT_EQ(map->GetChunkColumns(), 3);
+    ASSERT_EQ(map->GetChunkRows(), 2);
+    const Engine::TileMapChunk& last = map->GetChunk(2, 1);
+    EXPECT_EQ(last.x0, 32);
+    EXPECT_EQ(last.x1, 40);
+    EXPECT_EQ(last.y0, 16);
+    EXPECT_EQ(last.y1, 20);
+    EXPECT_EQ(last.mesh->GetPositionCount(), 8 * 4 * 6);
+    EXPECT_EQ(last.mesh->GetSubMesh(0).last, 191);
+    EXPECT_TRUE(last.mesh->GetSubMesh(0).transparent);
+    // The box still covers 16 x 16 tiles of 16 pixels.
+    EXPECT_FLOAT_EQ(last.box.corners[6].x, 512.0f);
+    EXPECT_FLOAT_EQ(last.box.corners[0].x, 768.0f);
+    EXPECT_FLOAT_EQ(last.box.corners[0].y, 512.0f);
+    EXPECT_FLOAT_EQ(map->GetChunk(0, 0).box.corners[6].z, -1.0f);
+    // The map box is the map's size in pixels.
+    EXPECT_FLOAT_EQ(map->GetBox().corners[0].x, 640.0f);
+    EXPECT_FLOAT_EQ(map->GetBox().corners[0].y, 320.0f);
+}
+
+TEST(TileMap, NewMapShowsTheBankRepeatedWithEveryTileHidden) {
+    Core::Ref<TileMap> map(new TileMap(20, 18, Bank()));
+    EXPECT_EQ(map->GetTile(0, 0).index, 0x00);
+    EXPECT_EQ(map->GetTile(1, 2).index, 0x12);
+    EXPECT_EQ(map->GetTile(17, 16).index, 0x10);
+    for (int x : {0, 5, 19})
+        for (int y : {0, 7, 17}) EXPECT_FALSE(map->IsTileVisible(x, y));
+    const Engine::TileMapChunk& chunk = map->GetChunk(1, 1);
+    for (int i = 0; i < chunk.mesh->GetPositionCount(); i += 6) {
+        const Math::Vector3D& first = chunk.mesh->GetPosition(i);
+        for (int k = 1; k < 6; ++k) {
+            EXPECT_EQ(chunk.mesh->GetPosition(i + k).x, first.x);
+            EXPECT_EQ(chunk.mesh->GetPosition(i + k).y, first.y);
+        }
+    }
+}
+
+TEST(TileMap, TileVerticesLieWhereTheSettersWriteThem) {
+    Core::Ref<TileMap> map(new TileMap(40, 20, Bank()));
+    for (int x : {0, 15, 16, 33, 39}) {
+        for (int y : {0, 15, 16, 19}) {
+            map->SetTile(x, y, TileMapTile(0x12));
+            const Engine::TileMapChunk& chunk = map->GetChunk(x / 16, y / 16);
+            const int first = TileMap::FirstVertex(chunk, x, y);
+            const float fx = static_cast<float>(x);
+            const float fy = static_cast<float>(y);
+            const float expected[6][2] = {{fx, fy}, {fx + 1, fy}, {fx + 1, fy + 1}, {fx + 1, fy + 1}, {fx, fy + 1}, {fx, fy}};
+            for (int k = 0; k < 6; ++k) {
+                EXPECT_EQ(chunk.mesh->GetPosition(first + k).x, expected[k][0]) << x << "," << y;
+                EXPECT_EQ(chunk.mesh->GetPosition(first + k).y, expected[k][1]) << x << "," << y;
+            }
+            map->SetTileVisible(x, y, false);
+            EXPECT_FALSE(map->IsTileVisible(x, y));
+            for (int k = 0; k < 6; ++k) {
+                EXPECT_EQ(chunk.mesh->GetPosition(first + k).x, fx);
+                EXPECT_EQ(chunk.mesh->GetPosition(first + k).y, fy);
+            }
+        }
+    }
+}
+
+struct FlipCase {
+    bool horizontal, vertical;
+    float u0, u1, v0, v1;  // at x, at x + 1, at y, at y + 1
+};
+
+TEST(TileMap, TextureCoordinatesPullTwoEdgesHalfATexelIn) {
+    const float h = 1.0f / 512.0f;
+    const FlipCase cases[] = {
+        {false, false, 0.0625f + h, 0.125f, 0.125f, 0.1875f - h},
+        {true, false, 0.125f - h, 0.0625f, 0.125f, 0.1875f - h},
+        {false, true, 0.0625f + h, 0.125f, 0.1875f, 0.125f + h},
+        {true, true, 0.125f - h, 0.0625f, 0.1875f, 0.125f + h},
+    };
+    for (const FlipCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.horizontal) + std::to_string(c.vertical));
+        Core::Ref<TileMap> map(new TileMap(4, 4, Bank()));
+        map->SetTile(2, 3, TileMapTile(0x12));
+        map->SetFlipHorizontal(2, 3, c.horizontal);
+        map->SetFlipVertical(2, 3, c.vertical);
+        EXPECT_EQ(map->GetFlipHorizontal(2, 3), c.horizontal);
+        EXPECT_EQ(map->GetFlipVertical(2, 3), c.vertical);
+        const Engine::TileMapChunk& chunk = map->GetChunk(0, 0);
+        const int first = TileMap::FirstVertex(chunk, 2, 3);
+        const float expected[6][2] = {{c.u0, c.v0}, {c.u1, c.v0}, {c.u1, c.v1}, {c.u1, c.v1}, {c.u0, c.v1}, {c.u0, c.v0}};
+        for (int k = 0; k < 6; ++k) {
+            EXPECT_FLOAT_EQ(chunk.mesh->GetTexCoord(first + k).u, expected[k][0]) << k;
+            EXPECT_FLOAT_EQ(chunk.mesh->GetTexCoord(first + k).v, expected[k][1]) << k;
+        }
+    }
+}
+
+TEST(TileMap, CoordinatesOutsideTheMapAreIgnored) {
+    Core::Ref<TileMap> map(new TileMap(4, 4, Bank()));
+    map->SetTile(4, 0, TileMapTile(1));
+    map->SetTileVisible(-1, 0, true);
+    map->SetFlipHorizontal(0, 4, true);
+    EXPECT_EQ(map->GetTile(9, 9).flags, 0);
+    EXPECT_FALSE(map->IsTileVisible(-1, 0));
+}
+
+TEST(TileMap, AnimatedTilesStepThroughTheirFrames) {
+    Core::Ref<TileBank> bank = Bank();
+    bank->SetEntry(0x05, {Engine::TileAnimationFrame(0x21, 0.5f), Engine::TileAnimationFrame(0x33, 0.5f)});
+    bank->SetEntry(0x06, {Engine::TileAnimationFrame(0x40, 0.1f)});
+    Core::Ref<TileMap> map(new TileMap(4, 4, bank));
+    map->SetTile(1, 1, TileMapTile(0x05));
+    map->SetTile(2, 2, TileMapTile(0x06));
+    const Engine::TileMapChunk& chunk = map->GetChunk(0, 0);
+    const int animated = TileMap::FirstVertex(chunk, 1, 1);
+    const int single = TileMap::FirstVertex(chunk, 2, 2);
+    const float h = 1.0f / 512.0f;
+    // Displayed cells: 0x21 is column 2, row 1.
+    EXPECT_FLOAT_EQ(chunk.mesh->GetTexCoord(animated).u, 2.0f / 16 + h);
+    EXPECT_FLOAT_EQ(chunk.mesh->GetTexCoord(animated).v, 1.0f / 16);
+    EXPECT_FLOAT_EQ(chunk.mesh->GetTexCoord(single).u, 4.0f / 16 + h);
+
+    rt::RecordingScope renderer;
+    Core::Ref<Engine::SceneGraph> scene(new Engine::SceneGraph(renderer.Get()));
+    scene->SetViewCount(1);
+    scene->AddChild(map);
+    const float steps[] = {0.3f, 0.3f, 0.3f, 0.3f};
+    const int frames[] = {0, 1, 1, 0};
+    for (int i = 0; i < 4; ++i) {
+        scene->MakeCurrentAndUpdate(steps[i]);
+        EXPECT_EQ(map->GetCurrentFrame(0x05), frames[i]) << i;
+        EXPECT_EQ(map->GetCurrentFrame(0x06), 0) << i;
+    }
+    // The drawn chunk shows the current frame.
+    scene->MakeCurrentAndUpdate(0.6f);
+    ASSERT_EQ(map->GetCurrentFrame(0x05), 1);
+    map->Draw();
+    EXPECT_FLOAT_EQ(chunk.mesh->GetTexCoord(animated).u, 3.0f / 16 + h);
+    EXPECT_FLOAT_EQ(chunk.mesh->GetTexCoord(animated).v, 3.0f / 16);
+    EXPECT_FLOAT_EQ(chunk.mesh->GetTexCoord(single).u, 4.0f / 16 + h);
+
+    // A copy restarts every animation.
+    Core::Ref<TileMap> copy(map->Clone());
+    EXPECT_EQ(copy->GetCurrentFrame(0x05), 0);
+    EXPECT_EQ(copy->GetTile(1, 1).index, 0x05);
+    EXPECT_NE(copy->GetChunk(0, 0).mesh.Get(), chunk.mesh.Get());
+    EXPECT_EQ(copy->GetTileBank().Get(), bank.Get());
+    EXPECT_NE(copy->GetEffect().Get(), map->GetEffect().Get());
+    EXPECT_EQ(copy->GetEffect()->GetTexture(1).Get(), bank->GetTexture().Get());
+}
+
+class TileMapDrawTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        scene_ = new Engine::SceneGraph(renderer_.Get());
+        scene_->SetViewCount(1);
+        holder_ = new Engine::TransformationGroup();
+        scene_->AddChild(holder_);
+        map_ = new TileMap(40, 20, Bank(128));  // 8-pixel tiles
+        holder_->AddChild(map_);
+    }
+    Engine::RenderQueue& Queue() { return scene_->GetRenderQueue(); }
+
+    // A camera at (x, y, distance) looking down -z.
+    void LookFrom(float x, float y, float distance) {
+        Core::Ref<Engine::TransformationGroup> group(new Engine::TransformationGroup());
+        Core::Ref<Engine::Camera> camera(new Engine::Camera(45.0f, 1.0f, 1000.0f));
+        group->AddChild(camera);
+        Math::Matrix4x4 at;
+        Math::Matrix4x4::MakeTranslation(at, x, y, distance);
+        group->SetTransformation(at);
+        scene_->AddChild(group);
+        scene_->MakeCurrentAndUpdate(0.0f);
+        camera->BeginView(*renderer_, 800, 600);
+        scene_->GetViewFrustum() = camera->GetViewFrustum();
+        camera->EndView(*renderer_);
+    }
+
+    rt::RecordingScope renderer_;
+    Core::Ref<Engine::SceneGraph> scene_;
+    Core::Ref<Engine::TransformationGroup> holder_;
+    Core::Ref<TileMap> map_;
+};
+
+TEST_F(TileMapDrawTest, EveryChunkIsQueuedScaledToTheCellSize) {
+    map_->SetColor(Renderer::Color(1, 0, 0, 0));
+    map_->SetOpacity(0.5f);
+    scene_->MakeCurrentAndUpdate(0.0f);
+    map_->Draw();
+    const auto& items = Queue().GetTransparentItems();
+    ASSERT_EQ(items.size(), 6u);
+    EXPECT_FLOAT_EQ(items[0].worldMatrix.m[0], 8.0f);
+    EXPECT_FLOAT_EQ(items[0].worldMatrix.m[5], 8.0f);
+    EXPECT_FLOAT_EQ(items[0].worldMatrix.m[10], 1.0f);
+    EXPECT_EQ(items[0].color, Renderer::Color(1, 0, 0, 0.5f));
+    EXPECT_EQ(items[0].effect.Get(), map_->GetEffect().Get());
+    EXPECT_EQ(items[5].mesh.Get(), map_->GetChunk(2, 1).mesh.Get());
+}
+
+TEST_F(TileMapDrawTest, ChunksOutsideTheViewAreCulled) {
+    // Looking at the map's lower-left corner from close by: only chunk (0, 0)
+    // (128 x 128 pixels) is in sight.
+    LookFrom(40.0f, 40.0f, 60.0f);
+    map_->Draw();
+    ASSERT_EQ(Queue().GetTransparentItems().size(), 1u);
+    EXPECT_EQ(Queue().GetTransparentItems()[0].mesh.Get(), map_->GetChunk(0, 0).mesh.Get());
+    Queue().Clear();
+
+    // Far away: nothing.
+    LookFrom(5000.0f, 0.0f, 60.0f);
+    map_->Draw();
+    EXPECT_TRUE(Queue().GetTransparentItems().empty());
+
+    // A HUD map is never culled.
+    map_->SetHUD(true);
+    map_->Draw();
+    EXPECT_EQ(Queue().GetOverlayItems().size(), 6u);
+}
+
+TEST(TileBank, SavedRecordKeepsThePathFromTheTileMapsFolder) {
+    Core::Ref<TileBank> bank = Bank();
+    bank->SetEntry(3, {Engine::TileAnimationFrame(7, 0.25f)});
+    Core::MemoryFile file;
+    bank->Save(file);
+    Core::MemoryFile in(file.GetData(), file.GetSize());
+    std::string path;
+    Core::ReadString(in, path);
+    EXPECT_EQ(path, "TileMaps\\lvl\\map\\bank.png");
+    for (int i = 0; i < 256; ++i) {
+        const int32_t count = in.ReadInt32();
+        ASSERT_EQ(count, i == 3 ? 1 : 0) << i;
+        if (count == 1) {
+            EXPECT_EQ(in.ReadUInt8(), 7);
+            EXPECT_FLOAT_EQ(in.ReadFloat(), 0.25f);
+        }
+    }
+    EXPECT_EQ(in.BytesLeft(), 0u);
+}
+
+TEST(TileBank, DamagedEntryCountStopsTheRead) {
+    Core::MemoryFile file;
+    Core::WriteString(file, "..\\..\\secret.png");
+    file.WriteInt32(1 << 30);
+    Core::MemoryFile in(file.GetData(), file.GetSize());
+    Core::Ref<TileBank> bank(new TileBank());
+    bank->Load(in);
+    EXPECT_TRUE(in.HasFailed());
+    EXPECT_TRUE(bank->GetEntry(0).empty());
+    EXPECT_FALSE(bank->GetTexture());
+}
+
+}  // namespace
