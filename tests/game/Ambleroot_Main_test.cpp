@@ -1,0 +1,50 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "PAL_System.h"
+
+extern char** environ;
+
+// The built game opens its 800 by 600 window titled "Ambleroot"; closing the
+// window ends the program with exit code 0.
+TEST(AmblerootExecutable, OpensItsWindowAndExitsWithZeroWhenTheWindowIsClosed) {
+    std::string game = std::string(PAL::GetExecutableDirectory()) + "/../../ambleroot";
+    ASSERT_EQ(::access(game.c_str(), X_OK), 0) << "build the ambleroot target first: " << game;
+
+    pid_t pid = -1;
+    char* argv[] = {&game[0], nullptr};
+    ASSERT_EQ(posix_spawn(&pid, game.c_str(), nullptr, nullptr, argv, environ), 0);
+
+    std::string command = "timeout 60 xdotool search --sync --pid " + std::to_string(pid) +
+                          " --name '^Ambleroot$' getwindowgeometry --shell %1 windowclose %1";
+    std::FILE* out = ::popen(command.c_str(), "r");
+    ASSERT_NE(out, nullptr);
+    std::string shell;
+    char line[256];
+    while (std::fgets(line, sizeof line, out)) shell += line;
+    int closer = ::pclose(out);
+    EXPECT_EQ(closer, 0) << shell;
+    EXPECT_NE(shell.find("WIDTH=800\n"), std::string::npos) << shell;
+    EXPECT_NE(shell.find("HEIGHT=600\n"), std::string::npos) << shell;
+
+    int status = 0;
+    pid_t done = 0;
+    for (int i = 0; i < 6000 && done == 0; ++i) {  // up to about 60 s
+        done = ::waitpid(pid, &status, WNOHANG);
+        if (done == 0) PAL::SleepMilliseconds(10);
+    }
+    if (done == 0) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        FAIL() << "the game did not end after its window was closed";
+    }
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
