@@ -1,0 +1,14 @@
+# Cost of one collision layer step with N moving objects among static
+# segments, and the same scene stepped in Box2D 2.4 as the peer figure.
+if(TARGET collision)
+  find_package(box2d CONFIG QUIET)
+  set(COLLISION_LAYER_BENCH_LIBS collision core)
+  if(TARGET box2d::box2d)
+    list(APPEND COLLISION_LAYER_BENCH_LIBS box2d::box2d)
+  endif()
+  amble_bench(collision_layer SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/collision/Layer_bench.cpp
+              LIBS ${COLLISION_LAYER_BENCH_LIBS})
+  if(TARGET box2d::box2d)
+    target_compile_definitions(bench_collision_layer PRIVATE AMBLE_HAVE_BOX2D=1)
+  endif()
+endif()
