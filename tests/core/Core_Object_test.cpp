@@ -114,3 +114,15 @@ TEST(Allocator, EngineContainersUseThePool) {
     m[3] = 4;
     EXPECT_EQ(m.at(3), 4);
 }
+
+TEST(ClassRegistry, EachCreateMakesANewObjectAndUnknownNamesStayUnknown) {
+    Core::Ref<Core::Object> a = Core::ClassRegistry::Create("Object");
+    Core::Ref<Core::Object> b = Core::ClassRegistry::Create("Object");
+    ASSERT_TRUE(a && b);
+    EXPECT_NE(a.Get(), b.Get());
+    EXPECT_EQ(a->GetRefCount(), 1);
+    std::size_t entries = Core::ClassRegistry::Get().size();
+    EXPECT_EQ(Core::ClassRegistry::Create("NoSuchClassAnywhere"), nullptr);
+    EXPECT_EQ(Core::ClassRegistry::Create(""), nullptr);
+    EXPECT_EQ(Core::ClassRegistry::Get().size(), entries);
+}
