@@ -18,8 +18,12 @@ GLSettings g_glSettings;
 Window::IconLoader g_iconLoader = nullptr;
 bool g_classRegistered = false;
 std::atomic<bool> g_quitPending{false};
-// Windows by SDL window id, for the pump (main thread only).
-std::map<Uint32, Window*> g_windows;
+// Windows by SDL window id, for the pump (main thread only). Never
+// destroyed, so a window that outlives static destruction can still leave it.
+std::map<Uint32, Window*>& Windows() {
+    static auto* windows = new std::map<Uint32, Window*>();
+    return *windows;
+}
 
 void QuitSdlAtExit() {
     static bool registered = false;
@@ -96,7 +100,7 @@ Window::Window(int width, int height) {
         window_ = SDL_CreateWindow("", x, y, width, height, flags);
     }
     if (!window_) return;
-    g_windows[SDL_GetWindowID(window_)] = this;
+    Windows()[SDL_GetWindowID(window_)] = this;
     X11::Watch(window_);
     if (visible_) SetVisible(true);
 }
@@ -200,7 +204,7 @@ void Window::Destory() {
         SetApiCallContext("SDL_GL_MakeCurrent", "PAL::Window::Destory", __LINE__, "PAL_Window");
         CheckApiCall(SDL_GL_MakeCurrent(window_, nullptr) != 0);
     }
-    g_windows.erase(SDL_GetWindowID(window_));
+    Windows().erase(SDL_GetWindowID(window_));
     X11::DestroyWindow(window_);
     window_ = nullptr;
 }
@@ -225,11 +229,11 @@ bool PumpMessages() {
         }
         Window* target = nullptr;
         if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) {
-            auto it = g_windows.find(event.window.windowID);
-            if (it != g_windows.end()) target = it->second;
+            auto it = Windows().find(event.window.windowID);
+            if (it != Windows().end()) target = it->second;
         } else if (SDL_Window* gone = X11::DestroyedWindow(event)) {
-            auto it = g_windows.find(SDL_GetWindowID(gone));
-            if (it != g_windows.end()) {
+            auto it = Windows().find(SDL_GetWindowID(gone));
+            if (it != Windows().end()) {
                 target = it->second;
                 target->destroyedElsewhere_ = true;
             }

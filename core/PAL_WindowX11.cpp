@@ -19,10 +19,18 @@ struct Watched {
 };
 
 std::mutex g_mutex;
-std::vector<Watched> g_watched;
+// Made on first use and never destroyed: windows may be made before, and
+// outlive, this file's statics.
+std::vector<Watched>& WatchedWindows() {
+    static auto* watched = new std::vector<Watched>();
+    return *watched;
+}
 // X ids of our windows, live or destroyed by another client: errors on them
 // come only from requests on a window another client destroyed.
-std::vector<::Window> g_ownIds;
+std::vector<::Window>& OwnIds() {
+    static auto* ids = new std::vector<::Window>();
+    return *ids;
+}
 int (*g_previousHandler)(Display*, XErrorEvent*) = nullptr;
 bool g_handlerInstalled = false;
 
@@ -33,7 +41,7 @@ int ErrorHandler(Display* display, XErrorEvent* error) {
     if (error->error_code == BadWindow || error->error_code == BadDrawable) return 0;
     {
         std::lock_guard<std::mutex> lock(g_mutex);
-        if (std::find(g_ownIds.begin(), g_ownIds.end(), error->resourceid) != g_ownIds.end()) return 0;
+        if (std::find(OwnIds().begin(), OwnIds().end(), error->resourceid) != OwnIds().end()) return 0;
     }
     return g_previousHandler ? g_previousHandler(display, error) : 0;
 }
@@ -54,19 +62,19 @@ void Watch(SDL_Window* window) {
         g_previousHandler = XSetErrorHandler(&ErrorHandler);
         g_handlerInstalled = true;
     }
-    g_watched.push_back({window, info.info.x11.window, info.info.x11.display, false});
-    g_ownIds.push_back(info.info.x11.window);
+    WatchedWindows().push_back({window, info.info.x11.window, info.info.x11.display, false});
+    OwnIds().push_back(info.info.x11.window);
 }
 
 void DestroyWindow(SDL_Window* window) {
     Watched watched{nullptr, 0, nullptr, false};
     {
         std::lock_guard<std::mutex> lock(g_mutex);
-        auto it = std::find_if(g_watched.begin(), g_watched.end(),
+        auto it = std::find_if(WatchedWindows().begin(), WatchedWindows().end(),
                                [&](const Watched& w) { return w.window == window; });
-        if (it != g_watched.end()) {
+        if (it != WatchedWindows().end()) {
             watched = *it;
-            g_watched.erase(it);
+            WatchedWindows().erase(it);
         }
     }
     if (watched.window && watched.destroyedElsewhere) {
@@ -80,14 +88,14 @@ void DestroyWindow(SDL_Window* window) {
         XPutBackEvent(watched.display, &unmap);
     }
     SDL_DestroyWindow(window);
-    if (!watched.window) return;
+    if (!watched.window || !SDL_WasInit(SDL_INIT_VIDEO)) return;  // no display left to sync
     XSync(watched.display, False);
     // The id of a window another client destroyed stays ignored: SDL may
     // still hold requests for it.
     if (watched.destroyedElsewhere) return;
     std::lock_guard<std::mutex> lock(g_mutex);
-    auto id = std::find(g_ownIds.begin(), g_ownIds.end(), watched.id);
-    if (id != g_ownIds.end()) g_ownIds.erase(id);
+    auto id = std::find(OwnIds().begin(), OwnIds().end(), watched.id);
+    if (id != OwnIds().end()) OwnIds().erase(id);
 }
 
 SDL_Window* DestroyedWindow(const SDL_Event& event) {
@@ -95,7 +103,7 @@ SDL_Window* DestroyedWindow(const SDL_Event& event) {
     const XEvent& x = event.syswm.msg->msg.x11.event;
     if (x.type != DestroyNotify) return nullptr;
     std::lock_guard<std::mutex> lock(g_mutex);
-    for (Watched& w : g_watched) {
+    for (Watched& w : WatchedWindows()) {
         if (w.id == x.xdestroywindow.window && !w.destroyedElsewhere) {
             w.destroyedElsewhere = true;
             return w.window;
@@ -109,7 +117,7 @@ void ClearIcon(SDL_Window* window) {
     if (!Info(window, info)) return;
     {
         std::lock_guard<std::mutex> lock(g_mutex);
-        for (const Watched& w : g_watched)
+        for (const Watched& w : WatchedWindows())
             if (w.window == window && w.destroyedElsewhere) return;
     }
     Display* display = info.info.x11.display;
