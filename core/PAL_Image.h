@@ -15,11 +15,12 @@ struct Image {
     std::vector<uint8_t> pixels;  // width x height x 4 bytes, top row first
 };
 
-// Largest side accepted from any image source.
-constexpr int32_t kMaxImageSide = 16384;
+// Largest side, and largest pixel count, accepted from any image source.
+constexpr int32_t kMaxImageSide = 65536;
+constexpr int64_t kMaxImagePixels = int64_t(1) << 26;
 
 // Decodes a PNG, BMP or JPG file (host path). False when the file is missing,
-// not an image stb can read, or larger than kMaxImageSide on a side.
+// not an image stb can read, or larger than the limits above.
 bool LoadImageFile(const std::string& hostPath, Image& out);
 // The same from bytes in memory.
 bool DecodeImage(const uint8_t* bytes, std::size_t count, Image& out);

@@ -15,8 +15,10 @@ namespace Renderer {
 
 class Surface : public Core::Object {
 public:
-    // Largest side of a raw surface file; larger headers give the placeholder.
-    static constexpr int32_t kMaxRawSide = 16384;
+    // Largest side and pixel count of a raw surface file; larger headers give
+    // the placeholder.
+    static constexpr int32_t kMaxRawSide = 65536;
+    static constexpr int64_t kMaxRawPixels = int64_t(1) << 26;
     static constexpr int32_t kPlaceholderSide = 256;
 
     // Loads a PNG, BMP or JPG file (by the upper-cased extension), else a raw

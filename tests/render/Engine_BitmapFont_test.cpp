@@ -1,0 +1,190 @@
+#include <sys/stat.h>
+
+#include <cstring>
+
+#include <string>
+#include <vector>
+
+#include "Engine_BitmapFont.h"
+#include "Internal_TextureOGL.h"
+#include "PAL_System.h"
+#include "RenderTestSupport.h"
+
+using Engine::BitmapFont;
+
+namespace {
+
+// Headers: baseline offset 4, cell 32, glyph offset 2, line height 40 (the
+// others are stored and unused). Every glyph: width 10, advance 12, height
+// 20, spacing 1, vertical offset 0; 'b' has vertical offset 3; the space has
+// advance 8.
+std::vector<uint8_t> FontFile(uint32_t skipped = 3) {
+    std::vector<uint8_t> b;
+    rt::PutInt32(b, static_cast<int32_t>(skipped));
+    for (uint32_t i = 0; i < skipped; ++i) rt::PutUInt16(b, static_cast<uint16_t>(0xBEEF));
+    for (int32_t h : {11, 4, 12, 32, 13, 2, 40, 14}) rt::PutInt32(b, h);
+    for (int k = 0; k < 96; ++k) {
+        const int ch = 32 + k;
+        rt::PutUInt16(b, static_cast<uint16_t>(ch));
+        rt::PutInt32(b, ch == ' ' ? 0 : 10);   // width
+        rt::PutInt32(b, ch == ' ' ? 8 : 12);   // advance
+        rt::PutInt32(b, 20);                   // height
+        rt::PutInt32(b, 77);                   // unused
+        rt::PutInt32(b, 78);                   // unused
+        float bearing = 1.5f;
+        uint32_t bits;
+        std::memcpy(&bits, &bearing, 4);
+        rt::PutInt32(b, static_cast<int32_t>(bits));
+        rt::PutInt32(b, 1);                    // spacing
+        rt::PutInt32(b, ch == 'b' ? 3 : 0);    // vertical offset
+    }
+    return b;
+}
+
+void WriteFont(const std::string& base, int textureSide, uint32_t skipped = 3) {
+    rt::WriteFile(base + ".fbf", FontFile(skipped));
+    std::vector<uint8_t> white(static_cast<std::size_t>(textureSide) * textureSide * 4, 255);
+    ASSERT_TRUE(rt::WritePng(base + ".png", textureSide, textureSide, white));
+}
+
+class FontTest : public rt::RendererTest {
+protected:
+    void TearDown() override {
+        BitmapFont::SetCache(nullptr);
+        cache_.clear();  // fonts hold textures: release them while the renderer lives
+        rt::RendererTest::TearDown();
+    }
+    BitmapFont::Cache cache_;
+};
+
+}  // namespace
+
+TEST_F(FontTest, ReadsTheMetricsFile) {
+    WriteFont("font-metrics", 512);
+    EXPECT_EQ(FontFile().size(), 3300u + 2 * 3);
+    Core::Ref<BitmapFont> font(new BitmapFont("font-metrics"));
+    EXPECT_EQ(font->GetName(), "font-metrics");
+    EXPECT_EQ(font->GetCellSize(), 32);
+    EXPECT_EQ(font->GetBaselineOffset(), 4);
+    EXPECT_EQ(font->GetGlyphOffset(), 2);
+    EXPECT_EQ(font->GetLineHeight(), 40.0f);
+    EXPECT_EQ(font->GetHeader(7), 14);
+    Engine::Glyph a = font->GetGlyph('A');
+    EXPECT_EQ(a.code, 'A');
+    EXPECT_EQ(a.width, 10);
+    EXPECT_EQ(a.advance, 12);
+    EXPECT_EQ(a.height, 20);
+    EXPECT_EQ(a.bearing, 1.5f);
+    EXPECT_EQ(a.spacing, 1);
+    EXPECT_EQ(font->GetGlyph('b').verticalOffset, 3);
+    ASSERT_TRUE(font->GetTexture());
+    EXPECT_EQ(font->GetTexture()->GetWidth(), 512);
+    EXPECT_TRUE(font->GetTexture()->IsMipmapped());
+}
+
+TEST_F(FontTest, CodesOutsideTheTableGiveTheSpace) {
+    WriteFont("font-space", 512);
+    Core::Ref<BitmapFont> font(new BitmapFont("font-space"));
+    for (int code : {200, -5, 31, 128, 32}) {
+        EXPECT_EQ(font->GetGlyph(code).code, ' ') << code;
+        EXPECT_EQ(font->GetGlyph(code).advance, 8) << code;
+        const auto uv = font->GetGlyphTexCoords(code);
+        EXPECT_EQ(uv.uv[0], 0.0f) << code;
+        EXPECT_EQ(uv.uv[5], 1.0f) << code;
+    }
+    EXPECT_EQ(font->GetGlyph(127).code, 127);
+}
+
+TEST_F(FontTest, GlyphTextureCoordinatesFollowTheCellGrid) {
+    WriteFont("font-cells", 512);
+    Core::Ref<BitmapFont> font(new BitmapFont("font-cells"));
+    // 'A' is k = 33: column 3, row 3 of 32-pixel cells in a 512-pixel texture.
+    const auto a = font->GetGlyphTexCoords('A');
+    const float expected[8] = {0.1875f, 0.75f, 0.25f, 0.75f, 0.25f, 0.8125f, 0.1875f, 0.8125f};
+    for (int i = 0; i < 8; ++i) EXPECT_FLOAT_EQ(a.uv[i], expected[i]) << i;
+    // '~' (126, k = 94): column 4, row 9.
+    const auto tilde = font->GetGlyphTexCoords('~');
+    EXPECT_FLOAT_EQ(tilde.uv[0], 0.25f);
+    EXPECT_FLOAT_EQ(tilde.uv[1], (512.0f - 9 * 32 - 32) / 512.0f);
+    EXPECT_FLOAT_EQ(tilde.uv[5], (512.0f - 9 * 32) / 512.0f);
+}
+
+TEST_F(FontTest, MeasureText) {
+    WriteFont("font-measure", 512);
+    Core::Ref<BitmapFont> font(new BitmapFont("font-measure"));
+    const struct {
+        const char* text;
+        float width, height;
+    } rows[] = {
+        {"", 0, 0},
+        {"a", 10, 20},
+        {"ab", 22, 23},
+        {"a\nb", 22, 63},     // b one line lower, at the pen x reached after a
+        {"a\r\nb", 10, 63},   // a carriage return first: b starts at x = 0
+        {" a\t", 53, 20},
+        {"\rab", 22, 49},     // measured from the origin
+    };
+    for (const auto& r : rows) {
+        Math::Vector2D size = font->MeasureText(r.text);
+        EXPECT_FLOAT_EQ(size.x, r.width) << '"' << r.text << '"';
+        EXPECT_FLOAT_EQ(size.y, r.height) << '"' << r.text << '"';
+    }
+}
+
+TEST_F(FontTest, MissingOrDamagedFilesLeaveTheMetricsZero) {
+    Core::Ref<BitmapFont> missing(new BitmapFont("font-missing"));
+    EXPECT_EQ(missing->GetCellSize(), 0);
+    EXPECT_EQ(missing->GetGlyph('A').advance, 0);
+    EXPECT_EQ(missing->GetTexture()->GetWidth(), 256) << "the texture cache's placeholder";
+    EXPECT_EQ(missing->MeasureText("abc").x, 0.0f);
+
+    // A skip count larger than the file.
+    WriteFont("font-skip", 64, 0);
+    std::vector<uint8_t> bytes = FontFile(0);
+    bytes[0] = bytes[1] = bytes[2] = bytes[3] = 0xFF;
+    rt::WriteFile("font-skip.fbf", bytes);
+    Core::Ref<BitmapFont> skip(new BitmapFont("font-skip"));
+    EXPECT_EQ(skip->GetCellSize(), 0);
+
+    // A short file: the fields it does not reach stay 0.
+    bytes = FontFile(0);
+    bytes.resize(4 + 32 + 34 * 2);
+    rt::WriteFile("font-short.fbf", bytes);
+    Core::Ref<BitmapFont> shortFont(new BitmapFont("font-short"));
+    EXPECT_EQ(shortFont->GetCellSize(), 32);
+    EXPECT_EQ(shortFont->GetGlyph('!').advance, 12);
+    EXPECT_EQ(shortFont->GetGlyph('"').advance, 0);
+}
+
+TEST_F(FontTest, TheCacheSharesFontsByNameAndTheEmptyNameIsTheDefaultFont) {
+    BitmapFont::SetCache(&cache_);
+    const std::string folder = std::string(PAL::GetExecutableDirectory()) + "/Resources/Fonts/DefaultFont";
+    ::mkdir((std::string(PAL::GetExecutableDirectory()) + "/Resources").c_str(), 0755);
+    ::mkdir((std::string(PAL::GetExecutableDirectory()) + "/Resources/Fonts").c_str(), 0755);
+    ::mkdir(folder.c_str(), 0755);
+    WriteFont(folder + "/DefaultFont", 128);
+
+    auto first = BitmapFont::Get("");
+    auto second = BitmapFont::Get("");
+    EXPECT_EQ(first.Get(), second.Get());
+    EXPECT_EQ(first->GetName(), std::string(PAL::GetExecutableDirectory()) +
+                                    "\\Resources\\Fonts\\DefaultFont\\DefaultFont");
+    EXPECT_EQ(first->GetCellSize(), 32);
+    EXPECT_EQ(first->GetTexture()->GetWidth(), 128);
+
+    WriteFont("font-cached", 64);
+    auto named = BitmapFont::Get("font-cached");
+    EXPECT_EQ(BitmapFont::Get("font-cached").Get(), named.Get());
+    EXPECT_NE(named.Get(), first.Get());
+    EXPECT_EQ(cache_.size(), 2u);
+    EXPECT_EQ(cache_.count(""), 1u);
+}
+
+TEST(FontRectangles, UniteRectangles) {
+    Engine::Rectangle a{0, 0, 10, 5}, b{-2, 3, 4, 10};
+    Engine::Rectangle u = Engine::UniteRectangles(a, b);
+    EXPECT_EQ(u.x, -2.0f);
+    EXPECT_EQ(u.y, 0.0f);
+    EXPECT_EQ(u.width, 12.0f);
+    EXPECT_EQ(u.height, 13.0f);
+}

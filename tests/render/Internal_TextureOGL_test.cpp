@@ -1,0 +1,285 @@
+#include <GL/gl.h>
+
+#include <vector>
+
+#include "Internal_TextureOGL.h"
+#include "RenderTestSupport.h"
+#include "Renderer_Surface.h"
+
+using namespace Renderer;
+
+namespace {
+
+using TextureTest = rt::RendererTest;
+
+struct TexImage {
+    int width = 0, height = 0;
+    std::vector<uint8_t> pixels;  // RGBA, row 0 first as stored in the texture
+    rt::Rgba At(int x, int y) const {
+        const uint8_t* p = &pixels[(static_cast<std::size_t>(y) * width + x) * 4];
+        return {p[0], p[1], p[2], p[3]};
+    }
+};
+
+TexImage ReadTexture(const ITexture& texture, int level = 0) {
+    TexImage image;
+    GLint previous = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+    glBindTexture(GL_TEXTURE_2D, texture.GetGLName());
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &image.width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_HEIGHT, &image.height);
+    image.pixels.resize(static_cast<std::size_t>(image.width) * image.height * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    if (!image.pixels.empty()) glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+    return image;
+}
+
+// RGBA rows, top row first, as an image file would hold them.
+void WritePng(const std::string& path, int w, int h, const std::vector<rt::Rgba>& topFirst) {
+    std::vector<uint8_t> bytes;
+    for (const auto& p : topFirst)
+        for (int c : p) bytes.push_back(static_cast<uint8_t>(c));
+    ASSERT_TRUE(rt::WritePng(path, w, h, bytes)) << path;
+}
+
+std::vector<uint8_t> RawSurface(int32_t format, int32_t w, int32_t h, int32_t pitch, std::size_t pixelBytes) {
+    std::vector<uint8_t> bytes;
+    rt::PutInt32(bytes, format);
+    rt::PutInt32(bytes, w);
+    rt::PutInt32(bytes, h);
+    rt::PutInt32(bytes, pitch);
+    for (std::size_t i = 0; i < pixelBytes; ++i) bytes.push_back(static_cast<uint8_t>(i * 7));
+    return bytes;
+}
+
+const rt::Rgba kRed = {255, 0, 0, 255};
+const rt::Rgba kGreen = {0, 255, 0, 255};
+
+}  // namespace
+
+TEST_F(TextureTest, MissingFileGivesThePlaceholder) {
+    for (const char* name : {"missing-placeholder.png", "missing-placeholder.raw", ""}) {
+        auto texture = LoadTexture(name, false);
+        EXPECT_EQ(texture->GetWidth(), 256) << name;
+        EXPECT_EQ(texture->GetHeight(), 256) << name;
+        TexImage image = ReadTexture(*texture);
+        ASSERT_EQ(image.width, 256) << name;
+        EXPECT_EQ(image.At(3, 5), (rt::Rgba{6, 6, 6, 255})) << name;
+        EXPECT_EQ(image.At(255, 0), (rt::Rgba{255, 255, 255, 255})) << name;
+        EXPECT_EQ(texture->GetFileName(), name);
+        EXPECT_EQ(texture->GetType(), 1);
+        EXPECT_EQ(texture->GetFormat(), 0);
+    }
+}
+
+TEST_F(TextureTest, ImagesAreStoredBottomRowFirst) {
+    WritePng("tex-bottom-first.png", 2, 2, {kRed, kRed, kGreen, kGreen});
+    auto texture = LoadTexture("tex-bottom-first.png", false);
+    EXPECT_EQ(texture->GetWidth(), 2);
+    EXPECT_EQ(texture->GetHeight(), 2);
+    TexImage image = ReadTexture(*texture);
+    EXPECT_EQ(image.At(0, 0), kGreen);
+    EXPECT_EQ(image.At(1, 1), kRed);
+    Surface surface("tex-bottom-first.png");
+    EXPECT_EQ(surface.GetPitch(), 8);
+    EXPECT_EQ(surface.GetPixels()[1], 255) << "first row is the bottom (green) row";
+}
+
+TEST_F(TextureTest, TransparentPixelsTakeTheColourOfTheirOpaqueNeighbours) {
+    // Row: opaque red, transparent black, two transparent blues; a second row
+    // of transparent grey below, with an opaque white under the last pixel.
+    WritePng("tex-fill.png", 4, 2,
+             {kRed, {0, 0, 0, 0}, {0, 0, 50, 0}, {0, 0, 60, 0},  //
+              {90, 90, 90, 0}, {90, 90, 90, 0}, {90, 90, 90, 0}, {200, 100, 0, 255}});
+    auto texture = LoadTexture("tex-fill.png", false);
+    TexImage image = ReadTexture(*texture);
+    // Texture row 1 is the image's top row.
+    EXPECT_EQ(image.At(1, 1), (rt::Rgba{255, 0, 0, 0})) << "next to red: red, alpha 0";
+    EXPECT_EQ(image.At(2, 1), (rt::Rgba{200, 100, 0, 0})) << "only the diagonal neighbour is opaque";
+    EXPECT_EQ(image.At(0, 0), (rt::Rgba{255, 0, 0, 0}));
+    EXPECT_EQ(image.At(1, 0), (rt::Rgba{255, 0, 0, 0}));
+    EXPECT_EQ(image.At(2, 0), (rt::Rgba{200, 100, 0, 0}));
+    EXPECT_EQ(image.At(3, 1), (rt::Rgba{200, 100, 0, 0}));
+    EXPECT_EQ(image.At(0, 1), kRed);
+
+    // Averages are over the opaque neighbours, truncated; an isolated
+    // transparent pixel keeps its colour.
+    WritePng("tex-fill-average.png", 3, 3,
+             {{0, 0, 0, 0}, {10, 0, 0, 255}, {0, 0, 0, 0},  //
+              {0, 0, 0, 0}, {7, 7, 7, 0}, {0, 0, 0, 0},      //
+              {0, 0, 0, 0}, {0, 0, 0, 0}, {25, 3, 0, 255}});
+    TexImage average = ReadTexture(*LoadTexture("tex-fill-average.png", false));
+    EXPECT_EQ(average.At(1, 1), (rt::Rgba{17, 1, 0, 0}));
+    WritePng("tex-fill-lonely.png", 2, 1, {{1, 2, 3, 0}, {4, 5, 6, 0}});
+    TexImage lonely = ReadTexture(*LoadTexture("tex-fill-lonely.png", false));
+    EXPECT_EQ(lonely.At(0, 0), (rt::Rgba{1, 2, 3, 0}));
+    EXPECT_EQ(lonely.At(1, 0), (rt::Rgba{4, 5, 6, 0}));
+}
+
+TEST_F(TextureTest, OneTextureObjectPerFileNameReloadedAfterTheLastRelease) {
+    WritePng("tex-cache.png", 1, 1, {kRed});
+    auto first = LoadTexture("tex-cache.png", false);
+    auto second = LoadTexture("tex-cache.png", true);
+    EXPECT_EQ(first.Get(), second.Get());
+    EXPECT_FALSE(second->IsMipmapped()) << "the cached texture keeps its own setting";
+    EXPECT_EQ(GetTextureRegistry()->byName.count("tex-cache.png"), 1u);
+    EXPECT_EQ(ReadTexture(*first).At(0, 0), kRed);
+
+    WritePng("tex-cache.png", 1, 1, {kGreen});
+    EXPECT_EQ(ReadTexture(*LoadTexture("tex-cache.png", false)).At(0, 0), kRed) << "not decoded again";
+    first.Reset();
+    second.Reset();
+    EXPECT_EQ(GetTextureRegistry()->byName.count("tex-cache.png"), 0u);
+    EXPECT_TRUE(GetTextureRegistry()->textures.empty());
+    auto third = LoadTexture("tex-cache.png", false);
+    EXPECT_EQ(ReadTexture(*third).At(0, 0), kGreen) << "decoded again after the last release";
+    EXPECT_NE(LoadTexture("TEX-CACHE.png", false).Get(), third.Get()) << "names compare exactly";
+}
+
+TEST_F(TextureTest, TheExtensionTestIsOnTheUpperCasedName) {
+    EXPECT_TRUE(IsImageFileName("a.png"));
+    EXPECT_TRUE(IsImageFileName("a.Png"));
+    EXPECT_TRUE(IsImageFileName("a.BMP"));
+    EXPECT_TRUE(IsImageFileName("a.jpg"));
+    EXPECT_FALSE(IsImageFileName("a.jpeg"));
+    EXPECT_FALSE(IsImageFileName("a.png.txt"));
+    EXPECT_FALSE(IsImageFileName("png"));
+
+    WritePng("tex-mixed.Png", 3, 1, {kRed, kRed, kRed});
+    EXPECT_EQ(LoadTexture("tex-mixed.Png", false)->GetWidth(), 3);
+    // A PNG named ".jpeg" is not handed to the image decoder; read as a raw
+    // surface its header is nonsense, so it gives the placeholder.
+    WritePng("tex-named.jpeg", 3, 1, {kRed, kRed, kRed});
+    EXPECT_EQ(LoadTexture("tex-named.jpeg", false)->GetWidth(), 256);
+}
+
+TEST(TextureSizes, PowersOfTwo) {
+    const struct {
+        uint32_t value, nearest;
+        bool power;
+    } rows[] = {{0, 1, false},   {1, 1, true},     {2, 2, true},       {3, 4, false},      {5, 4, false},
+                {6, 8, false},   {600, 512, false}, {768, 1024, false}, {767, 512, false},  {100, 128, false},
+                {96, 128, false}, {1024, 1024, true}, {0x80000000u, 0x80000000u, true},
+                {0xC0000000u, 0x80000000u, false}, {0xFFFFFFFFu, 0x80000000u, false}};
+    for (const auto& r : rows) {
+        EXPECT_EQ(NearestPowerOfTwo(r.value), r.nearest) << r.value;
+        EXPECT_EQ(IsPowerOfTwo(r.value), r.power) << r.value;
+    }
+}
+
+TEST(TextureSizes, TargetAndMipmapLevels) {
+    int32_t w = 0, h = 0;
+    TextureTargetSize(600, 300, false, 4096, w, h);
+    EXPECT_EQ(w, 512);
+    EXPECT_EQ(h, 256);
+    TextureTargetSize(768, 100, false, 4096, w, h);
+    EXPECT_EQ(w, 1024);
+    EXPECT_EQ(h, 128);
+    TextureTargetSize(600, 300, true, 4096, w, h);
+    EXPECT_EQ(w, 600);
+    EXPECT_EQ(h, 300);
+    TextureTargetSize(5000, 300, true, 4096, w, h);
+    EXPECT_EQ(w, 4096);
+    EXPECT_EQ(h, 300);
+
+    std::vector<std::pair<int, int>> levels;
+    for (int k = 0; k < 12; ++k) {
+        MipmapLevelSize(256, 64, k, w, h);
+        levels.emplace_back(w, h);
+        if (w == 1 && h == 1) break;
+    }
+    EXPECT_EQ(levels, (std::vector<std::pair<int, int>>{
+                          {256, 64}, {128, 32}, {64, 16}, {32, 8}, {16, 4}, {8, 2}, {4, 1}, {2, 1}, {1, 1}}));
+}
+
+TEST_F(TextureTest, MipmappedImagesGetEveryLevelDownToOnePixel) {
+    std::vector<rt::Rgba> pixels(256 * 64, kRed);
+    WritePng("tex-mipmaps.png", 256, 64, pixels);
+    auto texture = LoadTexture("tex-mipmaps.png", true);
+    EXPECT_TRUE(texture->IsMipmapped());
+    const int expected[9][2] = {{256, 64}, {128, 32}, {64, 16}, {32, 8}, {16, 4}, {8, 2}, {4, 1}, {2, 1}, {1, 1}};
+    for (int level = 0; level < 9; ++level) {
+        TexImage image = ReadTexture(*texture, level);
+        EXPECT_EQ(image.width, expected[level][0]) << "level " << level;
+        EXPECT_EQ(image.height, expected[level][1]) << "level " << level;
+        if (!image.pixels.empty()) {
+            EXPECT_EQ(image.At(0, 0), kRed) << "level " << level;
+        }
+    }
+    EXPECT_EQ(ReadTexture(*texture, 9).width, 0);
+}
+
+TEST_F(TextureTest, ImagesLargerThanTheDeviceAreRescaledToAPowerOfTwo) {
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    ASSERT_GT(maxSize, 0);
+    const int width = maxSize + 1;
+    std::vector<rt::Rgba> pixels(static_cast<std::size_t>(width), kGreen);
+    WritePng("tex-too-wide.png", width, 1, pixels);
+    auto texture = LoadTexture("tex-too-wide.png", false);
+    EXPECT_EQ(texture->GetWidth(), width) << "the decoded image's size";
+    TexImage image = ReadTexture(*texture);
+    EXPECT_EQ(image.width, maxSize);
+    EXPECT_EQ(image.height, 1);
+    EXPECT_EQ(image.At(maxSize / 2, 0), kGreen);
+}
+
+TEST_F(TextureTest, RawSurfaceFilesAndTheirChecks) {
+    rt::WriteFile("tex-raw-good.raw", RawSurface(7, 2, 3, 8, 2 * 3 * 4));
+    Surface good("tex-raw-good.raw");
+    EXPECT_EQ(good.GetFormat(), 7);
+    EXPECT_EQ(good.GetWidth(), 2);
+    EXPECT_EQ(good.GetHeight(), 3);
+    EXPECT_EQ(good.GetPitch(), 8);
+    ASSERT_EQ(good.GetPixels().size(), 24u);
+    EXPECT_EQ(good.GetPixels()[5], 35);
+    auto texture = LoadTexture("tex-raw-good.raw", false);
+    EXPECT_EQ(texture->GetWidth(), 2);
+    EXPECT_EQ(ReadTexture(*texture).At(1, 0), (rt::Rgba{28, 35, 42, 49}));
+
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    } bad[] = {
+        {"tex-raw-huge.raw", RawSurface(0, 1 << 30, 1 << 30, 0, 16)},
+        {"tex-raw-negative.raw", RawSurface(0, -2, 3, 8, 24)},
+        {"tex-raw-zero.raw", RawSurface(0, 0, 3, 0, 24)},
+        {"tex-raw-short.raw", RawSurface(0, 4, 4, 16, 63)},
+        {"tex-raw-wide.raw", RawSurface(0, 100000, 1, 400000, 64)},
+        {"tex-raw-pitch.raw", RawSurface(0, 2, 2, -8, 16)},
+        {"tex-raw-header.raw", {1, 2, 3, 4, 5, 6}},
+        {"tex-raw-empty.raw", {}},
+    };
+    for (const auto& b : bad) {
+        rt::WriteFile(b.name, b.bytes);
+        Surface surface(b.name);
+        EXPECT_EQ(surface.GetWidth(), 256) << b.name;
+        EXPECT_EQ(surface.GetHeight(), 256) << b.name;
+        EXPECT_EQ(surface.GetPixels().size(), 256u * 256u * 4u) << b.name;
+    }
+}
+
+TEST_F(TextureTest, LoadingATextureLeavesTheRenderersBindingAlone) {
+    auto bound = LoadTexture("tex-bound.raw", false);
+    renderer_->SetTexture(0, bound);
+    WritePng("tex-later.png", 1, 1, {kRed});
+    auto later = LoadTexture("tex-later.png", false);
+    GLint binding = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &binding);
+    EXPECT_EQ(static_cast<GLuint>(binding), bound->GetGLName());
+    renderer_->SetTexture(0, nullptr);
+}
+
+TEST_F(TextureTest, UnloadAndReload) {
+    WritePng("tex-reload.png", 1, 1, {kRed});
+    auto texture = LoadTexture("tex-reload.png", false);
+    GLuint name = texture->GetGLName();
+    EXPECT_TRUE(glIsTexture(name));
+    texture->Unload();
+    EXPECT_FALSE(glIsTexture(name));
+    WritePng("tex-reload.png", 1, 1, {kGreen});
+    texture->Reload();
+    EXPECT_NE(texture->GetGLName(), 0u);
+    EXPECT_EQ(ReadTexture(*texture).At(0, 0), kGreen);
+}
