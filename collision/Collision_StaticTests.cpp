@@ -62,7 +62,7 @@ void DynamicObject::TestStaticLineSegment(StaticCollisionLineSegment* shape, uin
             const Math::Vector2D c0 = CentreAtStart(*this, c, motion);
             const Math::Vector2D c1 = CentreAtEnd(*this, c, motion);
             sink.ownUserId = CircleUserId(*this, c);
-            CircleAgainstSegment(c0, c1, radius, TransformAt(source.center, 1.0f), motion, target, direction, normal,
+            CircleAgainstSegment(c0, c1, radius, motion.End(source.center), motion, target, direction, normal,
                                  sink);
         }
         if (sink.hitFlag) {
@@ -107,7 +107,7 @@ void DynamicObject::TestStaticCircle(StaticCollisionCircle* shape, uint8_t layer
             sweep.movingRadius = pass == 1 ? oldCircles[index]->radius : source.radius;
             sweep.q = target.center;
             sweep.heldRadius = target.radius;
-            sweep.motionCentre = TransformAt(source.center, 1.0f);
+            sweep.motionCentre = motion.End(source.center);
             sweep.startCentre = oldCircles[index]->center;
             sink.ownUserId = CircleUserId(*this, c);
             CircleAgainstCircle(sweep, sink);

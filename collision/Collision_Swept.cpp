@@ -24,27 +24,66 @@ float Ratio(float distance, float length) { return length > 0.0f ? distance / le
 
 // ------------------------------------------------------------------ Motion
 
+namespace {
+// translation(move) x rotation(degrees): the transform the object's pose
+// functions apply.
+Math::Matrix3x3 MoveAfterTurn(const Math::Vector2D& move, float degrees) {
+    Math::Matrix3x3 translation, rotation, m;
+    Math::Matrix3x3::MakeTranslation(translation, move.x, move.y);
+    Math::Matrix3x3::MakeRotation(rotation, degrees);
+    translation.Multiply(m, rotation);
+    return m;
+}
+
+// TransformAt at t.
+Math::Matrix3x3 PoseAt(const DynamicObject& o, float t) {
+    return MoveAfterTurn(o.oldPosition + o.positionDelta * t, o.oldOrientation + t * o.orientationDelta);
+}
+
+// ApplyMotion with s (ApplyReverseMotion with -s).
+Math::Matrix3x3 MotionFor(const DynamicObject& o, float s) {
+    return MoveAfterTurn(o.positionDelta * s, s * o.orientationDelta);
+}
+}  // namespace
+
 Motion::Motion(DynamicObject& owner, float subStep, float index, int32_t count)
     : object(owner), step(subStep), i(index), n(count), t0((index - 1.0f) * subStep), t1(index * subStep) {
-    origin0 = owner.TransformAt(Math::Vector2D(), t0);
-    origin1 = owner.TransformAt(Math::Vector2D(), t1);
+    origin0 = AtStart(Math::Vector2D());
+    origin1 = AtEnd(Math::Vector2D());
     owner.subStepEndPosition = origin1;
 }
 
-Math::Vector2D Motion::Carry(const Math::Vector2D& q, float s) const {
-    return object.ApplyMotion(q - origin0, s) + origin0;
+Math::Vector2D Motion::Apply(Transform which, const Math::Vector2D& p) const {
+    if (!built[which]) {
+        switch (which) {
+            case kAtStart: transforms[which] = PoseAt(object, t0); break;
+            case kAtEnd: transforms[which] = PoseAt(object, t1); break;
+            case kAtFrameEnd: transforms[which] = PoseAt(object, 1.0f); break;
+            case kBack:
+                transforms[which] = MoveAfterTurn(object.positionDelta * -step, -step * object.orientationDelta);
+                break;
+            case kStepOn: transforms[which] = MotionFor(object, step); break;
+            case kRestOn: transforms[which] = MotionFor(object, Rest()); break;
+            case kForward: transforms[which] = MotionFor(object, (static_cast<float>(n) - i) * step); break;
+            case kTransformCount: break;
+        }
+        built[which] = true;
+    }
+    Math::Vector2D out;
+    Math::Matrix3x3::TransformPoint(out, transforms[which], p);
+    return out;
 }
+
+Math::Vector2D Motion::CarryStep(const Math::Vector2D& q) const { return Apply(kStepOn, q - origin0) + origin0; }
+
+Math::Vector2D Motion::CarryRest(const Math::Vector2D& q) const { return Apply(kRestOn, q - origin0) + origin0; }
 
 Math::Vector2D Motion::Apparent(const Math::Vector2D& q) const {
-    Math::Vector2D v = q - origin1;
-    return object.ApplyReverseMotion(v, step) - v;
+    const Math::Vector2D v = q - origin1;
+    return Apply(kBack, v) - v;
 }
 
-Math::Vector2D Motion::End(const Math::Vector2D& p) const { return object.TransformAt(p, 1.0f); }
-
-Math::Vector2D Motion::Forward(const Math::Vector2D& q) const {
-    return object.ApplyMotion(q - origin1, (static_cast<float>(n) - i) * step) + origin1;
-}
+Math::Vector2D Motion::Forward(const Math::Vector2D& q) const { return Apply(kForward, q - origin1) + origin1; }
 
 float Motion::Rest() const { return (static_cast<float>(n) - i + 1.0f) * step; }
 
@@ -92,28 +131,27 @@ Math::LineSegment2D SegmentAtStart(const DynamicObject& object, int index, const
     const std::size_t i = static_cast<std::size_t>(index);
     if (motion.i == 1.0f) return *object.oldLineSegments[i];
     const Math::LineSegment2D& source = *object.sourceLineSegments[i];
-    return Math::LineSegment2D(object.TransformAt(source.pointA, motion.t0),
-                               object.TransformAt(source.pointB, motion.t0));
+    return Math::LineSegment2D(motion.AtStart(source.pointA), motion.AtStart(source.pointB));
 }
 
 Math::LineSegment2D SegmentAtEnd(DynamicObject& object, int index, const Motion& motion) {
     const std::size_t i = static_cast<std::size_t>(index);
     const Math::LineSegment2D& source = *object.sourceLineSegments[i];
     Math::LineSegment2D* work = object.subStepLineSegments[i];
-    work->pointA = object.TransformAt(source.pointA, motion.t1);
-    work->pointB = object.TransformAt(source.pointB, motion.t1);
+    work->pointA = motion.AtEnd(source.pointA);
+    work->pointB = motion.AtEnd(source.pointB);
     return Math::LineSegment2D(work->pointA, work->pointB);
 }
 
 Math::Vector2D CentreAtStart(const DynamicObject& object, int index, const Motion& motion) {
     const std::size_t i = static_cast<std::size_t>(index);
     if (motion.i == 1.0f) return object.oldCircles[i]->center;
-    return object.TransformAt(object.sourceCircles[i]->center, motion.t0);
+    return motion.AtStart(object.sourceCircles[i]->center);
 }
 
 Math::Vector2D CentreAtEnd(DynamicObject& object, int index, const Motion& motion) {
     const std::size_t i = static_cast<std::size_t>(index);
-    Math::Vector2D centre = object.TransformAt(object.sourceCircles[i]->center, motion.t1);
+    Math::Vector2D centre = motion.AtEnd(object.sourceCircles[i]->center);
     object.subStepCircles[i]->center = centre;
     return centre;
 }

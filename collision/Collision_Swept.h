@@ -21,6 +21,7 @@
 #include "Collision_DynamicObject.h"
 #include "Math_Circle2D.h"
 #include "Math_LineSegment2D.h"
+#include "Math_Matrix3x3.h"
 #include "Math_Vector2D.h"
 
 namespace Collision2D {
@@ -43,7 +44,9 @@ float Ratio(float distance, float length);
 
 // ------------------------------------------------------------------ Motion
 
-// The pose terms of one object for one sub-step.
+// The pose terms of one object for one sub-step. The transforms are built
+// once per sub-step, as the object's TransformAt, ApplyMotion and
+// ApplyReverseMotion build them, and give the same values.
 class Motion {
 public:
     // Computes t0, t1 and both origins and stores origin1 as the object's
@@ -59,12 +62,25 @@ public:
     Math::Vector2D origin0;
     Math::Vector2D origin1;
 
-    Math::Vector2D Carry(const Math::Vector2D& q, float s) const;
+    // Object point p in world coordinates at t0, at t1 and at the end of the
+    // frame (TransformAt at t0, t1 and 1).
+    Math::Vector2D AtStart(const Math::Vector2D& p) const { return Apply(kAtStart, p); }
+    Math::Vector2D AtEnd(const Math::Vector2D& p) const { return Apply(kAtEnd, p); }
+    Math::Vector2D End(const Math::Vector2D& p) const { return Apply(kAtFrameEnd, p); }
+    // carry(q, step) and carry(q, Rest()).
+    Math::Vector2D CarryStep(const Math::Vector2D& q) const;
+    Math::Vector2D CarryRest(const Math::Vector2D& q) const;
     Math::Vector2D Apparent(const Math::Vector2D& q) const;
-    Math::Vector2D End(const Math::Vector2D& p) const;
     Math::Vector2D Forward(const Math::Vector2D& q) const;
     // (n - i + 1) x step: the rest of the frame from t0.
     float Rest() const;
+
+private:
+    enum Transform { kAtStart, kAtEnd, kAtFrameEnd, kBack, kStepOn, kRestOn, kForward, kTransformCount };
+    Math::Vector2D Apply(Transform which, const Math::Vector2D& p) const;
+
+    mutable Math::Matrix3x3 transforms[kTransformCount];
+    mutable bool built[kTransformCount] = {};
 };
 
 // ------------------------------------------------------------ Shape access

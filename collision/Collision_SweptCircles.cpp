@@ -289,7 +289,7 @@ void DynamicObject::TestLineSegmentsCirclesMoving(DynamicObject* other, uint8_t 
 
             peer.targetUserId = static_cast<uint32_t>(userIdA);
             peer.ownUserId = userIdC;
-            CircleAgainstSegment(c0, c1, source.radius, other->TransformAt(source.center, 1.0f), motionOther, a1,
+            CircleAgainstSegment(c0, c1, source.radius, motionOther.End(source.center), motionOther, a1,
                                  direction, normal, peer);
         }
     }
@@ -331,7 +331,7 @@ void DynamicObject::TestCirclesMoving(DynamicObject* other, uint8_t /*layerIndex
             first.movingRadius = sourceC.radius;
             first.q = d0;
             first.heldRadius = sourceD.radius;
-            first.motionCentre = TransformAt(sourceC.center, 1.0f);
+            first.motionCentre = motionThis.End(sourceC.center);
             first.startCentre = oldCircles[static_cast<std::size_t>(c)]->center;
             self.targetUserId = static_cast<uint32_t>(userIdD);
             self.ownUserId = userIdC;

@@ -72,7 +72,7 @@ bool DynamicObject::TestCirclesLineSegmentsOneMoving(DynamicObject* idle, uint8_
         const Math::Circle2D& source = *sourceCircles[static_cast<std::size_t>(s)];
         const Math::Vector2D c0 = CentreAtStart(*this, s, motion);
         const Math::Vector2D c1 = CentreAtEnd(*this, s, motion);
-        const Math::Vector2D endC = TransformAt(source.center, 1.0f);
+        const Math::Vector2D endC = motion.End(source.center);
         self.ownUserId = CircleUserId(*this, s);
         for (int u = 0; u < segments; ++u) {
             if (!HasSegment(*idle, u)) continue;
@@ -103,7 +103,7 @@ bool DynamicObject::TestCirclesOneMoving(DynamicObject* idle, uint8_t /*layerInd
         sweep.p0 = CentreAtStart(*this, s, motion);
         sweep.motion = CentreAtEnd(*this, s, motion) - sweep.p0;
         sweep.movingRadius = source.radius;
-        sweep.motionCentre = TransformAt(source.center, 1.0f);
+        sweep.motionCentre = motion.End(source.center);
         sweep.startCentre = oldCircles[index]->center;
         self.ownUserId = CircleUserId(*this, s);
         for (int u = 0; u < targets; ++u) {

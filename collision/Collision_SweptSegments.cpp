@@ -120,8 +120,8 @@ private:
                         crossing = {true, distance, length, x};
                         return;
                     }
-                    Contact c = OnePoint(1.0f, motion.Carry(x, motion.step), -nM,
-                                         nM.Dot(motion.Carry(x, motion.Rest()) - p));
+                    Contact c = OnePoint(1.0f, motion.CarryStep(x), -nM,
+                                         nM.Dot(motion.CarryRest(x) - p));
                     c.rule = Rule::kEndOfSubStep;
                     sink.Record(c);
                 }
@@ -137,7 +137,7 @@ private:
         if (distance <= sink.theta) {
             sink.theta = distance;
             sink.SetHit();
-            Contact c = OnePoint(0.0f, p, -nM, nM.Dot(motion.Carry(foot, motion.Rest()) - p));
+            Contact c = OnePoint(0.0f, p, -nM, nM.Dot(motion.CarryRest(foot) - p));
             c.rule = Rule::kAtStart;
             sink.Record(c);
         }
@@ -147,7 +147,7 @@ private:
         return -nT.Dot(motion.End(p) - x);
     }
     float PenetrationOfTarget(const Math::Vector2D& crossing, const Math::Vector2D& targetEnd) const {
-        return nM.Dot(motion.Carry(crossing, motion.Rest()) - targetEnd);
+        return nM.Dot(motion.CarryRest(crossing) - targetEnd);
     }
 
     // The smaller distance wins; equal distances (within the tolerance) give
@@ -187,7 +187,7 @@ private:
             c = OnePoint(Ratio(c2.distance, c2.length), c2.point, nT, PenetrationOfMover(mover.b, c2.point));
         } else if (c4.set && c3.set) {
             if (SameDistance(c4.distance, c3.distance))
-                c = TwoPoints(Ratio(c4.distance, c4.length), ta, tb, nT, -nT.Dot(motion.Carry(c4.point, motion.Rest()) - ta));
+                c = TwoPoints(Ratio(c4.distance, c4.length), ta, tb, nT, -nT.Dot(motion.CarryRest(c4.point) - ta));
             else if (c4.distance < c3.distance)
                 c = OnePoint(Ratio(c4.distance, c4.length), ta, minusNM, PenetrationOfTarget(c4.point, ta));
             else

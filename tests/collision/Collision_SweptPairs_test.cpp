@@ -2,6 +2,7 @@
 // collision step. Expected values are worked out by hand in each test.
 #include <gtest/gtest.h>
 
+#include "Collision_Swept.h"
 #include "SweptTestSupport.h"
 
 using namespace swept_test;
@@ -18,6 +19,33 @@ Seg FacingRight(int32_t id) { return {{0, 5}, {0, -5}, id}; }
 Seg LongFacingLeft(int32_t id) { return {{0, -8}, {0, 8}, id}; }
 
 }  // namespace
+
+// The cached sub-step transforms give exactly what the object's own pose
+// functions give.
+TEST(SweptMotion, AgreesWithTheObjectsPoseFunctions) {
+    Body body({{{1, 2}, {3, -4}, 1}}, {});
+    body.Move({3, -2}, {10, 5}, 17, 62);
+    body.object.Prepare();
+    const DynamicObject& o = body.object;
+    const float step = 1.0f / 7.0f;
+    const Collision2D::Swept::Motion motion(body.object, step, 3.0f, 7);
+    const float t0 = 2.0f * step;
+    const float t1 = 3.0f * step;
+    const Vector2D origin0 = o.TransformAt({0, 0}, t0);
+    const Vector2D origin1 = o.TransformAt({0, 0}, t1);
+    EXPECT_EQ(motion.origin0, origin0);
+    EXPECT_EQ(motion.origin1, origin1);
+    EXPECT_EQ(o.subStepEndPosition, origin1);
+    for (const Vector2D& p : {Vector2D(0, 0), Vector2D(1.5f, -7.25f), Vector2D(-30, 12.5f)}) {
+        EXPECT_EQ(motion.AtStart(p), o.TransformAt(p, t0));
+        EXPECT_EQ(motion.AtEnd(p), o.TransformAt(p, t1));
+        EXPECT_EQ(motion.End(p), o.TransformAt(p, 1.0f));
+        EXPECT_EQ(motion.CarryStep(p), o.ApplyMotion(p - origin0, step) + origin0);
+        EXPECT_EQ(motion.CarryRest(p), o.ApplyMotion(p - origin0, 5.0f * step) + origin0);
+        EXPECT_EQ(motion.Forward(p), o.ApplyMotion(p - origin1, 4.0f * step) + origin1);
+        EXPECT_EQ(motion.Apparent(p), o.ApplyReverseMotion(p - origin1, step) - (p - origin1));
+    }
+}
 
 // A moves 4 to the right (4 sub-steps); B, a longer segment at x = 3.5,
 // slides 1 along itself. In sub-step 4 (t0 = 0.75) A sweeps from x = 3 to 4
