@@ -334,6 +334,44 @@ TEST_F(ScenePixelTest, TileMapDrawsVisibleTilesOnly) {
     EXPECT_PIXEL(208, 38, kBlack);
 }
 
+TEST_F(ScenePixelTest, TileBankLoadsItsImageFromTheTileMapsFolder) {
+    const std::string exe = PAL::GetExecutableDirectory();
+    std::filesystem::create_directories(exe + "/Resources/TileMaps/hLevel/hMap");
+    Image image(64, 64);
+    image.Write(exe + "/Resources/TileMaps/hLevel/hMap/bank.png");
+    const std::string rebuilt = exe + "\\Resources\\TileMaps\\hLevel\\hMap\\bank.png";
+    const struct {
+        const char* stored;
+        bool loads;
+    } cases[] = {{"TileMaps\\hLevel\\hMap\\bank.png", true},
+                 {"E:\\Old\\Resources\\TileMaps\\hLevel\\hMap\\bank.png", true},
+                 {"TileMaps\\..\\..\\bank.png", false},
+                 {"\\etc\\bank.png", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        Core::MemoryFile file;
+        Core::WriteString(file, c.stored);
+        for (int i = 0; i < 256; ++i) {
+            file.WriteInt32(i == 9 ? 1 : 0);
+            if (i == 9) {
+                file.WriteUInt8(4);
+                file.WriteFloat(0.5f);
+            }
+        }
+        Core::MemoryFile in(file.GetData(), file.GetSize());
+        Core::Ref<Engine::TileBank> bank(new Engine::TileBank());
+        bank->Load(in);
+        EXPECT_FALSE(in.HasFailed());
+        ASSERT_EQ(bank->GetEntry(9).size(), 1u);
+        EXPECT_EQ(bank->GetEntry(9)[0].index, 4);
+        ASSERT_EQ(static_cast<bool>(bank->GetTexture()), c.loads);
+        if (c.loads) {
+            EXPECT_EQ(bank->GetTexture()->GetFileName(), rebuilt);
+            EXPECT_EQ(bank->GetTexture()->GetWidth(), 64);
+        }
+    }
+}
+
 class OverlayPixelTest : public ScenePixelTest {
 protected:
     // An 8 x 8 HUD sprite of one colour centred on (x, y) of the overlay space.
