@@ -86,7 +86,11 @@ int ShowSystemBox(const std::string& caption, const std::string& text, int iconK
     data.numbuttons = static_cast<int>(buttons.size());
     data.buttons = buttons.data();
     int pressed = -1;
-    if (SDL_ShowMessageBox(&data, &pressed) != 0) return kResultOk;
+    if (SDL_ShowMessageBox(&data, &pressed) != 0) {
+        // No box can be shown (no display): the text still reaches the user.
+        std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+        return kResultOk;
+    }
     for (int code : codes)
         if (code == pressed) return code;
     return MessageBoxClosedResult(buttonSet);

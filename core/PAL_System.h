@@ -61,7 +61,8 @@ std::vector<int> MessageBoxButtons(int buttonSet);
 int MessageBoxClosedResult(int buttonSet);
 
 // Shows a box with no owner window and returns the engine result code of the
-// button pressed (OK when the box cannot be shown).
+// button pressed. When no box can be shown, the caption and text go to the
+// standard error stream and the result is OK.
 int ShowMessageBox(const std::string& caption, const std::string& text, int iconKind, int buttonSet);
 
 // The one seam of message boxes: while a handler is set, ShowMessageBox calls
