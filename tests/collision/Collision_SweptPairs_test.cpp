@@ -2,6 +2,10 @@
 // collision step. Expected values are worked out by hand in each test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <random>
+
 #include "Collision_Swept.h"
 #include "SweptTestSupport.h"
 
@@ -515,4 +519,95 @@ TEST(BoundingRectanglePair, TurningRectanglesTurnAboutTheirObject) {
         EXPECT_FLOAT_EQ(ra.rectangleIntersection.bottom, 5.0f);
         ExpectPoint(b.Buffer().brectRecords[0].contactPosition, c.other.x, c.other.y);
     }
+}
+
+// ------------------------------------------------------------- Random scenes
+
+namespace {
+
+bool Finite(const Vector2D& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
+bool Contains(const std::vector<int32_t>& ids, int64_t id) {
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+// Every entry a record counts is a contact written in this step: one or two
+// finite points, a penetration of at least 0, the other's shape of the
+// entry's kind and exactly one own shape.
+void ExpectSoundEntries(const DGEO_C& record, const std::vector<int32_t>& ownSegments,
+                        const std::vector<int32_t>& ownCircles, const std::vector<int32_t>& otherSegments,
+                        const std::vector<int32_t>& otherCircles) {
+    auto check = [&](const Collision2D::ShapeContact_C& e, const std::vector<int32_t>& targets) {
+        ASSERT_GE(e.numberOfIntersectedPoints, 1);
+        ASSERT_LE(e.numberOfIntersectedPoints, 2);
+        for (int p = 0; p < e.numberOfIntersectedPoints; ++p) {
+            EXPECT_TRUE(Finite(e.contactPoint[p]));
+            EXPECT_TRUE(Finite(e.normal[p]));
+        }
+        EXPECT_TRUE(std::isfinite(e.penetrationDistance));
+        EXPECT_GE(e.penetrationDistance, 0.0f);
+        EXPECT_TRUE(Contains(targets, e.userId));
+        const bool ownSegment = e.myLineSegmentUserId[0] != kNoUserId;
+        const bool ownCircle = e.myCircleUserId[0] != kNoUserId;
+        EXPECT_NE(ownSegment, ownCircle);
+        if (ownSegment) {
+            EXPECT_TRUE(Contains(ownSegments, e.myLineSegmentUserId[0]));
+        }
+        if (ownCircle) {
+            EXPECT_TRUE(Contains(ownCircles, e.myCircleUserId[0]));
+        }
+    };
+    EXPECT_TRUE(Finite(record.contactPosition));
+    EXPECT_GE(record.currentLineSegmentsNumber + record.currentCirclesNumber, 1);
+    for (int k = 0; k < record.currentLineSegmentsNumber; ++k)
+        check(record.lineSegments[static_cast<std::size_t>(k)], otherSegments);
+    for (int k = 0; k < record.currentCirclesNumber; ++k)
+        check(record.circles[static_cast<std::size_t>(k)], otherCircles);
+}
+
+}  // namespace
+
+TEST(SweptPairs, RandomScenesGiveOnlySoundEntries) {
+    std::mt19937 random(20261212);
+    auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random); };
+    auto count = [&](int hi) { return std::uniform_int_distribution<int>(0, hi)(random); };
+    int contacts = 0;
+    for (int scene = 0; scene < 400; ++scene) {
+        SCOPED_TRACE(scene);
+        std::vector<Seg> segments[2];
+        std::vector<Circ> circles[2];
+        std::vector<int32_t> segmentIds[2], circleIds[2];
+        for (int side = 0; side < 2; ++side) {
+            const int base = 100 * (side + 1);
+            for (int k = count(3); k > 0; --k) {
+                segments[side].push_back({{uniform(-6, 6), uniform(-6, 6)}, {uniform(-6, 6), uniform(-6, 6)}, base + k});
+                segmentIds[side].push_back(base + k);
+            }
+            for (int k = count(2); k > 0; --k) {
+                circles[side].push_back({{uniform(-4, 4), uniform(-4, 4)}, uniform(0.5f, 3), base + 50 + k});
+                circleIds[side].push_back(base + 50 + k);
+            }
+        }
+        const VyxRect bounds(8, -8, 8, -8);
+        Body a(segments[0], circles[0], 1, uniform(0, 4), bounds);
+        Body b(segments[1], circles[1], 1, uniform(0, 4), bounds);
+        const Vector2D start(uniform(-3, 3), uniform(-3, 3));
+        a.Move(start, start + Vector2D(uniform(-15, 15), uniform(-15, 15)), uniform(-30, 30), uniform(-30, 30));
+        const Vector2D other(uniform(-8, 8), uniform(-8, 8));
+        if (count(3) == 0)
+            b.Stay(other, uniform(-30, 30));
+        else
+            b.Move(other, other + Vector2D(uniform(-15, 15), uniform(-15, 15)), uniform(-30, 30), uniform(-30, 30));
+        OneCellLayer layer;
+        layer.Add(a);
+        layer.Add(b);
+        layer.Step();
+
+        ASSERT_EQ(a.Buffer().GetUsedDGEO_C(), b.Buffer().GetUsedDGEO_C());
+        if (a.Buffer().GetUsedDGEO_C() == 0) continue;
+        ++contacts;
+        ExpectSoundEntries(a.Geometry(), segmentIds[0], circleIds[0], segmentIds[1], circleIds[1]);
+        ExpectSoundEntries(b.Geometry(), segmentIds[1], circleIds[1], segmentIds[0], circleIds[0]);
+    }
+    EXPECT_GT(contacts, 50);
 }

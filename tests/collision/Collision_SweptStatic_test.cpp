@@ -3,6 +3,10 @@
 // by hand in each test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <random>
+
 #include "SweptTestSupport.h"
 
 using namespace swept_test;
@@ -250,4 +254,68 @@ TEST(SweptStatic, MissesAndShapelessObjectsWriteNothing) {
         EXPECT_EQ(b->Buffer().GetUsedLNS_C(), 0);
         EXPECT_EQ(b->Buffer().GetUsedCIR_C(), 0);
     }
+}
+
+// Random moving objects against a static segment and a static circle: each
+// entry holds one to four finite points, each from exactly one own shape,
+// and a time within the frame.
+TEST(SweptStatic, RandomScenesGiveOnlySoundEntries) {
+    std::mt19937 random(1212);
+    auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random); };
+    auto count = [&](int hi) { return std::uniform_int_distribution<int>(0, hi)(random); };
+    int contacts = 0;
+    for (int scene = 0; scene < 300; ++scene) {
+        SCOPED_TRACE(scene);
+        std::vector<Seg> segments;
+        std::vector<Circ> circles;
+        std::vector<int32_t> ids;
+        for (int k = count(6); k > 0; --k) {
+            segments.push_back({{uniform(-6, 6), uniform(-6, 6)}, {uniform(-6, 6), uniform(-6, 6)}, k});
+            ids.push_back(k);
+        }
+        for (int k = count(3); k > 0; --k) {
+            circles.push_back({{uniform(-4, 4), uniform(-4, 4)}, uniform(0.5f, 3), 50 + k});
+            ids.push_back(50 + k);
+        }
+        Body body(segments, circles, 1, uniform(0, 4), VyxRect(8, -8, 8, -8));
+        const Vector2D start(uniform(-8, 8), uniform(-8, 8));
+        const Vector2D end = start + Vector2D(uniform(-15, 15), uniform(-15, 15));
+        body.Move(start, end, uniform(-30, 30), uniform(-30, 30));
+        Wall wall({uniform(-8, 8), uniform(-8, 8)}, {uniform(-8, 8), uniform(-8, 8)});
+        Post post({uniform(-8, 8), uniform(-8, 8)}, uniform(0.5f, 4));
+        OneCellLayer layer;
+        layer.Add(body);
+        layer.Add(wall.shape);
+        layer.Add(post.shape);
+        layer.Step();
+
+        const int used[2] = {body.Buffer().GetUsedLNS_C(), body.Buffer().GetUsedCIR_C()};
+        for (int kind = 0; kind < 2; ++kind) {
+            ASSERT_LE(used[kind], 1);
+            if (used[kind] == 0) continue;
+            ++contacts;
+            const Collision2D::ShapeContact_C& e = kind == 0
+                                                       ? static_cast<const Collision2D::ShapeContact_C&>(
+                                                             body.Buffer().lineSegmentRecords[0])
+                                                       : body.Buffer().circleRecords[0];
+            EXPECT_EQ(e.userId, kind == 0 ? 77u : 88u);
+            ASSERT_GE(e.numberOfIntersectedPoints, 1);
+            ASSERT_LE(e.numberOfIntersectedPoints, 4);
+            for (int p = 0; p < e.numberOfIntersectedPoints; ++p) {
+                EXPECT_TRUE(std::isfinite(e.contactPoint[p].x) && std::isfinite(e.contactPoint[p].y));
+                const bool ownSegment = e.myLineSegmentUserId[p] != kNoUserId;
+                const bool ownCircle = e.myCircleUserId[p] != kNoUserId;
+                EXPECT_NE(ownSegment, ownCircle);
+                const int32_t own = ownSegment ? e.myLineSegmentUserId[p] : e.myCircleUserId[p];
+                EXPECT_NE(std::find(ids.begin(), ids.end(), own), ids.end());
+            }
+            EXPECT_GE(e.penetrationDistance, 0.0f);
+            // The contact position lies on the way from start to end.
+            const Vector2D way = end - start;
+            const float along = (e.contactPosition - start).Dot(way) / way.Dot(way);
+            EXPECT_GE(along, -1e-4f);
+            EXPECT_LE(along, 1.0f + 1e-4f);
+        }
+    }
+    EXPECT_GT(contacts, 50);
 }
