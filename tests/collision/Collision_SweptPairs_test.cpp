@@ -260,6 +260,44 @@ TEST(SweptPairs, ThicknessContactRules) {
     }
 }
 
+// A segment whose line ends exactly one radius from a circle's centre
+// touches it at the end of the sub-step (fraction 1); a circle moving away
+// from an overlapping one is not tested, whatever the thickness.
+TEST(SweptPairs, TouchingAndMovingAway) {
+    {
+        SCOPED_TRACE("touching");
+        Body a({FacingRight(1)}, {});
+        Body post({}, {{{0, 0}, 1, 2}});
+        a.Move({0, 0}, {1, 0});
+        post.Stay({2, 0});
+        OneCellLayer layer;
+        layer.Add(a);
+        layer.Add(post);
+        layer.Step();
+        ASSERT_EQ(a.Buffer().GetUsedDGEO_C(), 1);
+        ExpectPoint(a.Geometry().contactPosition, 1, 0);
+        ASSERT_EQ(a.Geometry().currentCirclesNumber, 1);
+        const CIR_C& e = a.Geometry().circles[0];
+        ExpectPoint(e.contactPoint[0], 1, 0);
+        ExpectPoint(e.normal[0], -1, 0);
+        EXPECT_EQ(e.penetrationDistance, 0.0f);
+        ASSERT_EQ(post.Geometry().currentLineSegmentsNumber, 1);
+        ExpectPoint(post.Geometry().lineSegments[0].normal[0], 1, 0);
+    }
+    {
+        SCOPED_TRACE("moving away");
+        Body a({}, {{{0, 0}, 1, 1}}, 1, 5.0f);
+        Body b({}, {{{0, 0}, 1, 2}});
+        a.Move({0, 0}, {-1, 0});
+        b.Stay({1.5f, 0});
+        OneCellLayer layer;
+        layer.Add(a);
+        layer.Add(b);
+        layer.Step();
+        EXPECT_EQ(a.Buffer().GetUsedDGEO_C(), 0);
+    }
+}
+
 // Two unit circles head-on, A from 0 to 4, B from 8 to 4 (4 sub-steps). In
 // sub-step 3 A stops 2 short of B held at t0; B then moves from 6 to 5
 // against A at t1 (x = 3) and touches at the end of its motion: fraction 1,
