@@ -1,0 +1,50 @@
+#pragma once
+// Where the keyboard and the mouse read their state: the held keys (as the
+// 256 virtual-key bytes of the engine's key table), the lock toggles, the
+// mouse buttons, the cursor and a window's client area. The system source
+// reads SDL; tests install their own source (the one seam) to set the held
+// keys and the cursor directly.
+#include <cstdint>
+
+struct SDL_Window;
+
+namespace PAL {
+
+// Virtual-key codes the platform layer maps to.
+enum VirtualKey : int {
+    kVkLeftButton = 1, kVkRightButton = 2, kVkMiddleButton = 4, kVkExtraButton1 = 5, kVkExtraButton2 = 6,
+    kVkShift = 16, kVkControl = 17, kVkAlt = 18, kVkCapsLock = 20, kVkNumLock = 144,
+    kVkLeftShift = 160, kVkRightShift = 161,
+};
+
+class InputSource {
+public:
+    virtual ~InputSource() = default;
+    // One byte per virtual key; bit 7 set while the key is held.
+    virtual void ReadKeys(uint8_t keys[256]) = 0;
+    // The toggle state of a lock key (kVkCapsLock, kVkNumLock).
+    virtual bool IsToggled(int virtualKey) = 0;
+    // Whether a mouse button (kVkLeftButton, kVkRightButton,
+    // kVkMiddleButton) is held now.
+    virtual bool IsButtonHeld(int virtualKey) = 0;
+    // The cursor in screen pixels.
+    virtual void GetCursorPosition(int& x, int& y) = 0;
+    virtual void SetCursorPosition(int x, int y) = 0;
+    // A window's client area: its top-left corner in screen pixels and its
+    // size. False when there is no such window.
+    virtual bool GetClientArea(SDL_Window* window, int& left, int& top, int& width, int& height) = 0;
+    // Adds 1 (show) or subtracts 1 (hide) from the cursor's display count and
+    // returns the new count; the cursor shows while the count is 0 or more.
+    virtual int ShowCursor(bool show) = 0;
+    virtual bool IsCursorShowing() = 0;
+};
+
+// The current source (the system's unless a test installed its own).
+InputSource& GetInputSource();
+// Installs a source; null restores the system's.
+void SetInputSource(InputSource* source);
+
+// The virtual key of an SDL scancode (0 for none).
+int VirtualKeyOfScancode(int scancode);
+
+}  // namespace PAL

@@ -1,0 +1,61 @@
+#pragma once
+// An input source whose held keys, toggles, buttons, cursor and client area
+// the test sets directly. Installed for its lifetime.
+#include <cstring>
+
+#include "PAL_Input.h"
+
+namespace ft {
+
+class FakeInput : public PAL::InputSource {
+public:
+    FakeInput() { PAL::SetInputSource(this); }
+    ~FakeInput() override { PAL::SetInputSource(nullptr); }
+
+    void Hold(int virtualKey, bool held = true) { keys[virtualKey & 0xFF] = held ? 0x80 : 0; }
+    void ReleaseAll() { std::memset(keys, 0, sizeof(keys)); }
+
+    void ReadKeys(uint8_t out[256]) override { std::memcpy(out, keys, 256); }
+    bool IsToggled(int virtualKey) override {
+        return virtualKey == PAL::kVkCapsLock ? capsLock : virtualKey == PAL::kVkNumLock ? numLock : false;
+    }
+    bool IsButtonHeld(int virtualKey) override { return (keys[virtualKey & 0xFF] & 0x80) != 0; }
+    void GetCursorPosition(int& x, int& y) override {
+        x = cursorX;
+        y = cursorY;
+    }
+    void SetCursorPosition(int x, int y) override {
+        cursorX = x;
+        cursorY = y;
+    }
+    bool GetClientArea(SDL_Window* window, int& left, int& top, int& width, int& height) override {
+        if (!window) return false;
+        left = clientLeft;
+        top = clientTop;
+        width = clientWidth;
+        height = clientHeight;
+        return true;
+    }
+    int ShowCursor(bool show) override {
+        displayCount += show ? 1 : -1;
+        ++cursorCalls;
+        return displayCount;
+    }
+    bool IsCursorShowing() override { return displayCount >= 0; }
+
+    uint8_t keys[256] = {};
+    bool capsLock = false;
+    bool numLock = false;
+    int cursorX = 0, cursorY = 0;
+    int clientLeft = 100, clientTop = 50, clientWidth = 800, clientHeight = 600;
+    int displayCount = 0;
+    int cursorCalls = 0;
+};
+
+// A window handle the fake source accepts; never dereferenced.
+inline SDL_Window* FakeWindow() {
+    static char dummy;
+    return reinterpret_cast<SDL_Window*>(&dummy);
+}
+
+}  // namespace ft
