@@ -127,12 +127,18 @@ Object* File::ReadObject() {
         if (known && name != known->GetClassName()) return nullptr;
         return known;
     }
+    if (depth_ >= kMaxObjectDepth) {
+        failed_ = true;
+        return nullptr;
+    }
     Object* object = ClassRegistry::Create(name);
     objects_.emplace_back(id, object);
     indexOf_.emplace(id, objects_.size() - 1);
     if (object) {
         idOf_.emplace(object, id);
+        ++depth_;
         object->Load(*this);
+        --depth_;
     }
     return object;
 }

@@ -71,6 +71,9 @@ public:
     // Number of objects in the object table (written or read so far).
     std::size_t ObjectCount() const { return objects_.size(); }
 
+    // Objects nested deeper than this inside one ReadObject fail the file.
+    static constexpr int kMaxObjectDepth = 1024;
+
 protected:
     bool failed_ = false;
 
@@ -79,6 +82,7 @@ private:
     std::unordered_map<const Object*, int32_t> idOf_;
     std::unordered_map<int32_t, std::size_t> indexOf_;
     int32_t idCounter_ = 0;
+    int depth_ = 0;
 };
 
 // Streams to and from a byte buffer (network messages, snapshots).

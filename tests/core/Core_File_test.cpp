@@ -128,6 +128,30 @@ TEST(ObjectStream, UnknownClassAndMismatchedIdGiveNull) {
     EXPECT_EQ(gin.ReadObject(), nullptr);
 }
 
+TEST(ObjectStream, DeepNestingFailsInsteadOfExhaustingTheStack) {
+    // A chain of new TestNodes, each holding the next: far deeper than any
+    // real object graph.
+    Core::MemoryFile f;
+    const int depth = Core::File::kMaxObjectDepth + 10;
+    for (int i = 1; i <= depth; ++i) {
+        f.WriteUInt8(1);
+        Core::WriteString(f, "TestNode");
+        f.WriteInt32(i);  // id
+        f.WriteInt32(i);  // value
+    }
+    f.WriteUInt8(0);
+    Core::MemoryFile in(f.GetData(), f.GetSize());
+    std::vector<Core::Ref<Core::Object>> keep;  // nodes hold raw links: own them here
+    Core::Ref<TestNode> root = static_cast<TestNode*>(in.ReadObject());
+    EXPECT_TRUE(in.HasFailed());
+    int chain = 0;
+    for (TestNode* n = root.Get(); n; n = n->other) {
+        ++chain;
+        if (n != root.Get()) keep.emplace_back(n);
+    }
+    EXPECT_EQ(chain, Core::File::kMaxObjectDepth);
+}
+
 TEST(ObjectStream, StringForms) {
     struct Case {
         std::vector<uint8_t> bytes;
