@@ -215,7 +215,8 @@ private:
         }
     }
     static constexpr CopyFunction CopyFunctionOf() {
-        if constexpr (std::is_copy_constructible_v<T> && alignof(T) <= alignof(void*)) {
+        if constexpr (std::is_copy_constructible_v<T> && alignof(T) <= alignof(void*) &&
+                      !std::is_base_of_v<Core::Object, T>) {
             return [](lua_State* state, const void* object, const char* className) {
                 PushCopy<T>(state, *static_cast<const T*>(object), className);
             };
@@ -255,12 +256,13 @@ bool OwnsCopy(lua_State* state, int index);
 
 // Pushes a copy of `value` that the script owns: the copy lives inside the
 // userdata block, after the pointer to it, and goes with the userdata (the
-// metatable's __gc runs its destructor). Only for plain value types.
+// metatable's __gc runs its destructor). Only for value types: never for a
+// counted Core::Object.
 template <class T>
 void PushCopy(lua_State* state, const T& value, const char* className) {
     static_assert(alignof(T) <= alignof(void*), "the copy must fit the userdata alignment");
     void* block = lua_newuserdata(state, sizeof(void*) + sizeof(T));
-    T* copy = new (static_cast<char*>(block) + sizeof(void*)) T(value);
+    T* copy = ::new (static_cast<char*>(block) + sizeof(void*)) T(value);
     *static_cast<void**>(block) = copy;
     lua_getfield(state, LUA_REGISTRYINDEX, className);
     lua_setmetatable(state, -2);

@@ -1,0 +1,200 @@
+#include "Lua_ScriptEngine.h"
+
+#include <lua.hpp>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "Lua_MethodTable.h"
+#include "Lua_Script.h"
+#include "PAL_Path.h"
+#include "PAL_System.h"
+
+extern const char kLuaPreludeText[];
+extern const unsigned kLuaPreludeText_size;
+
+namespace {
+
+lua_State* g_state = nullptr;
+bool g_ranPreludeFile = false;
+bool g_preludeOverridden = false;
+std::string g_preludeOverride;
+
+const char kBinaryRefused[] = "binary chunks are not allowed";
+
+bool IsBinary(const char* text, std::size_t size) { return size > 0 && text[0] == LUA_SIGNATURE[0]; }
+
+// loadstring(text [, chunkname]) for text chunks only.
+int LoadStringText(lua_State* state) {
+    std::size_t size = 0;
+    const char* text = luaL_checklstring(state, 1, &size);
+    const char* chunkName = luaL_optstring(state, 2, text);
+    if (LuaScriptEngine::LoadText(state, text, size, chunkName) == 0) return 1;
+    lua_pushnil(state);
+    lua_insert(state, -2);
+    return 2;
+}
+
+struct PieceReader {
+    bool first = true;
+    bool binary = false;
+};
+
+// Calls the reader function (argument 1) for the next piece; keeps the
+// piece in slot 3 while the loader reads it.
+const char* ReadPiece(lua_State* state, void* data, std::size_t* size) {
+    auto* reader = static_cast<PieceReader*>(data);
+    luaL_checkstack(state, 2, "too many nested functions");
+    lua_pushvalue(state, 1);
+    lua_call(state, 0, 1);
+    if (lua_isnil(state, -1)) {
+        lua_pop(state, 1);
+        *size = 0;
+        return nullptr;
+    }
+    if (!lua_isstring(state, -1)) luaL_error(state, "reader function must return a string");
+    lua_replace(state, 3);
+    const char* piece = lua_tolstring(state, 3, size);
+    if (reader->first && *size > 0) {
+        reader->first = false;
+        if (IsBinary(piece, *size)) {
+            reader->binary = true;
+            *size = 0;
+            return nullptr;
+        }
+    }
+    return piece;
+}
+
+// load(reader [, chunkname]) for text chunks only.
+int LoadPieces(lua_State* state) {
+    luaL_checktype(state, 1, LUA_TFUNCTION);
+    const char* chunkName = luaL_optstring(state, 2, "=(load)");
+    lua_settop(state, 3);
+    PieceReader reader;
+    int status = lua_load(state, &ReadPiece, &reader, chunkName);
+    if (status == 0 && reader.binary) {
+        lua_pop(state, 1);
+        lua_pushstring(state, kBinaryRefused);
+        status = LUA_ERRSYNTAX;
+    }
+    if (status == 0) return 1;
+    lua_pushnil(state);
+    lua_insert(state, -2);
+    return 2;
+}
+
+int OpenLibraries(lua_State* state) {
+    const luaL_Reg libraries[] = {
+        {"", luaopen_base},
+        {LUA_STRLIBNAME, luaopen_string},
+        {LUA_TABLIBNAME, luaopen_table},
+        {LUA_MATHLIBNAME, luaopen_math},
+    };
+    for (const luaL_Reg& library : libraries) {
+        lua_pushcfunction(state, library.func);
+        lua_pushstring(state, library.name);
+        lua_call(state, 1, 0);
+    }
+    lua_pushnil(state);
+    lua_setglobal(state, "dofile");
+    lua_pushnil(state);
+    lua_setglobal(state, "loadfile");
+    lua_pushcfunction(state, &LoadStringText);
+    lua_setglobal(state, "loadstring");
+    lua_pushcfunction(state, &LoadPieces);
+    lua_setglobal(state, "load");
+    Script::MethodTableBase::RegisterAll(state);
+    return 0;
+}
+
+std::string PreludeFile() {
+    if (g_preludeOverridden) return g_preludeOverride;
+    return std::string(PAL::GetExecutableDirectory()) + LuaScriptEngine::kPreludePath;
+}
+
+// Runs the prelude file, else the built-in copy. True when the file ran.
+bool RunPrelude(lua_State* state) {
+    std::string file = PreludeFile();
+    if (!file.empty() && LuaScriptEngine::LoadTextFile(state, file, "@Prelude.lua") == 0) {
+        if (lua_pcall(state, 0, 0, 0) == 0) return true;
+    }
+    lua_settop(state, 0);
+    if (LuaScriptEngine::LoadText(state, kLuaPreludeText, kLuaPreludeText_size, "=Prelude") == 0) {
+        lua_pcall(state, 0, 0, 0);
+    }
+    lua_settop(state, 0);
+    return false;
+}
+
+}  // namespace
+
+lua_State* LuaScriptEngine::GetState() {
+    if (g_state) return g_state;
+    lua_State* state = luaL_newstate();
+    if (!state || lua_cpcall(state, &OpenLibraries, nullptr) != 0) {
+        if (state) lua_close(state);
+        throw Core::BadAllocation();
+    }
+    g_ranPreludeFile = RunPrelude(state);
+    g_state = state;
+    return g_state;
+}
+
+bool LuaScriptEngine::HasState() { return g_state != nullptr; }
+
+void LuaScriptEngine::Shutdown() {
+    if (!g_state) return;
+    LuaScript::RemoveAll();
+    LuaScript::ForgetPendingThreads();
+    lua_State* state = g_state;
+    g_state = nullptr;
+    lua_close(state);
+}
+
+std::string LuaScriptEngine::GetBuiltInPrelude() { return std::string(kLuaPreludeText, kLuaPreludeText_size); }
+
+bool LuaScriptEngine::RanPreludeFile() { return g_ranPreludeFile; }
+
+void LuaScriptEngine::SetPreludeFileForTesting(const std::string& path) {
+    g_preludeOverridden = true;
+    g_preludeOverride = path;
+}
+
+int LuaScriptEngine::LoadText(lua_State* state, const char* text, std::size_t size, const char* chunkName) {
+    if (IsBinary(text, size)) {
+        if (chunkName[0] == '@' || chunkName[0] == '=') {
+            lua_pushfstring(state, "%s: %s", chunkName + 1, kBinaryRefused);
+        } else {
+            lua_pushstring(state, kBinaryRefused);
+        }
+        return LUA_ERRSYNTAX;
+    }
+    return luaL_loadbuffer(state, text, size, chunkName);
+}
+
+int LuaScriptEngine::LoadTextFile(lua_State* state, const std::string& path, const std::string& chunkName) {
+    std::FILE* file = std::fopen(PAL::ToHostPath(path).c_str(), "rb");
+    if (!file) {
+        lua_pushfstring(state, "cannot open %s", path.c_str());
+        return LUA_ERRFILE;
+    }
+    std::vector<char> text;
+    char buffer[4096];
+    std::size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.insert(text.end(), buffer, buffer + got);
+    bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) {
+        lua_pushfstring(state, "cannot read %s", path.c_str());
+        return LUA_ERRFILE;
+    }
+    // A first line starting with '#' is skipped; its newline stays so line
+    // numbers hold.
+    std::size_t start = 0;
+    if (!text.empty() && text[0] == '#') {
+        while (start < text.size() && text[start] != '\n') ++start;
+    }
+    return LoadText(state, text.data() + start, text.size() - start, chunkName.c_str());
+}

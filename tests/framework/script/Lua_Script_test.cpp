@@ -1,0 +1,294 @@
+#include "Lua_Script.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "Lua_MethodTable.h"
+#include "PAL_Window.h"
+#include "ScriptTestSupport.h"
+
+namespace {
+
+// A scripted object: its "ObjectFunction" reaches its script, and
+// "RemoveCaller" removes the script that calls it.
+struct Scripted {
+    LuaScript* script = nullptr;
+
+    void PushToScript(lua_State* state) { Core::PushUserdata(state, this, "TestScripted"); }
+
+    int ObjectFunction(lua_State* state) { return script ? script->ObjectFunction(state) : 0; }
+};
+
+int RemoveCaller(Scripted&, lua_State* state) {
+    LuaScript::Remove(LuaScript::FromState(state));
+    return 0;
+}
+
+int RemoveOwnScript(Scripted& scripted, lua_State*) {
+    LuaScript::Remove(scripted.script);
+    scripted.script = nullptr;
+    return 0;
+}
+
+const Script::Method kScriptedMethods[] = {
+    {"ObjectFunction", Script::Call<&Scripted::ObjectFunction>},
+    {"RemoveCaller", Script::Call<&RemoveCaller>},
+    {"RemoveOwnScript", Script::Call<&RemoveOwnScript>},
+};
+const Script::MethodTable<Scripted> kScriptedTable("TestScripted", kScriptedMethods);
+
+using LuaScriptTest = ScriptTest;
+
+TEST_F(LuaScriptTest, ASecondScriptOfAFileRunsFromTheStoredChunkWithoutTheFile) {
+    std::string path = WriteScript("counter.lua",
+                                   "local step = 2\n"
+                                   "count = (count or 0) + step\n"
+                                   "function Bump(n) count = count + n end\n");
+    LuaScript* first = LuaScript::Create();
+    ASSERT_EQ(first->LoadFile(path.c_str()), 0);
+    EXPECT_FALSE(first->IsFinished());
+    EXPECT_EQ(first->GetName(), path);
+    ASSERT_GT(first->GetChunkSize(), 0);
+    std::remove(path.c_str());
+
+    LuaScript* found = LuaScript::Find(path);
+    ASSERT_EQ(found, first);
+    LuaScript* second = LuaScript::Create();
+    EXPECT_TRUE(second->IsFinished());
+    ASSERT_EQ(second->LoadFrom(*found), 0);
+    EXPECT_FALSE(second->IsFinished());
+    EXPECT_EQ(second->GetName(), "");
+    ASSERT_EQ(second->GetChunkSize(), first->GetChunkSize());
+    EXPECT_EQ(std::memcmp(second->GetChunk(), first->GetChunk(), first->GetChunkSize()), 0);
+
+    EXPECT_TRUE(second->CallHook("Bump", 10));
+    EXPECT_EQ(Number(first, "count"), 2);
+    EXPECT_EQ(Number(second, "count"), 12);
+    EXPECT_TRUE(boxes_.empty());
+    EXPECT_EQ(LuaScript::Find("no such file.lua"), nullptr);
+}
+
+TEST_F(LuaScriptTest, TheStoredChunkCarriesNoDebugInformation) {
+    std::string text =
+        "local longLocalName = 1\n"
+        "function Fail() local another = nil; return another.field end\n";
+    std::string path = WriteScript("debug.lua", text);
+    LuaScript* first = LuaScript::Create();
+    ASSERT_EQ(first->LoadFile(path.c_str()), 0);
+
+    // The full dump of the same text is larger: it keeps names and lines.
+    lua_State* state = State();
+    ASSERT_EQ(luaL_loadbuffer(state, text.data(), text.size(), ("@" + path).c_str()), 0);
+    std::string dumped;
+    lua_dump(
+        state,
+        [](lua_State*, const void* p, size_t n, void* out) {
+            static_cast<std::string*>(out)->append(static_cast<const char*>(p), n);
+            return 0;
+        },
+        &dumped);
+    lua_pop(state, 1);
+    EXPECT_LT(static_cast<size_t>(first->GetChunkSize()), dumped.size());
+    std::string chunk(reinterpret_cast<const char*>(first->GetChunk()), first->GetChunkSize());
+    EXPECT_EQ(chunk.find("longLocalName"), std::string::npos);
+    EXPECT_EQ(chunk.find("debug.lua"), std::string::npos);
+
+    LuaScript* second = LuaScript::Create();
+    ASSERT_EQ(second->LoadFrom(*first), 0);
+    EXPECT_FALSE(second->CallHook("Fail"));
+    EXPECT_EQ(lua_gettop(second->GetThread()), 0);
+}
+
+TEST_F(LuaScriptTest, EachScriptKeepsItsOwnGlobalsWhileSharedOnesStayVisible) {
+    lua_pushnumber(State(), 7);
+    lua_setglobal(State(), "shared");
+    std::string text =
+        "seen = shared\n"
+        "function Set(n) value = n end\n"
+        "function Shadow() shared = 99 end\n";
+    LuaScript* a = Load("globals.lua", text);
+    LuaScript* b = LuaScript::Create();
+    ASSERT_EQ(b->LoadFrom(*a), 0);
+
+    EXPECT_TRUE(a->CallHook("Set", 1));
+    EXPECT_TRUE(b->CallHook("Set", 2));
+    EXPECT_EQ(Number(a, "value"), 1);
+    EXPECT_EQ(Number(b, "value"), 2);
+    EXPECT_EQ(Number(a, "seen"), 7);
+    EXPECT_EQ(Number(b, "seen"), 7);
+
+    EXPECT_TRUE(a->CallHook("Shadow"));
+    EXPECT_EQ(Number(a, "shared"), 99);
+    EXPECT_EQ(Number(b, "shared"), 7);
+    lua_getglobal(State(), "value");
+    EXPECT_TRUE(lua_isnil(State(), -1));
+    lua_getglobal(State(), "shared");
+    EXPECT_EQ(lua_tonumber(State(), -1), 7);
+    lua_pop(State(), 2);
+
+    EXPECT_EQ(LuaScript::FromState(a->GetThread()), a);
+    EXPECT_EQ(LuaScript::FromState(b->GetThread()), b);
+    EXPECT_EQ(LuaScript::FromState(State()), nullptr);
+}
+
+TEST_F(LuaScriptTest, FilesThatDoNotLoadShowScriptErrorAndPostQuit) {
+    std::string binary = "\x1bLua\x51";
+    struct Case {
+        const char* file;
+        std::string text;  // empty: the file does not exist
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"syntax.lua", "function broken(\n", "syntax.lua:2:"},
+        {"missing.lua", "", "cannot open"},
+        {"binary.lua", binary + std::string(40, '\0'), "binary chunks are not allowed"},
+    };
+    for (const Case& c : cases) {
+        boxes_.clear();
+        PAL::PumpMessages();  // takes any quit message left over
+        std::string path = c.text.empty() ? folder_ + "/" + c.file : WriteScript(c.file, c.text);
+        LuaScript* script = LuaScript::Create();
+        EXPECT_NE(script->LoadFile(path.c_str()), 0) << c.file;
+        EXPECT_TRUE(script->IsFinished()) << c.file;
+        EXPECT_EQ(script->GetChunkSize(), 0) << c.file;
+        EXPECT_EQ(lua_gettop(script->GetThread()), 0) << c.file;
+        ASSERT_EQ(boxes_.size(), 1u) << c.file;
+        EXPECT_EQ(boxes_[0].caption, "Script Error");
+        EXPECT_NE(boxes_[0].text.find(c.expected), std::string::npos) << boxes_[0].text;
+        EXPECT_EQ(boxes_[0].icon, PAL::kIconError);
+        EXPECT_EQ(boxes_[0].buttons, PAL::kResultOk);
+        EXPECT_FALSE(PAL::PumpMessages()) << c.file << ": no quit message";
+        EXPECT_FALSE(script->CallHook("broken"));
+    }
+}
+
+TEST_F(LuaScriptTest, HooksThatAreMissingOrFailLeaveNothingBehind) {
+    LuaScript* script = Load("hooks.lua",
+                             "calls = 0\n"
+                             "function Update(dt, name, flag) calls = calls + 1; last = dt; who = name; on = flag end\n"
+                             "function Fail() error('boom') end\n");
+    EXPECT_TRUE(script->CallHook("Update", 0.5f, "me", true));
+    EXPECT_EQ(Number(script, "calls"), 1);
+    EXPECT_EQ(Number(script, "last"), 0.5);
+    EXPECT_EQ(String(script, "who"), "me");
+    EXPECT_FALSE(script->CallHook("Missing"));
+    for (int i = 0; i < 1000; ++i) EXPECT_FALSE(script->CallHook("Fail"));
+    EXPECT_EQ(lua_gettop(script->GetThread()), 0);
+    EXPECT_EQ(Number(script, "calls"), 1);
+
+    LuaScript* empty = LuaScript::Create();
+    EXPECT_FALSE(empty->CallHook("Update"));  // not loaded: no hook runs
+
+    // A metatable that raises on every missing global must not escape.
+    EXPECT_TRUE(script->CallHook("Update", 1.0f, "x", false));
+    lua_State* thread = script->GetThread();
+    ASSERT_EQ(luaL_loadstring(thread, "setmetatable(_G, {__index = function() error('no') end})"), 0);
+    ASSERT_EQ(lua_pcall(thread, 0, 0, 0), 0);
+    EXPECT_FALSE(script->CallHook("Missing"));
+    EXPECT_EQ(lua_gettop(thread), 0);
+}
+
+TEST_F(LuaScriptTest, AScriptRemovedDuringItsOwnHookFinishesSafely) {
+    Scripted remover;
+    LuaScript* script = Load("remove.lua",
+                             "function Update(r)\n"
+                             "  r:RemoveCaller()\n"
+                             "  collectgarbage(); collectgarbage()\n"
+                             "  local t = {} for i = 1, 100 do t[i] = {i} end\n"
+                             "  done = true\n"
+                             "end\n");
+    int countBefore = LuaScript::GetScriptCount();
+    std::string name = script->GetName();
+    EXPECT_TRUE(script->CallHook("Update", &remover));
+    EXPECT_EQ(LuaScript::Find(name), nullptr);
+    EXPECT_TRUE(LuaScript::GetScripts().empty());
+    EXPECT_EQ(LuaScript::GetScriptCount(), countBefore);  // never decreases
+    lua_gc(State(), LUA_GCCOLLECT, 0);
+
+    LuaScript::Remove(reinterpret_cast<LuaScript*>(&remover));  // not a listed script: nothing happens
+}
+
+TEST_F(LuaScriptTest, AScriptRemovedWhileItWaitsOnAnotherFinishesSafely) {
+    // a's hook calls into b; b removes a's script and collects garbage while
+    // a's coroutine is suspended in that call.
+    Scripted a, b;
+    a.script = Load("a.lua",
+                    "function Update(me, other)\n"
+                    "  local before = {1, 2, 3}\n"
+                    "  _G.watch = setmetatable({coroutine.running()}, {__mode = 'v'})\n"
+                    "  other:ObjectFunction('Kill', 0, me)\n"
+                    "  after = before[3]\n"
+                    "end\n");
+    b.script = Load("b.lua",
+                    "function Kill(victim)\n"
+                    "  victim:RemoveOwnScript()\n"
+                    "  for i = 1, 3 do local t = {} for j = 1, 1000 do t[j] = {j} end collectgarbage() end\n"
+                    "  _G.victimAlive = watch[1] ~= nil\n"
+                    "end\n");
+    LuaScript* script = a.script;
+    EXPECT_TRUE(script->CallHook("Update", &a, &b));
+    EXPECT_EQ(a.script, nullptr);
+    lua_getglobal(State(), "victimAlive");
+    EXPECT_TRUE(lua_toboolean(State(), -1)) << "the coroutine of a running script was collected";
+    lua_pop(State(), 1);
+    EXPECT_EQ(LuaScript::GetScripts().size(), 1u);
+    lua_gc(State(), LUA_GCCOLLECT, 0);
+    EXPECT_TRUE(b.script->CallHook("Kill", &b));
+    EXPECT_TRUE(LuaScript::GetScripts().empty());
+}
+
+TEST_F(LuaScriptTest, ObjectFunctionCallsIntoAnotherScriptAndReturnsItsResults) {
+    Scripted target;
+    target.script = Load("target.lua",
+                         "function Add(a, b, c) return a + b + c, 'sum' end\n"
+                         "function Where(p) return p.X * 10, p end\n"
+                         "function Fail() error('no') end\n");
+    LuaScript* caller = Load("caller.lua",
+                             "function Run(o)\n"
+                             "  s, label = o:ObjectFunction('Add', 2, 1, 2, 3)\n"
+                             "  n = select('#', o:ObjectFunction('Add', 0, 1, 2, 3))\n"
+                             "  local p = CreatePoint(); p.X = 3\n"
+                             "  x, back = o:ObjectFunction('Where', 2, p)\n"
+                             "  copied = back ~= p and back.className == 'Point2D' and back.X == 3\n"
+                             "  failed = select('#', o:ObjectFunction('Fail', 3))\n"
+                             "  missing = select('#', o:ObjectFunction('Nothing', 1))\n"
+                             "  local ok\n"
+                             "  ok, err = pcall(function() return o:ObjectFunction('Add', 1e9) end)\n"
+                             "  refused = not ok\n"
+                             "end\n"
+                             "function RunWithout(o) s = o:ObjectFunction('Add', 2, 1, 2, 3) end\n");
+    EXPECT_TRUE(caller->CallHook("Run", &target));
+    EXPECT_EQ(Number(caller, "s"), 6);
+    EXPECT_EQ(String(caller, "label"), "sum");
+    EXPECT_EQ(Number(caller, "n"), 0);
+    EXPECT_EQ(Number(caller, "x"), 30);
+    EXPECT_TRUE(Truth(caller, "copied"));
+    EXPECT_EQ(Number(caller, "failed"), 0);
+    EXPECT_EQ(Number(caller, "missing"), 0);
+    EXPECT_TRUE(Truth(caller, "refused"));
+    EXPECT_NE(String(caller, "err").find("too many results"), std::string::npos);
+    EXPECT_EQ(lua_gettop(target.script->GetThread()), 0);
+
+    Scripted none;
+    EXPECT_TRUE(caller->CallHook("RunWithout", &none));
+    EXPECT_TRUE(IsNil(caller, "s"));
+}
+
+TEST_F(LuaScriptTest, RemoveDestroysOnlyListedScriptsAndFindStopsFindingThem) {
+    std::string path = WriteScript("one.lua", "x = 1\n");
+    LuaScript* a = LuaScript::Create();
+    ASSERT_EQ(a->LoadFile(path.c_str()), 0);
+    LuaScript* b = LuaScript::Create();
+    ASSERT_EQ(b->LoadFile(path.c_str()), 0);
+    EXPECT_EQ(LuaScript::Find(path), a);
+    LuaScript::Remove(a);
+    EXPECT_EQ(LuaScript::Find(path), b);
+    LuaScript::Remove(a);  // already gone: no effect
+    EXPECT_EQ(LuaScript::GetScripts().size(), 1u);
+    LuaScript::Remove(b);
+    EXPECT_EQ(LuaScript::Find(path), nullptr);
+    EXPECT_EQ(LuaScript::GetScripts().size(), 0u);
+}
+
+}  // namespace
