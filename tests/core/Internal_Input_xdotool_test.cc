@@ -1,0 +1,64 @@
+// Real input on a real window: xdotool (XTEST) focuses the window and presses
+// a key while the program pumps messages and updates its keyboard and mouse
+// through the system input source. (xdotool's pointer commands have no effect
+// under this Xvfb, so the pointer is warped by the window system instead.)
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "Core_Clock.h"
+#include "Internal_Keyboard.h"
+#include "Internal_Mouse.h"
+#include "PAL_Window.h"
+
+TEST(RealInput, XdotoolDrivesTheKeyboardAndTheMouseOfTheWindow) {
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is not installed";
+    const std::string title = "AmblerootInput" + std::to_string(::getpid());
+    PAL::Window window(320, 240);
+    ASSERT_NE(window.GetHandle(), nullptr);
+    window.SetTitle(title);
+    window.SetVisible(true);
+
+    Core::Ref<Input::Keyboard> keyboard;
+    Core::Ref<Input::Mouse> mouse;
+    Input::Keyboard::CreateLocal(keyboard);
+    Input::Mouse::CreateLocal(mouse);
+    mouse->SetWindow(window.GetHandle());
+
+    const std::string command = "xdotool search --sync --name '^" + title +
+                                "$' windowfocus --sync %1 sleep 0.3 keydown Left "
+                                "sleep 0.8 keyup Left >/dev/null 2>&1 &";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+
+    bool sawTrigger = false, sawHeld = false, sawUp = false, sawPosition = false, sawInWindow = false;
+    Core::Stopwatch watch;
+    watch.Start();
+    while (watch.GetElapsedMilliseconds() < 8000.0 && !(sawUp && sawPosition)) {
+        PAL::PumpMessages();
+        if (!sawPosition) {  // the window manager may still move the window
+            int left = 0, top = 0;
+            SDL_GetWindowPosition(window.GetHandle(), &left, &top);
+            SDL_WarpMouseGlobal(left + 50, top + 60);
+        }
+        keyboard->Update();
+        mouse->Update();
+        if (keyboard->IsTriggered(Input::KeyLeft)) sawTrigger = true;
+        if (sawTrigger && keyboard->IsPressed(Input::KeyLeft) && !keyboard->IsTriggered(Input::KeyLeft))
+            sawHeld = true;
+        if (sawHeld && keyboard->IsUp(Input::KeyLeft)) sawUp = true;
+        int32_t x = -1, y = -1;
+        mouse->GetPositionXY(x, y);
+        if (x == 50 && y == 240 - 1 - 60) sawPosition = true;
+        if (mouse->IsInWindow()) sawInWindow = true;
+        SDL_Delay(5);
+    }
+    EXPECT_TRUE(sawTrigger) << "Left went down";
+    EXPECT_TRUE(sawHeld) << "Left stayed held";
+    EXPECT_TRUE(sawUp) << "Left went up";
+    EXPECT_TRUE(sawPosition) << "the cursor at client (50, 60) reads as (50, 179)";
+    EXPECT_TRUE(sawInWindow);
+}
