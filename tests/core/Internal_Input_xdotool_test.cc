@@ -15,12 +15,23 @@
 #include "Internal_Mouse.h"
 #include "PAL_Window.h"
 
+namespace {
+
+struct Seen {
+    bool trigger = false, held = false, up = false, position = false, inWindow = false;
+    bool All() const { return trigger && held && up && position && inWindow; }
+};
+
+}  // namespace
+
 TEST(RealInput, XdotoolDrivesTheKeyboardAndTheMouseOfTheWindow) {
     if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is not installed";
     const std::string title = "AmblerootInput" + std::to_string(::getpid());
+    // Top left, away from the centred windows of other tests.
     PAL::Window window(320, 240);
     ASSERT_NE(window.GetHandle(), nullptr);
     window.SetTitle(title);
+    window.SetPosition(0, 0);
     window.SetVisible(true);
 
     Core::Ref<Input::Keyboard> keyboard;
@@ -29,36 +40,39 @@ TEST(RealInput, XdotoolDrivesTheKeyboardAndTheMouseOfTheWindow) {
     Input::Mouse::CreateLocal(mouse);
     mouse->SetWindow(window.GetHandle());
 
-    const std::string command = "xdotool search --sync --name '^" + title +
-                                "$' windowfocus --sync %1 sleep 0.3 keydown Left "
-                                "sleep 0.8 keyup Left >/dev/null 2>&1 &";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-
-    bool sawTrigger = false, sawHeld = false, sawUp = false, sawPosition = false, sawInWindow = false;
-    Core::Stopwatch watch;
-    watch.Start();
-    while (watch.GetElapsedMilliseconds() < 8000.0 && !(sawUp && sawPosition)) {
-        PAL::PumpMessages();
-        if (!sawPosition) {  // the window manager may still move the window
-            int left = 0, top = 0;
-            SDL_GetWindowPosition(window.GetHandle(), &left, &top);
-            SDL_WarpMouseGlobal(left + 50, top + 60);
+    // Other tests' windows may take the focus meanwhile: a few attempts.
+    Seen seen;
+    for (int attempt = 0; attempt < 3 && !seen.All(); ++attempt) {
+        seen = Seen();
+        const std::string command = "xdotool search --sync --name '^" + title +
+                                    "$' windowraise %1 windowfocus --sync %1 sleep 0.3 keydown Left sleep 0.8 "
+                                    "keyup Left >/dev/null 2>&1 &";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        Core::Stopwatch watch;
+        watch.Start();
+        while (watch.GetElapsedMilliseconds() < 4000.0 && !seen.All()) {
+            PAL::PumpMessages();
+            if (!seen.position) {  // the window manager may still move the window
+                int left = 0, top = 0;
+                SDL_GetWindowPosition(window.GetHandle(), &left, &top);
+                SDL_WarpMouseGlobal(left + 50, top + 60);
+            }
+            keyboard->Update();
+            mouse->Update();
+            if (keyboard->IsTriggered(Input::KeyLeft)) seen.trigger = true;
+            if (seen.trigger && keyboard->IsPressed(Input::KeyLeft) && !keyboard->IsTriggered(Input::KeyLeft))
+                seen.held = true;
+            if (seen.held && keyboard->IsUp(Input::KeyLeft)) seen.up = true;
+            int32_t x = -1, y = -1;
+            mouse->GetPositionXY(x, y);
+            if (x == 50 && y == 240 - 1 - 60) seen.position = true;
+            if (mouse->IsInWindow()) seen.inWindow = true;
+            SDL_Delay(5);
         }
-        keyboard->Update();
-        mouse->Update();
-        if (keyboard->IsTriggered(Input::KeyLeft)) sawTrigger = true;
-        if (sawTrigger && keyboard->IsPressed(Input::KeyLeft) && !keyboard->IsTriggered(Input::KeyLeft))
-            sawHeld = true;
-        if (sawHeld && keyboard->IsUp(Input::KeyLeft)) sawUp = true;
-        int32_t x = -1, y = -1;
-        mouse->GetPositionXY(x, y);
-        if (x == 50 && y == 240 - 1 - 60) sawPosition = true;
-        if (mouse->IsInWindow()) sawInWindow = true;
-        SDL_Delay(5);
     }
-    EXPECT_TRUE(sawTrigger) << "Left went down";
-    EXPECT_TRUE(sawHeld) << "Left stayed held";
-    EXPECT_TRUE(sawUp) << "Left went up";
-    EXPECT_TRUE(sawPosition) << "the cursor at client (50, 60) reads as (50, 179)";
-    EXPECT_TRUE(sawInWindow);
+    EXPECT_TRUE(seen.trigger) << "Left went down";
+    EXPECT_TRUE(seen.held) << "Left stayed held";
+    EXPECT_TRUE(seen.up) << "Left went up";
+    EXPECT_TRUE(seen.position) << "the cursor at client (50, 60) reads as (50, 179)";
+    EXPECT_TRUE(seen.inWindow);
 }

@@ -1,0 +1,64 @@
+// The "KeyboardImp" script method table.
+#include <cmath>
+#include <limits>
+
+#include "Internal_Keyboard.h"
+#include "Lua_MethodTable.h"
+
+namespace {
+
+// An integer argument, truncated toward zero; a value that is not a number
+// raises a script error.
+int32_t IntegerArgument(lua_State* state, int index) {
+    const lua_Number n = luaL_checknumber(state, index);
+    if (!(n > std::numeric_limits<int32_t>::min() - 1.0) || !(n < std::numeric_limits<int32_t>::max() + 1.0))
+        return -1;  // no key
+    return static_cast<int32_t>(std::trunc(n));
+}
+
+template <bool (Input::Keyboard::*Test)(int32_t)>
+int KeyTest(Input::KeyboardImp& keyboard, lua_State* state) {
+    if (lua_gettop(state) < 1) return 0;
+    lua_pushboolean(state, (keyboard.*Test)(IntegerArgument(state, 1)) ? 1 : 0);
+    return 1;
+}
+
+int AnyKey(Input::KeyboardImp& keyboard, lua_State* state) {
+    lua_pushboolean(state, keyboard.AnyKey() ? 1 : 0);
+    return 1;
+}
+
+int GetPressed(Input::KeyboardImp& keyboard, lua_State* state) {
+    int32_t key = 0;
+    if (!keyboard.GetPressed(key)) return 0;
+    lua_pushinteger(state, key);
+    return 1;
+}
+
+int GetTriggered(Input::KeyboardImp& keyboard, lua_State* state) {
+    int32_t key = 0;
+    if (!keyboard.GetTriggered(key)) return 0;
+    lua_pushinteger(state, key);
+    return 1;
+}
+
+int GetKeyAsChar(Input::KeyboardImp& keyboard, lua_State* state) {
+    if (lua_gettop(state) < 1) return 0;
+    lua_pushinteger(state, keyboard.GetKeyAsChar(IntegerArgument(state, 1)));
+    return 1;
+}
+
+const Script::Method kKeyboardMethods[] = {
+    {"IsPressed", Script::Call<&KeyTest<&Input::Keyboard::IsPressed>>},
+    {"IsTriggered", Script::Call<&KeyTest<&Input::Keyboard::IsTriggered>>},
+    {"IsDown", Script::Call<&KeyTest<&Input::Keyboard::IsDown>>},
+    {"IsUp", Script::Call<&KeyTest<&Input::Keyboard::IsUp>>},
+    {"AnyKey", Script::Call<&AnyKey>},
+    {"GetPressed", Script::Call<&GetPressed>},
+    {"GetTriggered", Script::Call<&GetTriggered>},
+    {"GetKeyAsChar", Script::Call<&GetKeyAsChar>},
+};
+
+const Script::MethodTable<Input::KeyboardImp> kKeyboardTable("KeyboardImp", kKeyboardMethods);
+
+}  // namespace
