@@ -25,9 +25,14 @@
 //   const Script::MethodTable<Collision2D::VyxRect> kRectTable("VyxRect", kRectProperties);
 //
 // Tables register themselves at static initialisation, in any order, and
-// become metatables of the global script state when it is made. Every call
-// through a table first checks that the receiver carries the table's own
-// metatable and holds a non-null pointer: a wrong value is a script error.
+// become metatables of the global script state when it is made. A static
+// library drops an object file nothing refers to, so a file holding only
+// tables needs its library linked whole (the executable links every engine
+// library so; a test does it with "$<LINK_LIBRARY:WHOLE_ARCHIVE,lib>").
+//
+// Every call through a table first checks that the receiver carries the
+// table's own metatable and holds a non-null pointer: a wrong value is a
+// script error.
 // Serving functions check their userdata arguments with Script::CheckObject.
 // Class names are unique; a second table under a taken name is ignored.
 #include <lua.hpp>
