@@ -24,8 +24,6 @@ void MirrorRectangles(const VyxRect& r, bool mirror, VyxRect& both, VyxRect& hor
 
 CollisionFrame::~CollisionFrame() { ClearShapes(); }
 
-void CollisionFrame::PushToScript(lua_State* state) { Core::PushUserdata(state, this, "CollisionFrame"); }
-
 const VyxRect& CollisionFrame::BoundingRectangle(int flipVariant) const {
     switch (flipVariant) {
     case kHVFlip: return boundingRectangleHVFlip;
@@ -140,8 +138,6 @@ void CollisionFrame::Load(Core::File& file) {
 
 // --------------------------------------------------------- CollisionAnimation
 
-void CollisionAnimation::PushToScript(lua_State* state) { Core::PushUserdata(state, this, "CollisionAnimation"); }
-
 void CollisionAnimation::AddCollisionFrame(CollisionFrame* frame) { frames.push_back(frame); }
 
 CollisionFrame* CollisionAnimation::GetFrame(int32_t index) const {
@@ -166,8 +162,6 @@ void CollisionAnimation::Load(Core::File& file) {
 }
 
 // ------------------------------------------------------------- CollisionActor
-
-void CollisionActor::PushToScript(lua_State* state) { Core::PushUserdata(state, this, "CollisionActor"); }
 
 void CollisionActor::AddCollisionAnimation(CollisionAnimation* animation) { animations.push_back(animation); }
 

@@ -81,8 +81,6 @@ DynamicObject::~DynamicObject() {
 
 DynamicObject* DynamicObject::Clone() const { return new (CORE_HERE) DynamicObject(*this); }
 
-void DynamicObject::PushToScript(lua_State* state) { Core::PushUserdata(state, this, "DynamicObject"); }
-
 void DynamicObject::ReleaseShapes() {
     delete[] candidates;
     candidates = nullptr;

@@ -56,8 +56,6 @@ StaticCollisionCircle::StaticCollisionCircle(const StaticCollisionCircle& source
 
 StaticCollisionCircle::~StaticCollisionCircle() { delete circle; }
 
-void StaticCollisionCircle::PushToScript(lua_State* state) { Core::PushUserdata(state, this, "StaticCollisionCircle"); }
-
 void StaticCollisionCircle::SetCircle(const Math::Circle2D& value) {
     if (circle)
         *circle = value;
@@ -107,10 +105,6 @@ StaticCollisionLineSegment::StaticCollisionLineSegment(const StaticCollisionLine
 
 StaticCollisionLineSegment::~StaticCollisionLineSegment() { delete lineSegment; }
 
-void StaticCollisionLineSegment::PushToScript(lua_State* state) {
-    Core::PushUserdata(state, this, "StaticCollisionLineSegment");
-}
-
 void StaticCollisionLineSegment::SetLineSegment(const Math::LineSegment2D& value) {
     if (lineSegment)
         *lineSegment = value;
@@ -151,10 +145,6 @@ void DynamicCollisionLineSegment::DestroyVariants() {
     DestroyFour(lineSegmentNoFlip, lineSegmentHVFlip, lineSegmentHFlip, lineSegmentVFlip);
 }
 
-void DynamicCollisionLineSegment::PushToScript(lua_State* state) {
-    Core::PushUserdata(state, this, "DynamicCollisionLineSegment");
-}
-
 Math::LineSegment2D* DynamicCollisionLineSegment::Variant(int flipVariant) const {
     return Pick(flipVariant, lineSegmentNoFlip, lineSegmentHVFlip, lineSegmentHFlip, lineSegmentVFlip);
 }
@@ -180,10 +170,6 @@ DynamicCollisionCircle::~DynamicCollisionCircle() { DestroyVariants(); }
 
 void DynamicCollisionCircle::DestroyVariants() { DestroyFour(circleNoFlip, circleHVFlip, circleHFlip, circleVFlip); }
 
-void DynamicCollisionCircle::PushToScript(lua_State* state) {
-    Core::PushUserdata(state, this, "DynamicCollisionCircle");
-}
-
 Math::Circle2D* DynamicCollisionCircle::Variant(int flipVariant) const {
     return Pick(flipVariant, circleNoFlip, circleHVFlip, circleHFlip, circleVFlip);
 }
@@ -208,10 +194,6 @@ void DynamicCollisionCircle::Read(Core::File& file) {
 DynamicCollisionHotSpot::~DynamicCollisionHotSpot() { DestroyVariants(); }
 
 void DynamicCollisionHotSpot::DestroyVariants() { DestroyFour(hotSpotNoFlip, hotSpotHVFlip, hotSpotHFlip, hotSpotVFlip); }
-
-void DynamicCollisionHotSpot::PushToScript(lua_State* state) {
-    Core::PushUserdata(state, this, "DynamicCollisionHotSpot");
-}
 
 Math::Vector2D* DynamicCollisionHotSpot::Variant(int flipVariant) const {
     return Pick(flipVariant, hotSpotNoFlip, hotSpotHVFlip, hotSpotHFlip, hotSpotVFlip);

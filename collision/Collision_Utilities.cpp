@@ -7,8 +7,6 @@
 
 namespace Collision2D {
 
-void VyxRect::PushToScript(lua_State* state) { Core::PushUserdata(state, this, "VyxRect"); }
-
 void VyxRect::Write(Core::File& file) const {
     file.WriteFloat(top);
     file.WriteFloat(left);
