@@ -1,5 +1,6 @@
 #include "PAL_Image.h"
 
+#include <SDL.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -182,6 +183,20 @@ bool LoadIconFile(const std::string& hostPath, Image& out) {
     std::vector<uint8_t> bytes;
     if (!ReadWholeFile(hostPath, bytes)) return false;
     return DecodeIcon(bytes.data(), bytes.size(), out);
+}
+
+SDL_Surface* LoadIconSurface(const std::string& hostPath) {
+    Image image;
+    if (!LoadIconFile(hostPath, image)) return nullptr;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, image.width, image.height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) return nullptr;
+    SDL_LockSurface(surface);
+    const std::size_t row = static_cast<std::size_t>(image.width) * 4;
+    for (int32_t y = 0; y < image.height; ++y)
+        std::memcpy(static_cast<uint8_t*>(surface->pixels) + static_cast<std::size_t>(y) * surface->pitch,
+                    image.pixels.data() + static_cast<std::size_t>(y) * row, row);
+    SDL_UnlockSurface(surface);
+    return surface;
 }
 
 }  // namespace PAL

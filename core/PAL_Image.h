@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+struct SDL_Surface;
+
 namespace PAL {
 
 struct Image {
@@ -32,5 +34,8 @@ bool ResizeImage(const Image& in, int32_t width, int32_t height, Image& out);
 // when every alpha is 0). False for anything else.
 bool LoadIconFile(const std::string& hostPath, Image& out);
 bool DecodeIcon(const uint8_t* bytes, std::size_t count, Image& out);
+// The window icon loader (PAL::Window::SetIconLoader): the ".ico" file's
+// image as a new surface, or null when it does not load.
+SDL_Surface* LoadIconSurface(const std::string& hostPath);
 
 }  // namespace PAL

@@ -1,43 +1,31 @@
-// The game's application factory. For now a plain window of 800 by 600
-// titled "Ambleroot" that runs frames until it is closed.
-#include <SDL.h>
-
-#include <string>
-
+// The game's application factory. Until the game framework exists: a
+// rendering application of 800 by 600 titled "Ambleroot" whose frames clear
+// the window through the renderer, at 60 frames per second.
+#include "Engine_RenderingApplication.h"
 #include "Engine_Run.h"
-#include "PAL_System.h"
-#include "PAL_ThreadManager.h"
-#include "PAL_Window.h"
 
 namespace {
 
-class StandInApplication : public Engine::Application {
+class StandInApplication : public Engine::RenderingApplication {
 public:
-    StandInApplication() : window_(800, 600) {
-        window_.SetTitle("Ambleroot");
-        window_.SetResizable(false);
-        window_.SetMaximizeBox(false);
-        window_.SetVisible(true);
-        window_.SetCloseCallback(&OnWindowClose);
-        if (!window_.GetHandle()) {
-            PAL::ShowMessageBox("Error", std::string("The window could not be created: ") + SDL_GetError(),
-                                PAL::kIconError, PAL::kResultOk);
-            Quit();
-        }
+    explicit StandInApplication(const Engine::ApplicationSettings& settings) : RenderingApplication(settings) {
+        GetWindow().SetTitle("Ambleroot");
+        SetTargetFPS(60.0);
+        SetFrameLimiterEnabled(true);
     }
 
-    void EndFrame() override { PAL::ThreadManager::Sleep(10, nullptr); }
-
-private:
-    static void OnWindowClose(PAL::Window*, bool&) {
-        if (Engine::Application* app = Engine::Application::GetInstance()) app->Quit();
-    }
-
-    PAL::Window window_;
+    void Update() override { GetRenderer()->ClearBuffers(Renderer::Color(0.1f, 0.3f, 0.2f, 1.0f), 1.0f, 0); }
 };
 
 }  // namespace
 
 Core::Ref<Engine::Application> CreateApplication(const char* /*commandLine*/) {
-    return Core::Ref<Engine::Application>(new (CORE_HERE) StandInApplication());
+    Engine::ApplicationSettings settings;
+    settings.width = 800;
+    settings.height = 600;
+    settings.refreshRate = 60;
+    settings.samples = 0;
+    settings.fullScreen = false;
+    settings.vsync = true;
+    return Core::Ref<Engine::Application>(new (CORE_HERE) StandInApplication(settings));
 }

@@ -323,7 +323,11 @@ void OGLRenderer::ReadPixels(void* buffer) {
     GLint alignment = 4;
     glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadBuffer(GL_FRONT);
+    // The presented frame. Under X11 the swap copies the back buffer to the
+    // window and leaves it as it was, while Mesa's software renderer cannot
+    // read its front buffer: the back buffer is what the screen shows until
+    // the next frame is drawn.
+    glReadBuffer(GL_BACK);
     glReadPixels(0, 0, settings_.width, settings_.height, GL_RGB, GL_UNSIGNED_BYTE, buffer);
     glPixelStorei(GL_PACK_ALIGNMENT, alignment);
 }

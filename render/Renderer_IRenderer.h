@@ -202,8 +202,8 @@ public:
     virtual void ClearStencilBuffer(int32_t stencil) = 0;
     virtual void ClearBuffers(const Color& color, float depth, int32_t stencil) = 0;
 
-    // The front buffer, display width x height, as RGB bytes with rows padded
-    // to 4 bytes (see GetReadPixelsSize).
+    // The frame last presented, display width x height, as RGB bytes with rows
+    // padded to 4 bytes (see GetReadPixelsSize).
     virtual void ReadPixels(void* buffer) = 0;
 
     virtual void SetDisplaySettings(const DisplaySettings& settings) = 0;

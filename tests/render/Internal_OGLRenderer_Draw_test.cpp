@@ -222,6 +222,43 @@ TEST_F(RendererTest, PresentRestoresDepthStateAndMatricesAfterRasterCommands) {
     EXPECT_EQ(mode, GL_MODELVIEW);
 }
 
+namespace {
+
+// 30 x 20: rows of 90 bytes, padded.
+class SmallWindowTest : public rt::RendererTest {
+protected:
+    void SetUp() override { Open(30, 20); }
+};
+
+rt::Rgba ShownPixel(const std::vector<uint8_t>& rgb, int width, int x, int y) {
+    const std::size_t row = (static_cast<std::size_t>(width) * 3 + 3) / 4 * 4;
+    const uint8_t* p = &rgb[static_cast<std::size_t>(y) * row + static_cast<std::size_t>(x) * 3];
+    return rt::Rgb(p[0], p[1], p[2]);
+}
+
+}  // namespace
+
+TEST_F(SmallWindowTest, ReadPixelsAfterPresentShowsTheFrameWithItsRasterCommands) {
+    Core::Ref<Surface> patch(new Surface(8, 8, 0));
+    for (std::size_t i = 0; i < patch->GetPixels().size(); i += 4) {
+        patch->GetPixels()[i + 1] = 255;
+        patch->GetPixels()[i + 3] = 255;
+    }
+    const std::size_t size = IRenderer::GetReadPixelsSize(30, 20);
+    EXPECT_EQ(size, 92u * 20u) << "rows of 90 bytes padded to 92";
+    std::vector<uint8_t> rgb;
+    renderer_->ClearColorBuffer(Color(1, 0, 0, 1));
+    renderer_->DrawSurface(patch, 4, 4, 0, 0, 8, 8, false, false);
+    renderer_->Present();
+    rgb.assign(size + 16, 0xAB);
+    renderer_->ReadPixels(rgb.data());
+    EXPECT_EQ(ShownPixel(rgb, 30, 0, 0), rt::Rgb(255, 0, 0));
+    EXPECT_EQ(ShownPixel(rgb, 30, 29, 19), rt::Rgb(255, 0, 0));
+    EXPECT_EQ(ShownPixel(rgb, 30, 6, 6), rt::Rgb(0, 255, 0));
+    EXPECT_EQ(ShownPixel(rgb, 30, 12, 12), rt::Rgb(255, 0, 0));
+    EXPECT_EQ(rgb[size], 0xAB) << "nothing written past the rows";
+}
+
 // ---------------------------------------------------------------- viewport and matrices
 
 TEST_F(RendererTest, GetViewportReportsTheDevice) {

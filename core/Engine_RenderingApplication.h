@@ -1,0 +1,98 @@
+#pragma once
+// The application frame of every windowed program on the engine: it owns the
+// window, the renderer, the keyboard, the mouse and the bitmap-font cache,
+// presents every frame, limits the frame rate and measures it.
+#include <cstdint>
+#include <string>
+
+#include "Core_Clock.h"
+#include "Engine_Application.h"
+#include "Engine_BitmapFont.h"
+#include "Internal_Keyboard.h"
+#include "Internal_Mouse.h"
+#include "PAL_Window.h"
+#include "Renderer_AdapterInformation.h"
+#include "Renderer_IRenderer.h"
+
+namespace Engine {
+
+// The application's window.
+class RenderingWindow : public PAL::Window {
+public:
+    RenderingWindow(int width, int height) : PAL::Window(width, height) {}
+};
+
+// What CreateApplication asks for.
+struct ApplicationSettings {
+    int32_t width = 800;
+    int32_t height = 600;
+    int32_t refreshRate = 60;
+    int32_t samples = 0;  // multisample count; 0 is off
+    bool fullScreen = false;
+    bool vsync = false;
+};
+
+class RenderingApplication : public Application {
+public:
+    explicit RenderingApplication(const ApplicationSettings& settings);
+    ~RenderingApplication() override;
+
+    // The rendering application made last (null once it is destroyed).
+    static RenderingApplication* GetInstance();
+
+    RenderingWindow& GetWindow() { return window_; }
+    Renderer::IRenderer* GetRenderer() const { return renderer_.Get(); }
+    Input::Keyboard* GetKeyboard() const { return keyboard_.Get(); }
+    Input::Mouse* GetMouse() const { return mouse_.Get(); }
+
+    void SetFrameLimiterEnabled(bool enabled) { frameLimiter_ = enabled; }
+    bool IsFrameLimiterEnabled() const { return frameLimiter_; }
+    // The target rate and the frame period 1000 / fps milliseconds.
+    void SetTargetFPS(double fps);
+    double GetTargetFPS() const { return targetFps_; }
+    double GetFramePeriod() const { return framePeriod_; }
+    // The rate measured over the last frame (0 before the first EndFrame).
+    double GetFPS() const { return fps_; }
+
+    void SetVSync(bool enabled);
+    bool GetVSync();
+    bool IsFullScreen();
+    // Toggles when `on` differs from the current state.
+    void SetFullScreen(bool on);
+    void ToggleFullScreen();
+
+    // Folder that loaders put before stored file names (set by the game
+    // framework while it loads).
+    const std::string& GetBasePath() const { return basePath_; }
+    void SetBasePath(const std::string& path) { basePath_ = path; }
+
+    // Starts the frame stopwatch.
+    void BeginFrame() override;
+    // Presents the frame, waits for the frame period when the limiter is on,
+    // and measures the frame rate.
+    void EndFrame() override;
+    // Called repeatedly while the frame limiter waits: gives up the rest of
+    // the time slice.
+    virtual void Yield();
+
+    // The window's close callback: asks the application to quit.
+    static void OnWindowClose(PAL::Window* window, bool& veto);
+
+private:
+    static int32_t PrepareWindowSystem(const ApplicationSettings& settings);
+
+    Renderer::AdapterHandle adapter_;
+    Core::Stopwatch frameStopwatch_;
+    RenderingWindow window_;
+    BitmapFont::Cache fontCache_;
+    Core::Ref<Input::Mouse> mouse_;
+    Core::Ref<Input::Keyboard> keyboard_;
+    Core::Ref<Renderer::IRenderer> renderer_;
+    std::string basePath_;
+    double framePeriod_ = 1.0;
+    double targetFps_ = 1000.0;
+    double fps_ = 0.0;
+    bool frameLimiter_ = false;
+};
+
+}  // namespace Engine

@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "Core_Clock.h"
+#include "Engine_RenderingApplication.h"
+#include "PAL_Window.h"
+
+// Last: the X11 headers define macros (AnyKey, FillSolid, ...) that clash
+// with engine names.
+#include <SDL_syswm.h>
+
+using Engine::ApplicationSettings;
+using Engine::RenderingApplication;
+
+namespace {
+
+ApplicationSettings Windowed(int width, int height) {
+    ApplicationSettings s;
+    s.width = width;
+    s.height = height;
+    s.fullScreen = false;
+    s.vsync = false;
+    return s;
+}
+
+// Counts the limiter's waits.
+class CountingApplication : public RenderingApplication {
+public:
+    explicit CountingApplication(const ApplicationSettings& s) : RenderingApplication(s) {}
+    void Yield() override {
+        ++yields;
+        RenderingApplication::Yield();
+    }
+    int yields = 0;
+};
+
+bool HasIconProperty(SDL_Window* w) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    Display* d = info.info.x11.display;
+    XSync(d, False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    int rc = XGetWindowProperty(d, info.info.x11.window, XInternAtom(d, "_NET_WM_ICON", False), 0, 16, False,
+                                AnyPropertyType, &type, &format, &count, &after, &data);
+    if (data) XFree(data);
+    return rc == Success && type != None;
+}
+
+// A 2 x 2 icon file with one 32-bit DIB image.
+void WriteIcon(const char* path) {
+    std::vector<uint8_t> b = {0, 0, 1, 0, 1, 0, 2, 2, 0, 0, 1, 0, 32, 0};
+    const uint32_t size = 40 + 16 + 8, offset = 22;
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(size >> (8 * i)));
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(offset >> (8 * i)));
+    const uint8_t header[40] = {40, 0, 0, 0, 2, 0, 0, 0, 4, 0, 0, 0, 1, 0, 32, 0};
+    b.insert(b.end(), header, header + 40);
+    for (int i = 0; i < 4; ++i) b.insert(b.end(), {0, 0, 255, 255});
+    b.insert(b.end(), 8, 0);
+    std::FILE* f = std::fopen(path, "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(b.data(), 1, b.size(), f);
+    std::fclose(f);
+}
+
+// Takes every pending message; true when the quit message was among them.
+bool QuitPending() {
+    for (int i = 0; i < 20; ++i) {
+        if (!PAL::PumpMessages()) return true;
+        SDL_Delay(2);
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST(RenderingApplicationTest, OwnsTheWindowTheInputDevicesTheFontCacheAndTheRenderer) {
+    {
+        Core::Ref<RenderingApplication> app(new RenderingApplication(Windowed(160, 120)));
+        EXPECT_EQ(RenderingApplication::GetInstance(), app.Get());
+        EXPECT_EQ(Engine::Application::GetInstance(), app.Get());
+        ASSERT_NE(app->GetRenderer(), nullptr);
+        EXPECT_EQ(Renderer::IRenderer::GetInstance().Get(), app->GetRenderer());
+        EXPECT_EQ(Input::Keyboard::GetInstance(), app->GetKeyboard());
+        EXPECT_EQ(Input::Mouse::GetInstance(), app->GetMouse());
+        EXPECT_EQ(app->GetMouse()->GetWindow(), app->GetWindow().GetHandle());
+        EXPECT_NE(Engine::BitmapFont::GetCache(), nullptr);
+
+        ASSERT_NE(app->GetWindow().GetHandle(), nullptr);
+        EXPECT_TRUE(SDL_GetWindowFlags(app->GetWindow().GetHandle()) & SDL_WINDOW_SHOWN);
+        EXPECT_FALSE(SDL_GetWindowFlags(app->GetWindow().GetHandle()) & SDL_WINDOW_RESIZABLE);
+        int w = 0, h = 0;
+        app->GetWindow().GetClientSize(w, h);
+        EXPECT_EQ(w, 160);
+        EXPECT_EQ(h, 120);
+
+        Renderer::DisplaySettings display = app->GetRenderer()->GetDisplaySettings();
+        EXPECT_EQ(display.width, 160);
+        EXPECT_EQ(display.height, 120);
+        EXPECT_EQ(display.refreshRate, 60);
+        EXPECT_EQ(display.window, &app->GetWindow());
+        EXPECT_EQ(display.depthBits, 24);
+        EXPECT_EQ(display.stencilBits, 8);
+        EXPECT_FALSE(app->IsFullScreen());
+        app->SetFullScreen(false);  // already windowed: nothing happens
+        EXPECT_FALSE(app->IsFullScreen());
+        app->SetVSync(true);
+        EXPECT_TRUE(app->GetVSync());
+
+        EXPECT_EQ(app->GetFPS(), 0.0);
+        EXPECT_EQ(app->GetTargetFPS(), 1000.0);
+        EXPECT_EQ(app->GetFramePeriod(), 1.0);
+        EXPECT_FALSE(app->IsFrameLimiterEnabled());
+        EXPECT_TRUE(app->GetBasePath().empty());
+    }
+    EXPECT_EQ(RenderingApplication::GetInstance(), nullptr);
+    EXPECT_FALSE(Renderer::IRenderer::GetInstance());
+    EXPECT_EQ(Input::Keyboard::GetInstance(), nullptr);
+    EXPECT_EQ(Input::Mouse::GetInstance(), nullptr);
+    EXPECT_EQ(Engine::BitmapFont::GetCache(), nullptr);
+}
+
+TEST(RenderingApplicationTest, TheFrameLimiterHoldsSixtyFramesPerSecond) {
+    Core::Ref<CountingApplication> app(new CountingApplication(Windowed(64, 48)));
+    app->SetTargetFPS(60.0);
+    EXPECT_NEAR(app->GetFramePeriod(), 16.6667, 1e-3);
+    app->SetFrameLimiterEnabled(true);
+
+    // About a second of frames; each lasts at least the frame period.
+    const int frames = 60;
+    Core::Stopwatch total;
+    total.Start();
+    for (int i = 0; i < frames; ++i) {
+        app->BeginFrame();
+        app->GetRenderer()->ClearColorBuffer(Renderer::Color(0, 0, 1, 1));
+        app->EndFrame();
+        EXPECT_LE(app->GetFPS(), 60.0 + 1e-6) << "frame " << i;
+    }
+    const double elapsed = total.GetElapsedMilliseconds();
+    EXPECT_GE(elapsed, frames * (1000.0 / 60.0) - 1.0);
+    EXPECT_LT(elapsed, 30000.0) << "loose upper bound";
+    EXPECT_GT(app->yields, 0);
+}
+
+TEST(RenderingApplicationTest, WithoutTheLimiterAFrameNeverYields) {
+    Core::Ref<CountingApplication> app(new CountingApplication(Windowed(64, 48)));
+    app->SetTargetFPS(1.0);  // a period of a second, which the limiter would wait for
+    for (int i = 0; i < 3; ++i) {
+        app->BeginFrame();
+        SDL_Delay(2);
+        app->EndFrame();
+        EXPECT_GT(app->GetFPS(), 1.0);
+        EXPECT_LE(app->GetFPS(), 500.0 + 1e-6) << "at least the 2 ms of the frame are measured";
+    }
+    EXPECT_EQ(app->yields, 0);
+}
+
+TEST(RenderingApplicationTest, ClosingTheWindowAsksToQuit) {
+    Core::Ref<RenderingApplication> app(new RenderingApplication(Windowed(64, 48)));
+    EXPECT_FALSE(QuitPending());
+    bool veto = false;
+    RenderingApplication::OnWindowClose(&app->GetWindow(), veto);
+    EXPECT_FALSE(veto);
+    EXPECT_TRUE(QuitPending());
+}
+
+TEST(RenderingApplicationTest, TheWindowIconIsReadFromAnIcoFileAndClearedWhenItDoesNotLoad) {
+    Core::Ref<RenderingApplication> app(new RenderingApplication(Windowed(64, 48)));
+    WriteIcon("app-icon.ico");
+    app->GetWindow().SetIcon("app-icon.ico");
+    EXPECT_TRUE(HasIconProperty(app->GetWindow().GetHandle()));
+    EXPECT_EQ(app->GetWindow().GetIcon(), "app-icon.ico");
+    app->GetWindow().SetIcon("app-icon-missing.ico");
+    EXPECT_FALSE(HasIconProperty(app->GetWindow().GetHandle()));
+}

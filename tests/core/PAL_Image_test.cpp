@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "PAL_Image.h"
+
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#endif
+#include <stb_image_write.h>
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+namespace {
+
+void Put16(std::vector<uint8_t>& b, uint16_t v) {
+    b.push_back(static_cast<uint8_t>(v));
+    b.push_back(static_cast<uint8_t>(v >> 8));
+}
+void Put32(std::vector<uint8_t>& b, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+std::vector<uint8_t> Png(int w, int h, const std::vector<uint8_t>& rgbaTopFirst) {
+    std::vector<uint8_t> out;
+    stbi_write_png_to_func(
+        [](void* context, void* data, int size) {
+            auto* v = static_cast<std::vector<uint8_t>*>(context);
+            v->insert(v->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+        },
+        &out, w, h, 4, rgbaTopFirst.data(), w * 4);
+    return out;
+}
+
+// A 32-bit DIB as icons store it: BGRA rows bottom first, then the AND mask.
+std::vector<uint8_t> Dib(int w, int h, const std::vector<uint8_t>& rgbaTopFirst, const std::vector<uint8_t>& mask) {
+    std::vector<uint8_t> b;
+    Put32(b, 40);
+    Put32(b, static_cast<uint32_t>(w));
+    Put32(b, static_cast<uint32_t>(2 * h));
+    Put16(b, 1);
+    Put16(b, 32);
+    for (int i = 0; i < 6; ++i) Put32(b, 0);
+    for (int row = h - 1; row >= 0; --row)
+        for (int x = 0; x < w; ++x) {
+            const uint8_t* p = &rgbaTopFirst[(static_cast<std::size_t>(row) * w + x) * 4];
+            b.push_back(p[2]);
+            b.push_back(p[1]);
+            b.push_back(p[0]);
+            b.push_back(p[3]);
+        }
+    b.insert(b.end(), mask.begin(), mask.end());
+    return b;
+}
+
+struct Entry {
+    int w, h;
+    std::vector<uint8_t> data;
+};
+
+std::vector<uint8_t> Ico(const std::vector<Entry>& entries) {
+    std::vector<uint8_t> b;
+    Put16(b, 0);
+    Put16(b, 1);
+    Put16(b, static_cast<uint16_t>(entries.size()));
+    uint32_t offset = 6 + 16 * static_cast<uint32_t>(entries.size());
+    for (const Entry& e : entries) {
+        b.push_back(static_cast<uint8_t>(e.w));
+        b.push_back(static_cast<uint8_t>(e.h));
+        b.push_back(0);
+        b.push_back(0);
+        Put16(b, 1);
+        Put16(b, 32);
+        Put32(b, static_cast<uint32_t>(e.data.size()));
+        Put32(b, offset);
+        offset += static_cast<uint32_t>(e.data.size());
+    }
+    for (const Entry& e : entries) b.insert(b.end(), e.data.begin(), e.data.end());
+    return b;
+}
+
+std::vector<uint8_t> Fill(int w, int h, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    std::vector<uint8_t> v;
+    for (int i = 0; i < w * h; ++i) {
+        v.push_back(r);
+        v.push_back(g);
+        v.push_back(b);
+        v.push_back(a);
+    }
+    return v;
+}
+
+}  // namespace
+
+TEST(IconReader, TakesTheLargestPngOrDibEntry) {
+    std::vector<uint8_t> big = Fill(4, 2, 10, 20, 30, 255);
+    big[3] = 0;  // top-left transparent
+    const std::vector<uint8_t> ico =
+        Ico({{2, 2, Dib(2, 2, Fill(2, 2, 1, 2, 3, 255), std::vector<uint8_t>(8, 0))}, {4, 2, Png(4, 2, big)}});
+    PAL::Image image;
+    ASSERT_TRUE(PAL::DecodeIcon(ico.data(), ico.size(), image));
+    EXPECT_EQ(image.width, 4);
+    EXPECT_EQ(image.height, 2);
+    EXPECT_EQ(image.pixels[3], 0);
+    EXPECT_EQ(image.pixels[4], 10);
+    EXPECT_EQ(image.pixels[7], 255);
+}
+
+TEST(IconReader, DibPixelsAreTopFirstRgbaWithAlphaOrTheAndMask) {
+    std::vector<uint8_t> pixels = Fill(2, 2, 0, 0, 0, 255);
+    pixels[0] = 200;  // top-left red
+    pixels[3] = 128;
+    const std::vector<uint8_t> ico = Ico({{2, 2, Dib(2, 2, pixels, std::vector<uint8_t>(8, 0))}});
+    PAL::Image image;
+    ASSERT_TRUE(PAL::DecodeIcon(ico.data(), ico.size(), image));
+    EXPECT_EQ(image.pixels[0], 200);
+    EXPECT_EQ(image.pixels[3], 128);
+    EXPECT_EQ(image.pixels[7], 255);
+
+    // Every alpha 0: opacity from the mask (1 = transparent). Mask rows are
+    // bottom first, 4 bytes each; the top row's left pixel is transparent.
+    std::vector<uint8_t> mask = {0x00, 0, 0, 0, 0x80, 0, 0, 0};
+    const std::vector<uint8_t> old = Ico({{2, 2, Dib(2, 2, Fill(2, 2, 9, 9, 9, 0), mask)}});
+    ASSERT_TRUE(PAL::DecodeIcon(old.data(), old.size(), image));
+    EXPECT_EQ(image.pixels[3], 0);
+    EXPECT_EQ(image.pixels[7], 255);
+    EXPECT_EQ(image.pixels[11], 255);
+}
+
+TEST(IconReader, AnythingElseIsRefused) {
+    PAL::Image image;
+    const std::vector<uint8_t> png = Png(2, 2, Fill(2, 2, 1, 1, 1, 255));
+    std::vector<uint8_t> dib24 = Dib(2, 2, Fill(2, 2, 1, 1, 1, 255), std::vector<uint8_t>(8, 0));
+    dib24[14] = 24;
+    std::vector<uint8_t> truncated = Ico({{2, 2, png}});
+    truncated.resize(truncated.size() - 10);
+    std::vector<uint8_t> badOffset = Ico({{2, 2, png}});
+    badOffset[18] = 0xFF;
+    badOffset[19] = 0xFF;
+    badOffset[20] = 0xFF;
+    std::vector<uint8_t> cursor = Ico({{2, 2, png}});
+    cursor[2] = 2;  // a cursor file, not an icon
+    std::vector<uint8_t> manyEntries = Ico({{2, 2, png}});
+    manyEntries[4] = 0xFF;
+    const std::vector<std::vector<uint8_t>> bad = {
+        {}, {0, 0, 1, 0}, png, Ico({{2, 2, dib24}}), truncated, badOffset, cursor, manyEntries,
+        Ico({{2, 2, {1, 2, 3}}})};
+    for (std::size_t i = 0; i < bad.size(); ++i)
+        EXPECT_FALSE(PAL::DecodeIcon(bad[i].data(), bad[i].size(), image)) << "case " << i;
+    EXPECT_FALSE(PAL::LoadIconFile("no-such-icon.ico", image));
+    EXPECT_EQ(PAL::LoadIconSurface("no-such-icon.ico"), nullptr);
+}
+
+TEST(IconReader, LoadsAFileIntoASurface) {
+    const std::vector<uint8_t> ico = Ico({{3, 2, Png(3, 2, Fill(3, 2, 7, 8, 9, 255))}});
+    std::FILE* f = std::fopen("icon-test.ico", "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(ico.data(), 1, ico.size(), f);
+    std::fclose(f);
+    SDL_Surface* surface = PAL::LoadIconSurface("icon-test.ico");
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(surface->w, 3);
+    EXPECT_EQ(surface->h, 2);
+    const uint8_t* p = static_cast<const uint8_t*>(surface->pixels);
+    EXPECT_EQ(p[0], 7);
+    EXPECT_EQ(p[2], 9);
+    SDL_FreeSurface(surface);
+}
+
+TEST(ImageDecoding, ResizeKeepsAnEqualSizeAndRefusesNonsense) {
+    PAL::Image in;
+    in.width = 2;
+    in.height = 1;
+    in.pixels = {1, 2, 3, 4, 5, 6, 7, 8};
+    PAL::Image out;
+    ASSERT_TRUE(PAL::ResizeImage(in, 2, 1, out));
+    EXPECT_EQ(out.pixels, in.pixels);
+    ASSERT_TRUE(PAL::ResizeImage(in, 4, 2, out));
+    EXPECT_EQ(out.pixels.size(), 32u);
+    EXPECT_FALSE(PAL::ResizeImage(in, 0, 2, out));
+    EXPECT_FALSE(PAL::ResizeImage(in, 70000, 1, out));
+    in.pixels.resize(4);
+    EXPECT_FALSE(PAL::ResizeImage(in, 4, 2, out)) << "too few source pixels";
+    EXPECT_FALSE(PAL::DecodeImage(nullptr, 0, out));
+    const uint8_t garbage[16] = {1, 2, 3};
+    EXPECT_FALSE(PAL::DecodeImage(garbage, sizeof garbage, out));
+}
