@@ -223,6 +223,16 @@ TEST_F(TextureTest, ImagesLargerThanTheDeviceAreRescaledToAPowerOfTwo) {
     EXPECT_EQ(image.width, maxSize);
     EXPECT_EQ(image.height, 1);
     EXPECT_EQ(image.At(maxSize / 2, 0), kGreen);
+
+    // The same for a raw surface, resampled by GLU.
+    std::vector<uint8_t> raw = RawSurface(0, width, 1, width * 4, 0);
+    for (int i = 0; i < width; ++i) raw.insert(raw.end(), {0, 0, 200, 255});
+    rt::WriteFile("tex-too-wide.raw", raw);
+    auto rawTexture = LoadTexture("tex-too-wide.raw", false);
+    EXPECT_EQ(rawTexture->GetWidth(), width);
+    TexImage rawImage = ReadTexture(*rawTexture);
+    EXPECT_EQ(rawImage.width, maxSize);
+    EXPECT_EQ(rawImage.At(maxSize / 2, 0), (rt::Rgba{0, 0, 200, 255}));
 }
 
 TEST_F(TextureTest, RawSurfaceFilesAndTheirChecks) {
