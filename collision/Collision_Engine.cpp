@@ -14,7 +14,6 @@ constexpr int32_t kMaxLayers = 256;
 
 CollisionEngine::~CollisionEngine() { Clear(); }
 
-void CollisionEngine::PushToScript(lua_State* state) { Core::PushUserdata(state, this, "CollisionEngine"); }
 
 int32_t CollisionEngine::AddLayer() {
     layers.reserve(layers.size() + 1);  // the push below cannot throw then

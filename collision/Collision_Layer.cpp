@@ -98,7 +98,6 @@ CollisionLayer::CollisionLayer(ForLoadTag) {}
 
 CollisionLayer::~CollisionLayer() { DestroyAll(); }
 
-void CollisionLayer::PushToScript(lua_State* state) { Core::PushUserdata(state, this, "CollisionLayer"); }
 
 void CollisionLayer::DestroyAll() {
     DeleteTable(dynamicObjects, dynamicCount);

@@ -28,9 +28,6 @@ int32_t TruncToInt(float v) {
 
 // ---------------------------------------------------------------------- Tile
 
-void Tile::PushToScript(lua_State* state) { Core::PushUserdata(state, this, "Tile"); }
-void Cell::PushToScript(lua_State* state) { Core::PushUserdata(state, this, "Cell"); }
-void TileMap::PushToScript(lua_State* state) { Core::PushUserdata(state, this, "CollisionTileMap"); }
 
 uint8_t Tile::CurrentId() const {
     if (currentIndex < 0 || static_cast<std::size_t>(currentIndex) >= tags.size()) return 0;
