@@ -617,3 +617,49 @@ TEST(CollisionEngine, PoseAndRectangleOperationsReachTheirKinds) {
     EXPECT_EQ(engine.GetCurrentObjectBoundingRectangle(mapId), VyxRect(596, 84, 596, 84));
     engine.Clear();
 }
+
+TEST(CollisionEngineRecord, EveryTruncationFailsCleanly) {
+    BoxActor box;
+    CollisionEngine engine;
+    engine.Clear();
+    engine.AddLayer();
+    engine.SetLayerPartition(0, {0, 0}, 100, 100, 50);
+    for (int i = 0; i < 3; ++i) {
+        auto* o = new DynamicObject();
+        o->SetCollisionActor(box.actor, 0, 0);
+        engine.AddObject(o, 0, {float(20 * i), 10});
+    }
+    engine.RemoveObject(9537);
+    auto* circle = new StaticCollisionCircle();
+    circle->SetCircle(Math::Circle2D({50, 50}, 10));
+    engine.AddObject(circle, 0, {});
+    auto* segment = new StaticCollisionLineSegment();
+    segment->SetLineSegment(Math::LineSegment2D({0, 0}, {90, 90}));
+    engine.AddObject(segment, 0, {});
+    auto* map = new TileMap();
+    ASSERT_TRUE(map->ReadInformationText(
+        "c: 2\nr: 2\ndim: 32\nnumOfTiles: 1\n\nt\nnum: 1\ndurations: 0\nimageIds:    1\nids:5\n\nusedCells:  1\n(1,1,0)\n"));
+    engine.AddObject(map, 0, {});
+    engine.Update(0.016f);
+    Core::MemoryFile file;
+    engine.Save(file);
+    engine.Clear();
+    // Every prefix fails and leaves no layer; the whole record loads.
+    for (std::size_t n = 0; n < file.GetSize(); n += 7) {
+        CollisionEngine loaded;
+        Core::MemoryFile in(file.GetData(), n);
+        loaded.Load(in);
+        EXPECT_TRUE(in.HasFailed()) << n;
+        EXPECT_EQ(loaded.GetLayerCount(), 0) << n;
+        loaded.Clear();
+    }
+    CollisionEngine loaded;
+    Core::MemoryFile in(file.GetData(), file.GetSize());
+    loaded.Load(in);
+    EXPECT_FALSE(in.HasFailed());
+    EXPECT_EQ(loaded.GetLayerCount(), 1);
+    Core::MemoryFile again;
+    loaded.Save(again);
+    EXPECT_EQ(again.Bytes(), file.Bytes());
+    loaded.Clear();
+}

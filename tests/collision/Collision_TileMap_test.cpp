@@ -428,3 +428,36 @@ TEST(TileMapRecord, DamagedCountsFailTheFileWithoutLargeAllocations) {
         EXPECT_EQ(loaded.rows * loaded.columns, 0);
     }
 }
+
+TEST(TileMapFile, EveryTruncationIsReadSafely) {
+    const std::string full = kTwoTiles;
+    for (std::size_t n = 0; n < full.size(); ++n) {
+        TileMap map;
+        const bool accepted = map.ReadInformationText(full.substr(0, n));
+        if (!accepted) {
+            EXPECT_TRUE(map.cells.empty()) << n;
+            continue;
+        }
+        EXPECT_EQ(map.cells.size(), 256u) << n;
+        EXPECT_LE(UsedCells(map).size(), 3u) << n;
+        for (const Cell& cell : map.cells) {
+            if (cell.isUsed) {
+                EXPECT_NE(cell.MyTile, nullptr) << n;
+            }
+        }
+    }
+}
+
+TEST(TileMapRecord, EveryTruncationFailsCleanly) {
+    TileMap map;
+    ASSERT_TRUE(map.ReadInformationText(kTwoTiles));
+    Core::MemoryFile file;
+    map.Save(file);
+    for (std::size_t n = 0; n < file.GetSize(); ++n) {
+        Core::MemoryFile in(file.GetData(), n);
+        TileMap loaded;
+        loaded.Load(in);
+        EXPECT_TRUE(in.HasFailed()) << n;
+        EXPECT_TRUE(loaded.cells.empty()) << n;
+    }
+}
