@@ -80,13 +80,19 @@ public:
 
 private:
     // Another X client destroys the window, as a user closing it would.
+    // xdotool dies on an X error when another test's window disappears
+    // while it walks the window tree, so it is retried.
     void StartCloser() {
-        std::vector<std::string> args{"xdotool", "search", "--sync", "--name", "^" + g_title + "$", "windowclose"};
+        std::vector<std::string> args{
+            "sh", "-c",
+            "for i in $(seq 100); do xdotool search --sync --name \"$0\" windowclose 2>/dev/null && exit 0; "
+            "sleep 0.1; done; exit 1",
+            "^" + g_title + "$"};
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(&a[0]);
         argv.push_back(nullptr);
-        if (posix_spawnp(&g_closer, "xdotool", nullptr, nullptr, argv.data(), environ) != 0) {
-            ADD_FAILURE() << "cannot start xdotool";
+        if (posix_spawnp(&g_closer, "sh", nullptr, nullptr, argv.data(), environ) != 0) {
+            ADD_FAILURE() << "cannot start the closer";
             Quit();
         }
     }

@@ -22,8 +22,11 @@ TEST(AmblerootExecutable, OpensItsWindowAndExitsWithZeroWhenTheWindowIsClosed) {
     char* argv[] = {&game[0], nullptr};
     ASSERT_EQ(posix_spawn(&pid, game.c_str(), nullptr, nullptr, argv, environ), 0);
 
-    std::string command = "timeout 60 xdotool search --sync --pid " + std::to_string(pid) +
-                          " --name '^Ambleroot$' getwindowgeometry --shell %1 windowclose %1";
+    // xdotool dies on an X error when another test's window disappears while
+    // it walks the window tree, so it is retried.
+    std::string command = "timeout 60 sh -c 'until xdotool search --sync --pid " + std::to_string(pid) +
+                          " --name \"^Ambleroot$\" getwindowgeometry --shell %1 windowclose %1 2>/dev/null;"
+                          " do sleep 0.1; done'";
     std::FILE* out = ::popen(command.c_str(), "r");
     ASSERT_NE(out, nullptr);
     std::string shell;
