@@ -119,6 +119,7 @@ OGLRenderer::OGLRenderer(const DisplaySettings& settings) : settings_(settings) 
 
     context_ = new (CORE_HERE) RenderingContext(window, format);
     context_->MakeCurrent(window);
+    adapter_->DescribeCurrentContext();
 
     FillExtensions();
     if (std::find(glExtensions_.begin(), glExtensions_.end(), "GL_ARB_multitexture") != glExtensions_.end()) {

@@ -3,10 +3,10 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "PAL_System.h"
-#include "PAL_Window.h"
 
 namespace Renderer {
 
@@ -28,40 +28,23 @@ void Load(F& slot, const char* name) {
     slot = reinterpret_cast<F>(SDL_GL_GetProcAddress(name));
 }
 
-// A hidden 100 x 100 window with an OpenGL context, current while it lives;
-// the previous context is current again afterwards.
-class DummyRenderContext {
-public:
-    DummyRenderContext() : window_(100, 100) {
-        previousWindow_ = SDL_GL_GetCurrentWindow();
-        previousContext_ = SDL_GL_GetCurrentContext();
-        PAL::SetApiCallContext("SDL_GL_CreateContext", "Renderer::DummyRenderContext::DummyRenderContext", __LINE__,
-                               kSource);
-        context_ = window_.GetHandle() ? SDL_GL_CreateContext(window_.GetHandle()) : nullptr;
-        PAL::CheckApiCall(context_ == nullptr);
-        if (context_) LoadExtensionEntryPoints();
+// The video subsystem, as the platform window starts it.
+bool EnsureVideo() {
+    if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+    static bool quitAtExit = false;
+    if (!quitAtExit) {
+        quitAtExit = true;
+        std::atexit(&SDL_Quit);
     }
-    ~DummyRenderContext() {
-        if (context_) {
-            SDL_GL_MakeCurrent(window_.GetHandle(), nullptr);
-            SDL_GL_DeleteContext(context_);
-        }
-        if (previousContext_) SDL_GL_MakeCurrent(previousWindow_, previousContext_);
-    }
-    bool IsCurrent() const { return context_ != nullptr; }
-
-private:
-    PAL::Window window_;
-    SDL_GLContext context_ = nullptr;
-    SDL_Window* previousWindow_ = nullptr;
-    SDL_GLContext previousContext_ = nullptr;
-};
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
 
 // The format of the current context's window.
 PixelFormatDescription DescribeCurrentFormat() {
     PixelFormatDescription d;
     int v = 0;
-    d.index = 1;
+    d.index = Adapter::kWindowPixelFormat;
     if (SDL_GL_GetAttribute(SDL_GL_RED_SIZE, &v) == 0) d.redBits = v;
     if (SDL_GL_GetAttribute(SDL_GL_GREEN_SIZE, &v) == 0) d.greenBits = v;
     if (SDL_GL_GetAttribute(SDL_GL_BLUE_SIZE, &v) == 0) d.blueBits = v;
@@ -156,19 +139,21 @@ std::vector<int32_t> DisplayModes::GetRefreshRates(int32_t colorBits, const Reso
 
 Adapter::Adapter() {
     g_adapter = this;
-    DummyRenderContext dummy;
+    EnsureVideo();
     modes_ = DisplayModes::FromSystem();
     desktop_ = DisplayModes::GetCurrentDisplayMode();
-    if (dummy.IsCurrent()) {
-        OpenGLExtensions extensions;
-        extensions.Fill();
-        extensions_ = extensions.windowSystem;
-        swapControl_ = std::find(extensions_.begin(), extensions_.end(), "WGL_EXT_swap_control") != extensions_.end();
-        PixelFormatDescription format = DescribeCurrentFormat();
-        multisampling_ = format.multisampling;
-        if (multisampling_) sampleCounts_.push_back(format.samples);
-        pixelFormats_.push_back(format);
-    }
+}
+
+void Adapter::DescribeCurrentContext() {
+    if (!pixelFormats_.empty() || !SDL_GL_GetCurrentContext()) return;
+    OpenGLExtensions extensions;
+    extensions.Fill();
+    extensions_ = extensions.windowSystem;
+    swapControl_ = std::find(extensions_.begin(), extensions_.end(), "WGL_EXT_swap_control") != extensions_.end();
+    PixelFormatDescription format = DescribeCurrentFormat();
+    multisampling_ = format.multisampling;
+    if (multisampling_) sampleCounts_.push_back(format.samples);
+    pixelFormats_.push_back(format);
 }
 
 Adapter::~Adapter() {
@@ -209,9 +194,7 @@ void Adapter::SetFullScreen(bool on) {
     }
 }
 
-int32_t Adapter::ChoosePixelFormat(const PixelFormatDescription&) {
-    return pixelFormats_.empty() ? 0 : pixelFormats_.front().index;
-}
+int32_t Adapter::ChoosePixelFormat(const PixelFormatDescription&) { return kWindowPixelFormat; }
 
 AdapterHandle::AdapterHandle() {
     ++g_handleCount;

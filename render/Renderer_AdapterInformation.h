@@ -1,6 +1,6 @@
 #pragma once
-// What the graphics adapter offers (display modes, pixel formats, window-system
-// extensions, the extension entry points) and the display-mode changes of
+// What the graphics adapter offers (display modes, the pixel format of the
+// rendering context, window-system extensions, the extension entry points) and the display-mode changes of
 // full-screen play; the rendering context that owns the renderer's OpenGL
 // context.
 #include <cstddef>
@@ -95,9 +95,13 @@ public:
     // The window that full-screen modes apply to.
     void SetWindow(SDL_Window* window) { window_ = window; }
 
-    // The format the window system makes windows with (index 1), or 0 when
-    // none is known.
+    // The window system fixes a window's format when the window is made (from
+    // PAL::GLSettings): every requirement gets that format, index 1.
+    static constexpr int32_t kWindowPixelFormat = 1;
     int32_t ChoosePixelFormat(const PixelFormatDescription& requirement);
+    // Describes the format, the swap control and the multisampling of the
+    // current OpenGL context (the first call that finds one).
+    void DescribeCurrentContext();
 
     bool IsSwapControlAvailable() const { return swapControl_; }
     bool IsMultisamplingAvailable() const { return multisampling_; }

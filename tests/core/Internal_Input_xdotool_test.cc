@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -15,7 +14,17 @@
 #include "Internal_Mouse.h"
 #include "PAL_Window.h"
 
+// Last: the X11 headers define macros that clash with engine names.
+#include <SDL_syswm.h>
+
 namespace {
+
+unsigned long XWindowId(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
+    return static_cast<unsigned long>(info.info.x11.window);
+}
 
 struct Seen {
     bool trigger = false, held = false, up = false, position = false, inWindow = false;
@@ -26,11 +35,11 @@ struct Seen {
 
 TEST(RealInput, XdotoolDrivesTheKeyboardAndTheMouseOfTheWindow) {
     if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is not installed";
-    const std::string title = "AmblerootInput" + std::to_string(::getpid());
     // Top left, away from the centred windows of other tests.
     PAL::Window window(320, 240);
     ASSERT_NE(window.GetHandle(), nullptr);
-    window.SetTitle(title);
+    ASSERT_NE(XWindowId(window.GetHandle()), 0ul) << "an X11 window";
+    window.SetTitle("Ambleroot input test");
     window.SetPosition(0, 0);
     window.SetVisible(true);
 
@@ -44,9 +53,11 @@ TEST(RealInput, XdotoolDrivesTheKeyboardAndTheMouseOfTheWindow) {
     Seen seen;
     for (int attempt = 0; attempt < 3 && !seen.All(); ++attempt) {
         seen = Seen();
-        const std::string command = "xdotool search --sync --name '^" + title +
-                                    "$' windowraise %1 windowfocus --sync %1 sleep 0.3 keydown Left sleep 0.8 "
-                                    "keyup Left >/dev/null 2>&1 &";
+        // By window id: a search walks every window of the display, and fails
+        // when another test's window goes away meanwhile.
+        const std::string id = std::to_string(XWindowId(window.GetHandle()));
+        const std::string command = "xdotool windowraise " + id + " windowfocus --sync " + id +
+                                    " sleep 0.3 keydown Left sleep 0.8 keyup Left >/dev/null 2>&1 &";
         ASSERT_EQ(std::system(command.c_str()), 0);
         Core::Stopwatch watch;
         watch.Start();

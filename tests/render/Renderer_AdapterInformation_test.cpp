@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 
+#include <memory>
+
+#include "Internal_OGLRenderer.h"
+#include "PAL_Window.h"
 #include "Renderer_AdapterInformation.h"
 
 using namespace Renderer;
@@ -83,11 +87,7 @@ TEST(AdapterTest, HandlesShareOneAdapterThatDescribesTheSystem) {
         const DisplayMode desktop = first->GetDesktopMode();
         EXPECT_GT(desktop.width, 100);
         EXPECT_TRUE(first->GetDisplayModes().Contains(first->GetDisplayModes().FindBestMode(desktop)));
-        ASSERT_EQ(first->GetPixelFormats().size(), 1u);
-        const PixelFormatDescription& format = first->GetPixelFormats()[0];
-        EXPECT_EQ(format.index, 1);
-        EXPECT_GE(format.depthBits, 24);
-        EXPECT_GE(format.stencilBits, 8);
+        EXPECT_TRUE(first->GetPixelFormats().empty()) << "described once a context is current";
         EXPECT_EQ(first->ChoosePixelFormat(PixelFormatDescription()), 1);
 
         first->SetRequestedMode(desktop);
@@ -97,8 +97,26 @@ TEST(AdapterTest, HandlesShareOneAdapterThatDescribesTheSystem) {
         EXPECT_FALSE(first->IsFullScreenActive());
         first->SetFullScreen(false);
         EXPECT_FALSE(first->IsFullScreenActive());
-        EXPECT_EQ(SDL_GL_GetCurrentContext(), nullptr) << "the probing context is gone";
     }
     EXPECT_EQ(AdapterHandle::GetCount(), 0);
     EXPECT_FALSE(Adapter::GetInstance());
+}
+
+TEST(AdapterTest, TheRenderersContextDescribesThePixelFormat) {
+    auto window = std::make_unique<PAL::Window>(32, 32);
+    ASSERT_NE(window->GetHandle(), nullptr);
+    DisplaySettings settings(32, 32);
+    settings.window = window.get();
+    auto renderer = IRenderer::Create(settings);
+    Core::Ref<Adapter> adapter = Adapter::GetInstance();
+    ASSERT_TRUE(adapter);
+    ASSERT_EQ(adapter->GetPixelFormats().size(), 1u);
+    const PixelFormatDescription& format = adapter->GetPixelFormats()[0];
+    EXPECT_EQ(format.index, 1);
+    EXPECT_GE(format.depthBits, 24);
+    EXPECT_GE(format.stencilBits, 8);
+    EXPECT_EQ(window->GetPixelFormat(), 1);
+    EXPECT_EQ(adapter->IsSwapControlAvailable(), static_cast<const OGLRenderer*>(renderer.Get())->IsSwapControlAvailable());
+    adapter.Reset();
+    renderer.Reset();
 }
