@@ -4,9 +4,14 @@
 
 namespace Core {
 
-ClassRecord::ClassRecord(const char* className, ClassFactory classFactory)
-    : name(className), factory(classFactory) {
-    ClassRegistry::Get().emplace(className, classFactory);
+ClassRecord::ClassRecord(const char* className, ClassFactory classFactory) {
+    ClassRegistry::Register(*this, className, classFactory);
+}
+
+void ClassRegistry::Register(ClassRecord& record, const char* name, ClassFactory factory) {
+    record.name = name;
+    record.factory = factory;
+    Get().emplace(name, factory);
 }
 
 ClassRegistry::Map& ClassRegistry::Get() {

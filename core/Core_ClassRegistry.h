@@ -12,7 +12,7 @@ using ClassFactory = Object* (*)();
 struct ClassRecord {
     const char* name;
     ClassFactory factory;
-    // Registers the class; an existing name keeps its first entry.
+    // Registers the class (ClassRegistry::Register).
     ClassRecord(const char* className, ClassFactory classFactory);
 };
 
@@ -20,6 +20,9 @@ class ClassRegistry {
 public:
     using Map = std::map<std::string, ClassFactory>;
     static Map& Get();
+    // Fills the record and enters name -> factory; an existing name keeps
+    // its first entry.
+    static void Register(ClassRecord& record, const char* name, ClassFactory factory);
     // A new object of the named class (count 0), or null for an unknown name.
     // Unknown names are never inserted.
     static Object* Create(const std::string& name);

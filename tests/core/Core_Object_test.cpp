@@ -115,6 +115,26 @@ TEST(Allocator, EngineContainersUseThePool) {
     EXPECT_EQ(m.at(3), 4);
 }
 
+namespace {
+Core::Object* MakeObject() { return new Core::Object(); }
+Core::Object* MakeNothing() { return nullptr; }
+}  // namespace
+
+TEST(ClassRegistry, RegisterFillsTheRecordAndANameKeepsItsFirstFactory) {
+    const char* name = "ClassRegistryTest::Registered";
+    Core::ClassRecord first(name, &MakeObject);
+    EXPECT_EQ(first.name, name);
+    EXPECT_EQ(first.factory, &MakeObject);
+    Core::ClassRecord second(name, &MakeNothing);
+    EXPECT_EQ(second.factory, &MakeNothing);
+    Core::Ref<Core::Object> made = Core::ClassRegistry::Create(name);
+    EXPECT_TRUE(made);  // still the first factory
+    Core::ClassRegistry::Register(second, "ClassRegistryTest::Other", &MakeObject);
+    EXPECT_STREQ(second.name, "ClassRegistryTest::Other");
+    EXPECT_EQ(second.factory, &MakeObject);
+    EXPECT_TRUE(Core::ClassRegistry::IsRegistered("ClassRegistryTest::Other"));
+}
+
 TEST(ClassRegistry, EachCreateMakesANewObjectAndUnknownNamesStayUnknown) {
     Core::Ref<Core::Object> a = Core::ClassRegistry::Create("Object");
     Core::Ref<Core::Object> b = Core::ClassRegistry::Create("Object");
