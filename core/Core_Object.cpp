@@ -13,6 +13,14 @@ void PushUserdata(lua_State* state, const void* object, const char* metatableNam
     lua_setmetatable(state, -2);
 }
 
+void* NewUserdataCopyBlock(lua_State* state, std::size_t size, const char* metatableName) {
+    auto* block = static_cast<void**>(lua_newuserdata(state, sizeof(void*) + size));
+    block[0] = nullptr;
+    lua_getfield(state, LUA_REGISTRYINDEX, metatableName);
+    lua_setmetatable(state, -2);
+    return block + 1;
+}
+
 LuaScript* Base::GetScript() { return nullptr; }
 
 void Base::PushToScript(lua_State* state) { PushUserdata(state, this, "Object"); }

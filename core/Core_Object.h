@@ -18,6 +18,15 @@ class File;
 // `metatableName` in the script registry (nil metatable when none is there).
 void PushUserdata(lua_State* state, const void* object, const char* metatableName);
 
+// Pushes a full userdata that owns a copy of `value`: its first word points at
+// the copy, which lies right after that word in the same block, so the copy
+// goes with the userdata. Returns the copy.
+template <class T>
+T* PushUserdataCopy(lua_State* state, const T& value, const char* metatableName);
+// The storage of PushUserdataCopy: a new userdata of one null pointer and
+// `size` bytes, with its metatable; returns the bytes after the pointer.
+void* NewUserdataCopyBlock(lua_State* state, std::size_t size, const char* metatableName);
+
 class Base {
 public:
     Base() = default;
@@ -124,6 +133,16 @@ private:
 
     T* p_ = nullptr;
 };
+
+template <class T>
+T* PushUserdataCopy(lua_State* state, const T& value, const char* metatableName) {
+    static_assert(alignof(T) <= alignof(void*), "the copy must fit the userdata alignment");
+    void* storage = NewUserdataCopyBlock(state, sizeof(T), metatableName);
+    T* copy = ::new (storage) T(value);
+    // Set only once the copy exists, so a collector never sees a half-made one.
+    static_cast<void**>(storage)[-1] = copy;
+    return copy;
+}
 
 }  // namespace Core
 

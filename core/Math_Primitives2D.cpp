@@ -3,11 +3,7 @@
 // order of operations in single precision.
 #include "Math_Primitives2D.h"
 
-#include <algorithm>
 #include <cmath>
-#include <new>
-
-#include <lua.hpp>
 
 #include "Core_File.h"
 #include "Core_Object.h"
@@ -182,19 +178,6 @@ int ClassifySegments(const LineSegment2D& self, const LineSegment2D& other, Vect
     return CollinearApart;
 }
 
-// Pushes a copy of value as userdata whose first word points at the copy,
-// which is stored right after it in the same block.
-template <class T>
-int PushCopy(lua_State* state, const T& value, const char* metatableName) {
-    static_assert(alignof(T) <= alignof(void*), "the copy must fit the userdata alignment");
-    void* block = lua_newuserdata(state, sizeof(void*) + sizeof(T));
-    T* copy = new (static_cast<char*>(block) + sizeof(void*)) T(value);
-    *static_cast<void**>(block) = copy;
-    lua_getfield(state, LUA_REGISTRYINDEX, metatableName);
-    lua_setmetatable(state, -2);
-    return 1;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- Vector2D
@@ -365,7 +348,8 @@ void LineSegment2D::Read(Core::File& file) {
 }
 
 int LineSegment2D::PushCopyToScript(lua_State* state, const LineSegment2D& segment) {
-    return PushCopy(state, segment, "LineSegment2D");
+    Core::PushUserdataCopy(state, segment, "LineSegment2D");
+    return 1;
 }
 
 // ---------------------------------------------------------------- Circle2D
@@ -505,7 +489,10 @@ int Ray2D::ClassifyToRay(const Ray2D& other, Vector2D& point, LineSegment2D& ove
     return CollinearApart;
 }
 
-int Ray2D::PushCopyToScript(lua_State* state, const Ray2D& ray) { return PushCopy(state, ray, "Ray2D"); }
+int Ray2D::PushCopyToScript(lua_State* state, const Ray2D& ray) {
+    Core::PushUserdataCopy(state, ray, "Ray2D");
+    return 1;
+}
 
 // ------------------------------------------------------------------ Line2D
 

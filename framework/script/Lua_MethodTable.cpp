@@ -280,6 +280,7 @@ void* CheckObject(lua_State* state, int index, const char* className) {
     return object;
 }
 
+// The block layout of Core::PushUserdataCopy.
 bool OwnsCopy(lua_State* state, int index) {
     if (lua_type(state, index) != LUA_TUSERDATA || lua_objlen(state, index) <= sizeof(void*)) return false;
     auto* block = static_cast<char*>(lua_touserdata(state, index));

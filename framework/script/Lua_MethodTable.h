@@ -39,7 +39,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <new>
 #include <type_traits>
 #include <utility>
 
@@ -259,18 +258,12 @@ T* CheckObject(lua_State* state, int index, const char* className) {
 // (a copy pushed with PushCopy).
 bool OwnsCopy(lua_State* state, int index);
 
-// Pushes a copy of `value` that the script owns: the copy lives inside the
-// userdata block, after the pointer to it, and goes with the userdata (the
-// metatable's __gc runs its destructor). Only for value types: never for a
+// Pushes a copy of `value` that the script owns (Core::PushUserdataCopy); the
+// metatable's __gc runs its destructor. Only for value types: never for a
 // counted Core::Object.
 template <class T>
 void PushCopy(lua_State* state, const T& value, const char* className) {
-    static_assert(alignof(T) <= alignof(void*), "the copy must fit the userdata alignment");
-    void* block = lua_newuserdata(state, sizeof(void*) + sizeof(T));
-    T* copy = ::new (static_cast<char*>(block) + sizeof(void*)) T(value);
-    *static_cast<void**>(block) = copy;
-    lua_getfield(state, LUA_REGISTRYINDEX, className);
-    lua_setmetatable(state, -2);
+    Core::PushUserdataCopy(state, value, className);
 }
 
 }  // namespace Script
