@@ -32,6 +32,48 @@ void ComputePriorities() {
     g_priorities[4] = max;
 }
 
+// Sets the stop flag; `lower` drops the thread to the lowest priority.
+void RequestStop(Thread* thread, bool lower) {
+    thread->stopRequested = true;
+    if (!lower) return;
+    sched_param param{};
+    param.sched_priority = ThreadManager::GetPriority(ThreadManager::kLowest);
+    pthread_setschedparam(thread->handle, SCHED_OTHER, &param);
+}
+
+// Destroys a lock or condition, held or waited on as it may be.
+void DestroyOne(pthread_mutex_t* mutex) {
+    if (pthread_mutex_trylock(mutex) == 0) pthread_mutex_unlock(mutex);
+    pthread_mutex_destroy(mutex);
+}
+void DestroyOne(pthread_rwlock_t* lock) {
+    if (pthread_rwlock_trywrlock(lock) == 0) pthread_rwlock_unlock(lock);
+    pthread_rwlock_destroy(lock);
+}
+void DestroyOne(pthread_cond_t* condition) {
+    pthread_cond_broadcast(condition);
+    pthread_cond_destroy(condition);
+}
+
+template <class T>
+void DestroyEvery(std::list<T>& list, void (*destroy)(T*)) {
+    for (T& item : list) destroy(&item);
+    list.clear();
+}
+
+// Destroys the list element at `handle` and removes it; a handle not in the
+// list is left alone.
+template <class T>
+void DestroyListed(std::list<T>& list, T* handle, void (*destroy)(T*)) {
+    if (!handle) return;
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        if (&*it != handle) continue;
+        destroy(handle);
+        list.erase(it);
+        return;
+    }
+}
+
 struct HandoverLock {
     HandoverLock() { pthread_mutex_lock(&g_handover); }
     ~HandoverLock() { pthread_mutex_unlock(&g_handover); }
@@ -95,22 +137,10 @@ ThreadManager::~ThreadManager() {
     shuttingDown_ = true;
     StopAllThreads(false);
 
-    for (pthread_mutex_t& m : mutexes_) {
-        if (pthread_mutex_trylock(&m) == 0) pthread_mutex_unlock(&m);
-        pthread_mutex_destroy(&m);
-    }
-    mutexes_.clear();
+    DestroyEvery(mutexes_, &DestroyOne);
     ownMutex_ = nullptr;
-    for (pthread_rwlock_t& l : readWriteLocks_) {
-        if (pthread_rwlock_trywrlock(&l) == 0) pthread_rwlock_unlock(&l);
-        pthread_rwlock_destroy(&l);
-    }
-    readWriteLocks_.clear();
-    for (pthread_cond_t& c : conditions_) {
-        pthread_cond_broadcast(&c);
-        pthread_cond_destroy(&c);
-    }
-    conditions_.clear();
+    DestroyEvery(readWriteLocks_, &DestroyOne);
+    DestroyEvery(conditions_, &DestroyOne);
     threads_.clear();
 }
 
@@ -200,27 +230,14 @@ bool ThreadManager::IsListed(Thread* thread) const {
 
 void ThreadManager::StopThread(Thread* thread, bool lowerPriority) {
     if (!thread || !LockMutex(ownMutex_)) return;
-    if (IsListed(thread)) {  // a record no longer listed may be freed already
-        thread->stopRequested = true;
-        if (lowerPriority) {
-            sched_param param{};
-            param.sched_priority = GetPriority(kLowest);
-            pthread_setschedparam(thread->handle, SCHED_OTHER, &param);
-        }
-    }
+    // A record no longer listed may be freed already.
+    if (IsListed(thread)) RequestStop(thread, lowerPriority);
     UnlockMutex(ownMutex_);
 }
 
 void ThreadManager::StopAllThreads(bool lowerPriority) {
     if (LockMutex(ownMutex_)) {
-        for (Thread* thread : threads_) {
-            thread->stopRequested = true;
-            if (lowerPriority) {
-                sched_param param{};
-                param.sched_priority = GetPriority(kLowest);
-                pthread_setschedparam(thread->handle, SCHED_OTHER, &param);
-            }
-        }
+        for (Thread* thread : threads_) RequestStop(thread, lowerPriority);
         UnlockMutex(ownMutex_);
     }
     if (!shuttingDown_) return;
@@ -272,16 +289,7 @@ MutexHandle ThreadManager::CreateMutex(int type) {
     return mutex;
 }
 
-void ThreadManager::DestroyMutex(MutexHandle mutex) {
-    if (!mutex) return;
-    for (auto it = mutexes_.begin(); it != mutexes_.end(); ++it) {
-        if (&*it != mutex) continue;
-        if (pthread_mutex_trylock(mutex) == 0) pthread_mutex_unlock(mutex);
-        pthread_mutex_destroy(mutex);
-        mutexes_.erase(it);
-        return;
-    }
-}
+void ThreadManager::DestroyMutex(MutexHandle mutex) { DestroyListed(mutexes_, mutex, &DestroyOne); }
 
 bool ThreadManager::LockMutex(MutexHandle mutex) { return mutex && pthread_mutex_lock(mutex) == 0; }
 
@@ -297,14 +305,7 @@ ReadWriteLockHandle ThreadManager::CreateReadWriteLock() {
 }
 
 void ThreadManager::DestroyReadWriteLock(ReadWriteLockHandle lock) {
-    if (!lock) return;
-    for (auto it = readWriteLocks_.begin(); it != readWriteLocks_.end(); ++it) {
-        if (&*it != lock) continue;
-        if (pthread_rwlock_trywrlock(lock) == 0) pthread_rwlock_unlock(lock);
-        pthread_rwlock_destroy(lock);
-        readWriteLocks_.erase(it);
-        return;
-    }
+    DestroyListed(readWriteLocks_, lock, &DestroyOne);
 }
 
 bool ThreadManager::ReadLock(ReadWriteLockHandle lock) { return lock && pthread_rwlock_rdlock(lock) == 0; }
@@ -325,14 +326,7 @@ ConditionHandle ThreadManager::CreateCondition() {
 }
 
 void ThreadManager::DestroyCondition(ConditionHandle condition) {
-    if (!condition) return;
-    for (auto it = conditions_.begin(); it != conditions_.end(); ++it) {
-        if (&*it != condition) continue;
-        pthread_cond_broadcast(condition);
-        pthread_cond_destroy(condition);
-        conditions_.erase(it);
-        return;
-    }
+    DestroyListed(conditions_, condition, &DestroyOne);
 }
 
 bool ThreadManager::SignalCondition(ConditionHandle condition, bool all) {
