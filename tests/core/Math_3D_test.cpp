@@ -12,6 +12,7 @@
 #include "Math_Vector3D.h"
 #include "Math_Vector4D.h"
 #include "Orvane_ViewFrustum.h"
+#include "RecordingFile.h"
 
 namespace {
 
@@ -21,20 +22,6 @@ using Math::Plane;
 using Math::Quaternion;
 using Math::Vector3D;
 using Math::Vector4D;
-
-class RecordingFile : public Core::MemoryFile {
-public:
-    using Core::MemoryFile::MemoryFile;
-    std::vector<std::size_t> writes, reads;
-    void Write(const void* bytes, std::size_t count) override {
-        writes.push_back(count);
-        Core::MemoryFile::Write(bytes, count);
-    }
-    bool Read(void* destination, std::size_t count) override {
-        reads.push_back(count);
-        return Core::MemoryFile::Read(destination, count);
-    }
-};
 
 ::testing::AssertionResult Near(const Vector3D& a, const Vector3D& b, float eps = 1e-4f) {
     if (std::fabs(a.x - b.x) <= eps && std::fabs(a.y - b.y) <= eps && std::fabs(a.z - b.z) <= eps)

@@ -5,6 +5,7 @@
 
 #include "Core_File.h"
 #include "Math_Matrix3x3.h"
+#include "RecordingFile.h"
 
 namespace {
 
@@ -31,16 +32,6 @@ void ExpectMatrix(const Matrix3x3& m, std::initializer_list<float> expected, flo
         ++i;
     }
 }
-
-class RecordingFile : public Core::MemoryFile {
-public:
-    using Core::MemoryFile::MemoryFile;
-    std::vector<std::size_t> writes;
-    void Write(const void* bytes, std::size_t count) override {
-        writes.push_back(count);
-        Core::MemoryFile::Write(bytes, count);
-    }
-};
 
 }  // namespace
 
@@ -164,9 +155,10 @@ TEST(Matrix3x3, SerializedFormIsNineFloatsInOrder) {
     EXPECT_EQ(std::vector<uint8_t>(out.Bytes().begin(), out.Bytes().begin() + 12),
               (std::vector<uint8_t>{0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00, 0xC0, 0x00, 0x00, 0x00, 0x3F}));
 
-    Core::MemoryFile in(out.GetData(), out.GetSize());
+    RecordingFile in(out.GetData(), out.GetSize());
     Matrix3x3 m = Make({9, 9, 9, 9, 9, 9, 9, 9, 9});
     m.Read(in);
     EXPECT_FALSE(in.HasFailed());
+    EXPECT_EQ(in.reads, std::vector<std::size_t>(9, 4));
     ExpectMatrix(m, {1, -2, 0.5f, 0, 0, 0, 0, 0, 1}, 0.0f);
 }

@@ -5,27 +5,9 @@
 
 #include "Core_File.h"
 #include "Math_Vector2D.h"
-
-namespace {
+#include "RecordingFile.h"
 
 using Math::Vector2D;
-
-// A memory file that records the size of every raw transfer.
-class RecordingFile : public Core::MemoryFile {
-public:
-    using Core::MemoryFile::MemoryFile;
-    std::vector<std::size_t> writes, reads;
-    void Write(const void* bytes, std::size_t count) override {
-        writes.push_back(count);
-        Core::MemoryFile::Write(bytes, count);
-    }
-    bool Read(void* destination, std::size_t count) override {
-        reads.push_back(count);
-        return Core::MemoryFile::Read(destination, count);
-    }
-};
-
-}  // namespace
 
 TEST(Vector2D, NormalizeLeavesVectorsBelowTheToleranceUnchanged) {
     struct Case {

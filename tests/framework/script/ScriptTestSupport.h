@@ -48,34 +48,29 @@ protected:
 
     lua_State* State() { return LuaScriptEngine::GetState(); }
 
-    // A global as the script sees it (its own, else the shared one).
-    static double Number(LuaScript* script, const char* name) {
+    // A global as the script sees it (its own, else the shared one), read
+    // with `read` from the top of the script's stack.
+    template <class Read>
+    static auto Global(LuaScript* script, const char* name, Read read) {
         lua_State* thread = script->GetThread();
         lua_getfield(thread, LUA_GLOBALSINDEX, name);
-        double value = lua_tonumber(thread, -1);
+        auto value = read(thread);
         lua_pop(thread, 1);
         return value;
+    }
+    static double Number(LuaScript* script, const char* name) {
+        return Global(script, name, [](lua_State* s) { return lua_tonumber(s, -1); });
     }
     static bool IsNil(LuaScript* script, const char* name) {
-        lua_State* thread = script->GetThread();
-        lua_getfield(thread, LUA_GLOBALSINDEX, name);
-        bool nil = lua_isnil(thread, -1);
-        lua_pop(thread, 1);
-        return nil;
+        return Global(script, name, [](lua_State* s) { return lua_isnil(s, -1); });
     }
     static bool Truth(LuaScript* script, const char* name) {
-        lua_State* thread = script->GetThread();
-        lua_getfield(thread, LUA_GLOBALSINDEX, name);
-        bool value = lua_toboolean(thread, -1) != 0;
-        lua_pop(thread, 1);
-        return value;
+        return Global(script, name, [](lua_State* s) { return lua_toboolean(s, -1) != 0; });
     }
     static std::string String(LuaScript* script, const char* name) {
-        lua_State* thread = script->GetThread();
-        lua_getfield(thread, LUA_GLOBALSINDEX, name);
-        std::string value = lua_isstring(thread, -1) ? lua_tostring(thread, -1) : "<not a string>";
-        lua_pop(thread, 1);
-        return value;
+        return Global(script, name, [](lua_State* s) {
+            return std::string(lua_isstring(s, -1) ? lua_tostring(s, -1) : "<not a string>");
+        });
     }
 
     // A script loaded from text.
