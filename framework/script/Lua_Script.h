@@ -41,6 +41,9 @@ public:
     static LuaScript* FromState(lua_State* state);
 
     ~LuaScript() override;
+    // A script owns its coroutine: it is never copied.
+    LuaScript(const LuaScript&) = delete;
+    LuaScript& operator=(const LuaScript&) = delete;
 
     // Compiles the file (an engine path), stores the compiled chunk and runs
     // its main body. A file that does not compile shows the "Script Error"

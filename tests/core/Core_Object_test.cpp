@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -104,6 +105,25 @@ TEST(MemoryPool, FailedAllocationThrowsWithTheLockReleased) {
     Core::SetMemoryLock(nullptr);
     EXPECT_EQ(locks, 1);
     EXPECT_EQ(unlocks, 1);
+}
+
+// At process exit the pool frees its chunks; statics destroyed after that
+// still free their objects, which must not touch the released memory. The
+// child ends with _Exit so only the sanitizer's use-after-free check counts.
+TEST(MemoryPoolDeathTest, BlocksFreedAfterThePoolIsReleasedAreLeftAlone) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            void* early = Core::AllocateObject(40);
+            Core::MemoryPool::ReleaseAll();
+            if (!Core::MemoryPool::IsReleased()) std::_Exit(2);
+            Core::FreeObject(early, 40);
+            void* late = Core::AllocateObject(40);  // from the heap now
+            std::memset(late, 1, 40);
+            Core::FreeObject(late, 40);
+            std::_Exit(0);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST(Allocator, EngineContainersUseThePool) {
