@@ -7,6 +7,7 @@
 
 #include "Core_Clock.h"
 #include "Engine_RenderingApplication.h"
+#include "GLDriverPin.h"
 #include "PAL_Window.h"
 
 // Last: the X11 headers define macros (AnyKey, FillSolid, ...) that clash
@@ -25,6 +26,14 @@ ApplicationSettings Windowed(int width, int height) {
     s.fullScreen = false;
     s.vsync = false;
     return s;
+}
+
+// A new application of that class; keeps the OpenGL driver loaded.
+template <class App = RenderingApplication>
+Core::Ref<App> Open(const ApplicationSettings& settings) {
+    Core::Ref<App> app(new App(settings));
+    TestSupport::PinGLDriver();
+    return app;
 }
 
 // Counts the limiter's waits.
@@ -83,7 +92,7 @@ bool QuitPending() {
 
 TEST(RenderingApplicationTest, OwnsTheWindowTheInputDevicesTheFontCacheAndTheRenderer) {
     {
-        Core::Ref<RenderingApplication> app(new RenderingApplication(Windowed(160, 120)));
+        Core::Ref<RenderingApplication> app = Open(Windowed(160, 120));
         EXPECT_EQ(RenderingApplication::GetInstance(), app.Get());
         EXPECT_EQ(Engine::Application::GetInstance(), app.Get());
         ASSERT_NE(app->GetRenderer(), nullptr);
@@ -128,7 +137,7 @@ TEST(RenderingApplicationTest, OwnsTheWindowTheInputDevicesTheFontCacheAndTheRen
 }
 
 TEST(RenderingApplicationTest, TheFrameLimiterHoldsSixtyFramesPerSecond) {
-    Core::Ref<CountingApplication> app(new CountingApplication(Windowed(64, 48)));
+    Core::Ref<CountingApplication> app = Open<CountingApplication>(Windowed(64, 48));
     app->SetTargetFPS(60.0);
     EXPECT_NEAR(app->GetFramePeriod(), 16.6667, 1e-3);
     app->SetFrameLimiterEnabled(true);
@@ -150,7 +159,7 @@ TEST(RenderingApplicationTest, TheFrameLimiterHoldsSixtyFramesPerSecond) {
 }
 
 TEST(RenderingApplicationTest, WithoutTheLimiterAFrameNeverYields) {
-    Core::Ref<CountingApplication> app(new CountingApplication(Windowed(64, 48)));
+    Core::Ref<CountingApplication> app = Open<CountingApplication>(Windowed(64, 48));
     app->SetTargetFPS(1.0);  // a period of a second, which the limiter would wait for
     for (int i = 0; i < 3; ++i) {
         app->BeginFrame();
@@ -163,7 +172,7 @@ TEST(RenderingApplicationTest, WithoutTheLimiterAFrameNeverYields) {
 }
 
 TEST(RenderingApplicationTest, ClosingTheWindowAsksToQuit) {
-    Core::Ref<RenderingApplication> app(new RenderingApplication(Windowed(64, 48)));
+    Core::Ref<RenderingApplication> app = Open(Windowed(64, 48));
     EXPECT_FALSE(QuitPending());
     bool veto = false;
     RenderingApplication::OnWindowClose(&app->GetWindow(), veto);
@@ -172,7 +181,7 @@ TEST(RenderingApplicationTest, ClosingTheWindowAsksToQuit) {
 }
 
 TEST(RenderingApplicationTest, TheWindowIconIsReadFromAnIcoFileAndClearedWhenItDoesNotLoad) {
-    Core::Ref<RenderingApplication> app(new RenderingApplication(Windowed(64, 48)));
+    Core::Ref<RenderingApplication> app = Open(Windowed(64, 48));
     WriteIcon("app-icon.ico");
     app->GetWindow().SetIcon("app-icon.ico");
     EXPECT_TRUE(HasIconProperty(app->GetWindow().GetHandle()));

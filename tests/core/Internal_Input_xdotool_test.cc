@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Core_Clock.h"
+#include "GLDriverPin.h"
 #include "Internal_Keyboard.h"
 #include "Internal_Mouse.h"
 #include "PAL_Window.h"
@@ -38,6 +39,7 @@ TEST(RealInput, XdotoolDrivesTheKeyboardAndTheMouseOfTheWindow) {
     // Top left, away from the centred windows of other tests.
     PAL::Window window(320, 240);
     ASSERT_NE(window.GetHandle(), nullptr);
+    TestSupport::PinGLDriver();  // the window is made for OpenGL
     ASSERT_NE(XWindowId(window.GetHandle()), 0ul) << "an X11 window";
     window.SetTitle("Ambleroot input test");
     window.SetPosition(0, 0);

@@ -8,49 +8,23 @@
 #include <vector>
 
 #include "PAL_Image.h"
-
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#endif
-#include <stb_image_write.h>
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
+#include "TestFiles.h"
 
 namespace {
 
-void Put16(std::vector<uint8_t>& b, uint16_t v) {
-    b.push_back(static_cast<uint8_t>(v));
-    b.push_back(static_cast<uint8_t>(v >> 8));
-}
-void Put32(std::vector<uint8_t>& b, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-
-std::vector<uint8_t> Png(int w, int h, const std::vector<uint8_t>& rgbaTopFirst) {
-    std::vector<uint8_t> out;
-    stbi_write_png_to_func(
-        [](void* context, void* data, int size) {
-            auto* v = static_cast<std::vector<uint8_t>*>(context);
-            v->insert(v->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
-        },
-        &out, w, h, 4, rgbaTopFirst.data(), w * 4);
-    return out;
-}
+using TestSupport::EncodePng;
+using TestSupport::PutUInt16;
+using TestSupport::PutUInt32;
 
 // A 32-bit DIB as icons store it: BGRA rows bottom first, then the AND mask.
 std::vector<uint8_t> Dib(int w, int h, const std::vector<uint8_t>& rgbaTopFirst, const std::vector<uint8_t>& mask) {
     std::vector<uint8_t> b;
-    Put32(b, 40);
-    Put32(b, static_cast<uint32_t>(w));
-    Put32(b, static_cast<uint32_t>(2 * h));
-    Put16(b, 1);
-    Put16(b, 32);
-    for (int i = 0; i < 6; ++i) Put32(b, 0);
+    PutUInt32(b, 40);
+    PutUInt32(b, static_cast<uint32_t>(w));
+    PutUInt32(b, static_cast<uint32_t>(2 * h));
+    PutUInt16(b, 1);
+    PutUInt16(b, 32);
+    for (int i = 0; i < 6; ++i) PutUInt32(b, 0);
     for (int row = h - 1; row >= 0; --row)
         for (int x = 0; x < w; ++x) {
             const uint8_t* p = &rgbaTopFirst[(static_cast<std::size_t>(row) * w + x) * 4];
@@ -70,19 +44,19 @@ struct Entry {
 
 std::vector<uint8_t> Ico(const std::vector<Entry>& entries) {
     std::vector<uint8_t> b;
-    Put16(b, 0);
-    Put16(b, 1);
-    Put16(b, static_cast<uint16_t>(entries.size()));
+    PutUInt16(b, 0);
+    PutUInt16(b, 1);
+    PutUInt16(b, static_cast<uint16_t>(entries.size()));
     uint32_t offset = 6 + 16 * static_cast<uint32_t>(entries.size());
     for (const Entry& e : entries) {
         b.push_back(static_cast<uint8_t>(e.w));
         b.push_back(static_cast<uint8_t>(e.h));
         b.push_back(0);
         b.push_back(0);
-        Put16(b, 1);
-        Put16(b, 32);
-        Put32(b, static_cast<uint32_t>(e.data.size()));
-        Put32(b, offset);
+        PutUInt16(b, 1);
+        PutUInt16(b, 32);
+        PutUInt32(b, static_cast<uint32_t>(e.data.size()));
+        PutUInt32(b, offset);
         offset += static_cast<uint32_t>(e.data.size());
     }
     for (const Entry& e : entries) b.insert(b.end(), e.data.begin(), e.data.end());
@@ -106,7 +80,7 @@ TEST(IconReader, TakesTheLargestPngOrDibEntry) {
     std::vector<uint8_t> big = Fill(4, 2, 10, 20, 30, 255);
     big[3] = 0;  // top-left transparent
     const std::vector<uint8_t> ico =
-        Ico({{2, 2, Dib(2, 2, Fill(2, 2, 1, 2, 3, 255), std::vector<uint8_t>(8, 0))}, {4, 2, Png(4, 2, big)}});
+        Ico({{2, 2, Dib(2, 2, Fill(2, 2, 1, 2, 3, 255), std::vector<uint8_t>(8, 0))}, {4, 2, EncodePng(4, 2, big)}});
     PAL::Image image;
     ASSERT_TRUE(PAL::DecodeIcon(ico.data(), ico.size(), image));
     EXPECT_EQ(image.width, 4);
@@ -139,7 +113,7 @@ TEST(IconReader, DibPixelsAreTopFirstRgbaWithAlphaOrTheAndMask) {
 
 TEST(IconReader, AnythingElseIsRefused) {
     PAL::Image image;
-    const std::vector<uint8_t> png = Png(2, 2, Fill(2, 2, 1, 1, 1, 255));
+    const std::vector<uint8_t> png = EncodePng(2, 2, Fill(2, 2, 1, 1, 1, 255));
     std::vector<uint8_t> dib24 = Dib(2, 2, Fill(2, 2, 1, 1, 1, 255), std::vector<uint8_t>(8, 0));
     dib24[14] = 24;
     std::vector<uint8_t> truncated = Ico({{2, 2, png}});
@@ -162,7 +136,7 @@ TEST(IconReader, AnythingElseIsRefused) {
 }
 
 TEST(IconReader, LoadsAFileIntoASurface) {
-    const std::vector<uint8_t> ico = Ico({{3, 2, Png(3, 2, Fill(3, 2, 7, 8, 9, 255))}});
+    const std::vector<uint8_t> ico = Ico({{3, 2, EncodePng(3, 2, Fill(3, 2, 7, 8, 9, 255))}});
     std::FILE* f = std::fopen("icon-test.ico", "wb");
     ASSERT_NE(f, nullptr);
     std::fwrite(ico.data(), 1, ico.size(), f);

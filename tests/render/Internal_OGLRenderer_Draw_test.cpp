@@ -361,11 +361,9 @@ TEST_F(RendererTest, DisplaySettingsAreStoredAndAppliedLater) {
 }
 
 TEST(RendererGlobal, TheGlobalRendererGoesWithItsRenderer) {
-    auto window = std::make_unique<PAL::Window>(32, 32);
-    ASSERT_NE(window->GetHandle(), nullptr);
-    DisplaySettings settings(32, 32);
-    settings.window = window.get();
-    auto renderer = IRenderer::Create(settings);
+    std::unique_ptr<PAL::Window> window;
+    auto renderer = rt::OpenRenderer(window, 32, 32);
+    ASSERT_TRUE(renderer);
     EXPECT_EQ(IRenderer::GetInstance().Get(), renderer.Get());
     EXPECT_TRUE(IsExtensionSupported("GL_ARB_multitexture"));
     EXPECT_FALSE(IsExtensionSupported("GL_ARB_multitextur"));

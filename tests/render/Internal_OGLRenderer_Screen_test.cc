@@ -55,13 +55,9 @@ TEST_F(ScreenTest, ToggleFullScreenTwiceRestoresTheWindow) {
 }
 
 TEST(FullScreenStart, ARendererAskedForFullScreenSwitchesAtConstruction) {
-    auto window = std::make_unique<PAL::Window>(40, 30);
-    ASSERT_NE(window->GetHandle(), nullptr);
-    window->SetVisible(true);
-    DisplaySettings settings(40, 30);
-    settings.window = window.get();
-    settings.fullScreen = true;
-    auto renderer = IRenderer::Create(settings);
+    std::unique_ptr<PAL::Window> window;
+    auto renderer = rt::OpenRenderer(window, 40, 30, true);
+    ASSERT_TRUE(renderer);
     EXPECT_TRUE(renderer->GetDisplaySettings().fullScreen) << "the screen's one mode passes the test change";
     EXPECT_TRUE(SDL_GetWindowFlags(window->GetHandle()) & SDL_WINDOW_FULLSCREEN);
     EXPECT_TRUE(Adapter::GetInstance()->IsFullScreenActive());

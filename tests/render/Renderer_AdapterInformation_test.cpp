@@ -6,6 +6,7 @@
 
 #include "Internal_OGLRenderer.h"
 #include "PAL_Window.h"
+#include "RenderTestSupport.h"
 #include "Renderer_AdapterInformation.h"
 
 using namespace Renderer;
@@ -103,11 +104,9 @@ TEST(AdapterTest, HandlesShareOneAdapterThatDescribesTheSystem) {
 }
 
 TEST(AdapterTest, TheRenderersContextDescribesThePixelFormat) {
-    auto window = std::make_unique<PAL::Window>(32, 32);
-    ASSERT_NE(window->GetHandle(), nullptr);
-    DisplaySettings settings(32, 32);
-    settings.window = window.get();
-    auto renderer = IRenderer::Create(settings);
+    std::unique_ptr<PAL::Window> window;
+    auto renderer = rt::OpenRenderer(window, 32, 32);
+    ASSERT_TRUE(renderer);
     Core::Ref<Adapter> adapter = Adapter::GetInstance();
     ASSERT_TRUE(adapter);
     ASSERT_EQ(adapter->GetPixelFormats().size(), 1u);
