@@ -206,18 +206,24 @@ void RenderQueue::DrawItem(RenderItem& item) {
     if (item.mesh) {
         const Mesh& mesh = *item.mesh;
         const bool validSubMesh = static_cast<uint32_t>(item.subMeshIndex) < static_cast<uint32_t>(mesh.GetSubMeshCount());
-        if (!mesh.GetVertexBuffer()) {
-            mesh.BindArrays(r);
-            r.SetColor(item.color);
-            r.SetWorldMatrix(item.worldMatrix);
-            r.SetTextureMatrix(0, item.textureMatrix);
-            if (validSubMesh) mesh.DrawSubMesh(r, item.subMeshIndex);
-            mesh.UnbindArrays(r);
-        } else {
+        const bool buffered = static_cast<bool>(mesh.GetVertexBuffer());
+        if (buffered)
             mesh.BindBuffers(r, item.subMeshIndex);
-            if (validSubMesh) mesh.DrawSubMeshBuffered(r, item.subMeshIndex);
-            mesh.UnbindBuffers(r, item.subMeshIndex);
+        else
+            mesh.BindArrays(r);
+        r.SetColor(item.color);
+        r.SetWorldMatrix(item.worldMatrix);
+        r.SetTextureMatrix(0, item.textureMatrix);
+        if (validSubMesh) {
+            if (buffered)
+                mesh.DrawSubMeshBuffered(r, item.subMeshIndex);
+            else
+                mesh.DrawSubMesh(r, item.subMeshIndex);
         }
+        if (buffered)
+            mesh.UnbindBuffers(r, item.subMeshIndex);
+        else
+            mesh.UnbindArrays(r);
     } else {
         r.SetWorldMatrix(item.worldMatrix);
         r.SetVertexArray(item.vertexArray);

@@ -117,6 +117,9 @@ void TextureOGL::Reload() { Load(fileName_, mipmapsRequested_); }
 void TextureOGL::Unload() {
     GLuint name = name_;
     glDeleteTextures(1, &name);
+    // The name is free for other textures now: the destructor must not
+    // delete it a second time.
+    name_ = 0;
 }
 
 void TextureOGL::Load(const std::string& fileName, bool mipmaps) {

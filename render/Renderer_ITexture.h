@@ -16,10 +16,10 @@ public:
     // 1: two-dimensional.
     virtual int32_t GetType() const = 0;
     virtual uint32_t GetGLName() const = 0;
-    // Loads the file again into a new texture object (the old one stays
-    // until Unload).
+    // Loads the file again into a new texture object; the old object is not
+    // deleted (Unload it first).
     virtual void Reload() = 0;
-    // Deletes the texture object.
+    // Deletes the texture object (the GL name becomes 0).
     virtual void Unload() = 0;
     virtual bool IsMipmapped() const = 0;
     virtual const std::string& GetFileName() const = 0;

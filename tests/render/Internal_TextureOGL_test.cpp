@@ -293,3 +293,20 @@ TEST_F(TextureTest, UnloadAndReload) {
     EXPECT_NE(texture->GetGLName(), 0u);
     EXPECT_EQ(ReadTexture(*texture).At(0, 0), kGreen);
 }
+
+TEST_F(TextureTest, AnUnloadedTextureNeverDeletesTheNameAgain) {
+    WritePng("tex-unload-once.png", 1, 1, {kRed});
+    auto texture = LoadTexture("tex-unload-once.png", false);
+    const GLuint name = texture->GetGLName();
+    texture->Unload();
+    EXPECT_EQ(texture->GetGLName(), 0u);
+    // Another texture object takes the freed name.
+    glBindTexture(GL_TEXTURE_2D, name);
+    const uint8_t green[4] = {0, 255, 0, 255};
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, green);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    ASSERT_TRUE(glIsTexture(name));
+    texture.Reset();
+    EXPECT_TRUE(glIsTexture(name)) << "releasing the unloaded texture deleted another texture's object";
+    glDeleteTextures(1, &name);
+}
