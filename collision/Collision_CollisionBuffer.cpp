@@ -117,11 +117,13 @@ DGEO_C::DGEO_C() : lineSegments(5), circles(5) {}
 
 void DGEO_C::NextLineSegment() {
     ++currentLineSegmentsNumber;
+    if (currentLineSegmentsNumber >= lineSegmentsReached) lineSegmentsReached = currentLineSegmentsNumber + 1;
     if (currentLineSegmentsNumber >= buffer_LineSegments) Grow(lineSegments, buffer_LineSegments, deltaBuffer);
 }
 
 void DGEO_C::NextCircle() {
     ++currentCirclesNumber;
+    if (currentCirclesNumber >= circlesReached) circlesReached = currentCirclesNumber + 1;
     if (currentCirclesNumber >= buffer_Circles) Grow(circles, buffer_Circles, deltaBuffer);
 }
 
@@ -146,6 +148,7 @@ void DGEO_C::Load(Core::File& file) {
     for (int32_t i = 0; i < count; ++i) lineSegments[static_cast<std::size_t>(i)].Load(file);
     buffer_LineSegments = capacity;
     currentLineSegmentsNumber = count;
+    if (count >= lineSegmentsReached) lineSegmentsReached = count + 1;
 
     if (!ReadCapacity(file, capacity) || !ReadUsed(file, count, capacity, kShapeContactSavedSize)) {
         currentLineSegmentsNumber = 0;
@@ -156,6 +159,7 @@ void DGEO_C::Load(Core::File& file) {
     for (int32_t i = 0; i < count; ++i) circles[static_cast<std::size_t>(i)].Load(file);
     buffer_Circles = capacity;
     currentCirclesNumber = count;
+    if (count >= circlesReached) circlesReached = count + 1;
 
     int32_t delta = file.ReadInt32();
     if (file.HasFailed() || !GrowthIsValid(delta)) {
@@ -300,32 +304,56 @@ void CollisionBuffer::Assign(const CollisionBuffer& source) {
     tileMapRecords = source.tileMapRecords;
 }
 
+namespace {
+// Records [0, used] of a list: the ones a step can have written. Records
+// beyond them are untouched since the last reset.
+template <class T>
+std::size_t WrittenRecords(const Core::Vector<T>& records, int32_t used) {
+    const std::size_t n = used < 0 ? 1 : static_cast<std::size_t>(used) + 1;
+    return n < records.size() ? n : records.size();
+}
+
+// The first entries of a DGEO_C list that a step can have written: up to the
+// highest count reached (or the current one), within the held entries.
+std::size_t WrittenEntries(int32_t reached, int32_t current, int32_t held, std::size_t size) {
+    int64_t n = reached;
+    if (current >= n) n = static_cast<int64_t>(current) + 1;
+    if (held < n) n = held;
+    if (n < 0) n = 0;
+    return static_cast<std::size_t>(n) < size ? static_cast<std::size_t>(n) : size;
+}
+}  // namespace
+
 void CollisionBuffer::Reset() {
     used[kBRECT] = 0;
-    for (DGEO_C& d : dgeoRecords) {
-        std::size_t n = static_cast<std::size_t>(d.buffer_LineSegments > 0 ? d.buffer_LineSegments : 0);
-        if (n > d.lineSegments.size()) n = d.lineSegments.size();
+    for (std::size_t r = 0, last = WrittenRecords(dgeoRecords, used[kDGEO]); r < last; ++r) {
+        DGEO_C& d = dgeoRecords[r];
+        std::size_t n = WrittenEntries(d.lineSegmentsReached, d.currentLineSegmentsNumber, d.buffer_LineSegments,
+                                       d.lineSegments.size());
         for (std::size_t i = 0; i < n; ++i) {
             d.lineSegments[i].myCircleUserId[0] = kNoUserId;
             d.lineSegments[i].myLineSegmentUserId[0] = kNoUserId;
         }
-        n = static_cast<std::size_t>(d.buffer_Circles > 0 ? d.buffer_Circles : 0);
-        if (n > d.circles.size()) n = d.circles.size();
+        n = WrittenEntries(d.circlesReached, d.currentCirclesNumber, d.buffer_Circles, d.circles.size());
         for (std::size_t i = 0; i < n; ++i) {
             d.circles[i].myCircleUserId[0] = kNoUserId;
             d.circles[i].myLineSegmentUserId[0] = kNoUserId;
         }
         d.currentLineSegmentsNumber = 0;
         d.currentCirclesNumber = 0;
+        d.lineSegmentsReached = 0;
+        d.circlesReached = 0;
     }
     used[kDGEO] = 0;
-    for (CIR_C& c : circleRecords) c.ClearContacts();
+    for (std::size_t r = 0, last = WrittenRecords(circleRecords, used[kCIR]); r < last; ++r)
+        circleRecords[r].ClearContacts();
     used[kCIR] = 0;
-    for (LNS_C& l : lineSegmentRecords) l.ClearContacts();
+    for (std::size_t r = 0, last = WrittenRecords(lineSegmentRecords, used[kLNS]); r < last; ++r)
+        lineSegmentRecords[r].ClearContacts();
     used[kLNS] = 0;
-    for (TMAP_C& t : tileMapRecords) {
-        t.currentNewIdsNumber = 0;
-        t.currentStaticIdsNumber = 0;
+    for (std::size_t r = 0, last = WrittenRecords(tileMapRecords, used[kTMAP]); r < last; ++r) {
+        tileMapRecords[r].currentNewIdsNumber = 0;
+        tileMapRecords[r].currentStaticIdsNumber = 0;
     }
     used[kTMAP] = 0;
 }

@@ -96,6 +96,10 @@ public:
     int32_t deltaBuffer = 5;
     int32_t buffer_LineSegments = 5;
     int32_t buffer_Circles = 5;
+    // Entries that may hold writes since the last reset: the highest count
+    // each list reached, plus one. Not saved.
+    int32_t lineSegmentsReached = 0;
+    int32_t circlesReached = 0;
 
     DGEO_C();
 
@@ -193,7 +197,10 @@ public:
     void Assign(const CollisionBuffer& source);
 
     // Start of a step: used counts 0 and the user-id markers of the records
-    // rewritten; other fields keep their values.
+    // rewritten; other fields keep their values. Only records a step can
+    // have written (those up to each used count, and in a DGEO_C the entries
+    // up to the highest count its lists reached) are visited: the others
+    // still hold what the last reset left.
     void Reset();
 
     // The records being written (index = used count).

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <functional>
+#include <random>
 #include <vector>
 
 #include "Collision_CollisionBuffer.h"
@@ -218,6 +219,121 @@ TEST(CollisionBuffer, ResetMarksUserIdsAndClearsCounts) {
     EXPECT_EQ(r.numberOfIntersectedPoints, 0);
     EXPECT_EQ(r.id, 77);  // other fields keep their values
     EXPECT_EQ(b.tileMapRecords[0].currentNewIdsNumber, 0u);
+}
+
+namespace {
+
+// Reset as a walk over every record held: the user-id markers of every
+// record, every DGEO_C entry within its buffer count and every count.
+void ResetEveryRecord(CollisionBuffer& b) {
+    for (DGEO_C& d : b.dgeoRecords) {
+        for (int32_t i = 0; i < d.buffer_LineSegments; ++i) {
+            d.lineSegments[static_cast<std::size_t>(i)].myCircleUserId[0] = kNoUserId;
+            d.lineSegments[static_cast<std::size_t>(i)].myLineSegmentUserId[0] = kNoUserId;
+        }
+        for (int32_t i = 0; i < d.buffer_Circles; ++i) {
+            d.circles[static_cast<std::size_t>(i)].myCircleUserId[0] = kNoUserId;
+            d.circles[static_cast<std::size_t>(i)].myLineSegmentUserId[0] = kNoUserId;
+        }
+        d.currentLineSegmentsNumber = 0;
+        d.currentCirclesNumber = 0;
+    }
+    for (CIR_C& c : b.circleRecords) c.ClearContacts();
+    for (LNS_C& l : b.lineSegmentRecords) l.ClearContacts();
+    for (TMAP_C& t : b.tileMapRecords) {
+        t.currentNewIdsNumber = 0;
+        t.currentStaticIdsNumber = 0;
+    }
+    for (int32_t& u : b.used) u = 0;
+}
+
+void ExpectSameMarks(const ShapeContact_C& a, const ShapeContact_C& b) {
+    EXPECT_EQ(a.numberOfIntersectedPoints, b.numberOfIntersectedPoints);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(a.myCircleUserId[i], b.myCircleUserId[i]);
+        EXPECT_EQ(a.myLineSegmentUserId[i], b.myLineSegmentUserId[i]);
+    }
+}
+
+void ExpectSameState(const CollisionBuffer& a, const CollisionBuffer& b) {
+    for (int k = 0; k < CollisionBuffer::kKindCount; ++k) EXPECT_EQ(a.used[k], b.used[k]);
+    ASSERT_EQ(a.dgeoRecords.size(), b.dgeoRecords.size());
+    for (std::size_t r = 0; r < a.dgeoRecords.size(); ++r) {
+        const DGEO_C& x = a.dgeoRecords[r];
+        const DGEO_C& y = b.dgeoRecords[r];
+        EXPECT_EQ(x.currentLineSegmentsNumber, y.currentLineSegmentsNumber);
+        EXPECT_EQ(x.currentCirclesNumber, y.currentCirclesNumber);
+        ASSERT_EQ(x.lineSegments.size(), y.lineSegments.size());
+        ASSERT_EQ(x.circles.size(), y.circles.size());
+        for (std::size_t i = 0; i < x.lineSegments.size(); ++i) ExpectSameMarks(x.lineSegments[i], y.lineSegments[i]);
+        for (std::size_t i = 0; i < x.circles.size(); ++i) ExpectSameMarks(x.circles[i], y.circles[i]);
+    }
+    ASSERT_EQ(a.circleRecords.size(), b.circleRecords.size());
+    for (std::size_t r = 0; r < a.circleRecords.size(); ++r) ExpectSameMarks(a.circleRecords[r], b.circleRecords[r]);
+    ASSERT_EQ(a.lineSegmentRecords.size(), b.lineSegmentRecords.size());
+    for (std::size_t r = 0; r < a.lineSegmentRecords.size(); ++r)
+        ExpectSameMarks(a.lineSegmentRecords[r], b.lineSegmentRecords[r]);
+    ASSERT_EQ(a.tileMapRecords.size(), b.tileMapRecords.size());
+    for (std::size_t r = 0; r < a.tileMapRecords.size(); ++r) {
+        EXPECT_EQ(a.tileMapRecords[r].currentNewIdsNumber, b.tileMapRecords[r].currentNewIdsNumber);
+        EXPECT_EQ(a.tileMapRecords[r].currentStaticIdsNumber, b.tileMapRecords[r].currentStaticIdsNumber);
+    }
+}
+
+void Mark(ShapeContact_C& c, int32_t value) {
+    for (int i = 0; i < 4; ++i) {
+        c.myCircleUserId[i] = value + i;
+        c.myLineSegmentUserId[i] = value - i;
+    }
+    c.numberOfIntersectedPoints = 1 + value % 4;
+}
+
+// One step of writes as the tests make them: into the record at each used
+// count, DGEO_C entries with advances and restarts of both entry counts.
+void WriteLikeAStep(CollisionBuffer& b, std::mt19937& random) {
+    std::uniform_int_distribution<int> pick(0, 9);
+    for (int op = 0; op < 60; ++op) {
+        const int32_t value = 1000 + op;
+        switch (pick(random)) {
+        case 0: b.CurrentBRECT_C().id = value; b.NextBRECT_C(); break;
+        case 1: Mark(b.CurrentCIR_C(), value); if (pick(random) < 7) b.NextCIR_C(); break;
+        case 2: Mark(b.CurrentLNS_C(), value); if (pick(random) < 7) b.NextLNS_C(); break;
+        case 3: b.CurrentTMAP_C().AddStaticEntry(TMAP_DATA_BASE()); if (pick(random) < 5) b.NextTMAP_C(); break;
+        case 4: b.CurrentTMAP_C().AddNewEntry(TMAP_DATA()); break;
+        case 5: case 6: Mark(b.CurrentDGEO_C().CurrentLineSegment(), value); b.CurrentDGEO_C().NextLineSegment(); break;
+        case 7: Mark(b.CurrentDGEO_C().CurrentCircle(), value); b.CurrentDGEO_C().NextCircle(); break;
+        case 8:
+            b.CurrentDGEO_C().currentLineSegmentsNumber = 0;
+            b.CurrentDGEO_C().currentCirclesNumber = 0;
+            break;
+        default: if (pick(random) < 5) b.NextDGEO_C(); break;
+        }
+    }
+}
+
+}  // namespace
+
+// Reset visits only the records a step can have written; over many steps,
+// with a save and load between some of them, it leaves every record as a
+// walk over all of them would.
+TEST(CollisionBuffer, ResetLeavesTheSameStateAsResettingEveryRecord) {
+    std::mt19937 random(7);
+    CollisionBuffer b;
+    for (int step = 0; step < 200; ++step) {
+        WriteLikeAStep(b, random);
+        if (step % 17 == 3) {
+            Core::MemoryFile out;
+            b.Save(out);
+            Core::MemoryFile in(out.GetData(), out.GetSize());
+            b.Load(in);
+            ASSERT_FALSE(in.HasFailed());
+        }
+        CollisionBuffer expected(b);
+        ResetEveryRecord(expected);
+        b.Reset();
+        ExpectSameState(b, expected);
+        if (HasFailure()) FAIL() << "after step " << step;
+    }
 }
 
 TEST(CollisionBuffer, SavedFormOfAFreshBuffer) {
