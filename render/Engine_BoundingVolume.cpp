@@ -27,6 +27,12 @@ Math::Frustum BoundingVolume::MakeBox(float minX, float maxX, float minY, float 
     return box;
 }
 
+Math::Frustum BoundingVolume::MoveCorners(const Math::Frustum& box, const Math::Matrix4x4& matrix) {
+    Math::Frustum out = box;
+    for (int i = 0; i < 8; ++i) Math::Matrix4x4::TransformPoint(out.corners[i], matrix, box.corners[i]);
+    return out;
+}
+
 BoundingVolume::BoundingVolume() {
     const float r = RandomUnit();
     const float g = RandomUnit();

@@ -44,8 +44,11 @@ public:
     void Save(Core::File&) {}
     void Load(Core::File&) {}
 
-    // The box of the given half-sizes around the origin, in corner order.
+    // The axis-aligned box of those extents, in corner order.
     static Math::Frustum MakeBox(float minX, float maxX, float minY, float maxY, float minZ, float maxZ);
+    // A copy of the box with its corners moved by the matrix (centre and
+    // planes kept).
+    static Math::Frustum MoveCorners(const Math::Frustum& box, const Math::Matrix4x4& matrix);
 
 private:
     Math::Frustum worldBox_;

@@ -38,16 +38,7 @@ void Camera::Update(float dt) {
 void Camera::Submit(const Orvane::ViewFrustum&) {}
 
 void Camera::Draw() {
-    if (!showBoundingVolume_) return;
-    boundingVolume_.RefreshDebugMesh();
-    RenderQueue* queue = RenderQueue::GetInstance();
-    if (!queue || !effect_) return;
-    RenderItem item;
-    item.effect = effect_;
-    item.mesh = boundingVolume_.GetDebugMesh();
-    item.subMeshIndex = 0;
-    item.primitiveKind = 4;
-    queue->Add(item);
+    if (showBoundingVolume_) SubmitBoundingVolume(effect_, RenderQueue::GetInstance());
 }
 
 void Camera::ComputeFrustum(Orvane::ViewFrustum& out, int32_t width, int32_t height) const {

@@ -3,39 +3,31 @@
 #include "Engine_Group.h"
 #include "Internal_RenderQueue.h"
 #include "Math_Matrix4x4.h"
+#include "Renderer_IRenderer.h"
 
 namespace Engine {
 
-namespace {
+// -------------------------------------------------------------------- LineNode
 
-void SubmitLines(const PointList& points, const Math::Matrix4x4& world, const Renderer::Color& color, float opacity,
-                 bool overlay) {
+void LineNode::Update(float) { world_ = ParentWorldMatrix(); }
+
+void LineNode::Draw() {
+    if (!visible_ || points_.empty()) return;
     RenderQueue* queue = RenderQueue::GetInstance();
     if (!queue) return;
     RenderItem item;
-    item.worldMatrix = world;
+    item.worldMatrix = world_;
     item.color = Renderer::Color(color.r, color.g, color.b, opacity);
-    item.vertexArray = points.data();
-    item.vertexCount = static_cast<int32_t>(points.size());
-    item.primitiveKind = 1;
-    item.overlay = overlay;
+    item.vertexArray = points_.data();
+    item.vertexCount = static_cast<int32_t>(points_.size());
+    item.primitiveKind = Renderer::PrimitiveLines;
+    item.overlay = hud_;
     queue->Add(item);
 }
 
-}  // namespace
-
 // ----------------------------------------------------------------------- Lines
 
-Lines::Lines(const Lines& other) : Node(other), points_(other.points_) {}
-
 Lines* Lines::Clone() const { return new (CORE_HERE) Lines(*this); }
-
-void Lines::Update(float) { world_ = ParentWorldMatrix(); }
-
-void Lines::Draw() {
-    if (!visible_ || points_.empty()) return;
-    SubmitLines(points_, world_, color, opacity, hud_);
-}
 
 void Lines::AddLine(const Math::Vector3D& start, const Math::Vector3D& end) {
     points_.push_back(start);
@@ -62,16 +54,12 @@ const Math::Vector3D* Lines::GetLineEnd(int32_t n) const {
 
 Circle::Circle(float radius, int32_t step) { Build(radius, step); }
 
-Circle::Circle(const Circle& other) : Node(other), color(other.color), opacity(other.opacity), points_(other.points_) {}
+Circle::Circle(const Circle& other) : LineNode(other) {
+    color = other.color;
+    opacity = other.opacity;
+}
 
 Circle* Circle::Clone() const { return new (CORE_HERE) Circle(*this); }
-
-void Circle::Update(float) { world_ = ParentWorldMatrix(); }
-
-void Circle::Draw() {
-    if (!visible_ || points_.empty()) return;
-    SubmitLines(points_, world_, color, opacity, hud_);
-}
 
 void Circle::Build(float radius, int32_t step) {
     points_.clear();

@@ -3,6 +3,8 @@
 #include "Core_ClassRegistry.h"
 #include "Core_File.h"
 #include "Engine_Group.h"
+#include "Internal_RenderQueue.h"
+#include "Renderer_IRenderer.h"
 
 namespace Engine {
 
@@ -105,6 +107,17 @@ void Node::Update(float dt) {
     UpdateControllers(dt);
     world_ = ParentWorld();
     MergeIntoParent();
+}
+
+void Node::SubmitBoundingVolume(const Core::Ref<Renderer::Effect>& effect, RenderQueue* queue) {
+    boundingVolume_.RefreshDebugMesh();
+    if (!queue || !effect) return;
+    RenderItem item;
+    item.effect = effect;
+    item.mesh = boundingVolume_.GetDebugMesh();
+    item.subMeshIndex = 0;
+    item.primitiveKind = Renderer::PrimitiveTriangles;
+    queue->Add(item);
 }
 
 void Node::Submit(const Orvane::ViewFrustum&) {}

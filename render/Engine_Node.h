@@ -11,10 +11,15 @@
 #include "Math_Matrix4x4.h"
 #include "Orvane_ViewFrustum.h"
 
+namespace Renderer {
+class Effect;
+}
+
 namespace Engine {
 
 class Group;
 class Node;
+class RenderQueue;
 class SceneGraph;
 
 // Something a node drives each update. The engine defines no concrete
@@ -106,6 +111,9 @@ protected:
     // The parent's GetWorldMatrix (identity without a parent).
     Math::Matrix4x4 ParentWorldMatrix() const;
     void MergeIntoParent();
+    // Refreshes the debug cube and queues it with the effect (its vertices
+    // are world corners already, so the item keeps the identity matrix).
+    void SubmitBoundingVolume(const Core::Ref<Renderer::Effect>& effect, RenderQueue* queue);
 
     Math::Matrix4x4 world_;
     Group* parent_ = nullptr;

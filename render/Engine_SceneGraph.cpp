@@ -33,6 +33,10 @@ SceneGraph* SceneGraph::Clone() const { return new (CORE_HERE) SceneGraph(*this)
 
 SceneGraph* SceneGraph::GetCurrent() { return g_current; }
 
+bool SceneGraph::IsOutsideCurrentView(const Math::Frustum& box) {
+    return g_current && g_current->viewFrustum_.ClassifyBox(box) == Math::Outside;
+}
+
 void SceneGraph::Update(float dt) {
     CallUpdateCallback(dt);
     UpdateControllers(dt);
@@ -41,15 +45,7 @@ void SceneGraph::Update(float dt) {
 }
 
 void SceneGraph::Draw() {
-    if (!showBoundingVolume_) return;
-    boundingVolume_.RefreshDebugMesh();
-    if (!effect_) return;
-    RenderItem item;
-    item.effect = effect_;
-    item.mesh = boundingVolume_.GetDebugMesh();
-    item.subMeshIndex = 0;
-    item.primitiveKind = 4;
-    renderQueue_.Add(item);
+    if (showBoundingVolume_) SubmitBoundingVolume(effect_, &renderQueue_);
 }
 
 void SceneGraph::Reserved() {}

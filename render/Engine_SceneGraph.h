@@ -50,6 +50,9 @@ public:
 
     // The scene graph nodes consult (null when none).
     static SceneGraph* GetCurrent();
+    // True when the box lies wholly outside the current scene graph's view
+    // frustum (false without a scene graph).
+    static bool IsOutsideCurrentView(const Math::Frustum& box);
 
     Orvane::ViewFrustum& GetViewFrustum() { return viewFrustum_; }
     const Orvane::ViewFrustum& GetViewFrustum() const { return viewFrustum_; }

@@ -296,7 +296,7 @@ Math::Matrix4x4 Sprite::ComputeTextureMatrix() const {
     return result;
 }
 
-Math::Matrix4x4 Sprite::DrawingMatrix(const SpriteAnimation& animation) const {
+Math::Matrix4x4 Sprite::DrawingMatrix(const SpriteAnimation& animation, const Math::Matrix4x4& parent) const {
     float sx = static_cast<float>(animation.GetFrameWidth());
     float sy = static_cast<float>(animation.GetFrameHeight());
     if (flipHorizontal_) sx = -sx;
@@ -304,23 +304,13 @@ Math::Matrix4x4 Sprite::DrawingMatrix(const SpriteAnimation& animation) const {
     Math::Matrix4x4 scale;
     Math::Matrix4x4::MakeScale(scale, sx, sy, 1.0f);
     Math::Matrix4x4 out;
-    ParentWorld().Multiply(out, scale);
+    parent.Multiply(out, scale);
     return out;
 }
 
 void Sprite::ComputeWorldBoundingVolume(Math::Frustum& out) {
-    const SpriteAnimation* animation = CurrentAnimation();
-    if (animation) {
-        float sx = static_cast<float>(animation->GetFrameWidth());
-        float sy = static_cast<float>(animation->GetFrameHeight());
-        if (flipHorizontal_) sx = -sx;
-        if (flipVertical_) sy = -sy;
-        Math::Matrix4x4 scale;
-        Math::Matrix4x4::MakeScale(scale, sx, sy, 1.0f);
-        Math::Matrix4x4 m;
-        ParentWorldMatrix().Multiply(m, scale);
-        boundingVolume_.Transform(m);
-    }
+    if (const SpriteAnimation* animation = CurrentAnimation())
+        boundingVolume_.Transform(DrawingMatrix(*animation, ParentWorldMatrix()));
     out = boundingVolume_.GetWorldBox();
 }
 
@@ -328,11 +318,11 @@ void Sprite::Draw() {
     if (!visible_) return;
     SpriteAnimation* animation = CurrentAnimation();
     if (!animation) return;
-    const Math::Matrix4x4 world = DrawingMatrix(*animation);
+    // The parent's matrix as its last update stored it.
+    const Math::Matrix4x4 world = DrawingMatrix(*animation, ParentWorld());
     if (!hud_) {
         boundingVolume_.Transform(world);
-        const SceneGraph* scene = SceneGraph::GetCurrent();
-        if (scene && scene->GetViewFrustum().ClassifyBox(boundingVolume_.GetWorldBox()) == Math::Outside) return;
+        if (SceneGraph::IsOutsideCurrentView(boundingVolume_.GetWorldBox())) return;
     }
     RenderQueue* queue = RenderQueue::GetInstance();
     if (!queue) return;

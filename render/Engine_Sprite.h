@@ -139,8 +139,8 @@ public:
 private:
     // The current animation, or null when the index names none.
     SpriteAnimation* CurrentAnimation() const;
-    // The drawing matrix: parent's world x scale by the (flipped) frame size.
-    Math::Matrix4x4 DrawingMatrix(const SpriteAnimation& animation) const;
+    // The drawing matrix: the parent's matrix x scale by the (flipped) frame size.
+    Math::Matrix4x4 DrawingMatrix(const SpriteAnimation& animation, const Math::Matrix4x4& parent) const;
 
     SpriteAnimationList animations_;
     Renderer::Color color_{1.0f, 1.0f, 1.0f, 1.0f};

@@ -176,16 +176,8 @@ void Text::Draw() {
 
     const Math::Matrix4x4 parentWorld = ParentWorldMatrix();
     if (!hud_) {
-        const SceneGraph* scene = SceneGraph::GetCurrent();
-        if (scene) {
-            Math::Frustum box = BoundingVolume::MakeBox(minX, maxX, minY, maxY, -1.0f, 0.0f);
-            for (auto& corner : box.corners) {
-                Math::Vector3D moved;
-                Math::Matrix4x4::TransformPoint(moved, parentWorld, corner);
-                corner = moved;
-            }
-            if (scene->GetViewFrustum().ClassifyBox(box) == Math::Outside) return;
-        }
+        const Math::Frustum box = BoundingVolume::MakeBox(minX, maxX, minY, maxY, -1.0f, 0.0f);
+        if (SceneGraph::IsOutsideCurrentView(BoundingVolume::MoveCorners(box, parentWorld))) return;
     }
     RenderQueue* queue = RenderQueue::GetInstance();
     if (!queue) return;

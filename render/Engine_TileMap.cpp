@@ -58,12 +58,12 @@ CORE_REGISTER_CLASS("Engine::TileBank", []() { return new (CORE_HERE) TileBank()
 
 namespace {
 
+// A box of the map's plane: z from -1 to 0.
 Math::Frustum FlatBox(float x0, float x1, float y0, float y1) { return BoundingVolume::MakeBox(x0, x1, y0, y1, -1.0f, 0.0f); }
 
-Math::Frustum Moved(const Math::Frustum& box, const Math::Matrix4x4& matrix) {
-    Math::Frustum out = box;
-    for (int i = 0; i < 8; ++i) Math::Matrix4x4::TransformPoint(out.corners[i], matrix, box.corners[i]);
-    return out;
+// True when the box, moved by the matrix, lies wholly outside the view.
+bool Culled(const Math::Frustum& box, const Math::Matrix4x4& matrix) {
+    return SceneGraph::IsOutsideCurrentView(BoundingVolume::MoveCorners(box, matrix));
 }
 
 }  // namespace
@@ -231,15 +231,20 @@ void TileMap::SetTile(int32_t x, int32_t y, const TileMapTile& tile) {
 
 bool TileMap::IsTileVisible(int32_t x, int32_t y) const { return (GetTile(x, y).flags & TileMapTile::kVisible) != 0; }
 
-void TileMap::SetTileVisible(int32_t x, int32_t y, bool visible) {
-    if (!Contains(x, y)) return;
+bool TileMap::SetTileFlag(int32_t x, int32_t y, uint8_t flag, bool on) {
+    if (!Contains(x, y)) return false;
     TileMapTile& tile = TileAt(x, y);
-    if (visible)
-        tile.flags |= TileMapTile::kVisible;
+    if (on)
+        tile.flags |= flag;
     else
-        tile.flags &= static_cast<uint8_t>(~TileMapTile::kVisible);
+        tile.flags &= static_cast<uint8_t>(~flag);
+    return true;
+}
+
+void TileMap::SetTileVisible(int32_t x, int32_t y, bool visible) {
+    if (!SetTileFlag(x, y, TileMapTile::kVisible, visible)) return;
     TileMapChunk& chunk = ChunkOf(x, y);
-    if (chunk.mesh) WritePositions(*chunk.mesh, FirstVertex(chunk, x, y), x, y, tile);
+    if (chunk.mesh) WritePositions(*chunk.mesh, FirstVertex(chunk, x, y), x, y, TileAt(x, y));
 }
 
 bool TileMap::GetFlipHorizontal(int32_t x, int32_t y) const {
@@ -247,14 +252,7 @@ bool TileMap::GetFlipHorizontal(int32_t x, int32_t y) const {
 }
 
 void TileMap::SetFlipHorizontal(int32_t x, int32_t y, bool flip) {
-    if (!Contains(x, y)) return;
-    TileMapTile& tile = TileAt(x, y);
-    if (flip)
-        tile.flags |= TileMapTile::kFlipHorizontal;
-    else
-        tile.flags &= static_cast<uint8_t>(~TileMapTile::kFlipHorizontal);
-    TileMapChunk& chunk = ChunkOf(x, y);
-    if (chunk.mesh) WriteTexCoords(*chunk.mesh, FirstVertex(chunk, x, y), tile);
+    if (SetTileFlag(x, y, TileMapTile::kFlipHorizontal, flip)) RewriteTexCoords(x, y);
 }
 
 bool TileMap::GetFlipVertical(int32_t x, int32_t y) const {
@@ -262,14 +260,12 @@ bool TileMap::GetFlipVertical(int32_t x, int32_t y) const {
 }
 
 void TileMap::SetFlipVertical(int32_t x, int32_t y, bool flip) {
-    if (!Contains(x, y)) return;
-    TileMapTile& tile = TileAt(x, y);
-    if (flip)
-        tile.flags |= TileMapTile::kFlipVertical;
-    else
-        tile.flags &= static_cast<uint8_t>(~TileMapTile::kFlipVertical);
+    if (SetTileFlag(x, y, TileMapTile::kFlipVertical, flip)) RewriteTexCoords(x, y);
+}
+
+void TileMap::RewriteTexCoords(int32_t x, int32_t y) {
     TileMapChunk& chunk = ChunkOf(x, y);
-    if (chunk.mesh) WriteTexCoords(*chunk.mesh, FirstVertex(chunk, x, y), tile);
+    if (chunk.mesh) WriteTexCoords(*chunk.mesh, FirstVertex(chunk, x, y), TileAt(x, y));
 }
 
 void TileMap::Update(float dt) {
@@ -323,11 +319,11 @@ void TileMap::Draw() {
     Math::Matrix4x4 world;
     parentWorld.Multiply(world, scale);
 
-    const SceneGraph* scene = hud_ ? nullptr : SceneGraph::GetCurrent();
-    if (scene && scene->GetViewFrustum().ClassifyBox(Moved(box_, parentWorld)) == Math::Outside) return;
+    // HUD maps are never culled.
+    if (!hud_ && Culled(box_, parentWorld)) return;
     for (auto& column : chunks_) {
         for (TileMapChunk& chunk : column) {
-            if (scene && scene->GetViewFrustum().ClassifyBox(Moved(chunk.box, parentWorld)) == Math::Outside) continue;
+            if (!hud_ && Culled(chunk.box, parentWorld)) continue;
             RefreshAnimatedTiles(chunk);
             SubmitChunk(chunk, world);
         }

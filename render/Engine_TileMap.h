@@ -139,6 +139,9 @@ private:
     uint8_t DisplayedIndex(const TileMapTile& tile) const;
     void WritePositions(Mesh& mesh, int32_t first, int32_t x, int32_t y, const TileMapTile& tile) const;
     void WriteTexCoords(Mesh& mesh, int32_t first, const TileMapTile& tile) const;
+    // Sets or clears a flag of tile (x, y); false outside the map.
+    bool SetTileFlag(int32_t x, int32_t y, uint8_t flag, bool on);
+    void RewriteTexCoords(int32_t x, int32_t y);
     void AppendTile(Mesh& mesh, int32_t x, int32_t y, const TileMapTile& tile) const;
     void RefreshAnimatedTiles(TileMapChunk& chunk);
     void SubmitChunk(const TileMapChunk& chunk, const Math::Matrix4x4& world);

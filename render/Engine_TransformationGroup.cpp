@@ -49,16 +49,7 @@ void TransformationGroup::Update(float dt) {
 }
 
 void TransformationGroup::Draw() {
-    if (!showBoundingVolume_) return;
-    boundingVolume_.RefreshDebugMesh();
-    RenderQueue* queue = RenderQueue::GetInstance();
-    if (!queue || !effect_) return;
-    RenderItem item;
-    item.effect = effect_;
-    item.mesh = boundingVolume_.GetDebugMesh();
-    item.subMeshIndex = 0;
-    item.primitiveKind = 4;
-    queue->Add(item);
+    if (showBoundingVolume_) SubmitBoundingVolume(effect_, RenderQueue::GetInstance());
 }
 
 CORE_REGISTER_CLASS("Engine::TransformationGroup", []() { return new (CORE_HERE) TransformationGroup(); })

@@ -7,14 +7,7 @@
 namespace Engine {
 
 Viewport::Viewport(int32_t x, int32_t y, int32_t width, int32_t height, int32_t value)
-    : x_(x), y_(y), width_(width), height_(height), value_(value) {
-    savedViewport_.x = x;
-    savedViewport_.y = y;
-    savedViewport_.width = width;
-    savedViewport_.height = height;
-    savedViewport_.nearDepth = 0.0f;
-    savedViewport_.farDepth = 1.0f;
-}
+    : x_(x), y_(y), width_(width), height_(height), value_(value), savedViewport_{x, y, width, height, 0.0f, 1.0f} {}
 
 Viewport::~Viewport() { background_.Reset(); }
 
@@ -23,21 +16,8 @@ void Viewport::SetBackground(const std::string& fileName) { background_ = Render
 void Viewport::Begin(Renderer::IRenderer& renderer) {
     savedViewport_ = renderer.GetViewport();
     renderer.GetScissorState(savedScissor_);
-    Renderer::ViewportRecord rectangle;
-    rectangle.x = x_;
-    rectangle.y = y_;
-    rectangle.width = width_;
-    rectangle.height = height_;
-    rectangle.nearDepth = 0.0f;
-    rectangle.farDepth = 1.0f;
-    renderer.SetViewport(rectangle);
-    Renderer::ScissorState scissor;
-    scissor.x = x_;
-    scissor.y = y_;
-    scissor.width = width_;
-    scissor.height = height_;
-    scissor.enabled = true;
-    renderer.SetScissorState(scissor);
+    renderer.SetViewport({x_, y_, width_, height_, 0.0f, 1.0f});
+    renderer.SetScissorState(Renderer::ScissorState(x_, y_, width_, height_, true));
 }
 
 void Viewport::End(Renderer::IRenderer& renderer) {

@@ -74,6 +74,34 @@ void DrawScreenGeometry(Renderer::IRenderer& r, const ScreenObject& object, int3
     AllArraysOff(r);
 }
 
+// Covers the whole display: saves the scissor state and the viewport, then
+// sets both to the display (scissor test off, depth range 0 to 1). Restore
+// puts them back.
+class WholeDisplay {
+public:
+    explicit WholeDisplay(Renderer::IRenderer& r) : renderer_(r) {
+        const Renderer::DisplaySettings display = r.GetDisplaySettings();
+        width = display.width;
+        height = display.height;
+        r.GetScissorState(savedScissor_);
+        r.SetScissorState(Renderer::ScissorState(0, 0, width, height, false));
+        savedViewport_ = r.GetViewport();
+        r.SetViewport({0, 0, width, height, 0.0f, 1.0f});
+    }
+    void Restore() {
+        renderer_.SetViewport(savedViewport_);
+        renderer_.SetScissorState(savedScissor_);
+    }
+
+    int32_t width = 0;
+    int32_t height = 0;
+
+private:
+    Renderer::IRenderer& renderer_;
+    Renderer::ScissorState savedScissor_;
+    Renderer::ViewportRecord savedViewport_;
+};
+
 }  // namespace
 
 RenderQueue::RenderQueue() {
@@ -285,37 +313,17 @@ void RenderQueue::RenderBackgrounds() {
 
 void RenderQueue::RenderOverlay() {
     Renderer::IRenderer& r = *renderer_;
-    const Renderer::DisplaySettings display = r.GetDisplaySettings();
-    const int32_t w = display.width;
-    const int32_t h = display.height;
-
-    Renderer::ScissorState savedScissor;
-    r.GetScissorState(savedScissor);
-    Renderer::ScissorState fullScissor;
-    fullScissor.x = 0;
-    fullScissor.y = 0;
-    fullScissor.width = w;
-    fullScissor.height = h;
-    fullScissor.enabled = false;
-    r.SetScissorState(fullScissor);
-    const Renderer::ViewportRecord savedViewport = r.GetViewport();
-    Renderer::ViewportRecord full;
-    full.x = 0;
-    full.y = 0;
-    full.width = w;
-    full.height = h;
-    full.nearDepth = 0.0f;
-    full.farDepth = 1.0f;
-    r.SetViewport(full);
+    WholeDisplay screen(r);
 
     SortByDepth(overlay_);
 
+    // At z = 0 one unit is one pixel, with the origin at the screen centre.
     const Math::Matrix4x4 savedView = r.GetViewMatrix();
     const Math::Matrix4x4 savedProjection = r.GetProjectionMatrix();
-    const float fw = static_cast<float>(w);
-    const float fh = static_cast<float>(h);
+    const float fw = static_cast<float>(screen.width);
+    const float fh = static_cast<float>(screen.height);
     Math::Matrix4x4 projection;
-    Math::Matrix4x4::MakePerspective(projection, 45.0f, h != 0 ? fw / fh : 1.0f, 1.0f, 10000.0f);
+    Math::Matrix4x4::MakePerspective(projection, 45.0f, screen.height != 0 ? fw / fh : 1.0f, 1.0f, 10000.0f);
     r.SetProjectionMatrix(projection);
     Math::Matrix4x4 view;
     const double halfAngle = 22.5 * 3.14159265358979323846 / 180.0;
@@ -326,8 +334,7 @@ void RenderQueue::RenderOverlay() {
 
     r.SetViewMatrix(savedView);
     r.SetProjectionMatrix(savedProjection);
-    r.SetViewport(savedViewport);
-    r.SetScissorState(savedScissor);
+    screen.Restore();
 }
 
 void RenderQueue::RenderScreenObjects() {
@@ -341,31 +348,13 @@ void RenderQueue::RenderScreenObjects() {
                          return a->GetDepth() < b->GetDepth();
                      });
 
-    const Renderer::DisplaySettings display = r.GetDisplaySettings();
-    const int32_t w = display.width;
-    const int32_t h = display.height;
-    Renderer::ScissorState savedScissor;
-    r.GetScissorState(savedScissor);
-    Renderer::ScissorState fullScissor;
-    fullScissor.x = 0;
-    fullScissor.y = 0;
-    fullScissor.width = w;
-    fullScissor.height = h;
-    fullScissor.enabled = false;
-    r.SetScissorState(fullScissor);
-    const Renderer::ViewportRecord savedViewport = r.GetViewport();
-    Renderer::ViewportRecord full;
-    full.width = w;
-    full.height = h;
-    full.nearDepth = 0.0f;
-    full.farDepth = 1.0f;
-    r.SetViewport(full);
+    WholeDisplay screen(r);
     const Math::Matrix4x4 savedView = r.GetViewMatrix();
     Math::Matrix4x4 identity;
     r.SetViewMatrix(identity);
     const Math::Matrix4x4 savedProjection = r.GetProjectionMatrix();
     Math::Matrix4x4 ortho;
-    Math::Matrix4x4::MakeOrtho2D(ortho, 0.0f, static_cast<float>(w), 0.0f, static_cast<float>(h));
+    Math::Matrix4x4::MakeOrtho2D(ortho, 0.0f, static_cast<float>(screen.width), 0.0f, static_cast<float>(screen.height));
     r.SetProjectionMatrix(ortho);
 
     for (const auto& object : screenObjects_) {
@@ -384,8 +373,7 @@ void RenderQueue::RenderScreenObjects() {
     r.SetTextureMatrix(0, identity);
     r.SetProjectionMatrix(savedProjection);
     r.SetViewMatrix(savedView);
-    r.SetViewport(savedViewport);
-    r.SetScissorState(savedScissor);
+    screen.Restore();
     screenObjects_.clear();
 }
 

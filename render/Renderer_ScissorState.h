@@ -15,6 +15,8 @@ public:
     bool enabled = false;
 
     ScissorState() = default;
+    ScissorState(int32_t left, int32_t bottom, int32_t w, int32_t h, bool on)
+        : x(left), y(bottom), width(w), height(h), enabled(on) {}
     ScissorState(const ScissorState&) = default;
 
     ScissorState* Clone() const override;

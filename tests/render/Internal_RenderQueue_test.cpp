@@ -668,6 +668,43 @@ TEST(Lines, CopiesOfLinesAreWhiteButCopiesOfCirclesKeepTheirColour) {
     EXPECT_FLOAT_EQ(circleCopy->opacity, 0.5f);
 }
 
+TEST_F(QueueTest, ShownBoundingVolumesAreQueuedAsCubesAtTheirWorldCorners) {
+    Core::Ref<Engine::TransformationGroup> group(new Engine::TransformationGroup());
+    group->SetTransformation(Translation(5, 0, 0));
+    Core::Ref<Engine::Camera> camera(new Engine::Camera(45.0f, 1.0f, 100.0f));
+    Core::Ref<Engine::Group> plain(new Engine::Group());
+    group->AddChild(camera);
+    group->AddChild(plain);
+    scene_->AddChild(group);
+    scene_->ChangeShowBoundingVolume(true, true);
+    scene_->MakeCurrentAndUpdate(0.0f);
+    scene_->Submit(scene_->GetViewFrustum());
+
+    // The scene graph, the transformation group and the camera; a plain group
+    // draws nothing.
+    const Engine::Node* owners[] = {scene_.Get(), group.Get(), camera.Get()};
+    const auto& items = Queue().GetTransparentItems();
+    ASSERT_EQ(items.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const RenderItem& item = items[i];
+        const Engine::BoundingVolume& volume = owners[i]->GetBoundingVolume();
+        EXPECT_EQ(item.mesh.Get(), volume.GetDebugMesh().Get());
+        ASSERT_TRUE(item.effect);
+        EXPECT_TRUE(item.effect->IsTransparent());
+        EXPECT_EQ(item.subMeshIndex, 0);
+        EXPECT_EQ(item.primitiveKind, 4);
+        const Math::Matrix4x4 identity;
+        for (int k = 0; k < 16; ++k) EXPECT_EQ(item.worldMatrix.m[k], identity.m[k]) << "the cube is in world corners";
+        for (int c = 0; c < 8; ++c) {
+            EXPECT_EQ(item.mesh->GetPosition(c).x, volume.GetWorldBox().corners[c].x);
+            EXPECT_EQ(item.mesh->GetPosition(c).y, volume.GetWorldBox().corners[c].y);
+        }
+    }
+    EXPECT_EQ(items[1].effect.Get(), group->GetEffect().Get());
+    EXPECT_FLOAT_EQ(items[2].mesh->GetPosition(0).x, 6.0f) << "the camera's unit cube moved with its group";
+}
+
 TEST_F(QueueTest, EmptyLinesQueueNothing) {
     Core::Ref<Engine::Lines> lines(new Engine::Lines());
     scene_->AddChild(lines);
