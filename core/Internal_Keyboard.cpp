@@ -74,6 +74,24 @@ void UpdateKeyState(KeyState& state, bool heldNow) {
     }
 }
 
+void WriteKeyState(uint8_t out[5], const KeyState& state) {
+    out[0] = state.pressed;
+    out[1] = state.triggered;
+    out[2] = state.held;
+    out[3] = state.down;
+    out[4] = state.up;
+}
+
+KeyState ReadKeyState(const uint8_t in[5]) {
+    KeyState state;
+    state.pressed = in[0];
+    state.triggered = in[1];
+    state.held = in[2];
+    state.down = in[3];
+    state.up = in[4];
+    return state;
+}
+
 Core::Ref<Keyboard>& Keyboard::CreateLocal(Core::Ref<Keyboard>& out) {
     auto* keyboard = new ("Internal_Keyboard", __LINE__) KeyboardImp(KeyboardImp::kLocal);
     g_localKeyboard = keyboard;
@@ -233,13 +251,7 @@ void KeyboardImp::ApplyChanges(const void* records, uint32_t byteCount) {
     for (uint32_t i = 0; i < count; ++i) {
         const uint8_t* r = bytes + static_cast<std::size_t>(i) * KeyChange::kSize;
         const uint32_t vk = GetUInt32(r + 8);
-        if (vk >= 256) continue;
-        KeyState& s = keys_[vk];
-        s.pressed = r[0];
-        s.triggered = r[1];
-        s.held = r[2];
-        s.down = r[3];
-        s.up = r[4];
+        if (vk < 256) keys_[vk] = ReadKeyState(r);
     }
 }
 
@@ -253,11 +265,7 @@ void KeyboardImp::CollectChanges(const void*& records, uint32_t& byteCount) {
         const KeyState& s = keys_[vk];
         if (IsZero(s)) continue;
         uint8_t* r = g_changeBuffer[count++].bytes;
-        r[0] = s.pressed;
-        r[1] = s.triggered;
-        r[2] = s.held;
-        r[3] = s.down;
-        r[4] = s.up;
+        WriteKeyState(r, s);
         PutUInt32(r + 8, static_cast<uint32_t>(vk));
     }
     if (count > 0) {

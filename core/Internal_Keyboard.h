@@ -128,5 +128,8 @@ private:
 
 // Applies one update to a key or button state: held now or not.
 void UpdateKeyState(KeyState& state, bool heldNow);
+// A state's five bytes as records carry them, in field order.
+void WriteKeyState(uint8_t out[5], const KeyState& state);
+KeyState ReadKeyState(const uint8_t in[5]);
 
 }  // namespace Input

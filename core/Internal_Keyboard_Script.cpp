@@ -1,25 +1,31 @@
-// The "KeyboardImp" script method table.
+// The "KeyboardImp" script method table, and the key argument reader that the
+// "MouseImp" table shares.
 #include <cmath>
 #include <limits>
 
 #include "Internal_Keyboard.h"
+#include "Internal_Keyboard_Script.h"
 #include "Lua_MethodTable.h"
+
+namespace Input {
+
+int32_t ScriptKeyArgument(lua_State* state, int index) {
+    const lua_Number n = luaL_checknumber(state, index);
+    if (!(n > std::numeric_limits<int32_t>::min() - 1.0) || !(n < std::numeric_limits<int32_t>::max() + 1.0))
+        return -1;
+    return static_cast<int32_t>(std::trunc(n));
+}
+
+}  // namespace Input
 
 namespace {
 
-// An integer argument, truncated toward zero; a value that is not a number
-// raises a script error.
-int32_t IntegerArgument(lua_State* state, int index) {
-    const lua_Number n = luaL_checknumber(state, index);
-    if (!(n > std::numeric_limits<int32_t>::min() - 1.0) || !(n < std::numeric_limits<int32_t>::max() + 1.0))
-        return -1;  // no key
-    return static_cast<int32_t>(std::trunc(n));
-}
+using Input::ScriptKeyArgument;
 
 template <bool (Input::Keyboard::*Test)(int32_t)>
 int KeyTest(Input::KeyboardImp& keyboard, lua_State* state) {
     if (lua_gettop(state) < 1) return 0;
-    lua_pushboolean(state, (keyboard.*Test)(IntegerArgument(state, 1)) ? 1 : 0);
+    lua_pushboolean(state, (keyboard.*Test)(ScriptKeyArgument(state, 1)) ? 1 : 0);
     return 1;
 }
 
@@ -44,7 +50,7 @@ int GetTriggered(Input::KeyboardImp& keyboard, lua_State* state) {
 
 int GetKeyAsChar(Input::KeyboardImp& keyboard, lua_State* state) {
     if (lua_gettop(state) < 1) return 0;
-    lua_pushinteger(state, keyboard.GetKeyAsChar(IntegerArgument(state, 1)));
+    lua_pushinteger(state, keyboard.GetKeyAsChar(ScriptKeyArgument(state, 1)));
     return 1;
 }
 

@@ -29,29 +29,11 @@ int32_t GetInt32(const uint8_t* p) {
                                 (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24));
 }
 
-void PutState(uint8_t* p, const KeyState& s) {
-    p[0] = s.pressed;
-    p[1] = s.triggered;
-    p[2] = s.held;
-    p[3] = s.down;
-    p[4] = s.up;
-}
-
-KeyState GetState(const uint8_t* p) {
-    KeyState s;
-    s.pressed = p[0];
-    s.triggered = p[1];
-    s.held = p[2];
-    s.down = p[3];
-    s.up = p[4];
-    return s;
-}
-
 }  // namespace
 
 void MouseRecord::Encode(uint8_t out[kSize]) const {
     std::fill(out, out + kSize, 0);
-    for (int i = 0; i < 3; ++i) PutState(out + 5 * i, buttons[i]);
+    for (int i = 0; i < 3; ++i) WriteKeyState(out + 5 * i, buttons[i]);
     PutInt32(out + 16, x);
     PutInt32(out + 20, y);
     out[24] = inWindow;
@@ -61,7 +43,7 @@ void MouseRecord::Encode(uint8_t out[kSize]) const {
 
 MouseRecord MouseRecord::Decode(const uint8_t in[kSize]) {
     MouseRecord r;
-    for (int i = 0; i < 3; ++i) r.buttons[i] = GetState(in + 5 * i);
+    for (int i = 0; i < 3; ++i) r.buttons[i] = ReadKeyState(in + 5 * i);
     r.x = GetInt32(in + 16);
     r.y = GetInt32(in + 20);
     r.inWindow = in[24];

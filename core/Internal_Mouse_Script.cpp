@@ -1,26 +1,17 @@
 // The "MouseImp" script method table.
-#include <cmath>
-#include <limits>
-
+#include "Internal_Keyboard_Script.h"
 #include "Internal_Mouse.h"
 #include "Lua_MethodTable.h"
 #include "Lua_Script.h"
 
 namespace {
 
-// A button argument, truncated toward zero; a value that is not a number
-// raises a script error.
-int32_t IntegerArgument(lua_State* state, int index) {
-    const lua_Number n = luaL_checknumber(state, index);
-    if (!(n > std::numeric_limits<int32_t>::min() - 1.0) || !(n < std::numeric_limits<int32_t>::max() + 1.0))
-        return -1;  // no button
-    return static_cast<int32_t>(std::trunc(n));
-}
+using Input::ScriptKeyArgument;
 
 template <bool (Input::Mouse::*Test)(int32_t)>
 int ButtonTest(Input::MouseImp& mouse, lua_State* state) {
     if (lua_gettop(state) < 1) return 0;
-    lua_pushboolean(state, (mouse.*Test)(IntegerArgument(state, 1)) ? 1 : 0);
+    lua_pushboolean(state, (mouse.*Test)(ScriptKeyArgument(state, 1)) ? 1 : 0);
     return 1;
 }
 
