@@ -28,7 +28,11 @@ void Enable(GLenum capability, bool on) {
         glDisable(capability);
 }
 
-void ColorArray(const Color& c, GLfloat out[4]) { c.ToArray(out); }
+// A colour as the four floats OpenGL takes.
+struct GLColor {
+    explicit GLColor(const Color& c) { c.ToArray(v); }
+    GLfloat v[4];
+};
 
 }  // namespace
 
@@ -192,13 +196,7 @@ void OGLRenderer::SelectTextureUnit(int32_t unit) {
 
 void OGLRenderer::SetTextureUnitState(int32_t unit, const TexturingState& state) {
     TexturingState& held = *textureUnitStates_[unit];
-    held.environmentMode = state.environmentMode;
-    held.filter = state.filter;
-    held.wrapS = state.wrapS;
-    held.wrapT = state.wrapT;
-    held.enabled = state.enabled;
-    held.generateCoordinates = state.generateCoordinates;
-    held.oneDimensional = state.oneDimensional;
+    held = state;
     SelectTextureUnit(unit);
     ApplyTextureUnitState(held);
 }
@@ -243,14 +241,7 @@ void OGLRenderer::ApplyTextureUnitState(const TexturingState& state) {
         SetTextureUnitState(N, state);                                                                  \
     }                                                                                                   \
     void OGLRenderer::GetTextureUnit##N##State(TextureUnit##N##State& state) {                          \
-        const TexturingState& held = *textureUnitStates_[N];                                            \
-        state.environmentMode = held.environmentMode;                                                   \
-        state.filter = held.filter;                                                                     \
-        state.wrapS = held.wrapS;                                                                       \
-        state.wrapT = held.wrapT;                                                                       \
-        state.enabled = held.enabled;                                                                   \
-        state.generateCoordinates = held.generateCoordinates;                                           \
-        state.oneDimensional = held.oneDimensional;                                                     \
+        static_cast<TexturingState&>(state) = *textureUnitStates_[N];                                   \
     }
 
 OGL_TEXTURE_UNIT_OPS(0)
@@ -284,15 +275,10 @@ Core::Ref<ITexture> OGLRenderer::GetTexture(int32_t unit) {
 
 void OGLRenderer::SetMaterial(const Material& state) {
     *material_ = state;
-    GLfloat v[4];
-    ColorArray(state.ambient, v);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, v);
-    ColorArray(state.diffuse, v);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, v);
-    ColorArray(state.specular, v);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, v);
-    ColorArray(state.emission, v);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, v);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, GLColor(state.ambient).v);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, GLColor(state.diffuse).v);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, GLColor(state.specular).v);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, GLColor(state.emission).v);
     glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, state.shininess);
 }
 
@@ -305,9 +291,7 @@ void OGLRenderer::SetLightingState(const LightingState& state) {
     *lighting_ = state;
     Enable(GL_LIGHTING, state.enabled);
     glLightModelf(GL_LIGHT_MODEL_LOCAL_VIEWER, state.localViewer ? 1.0f : 0.0f);
-    GLfloat v[4];
-    ColorArray(state.ambient, v);
-    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, v);
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, GLColor(state.ambient).v);
 }
 
 void OGLRenderer::SetLineState(const LineState& state) {
@@ -361,9 +345,7 @@ void OGLRenderer::SetFogState(const FogState& state) {
     *fog_ = state;
     Enable(GL_FOG, state.enabled);
     glFogi(GL_FOG_MODE, static_cast<GLint>(ToGLFogMode(state.mode)));
-    GLfloat v[4];
-    ColorArray(state.color, v);
-    glFogfv(GL_FOG_COLOR, v);
+    glFogfv(GL_FOG_COLOR, GLColor(state.color).v);
     glFogf(GL_FOG_DENSITY, state.density);
     glFogf(GL_FOG_START, state.start);
     glFogf(GL_FOG_END, state.end);
@@ -436,13 +418,9 @@ void OGLRenderer::ApplyLight(int32_t index, const LightDescription& light) {
     if (index < 0 || index >= kLights) return;
     const GLenum id = GL_LIGHT0 + static_cast<GLenum>(index);
     Enable(id, light.enabled);
-    GLfloat v[4];
-    ColorArray(light.ambient, v);
-    glLightfv(id, GL_AMBIENT, v);
-    ColorArray(light.diffuse, v);
-    glLightfv(id, GL_DIFFUSE, v);
-    ColorArray(light.specular, v);
-    glLightfv(id, GL_SPECULAR, v);
+    glLightfv(id, GL_AMBIENT, GLColor(light.ambient).v);
+    glLightfv(id, GL_DIFFUSE, GLColor(light.diffuse).v);
+    glLightfv(id, GL_SPECULAR, GLColor(light.specular).v);
     if (light.kind == LightDescription::Directional) {
         const GLfloat position[4] = {-light.direction.x, -light.direction.y, -light.direction.z, 0.0f};
         glLightfv(id, GL_POSITION, position);

@@ -16,14 +16,11 @@
 #include "Internal_TextureOGL.h"
 #include "PAL_Window.h"
 #include "RecordingRenderer.h"
+#include "TestMatrices.h"
 
 namespace {
 
-Math::Matrix4x4 Translation(float x, float y, float z) {
-    Math::Matrix4x4 m;
-    Math::Matrix4x4::MakeTranslation(m, x, y, z);
-    return m;
-}
+using rt::Translation;
 
 // N items through Add, Render and Clear: half sprites at scattered depths, a
 // quarter opaque mesh items over four effects and four meshes, a quarter lines.

@@ -1,7 +1,5 @@
 #include <sys/stat.h>
 
-#include <cstring>
-
 #include <string>
 #include <vector>
 
@@ -19,26 +17,21 @@ namespace {
 // 20, spacing 1, vertical offset 0; 'b' has vertical offset 3; the space has
 // advance 8.
 std::vector<uint8_t> FontFile(uint32_t skipped = 3) {
-    std::vector<uint8_t> b;
-    rt::PutInt32(b, static_cast<int32_t>(skipped));
-    for (uint32_t i = 0; i < skipped; ++i) rt::PutUInt16(b, static_cast<uint16_t>(0xBEEF));
-    for (int32_t h : {11, 4, 12, 32, 13, 2, 40, 14}) rt::PutInt32(b, h);
-    for (int k = 0; k < 96; ++k) {
-        const int ch = 32 + k;
-        rt::PutUInt16(b, static_cast<uint16_t>(ch));
-        rt::PutInt32(b, ch == ' ' ? 0 : 10);   // width
-        rt::PutInt32(b, ch == ' ' ? 8 : 12);   // advance
-        rt::PutInt32(b, 20);                   // height
-        rt::PutInt32(b, 77);                   // unused
-        rt::PutInt32(b, 78);                   // unused
-        float bearing = 1.5f;
-        uint32_t bits;
-        std::memcpy(&bits, &bearing, 4);
-        rt::PutInt32(b, static_cast<int32_t>(bits));
-        rt::PutInt32(b, 1);                    // spacing
-        rt::PutInt32(b, ch == 'b' ? 3 : 0);    // vertical offset
-    }
-    return b;
+    return rt::FontMetrics({11, 4, 12, 32, 13, 2, 40, 14},
+                           [](int ch) {
+                               Engine::Glyph g;
+                               g.code = static_cast<uint16_t>(ch);
+                               g.width = ch == ' ' ? 0 : 10;
+                               g.advance = ch == ' ' ? 8 : 12;
+                               g.height = 20;
+                               g.unused0 = 77;
+                               g.unused1 = 78;
+                               g.bearing = 1.5f;
+                               g.spacing = 1;
+                               g.verticalOffset = ch == 'b' ? 3 : 0;
+                               return g;
+                           },
+                           skipped);
 }
 
 void WriteFont(const std::string& base, int textureSide, uint32_t skipped = 3) {

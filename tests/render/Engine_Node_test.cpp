@@ -11,6 +11,7 @@
 #include "Engine_TransformationGroup.h"
 #include "Math_Frustum.h"
 #include "RecordingRenderer.h"
+#include "TestMatrices.h"
 
 namespace {
 
@@ -18,11 +19,7 @@ using Engine::Group;
 using Engine::Node;
 using Engine::TransformationGroup;
 
-Math::Matrix4x4 Translation(float x, float y, float z) {
-    Math::Matrix4x4 m;
-    Math::Matrix4x4::MakeTranslation(m, x, y, z);
-    return m;
-}
+using rt::Translation;
 
 void ExpectPoint(const Math::Vector3D& p, float x, float y, float z) {
     EXPECT_FLOAT_EQ(p.x, x);

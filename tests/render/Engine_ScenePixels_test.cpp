@@ -24,6 +24,7 @@
 #include "Internal_TextureOGL.h"
 #include "PAL_System.h"
 #include "RenderTestSupport.h"
+#include "TestMatrices.h"
 
 namespace {
 
@@ -46,11 +47,7 @@ struct Image {
     void Write(const std::string& path) const { ASSERT_TRUE(rt::WritePng(path, width, height, pixels)); }
 };
 
-Math::Matrix4x4 Translation(float x, float y, float z) {
-    Math::Matrix4x4 m;
-    Math::Matrix4x4::MakeTranslation(m, x, y, z);
-    return m;
-}
+using rt::Translation;
 
 bool Near(const rt::Rgba& a, const rt::Rgba& b, int tolerance = 3) {
     for (int k = 0; k < 3; ++k)
@@ -189,22 +186,14 @@ std::string WriteFont(const std::string& folder) {
     const int k = 'A' - 32;
     image.Fill((k % 10) * 16, (k / 10) * 16, 16, 16, kWhite);
     image.Write(base + ".png");
-    std::vector<uint8_t> fbf;
-    rt::PutInt32(fbf, 0);
-    const int32_t header[8] = {0, 0, 0, 16, 0, 0, 20, 0};  // cell size 16, line height 20
-    for (int32_t h : header) rt::PutInt32(fbf, h);
-    for (int i = 0; i < 96; ++i) {
-        rt::PutUInt16(fbf, static_cast<uint16_t>(32 + i));
-        rt::PutInt32(fbf, 16);                  // width
-        rt::PutInt32(fbf, i == 0 ? 8 : 16);     // advance: space 8, others 16
-        rt::PutInt32(fbf, 16);                  // height
-        rt::PutInt32(fbf, 0);
-        rt::PutInt32(fbf, 0);
-        rt::PutInt32(fbf, 0);                   // bearing 0.0f
-        rt::PutInt32(fbf, 0);                   // spacing
-        rt::PutInt32(fbf, 0);                   // vertical offset
-    }
-    rt::WriteFile(base + ".fbf", fbf);
+    // Cell size 16, line height 20; the space advances 8, the others 16.
+    rt::WriteFile(base + ".fbf", rt::FontMetrics({0, 0, 0, 16, 0, 0, 20, 0}, [](int ch) {
+                      Engine::Glyph g;
+                      g.code = static_cast<uint16_t>(ch);
+                      g.width = g.height = 16;
+                      g.advance = ch == ' ' ? 8 : 16;
+                      return g;
+                  }));
     return base;
 }
 

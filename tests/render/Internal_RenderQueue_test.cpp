@@ -16,6 +16,7 @@
 #include "Engine_Viewport.h"
 #include "Internal_RenderQueue.h"
 #include "RecordingRenderer.h"
+#include "TestMatrices.h"
 
 namespace {
 
@@ -23,11 +24,7 @@ using Engine::RenderItem;
 using Engine::RenderQueue;
 using Engine::SceneGraph;
 
-Math::Matrix4x4 Translation(float x, float y, float z) {
-    Math::Matrix4x4 m;
-    Math::Matrix4x4::MakeTranslation(m, x, y, z);
-    return m;
-}
+using rt::Translation;
 
 Core::Ref<Engine::Mesh> MeshWith(bool firstTransparent, bool secondTransparent) {
     Core::Ref<Engine::Mesh> mesh(new Engine::Mesh());

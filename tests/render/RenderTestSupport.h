@@ -6,10 +6,13 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "Engine_BitmapFont.h"
 #include "GLDriverPin.h"
 #include "Internal_OGLRenderer.h"
 #include "Math_Matrix4x4.h"
@@ -38,6 +41,26 @@ inline Core::Ref<Renderer::IRenderer> OpenRenderer(std::unique_ptr<PAL::Window>&
     Core::Ref<Renderer::IRenderer> renderer = Renderer::IRenderer::Create(settings);
     TestSupport::PinGLDriver();
     return renderer;
+}
+
+// A ".fbf" metrics file: `skipped` 16-bit values, the eight header values,
+// then the records that `glyph` gives for the characters 32 to 127.
+inline std::vector<uint8_t> FontMetrics(const std::array<int32_t, 8>& header,
+                                        const std::function<Engine::Glyph(int)>& glyph, uint32_t skipped = 0) {
+    std::vector<uint8_t> b;
+    PutInt32(b, static_cast<int32_t>(skipped));
+    for (uint32_t i = 0; i < skipped; ++i) PutUInt16(b, 0xBEEF);
+    for (int32_t h : header) PutInt32(b, h);
+    for (int ch = 32; ch < 128; ++ch) {
+        const Engine::Glyph g = glyph(ch);
+        uint32_t bearing;
+        std::memcpy(&bearing, &g.bearing, 4);
+        PutUInt16(b, g.code);
+        for (int32_t v : {g.width, g.advance, g.height, g.unused0, g.unused1, static_cast<int32_t>(bearing), g.spacing,
+                          g.verticalOffset})
+            PutInt32(b, v);
+    }
+    return b;
 }
 
 // A pixel of the back buffer (origin bottom left).
