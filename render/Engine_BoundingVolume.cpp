@@ -62,7 +62,7 @@ void BoundingVolume::BuildDebugMesh(const Renderer::Color& color) {
     }
     for (uint32_t index : kCubeIndices) mesh->AddIndex(index);
     debugMesh_ = mesh;
-    // The cube keeps its world box's centre and planes from before.
+    // Only the local box's corners change; the world box becomes the local box.
     const Math::Frustum cube = MakeBox(-5.0f, 5.0f, -5.0f, 5.0f, -5.0f, 5.0f);
     for (int i = 0; i < 8; ++i) localBox_.corners[i] = cube.corners[i];
     worldBox_ = localBox_;

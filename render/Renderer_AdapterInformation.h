@@ -1,8 +1,8 @@
 #pragma once
 // What the graphics adapter offers (display modes, the pixel format of the
-// rendering context, window-system extensions, the extension entry points) and the display-mode changes of
-// full-screen play; the rendering context that owns the renderer's OpenGL
-// context.
+// rendering context, window-system extensions, the extension entry points)
+// and the display-mode changes of full-screen play; the rendering context
+// that owns the renderer's OpenGL context.
 #include <cstddef>
 #include <cstdint>
 #include <map>
