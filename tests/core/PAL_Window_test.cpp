@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "GLDriverPin.h"
 #include "PAL_System.h"
 #include "PAL_Window.h"
 
@@ -236,6 +237,7 @@ TEST_F(WindowTest, DestoryReleasesTheCurrentContextAndIsRepeatable) {
     ASSERT_NE(w.GetHandle(), nullptr);
     SDL_GLContext context = SDL_GL_CreateContext(w.GetHandle());
     ASSERT_NE(context, nullptr) << SDL_GetError();
+    TestSupport::PinGLDriver();
     int stencil = 0, depth = 0;
     SDL_GL_GetAttribute(SDL_GL_STENCIL_SIZE, &stencil);
     SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &depth);
