@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "Collision_CollisionId.h"
+#include "Collision_Swept.h"
 #include "Core_File.h"
 
 namespace Collision2D {
@@ -483,6 +484,9 @@ bool CollisionLayer::BeginStaticPass() {
 
 void CollisionLayer::TestStaticShapes(DynamicObject& object) {
     const bool moving = object.moving != 0;
+    if (!staticSweep) staticSweep = std::make_unique<Swept::StaticSweep>();
+    Swept::StaticSweep& sweep = *staticSweep;
+    sweep.Bind(object);
     for (int32_t c = object.firstColumn; c <= object.lastColumn; ++c) {
         for (int32_t r = object.firstRow; r <= object.lastRow; ++r) {
             const PartitionCell& cell = grid.Cell(c, r);
@@ -494,7 +498,7 @@ void CollisionLayer::TestStaticShapes(DynamicObject& object) {
                 if (stamp == passStamp || !object.GetCanCollid(shape->z)) continue;
                 if (object.collisionType != 0) {
                     if (moving)
-                        object.TestStaticCircle(shape, layerIndex);
+                        Swept::SweepAgainstStaticCircle(sweep, *shape, layerIndex);
                     else
                         object.TestIdleStaticCircle(shape, layerIndex);
                 }
@@ -509,7 +513,7 @@ void CollisionLayer::TestStaticShapes(DynamicObject& object) {
                 if (stamp == passStamp || !object.GetCanCollid(shape->z)) continue;
                 if (object.collisionType != 0) {
                     if (moving)
-                        object.TestStaticLineSegment(shape, layerIndex);
+                        Swept::SweepAgainstStaticLineSegment(sweep, *shape, layerIndex);
                     else
                         object.TestIdleStaticSegment(shape, layerIndex);
                 }

@@ -9,6 +9,7 @@
 // freed first. Grid cells and candidate lists keep slot numbers, so growing
 // a table never invalidates them.
 #include <cstdint>
+#include <memory>
 
 #include "Collision_DynamicObject.h"
 #include "Collision_GeometricCollision.h"
@@ -24,6 +25,10 @@ class File;
 }
 
 namespace Collision2D {
+
+namespace Swept {
+class StaticSweep;
+}
 
 class CollisionLayer : public Core::Base {
 public:
@@ -141,6 +146,9 @@ private:
     Core::Vector<uint32_t> circleStamps;
     Core::Vector<uint32_t> segmentStamps;
     uint32_t passStamp = 0;
+    // The shapes of the object being tested against static shapes, shared
+    // by all its static tests of the step.
+    std::unique_ptr<Swept::StaticSweep> staticSweep;
 };
 
 }  // namespace Collision2D

@@ -2,12 +2,156 @@
 // Each runs its own sub-step loop and keeps one entry for the static shape:
 // up to four points of the earliest contact, with the time, position and
 // orientation of that contact.
+#include <cmath>
+
 #include "Collision_CollisionId.h"
 #include "Collision_Swept.h"
 
 namespace Collision2D {
 
-using namespace Swept;
+namespace Swept {
+
+// ------------------------------------------------------------ StaticSweep
+
+void StaticSweep::Bind(DynamicObject& object) {
+    object_ = &object;
+    n_ = object.subStepCount;
+    step_ = n_ >= 1 ? 1.0f / static_cast<float>(n_) : 0.0f;
+    const std::size_t kept = static_cast<std::size_t>(n_ < 1 ? 0 : (n_ < kKeptPasses ? n_ : kKeptPasses));
+    if (passes_.size() < kept) passes_.resize(kept);
+    built_.assign(kept, 0);
+    reachKnown_ = false;
+}
+
+const StaticSweep::Pass& StaticSweep::At(int32_t i) {
+    if (i > kKeptPasses) {
+        Build(spare_, i);
+        return spare_;
+    }
+    const std::size_t index = static_cast<std::size_t>(i - 1);
+    if (!built_[index]) {
+        Build(passes_[index], i);
+        built_[index] = 1;
+    }
+    return passes_[index];
+}
+
+void StaticSweep::Build(Pass& pass, int32_t i) {
+    DynamicObject& object = *object_;
+    pass.motion.emplace(object, step_, static_cast<float>(i), n_);
+    const Motion& motion = *pass.motion;
+
+    pass.segments.resize(static_cast<std::size_t>(SegmentCount(object)));
+    for (std::size_t s = 0; s < pass.segments.size(); ++s) {
+        Segment& entry = pass.segments[s];
+        const int index = static_cast<int>(s);
+        entry.present = HasSegment(object, index);
+        if (!entry.present) continue;
+        const Math::LineSegment2D& source = *object.sourceLineSegments[s];
+        entry.mover.m0 = SegmentAtStart(object, index, motion);
+        entry.mover.m1 = SegmentAtEnd(object, index, motion);
+        entry.mover.normal = LeftNormal(entry.mover.m0);
+        entry.mover.a = source.pointA;
+        entry.mover.b = source.pointB;
+        entry.userId = SegmentUserId(object, index);
+    }
+
+    pass.circles.resize(static_cast<std::size_t>(CircleCount(object)));
+    for (std::size_t c = 0; c < pass.circles.size(); ++c) {
+        Circle& entry = pass.circles[c];
+        const int index = static_cast<int>(c);
+        entry.present = HasCircle(object, index);
+        if (!entry.present) continue;
+        const Math::Circle2D& source = *object.sourceCircles[c];
+        // The old-pose list gives the centre and radius of sub-step 1.
+        entry.radius = i == 1 ? object.oldCircles[c]->radius : source.radius;
+        entry.c0 = CentreAtStart(object, index, motion);
+        entry.c1 = CentreAtEnd(object, index, motion);
+        entry.end = motion.End(source.center);
+        entry.startCentre = object.oldCircles[c]->center;
+        entry.userId = CircleUserId(object, index);
+    }
+}
+
+void StaticSweep::Leave(int32_t i) {
+    const Pass& pass = At(i);
+    DynamicObject& object = *object_;
+    object.subStepEndPosition = pass.motion->origin1;
+    for (std::size_t s = 0; s < pass.segments.size(); ++s) {
+        if (!pass.segments[s].present) continue;
+        object.subStepLineSegments[s]->pointA = pass.segments[s].mover.m1.pointA;
+        object.subStepLineSegments[s]->pointB = pass.segments[s].mover.m1.pointB;
+    }
+    for (std::size_t c = 0; c < pass.circles.size(); ++c)
+        if (pass.circles[c].present) object.subStepCircles[c]->center = pass.circles[c].c1;
+}
+
+namespace {
+void Include(VyxRect& box, const Math::Vector2D& p, float radius) {
+    box.left = std::fmin(box.left, p.x - radius);
+    box.right = std::fmax(box.right, p.x + radius);
+    box.bottom = std::fmin(box.bottom, p.y - radius);
+    box.top = std::fmax(box.top, p.y + radius);
+}
+
+bool IsFinite(const VyxRect& r) {
+    return std::isfinite(r.left) && std::isfinite(r.right) && std::isfinite(r.top) && std::isfinite(r.bottom);
+}
+}  // namespace
+
+// Every contact of the kernels lies on or within the running thickness of
+// the shapes' positions between t0 and t1 of a sub-step, or within one
+// sub-step's apparent move of them. Without a turn the shapes only move
+// along straight lines, so their positions over the step lie in the box of
+// the positions at the start (the old-pose lists, and the pose at 0) and at
+// the end of the frame.
+void StaticSweep::FindReach() {
+    reachKnown_ = true;
+    reachUsable_ = false;
+    DynamicObject& object = *object_;
+    if (n_ < 1 || object.orientationDelta != 0.0f) return;
+    const Pass& first = At(1);
+    const Motion& motion = *first.motion;
+    VyxRect box(-INFINITY, INFINITY, -INFINITY, INFINITY);
+    bool any = false;
+    for (std::size_t s = 0; s < first.segments.size(); ++s) {
+        if (!first.segments[s].present) continue;
+        const Math::LineSegment2D& old = *object.oldLineSegments[s];
+        const MovingSegment& mover = first.segments[s].mover;
+        for (const Math::Vector2D& p : {old.pointA, old.pointB, motion.AtStart(mover.a), motion.AtStart(mover.b),
+                                        motion.End(mover.a), motion.End(mover.b)})
+            Include(box, p, 0.0f);
+        any = true;
+    }
+    for (std::size_t c = 0; c < first.circles.size(); ++c) {
+        const Circle& circle = first.circles[c];
+        if (!circle.present) continue;
+        const float oldRadius = std::fabs(object.oldCircles[c]->radius);
+        const float radius = std::fabs(object.sourceCircles[c]->radius);
+        Include(box, circle.startCentre, oldRadius);
+        Include(box, motion.AtStart(object.sourceCircles[c]->center), radius);
+        Include(box, circle.end, radius);
+        any = true;
+    }
+    if (!any || !IsFinite(box)) return;
+    const float scale = std::fmax(std::fmax(std::fabs(box.left), std::fabs(box.right)),
+                                  std::fmax(std::fabs(box.top), std::fabs(box.bottom)));
+    const float margin =
+        std::fmax(object.collisionThickness, 0.0f) + object.positionDelta.Length() + 1.0f + scale * 1e-4f;
+    if (!std::isfinite(margin)) return;
+    reach_ = VyxRect(box.top + margin, box.left - margin, box.right + margin, box.bottom - margin);
+    reachUsable_ = IsFinite(reach_);
+}
+
+bool StaticSweep::OutOfReach(const VyxRect& bounds) {
+    if (!useReach) return false;
+    if (!reachKnown_) FindReach();
+    if (!reachUsable_) return false;
+    return bounds.left > reach_.right || bounds.right < reach_.left || bounds.bottom > reach_.top ||
+           bounds.top < reach_.bottom;
+}
+
+// ------------------------------------------------------------------ Tests
 
 namespace {
 
@@ -24,102 +168,114 @@ void CompleteStaticEntry(const DynamicObject& object, ShapeContact_C& entry, flo
 
 }  // namespace
 
-void DynamicObject::TestStaticLineSegment(StaticCollisionLineSegment* shape, uint8_t layerIndex) {
-    if (!shape || !shape->lineSegment || !currentFrame) return;
-    const int32_t n = subStepCount;
+void SweepAgainstStaticLineSegment(StaticSweep& sweep, const StaticCollisionLineSegment& shape,
+                                   uint8_t layerIndex) {
+    DynamicObject& object = sweep.Object();
+    const int32_t n = sweep.Count();
     if (n < 1) return;
-    const float step = 1.0f / static_cast<float>(n);
-    const Math::LineSegment2D target = *shape->lineSegment;
+    const Math::LineSegment2D target = *shape.lineSegment;
+    const VyxRect bounds(std::fmax(target.pointA.y, target.pointB.y), std::fmin(target.pointA.x, target.pointB.x),
+                         std::fmax(target.pointA.x, target.pointB.x), std::fmin(target.pointA.y, target.pointB.y));
+    if (sweep.OutOfReach(bounds)) {
+        sweep.Leave(n);
+        return;
+    }
     const Math::Vector2D direction = Direction(target);
     const Math::Vector2D normal(-direction.y, direction.x);
 
-    ShapeContact_C& entry = collisionBuffer.CurrentLNS_C();
-    StaticEntrySink sink(entry, collisionThickness);
-    const int segments = SegmentCount(*this);
-    const int circles = CircleCount(*this);
-    for (int32_t pass = 1; pass <= n; ++pass) {
-        const float i = static_cast<float>(pass);
-        const Motion motion(*this, step, i, n);
+    ShapeContact_C& entry = object.collisionBuffer.CurrentLNS_C();
+    StaticEntrySink sink(entry, object.collisionThickness);
+    for (int32_t i = 1; i <= n; ++i) {
+        const StaticSweep::Pass& pass = sweep.At(i);
+        const Motion& motion = *pass.motion;
         sink.ownShape = OwnShape::kLineSegment;
-        for (int s = 0; s < segments; ++s) {
-            if (!HasSegment(*this, s)) continue;
-            const Math::LineSegment2D& source = *sourceLineSegments[static_cast<std::size_t>(s)];
-            MovingSegment mover;
-            mover.m0 = SegmentAtStart(*this, s, motion);
-            mover.m1 = SegmentAtEnd(*this, s, motion);
-            mover.normal = LeftNormal(mover.m0);
-            mover.a = source.pointA;
-            mover.b = source.pointB;
-            sink.ownUserId = SegmentUserId(*this, s);
-            SegmentHalfTest(mover, target, normal, motion, sink);
+        for (const StaticSweep::Segment& s : pass.segments) {
+            if (!s.present) continue;
+            sink.ownUserId = s.userId;
+            SegmentHalfTest(s.mover, target, normal, motion, sink);
         }
         sink.ownShape = OwnShape::kCircle;
-        for (int c = 0; c < circles; ++c) {
-            if (!HasCircle(*this, c)) continue;
-            const std::size_t index = static_cast<std::size_t>(c);
-            const Math::Circle2D& source = *sourceCircles[index];
-            const float radius = pass == 1 ? oldCircles[index]->radius : source.radius;
-            const Math::Vector2D c0 = CentreAtStart(*this, c, motion);
-            const Math::Vector2D c1 = CentreAtEnd(*this, c, motion);
-            sink.ownUserId = CircleUserId(*this, c);
-            CircleAgainstSegment(c0, c1, radius, motion.End(source.center), motion, target, direction, normal,
-                                 sink);
+        for (const StaticSweep::Circle& c : pass.circles) {
+            if (!c.present) continue;
+            sink.ownUserId = c.userId;
+            CircleAgainstSegment(c.c0, c.c1, c.radius, c.end, motion, target, direction, normal, sink);
         }
         if (sink.hitFlag) {
-            CompleteStaticEntry(*this, entry, sink.fraction, i, step,
-                                static_cast<uint32_t>(shape->serial) + kStaticLineSegmentBase, layerIndex, shape->z,
-                                shape->shapeUserId, shape->userId);
-            collisionBuffer.NextLNS_C();
+            sweep.Leave(i);
+            CompleteStaticEntry(object, entry, sink.fraction, static_cast<float>(i), sweep.Step(),
+                                static_cast<uint32_t>(shape.serial) + kStaticLineSegmentBase, layerIndex, shape.z,
+                                shape.shapeUserId, shape.userId);
+            object.collisionBuffer.NextLNS_C();
             return;
         }
     }
+    sweep.Leave(n);
+}
+
+void SweepAgainstStaticCircle(StaticSweep& sweep, const StaticCollisionCircle& shape, uint8_t layerIndex) {
+    DynamicObject& object = sweep.Object();
+    const int32_t n = sweep.Count();
+    if (n < 1) return;
+    const Math::Circle2D target = *shape.circle;
+    const float radius = std::fabs(target.radius);
+    const VyxRect bounds(target.center.y + radius, target.center.x - radius, target.center.x + radius,
+                         target.center.y - radius);
+    if (sweep.OutOfReach(bounds)) {
+        sweep.Leave(n);
+        return;
+    }
+
+    ShapeContact_C& entry = object.collisionBuffer.CurrentCIR_C();
+    StaticEntrySink sink(entry, object.collisionThickness);
+    for (int32_t i = 1; i <= n; ++i) {
+        const StaticSweep::Pass& pass = sweep.At(i);
+        const Motion& motion = *pass.motion;
+        sink.ownShape = OwnShape::kLineSegment;
+        for (const StaticSweep::Segment& s : pass.segments) {
+            if (!s.present) continue;
+            sink.ownUserId = s.userId;
+            SegmentAgainstCircle(s.mover.m1, motion, target.center, target.radius, sink);
+        }
+        sink.ownShape = OwnShape::kCircle;
+        for (const StaticSweep::Circle& c : pass.circles) {
+            if (!c.present) continue;
+            CircleSweepInput input;
+            input.p0 = c.c0;
+            input.motion = c.c1 - c.c0;
+            input.movingRadius = c.radius;
+            input.q = target.center;
+            input.heldRadius = target.radius;
+            input.motionCentre = c.end;
+            input.startCentre = c.startCentre;
+            sink.ownUserId = c.userId;
+            CircleAgainstCircle(input, sink);
+        }
+        if (sink.hitFlag) {
+            sweep.Leave(i);
+            CompleteStaticEntry(object, entry, sink.fraction, static_cast<float>(i), sweep.Step(),
+                                static_cast<uint32_t>(shape.serial) + kStaticCircleBase, layerIndex, shape.z,
+                                shape.shapeUserId, shape.userId);
+            object.collisionBuffer.NextCIR_C();
+            return;
+        }
+    }
+    sweep.Leave(n);
+}
+
+}  // namespace Swept
+
+void DynamicObject::TestStaticLineSegment(StaticCollisionLineSegment* shape, uint8_t layerIndex) {
+    if (!shape || !shape->lineSegment || !currentFrame) return;
+    Swept::StaticSweep sweep;
+    sweep.Bind(*this);
+    Swept::SweepAgainstStaticLineSegment(sweep, *shape, layerIndex);
 }
 
 void DynamicObject::TestStaticCircle(StaticCollisionCircle* shape, uint8_t layerIndex) {
     if (!shape || !shape->circle || !currentFrame) return;
-    const int32_t n = subStepCount;
-    if (n < 1) return;
-    const float step = 1.0f / static_cast<float>(n);
-    const Math::Circle2D target = *shape->circle;
-
-    ShapeContact_C& entry = collisionBuffer.CurrentCIR_C();
-    StaticEntrySink sink(entry, collisionThickness);
-    const int segments = SegmentCount(*this);
-    const int circles = CircleCount(*this);
-    for (int32_t pass = 1; pass <= n; ++pass) {
-        const float i = static_cast<float>(pass);
-        const Motion motion(*this, step, i, n);
-        sink.ownShape = OwnShape::kLineSegment;
-        for (int s = 0; s < segments; ++s) {
-            if (!HasSegment(*this, s)) continue;
-            const Math::LineSegment2D a1 = SegmentAtEnd(*this, s, motion);
-            sink.ownUserId = SegmentUserId(*this, s);
-            SegmentAgainstCircle(a1, motion, target.center, target.radius, sink);
-        }
-        sink.ownShape = OwnShape::kCircle;
-        for (int c = 0; c < circles; ++c) {
-            if (!HasCircle(*this, c)) continue;
-            const std::size_t index = static_cast<std::size_t>(c);
-            const Math::Circle2D& source = *sourceCircles[index];
-            CircleSweepInput sweep;
-            sweep.p0 = CentreAtStart(*this, c, motion);
-            sweep.motion = CentreAtEnd(*this, c, motion) - sweep.p0;
-            sweep.movingRadius = pass == 1 ? oldCircles[index]->radius : source.radius;
-            sweep.q = target.center;
-            sweep.heldRadius = target.radius;
-            sweep.motionCentre = motion.End(source.center);
-            sweep.startCentre = oldCircles[index]->center;
-            sink.ownUserId = CircleUserId(*this, c);
-            CircleAgainstCircle(sweep, sink);
-        }
-        if (sink.hitFlag) {
-            CompleteStaticEntry(*this, entry, sink.fraction, i, step,
-                                static_cast<uint32_t>(shape->serial) + kStaticCircleBase, layerIndex, shape->z,
-                                shape->shapeUserId, shape->userId);
-            collisionBuffer.NextCIR_C();
-            return;
-        }
-    }
+    Swept::StaticSweep sweep;
+    sweep.Bind(*this);
+    Swept::SweepAgainstStaticCircle(sweep, *shape, layerIndex);
 }
 
 }  // namespace Collision2D

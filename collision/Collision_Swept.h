@@ -16,6 +16,7 @@
 //   forward(q)   = a world point on the object at t1 carried to the end of
 //                  the frame.
 #include <cstdint>
+#include <optional>
 
 #include "Collision_CollisionBuffer.h"
 #include "Collision_DynamicObject.h"
@@ -244,6 +245,77 @@ struct CircleSweepInput {
     Math::Vector2D startCentre;
 };
 void CircleAgainstCircle(const CircleSweepInput& input, ContactSink& sink);
+
+// ------------------------------------------------- Tests against statics
+
+// The moving object's shapes at each sub-step of its step, built on first
+// use and shared by its tests against every static shape of the step (they
+// are the same for each shape). Bind it again whenever the object's pose,
+// frame or shapes change.
+class StaticSweep {
+public:
+    struct Segment {
+        bool present = false;  // false: the entry is skipped
+        MovingSegment mover;
+        int32_t userId = 0;
+    };
+    struct Circle {
+        bool present = false;
+        Math::Vector2D c0;           // centre at t0
+        Math::Vector2D c1;           // centre at t1
+        Math::Vector2D end;          // centre at the end of the frame
+        Math::Vector2D startCentre;  // centre in the old-pose list
+        float radius = 0.0f;
+        int32_t userId = 0;
+    };
+    struct Pass {
+        std::optional<Motion> motion;
+        Core::Vector<Segment> segments;
+        Core::Vector<Circle> circles;
+    };
+
+    void Bind(DynamicObject& object);
+    DynamicObject& Object() const { return *object_; }
+    int32_t Count() const { return n_; }
+    float Step() const { return step_; }
+    // Sub-step i, 1 to Count().
+    const Pass& At(int32_t i);
+    // Leaves the object's sub-step end position and sub-step shapes as a
+    // test that ended with sub-step i leaves them.
+    void Leave(int32_t i);
+    // True when no contact with a shape inside `bounds` is possible: the
+    // object does not turn in this step and the bounds lie farther from
+    // everything its shapes sweep than its thickness, one sub-step's move
+    // and a rounding margin. Always false while useReach is off.
+    bool OutOfReach(const VyxRect& bounds);
+    bool useReach = true;
+
+private:
+    // Sub-steps kept; later ones (a huge cap on the sub-step count) are
+    // built again on every use.
+    static constexpr int32_t kKeptPasses = 64;
+    void Build(Pass& pass, int32_t i);
+
+    DynamicObject* object_ = nullptr;
+    int32_t n_ = 0;
+    float step_ = 0.0f;
+    Core::Vector<Pass> passes_;
+    Core::Vector<uint8_t> built_;
+    Pass spare_;
+    // What the shapes sweep over the step, grown by the margin; valid when
+    // reachKnown_ and usable when reachUsable_.
+    VyxRect reach_;
+    bool reachKnown_ = false;
+    bool reachUsable_ = false;
+    void FindReach();
+};
+
+// One moving object against one static segment or circle: its own sub-step
+// loop, one entry in the object's buffer with up to four points of the
+// earliest contact, completed and counted on a hit.
+void SweepAgainstStaticLineSegment(StaticSweep& sweep, const StaticCollisionLineSegment& shape,
+                                   uint8_t layerIndex);
+void SweepAgainstStaticCircle(StaticSweep& sweep, const StaticCollisionCircle& shape, uint8_t layerIndex);
 
 }  // namespace Swept
 }  // namespace Collision2D

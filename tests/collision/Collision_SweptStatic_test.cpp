@@ -7,6 +7,8 @@
 #include <cmath>
 #include <random>
 
+#include "Collision_Swept.h"
+#include "Core_File.h"
 #include "SweptTestSupport.h"
 
 using namespace swept_test;
@@ -318,4 +320,112 @@ TEST(SweptStatic, RandomScenesGiveOnlySoundEntries) {
         }
     }
     EXPECT_GT(contacts, 50);
+}
+
+namespace {
+
+std::vector<uint8_t> SavedBuffer(Body& body) {
+    Core::MemoryFile file;
+    body.Buffer().Save(file);
+    return file.Bytes();
+}
+
+}  // namespace
+
+// Static shapes that lie out of a non-turning object's reach are skipped,
+// yet every result and every sub-step work shape is what testing them in
+// full gives: random objects with a thickness among shapes near and far.
+TEST(SweptStatic, ShapesOutOfReachGiveWhatTheFullSweepGives) {
+    using Collision2D::Swept::StaticSweep;
+    std::mt19937 random(4242);
+    auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random); };
+    int skipped = 0;
+    int contacts = 0;
+    for (int scene = 0; scene < 200; ++scene) {
+        SCOPED_TRACE(scene);
+        const std::vector<Seg> segments = {{{uniform(-6, 6), uniform(-6, 6)}, {uniform(-6, 6), uniform(-6, 6)}, 1},
+                                           {{uniform(-6, 6), uniform(-6, 6)}, {uniform(-6, 6), uniform(-6, 6)}, 2}};
+        const std::vector<Circ> circles = {{{uniform(-4, 4), uniform(-4, 4)}, uniform(0.5f, 3), 50}};
+        const float thickness = uniform(0, 6);
+        const Vector2D start(uniform(-10, 10), uniform(-10, 10));
+        const Vector2D end = start + Vector2D(uniform(-12, 12), uniform(-12, 12));
+        const float degrees = uniform(-90, 90);
+        const Vector2D centre(uniform(-3, 3), uniform(-3, 3));
+        Body reached(segments, circles, 1, thickness);
+        Body full(segments, circles, 1, thickness);
+        for (Body* body : {&reached, &full}) {
+            body->object.SetCenter(centre);
+            body->Move(start, end, degrees, degrees);
+            body->object.Prepare();
+        }
+        StaticSweep sweepReached;
+        StaticSweep sweepFull;
+        sweepFull.useReach = false;
+        sweepReached.Bind(reached.object);
+        sweepFull.Bind(full.object);
+        for (int shape = 0; shape < 12; ++shape) {
+            const Vector2D at(uniform(-30, 30), uniform(-30, 30));
+            if (shape % 3 == 0) {
+                Post post(at, uniform(0.5f, 5));
+                skipped += sweepReached.OutOfReach(VyxRect(at.y + post.shape.circle->radius,
+                                                           at.x - post.shape.circle->radius,
+                                                           at.x + post.shape.circle->radius,
+                                                           at.y - post.shape.circle->radius));
+                Collision2D::Swept::SweepAgainstStaticCircle(sweepReached, post.shape, 1);
+                Collision2D::Swept::SweepAgainstStaticCircle(sweepFull, post.shape, 1);
+            } else {
+                Wall wall(at, at + Vector2D(uniform(-20, 20), uniform(-20, 20)));
+                Collision2D::Swept::SweepAgainstStaticLineSegment(sweepReached, wall.shape, 1);
+                Collision2D::Swept::SweepAgainstStaticLineSegment(sweepFull, wall.shape, 1);
+            }
+            ASSERT_EQ(SavedBuffer(reached), SavedBuffer(full));
+            ASSERT_EQ(reached.object.subStepEndPosition, full.object.subStepEndPosition);
+            for (std::size_t i = 0; i < segments.size(); ++i) {
+                ASSERT_EQ(reached.object.subStepLineSegments[i]->pointA, full.object.subStepLineSegments[i]->pointA);
+                ASSERT_EQ(reached.object.subStepLineSegments[i]->pointB, full.object.subStepLineSegments[i]->pointB);
+            }
+            ASSERT_EQ(reached.object.subStepCircles[0]->center, full.object.subStepCircles[0]->center);
+        }
+        contacts += full.Buffer().GetUsedLNS_C() + full.Buffer().GetUsedCIR_C();
+    }
+    EXPECT_GT(skipped, 200) << contacts;
+    EXPECT_GT(contacts, 100) << skipped;
+}
+
+// A thickness contact lies beyond everything the shapes sweep: a segment
+// moving 2 down with a wall 5 above it and a thickness of 6. Both endpoints
+// reach the wall along its normal (0, 1) at distance 5 at the start, so the
+// entry holds both feet at time 0; the penetration is measured from the
+// endpoint at the end of the frame (y = -2) to the wall: 7.
+TEST(SweptStatic, ThicknessContactBeyondTheSweptShapesIsFound) {
+    Body body({{{4, 0}, {-4, 0}, 3}}, {}, 1, 6.0f);
+    body.Move({0, 0}, {0, -2});
+    Wall wall({-10, 5}, {10, 5});
+    body.object.Prepare();
+    body.object.TestStaticLineSegment(&wall.shape, 0);
+    ASSERT_EQ(body.Buffer().GetUsedLNS_C(), 1);
+    const LNS_C& e = body.Buffer().lineSegmentRecords[0];
+    ASSERT_EQ(e.numberOfIntersectedPoints, 2);
+    ExpectPoint(e.contactPoint[0], 4, 5);
+    ExpectPoint(e.contactPoint[1], -4, 5);
+    ExpectPoint(e.normal[0], 0, 1);
+    ExpectPoint(e.normal[1], 0, 1);
+    EXPECT_FLOAT_EQ(e.penetrationDistance, 7.0f);
+    ExpectPoint(e.contactPosition, 0, 0);
+}
+
+// A turning object sweeps beyond the box of its start and end poses: a bar
+// from the origin to (10, 0) turning from -45 to 45 degrees passes x = 10
+// half-way, while both end poses keep its tip at x = 7.07. It meets a short
+// wall at x = 9.5.
+TEST(SweptStatic, TurningObjectsMeetShapesBeyondTheirEndPoses) {
+    Body body({{{0, 0}, {10, 0}, 3}}, {}, 1, 0.0f);
+    body.Move({0, 0}, {0, 0}, -45.0f, 45.0f);
+    Wall wall({9.5f, -1}, {9.5f, 1});
+    body.object.Prepare();
+    body.object.TestStaticLineSegment(&wall.shape, 0);
+    ASSERT_EQ(body.Buffer().GetUsedLNS_C(), 1);
+    const LNS_C& e = body.Buffer().lineSegmentRecords[0];
+    ASSERT_GE(e.numberOfIntersectedPoints, 1);
+    EXPECT_NEAR(e.contactPoint[0].x, 9.5f, 1e-4f);
 }
