@@ -179,7 +179,6 @@ uint32_t CollisionLayer::AddObject(MainCollisionObject* object, const Math::Vect
     if (!object) return 0;
     switch (object->kind) {
     case kKindDynamicObject: {
-        // A slot whose index would leave the dynamic range gets no object.
         if (freeDynamicSlots.empty() && dynamicCount > kMaxDynamicSlot) return 0;
         auto* dynamic = static_cast<DynamicObject*>(object);
         const int32_t slot = StoreDynamic(dynamic);
@@ -187,18 +186,21 @@ uint32_t CollisionLayer::AddObject(MainCollisionObject* object, const Math::Vect
         return PackSlot(kDynamicObjectBase, slot, kMaxDynamicSlot, layerIndex, dynamic->z);
     }
     case kKindStaticCircle: {
+        if (circleCount > kMaxCircleSlot) return 0;
         auto* circle = static_cast<StaticCollisionCircle*>(object);
         const int32_t slot = Store(circles, circleCount, kStaticStep, circle);
         RegisterCircle(slot);
         return PackSlot(kStaticCircleBase, slot, kMaxCircleSlot, layerIndex, circle->z);
     }
     case kKindStaticLineSegment: {
+        if (segmentCount > kMaxSegmentSlot) return 0;
         auto* segment = static_cast<StaticCollisionLineSegment*>(object);
         const int32_t slot = Store(lineSegments, segmentCount, kStaticStep, segment);
         RegisterLineSegment(slot);
         return PackSlot(kStaticLineSegmentBase, slot, kMaxSegmentSlot, layerIndex, segment->z);
     }
     case kKindTileMap: {
+        if (tileMapCount > kMaxTileMapSlot) return 0;
         auto* map = static_cast<TileMap*>(object);
         const int32_t slot = Store(tileMaps, tileMapCount, kStaticStep, map);
         map->SetPosition(position);
@@ -224,7 +226,7 @@ uint32_t CollisionLayer::CloneObject(uint32_t index, const Math::Vector2D& posit
     }
     case kKindStaticCircle: {
         const StaticCollisionCircle* source = GetStaticCircle(slot);
-        if (!source) return 0;
+        if (!source || circleCount > kMaxCircleSlot) return 0;
         auto* copy = new (CORE_HERE) StaticCollisionCircle(*source);
         const int32_t newSlot = Store(circles, circleCount, kStaticStep, copy);
         RegisterCircle(newSlot);
@@ -232,7 +234,7 @@ uint32_t CollisionLayer::CloneObject(uint32_t index, const Math::Vector2D& posit
     }
     case kKindStaticLineSegment: {
         const StaticCollisionLineSegment* source = GetStaticLineSegment(slot);
-        if (!source) return 0;
+        if (!source || segmentCount > kMaxSegmentSlot) return 0;
         auto* copy = new (CORE_HERE) StaticCollisionLineSegment(*source);
         const int32_t newSlot = Store(lineSegments, segmentCount, kStaticStep, copy);
         RegisterLineSegment(newSlot);
@@ -240,7 +242,7 @@ uint32_t CollisionLayer::CloneObject(uint32_t index, const Math::Vector2D& posit
     }
     case kKindTileMap: {
         const TileMap* source = GetTileMap(slot);
-        if (!source) return 0;
+        if (!source || tileMapCount > kMaxTileMapSlot) return 0;
         auto* copy = new (CORE_HERE) TileMap(*source);
         const int32_t newSlot = Store(tileMaps, tileMapCount, kStaticStep, copy);
         copy->SetPosition(position);

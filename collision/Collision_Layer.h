@@ -57,7 +57,8 @@ public:
     const PartitionGrid& GetPartition() const { return grid; }
 
     // Stores the object and returns its id. Returns 0 and takes nothing for
-    // a kind without a table and when the new slot would not fit in an id.
+    // a kind without a table and when the new slot would not fit in an id
+    // (the caller keeps the object).
     // A dynamic object's position := point - its centre; a tile map's
     // position is set; static shapes ignore the point and are registered in
     // the grid.

@@ -171,6 +171,30 @@ TEST_F(LayerFixture, StaticSlotsAreNotReusedAndClearStaticShapesStartsAfresh) {
     EXPECT_EQ(CellsHolding(layer->GetPartition(), 1, true), (std::set<std::pair<int, int>>{{5, 3}}));
 }
 
+// Static slots end where the next kind's ids begin: the 3,000th circle or
+// segment would be named by the first id of the next kind, so it is refused
+// and stays the caller's; so is a clone once the table is full.
+TEST_F(LayerFixture, StaticShapesBeyondTheirIdRangeAreRefused) {
+    uint32_t last = 0;
+    for (int i = 0; i < 2999; ++i) last = AddCircle({-1000, -1000}, 1);
+    EXPECT_EQ(CollisionId::IndexOf(last), 3534u);
+    auto* circle = new StaticCollisionCircle();
+    circle->SetCircle(Math::Circle2D({0, 0}, 1));
+    EXPECT_EQ(engine.AddObject(circle, 0, {}), 0u);
+    delete circle;  // still the caller's
+    EXPECT_EQ(engine.CloneObject(last, {}, 7), 0u);
+    EXPECT_EQ(layer->GetCirclesNumber(), 3000);
+
+    for (int i = 0; i < 2999; ++i) last = AddSegment({-1000, -1000}, {-999, -1000});
+    EXPECT_EQ(CollisionId::IndexOf(last), 6534u);
+    auto* segment = new StaticCollisionLineSegment();
+    segment->SetLineSegment(Math::LineSegment2D({0, 0}, {1, 0}));
+    EXPECT_EQ(engine.AddObject(segment, 0, {}), 0u);
+    delete segment;
+    EXPECT_EQ(engine.CloneObject(last, {}, 7), 0u);
+    EXPECT_EQ(layer->GetLineSegmentsNumber(), 3000);
+}
+
 TEST_F(LayerFixture, CloneStoresACopyInANewSlot) {
     uint32_t a = AddMover({10, 10}, 2);
     Object(a)->SetUserId(4);
