@@ -84,15 +84,7 @@ DynamicObject* DynamicObject::Clone() const { return new (CORE_HERE) DynamicObje
 void DynamicObject::ReleaseShapes() {
     delete[] candidates;
     candidates = nullptr;
-    DestroyEntries(oldLineSegments);
-    DestroyEntries(currentLineSegments);
-    DestroyEntries(subStepLineSegments);
-    DestroyEntries(oldCircles);
-    DestroyEntries(currentCircles);
-    DestroyEntries(subStepCircles);
-    DestroyEntries(oldHotSpots);
-    DestroyEntries(currentHotSpots);
-    DestroyEntries(subStepHotSpots);
+    DestroyWorkShapes();
     for (auto& s : sourceLineSegments) s = nullptr;
     for (auto& s : sourceCircles) s = nullptr;
     for (auto& s : sourceHotSpots) s = nullptr;
@@ -100,7 +92,7 @@ void DynamicObject::ReleaseShapes() {
     currentFrame = nullptr;
 }
 
-void DynamicObject::EmptyWorkLists() {
+void DynamicObject::DestroyWorkShapes() {
     DestroyEntries(oldLineSegments);
     DestroyEntries(currentLineSegments);
     DestroyEntries(subStepLineSegments);
@@ -110,6 +102,10 @@ void DynamicObject::EmptyWorkLists() {
     DestroyEntries(oldHotSpots);
     DestroyEntries(currentHotSpots);
     DestroyEntries(subStepHotSpots);
+}
+
+void DynamicObject::EmptyWorkLists() {
+    DestroyWorkShapes();
     oldLineSegments.clear();
     currentLineSegments.clear();
     subStepLineSegments.clear();

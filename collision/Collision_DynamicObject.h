@@ -273,6 +273,9 @@ public:
     int Script_GetLineSegments(lua_State* L);
 
 private:
+    // Destroys the work shapes; the entries become null.
+    void DestroyWorkShapes();
+    // Destroys the work shapes and empties the nine lists.
     void EmptyWorkLists();
     void PlaceShapes();
 };

@@ -136,65 +136,40 @@ bool TileMap::TestBoundingRectangle(DynamicObject& object) {
                     hit);
     };
 
-    switch (horizontal + vertical) {
-    case 0:
-        TestSides(object, 6, hit);
-        TestSides(object, 3, hit);
-        TestSides(object, 2, hit);
-        TestSides(object, 1, hit);
-        break;
-    case 1:
-        ForRange(Bn, Tn, rows, right);
-        TestSides(object, 3, hit);
-        TestSides(object, 2, hit);
-        TestSides(object, 6, hit);
-        break;
-    case 2:
-        ForRange(Bn, Tn, rows, left);
-        TestSides(object, 3, hit);
-        TestSides(object, 1, hit);
-        TestSides(object, 6, hit);
-        break;
-    case 3:
-        ForRange(Ln, Rn, columns, up);
-        TestSides(object, 1, hit);
-        TestSides(object, 2, hit);
-        TestSides(object, 6, hit);
-        break;
-    case 6:
-        ForRange(Ln, Rn, columns, down);
-        TestSides(object, 3, hit);
-        TestSides(object, 2, hit);
-        TestSides(object, 1, hit);
-        break;
-    // Diagonal moves: the crossed column over the old rows, the crossed row
-    // over the old columns, so the corner cell beyond both edges is left out.
-    case 4:
-        ForRange(Bo, To, rows, right);
-        ForRange(Lo, Ro, columns, up);
-        TestSides(object, 2, hit);
-        TestSides(object, 6, hit);
-        break;
-    case 5:
-        ForRange(Bo, To, rows, left);
-        ForRange(Lo, Ro, columns, up);
-        TestSides(object, 1, hit);
-        TestSides(object, 6, hit);
-        break;
-    case 7:
-        ForRange(Bo, To, rows, right);
-        ForRange(Lo, Ro, columns, down);
-        TestSides(object, 3, hit);
-        TestSides(object, 2, hit);
-        break;
-    case 8:
-        ForRange(Bo, To, rows, left);
-        ForRange(Lo, Ro, columns, down);
-        TestSides(object, 3, hit);
-        TestSides(object, 1, hit);
-        break;
-    default: break;
+    // Crossings first (1 right and 2 left over rows, 3 up and 6 down over
+    // columns), then the static sides, by move case. A diagonal move takes
+    // the old rectangle's ranges, so the corner cell beyond both edges is
+    // left out.
+    struct MoveCase {
+        int8_t crossings[2];
+        int8_t sides[4];
+    };
+    static constexpr MoveCase kCases[9] = {
+        {{0, 0}, {6, 3, 2, 1}},  // still in its rows and columns
+        {{1, 0}, {3, 2, 6, 0}},  // right
+        {{2, 0}, {3, 1, 6, 0}},  // left
+        {{3, 0}, {1, 2, 6, 0}},  // up
+        {{1, 3}, {2, 6, 0, 0}},  // up and right
+        {{2, 3}, {1, 6, 0, 0}},  // up and left
+        {{6, 0}, {3, 2, 1, 0}},  // down
+        {{1, 6}, {3, 2, 0, 0}},  // down and right
+        {{2, 6}, {3, 1, 0, 0}},  // down and left
+    };
+    const MoveCase& move = kCases[horizontal + vertical];
+    const bool diagonal = horizontal != 0 && vertical != 0;
+    const int32_t firstRow = diagonal ? Bo : Bn, lastRow = diagonal ? To : Tn;
+    const int32_t firstColumn = diagonal ? Lo : Ln, lastColumn = diagonal ? Ro : Rn;
+    for (int8_t crossing : move.crossings) {
+        switch (crossing) {
+        case 1: ForRange(firstRow, lastRow, rows, right); break;
+        case 2: ForRange(firstRow, lastRow, rows, left); break;
+        case 3: ForRange(firstColumn, lastColumn, columns, up); break;
+        case 6: ForRange(firstColumn, lastColumn, columns, down); break;
+        default: break;
+        }
     }
+    for (int8_t side : move.sides)
+        if (side != 0) TestSides(object, side, hit);
     return hit;
 }
 

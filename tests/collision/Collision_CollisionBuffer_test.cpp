@@ -1,34 +1,17 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <functional>
 #include <random>
 #include <vector>
 
 #include "Collision_CollisionBuffer.h"
 #include "Core_File.h"
+#include "SavedBytes.h"
 
 using namespace Collision2D;
+using saved_bytes::Bytes;
 
 namespace {
-
-// Little-endian byte builder for expected records.
-struct Bytes {
-    std::vector<uint8_t> v;
-    Bytes& I32(int32_t x) {
-        for (int i = 0; i < 4; ++i) v.push_back(static_cast<uint8_t>(static_cast<uint32_t>(x) >> (8 * i)));
-        return *this;
-    }
-    Bytes& U8(uint8_t x) {
-        v.push_back(x);
-        return *this;
-    }
-    Bytes& F(float f) {
-        uint32_t bits;
-        std::memcpy(&bits, &f, 4);
-        return I32(static_cast<int32_t>(bits));
-    }
-};
 
 std::vector<uint8_t> Saved(const std::function<void(Core::File&)>& save) {
     Core::MemoryFile file;
