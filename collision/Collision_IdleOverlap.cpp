@@ -3,6 +3,7 @@
 // points (no penetration). Normals come from the posed shapes.
 #include "Collision_CollisionId.h"
 #include "Collision_DynamicObject.h"
+#include "Collision_Swept.h"
 
 namespace Collision2D {
 
@@ -15,16 +16,9 @@ struct Hit {
     int count = 0;
 };
 
-// Unit direction of a segment (short vectors stay as they are).
-Math::Vector2D Direction(const Math::LineSegment2D& s) {
-    Math::Vector2D d = s.pointB - s.pointA;
-    d.Normalize();
-    return d;
-}
-Math::Vector2D LeftNormal(const Math::LineSegment2D& s) {
-    Math::Vector2D d = Direction(s);
-    return {-d.y, d.x};
-}
+using Swept::Direction;
+using Swept::LeftNormal;
+
 Math::Vector2D RightNormal(const Math::LineSegment2D& s) {
     Math::Vector2D d = Direction(s);
     return {d.y, -d.x};

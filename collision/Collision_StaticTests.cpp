@@ -47,12 +47,7 @@ void StaticSweep::Build(Pass& pass, int32_t i) {
         const int index = static_cast<int>(s);
         entry.present = HasSegment(object, index);
         if (!entry.present) continue;
-        const Math::LineSegment2D& source = *object.sourceLineSegments[s];
-        entry.mover.m0 = SegmentAtStart(object, index, motion);
-        entry.mover.m1 = SegmentAtEnd(object, index, motion);
-        entry.mover.normal = LeftNormal(entry.mover.m0);
-        entry.mover.a = source.pointA;
-        entry.mover.b = source.pointB;
+        entry.mover = SegmentMoving(object, index, motion);
         entry.userId = SegmentUserId(object, index);
     }
 
@@ -155,90 +150,94 @@ bool StaticSweep::OutOfReach(const VyxRect& bounds) {
 
 namespace {
 
-// Completes the entry of a sub-step with a hit (fraction of sub-step i).
-void CompleteStaticEntry(const DynamicObject& object, ShapeContact_C& entry, float fraction, float i, float step,
-                         uint32_t index, uint8_t layerIndex, uint8_t z, int32_t shapeUserId, int32_t ownerUserId) {
-    entry.id = static_cast<int32_t>(CollisionId::Pack(index, layerIndex, z));
-    const float t = (i - 1.0f) * step + step * fraction;
-    entry.contactPosition = object.TransformAt(Math::Vector2D(), t);
-    entry.contactOrientation = object.oldOrientation + t * object.orientationDelta;
-    entry.userId = static_cast<uint32_t>(shapeUserId);
-    entry.ownerUserId = ownerUserId;
+// The static shape an entry names: its index (serial + kind base), z, its
+// own user id and its header's user id.
+struct StaticTarget {
+    uint32_t index;
+    uint8_t z;
+    int32_t shapeUserId;
+    int32_t ownerUserId;
+};
+
+// The sub-step loop shared by both static tests: every segment, then every
+// circle of the object against the shape, until the first sub-step with a
+// hit, which completes the entry (time, pose, ids) and counts it.
+template <class SegmentTest, class CircleTest>
+void SweepSubSteps(StaticSweep& sweep, const VyxRect& bounds, ShapeContact_C& entry, void (CollisionBuffer::*next)(),
+                   const StaticTarget& target, uint8_t layerIndex, SegmentTest testSegment, CircleTest testCircle) {
+    DynamicObject& object = sweep.Object();
+    const int32_t n = sweep.Count();
+    if (n < 1) return;
+    if (sweep.OutOfReach(bounds)) {
+        sweep.Leave(n);
+        return;
+    }
+    StaticEntrySink sink(entry, object.collisionThickness);
+    for (int32_t i = 1; i <= n; ++i) {
+        const StaticSweep::Pass& pass = sweep.At(i);
+        const Motion& motion = *pass.motion;
+        sink.ownShape = OwnShape::kLineSegment;
+        for (const StaticSweep::Segment& s : pass.segments) {
+            if (!s.present) continue;
+            sink.ownUserId = s.userId;
+            testSegment(s, motion, sink);
+        }
+        sink.ownShape = OwnShape::kCircle;
+        for (const StaticSweep::Circle& c : pass.circles) {
+            if (!c.present) continue;
+            sink.ownUserId = c.userId;
+            testCircle(c, motion, sink);
+        }
+        if (!sink.hitFlag) continue;
+        sweep.Leave(i);
+        entry.id = static_cast<int32_t>(CollisionId::Pack(target.index, layerIndex, target.z));
+        const float t = (static_cast<float>(i) - 1.0f) * sweep.Step() + sweep.Step() * sink.fraction;
+        entry.contactPosition = object.TransformAt(Math::Vector2D(), t);
+        entry.contactOrientation = object.oldOrientation + t * object.orientationDelta;
+        entry.userId = static_cast<uint32_t>(target.shapeUserId);
+        entry.ownerUserId = target.ownerUserId;
+        (object.collisionBuffer.*next)();
+        return;
+    }
+    sweep.Leave(n);
 }
 
 }  // namespace
 
 void SweepAgainstStaticLineSegment(StaticSweep& sweep, const StaticCollisionLineSegment& shape,
                                    uint8_t layerIndex) {
-    DynamicObject& object = sweep.Object();
-    const int32_t n = sweep.Count();
-    if (n < 1) return;
     const Math::LineSegment2D target = *shape.lineSegment;
     const VyxRect bounds(std::fmax(target.pointA.y, target.pointB.y), std::fmin(target.pointA.x, target.pointB.x),
                          std::fmax(target.pointA.x, target.pointB.x), std::fmin(target.pointA.y, target.pointB.y));
-    if (sweep.OutOfReach(bounds)) {
-        sweep.Leave(n);
-        return;
-    }
     const Math::Vector2D direction = Direction(target);
     const Math::Vector2D normal(-direction.y, direction.x);
-
-    ShapeContact_C& entry = object.collisionBuffer.CurrentLNS_C();
-    StaticEntrySink sink(entry, object.collisionThickness);
-    for (int32_t i = 1; i <= n; ++i) {
-        const StaticSweep::Pass& pass = sweep.At(i);
-        const Motion& motion = *pass.motion;
-        sink.ownShape = OwnShape::kLineSegment;
-        for (const StaticSweep::Segment& s : pass.segments) {
-            if (!s.present) continue;
-            sink.ownUserId = s.userId;
+    CollisionBuffer& buffer = sweep.Object().collisionBuffer;
+    SweepSubSteps(
+        sweep, bounds, buffer.CurrentLNS_C(), &CollisionBuffer::NextLNS_C,
+        {static_cast<uint32_t>(shape.serial) + kStaticLineSegmentBase, shape.z, shape.shapeUserId, shape.userId},
+        layerIndex,
+        [&](const StaticSweep::Segment& s, const Motion& motion, ContactSink& sink) {
             SegmentHalfTest(s.mover, target, normal, motion, sink);
-        }
-        sink.ownShape = OwnShape::kCircle;
-        for (const StaticSweep::Circle& c : pass.circles) {
-            if (!c.present) continue;
-            sink.ownUserId = c.userId;
+        },
+        [&](const StaticSweep::Circle& c, const Motion& motion, ContactSink& sink) {
             CircleAgainstSegment(c.c0, c.c1, c.radius, c.end, motion, target, direction, normal, sink);
-        }
-        if (sink.hitFlag) {
-            sweep.Leave(i);
-            CompleteStaticEntry(object, entry, sink.fraction, static_cast<float>(i), sweep.Step(),
-                                static_cast<uint32_t>(shape.serial) + kStaticLineSegmentBase, layerIndex, shape.z,
-                                shape.shapeUserId, shape.userId);
-            object.collisionBuffer.NextLNS_C();
-            return;
-        }
-    }
-    sweep.Leave(n);
+        });
 }
 
 void SweepAgainstStaticCircle(StaticSweep& sweep, const StaticCollisionCircle& shape, uint8_t layerIndex) {
-    DynamicObject& object = sweep.Object();
-    const int32_t n = sweep.Count();
-    if (n < 1) return;
     const Math::Circle2D target = *shape.circle;
     const float radius = std::fabs(target.radius);
     const VyxRect bounds(target.center.y + radius, target.center.x - radius, target.center.x + radius,
                          target.center.y - radius);
-    if (sweep.OutOfReach(bounds)) {
-        sweep.Leave(n);
-        return;
-    }
-
-    ShapeContact_C& entry = object.collisionBuffer.CurrentCIR_C();
-    StaticEntrySink sink(entry, object.collisionThickness);
-    for (int32_t i = 1; i <= n; ++i) {
-        const StaticSweep::Pass& pass = sweep.At(i);
-        const Motion& motion = *pass.motion;
-        sink.ownShape = OwnShape::kLineSegment;
-        for (const StaticSweep::Segment& s : pass.segments) {
-            if (!s.present) continue;
-            sink.ownUserId = s.userId;
+    CollisionBuffer& buffer = sweep.Object().collisionBuffer;
+    SweepSubSteps(
+        sweep, bounds, buffer.CurrentCIR_C(), &CollisionBuffer::NextCIR_C,
+        {static_cast<uint32_t>(shape.serial) + kStaticCircleBase, shape.z, shape.shapeUserId, shape.userId},
+        layerIndex,
+        [&](const StaticSweep::Segment& s, const Motion& motion, ContactSink& sink) {
             SegmentAgainstCircle(s.mover.m1, motion, target.center, target.radius, sink);
-        }
-        sink.ownShape = OwnShape::kCircle;
-        for (const StaticSweep::Circle& c : pass.circles) {
-            if (!c.present) continue;
+        },
+        [&](const StaticSweep::Circle& c, const Motion&, ContactSink& sink) {
             CircleSweepInput input;
             input.p0 = c.c0;
             input.motion = c.c1 - c.c0;
@@ -247,19 +246,8 @@ void SweepAgainstStaticCircle(StaticSweep& sweep, const StaticCollisionCircle& s
             input.heldRadius = target.radius;
             input.motionCentre = c.end;
             input.startCentre = c.startCentre;
-            sink.ownUserId = c.userId;
             CircleAgainstCircle(input, sink);
-        }
-        if (sink.hitFlag) {
-            sweep.Leave(i);
-            CompleteStaticEntry(object, entry, sink.fraction, static_cast<float>(i), sweep.Step(),
-                                static_cast<uint32_t>(shape.serial) + kStaticCircleBase, layerIndex, shape.z,
-                                shape.shapeUserId, shape.userId);
-            object.collisionBuffer.NextCIR_C();
-            return;
-        }
-    }
-    sweep.Leave(n);
+        });
 }
 
 }  // namespace Swept

@@ -156,6 +156,17 @@ Math::Vector2D CentreAtEnd(DynamicObject& object, int index, const Motion& motio
     return centre;
 }
 
+MovingSegment SegmentMoving(DynamicObject& object, int index, const Motion& motion) {
+    const Math::LineSegment2D& source = *object.sourceLineSegments[static_cast<std::size_t>(index)];
+    MovingSegment mover;
+    mover.m0 = SegmentAtStart(object, index, motion);
+    mover.m1 = SegmentAtEnd(object, index, motion);
+    mover.normal = LeftNormal(mover.m0);
+    mover.a = source.pointA;
+    mover.b = source.pointB;
+    return mover;
+}
+
 // ------------------------------------------------------- Contacts and rules
 
 Action Decide(Rule rule, float f, float fraction, float& restartFraction) {

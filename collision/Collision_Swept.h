@@ -216,6 +216,10 @@ struct MovingSegment {
     Math::Vector2D b;
 };
 
+// Segment `index` of the object as a mover of sub-step `motion` (its end at
+// t1 is also written into the object's sub-step list).
+MovingSegment SegmentMoving(DynamicObject& object, int index, const Motion& motion);
+
 // The segment against segment half-test: the mover sweeps from M0 to M1
 // against the target segment T held still; `motion` is the mover object's.
 void SegmentHalfTest(const MovingSegment& mover, const Math::LineSegment2D& target,

@@ -17,13 +17,7 @@ bool DynamicObject::TestLineSegmentsOneMoving(DynamicObject* idle, uint8_t /*lay
     const int targets = SegmentCount(*idle);
     for (int s = 0; s < segments; ++s) {
         if (!HasSegment(*this, s)) continue;
-        const Math::LineSegment2D& source = *sourceLineSegments[static_cast<std::size_t>(s)];
-        MovingSegment mover;
-        mover.m0 = SegmentAtStart(*this, s, motion);
-        mover.m1 = SegmentAtEnd(*this, s, motion);
-        mover.normal = LeftNormal(mover.m0);
-        mover.a = source.pointA;
-        mover.b = source.pointB;
+        const MovingSegment mover = SegmentMoving(*this, s, motion);
         self.ownUserId = SegmentUserId(*this, s);
         for (int u = 0; u < targets; ++u) {
             if (!HasSegment(*idle, u)) continue;

@@ -235,25 +235,13 @@ void DynamicObject::TestLineSegmentsMoving(DynamicObject* other, uint8_t /*layer
     const int segmentsOther = SegmentCount(*other);
     for (int a = 0; a < segmentsThis; ++a) {
         if (!HasSegment(*this, a)) continue;
-        const Math::LineSegment2D& sourceA = *sourceLineSegments[static_cast<std::size_t>(a)];
-        MovingSegment moverA;
-        moverA.m0 = SegmentAtStart(*this, a, motionThis);
-        moverA.m1 = SegmentAtEnd(*this, a, motionThis);
-        moverA.normal = LeftNormal(moverA.m0);
-        moverA.a = sourceA.pointA;
-        moverA.b = sourceA.pointB;
+        const MovingSegment moverA = SegmentMoving(*this, a, motionThis);
         const Math::Vector2D normalA1 = LeftNormal(moverA.m1);
         const int32_t userIdA = SegmentUserId(*this, a);
 
         for (int b = 0; b < segmentsOther; ++b) {
             if (!HasSegment(*other, b)) continue;
-            const Math::LineSegment2D& sourceB = *other->sourceLineSegments[static_cast<std::size_t>(b)];
-            MovingSegment moverB;
-            moverB.m0 = SegmentAtStart(*other, b, motionOther);
-            moverB.m1 = SegmentAtEnd(*other, b, motionOther);
-            moverB.normal = LeftNormal(moverB.m0);
-            moverB.a = sourceB.pointA;
-            moverB.b = sourceB.pointB;
+            const MovingSegment moverB = SegmentMoving(*other, b, motionOther);
             const int32_t userIdB = SegmentUserId(*other, b);
 
             self.targetUserId = static_cast<uint32_t>(userIdB);

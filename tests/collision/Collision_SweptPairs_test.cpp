@@ -118,10 +118,7 @@ TEST(SweptPairs, HitForTheSecondObjectAloneSetsBothTimes) {
     Body b({FacingRight(2)}, {});
     a.Move({2.5f, 0}, {2.5f, 1});
     b.Move({0, 0}, {4, 0});
-    OneCellLayer layer;
-    layer.Add(a);
-    layer.Add(b);
-    layer.Step();
+    StepTogether(a, b);
 
     ASSERT_EQ(a.Buffer().GetUsedDGEO_C(), 1);
     ASSERT_EQ(b.Buffer().GetUsedDGEO_C(), 1);
@@ -150,10 +147,7 @@ TEST(SweptPairs, EndpointDistancesWithinTheToleranceGiveTwoPoints) {
         Body wall({{{0.5f, -8}, {0.5f, 8}, 2}}, {});
         a.Move({0, 0}, {1, 0});
         wall.Stay({0, 0});
-        OneCellLayer layer;
-        layer.Add(a);
-        layer.Add(wall);
-        layer.Step();
+        StepTogether(a, wall);
 
         ASSERT_EQ(a.Buffer().GetUsedDGEO_C(), 1);
         ASSERT_EQ(a.Geometry().currentLineSegmentsNumber, 1);
@@ -177,10 +171,7 @@ TEST(SweptPairs, IdlePartnerRecordsItsOldPose) {
     Body wall({{{19.5f, 12}, {19.5f, -4}, 2}}, {});
     a.Move({0, 0}, {1, 0});
     wall.Stay({20, 3}, 180);
-    OneCellLayer layer;
-    layer.Add(a);
-    layer.Add(wall);
-    layer.Step();
+    StepTogether(a, wall);
 
     ASSERT_EQ(wall.Buffer().GetUsedDGEO_C(), 1);
     ExpectPoint(wall.Geometry().contactPosition, 20, 3, 0);
@@ -205,10 +196,7 @@ TEST(SweptPairs, ThicknessContactRules) {
         Body wall({{{-10, 0}, {10, 0}, 2}}, {}, 1, 0, VyxRect(5, -10, 10, -5));
         a.Move({0, 0}, {1, 0});
         wall.Stay({0, 0});
-        OneCellLayer layer;
-        layer.Add(a);
-        layer.Add(wall);
-        layer.Step();
+        StepTogether(a, wall);
         ASSERT_EQ(a.Buffer().GetUsedDGEO_C(), c.contact ? 1 : 0);
         if (!c.contact) continue;
         const LNS_C& e = a.Geometry().lineSegments[0];
@@ -225,10 +213,7 @@ TEST(SweptPairs, ThicknessContactRules) {
         Body wall({{{-10, 0}, {10, 0}, 2}}, {});
         a.Move({0, 0}, {1, 0});
         wall.Stay({0, 0});
-        OneCellLayer layer;
-        layer.Add(a);
-        layer.Add(wall);
-        layer.Step();
+        StepTogether(a, wall);
         ASSERT_EQ(a.Buffer().GetUsedDGEO_C(), c.contact ? 1 : 0);
         if (!c.contact) continue;
         ASSERT_EQ(a.Geometry().currentLineSegmentsNumber, 1);
@@ -245,10 +230,7 @@ TEST(SweptPairs, ThicknessContactRules) {
         Body b({}, {{{0, 0}, 1, 2}}, 1);
         a.Move({0, 0}, {1, 0});
         b.Stay({1.5f, 0});
-        OneCellLayer layer;
-        layer.Add(a);
-        layer.Add(b);
-        layer.Step();
+        StepTogether(a, b);
         ASSERT_EQ(a.Buffer().GetUsedDGEO_C(), c.contact ? 1 : 0);
         if (!c.contact) continue;
         ASSERT_EQ(a.Geometry().currentCirclesNumber, 1);
@@ -270,10 +252,7 @@ TEST(SweptPairs, TouchingAndMovingAway) {
         Body post({}, {{{0, 0}, 1, 2}});
         a.Move({0, 0}, {1, 0});
         post.Stay({2, 0});
-        OneCellLayer layer;
-        layer.Add(a);
-        layer.Add(post);
-        layer.Step();
+        StepTogether(a, post);
         ASSERT_EQ(a.Buffer().GetUsedDGEO_C(), 1);
         ExpectPoint(a.Geometry().contactPosition, 1, 0);
         ASSERT_EQ(a.Geometry().currentCirclesNumber, 1);
@@ -290,10 +269,7 @@ TEST(SweptPairs, TouchingAndMovingAway) {
         Body b({}, {{{0, 0}, 1, 2}});
         a.Move({0, 0}, {-1, 0});
         b.Stay({1.5f, 0});
-        OneCellLayer layer;
-        layer.Add(a);
-        layer.Add(b);
-        layer.Step();
+        StepTogether(a, b);
         EXPECT_EQ(a.Buffer().GetUsedDGEO_C(), 0);
     }
 }
@@ -307,10 +283,7 @@ TEST(SweptPairs, CirclesHeadOn) {
     Body b({}, {{{0, 0}, 1, 6}});
     a.Move({0, 0}, {4, 0});
     b.Move({8, 0}, {4, 0});
-    OneCellLayer layer;
-    layer.Add(a);
-    layer.Add(b);
-    layer.Step();
+    StepTogether(a, b);
 
     ASSERT_EQ(a.Buffer().GetUsedDGEO_C(), 1);
     ASSERT_EQ(b.Buffer().GetUsedDGEO_C(), 1);
@@ -341,10 +314,7 @@ TEST(SweptPairs, SegmentIntoMovingCircle) {
     Body b({}, {{{0, 0}, 1, 8}});
     a.Move({0, 0}, {4, 0});
     b.Move({4.5f, 0}, {4.5f, 1});
-    OneCellLayer layer;
-    layer.Add(a);
-    layer.Add(b);
-    layer.Step();
+    StepTogether(a, b);
 
     ASSERT_EQ(a.Buffer().GetUsedDGEO_C(), 1);
     ExpectPoint(a.Geometry().contactPosition, 3.5f, 0);
@@ -387,10 +357,7 @@ TEST(SweptPairs, LaterTestsOfASubStep) {
         Body wall({{{0.2f, -20}, {0.2f, 20}, 2}}, {});
         a.Move({0, 0}, {1, 0});
         wall.Stay({0, 0});
-        OneCellLayer layer;
-        layer.Add(a);
-        layer.Add(wall);
-        layer.Step();
+        StepTogether(a, wall);
 
         ASSERT_EQ(a.Buffer().GetUsedDGEO_C(), 1);
         DGEO_C& ra = a.Geometry();
@@ -423,10 +390,7 @@ TEST(SweptPairs, ObjectsThatNeverTouchRecordNothing) {
     Body b({LongFacingLeft(3)}, {{{2, 0}, 1, 4}}, 1, 0, bounds);
     a.Move({0, 0}, {4, 0});
     b.Move({20, 0}, {16, 0});
-    OneCellLayer layer;
-    layer.Add(a);
-    layer.Add(b);
-    layer.Step();
+    StepTogether(a, b);
     EXPECT_EQ(a.Buffer().GetUsedDGEO_C(), 0);
     EXPECT_EQ(b.Buffer().GetUsedDGEO_C(), 0);
     // The last sub-step tested ends the frame.
@@ -442,10 +406,7 @@ TEST(SweptPairs, IdleObjectsOverlapAtTheirOldPoses) {
     a.Stay({1, 1}, 0);
     b.Stay({2, 1}, 0);
     a.object.SetUpdateOnIdle(1);
-    OneCellLayer layer;
-    layer.Add(a);
-    layer.Add(b);
-    layer.Step();
+    StepTogether(a, b);
     ASSERT_EQ(a.Buffer().GetUsedDGEO_C(), 1);
     ASSERT_EQ(b.Buffer().GetUsedDGEO_C(), 1);
     ExpectPoint(a.Geometry().contactPosition, 1, 1, 0);
@@ -494,10 +455,7 @@ TEST(BoundingRectanglePair, GeometryAgainstRectangleObject) {
     Body b({}, {}, 0, 0, VyxRect(5, -5, 5, -5));
     a.Move({0, 0}, {3, 0});
     b.Stay({4, 0});
-    OneCellLayer layer;
-    layer.Add(a);
-    layer.Add(b);
-    layer.Step();
+    StepTogether(a, b);
     EXPECT_EQ(a.Buffer().GetUsedBRECT_C(), 1);
     EXPECT_EQ(b.Buffer().GetUsedBRECT_C(), 1);
     EXPECT_EQ(a.Buffer().GetUsedDGEO_C(), 0);
@@ -514,10 +472,7 @@ TEST(BoundingRectanglePair, EachPassMovesAnObjectByItsShareOfTheFrame) {
     Body b({}, {}, 0, 0, square);
     a.Move({0, 0}, {0.4f, 0});
     b.Move({10, -10}, {10, 10});
-    OneCellLayer layer;
-    layer.Add(a);
-    layer.Add(b);
-    layer.Step();
+    StepTogether(a, b);
     EXPECT_EQ(a.object.subStepCount, 1);
     EXPECT_EQ(b.object.subStepCount, 20);
     EXPECT_EQ(a.Buffer().GetUsedBRECT_C(), 0);
@@ -636,10 +591,7 @@ TEST(SweptPairs, RandomScenesGiveOnlySoundEntries) {
             b.Stay(other, uniform(-30, 30));
         else
             b.Move(other, other + Vector2D(uniform(-15, 15), uniform(-15, 15)), uniform(-30, 30), uniform(-30, 30));
-        OneCellLayer layer;
-        layer.Add(a);
-        layer.Add(b);
-        layer.Step();
+        StepTogether(a, b);
 
         ASSERT_EQ(a.Buffer().GetUsedDGEO_C(), b.Buffer().GetUsedDGEO_C());
         if (a.Buffer().GetUsedDGEO_C() == 0) continue;

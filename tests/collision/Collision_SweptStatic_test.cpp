@@ -85,10 +85,7 @@ TEST(SweptStatic, EarlierContactReplacesThePoints) {
     Body body({{{-1, 0}, {0, 0}, 1}, {{-1, 2}, {0.25f, 2}, 2}}, {});
     body.Move({0, 0}, {1, 0});
     Wall wall = WallAtHalf();
-    OneCellLayer layer;
-    layer.Add(body);
-    layer.Add(wall.shape);
-    layer.Step();
+    StepTogether(body, wall.shape);
 
     ASSERT_EQ(body.Buffer().GetUsedLNS_C(), 1);
     const LNS_C& e = body.Buffer().lineSegmentRecords[0];
@@ -106,10 +103,7 @@ TEST(SweptStatic, HitInSecondOfFiveSubStepsEndsTheCall) {
     Body body({{{-1, 0}, {0, 0}, 1}}, {});
     body.Move({0, 0}, {5, 0});
     Wall wall({1.5f, -20}, {1.5f, 20});
-    OneCellLayer layer;
-    layer.Add(body);
-    layer.Add(wall.shape);
-    layer.Step();
+    StepTogether(body, wall.shape);
 
     EXPECT_EQ(body.object.subStepCount, 5);
     ASSERT_EQ(body.Buffer().GetUsedLNS_C(), 1);
@@ -129,10 +123,7 @@ TEST(SweptStatic, SweepsAgainstStaticShapes) {
         Body body({}, {{{0, 0}, 1, 4}});
         body.Move({0, 0}, {2, 0});
         Wall wall({2.5f, -20}, {2.5f, 20});
-        OneCellLayer layer;
-        layer.Add(body);
-        layer.Add(wall.shape);
-        layer.Step();
+        StepTogether(body, wall.shape);
         ASSERT_EQ(body.Buffer().GetUsedLNS_C(), 1);
         const LNS_C& e = body.Buffer().lineSegmentRecords[0];
         ASSERT_EQ(e.numberOfIntersectedPoints, 1);
@@ -151,10 +142,7 @@ TEST(SweptStatic, SweepsAgainstStaticShapes) {
         Body body({{{0, 5}, {0, -5}, 1}}, {});
         body.Move({0, 0}, {4, 0});
         Post post({4.5f, 0}, 1);
-        OneCellLayer layer;
-        layer.Add(body);
-        layer.Add(post.shape);
-        layer.Step();
+        StepTogether(body, post.shape);
         ASSERT_EQ(body.Buffer().GetUsedCIR_C(), 1);
         const CIR_C& e = body.Buffer().circleRecords[0];
         ExpectPoint(e.contactPoint[0], 3.5f, 0);
@@ -171,10 +159,7 @@ TEST(SweptStatic, SweepsAgainstStaticShapes) {
         Body body({}, {{{0, 0}, 1, 4}});
         body.Move({0, 0}, {1, 0});
         Post post({2.5f, 0}, 1);
-        OneCellLayer layer;
-        layer.Add(body);
-        layer.Add(post.shape);
-        layer.Step();
+        StepTogether(body, post.shape);
         ASSERT_EQ(body.Buffer().GetUsedCIR_C(), 1);
         const CIR_C& e = body.Buffer().circleRecords[0];
         ExpectPoint(e.contactPoint[0], 1.5f, 0);
@@ -227,10 +212,7 @@ TEST(SweptStatic, ThicknessContactAtTheStart) {
         Body body({{{0, -1}, {0, -5}, 1}}, {}, 1, thickness);
         body.Move({0, 0}, {1, 0});
         Wall wall({-10, 0}, {10, 0});
-        OneCellLayer layer;
-        layer.Add(body);
-        layer.Add(wall.shape);
-        layer.Step();
+        StepTogether(body, wall.shape);
         ASSERT_EQ(body.Buffer().GetUsedLNS_C(), thickness >= 1.0f ? 1 : 0);
         if (thickness < 1.0f) continue;
         const LNS_C& e = body.Buffer().lineSegmentRecords[0];

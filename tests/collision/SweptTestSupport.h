@@ -168,6 +168,15 @@ public:
     std::vector<Collision2D::StaticCollisionLineSegment*> segments;
 };
 
+// One step of a one-cell layer of index 0 holding the given bodies (slots in
+// argument order) and static shapes.
+template <class... Parts>
+void StepTogether(Parts&... parts) {
+    OneCellLayer layer;
+    (layer.Add(parts), ...);
+    layer.Step();
+}
+
 inline void ExpectPoint(const Vector2D& v, float x, float y, float tolerance = 1e-5f) {
     EXPECT_NEAR(v.x, x, tolerance);
     EXPECT_NEAR(v.y, y, tolerance);
