@@ -8,13 +8,12 @@
 namespace Collision2D {
 
 using ScriptSupport::CheckInteger;
+using ScriptSupport::HasArguments;
 using ScriptSupport::ToFlag;
 
 void DynamicObject::PushToScript(lua_State* state) { Core::PushUserdata(state, this, "DynamicObject"); }
 
 namespace {
-
-bool HasArguments(lua_State* state, int count) { return lua_gettop(state) >= count; }
 
 // A new table {1 = ..., 2 = ...} of the non-null entries, each pushed by
 // `push`.

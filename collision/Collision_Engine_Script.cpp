@@ -7,10 +7,9 @@
 // names no dynamic object does nothing (setters) or returns its default
 // (getters); the list getters then return nothing. An index naming no layer
 // does nothing.
-#include <cmath>
-
 #include "Collision_CollisionId.h"
 #include "Collision_Engine.h"
+#include "Collision_ScriptSupport.h"
 #include "Lua_MethodTable.h"
 
 namespace Collision2D {
@@ -20,23 +19,12 @@ void CollisionLayer::PushToScript(lua_State* state) { Core::PushUserdata(state, 
 
 namespace {
 
-bool Has(lua_State* state, int count) { return lua_gettop(state) >= count; }
+using ScriptSupport::CheckBits;
+using ScriptSupport::ToFlag;
 
-// A number truncated toward zero to 32 bits; values beyond the range wrap
-// modulo 2^32 and NaN gives 0, so ids above 2^31 arrive whole.
-uint32_t CheckBits(lua_State* state, int index) {
-    const double v = std::trunc(luaL_checknumber(state, index));
-    if (!(v == v)) return 0;
-    if (v >= 0.0 && v < 4294967296.0) return static_cast<uint32_t>(v);
-    if (v < 0.0 && v >= -2147483648.0) return static_cast<uint32_t>(static_cast<int32_t>(v));
-    double wrapped = std::fmod(v, 4294967296.0);
-    if (wrapped < 0.0) wrapped += 4294967296.0;
-    return static_cast<uint32_t>(wrapped);
-}
-
+bool Has(lua_State* state, int count) { return ScriptSupport::HasArguments(state, count); }
 int32_t CheckInt(lua_State* state, int index) { return static_cast<int32_t>(CheckBits(state, index)); }
 uint8_t CheckByte(lua_State* state, int index) { return static_cast<uint8_t>(CheckBits(state, index) & 0xFF); }
-bool ToFlag(lua_State* state, int index) { return lua_toboolean(state, index) != 0; }
 
 // ------------------------------------------------------------ engine-wide
 

@@ -25,6 +25,15 @@ inline int32_t CheckInteger(lua_State* state, int index) {
     return TruncateToInt32(luaL_checknumber(state, index));
 }
 
+// The argument at `index` as the 32 bits of an id: numbers up to 2^32 - 1
+// arrive whole.
+inline uint32_t CheckBits(lua_State* state, int index) {
+    return static_cast<uint32_t>(TruncateToInt32(luaL_checknumber(state, index)));
+}
+
+// At least `count` arguments are on the stack.
+inline bool HasArguments(lua_State* state, int count) { return lua_gettop(state) >= count; }
+
 // Only nil and false are false.
 inline bool ToFlag(lua_State* state, int index) { return lua_toboolean(state, index) != 0; }
 
