@@ -82,11 +82,14 @@ void StaticSweep::Leave(int32_t i) {
 }
 
 namespace {
-void Include(VyxRect& box, const Math::Vector2D& p, float radius) {
+// Grows the box by a disc; false when the disc is not finite.
+bool Include(VyxRect& box, const Math::Vector2D& p, float radius) {
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(radius)) return false;
     box.left = std::fmin(box.left, p.x - radius);
     box.right = std::fmax(box.right, p.x + radius);
     box.bottom = std::fmin(box.bottom, p.y - radius);
     box.top = std::fmax(box.top, p.y + radius);
+    return true;
 }
 
 bool IsFinite(const VyxRect& r) {
@@ -109,13 +112,14 @@ void StaticSweep::FindReach() {
     const Motion& motion = *first.motion;
     VyxRect box(-INFINITY, INFINITY, -INFINITY, INFINITY);
     bool any = false;
+    bool finite = true;
     for (std::size_t s = 0; s < first.segments.size(); ++s) {
         if (!first.segments[s].present) continue;
         const Math::LineSegment2D& old = *object.oldLineSegments[s];
         const MovingSegment& mover = first.segments[s].mover;
         for (const Math::Vector2D& p : {old.pointA, old.pointB, motion.AtStart(mover.a), motion.AtStart(mover.b),
                                         motion.End(mover.a), motion.End(mover.b)})
-            Include(box, p, 0.0f);
+            finite = Include(box, p, 0.0f) && finite;
         any = true;
     }
     for (std::size_t c = 0; c < first.circles.size(); ++c) {
@@ -123,12 +127,12 @@ void StaticSweep::FindReach() {
         if (!circle.present) continue;
         const float oldRadius = std::fabs(object.oldCircles[c]->radius);
         const float radius = std::fabs(object.sourceCircles[c]->radius);
-        Include(box, circle.startCentre, oldRadius);
-        Include(box, motion.AtStart(object.sourceCircles[c]->center), radius);
-        Include(box, circle.end, radius);
+        finite = Include(box, circle.startCentre, oldRadius) && finite;
+        finite = Include(box, motion.AtStart(object.sourceCircles[c]->center), radius) && finite;
+        finite = Include(box, circle.end, radius) && finite;
         any = true;
     }
-    if (!any || !IsFinite(box)) return;
+    if (!any || !finite || !IsFinite(box)) return;
     const float scale = std::fmax(std::fmax(std::fabs(box.left), std::fabs(box.right)),
                                   std::fmax(std::fabs(box.top), std::fabs(box.bottom)));
     const float margin =
