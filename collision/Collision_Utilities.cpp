@@ -96,7 +96,8 @@ namespace Collision2D {
 
 namespace {
 constexpr int32_t kCellGrowth = 10;
-// A list read back may hold at most this many more entries than it uses.
+// A list read back keeps at most this many unused entries; a larger saved
+// capacity (spare room only, no ids behind it) is trimmed to it.
 constexpr int32_t kMaxSpareIds = 1024;
 // Saved size of an empty cell: three (capacity, count) pairs and four edges.
 constexpr std::size_t kEmptyCellSize = 3 * 8 + 4 * 16;
@@ -119,10 +120,11 @@ bool ReadList(Core::File& file, PartitionCell::SlotList& list) {
     int32_t capacity = file.ReadInt32();
     int32_t count;
     if (file.HasFailed() || !file.ReadCount(count, 4)) return false;
-    if (capacity < count || capacity - count > kMaxSpareIds) {
+    if (capacity < count) {
         file.SetFailed();
         return false;
     }
+    if (capacity - count > kMaxSpareIds) capacity = count + kMaxSpareIds;
     if (capacity > 0) list.ids = new int32_t[static_cast<std::size_t>(capacity)]();
     list.capacity = capacity;
     for (int32_t i = 0; i < count; ++i) list.ids[i] = file.ReadInt32();

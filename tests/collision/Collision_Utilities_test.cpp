@@ -185,6 +185,30 @@ TEST(PartitionGrid, SavedFormRoundTrips) {
     EXPECT_EQ(again.Bytes(), file.Bytes());
 }
 
+TEST(PartitionGrid, AHugeSavedCapacityIsTrimmedNotRefused) {
+    // A list once grown large and then emptied saves its capacity with no ids
+    // behind it: the grid still loads, with the spare room trimmed.
+    PartitionGrid grid;
+    grid.Build({0, 0}, 100, 100, 1, 1, 100);
+    grid.AddStaticLineSegmentId(0, 0, 7);
+    Core::MemoryFile file;
+    grid.Write(file);
+    std::vector<uint8_t> bytes = file.Bytes();
+    const std::size_t segmentCapacity = 28 + 16;  // after two empty lists
+    const int32_t huge = 5000000;
+    for (int i = 0; i < 4; ++i) bytes[segmentCapacity + i] = static_cast<uint8_t>(huge >> (8 * i));
+    Core::MemoryFile in(bytes.data(), bytes.size());
+    PartitionGrid back;
+    back.Read(in);
+    EXPECT_FALSE(in.HasFailed());
+    ASSERT_TRUE(back.HasCells());
+    const PartitionCell::SlotList& list = back.Cell(0, 0).staticLineSegmentIds;
+    EXPECT_EQ(list.count, 1);
+    EXPECT_EQ(list.ids[0], 7);
+    EXPECT_GT(list.capacity, list.count);
+    EXPECT_LT(list.capacity, huge);
+}
+
 TEST(PartitionGrid, DamagedRecordsFailWithoutCells) {
     PartitionGrid grid;
     grid.Build({0, 0}, 100, 100, 2, 2, 50);
