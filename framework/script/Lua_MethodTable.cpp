@@ -17,10 +17,6 @@ std::vector<const MethodTableBase*>& DeclaredTables() {
     return tables;
 }
 
-int AbsoluteIndex(lua_State* state, int index) {
-    return (index > 0 || index <= LUA_REGISTRYINDEX) ? index : lua_gettop(state) + index + 1;
-}
-
 const MethodTableBase* TableOfUpvalue(lua_State* state) {
     return static_cast<const MethodTableBase*>(lua_touserdata(state, lua_upvalueindex(1)));
 }
@@ -80,22 +76,22 @@ int CollectCopy(lua_State* state) {
 
 // ---------------------------------------------------------------- typed field accessors
 
-int GetFloat(lua_State* state, float* field) {
+int GetField(lua_State* state, float* field) {
     lua_pushnumber(state, *field);
     return 1;
 }
 
-int SetFloat(lua_State* state, float* field) {
+int SetField(lua_State* state, float* field) {
     *field = static_cast<float>(luaL_checknumber(state, 3));
     return 0;
 }
 
-int GetUInt8(lua_State* state, uint8_t* field) {
+int GetField(lua_State* state, uint8_t* field) {
     lua_pushnumber(state, *field);
     return 1;
 }
 
-int SetUInt8(lua_State* state, uint8_t* field) {
+int SetField(lua_State* state, uint8_t* field) {
     double value = std::trunc(static_cast<double>(luaL_checknumber(state, 3)));
     // The low 8 bits of the truncated value, without converting a value that
     // does not fit an integer.
@@ -105,22 +101,22 @@ int SetUInt8(lua_State* state, uint8_t* field) {
     return 0;
 }
 
-int GetBool(lua_State* state, bool* field) {
+int GetField(lua_State* state, bool* field) {
     lua_pushboolean(state, *field ? 1 : 0);
     return 1;
 }
 
-int SetBool(lua_State* state, bool* field) {
+int SetField(lua_State* state, bool* field) {
     *field = lua_toboolean(state, 3) != 0;
     return 0;
 }
 
-int GetInt32(lua_State* state, int32_t* field) {
+int GetField(lua_State* state, int32_t* field) {
     lua_pushnumber(state, *field);
     return 1;
 }
 
-int SetInt32(lua_State* state, int32_t* field) {
+int SetField(lua_State* state, int32_t* field) {
     *field = static_cast<int32_t>(luaL_checkinteger(state, 3));
     return 0;
 }
@@ -177,15 +173,7 @@ void MethodTableBase::Register(lua_State* state) const {
     }
     const int metatable = lua_gettop(state);
 
-    lua_pushlightuserdata(state, const_cast<char*>(&kClassIndexKey));
-    lua_rawget(state, LUA_REGISTRYINDEX);
-    if (!lua_istable(state, -1)) {
-        lua_pop(state, 1);
-        lua_newtable(state);
-        lua_pushlightuserdata(state, const_cast<char*>(&kClassIndexKey));
-        lua_pushvalue(state, -2);
-        lua_rawset(state, LUA_REGISTRYINDEX);
-    }
+    PushRegistryTable(state, &kClassIndexKey);
     lua_pushvalue(state, metatable);
     lua_pushlightuserdata(state, const_cast<MethodTableBase*>(this));
     lua_rawset(state, -3);
@@ -226,16 +214,11 @@ const MethodTableBase* MethodTableBase::Of(lua_State* state, int index) {
     index = AbsoluteIndex(state, index);
     if (lua_type(state, index) != LUA_TUSERDATA || lua_objlen(state, index) < sizeof(void*)) return nullptr;
     if (!lua_getmetatable(state, index)) return nullptr;
-    lua_pushlightuserdata(state, const_cast<char*>(&kClassIndexKey));
-    lua_rawget(state, LUA_REGISTRYINDEX);
-    const MethodTableBase* table = nullptr;
-    if (lua_istable(state, -1)) {
-        lua_pushvalue(state, -2);
-        lua_rawget(state, -2);
-        table = static_cast<const MethodTableBase*>(lua_touserdata(state, -1));
-        lua_pop(state, 1);
-    }
-    lua_pop(state, 2);
+    PushRegistryTable(state, &kClassIndexKey);
+    lua_pushvalue(state, -2);
+    lua_rawget(state, -2);
+    auto* table = static_cast<const MethodTableBase*>(lua_touserdata(state, -1));
+    lua_pop(state, 3);
     return table;
 }
 
@@ -244,6 +227,23 @@ const MethodTableBase* MethodTableBase::Find(const char* className) {
         if (std::strcmp(table->name_, className) == 0) return table;
     }
     return nullptr;
+}
+
+// ---------------------------------------------------------------- stack and registry
+
+int AbsoluteIndex(lua_State* state, int index) {
+    return (index > 0 || index <= LUA_REGISTRYINDEX) ? index : lua_gettop(state) + index + 1;
+}
+
+void PushRegistryTable(lua_State* state, const void* key) {
+    lua_pushlightuserdata(state, const_cast<void*>(key));
+    lua_rawget(state, LUA_REGISTRYINDEX);
+    if (lua_istable(state, -1)) return;
+    lua_pop(state, 1);
+    lua_newtable(state);
+    lua_pushlightuserdata(state, const_cast<void*>(key));
+    lua_pushvalue(state, -2);
+    lua_rawset(state, LUA_REGISTRYINDEX);
 }
 
 // ---------------------------------------------------------------- objects in scripts

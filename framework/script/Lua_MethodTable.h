@@ -83,25 +83,17 @@ constexpr MethodFunction Call = &MethodThunk<F>::Invoke;
 
 // ---------------------------------------------------------------- typed field accessors
 
-int GetFloat(lua_State* state, float* field);
-int SetFloat(lua_State* state, float* field);
-int GetUInt8(lua_State* state, uint8_t* field);
+// The accessors of Field rows, one pair per member type.
+int GetField(lua_State* state, float* field);
+int SetField(lua_State* state, float* field);
+int GetField(lua_State* state, uint8_t* field);
 // Truncates toward zero and keeps the low 8 bits (300.7 -> 44, -1.5 -> 255).
-int SetUInt8(lua_State* state, uint8_t* field);
-int GetBool(lua_State* state, bool* field);
+int SetField(lua_State* state, uint8_t* field);
+int GetField(lua_State* state, bool* field);
 // Only nil and false are false.
-int SetBool(lua_State* state, bool* field);
-int GetInt32(lua_State* state, int32_t* field);
-int SetInt32(lua_State* state, int32_t* field);
-
-inline int GetField(lua_State* s, float* f) { return GetFloat(s, f); }
-inline int SetField(lua_State* s, float* f) { return SetFloat(s, f); }
-inline int GetField(lua_State* s, uint8_t* f) { return GetUInt8(s, f); }
-inline int SetField(lua_State* s, uint8_t* f) { return SetUInt8(s, f); }
-inline int GetField(lua_State* s, bool* f) { return GetBool(s, f); }
-inline int SetField(lua_State* s, bool* f) { return SetBool(s, f); }
-inline int GetField(lua_State* s, int32_t* f) { return GetInt32(s, f); }
-inline int SetField(lua_State* s, int32_t* f) { return SetInt32(s, f); }
+int SetField(lua_State* state, bool* field);
+int GetField(lua_State* state, int32_t* field);
+int SetField(lua_State* state, int32_t* field);
 
 template <auto M>
 struct FieldThunk;
@@ -236,6 +228,14 @@ private:
         }
     }
 };
+
+// ---------------------------------------------------------------- stack and registry
+
+// `index` counted from the bottom of the stack (pseudo-indices unchanged).
+int AbsoluteIndex(lua_State* state, int index);
+// Pushes registry[key] (key: the address of a static, as light userdata), a
+// table made on first use. Scripts cannot reach the registry.
+void PushRegistryTable(lua_State* state, const void* key);
 
 // ---------------------------------------------------------------- objects in scripts
 

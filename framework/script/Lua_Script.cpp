@@ -47,22 +47,6 @@ struct CallScope {
     CallScope& operator=(const CallScope&) = delete;
 };
 
-int AbsoluteIndex(lua_State* state, int index) {
-    return (index > 0 || index <= LUA_REGISTRYINDEX) ? index : lua_gettop(state) + index + 1;
-}
-
-// Pushes registry[key], a table made on first use.
-void PushRegistryTable(lua_State* state, const char* key) {
-    lua_pushlightuserdata(state, const_cast<char*>(key));
-    lua_rawget(state, LUA_REGISTRYINDEX);
-    if (lua_istable(state, -1)) return;
-    lua_pop(state, 1);
-    lua_newtable(state);
-    lua_pushlightuserdata(state, const_cast<char*>(key));
-    lua_pushvalue(state, -2);
-    lua_rawset(state, LUA_REGISTRYINDEX);
-}
-
 // (name, arguments...): calls the global `name` when it is a function;
 // returns whether it did. Runs inside the caller's protected call, so the
 // lookup's metamethods cannot raise outside it.
@@ -226,6 +210,10 @@ const char* ReadChunk(lua_State*, void* data, std::size_t* size) {
 
 // ---------------------------------------------------------------- value conversions
 
+// The number fields of the "Point2D" and "Vector2D" tables, and of "Color".
+const char* const kPointKeys[] = {"X", "Y"};
+const char* const kColorKeys[] = {"R", "G", "B", "A"};
+
 float NumberField(lua_State* state, int table, const char* key) {
     lua_getfield(state, table, key);
     if (!lua_isnumber(state, -1)) {
@@ -261,8 +249,6 @@ lua_Number RawNumber(lua_State* state, int table, const char* key) {
 }
 
 bool CopyTable(lua_State* from, int index, lua_State* to) {
-    static const char* const kPointKeys[] = {"X", "Y"};
-    static const char* const kColorKeys[] = {"R", "G", "B", "A"};
     lua_pushliteral(from, "className");
     lua_rawget(from, index);
     const char* className = lua_type(from, -1) == LUA_TSTRING ? lua_tostring(from, -1) : "";
@@ -352,7 +338,7 @@ LuaScript::LuaScript() {
     lua_setmetatable(thread_, -2);
     lua_replace(thread_, LUA_GLOBALSINDEX);
 
-    PushRegistryTable(state, &kScriptIndexKey);
+    Script::PushRegistryTable(state, &kScriptIndexKey);
     lua_pushlightuserdata(state, thread_);
     lua_pushlightuserdata(state, this);
     lua_rawset(state, -3);
@@ -366,7 +352,7 @@ LuaScript::~LuaScript() {
     scripts.erase(std::remove(scripts.begin(), scripts.end(), this), scripts.end());
     if (threadRef_ == LUA_NOREF || !LuaScriptEngine::HasState()) return;
     lua_State* state = LuaScriptEngine::GetState();
-    PushRegistryTable(state, &kScriptIndexKey);
+    Script::PushRegistryTable(state, &kScriptIndexKey);
     lua_pushlightuserdata(state, thread_);
     lua_pushnil(state);
     lua_rawset(state, -3);
@@ -405,7 +391,7 @@ int32_t LuaScript::GetScriptCount() { return g_scriptCount; }
 LuaScript* LuaScript::FromState(lua_State* state) {
     if (!LuaScriptEngine::HasState()) return nullptr;
     lua_State* global = LuaScriptEngine::GetState();
-    PushRegistryTable(global, &kScriptIndexKey);
+    Script::PushRegistryTable(global, &kScriptIndexKey);
     lua_pushlightuserdata(global, state);
     lua_rawget(global, -2);
     auto* script = static_cast<LuaScript*>(lua_touserdata(global, -1));
@@ -525,7 +511,7 @@ int32_t LuaScript::CopyValues(lua_State* from, lua_State* to, int32_t skip, int3
 // ---------------------------------------------------------------- value conversions
 
 Math::Vector2D LuaScript::ReadPoint2D(lua_State* state, int index) {
-    index = AbsoluteIndex(state, index);
+    index = Script::AbsoluteIndex(state, index);
     if (!lua_istable(state, index)) return Math::Vector2D();
     float x = NumberField(state, index, "X");
     float y = NumberField(state, index, "Y");
@@ -535,7 +521,7 @@ Math::Vector2D LuaScript::ReadPoint2D(lua_State* state, int index) {
 Math::Vector2D LuaScript::ReadVector2D(lua_State* state, int index) { return ReadPoint2D(state, index); }
 
 void LuaScript::ReadColor(lua_State* state, int index, float rgba[4]) {
-    index = AbsoluteIndex(state, index);
+    index = Script::AbsoluteIndex(state, index);
     if (!lua_istable(state, index)) {
         rgba[0] = rgba[1] = rgba[2] = 0.0f;
         rgba[3] = 1.0f;
@@ -548,21 +534,18 @@ void LuaScript::ReadColor(lua_State* state, int index, float rgba[4]) {
 }
 
 int32_t LuaScript::PushPoint2D(lua_State* state, float x, float y) {
-    static const char* const kKeys[] = {"X", "Y"};
     const float values[] = {x, y};
-    return PushRecord(state, "CreatePoint", kKeys, values, 2);
+    return PushRecord(state, "CreatePoint", kPointKeys, values, 2);
 }
 
 int32_t LuaScript::PushVector2D(lua_State* state, float x, float y) {
-    static const char* const kKeys[] = {"X", "Y"};
     const float values[] = {x, y};
-    return PushRecord(state, "CreateVector", kKeys, values, 2);
+    return PushRecord(state, "CreateVector", kPointKeys, values, 2);
 }
 
 int32_t LuaScript::PushColor(lua_State* state, float r, float g, float b, float a) {
-    static const char* const kKeys[] = {"R", "G", "B", "A"};
     const float values[] = {r, g, b, a};
-    return PushRecord(state, "CreateColor", kKeys, values, 4);
+    return PushRecord(state, "CreateColor", kColorKeys, values, 4);
 }
 
 // Scripts reach scripts and other objects without a table of their own as "Object".
