@@ -69,12 +69,33 @@ int PushFlagAndPoint(lua_State* state, bool flag, const Vector2D& point) {
     return 2;
 }
 
-// Dot and cross tests of two directions, as for rays and lines.
-bool DirectionsPerpendicular(const Vector2D& a, const Vector2D& b) {
-    return std::fabs(a.x * b.x + a.y * b.y) <= Math::kTolerance;
+// Methods that rays and lines share: tests of their direction against the
+// direction of a ray or line argument.
+template <class T>
+int DirectionPerpendicular(T& self, lua_State* state) {
+    if (!HasArgument(state)) return 0;
+    Vector2D other = DirectionArgument(state, 1);
+    lua_pushboolean(state, std::fabs(self.direction.x * other.x + self.direction.y * other.y) <= Math::kTolerance);
+    return 1;
 }
-bool DirectionsParallel(const Vector2D& a, const Vector2D& b) {
-    return std::fabs(a.x * b.y - a.y * b.x) <= Math::kTolerance;
+
+template <class T>
+int DirectionParallel(T& self, lua_State* state) {
+    if (!HasArgument(state)) return 0;
+    Vector2D other = DirectionArgument(state, 1);
+    lua_pushboolean(state, std::fabs(self.direction.x * other.y - self.direction.y * other.x) <= Math::kTolerance);
+    return 1;
+}
+
+template <class T>
+int DirectionAngleBetween(T& self, lua_State* state) {
+    if (!HasArgument(state)) return 0;
+    if (Ray2D* ray = Script::ToObject<Ray2D>(state, 1, kRay)) {
+        lua_pushnumber(state, self.AngleBetween(*ray));
+    } else {
+        lua_pushnumber(state, self.AngleBetween(LineArgument(state, 1)));
+    }
+    return 1;
 }
 
 // ---------------------------------------------------------------- LineSegment2D
@@ -258,28 +279,6 @@ int RayClassifyToRay(Ray2D& r, lua_State* state) {
     return 4;
 }
 
-int RayPerpendicular(Ray2D& r, lua_State* state) {
-    if (!HasArgument(state)) return 0;
-    lua_pushboolean(state, DirectionsPerpendicular(r.direction, DirectionArgument(state, 1)));
-    return 1;
-}
-
-int RayParallel(Ray2D& r, lua_State* state) {
-    if (!HasArgument(state)) return 0;
-    lua_pushboolean(state, DirectionsParallel(r.direction, DirectionArgument(state, 1)));
-    return 1;
-}
-
-int RayAngleBetween(Ray2D& r, lua_State* state) {
-    if (!HasArgument(state)) return 0;
-    if (Ray2D* ray = Script::ToObject<Ray2D>(state, 1, kRay)) {
-        lua_pushnumber(state, r.AngleBetween(*ray));
-    } else {
-        lua_pushnumber(state, r.AngleBetween(LineArgument(state, 1)));
-    }
-    return 1;
-}
-
 int RayClassifyToCircle(Ray2D& r, lua_State* state) {
     if (!HasArgument(state)) return 0;
     Vector2D points[2];
@@ -318,9 +317,9 @@ const Script::Method kRayMethods[] = {
     {"GetDirection", Script::Call<&RayGetDirection>},
     {"SetDirection", Script::Call<&RaySetDirection>},
     {"ClassifyToRay", Script::Call<&RayClassifyToRay>},
-    {"Perpendicular", Script::Call<&RayPerpendicular>},
-    {"Parallel", Script::Call<&RayParallel>},
-    {"AngleBetween", Script::Call<&RayAngleBetween>},
+    {"Perpendicular", Script::Call<&DirectionPerpendicular<Ray2D>>},
+    {"Parallel", Script::Call<&DirectionParallel<Ray2D>>},
+    {"AngleBetween", Script::Call<&DirectionAngleBetween<Ray2D>>},
     {"ClassifyToCircle", Script::Call<&RayClassifyToCircle>},
     {"Tangent", Script::Call<&RayTangent>},
     {"ClassifyToLineSegment", Script::Call<&RayClassifyToLineSegment>},
@@ -349,28 +348,6 @@ int LineClassifyToLine(Line2D& l, lua_State* state) {
     Vector2D point;
     int code = l.ClassifyToLine(LineArgument(state, 1), point);
     return PushCodeAndPoint(state, code, point);
-}
-
-int LinePerpendicular(Line2D& l, lua_State* state) {
-    if (!HasArgument(state)) return 0;
-    lua_pushboolean(state, DirectionsPerpendicular(l.direction, DirectionArgument(state, 1)));
-    return 1;
-}
-
-int LineParallel(Line2D& l, lua_State* state) {
-    if (!HasArgument(state)) return 0;
-    lua_pushboolean(state, DirectionsParallel(l.direction, DirectionArgument(state, 1)));
-    return 1;
-}
-
-int LineAngleBetween(Line2D& l, lua_State* state) {
-    if (!HasArgument(state)) return 0;
-    if (Ray2D* ray = Script::ToObject<Ray2D>(state, 1, kRay)) {
-        lua_pushnumber(state, l.AngleBetween(*ray));
-    } else {
-        lua_pushnumber(state, l.AngleBetween(LineArgument(state, 1)));
-    }
-    return 1;
 }
 
 int LineClassifyToCircle(Line2D& l, lua_State* state) {
@@ -408,9 +385,9 @@ const Script::Method kLineMethods[] = {
     {"GetDirection", Script::Call<&LineGetDirection>},
     {"SetDirection", Script::Call<&LineSetDirection>},
     {"ClassifyToLine", Script::Call<&LineClassifyToLine>},
-    {"Perpendicular", Script::Call<&LinePerpendicular>},
-    {"Parallel", Script::Call<&LineParallel>},
-    {"AngleBetween", Script::Call<&LineAngleBetween>},
+    {"Perpendicular", Script::Call<&DirectionPerpendicular<Line2D>>},
+    {"Parallel", Script::Call<&DirectionParallel<Line2D>>},
+    {"AngleBetween", Script::Call<&DirectionAngleBetween<Line2D>>},
     {"ClassifyToCircle", Script::Call<&LineClassifyToCircle>},
     {"Tangent", Script::Call<&LineTangent>},
     {"ClassifyToRay", Script::Call<&LineClassifyToRay>},
