@@ -7,7 +7,6 @@ namespace Core {
 namespace {
 
 int32_t g_useCount = 0;
-bool g_performanceCounter = false;
 PAL::MutexHandle g_memoryMutex = nullptr;
 
 void LockMemoryMutex(void* handle) { PAL::ThreadManager::GetMain().LockMutex(static_cast<PAL::MutexHandle>(handle)); }
@@ -26,11 +25,7 @@ Initializer::Initializer() {
             MemoryLockHooks hooks{&LockMemoryMutex, &UnlockMemoryMutex, g_memoryMutex};
             SetMemoryLock(&hooks);
         }
-        // The monotonic counter is always there: the multimedia-timer
-        // fallback is never needed.
-        g_performanceCounter = true;
     }
-    performanceCounter_ = g_performanceCounter;
 }
 
 Initializer::~Initializer() {

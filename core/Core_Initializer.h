@@ -8,7 +8,7 @@ namespace Core {
 class Initializer {
 public:
     // The first one creates the memory mutex in the main thread manager and
-    // installs it as the memory lock; it picks the engine clock.
+    // installs it as the memory lock.
     Initializer();
     // The last one removes the memory lock (under it) and destroys the mutex:
     // allocation runs unlocked from then on.
@@ -16,14 +16,13 @@ public:
     Initializer(const Initializer&) = delete;
     Initializer& operator=(const Initializer&) = delete;
 
-    // True when the high-resolution counter is the engine clock (always, here).
-    bool UsesPerformanceCounter() const { return performanceCounter_; }
+    // True when the high-resolution counter is the engine clock: the
+    // monotonic clock is always there, so the multimedia-timer fallback is
+    // never picked.
+    bool UsesPerformanceCounter() const { return true; }
 
     // The memory mutex while an initializer exists, else null.
     static PAL::MutexHandle GetMemoryMutex();
-
-private:
-    bool performanceCounter_ = false;
 };
 
 }  // namespace Core
