@@ -9,6 +9,7 @@
 
 #include "Core_Initializer.h"
 #include "Core_Memory.h"
+#include "PAL_System.h"
 
 TEST(Initializer, InstallsTheMemoryMutexOnceAndRemovesItWithTheLast) {
     ASSERT_FALSE(Core::HasMemoryLock());
@@ -28,7 +29,22 @@ TEST(Initializer, InstallsTheMemoryMutexOnceAndRemovesItWithTheLast) {
         EXPECT_TRUE(Core::HasMemoryLock());
         EXPECT_EQ(Core::Initializer::GetMemoryMutex(), mutex);
 
-        // Allocation takes and releases it.
+        // Allocation takes it: while this thread holds it, another thread's
+        // allocation waits.
+        ASSERT_EQ(pthread_mutex_lock(mutex), 0);
+        std::atomic<bool> allocated{false};
+        std::thread other([&] {
+            void* block = Core::AllocateObject(24);
+            allocated = true;
+            Core::FreeObject(block, 24);
+        });
+        PAL::SleepMilliseconds(50);
+        EXPECT_FALSE(allocated.load());
+        pthread_mutex_unlock(mutex);
+        other.join();
+        EXPECT_TRUE(allocated.load());
+
+        // And releases it.
         void* p = Core::AllocateObject(24);
         EXPECT_EQ(pthread_mutex_trylock(mutex), 0);
         pthread_mutex_unlock(mutex);
