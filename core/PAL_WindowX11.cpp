@@ -115,11 +115,6 @@ SDL_Window* DestroyedWindow(const SDL_Event& event) {
 void ClearIcon(SDL_Window* window) {
     SDL_SysWMinfo info;
     if (!Info(window, info)) return;
-    {
-        std::lock_guard<std::mutex> lock(g_mutex);
-        for (const Watched& w : WatchedWindows())
-            if (w.window == window && w.destroyedElsewhere) return;
-    }
     Display* display = info.info.x11.display;
     XDeleteProperty(display, info.info.x11.window, XInternAtom(display, "_NET_WM_ICON", False));
     XFlush(display);

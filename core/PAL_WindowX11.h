@@ -17,7 +17,8 @@ void Watch(SDL_Window* window);
 void DestroyWindow(SDL_Window* window);
 // The watched window that this event reports destroyed by another client, or null.
 SDL_Window* DestroyedWindow(const SDL_Event& event);
-// Removes the window's icon property.
+// Removes the icon property of a live window (the caller checks that another
+// client has not destroyed it).
 void ClearIcon(SDL_Window* window);
 
 }  // namespace X11
