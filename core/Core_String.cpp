@@ -9,6 +9,11 @@ namespace {
 
 bool InSet(char c, const std::vector<char>& set) { return std::find(set.begin(), set.end(), c) != set.end(); }
 
+// `count` > 0 bytes from `pos` all lie inside `s`.
+bool IsRange(const std::string& s, std::size_t pos, std::size_t count) {
+    return count > 0 && pos < s.size() && count <= s.size() - pos;
+}
+
 // printf-style formatting of one value. Text that does not fit the usual
 // 64-character buffer is formatted again at its full length.
 template <class T>
@@ -36,18 +41,15 @@ bool EndsWith(const std::string& s, const std::string& suffix) {
 }
 
 std::string Substring(const std::string& s, std::size_t pos, std::size_t count) {
-    if (s.empty() || count == 0 || pos >= s.size() || count > s.size() - pos) return std::string();
-    return s.substr(pos, count);
+    return IsRange(s, pos, count) ? s.substr(pos, count) : std::string();
 }
 
 std::string SubstringFrom(const std::string& s, std::size_t pos) {
-    if (s.empty() || pos >= s.size()) return std::string();
-    return s.substr(pos);
+    return pos < s.size() ? s.substr(pos) : std::string();
 }
 
 void EraseRange(std::string& s, std::size_t pos, std::size_t count) {
-    if (s.empty() || count == 0 || pos >= s.size() || count > s.size() - pos) return;
-    s.erase(pos, count);
+    if (IsRange(s, pos, count)) s.erase(pos, count);
 }
 
 void TrimRight(std::string& s, const std::vector<char>& set) {
