@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <SDL.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "Core_Initializer.h"
 #include "Core_Memory.h"
 #include "Engine_Run.h"
 #include "Math_Frustum.h"

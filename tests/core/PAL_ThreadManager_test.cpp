@@ -3,7 +3,6 @@
 #include <sched.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <vector>
 
 #include "Core_Clock.h"
@@ -268,7 +267,6 @@ TEST(ThreadManager, MutexAndConditionHandItemsToAWorker) {
     Queue q{&m, m.CreateMutex(0), m.CreateCondition(), {}, 0, false};
     ASSERT_NE(q.mutex, nullptr);
     ASSERT_NE(q.changed, nullptr);
-    Trace trace;
     ASSERT_NE(m.CreateThread(&Consume, nullptr, &q, ThreadManager::GetPriority(2), false), nullptr);
     int expected = 0;
     for (int i = 1; i <= 200; ++i) {
