@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "PAL_System.h"
+#include "TestFiles.h"
 
 namespace {
 
@@ -45,9 +46,7 @@ TEST(FileAttributes, DirectoryAndSystemBits) {
     std::string folder = MakeTempFolder();
     ASSERT_FALSE(folder.empty());
     std::string file = folder + "/plain.bin";
-    std::FILE* f = std::fopen(file.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fclose(f);
+    ASSERT_NO_FATAL_FAILURE(TestSupport::WriteFile(file, {}));
 
     struct Case {
         std::string path;
@@ -79,9 +78,7 @@ TEST(ListDirectory, AppendsEveryEntryWithDotAndDotDot) {
     EXPECT_EQ(names, (std::vector<std::string>{".", "..", "kept"}));
 
     std::string file = folder + "/save1";
-    std::FILE* f = std::fopen(file.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fclose(f);
+    ASSERT_NO_FATAL_FAILURE(TestSupport::WriteFile(file, {}));
     names.clear();
     PAL::ListDirectory(folder + "\\", names);
     std::sort(names.begin(), names.end());
