@@ -12,8 +12,6 @@
 namespace {
 
 int32_t g_scriptCount = 0;
-// Collects the compiled chunk while a file is compiled; empty otherwise.
-Core::Vector<unsigned char> g_compileBuffer;
 // Calls into scripts in progress, and the coroutines of scripts removed
 // meanwhile: those are released when the outermost call returns.
 int g_callDepth = 0;
@@ -402,7 +400,6 @@ LuaScript* LuaScript::FromState(lua_State* state) {
 // ---------------------------------------------------------------- loading
 
 int LuaScript::Compile(const char* path) {
-    g_compileBuffer.clear();
     int status = LuaScriptEngine::LoadTextFile(thread_, path, std::string("@") + path);
     if (status != 0) {
         std::string message = lua_isstring(thread_, -1) ? lua_tostring(thread_, -1) : "unknown error";
@@ -411,9 +408,9 @@ int LuaScript::Compile(const char* path) {
         PAL::Quit();
         return status;
     }
-    lua_dump(thread_, &CollectChunk, &g_compileBuffer);
-    if (!ChunkStripper(g_compileBuffer.data(), g_compileBuffer.size(), chunk_).Run()) chunk_ = g_compileBuffer;
-    g_compileBuffer.clear();
+    Core::Vector<unsigned char> dumped;
+    lua_dump(thread_, &CollectChunk, &dumped);
+    if (!ChunkStripper(dumped.data(), dumped.size(), chunk_).Run()) chunk_ = std::move(dumped);
     return 0;
 }
 
