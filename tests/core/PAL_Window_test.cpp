@@ -221,6 +221,8 @@ TEST_F(WindowTest, WindowDestroyedByAnotherClientAsksToCloseAndTearsDownQuietly)
     // Requests on the dead window neither end the process nor block.
     w.SetTitle("still here");
     EXPECT_EQ(w.GetTitle(), "still here");
+    w.SetIcon("\\Resources\\GameIcon\\missing.ico");
+    EXPECT_EQ(w.GetIcon(), "\\Resources\\GameIcon\\missing.ico");
     w.SetClientSize(120, 90);
     w.SetVisible(false);
     w.SetVisible(true);
