@@ -18,7 +18,6 @@
 #include <cstdint>
 #include <string>
 #include <tuple>
-#include <type_traits>
 
 #include "Core_Memory.h"
 #include "Core_Object.h"
