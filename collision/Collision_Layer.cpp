@@ -2,7 +2,6 @@
 // per-frame step, and the saved record.
 #include "Collision_Layer.h"
 
-#include <climits>
 #include <cmath>
 
 #include "Collision_CollisionId.h"
@@ -28,14 +27,6 @@ constexpr std::size_t kMinDynamicRecord = 300;
 constexpr std::size_t kMinCircleRecord = 4 + 12 + 4 + 4 + 4 + 1 + 1;
 constexpr std::size_t kMinSegmentRecord = 4 + 16 + 4 + 4 + 4 + 1 + 1;
 constexpr std::size_t kMinTileMapRecord = 4 + 4 + 4 + 16 + 8 + 1 + 6 * 4;
-
-// trunc(v) as an int32, saturated; NaN gives 0.
-int32_t TruncToInt(double v) {
-    if (!(v == v)) return 0;
-    if (v >= 2147483647.0) return INT32_MAX;
-    if (v <= -2147483648.0) return INT32_MIN;
-    return static_cast<int32_t>(v);
-}
 
 uint32_t PackSlot(uint32_t base, int32_t slot, int32_t maxSlot, uint8_t layer, uint8_t z) {
     if (slot < 1 || slot > maxSlot) return 0;

@@ -16,18 +16,9 @@ namespace Collision2D {
 
 namespace {
 int32_t g_tileMapSerial = 1;
-
-// trunc(v) as an int32, saturated; NaN gives 0.
-int32_t TruncToInt(float v) {
-    if (!(v == v)) return 0;
-    if (v >= 2147483520.0f) return INT32_MAX;
-    if (v <= -2147483520.0f) return INT32_MIN;
-    return static_cast<int32_t>(v);
-}
 }  // namespace
 
 // ---------------------------------------------------------------------- Tile
-
 
 uint8_t Tile::CurrentId() const {
     if (currentIndex < 0 || static_cast<std::size_t>(currentIndex) >= tags.size()) return 0;

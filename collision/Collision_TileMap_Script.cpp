@@ -19,13 +19,7 @@ namespace {
 bool Has(lua_State* state, int count) { return ScriptSupport::HasArguments(state, count); }
 
 // A number truncated toward zero to an int32 (saturated; NaN gives 0).
-int32_t CheckInt(lua_State* state, int index) {
-    const double v = luaL_checknumber(state, index);
-    if (!(v == v)) return 0;
-    if (v >= 2147483647.0) return INT32_MAX;
-    if (v <= -2147483648.0) return INT32_MIN;
-    return static_cast<int32_t>(v);
-}
+int32_t CheckInt(lua_State* state, int index) { return TruncToInt(luaL_checknumber(state, index)); }
 
 float CheckFloat(lua_State* state, int index) { return static_cast<float>(luaL_checknumber(state, index)); }
 

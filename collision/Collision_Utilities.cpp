@@ -7,6 +7,13 @@
 
 namespace Collision2D {
 
+int32_t TruncToInt(double value) {
+    if (!(value == value)) return 0;
+    if (value >= 2147483647.0) return INT32_MAX;
+    if (value <= -2147483648.0) return INT32_MIN;
+    return static_cast<int32_t>(value);
+}
+
 void VyxRect::Write(Core::File& file) const {
     file.WriteFloat(top);
     file.WriteFloat(left);
@@ -231,17 +238,6 @@ void PartitionGrid::Build(const Math::Vector2D& gridOrigin, int32_t gridWidth, i
         }
     }
 }
-
-namespace {
-// trunc(v) as an int32, saturated (NaN gives 0), so far-away points clamp
-// into the border cells without an out-of-range conversion.
-int32_t TruncToInt(float v) {
-    if (!(v == v)) return 0;
-    if (v >= 2147483520.0f) return INT32_MAX;
-    if (v <= -2147483520.0f) return INT32_MIN;
-    return static_cast<int32_t>(v);
-}
-}  // namespace
 
 void PartitionGrid::CellOf(float x, float y, int32_t& column, int32_t& row) const {
     column = TruncToInt((x - origin.x) / cellSize);

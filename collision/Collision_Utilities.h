@@ -12,6 +12,10 @@ class File;
 
 namespace Collision2D {
 
+// trunc(value) as an int32, saturated at the int32 range; NaN gives 0. Far
+// away coordinates map to far away cells without an out-of-range conversion.
+int32_t TruncToInt(double value);
+
 // Axis-aligned rectangle; y grows upward, so a well-formed rectangle has
 // bottom <= top and left <= right.
 class VyxRect : public Core::Base {
