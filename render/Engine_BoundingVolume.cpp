@@ -14,17 +14,12 @@ float RandomUnit() { return static_cast<float>(std::rand()) / 32767.0f; }
 }  // namespace
 
 Math::Frustum BoundingVolume::MakeBox(float minX, float maxX, float minY, float maxY, float minZ, float maxZ) {
+    // The box around its two extreme corners, laid out by the box merge.
+    Math::Frustum extremes;
+    extremes.corners[0].Set(maxX, maxY, maxZ);
+    for (int i = 1; i < 8; ++i) extremes.corners[i].Set(minX, minY, minZ);
     Math::Frustum box;
-    box.corners[0].Set(maxX, maxY, maxZ);
-    box.corners[1].Set(minX, maxY, maxZ);
-    box.corners[2].Set(minX, maxY, minZ);
-    box.corners[3].Set(maxX, maxY, minZ);
-    box.corners[4].Set(maxX, minY, maxZ);
-    box.corners[5].Set(minX, minY, maxZ);
-    box.corners[6].Set(minX, minY, minZ);
-    box.corners[7].Set(maxX, minY, minZ);
-    box.center.Set((minX + maxX) * 0.5f, (minY + maxY) * 0.5f, (minZ + maxZ) * 0.5f);
-    return box;
+    return Math::Frustum::MergePair(box, extremes, extremes, 0.0f);
 }
 
 Math::Frustum BoundingVolume::MoveCorners(const Math::Frustum& box, const Math::Matrix4x4& matrix) {

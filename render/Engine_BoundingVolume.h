@@ -44,7 +44,8 @@ public:
     void Save(Core::File&) {}
     void Load(Core::File&) {}
 
-    // The axis-aligned box of those extents, in corner order.
+    // The axis-aligned box of those extents: corners in their order, centre
+    // and face planes.
     static Math::Frustum MakeBox(float minX, float maxX, float minY, float maxY, float minZ, float maxZ);
     // A copy of the box with its corners moved by the matrix (centre and
     // planes kept).

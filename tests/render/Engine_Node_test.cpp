@@ -294,6 +294,16 @@ TEST(BoundingVolume, FreshVolumeIsTheCubeOfHalfSizeFive) {
     EXPECT_FLOAT_EQ(mesh->GetColor(0).a, 0.5f);
 }
 
+TEST(BoundingVolume, MadeBoxHasItsCornersCentreAndOutwardPlanes) {
+    const Math::Frustum box = Engine::BoundingVolume::MakeBox(-1, 2, -3, 4, -5, 6);
+    ExpectPoint(box.corners[0], 2, 4, 6);
+    ExpectPoint(box.corners[2], -1, 4, -5);
+    ExpectPoint(box.corners[5], -1, -3, 6);
+    ExpectPoint(box.corners[6], -1, -3, -5);
+    ExpectPoint(box.center, 0.5f, 0.5f, 0.5f);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(box.center.ClassifyToPlane(box.planes[i]), Math::Behind) << "plane " << i;
+}
+
 TEST(BoundingVolume, TransformMovesOnlyTheWorldCorners) {
     Engine::BoundingVolume volume;
     volume.SetBox(Engine::BoundingVolume::MakeBox(-1, 1, -1, 1, -1, 1));
