@@ -9,7 +9,8 @@ namespace {
 const uint32_t kCubeIndices[36] = {0, 1, 5, 0, 5, 4, 3, 2, 1, 3, 1, 0, 3, 6, 2, 3, 7, 6,
                                    5, 6, 4, 4, 6, 7, 0, 7, 3, 0, 4, 7, 2, 6, 1, 6, 5, 1};
 
-float RandomUnit() { return static_cast<float>(std::rand()) / 32767.0f; }
+// 0 to 1 (glibc's RAND_MAX is 2^31 - 1).
+float RandomUnit() { return static_cast<float>(std::rand()) / static_cast<float>(RAND_MAX); }
 
 }  // namespace
 

@@ -332,6 +332,14 @@ TEST(BoundingVolume, EachVolumeGetsItsOwnColour) {
     const Renderer::Color cb = b.GetDebugMesh()->GetColor(0);
     EXPECT_FALSE(ca.r == cb.r && ca.g == cb.g && ca.b == cb.b);
     EXPECT_FLOAT_EQ(cb.a, 0.5f);
+    for (int i = 0; i < 50; ++i) {
+        Engine::BoundingVolume v;
+        const Renderer::Color c = v.GetDebugMesh()->GetColor(0);
+        for (float component : {c.r, c.g, c.b}) {
+            EXPECT_GE(component, 0.0f);
+            EXPECT_LE(component, 1.0f);
+        }
+    }
 }
 
 // ---------------------------------------------------------------------- meshes
