@@ -50,14 +50,10 @@ void Camera::ComputeFrustum(Orvane::ViewFrustum& out, int32_t width, int32_t hei
 }
 
 void Camera::BeginView(Renderer::IRenderer& renderer, int32_t width, int32_t height) {
-    const float aspect = height != 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
-    Math::Matrix4x4 projection;
-    Math::Matrix4x4::MakePerspective(projection, fov_, aspect, near_, far_);
-    viewFrustum_.SetFromProjection(projection);
-    viewFrustum_.SetPlanes(world_);
+    ComputeFrustum(viewFrustum_, width, height);
     savedProjection_ = renderer.GetProjectionMatrix();
     savedView_ = renderer.GetViewMatrix();
-    renderer.SetProjectionMatrix(projection);
+    renderer.SetProjectionMatrix(viewFrustum_.projection);
     Math::Matrix4x4 view;
     Math::Matrix4x4::Inverse(view, world_);
     renderer.SetViewMatrix(view);
