@@ -4,7 +4,6 @@
 
 #include "Collision_CollisionId.h"
 #include "Core_File.h"
-#include "Math_Matrix3x3.h"
 
 namespace Collision2D {
 
@@ -161,31 +160,6 @@ void DynamicObject::ResetMotion() {
 void DynamicObject::PostStep() {
     oldPosition = position;
     oldOrientation = orientation;
-}
-
-namespace {
-// translation(move) x rotation(degrees) applied to p.
-Math::Vector2D MoveAfterTurn(const Math::Vector2D& p, const Math::Vector2D& move, float degrees) {
-    Math::Matrix3x3 translation, rotation, m;
-    Math::Matrix3x3::MakeTranslation(translation, move.x, move.y);
-    Math::Matrix3x3::MakeRotation(rotation, degrees);
-    translation.Multiply(m, rotation);
-    Math::Vector2D out;
-    Math::Matrix3x3::TransformPoint(out, m, p);
-    return out;
-}
-}  // namespace
-
-Math::Vector2D DynamicObject::TransformAt(const Math::Vector2D& p, float t) const {
-    return MoveAfterTurn(p, oldPosition + positionDelta * t, oldOrientation + t * orientationDelta);
-}
-
-Math::Vector2D DynamicObject::ApplyMotion(const Math::Vector2D& v, float s) const {
-    return MoveAfterTurn(v, positionDelta * s, s * orientationDelta);
-}
-
-Math::Vector2D DynamicObject::ApplyReverseMotion(const Math::Vector2D& v, float s) const {
-    return MoveAfterTurn(v, positionDelta * -s, -s * orientationDelta);
 }
 
 // ----------------------------------------------------------------- Settings

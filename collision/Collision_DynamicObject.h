@@ -18,6 +18,7 @@
 #include "Core_Object.h"
 #include "Math_Circle2D.h"
 #include "Math_LineSegment2D.h"
+#include "Math_Matrix3x3.h"
 #include "Math_Vector2D.h"
 
 namespace Collision2D {
@@ -149,8 +150,14 @@ public:
     void ResetMotion();
     // Old pose := current pose (end of the step).
     void PostStep();
+    // The transform of the pose at the fraction t of the step:
+    // translation(old position + t x position delta) x rotation(old
+    // orientation + t x orientation delta); the center is not applied.
+    Math::Matrix3x3 PoseAt(float t) const;
+    // translation(s x position delta) x rotation(s x orientation delta).
+    Math::Matrix3x3 MotionBy(float s) const;
     // p in object coordinates to world coordinates at the fraction t of the
-    // step (the center is not applied).
+    // step (PoseAt(t) applied).
     Math::Vector2D TransformAt(const Math::Vector2D& p, float t) const;
     // v turned by s x orientation delta, then moved by s x position delta.
     Math::Vector2D ApplyMotion(const Math::Vector2D& v, float s) const;

@@ -1,5 +1,5 @@
-// Binding a collision actor, the per-step preparation and reading the saved
-// record of a dynamic collision object.
+// The pose transforms, binding a collision actor, the per-step preparation
+// and reading the saved record of a dynamic collision object.
 #include <cmath>
 
 #include "Collision_DynamicObject.h"
@@ -47,14 +47,20 @@ const CollisionFrame* RichestFrame(const CollisionActor* actor) {
     return best;
 }
 
+// translation(move) x rotation(degrees).
+Math::Matrix3x3 MoveAfterTurn(const Math::Vector2D& move, float degrees) {
+    Math::Matrix3x3 translation, rotation, m;
+    Math::Matrix3x3::MakeTranslation(translation, move.x, move.y);
+    Math::Matrix3x3::MakeRotation(rotation, degrees);
+    translation.Multiply(m, rotation);
+    return m;
+}
+
 // translation(move + center) x rotation(degrees) x translation(-center).
 Math::Matrix3x3 PoseMatrix(const Math::Vector2D& move, const Math::Vector2D& center, float degrees) {
-    Math::Matrix3x3 toPose, rotation, fromCenter, m;
-    Math::Matrix3x3::MakeTranslation(toPose, move.x + center.x, move.y + center.y);
-    Math::Matrix3x3::MakeRotation(rotation, degrees);
+    Math::Matrix3x3 fromCenter, m;
     Math::Matrix3x3::MakeTranslation(fromCenter, -center.x, -center.y);
-    toPose.Multiply(m, rotation);
-    m.Multiply(m, fromCenter);
+    MoveAfterTurn(move + center, degrees).Multiply(m, fromCenter);
     return m;
 }
 
@@ -64,6 +70,26 @@ Math::Vector2D Apply(const Math::Matrix3x3& m, const Math::Vector2D& p) {
     return out;
 }
 }  // namespace
+
+// ---------------------------------------------------------------------- Pose
+
+Math::Matrix3x3 DynamicObject::PoseAt(float t) const {
+    return MoveAfterTurn(oldPosition + positionDelta * t, oldOrientation + t * orientationDelta);
+}
+
+Math::Matrix3x3 DynamicObject::MotionBy(float s) const {
+    return MoveAfterTurn(positionDelta * s, s * orientationDelta);
+}
+
+Math::Vector2D DynamicObject::TransformAt(const Math::Vector2D& p, float t) const { return Apply(PoseAt(t), p); }
+
+Math::Vector2D DynamicObject::ApplyMotion(const Math::Vector2D& v, float s) const { return Apply(MotionBy(s), v); }
+
+Math::Vector2D DynamicObject::ApplyReverseMotion(const Math::Vector2D& v, float s) const {
+    return Apply(MotionBy(-s), v);
+}
+
+// ------------------------------------------------------------- Shape binding
 
 void DynamicObject::SetCollisionActor(CollisionActor* collisionActor, int32_t animation, int32_t frame) {
     EmptyWorkLists();

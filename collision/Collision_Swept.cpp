@@ -24,28 +24,6 @@ float Ratio(float distance, float length) { return length > 0.0f ? distance / le
 
 // ------------------------------------------------------------------ Motion
 
-namespace {
-// translation(move) x rotation(degrees): the transform the object's pose
-// functions apply.
-Math::Matrix3x3 MoveAfterTurn(const Math::Vector2D& move, float degrees) {
-    Math::Matrix3x3 translation, rotation, m;
-    Math::Matrix3x3::MakeTranslation(translation, move.x, move.y);
-    Math::Matrix3x3::MakeRotation(rotation, degrees);
-    translation.Multiply(m, rotation);
-    return m;
-}
-
-// TransformAt at t.
-Math::Matrix3x3 PoseAt(const DynamicObject& o, float t) {
-    return MoveAfterTurn(o.oldPosition + o.positionDelta * t, o.oldOrientation + t * o.orientationDelta);
-}
-
-// ApplyMotion with s (ApplyReverseMotion with -s).
-Math::Matrix3x3 MotionFor(const DynamicObject& o, float s) {
-    return MoveAfterTurn(o.positionDelta * s, s * o.orientationDelta);
-}
-}  // namespace
-
 Motion::Motion(DynamicObject& owner, float subStep, float index, int32_t count)
     : object(owner), step(subStep), i(index), n(count), t0((index - 1.0f) * subStep), t1(index * subStep) {
     origin0 = AtStart(Math::Vector2D());
@@ -56,15 +34,13 @@ Motion::Motion(DynamicObject& owner, float subStep, float index, int32_t count)
 Math::Vector2D Motion::Apply(Transform which, const Math::Vector2D& p) const {
     if (!built[which]) {
         switch (which) {
-            case kAtStart: transforms[which] = PoseAt(object, t0); break;
-            case kAtEnd: transforms[which] = PoseAt(object, t1); break;
-            case kAtFrameEnd: transforms[which] = PoseAt(object, 1.0f); break;
-            case kBack:
-                transforms[which] = MoveAfterTurn(object.positionDelta * -step, -step * object.orientationDelta);
-                break;
-            case kStepOn: transforms[which] = MotionFor(object, step); break;
-            case kRestOn: transforms[which] = MotionFor(object, Rest()); break;
-            case kForward: transforms[which] = MotionFor(object, (static_cast<float>(n) - i) * step); break;
+            case kAtStart: transforms[which] = object.PoseAt(t0); break;
+            case kAtEnd: transforms[which] = object.PoseAt(t1); break;
+            case kAtFrameEnd: transforms[which] = object.PoseAt(1.0f); break;
+            case kBack: transforms[which] = object.MotionBy(-step); break;
+            case kStepOn: transforms[which] = object.MotionBy(step); break;
+            case kRestOn: transforms[which] = object.MotionBy(Rest()); break;
+            case kForward: transforms[which] = object.MotionBy((static_cast<float>(n) - i) * step); break;
             case kTransformCount: break;
         }
         built[which] = true;

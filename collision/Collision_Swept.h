@@ -45,9 +45,8 @@ float Ratio(float distance, float length);
 
 // ------------------------------------------------------------------ Motion
 
-// The pose terms of one object for one sub-step. The transforms are built
-// once per sub-step, as the object's TransformAt, ApplyMotion and
-// ApplyReverseMotion build them, and give the same values.
+// The pose terms of one object for one sub-step. Each transform (the
+// object's PoseAt or MotionBy) is built once per sub-step, on first use.
 class Motion {
 public:
     // Computes t0, t1 and both origins and stores origin1 as the object's
