@@ -46,9 +46,8 @@ class TextRenderContext : public ScreenObject {
 public:
     TextRenderContext() = default;
     // Every field copied; effect and texture shared.
-    TextRenderContext(const TextRenderContext& other);
-    TextRenderContext& operator=(const TextRenderContext& other);
-    ~TextRenderContext() override;
+    TextRenderContext(const TextRenderContext& other) = default;
+    TextRenderContext& operator=(const TextRenderContext& other) = default;
 
     int32_t GetKind() const override { return 0; }
     Core::Ref<Renderer::Effect> GetEffect() const override { return effect_; }
@@ -82,8 +81,6 @@ public:
     void SetPrimitiveType(int32_t kind) { primitiveType_ = kind; }
 
 private:
-    void CopyFields(const TextRenderContext& other);
-
     Core::Ref<Renderer::Effect> effect_;
     Core::Ref<Renderer::ITexture> texture_;
     Math::Matrix4x4 world_;
