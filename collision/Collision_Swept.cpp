@@ -166,6 +166,18 @@ Action Decide(Rule rule, float f, float fraction, float& restartFraction) {
     return Action::kNone;
 }
 
+Contact OnePoint(Rule rule, float fraction, const Math::Vector2D& point, const Math::Vector2D& normal,
+                 float penetration) {
+    Contact c;
+    c.rule = rule;
+    c.fraction = fraction;
+    c.count = 1;
+    c.points[0] = point;
+    c.normals[0] = normal;
+    c.penetration = penetration;
+    return c;
+}
+
 void SetOwnUserId(ShapeContact_C& entry, int index, OwnShape kind, int32_t userId) {
     if (kind == OwnShape::kLineSegment) {
         entry.myLineSegmentUserId[index] = userId;

@@ -130,6 +130,10 @@ struct Contact {
     float penetration = 0.0f;  // stored as max(0, penetration)
 };
 
+// A contact of one point with its normal.
+Contact OnePoint(Rule rule, float fraction, const Math::Vector2D& point, const Math::Vector2D& normal,
+                 float penetration);
+
 enum class OwnShape { kLineSegment, kCircle };
 
 // Sets the own-shape user id of point `index` for the shape kind and marks

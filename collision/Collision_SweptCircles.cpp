@@ -17,18 +17,6 @@ Math::Vector2D Unit(Math::Vector2D v) {
     return v;
 }
 
-Contact Single(Rule rule, float fraction, const Math::Vector2D& point, const Math::Vector2D& normal,
-               float penetration) {
-    Contact c;
-    c.rule = rule;
-    c.fraction = fraction;
-    c.count = 1;
-    c.points[0] = point;
-    c.normals[0] = normal;
-    c.penetration = penetration;
-    return c;
-}
-
 // An endpoint of the segment tried against the circle: distance along its
 // motion to the circle, motion length, and the point where it meets it.
 struct EndpointTry {
@@ -70,13 +58,13 @@ void SegmentAgainstCircle(const Math::LineSegment2D& segment, const Motion& moti
             const float penetration = n.Dot(x - motion.Forward(foot));
             if (backLength >= exit) {
                 sink.SetHit();
-                sink.Record(Single(Rule::kEarliest, Ratio(backLength - exit, backLength), x, n, penetration));
+                sink.Record(OnePoint(Rule::kEarliest, Ratio(backLength - exit, backLength), x, n, penetration));
             } else {
                 const float depth = std::fmax(0.0f, (x - foot).Dot(n));
                 if (depth < sink.theta) {
                     sink.theta = depth;
                     sink.SetHit();
-                    sink.Record(Single(Rule::kAtStart, 0.0f, x, n, penetration));
+                    sink.Record(OnePoint(Rule::kAtStart, 0.0f, x, n, penetration));
                 }
             }
             return;
@@ -111,14 +99,14 @@ void SegmentAgainstCircle(const Math::LineSegment2D& segment, const Motion& moti
         const float penetration = n.Dot(e.point - motion.Forward(e.x));
         if (e.distance <= e.length) {
             sink.SetHit();
-            sink.Record(Single(Rule::kEarliest, Ratio(e.distance, e.length), e.point, n, penetration));
+            sink.Record(OnePoint(Rule::kEarliest, Ratio(e.distance, e.length), e.point, n, penetration));
             return;
         }
         const float depth = (e.point - e.x).Dot(n);
         if (depth < sink.theta) {
             sink.theta = depth;
             sink.SetHit();
-            sink.Record(Single(Rule::kAtStart, 0.0f, e.point, n, penetration));
+            sink.Record(OnePoint(Rule::kAtStart, 0.0f, e.point, n, penetration));
         }
     } else if (radius == distance) {
         // The circle touches the segment's line.
@@ -127,7 +115,7 @@ void SegmentAgainstCircle(const Math::LineSegment2D& segment, const Motion& moti
         if (!(nA.Dot(h) <= 0.0f)) return;
         sink.SetHit();
         const Math::Vector2D n = normalAt(foot);
-        sink.Record(Single(Rule::kEarliest, 1.0f, foot, n, n.Dot(foot - motion.Forward(foot))));
+        sink.Record(OnePoint(Rule::kEarliest, 1.0f, foot, n, n.Dot(foot - motion.Forward(foot))));
         sink.tested = true;
     }
 }
@@ -154,7 +142,7 @@ void CircleAgainstSegment(const Math::Vector2D& c0, const Math::Vector2D& c1, fl
                 sink.SetHit();
                 const Math::Vector2D q = endC - normal * radius;
                 sink.Record(
-                    Single(Rule::kEarliest, Ratio(distance, travelLength), x, normal, -normal.Dot(q - x)));
+                    OnePoint(Rule::kEarliest, Ratio(distance, travelLength), x, normal, -normal.Dot(q - x)));
             }
             return;
         }
@@ -164,7 +152,7 @@ void CircleAgainstSegment(const Math::Vector2D& c0, const Math::Vector2D& c1, fl
             const float distance = toA < toB ? toA : toB;
             if (distance <= travelLength) {
                 sink.SetHit();
-                sink.Record(Single(Rule::kEarliest, Ratio(distance, travelLength), lead, Unit(c0 - lead), 0.0f));
+                sink.Record(OnePoint(Rule::kEarliest, Ratio(distance, travelLength), lead, Unit(c0 - lead), 0.0f));
             }
             return;
         }
@@ -178,7 +166,7 @@ void CircleAgainstSegment(const Math::Vector2D& c0, const Math::Vector2D& c1, fl
                 Math::Vector2D lineFoot;
                 const float penetration =
                     (endC - normal * radius).DistanceToLine(segment.pointA, direction, lineFoot);
-                sink.Record(Single(Rule::kAtStart, 0.0f, lead, normal, penetration));
+                sink.Record(OnePoint(Rule::kAtStart, 0.0f, lead, normal, penetration));
             }
         }
         if (code != Math::NoIntersection) return;
@@ -206,7 +194,7 @@ void CircleAgainstSegment(const Math::Vector2D& c0, const Math::Vector2D& c1, fl
         sink.SetHit();
         const float k = Ratio(e.distance, e.length);
         const Math::Vector2D n = Unit(c0 + (c1 - c0) * k - e.x);
-        sink.Record(Single(Rule::kEarliest, k, e.x, n, n.Dot(e.x - (endC - n * radius))));
+        sink.Record(OnePoint(Rule::kEarliest, k, e.x, n, n.Dot(e.x - (endC - n * radius))));
         return;
     }
     if (!(normal.Dot(e.motion) >= 0.0f)) return;
@@ -217,7 +205,7 @@ void CircleAgainstSegment(const Math::Vector2D& c0, const Math::Vector2D& c1, fl
         sink.theta = depth;
         sink.SetHit();
         const Math::Vector2D n = Unit(c0 - e.x);
-        sink.Record(Single(Rule::kAtStart, 0.0f, e.x, n, n.Dot(e.x - (endC - n * radius))));
+        sink.Record(OnePoint(Rule::kAtStart, 0.0f, e.x, n, n.Dot(e.x - (endC - n * radius))));
     }
 }
 
@@ -243,14 +231,14 @@ void CircleAgainstCircle(const CircleSweepInput& in, ContactSink& sink) {
     if (a >= 0.0f) {
         if (a > length) return;
         sink.SetHit();
-        sink.Record(Single(Rule::kEarliest, Ratio(a, length), point, n, penetration(in.motionCentre)));
+        sink.Record(OnePoint(Rule::kEarliest, Ratio(a, length), point, n, penetration(in.motionCentre)));
         return;
     }
     const float depth = reach - (in.q - in.p0).Length();
     if (sink.theta > depth) {
         sink.theta = depth;
         sink.SetHit();
-        sink.Record(Single(Rule::kAtStart, 0.0f, point, n, penetration(in.startCentre)));
+        sink.Record(OnePoint(Rule::kAtStart, 0.0f, point, n, penetration(in.startCentre)));
     }
 }
 

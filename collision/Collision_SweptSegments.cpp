@@ -22,20 +22,9 @@ struct Crossing {
 
 bool SameDistance(float a, float b) { return std::fabs(a - b) <= Math::kTolerance; }
 
-Contact OnePoint(float fraction, const Math::Vector2D& point, const Math::Vector2D& normal, float penetration) {
-    Contact c;
-    c.rule = Rule::kEarliest;
-    c.fraction = fraction;
-    c.count = 1;
-    c.points[0] = point;
-    c.normals[0] = normal;
-    c.penetration = penetration;
-    return c;
-}
-
 Contact TwoPoints(float fraction, const Math::Vector2D& p0, const Math::Vector2D& p1, const Math::Vector2D& normal,
                   float penetration) {
-    Contact c = OnePoint(fraction, p0, normal, penetration);
+    Contact c = OnePoint(Rule::kEarliest, fraction, p0, normal, penetration);
     c.count = 2;
     c.points[1] = p1;
     c.normals[1] = normal;
@@ -80,9 +69,7 @@ private:
         } else if (code == Math::Overlapping) {
             if ((target.pointB - p0).Dot(target.pointA - p0) < 0.0f) {
                 sink.SetHit();
-                Contact c = OnePoint(1.0f, p1, nT, -nT.Dot(motion.End(p) - targetEnd));
-                c.rule = Rule::kEndOfSubStep;
-                sink.Record(c);
+                sink.Record(OnePoint(Rule::kEndOfSubStep, 1.0f, p1, nT, -nT.Dot(motion.End(p) - targetEnd)));
             }
         } else {
             // Already behind the target at the start, within the thickness.
@@ -92,9 +79,7 @@ private:
             if (distance <= sink.theta) {
                 sink.theta = distance;
                 sink.SetHit();
-                Contact c = OnePoint(0.0f, foot, nT, -nT.Dot(motion.End(p) - foot));
-                c.rule = Rule::kAtStart;
-                sink.Record(c);
+                sink.Record(OnePoint(Rule::kAtStart, 0.0f, foot, nT, -nT.Dot(motion.End(p) - foot)));
             }
         }
     }
@@ -120,10 +105,8 @@ private:
                         crossing = {true, distance, length, x};
                         return;
                     }
-                    Contact c = OnePoint(1.0f, motion.CarryStep(x), -nM,
-                                         nM.Dot(motion.CarryRest(x) - p));
-                    c.rule = Rule::kEndOfSubStep;
-                    sink.Record(c);
+                    sink.Record(OnePoint(Rule::kEndOfSubStep, 1.0f, motion.CarryStep(x), -nM,
+                                         nM.Dot(motion.CarryRest(x) - p)));
                 }
             }
         }
@@ -137,9 +120,7 @@ private:
         if (distance <= sink.theta) {
             sink.theta = distance;
             sink.SetHit();
-            Contact c = OnePoint(0.0f, p, -nM, nM.Dot(motion.CarryRest(foot) - p));
-            c.rule = Rule::kAtStart;
-            sink.Record(c);
+            sink.Record(OnePoint(Rule::kAtStart, 0.0f, p, -nM, nM.Dot(motion.CarryRest(foot) - p)));
         }
     }
 
@@ -150,56 +131,52 @@ private:
         return nM.Dot(motion.CarryRest(crossing) - targetEnd);
     }
 
-    // The smaller distance wins; equal distances (within the tolerance) give
-    // one entry with both points.
+    // A crossing with what it belongs to: an endpoint of the mover (`end` in
+    // object coordinates, the contact at the crossing) or of the target
+    // (`end` that endpoint, the contact there).
+    struct End {
+        const Crossing& crossing;
+        bool ofMover;
+        Math::Vector2D end;
+    };
+
+    static Math::Vector2D PointOf(const End& e) { return e.ofMover ? e.crossing.point : e.end; }
+    static float FractionOf(const End& e) { return Ratio(e.crossing.distance, e.crossing.length); }
+
+    Contact Single(const End& e) const {
+        if (e.ofMover)
+            return OnePoint(Rule::kEarliest, FractionOf(e), e.crossing.point, nT,
+                            PenetrationOfMover(e.end, e.crossing.point));
+        return OnePoint(Rule::kEarliest, FractionOf(e), e.end, -nM, PenetrationOfTarget(e.crossing.point, e.end));
+    }
+
+    // At most two sweeps cross: on each side the mover's endpoint or, when
+    // it did not cross, the target's endpoint. Of two crossings the first in
+    // the order c1, c2, c4, c3 leads; the smaller distance wins, and equal
+    // distances (within the tolerance) give one entry with both points at
+    // the leader's fraction and penetration.
     void Resolve(const Crossing& c1, const Crossing& c2, const Crossing& c3, const Crossing& c4) {
-        const Math::Vector2D& ta = target.pointA;
-        const Math::Vector2D& tb = target.pointB;
-        const Math::Vector2D minusNM = -nM;
-        Contact c;
-        if (c1.set && c2.set) {
-            if (SameDistance(c1.distance, c2.distance))
-                c = TwoPoints(Ratio(c1.distance, c1.length), c1.point, c2.point, nT,
-                              PenetrationOfMover(mover.a, c1.point));
-            else if (c1.distance < c2.distance)
-                c = OnePoint(Ratio(c1.distance, c1.length), c1.point, nT, PenetrationOfMover(mover.a, c1.point));
-            else
-                c = OnePoint(Ratio(c2.distance, c2.length), c2.point, nT, PenetrationOfMover(mover.b, c2.point));
-        } else if (c1.set && c4.set) {
-            if (SameDistance(c1.distance, c4.distance))
-                c = TwoPoints(Ratio(c1.distance, c1.length), c1.point, ta, nT,
-                              PenetrationOfMover(mover.a, c1.point));
-            else if (c1.distance < c4.distance)
-                c = OnePoint(Ratio(c1.distance, c1.length), c1.point, nT, PenetrationOfMover(mover.a, c1.point));
-            else
-                c = OnePoint(Ratio(c4.distance, c4.length), ta, minusNM, PenetrationOfTarget(c4.point, ta));
-        } else if (c1.set) {
-            c = OnePoint(Ratio(c1.distance, c1.length), c1.point, nT, PenetrationOfMover(mover.a, c1.point));
-        } else if (c2.set && c3.set) {
-            if (SameDistance(c2.distance, c3.distance))
-                c = TwoPoints(Ratio(c2.distance, c2.length), c2.point, tb, nT,
-                              PenetrationOfMover(mover.b, c2.point));
-            else if (c2.distance < c3.distance)
-                c = OnePoint(Ratio(c2.distance, c2.length), c2.point, nT, PenetrationOfMover(mover.b, c2.point));
-            else
-                c = OnePoint(Ratio(c3.distance, c3.length), tb, minusNM, PenetrationOfTarget(c3.point, tb));
-        } else if (c2.set) {
-            c = OnePoint(Ratio(c2.distance, c2.length), c2.point, nT, PenetrationOfMover(mover.b, c2.point));
-        } else if (c4.set && c3.set) {
-            if (SameDistance(c4.distance, c3.distance))
-                c = TwoPoints(Ratio(c4.distance, c4.length), ta, tb, nT, -nT.Dot(motion.CarryRest(c4.point) - ta));
-            else if (c4.distance < c3.distance)
-                c = OnePoint(Ratio(c4.distance, c4.length), ta, minusNM, PenetrationOfTarget(c4.point, ta));
-            else
-                c = OnePoint(Ratio(c3.distance, c3.length), tb, minusNM, PenetrationOfTarget(c3.point, tb));
-        } else if (c4.set) {
-            c = OnePoint(Ratio(c4.distance, c4.length), ta, minusNM, PenetrationOfTarget(c4.point, ta));
-        } else if (c3.set) {
-            c = OnePoint(Ratio(c3.distance, c3.length), tb, minusNM, PenetrationOfTarget(c3.point, tb));
-        } else {
-            return;
+        const End ends[4] = {{c1, true, mover.a}, {c2, true, mover.b}, {c4, false, target.pointA},
+                             {c3, false, target.pointB}};
+        const End* lead = nullptr;
+        const End* other = nullptr;
+        for (const End& e : ends) {
+            if (!e.crossing.set) continue;
+            if (!lead)
+                lead = &e;
+            else if (!other)
+                other = &e;
         }
-        sink.Record(c);
+        if (!lead) return;
+        if (!other) {
+            sink.Record(Single(*lead));
+        } else if (SameDistance(lead->crossing.distance, other->crossing.distance)) {
+            const float penetration = lead->ofMover ? PenetrationOfMover(lead->end, lead->crossing.point)
+                                                    : -nT.Dot(motion.CarryRest(lead->crossing.point) - lead->end);
+            sink.Record(TwoPoints(FractionOf(*lead), PointOf(*lead), PointOf(*other), nT, penetration));
+        } else {
+            sink.Record(Single(lead->crossing.distance < other->crossing.distance ? *lead : *other));
+        }
     }
 
     const MovingSegment& mover;
