@@ -148,11 +148,7 @@ OGLRenderer::OGLRenderer(const DisplaySettings& settings) : settings_(settings) 
     SetWorldMatrix(Math::Matrix4x4());
     SetViewMatrix(Math::Matrix4x4());
     SetProjectionMatrix(Math::Matrix4x4());
-    SelectTextureUnit(0);
-    textureMatrices_[0].SetIdentity();
-    glMatrixMode(GL_TEXTURE);
-    glLoadMatrixf(textureMatrices_[0].m);
-    SelectTextureUnit(0);
+    SetTextureMatrix(0, Math::Matrix4x4());
 
     SetViewport({0, 0, settings_.width, settings_.height, 0.0f, 1.0f});
     CreateTextureRegistry();

@@ -174,13 +174,8 @@ private:
     Core::Ref<BufferObject> vertexBuffers_[kVertexBufferSlots];
     Core::Ref<BufferObject> indexBuffer_;
     const void* positions_ = nullptr;
-    const void* colors_ = nullptr;
-    const void* secondaryColors_ = nullptr;
-    const void* texCoords_ = nullptr;
-    const void* normals_ = nullptr;
     const void* indices_ = nullptr;
     bool shortIndices_ = false;
-    int32_t drawCount_ = 0, drawStart_ = 0, drawEnd_ = 0;
     int32_t primitiveType_ = PrimitiveTriangles;
     Color color_{0.0f, 0.0f, 0.0f, 1.0f};
     Core::Ref<Material> material_;

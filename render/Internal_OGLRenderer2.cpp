@@ -33,19 +33,16 @@ void OGLRenderer::SetVertexArray(const void* positions) {
 }
 
 void OGLRenderer::SetNormalArray(const void* normals) {
-    normals_ = normals;
     ClientArray(GL_NORMAL_ARRAY, normals);
     if (normals) glNormalPointer(GL_FLOAT, 0, normals);
 }
 
 void OGLRenderer::SetColorArray(const void* colors) {
-    colors_ = colors;
     ClientArray(GL_COLOR_ARRAY, colors);
     if (colors) glColorPointer(4, GL_FLOAT, 0, colors);
 }
 
 void OGLRenderer::SetSecondaryColorArray(const void* colors) {
-    secondaryColors_ = colors;
     ClientArray(GL_SECONDARY_COLOR_ARRAY, colors);
     const auto& entry = GetEntryPoints();
     if (colors && entry.secondaryColorPointerEXT) entry.secondaryColorPointerEXT(3, GL_FLOAT, 0, colors);
@@ -53,7 +50,6 @@ void OGLRenderer::SetSecondaryColorArray(const void* colors) {
 
 void OGLRenderer::SetTexCoordArray(int32_t unit, const void* coordinates) {
     if (unit < 0 || unit > 31) return;
-    texCoords_ = coordinates;
     const auto& entry = GetEntryPoints();
     if (multitexture_ && entry.clientActiveTexture) entry.clientActiveTexture(GL_TEXTURE0_ARB + static_cast<GLenum>(unit));
     ClientArray(GL_TEXTURE_COORD_ARRAY, coordinates);
@@ -87,22 +83,11 @@ void OGLRenderer::DrawWithStoredKind(int32_t start, int32_t count) {
             glDrawArrays(primitive, start, count);
         }
     }
-    drawCount_ = drawStart_ = drawEnd_ = 0;
 }
 
-void OGLRenderer::DrawIndexedRange(int32_t start, int32_t end) {
-    drawStart_ = start;
-    drawEnd_ = end;
-    drawCount_ = end - start + 1;
-    DrawWithStoredKind(drawStart_, drawCount_);
-}
+void OGLRenderer::DrawIndexedRange(int32_t start, int32_t end) { DrawWithStoredKind(start, end - start + 1); }
 
-void OGLRenderer::DrawIndexed(int32_t count) {
-    drawStart_ = 0;
-    drawCount_ = count;
-    drawEnd_ = count - 1;
-    DrawWithStoredKind(0, drawCount_);
-}
+void OGLRenderer::DrawIndexed(int32_t count) { DrawWithStoredKind(0, count); }
 
 void OGLRenderer::DrawArrays(int32_t kind, int32_t first, int32_t primitives) {
     GLenum primitive;
