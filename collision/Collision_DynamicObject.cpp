@@ -18,6 +18,16 @@ void DestroyEntries(Core::Vector<T*>& list) {
         entry = nullptr;
     }
 }
+
+// Replaces the array by one of `newCapacity` entries holding its first
+// `count` ids.
+void GrowArray(int32_t*& ids, int32_t count, int32_t& capacity, int32_t newCapacity) {
+    int32_t* grown = new int32_t[static_cast<std::size_t>(newCapacity)]();
+    for (int32_t i = 0; i < count && ids; ++i) grown[i] = ids[i];
+    delete[] ids;
+    ids = grown;
+    capacity = newCapacity;
+}
 }  // namespace
 
 int32_t DynamicObject::GetMaximumInterpolationValue() { return g_maximumInterpolationValue; }
@@ -179,24 +189,12 @@ uint8_t DynamicObject::GetCanCollid(uint32_t zLevel) const { return canCollide[M
 void DynamicObject::AddCandidate(int32_t candidateSlot) {
     for (int32_t i = 0; i < candidateCount; ++i)
         if (candidates[i] == candidateSlot) return;
-    if (candidateCount >= candidateCapacity || !candidates) {
-        // Only a loaded or released array can be full here.
-        int32_t capacity = candidateCount + kCandidateGrowth;
-        int32_t* grown = new int32_t[static_cast<std::size_t>(capacity)]();
-        for (int32_t i = 0; i < candidateCount && candidates; ++i) grown[i] = candidates[i];
-        delete[] candidates;
-        candidates = grown;
-        candidateCapacity = capacity;
-    }
+    // Only a loaded or released array can be full here.
+    if (candidateCount >= candidateCapacity || !candidates)
+        GrowArray(candidates, candidateCount, candidateCapacity, candidateCount + kCandidateGrowth);
     candidates[candidateCount++] = candidateSlot;
-    if (candidateCount == candidateCapacity) {
-        int32_t capacity = candidateCapacity + kCandidateGrowth;
-        int32_t* grown = new int32_t[static_cast<std::size_t>(capacity)]();
-        for (int32_t i = 0; i < candidateCount; ++i) grown[i] = candidates[i];
-        delete[] candidates;
-        candidates = grown;
-        candidateCapacity = capacity;
-    }
+    if (candidateCount == candidateCapacity)
+        GrowArray(candidates, candidateCount, candidateCapacity, candidateCapacity + kCandidateGrowth);
 }
 
 uint32_t DynamicObject::ResultId(uint8_t layerIndex) const {

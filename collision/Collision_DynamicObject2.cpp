@@ -14,19 +14,20 @@ constexpr int32_t kMaxSourceEntries = 4096;
 // Largest candidate capacity a saved record may claim (one per dynamic slot).
 constexpr int32_t kMaxCandidates = 65536;
 
+// A frame's own list of one shape kind.
 template <class Shape>
-std::size_t CountOf(const CollisionFrame* frame);
+const Core::Vector<Shape*>& ShapesOf(const CollisionFrame& frame);
 template <>
-std::size_t CountOf<DynamicCollisionLineSegment>(const CollisionFrame* frame) {
-    return frame->lineSegments.size();
+const Core::Vector<DynamicCollisionLineSegment*>& ShapesOf(const CollisionFrame& frame) {
+    return frame.lineSegments;
 }
 template <>
-std::size_t CountOf<DynamicCollisionCircle>(const CollisionFrame* frame) {
-    return frame->circles.size();
+const Core::Vector<DynamicCollisionCircle*>& ShapesOf(const CollisionFrame& frame) {
+    return frame.circles;
 }
 template <>
-std::size_t CountOf<DynamicCollisionHotSpot>(const CollisionFrame* frame) {
-    return frame->hotSpots.size();
+const Core::Vector<DynamicCollisionHotSpot*>& ShapesOf(const CollisionFrame& frame) {
+    return frame.hotSpots;
 }
 
 // The first frame with strictly the most shapes of a kind; null when no
@@ -38,13 +39,37 @@ const CollisionFrame* RichestFrame(const CollisionActor* actor) {
     for (const CollisionAnimation* animation : actor->animations) {
         if (!animation) continue;
         for (const CollisionFrame* frame : animation->frames) {
-            if (frame && CountOf<Shape>(frame) > most) {
-                most = CountOf<Shape>(frame);
+            if (frame && ShapesOf<Shape>(*frame).size() > most) {
+                most = ShapesOf<Shape>(*frame).size();
                 best = frame;
             }
         }
     }
     return best;
+}
+
+// One work shape per shape of the actor's richest frame of the kind in each
+// of the three lists, copies of its unflipped shape.
+template <class Shape, class Value>
+void FillWorkLists(const CollisionActor* actor, Core::Vector<Value*>& old, Core::Vector<Value*>& current,
+                   Core::Vector<Value*>& subStep) {
+    const CollisionFrame* richest = RichestFrame<Shape>(actor);
+    if (!richest) return;
+    for (const Shape* shape : ShapesOf<Shape>(*richest)) {
+        const Value* source = shape ? shape->Variant(kNoFlip) : nullptr;
+        const Value copy = source ? *source : Value();
+        old.push_back(new Value(copy));
+        current.push_back(new Value(copy));
+        subStep.push_back(new Value(copy));
+    }
+}
+
+// Source entry i := the variant of the frame's shape i; the list grows to
+// the frame's count and keeps its later entries.
+template <class Shape, class Value>
+void PointSources(Core::Vector<const Value*>& sources, const Core::Vector<Shape*>& shapes, int variant) {
+    if (sources.size() < shapes.size()) sources.resize(shapes.size());
+    for (std::size_t i = 0; i < shapes.size(); ++i) sources[i] = shapes[i] ? shapes[i]->Variant(variant) : nullptr;
 }
 
 // translation(move) x rotation(degrees).
@@ -107,31 +132,9 @@ void DynamicObject::SetCollisionActor(CollisionActor* collisionActor, int32_t an
         testRectangle = r;
     }
     if (!actor) return;
-
-    if (const CollisionFrame* richest = RichestFrame<DynamicCollisionLineSegment>(actor)) {
-        for (const DynamicCollisionLineSegment* s : richest->lineSegments) {
-            Math::LineSegment2D copy = s && s->lineSegmentNoFlip ? *s->lineSegmentNoFlip : Math::LineSegment2D();
-            oldLineSegments.push_back(new Math::LineSegment2D(copy));
-            currentLineSegments.push_back(new Math::LineSegment2D(copy));
-            subStepLineSegments.push_back(new Math::LineSegment2D(copy));
-        }
-    }
-    if (const CollisionFrame* richest = RichestFrame<DynamicCollisionCircle>(actor)) {
-        for (const DynamicCollisionCircle* c : richest->circles) {
-            Math::Circle2D copy = c && c->circleNoFlip ? *c->circleNoFlip : Math::Circle2D();
-            oldCircles.push_back(new Math::Circle2D(copy));
-            currentCircles.push_back(new Math::Circle2D(copy));
-            subStepCircles.push_back(new Math::Circle2D(copy));
-        }
-    }
-    if (const CollisionFrame* richest = RichestFrame<DynamicCollisionHotSpot>(actor)) {
-        for (const DynamicCollisionHotSpot* h : richest->hotSpots) {
-            Math::Vector2D copy = h && h->hotSpotNoFlip ? *h->hotSpotNoFlip : Math::Vector2D();
-            oldHotSpots.push_back(new Math::Vector2D(copy));
-            currentHotSpots.push_back(new Math::Vector2D(copy));
-            subStepHotSpots.push_back(new Math::Vector2D(copy));
-        }
-    }
+    FillWorkLists<DynamicCollisionLineSegment>(actor, oldLineSegments, currentLineSegments, subStepLineSegments);
+    FillWorkLists<DynamicCollisionCircle>(actor, oldCircles, currentCircles, subStepCircles);
+    FillWorkLists<DynamicCollisionHotSpot>(actor, oldHotSpots, currentHotSpots, subStepHotSpots);
 }
 
 void DynamicObject::ResetCollisionActor(CollisionActor* collisionActor, int32_t animation, int32_t frame) {
@@ -168,15 +171,9 @@ void DynamicObject::PlaceShapes() {
     const CollisionFrame* frame = currentFrame;
     const int variant = FlipVariantOf(horizontalFlip != 0, verticalFlip != 0);
 
-    if (sourceLineSegments.size() < frame->lineSegments.size()) sourceLineSegments.resize(frame->lineSegments.size());
-    if (sourceCircles.size() < frame->circles.size()) sourceCircles.resize(frame->circles.size());
-    if (sourceHotSpots.size() < frame->hotSpots.size()) sourceHotSpots.resize(frame->hotSpots.size());
-    for (std::size_t i = 0; i < frame->lineSegments.size(); ++i)
-        sourceLineSegments[i] = frame->lineSegments[i] ? frame->lineSegments[i]->Variant(variant) : nullptr;
-    for (std::size_t i = 0; i < frame->circles.size(); ++i)
-        sourceCircles[i] = frame->circles[i] ? frame->circles[i]->Variant(variant) : nullptr;
-    for (std::size_t i = 0; i < frame->hotSpots.size(); ++i)
-        sourceHotSpots[i] = frame->hotSpots[i] ? frame->hotSpots[i]->Variant(variant) : nullptr;
+    PointSources(sourceLineSegments, frame->lineSegments, variant);
+    PointSources(sourceCircles, frame->circles, variant);
+    PointSources(sourceHotSpots, frame->hotSpots, variant);
     frameBoundingRectangle = frame->BoundingRectangle(variant);
 
     VyxRect::RotatedBounds(frameBoundingRectangle, oldBounds, oldPosition.x, oldPosition.y, oldOrientation);
