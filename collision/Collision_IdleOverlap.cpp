@@ -9,8 +9,6 @@ namespace Collision2D {
 
 namespace {
 
-enum ShapeKind { kSegmentShape, kCircleShape };
-
 struct Hit {
     Math::Vector2D points[2];
     int count = 0;
@@ -18,6 +16,7 @@ struct Hit {
 
 using Swept::Direction;
 using Swept::LeftNormal;
+using Swept::OwnShape;
 
 Math::Vector2D RightNormal(const Math::LineSegment2D& s) {
     Math::Vector2D d = Direction(s);
@@ -63,7 +62,7 @@ Hit CircleCircle(const Math::Circle2D& a, const Math::Circle2D& b) {
 // count := min(count + k, 4); the points go to count - k .. count - 1 with
 // their normal and the user id of the own shape that produced them.
 void AddPoints(ShapeContact_C& entry, const Hit& hit, const Math::Vector2D& normal, int32_t ownUserId,
-               ShapeKind ownKind) {
+               OwnShape ownKind) {
     int count = entry.numberOfIntersectedPoints;
     if (count < 0) count = 0;
     count += hit.count;
@@ -73,7 +72,7 @@ void AddPoints(ShapeContact_C& entry, const Hit& hit, const Math::Vector2D& norm
         int at = count - hit.count + i;
         entry.contactPoint[at] = hit.points[i];
         entry.normal[at] = normal;
-        if (ownKind == kSegmentShape)
+        if (ownKind == OwnShape::kLineSegment)
             entry.myLineSegmentUserId[at] = ownUserId;
         else
             entry.myCircleUserId[at] = ownUserId;
@@ -112,13 +111,13 @@ void ForEachCircle(const DynamicObject& o, Fn fn) {
     }
 }
 
-ShapeContact_C& CurrentEntry(DGEO_C& record, ShapeKind otherKind) {
-    if (otherKind == kSegmentShape) return record.CurrentLineSegment();
+ShapeContact_C& CurrentEntry(DGEO_C& record, OwnShape otherKind) {
+    if (otherKind == OwnShape::kLineSegment) return record.CurrentLineSegment();
     return record.CurrentCircle();
 }
 
-void Advance(DGEO_C& record, ShapeKind otherKind) {
-    if (otherKind == kSegmentShape)
+void Advance(DGEO_C& record, OwnShape otherKind) {
+    if (otherKind == OwnShape::kLineSegment)
         record.NextLineSegment();
     else
         record.NextCircle();
@@ -126,7 +125,7 @@ void Advance(DGEO_C& record, ShapeKind otherKind) {
 
 // One hit between shape sa of a and shape sb of b: an entry in each
 // object's current DGEO_C, b's with the normals negated.
-void RecordPairHit(DynamicObject& a, ShapeKind aKind, int32_t aUserId, DynamicObject& b, ShapeKind bKind,
+void RecordPairHit(DynamicObject& a, OwnShape aKind, int32_t aUserId, DynamicObject& b, OwnShape bKind,
                    int32_t bUserId, const Hit& hit, const Math::Vector2D& normalForA, uint8_t layerIndex) {
     DGEO_C& aRecord = a.collisionBuffer.CurrentDGEO_C();
     DGEO_C& bRecord = b.collisionBuffer.CurrentDGEO_C();
@@ -162,8 +161,8 @@ bool DynamicObject::TestIdleSegmentsSegments(DynamicObject* other, uint8_t layer
         ForEachSegment(*other, [&](const PosedSegment& b) {
             Hit hit = SegmentSegment(*a.shape, *b.shape);
             if (hit.count == 0) return;
-            RecordPairHit(*this, kSegmentShape, a.userId, *other, kSegmentShape, b.userId, hit, LeftNormal(*b.shape),
-                          layerIndex);
+            RecordPairHit(*this, OwnShape::kLineSegment, a.userId, *other, OwnShape::kLineSegment, b.userId, hit,
+                          LeftNormal(*b.shape), layerIndex);
             found = true;
         });
     });
@@ -177,8 +176,8 @@ bool DynamicObject::TestIdleSegmentsCircles(DynamicObject* other, uint8_t layerI
         ForEachCircle(*other, [&](const PosedCircle& b) {
             Hit hit = SegmentCircle(*a.shape, *b.shape);
             if (hit.count == 0) return;
-            RecordPairHit(*this, kSegmentShape, a.userId, *other, kCircleShape, b.userId, hit, RightNormal(*a.shape),
-                          layerIndex);
+            RecordPairHit(*this, OwnShape::kLineSegment, a.userId, *other, OwnShape::kCircle, b.userId, hit,
+                          RightNormal(*a.shape), layerIndex);
             found = true;
         });
     });
@@ -192,8 +191,8 @@ bool DynamicObject::TestIdleCirclesSegments(DynamicObject* other, uint8_t layerI
         ForEachSegment(*other, [&](const PosedSegment& b) {
             Hit hit = SegmentCircle(*b.shape, *a.shape);
             if (hit.count == 0) return;
-            RecordPairHit(*this, kCircleShape, a.userId, *other, kSegmentShape, b.userId, hit, LeftNormal(*b.shape),
-                          layerIndex);
+            RecordPairHit(*this, OwnShape::kCircle, a.userId, *other, OwnShape::kLineSegment, b.userId, hit,
+                          LeftNormal(*b.shape), layerIndex);
             found = true;
         });
     });
@@ -209,7 +208,8 @@ bool DynamicObject::TestIdleCirclesCircles(DynamicObject* other, uint8_t layerIn
             if (hit.count == 0) return;
             Math::Vector2D normal = a.shape->center - b.shape->center;
             normal.Normalize();
-            RecordPairHit(*this, kCircleShape, a.userId, *other, kCircleShape, b.userId, hit, normal, layerIndex);
+            RecordPairHit(*this, OwnShape::kCircle, a.userId, *other, OwnShape::kCircle, b.userId, hit, normal,
+                          layerIndex);
             found = true;
         });
     });
@@ -226,13 +226,13 @@ void DynamicObject::TestIdleStaticSegment(StaticCollisionLineSegment* shape, uin
     ForEachSegment(*this, [&](const PosedSegment& a) {
         Hit hit = SegmentSegment(*a.shape, target);
         if (hit.count == 0) return;
-        AddPoints(entry, hit, normal, a.userId, kSegmentShape);
+        AddPoints(entry, hit, normal, a.userId, OwnShape::kLineSegment);
         found = true;
     });
     ForEachCircle(*this, [&](const PosedCircle& a) {
         Hit hit = SegmentCircle(target, *a.shape);
         if (hit.count == 0) return;
-        AddPoints(entry, hit, normal, a.userId, kCircleShape);
+        AddPoints(entry, hit, normal, a.userId, OwnShape::kCircle);
         found = true;
     });
     if (!found) return;
@@ -254,7 +254,7 @@ void DynamicObject::TestIdleStaticCircle(StaticCollisionCircle* shape, uint8_t l
     ForEachSegment(*this, [&](const PosedSegment& a) {
         Hit hit = SegmentCircle(*a.shape, target);
         if (hit.count == 0) return;
-        AddPoints(entry, hit, RightNormal(*a.shape), a.userId, kSegmentShape);
+        AddPoints(entry, hit, RightNormal(*a.shape), a.userId, OwnShape::kLineSegment);
         found = true;
     });
     ForEachCircle(*this, [&](const PosedCircle& a) {
@@ -262,7 +262,7 @@ void DynamicObject::TestIdleStaticCircle(StaticCollisionCircle* shape, uint8_t l
         if (hit.count == 0) return;
         Math::Vector2D normal = a.shape->center - target.center;
         normal.Normalize();
-        AddPoints(entry, hit, normal, a.userId, kCircleShape);
+        AddPoints(entry, hit, normal, a.userId, OwnShape::kCircle);
         found = true;
     });
     if (!found) return;
