@@ -165,6 +165,13 @@ private:
     int32_t IndexOf(float local) const;
     void ClampToGrid(int32_t& column, int32_t& row) const;
     bool IsSolid(int32_t column, int32_t row) const;
+    // The cell part of an entry (Id, cell, side, hot spot); false for a cell
+    // outside the grid or not solid.
+    bool DescribeSolidCell(TMAP_DATA_BASE& entry, int32_t column, int32_t row, int32_t side,
+                           int32_t hotSpotIndex) const;
+    // A static entry (AddSide) or a new entry with where the object stands
+    // (AddCrossing) for a solid cell; hit is set when one is added.
+    void AddSide(TMAP_C& record, int32_t column, int32_t row, int32_t side, int32_t hotSpotIndex, bool& hit) const;
     void AddCrossing(TMAP_C& record, int32_t column, int32_t row, int32_t side, int32_t hotSpotIndex,
                      const Math::Vector2D& normal, const Math::Vector2D& where, float zAngle, bool& hit) const;
 };

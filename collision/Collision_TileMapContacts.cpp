@@ -36,17 +36,31 @@ std::size_t HotSpotCount(const DynamicObject& object) {
 
 }  // namespace
 
-void TileMap::AddCrossing(TMAP_C& record, int32_t column, int32_t row, int32_t side, int32_t hotSpotIndex,
-                          const Math::Vector2D& normal, const Math::Vector2D& where, float zAngle,
-                          bool& hit) const {
+bool TileMap::DescribeSolidCell(TMAP_DATA_BASE& entry, int32_t column, int32_t row, int32_t side,
+                                int32_t hotSpotIndex) const {
     const Cell* cell = GetCell(column, row);
-    if (!cell || !cell->isUsed) return;
-    TMAP_DATA entry;
+    if (!cell || !cell->isUsed) return false;
     entry.id = cell->Id();
     entry.cellX = column;
     entry.cellY = row;
     entry.collisionSide = side;
     entry.hotSpotIndex = hotSpotIndex;
+    return true;
+}
+
+void TileMap::AddSide(TMAP_C& record, int32_t column, int32_t row, int32_t side, int32_t hotSpotIndex,
+                      bool& hit) const {
+    TMAP_DATA_BASE entry;
+    if (!DescribeSolidCell(entry, column, row, side, hotSpotIndex)) return;
+    record.AddStaticEntry(entry);
+    hit = true;
+}
+
+void TileMap::AddCrossing(TMAP_C& record, int32_t column, int32_t row, int32_t side, int32_t hotSpotIndex,
+                          const Math::Vector2D& normal, const Math::Vector2D& where, float zAngle,
+                          bool& hit) const {
+    TMAP_DATA entry;
+    if (!DescribeSolidCell(entry, column, row, side, hotSpotIndex)) return;
     entry.position = where;
     entry.normal = normal;
     entry.zAngle = zAngle;
@@ -67,18 +81,7 @@ void TileMap::TestSides(DynamicObject& object, int32_t side, bool& hit) {
     if (rows <= 0 || columns <= 0) return;
     TMAP_C& record = object.collisionBuffer.CurrentTMAP_C();
     const VyxRect r = ToLocal(object.currentBounds, position);
-    auto add = [&](int32_t column, int32_t row) {
-        const Cell* cell = GetCell(column, row);
-        if (!cell || !cell->isUsed) return;
-        TMAP_DATA_BASE entry;
-        entry.id = cell->Id();
-        entry.cellX = column;
-        entry.cellY = row;
-        entry.collisionSide = side;
-        entry.hotSpotIndex = 0;
-        record.AddStaticEntry(entry);
-        hit = true;
-    };
+    auto add = [&](int32_t column, int32_t row) { AddSide(record, column, row, side, 0, hit); };
     switch (side) {
     case 1:
     case 2: {
@@ -181,16 +184,7 @@ void TileMap::TestHotSpot(DynamicObject& object, int32_t hotSpotIndex, bool& hit
     int32_t column = IndexOf(point->x - position.x);
     int32_t row = IndexOf(point->y - position.y);
     ClampToGrid(column, row);
-    const Cell* cell = GetCell(column, row);
-    if (!cell || !cell->isUsed) return;
-    TMAP_DATA_BASE entry;
-    entry.id = cell->Id();
-    entry.cellX = column;
-    entry.cellY = row;
-    entry.collisionSide = 0;
-    entry.hotSpotIndex = hotSpotIndex;
-    object.collisionBuffer.CurrentTMAP_C().AddStaticEntry(entry);
-    hit = true;
+    AddSide(object.collisionBuffer.CurrentTMAP_C(), column, row, 0, hotSpotIndex, hit);
 }
 
 bool TileMap::TestHotSpots(DynamicObject& object) {
