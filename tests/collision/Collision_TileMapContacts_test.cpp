@@ -82,25 +82,21 @@ std::ostream& operator<<(std::ostream& os, const StaticEntry& e) {
     return os << "{" << e.column << "," << e.row << " side " << e.side << " hs " << e.hotSpot << "}";
 }
 
-std::vector<StaticEntry> StaticEntries(const TMAP_C& r) {
+// The cell parts of the first `count` entries of a list; every cell is
+// solid with the tag 5.
+template <class Entry>
+std::vector<StaticEntry> CellsOf(const Core::Vector<Entry>& entries, uint32_t count) {
     std::vector<StaticEntry> out;
-    for (uint32_t i = 0; i < r.currentStaticIdsNumber; ++i) {
-        const TMAP_DATA_BASE& e = r.staticEntries[i];
+    for (uint32_t i = 0; i < count; ++i) {
+        const TMAP_DATA_BASE& e = entries[i];
         EXPECT_EQ(e.id, 5);
         out.push_back({e.cellX, e.cellY, e.collisionSide, e.hotSpotIndex});
     }
     return out;
 }
 
-std::vector<StaticEntry> NewEntryCells(const TMAP_C& r) {
-    std::vector<StaticEntry> out;
-    for (uint32_t i = 0; i < r.currentNewIdsNumber; ++i) {
-        const TMAP_DATA& e = r.newEntries[i];
-        EXPECT_EQ(e.id, 5);
-        out.push_back({e.cellX, e.cellY, e.collisionSide, e.hotSpotIndex});
-    }
-    return out;
-}
+std::vector<StaticEntry> StaticEntries(const TMAP_C& r) { return CellsOf(r.staticEntries, r.currentStaticIdsNumber); }
+std::vector<StaticEntry> NewEntryCells(const TMAP_C& r) { return CellsOf(r.newEntries, r.currentNewIdsNumber); }
 
 }  // namespace
 
