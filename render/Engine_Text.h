@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <string>
 
-#include "Core_Memory.h"
 #include "Engine_BitmapFont.h"
 #include "Engine_Mesh.h"
 #include "Engine_Node.h"
@@ -59,7 +58,6 @@ private:
     Core::Ref<Mesh> mesh_;
     Core::Ref<BitmapFont> font_;
     Math::Vector2D vector_;
-    Core::Vector<int32_t> unusedList_;
     bool screen_ = false;
     float reservedA_ = 0.0f;
     float reservedB_ = 0.0f;

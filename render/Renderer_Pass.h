@@ -29,7 +29,6 @@ public:
 
 private:
     Core::Vector<Core::Ref<State>> states_;
-    int32_t reserved_ = 0;
 };
 
 }  // namespace Renderer

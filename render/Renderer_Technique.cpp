@@ -39,17 +39,17 @@ void Technique::CollectStates() {
             Core::Ref<State> copy(state->Clone());
             copy->SetDefaults();
             restoreStates_.push_back(copy);
-            // Stable, so of two states of one class the earlier stays first
-            // and the later one is dropped.
-            std::stable_sort(restoreStates_.begin(), restoreStates_.end(),
-                             [](const Core::Ref<State>& a, const Core::Ref<State>& b) { return StateTypeLess(a, b); });
-            restoreStates_.erase(std::unique(restoreStates_.begin(), restoreStates_.end(),
-                                             [](const Core::Ref<State>& a, const Core::Ref<State>& b) {
-                                                 return StateTypeEqual(a, b);
-                                             }),
-                                 restoreStates_.end());
         }
     }
+    // Stable, so of the states of one class the one listed first stays first
+    // and the later ones are dropped.
+    std::stable_sort(restoreStates_.begin(), restoreStates_.end(),
+                     [](const Core::Ref<State>& a, const Core::Ref<State>& b) { return StateTypeLess(a, b); });
+    restoreStates_.erase(std::unique(restoreStates_.begin(), restoreStates_.end(),
+                                     [](const Core::Ref<State>& a, const Core::Ref<State>& b) {
+                                         return StateTypeEqual(a, b);
+                                     }),
+                         restoreStates_.end());
 }
 
 void Technique::CaptureStates() {
