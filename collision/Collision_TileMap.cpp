@@ -44,17 +44,6 @@ void Tile::Update(float elapsed) {
     }
 }
 
-void Tile::CopyImagesFrom(const Tile& source) {
-    if (this == &source) return;
-    imageIds = source.imageIds;
-    durations = source.durations;
-    tags = source.tags;
-    imageCount = source.imageCount;
-    currentIndex = source.currentIndex;
-    timer = source.timer;
-    isActivated = source.isActivated;
-}
-
 // ------------------------------------------------------------------- TileMap
 
 TileMap::TileMap() : MainCollisionObject(kKindTileMap), serial(g_tileMapSerial++) {}

@@ -51,8 +51,6 @@ public:
     int32_t CurrentImage() const;
     // Advances at most one image when the current one has run its time.
     void Update(float elapsed);
-    // Image arrays (deep copies), count, current index, timer, isActivated.
-    void CopyImagesFrom(const Tile& source);
 };
 
 // One grid cell.

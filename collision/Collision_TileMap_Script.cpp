@@ -138,11 +138,12 @@ int GetMyTile(Cell& cell, lua_State* state) {
     return 1;
 }
 
-// Copies the given tile's images into the cell's own tile (a deep copy: the
-// two tiles never share their arrays). A cell without a tile keeps none.
+// Copies the given tile (images, count, current image, timer, activation)
+// into the cell's own tile; the copy owns its arrays. A cell without a tile
+// keeps none.
 int SetMyTile(Cell& cell, lua_State* state) {
     const Tile* source = Script::CheckObject<Tile>(state, 3, "Tile");
-    if (cell.MyTile) cell.MyTile->CopyImagesFrom(*source);
+    if (cell.MyTile) *cell.MyTile = *source;
     return 0;
 }
 

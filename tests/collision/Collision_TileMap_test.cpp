@@ -327,7 +327,7 @@ TEST(TileMap, CellTileCopyIsDeep) {
     {
         TileMap other;
         ASSERT_TRUE(other.ReadInformationText(kTwoTiles));
-        map.GetCell(0, 0)->MyTile->CopyImagesFrom(*other.GetCell(1, 0)->MyTile);
+        *map.GetCell(0, 0)->MyTile = *other.GetCell(1, 0)->MyTile;
     }  // the source map and its arrays are gone
     const Tile& t = map.tiles[0];
     EXPECT_EQ(t.imageIds, (Core::Vector<int32_t>{3, 4}));
