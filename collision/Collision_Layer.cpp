@@ -90,7 +90,6 @@ CollisionLayer::CollisionLayer(ForLoadTag) {}
 
 CollisionLayer::~CollisionLayer() { DestroyAll(); }
 
-
 void CollisionLayer::DestroyAll() {
     DeleteTable(dynamicObjects, dynamicCount);
     dynamicObjects.clear();
@@ -247,37 +246,24 @@ uint32_t CollisionLayer::CloneObject(uint32_t index, const Math::Vector2D& posit
     }
 }
 
-void CollisionLayer::RemoveDynamicObject(int32_t slot) {
-    DynamicObject* object = GetDynamicObject(slot);
+// Deletes the object of a used slot and lists the slot as free.
+template <class T>
+void CollisionLayer::Remove(Table<T>& table, int32_t count, int32_t slot, Core::List<int32_t>& freeSlots) {
+    T* object = At(table, count, slot);
     if (!object) return;
     delete object;
-    dynamicObjects[static_cast<std::size_t>(slot)] = nullptr;
-    freeDynamicSlots.push_back(slot);
+    table[static_cast<std::size_t>(slot)] = nullptr;
+    freeSlots.push_back(slot);
 }
 
-void CollisionLayer::RemoveStaticCircle(int32_t slot) {
-    StaticCollisionCircle* shape = GetStaticCircle(slot);
-    if (!shape) return;
-    delete shape;
-    circles[static_cast<std::size_t>(slot)] = nullptr;
-    freeCircleSlots.push_back(slot);
+void CollisionLayer::RemoveDynamicObject(int32_t slot) {
+    Remove(dynamicObjects, dynamicCount, slot, freeDynamicSlots);
 }
-
+void CollisionLayer::RemoveStaticCircle(int32_t slot) { Remove(circles, circleCount, slot, freeCircleSlots); }
 void CollisionLayer::RemoveStaticLineSegment(int32_t slot) {
-    StaticCollisionLineSegment* shape = GetStaticLineSegment(slot);
-    if (!shape) return;
-    delete shape;
-    lineSegments[static_cast<std::size_t>(slot)] = nullptr;
-    freeSegmentSlots.push_back(slot);
+    Remove(lineSegments, segmentCount, slot, freeSegmentSlots);
 }
-
-void CollisionLayer::RemoveTileMap(int32_t slot) {
-    TileMap* map = GetTileMap(slot);
-    if (!map) return;
-    delete map;
-    tileMaps[static_cast<std::size_t>(slot)] = nullptr;
-    freeTileMapSlots.push_back(slot);
-}
+void CollisionLayer::RemoveTileMap(int32_t slot) { Remove(tileMaps, tileMapCount, slot, freeTileMapSlots); }
 
 void CollisionLayer::ClearStaticShapes() {
     DeleteTable(circles, circleCount);
@@ -384,7 +370,8 @@ void CollisionLayer::Update(float elapsed) {
         DynamicObject* object = GetDynamicObject(slot);
         if (!object || !object->currentFrame) continue;
         if ((object->moving || object->updateOnIdle) && grid.HasCells()) {
-            anyPass = BeginStaticPass() || anyPass;
+            BeginStaticPass();
+            anyPass = true;
             TestStaticShapes(*object);
         }
         TestTileMaps(*object);
@@ -463,7 +450,7 @@ void CollisionLayer::TestPairs() {
     }
 }
 
-bool CollisionLayer::BeginStaticPass() {
+void CollisionLayer::BeginStaticPass() {
     if (circleStamps.size() < circles.size()) circleStamps.resize(circles.size(), 0);
     if (segmentStamps.size() < lineSegments.size()) segmentStamps.resize(lineSegments.size(), 0);
     if (++passStamp == 0) {
@@ -472,7 +459,6 @@ bool CollisionLayer::BeginStaticPass() {
         for (uint32_t& s : segmentStamps) s = 0;
         passStamp = 1;
     }
-    return true;
 }
 
 void CollisionLayer::TestStaticShapes(DynamicObject& object) {
@@ -496,7 +482,6 @@ void CollisionLayer::TestStaticShapes(DynamicObject& object) {
                         object.TestIdleStaticCircle(shape, layerIndex);
                 }
                 stamp = passStamp;
-                shape->tested = 1;
             }
             for (int32_t i = 0; i < cell.staticLineSegmentIds.count; ++i) {
                 const int32_t slot = cell.staticLineSegmentIds.ids[i];
@@ -511,7 +496,6 @@ void CollisionLayer::TestStaticShapes(DynamicObject& object) {
                         object.TestIdleStaticSegment(shape, layerIndex);
                 }
                 stamp = passStamp;
-                shape->tested = 1;
             }
         }
     }

@@ -110,6 +110,8 @@ private:
     static T* At(const Table<T>& table, int32_t count, int32_t slot);
     template <class T>
     static int32_t Store(Table<T>& table, int32_t& count, int32_t step, T* object);
+    template <class T>
+    static void Remove(Table<T>& table, int32_t count, int32_t slot, Core::List<int32_t>& freeSlots);
     int32_t StoreDynamic(DynamicObject* object);
     void RegisterCircle(int32_t slot);
     void RegisterLineSegment(int32_t slot);
@@ -122,7 +124,7 @@ private:
     void TestPairs();
     void TestStaticShapes(DynamicObject& object);
     void TestTileMaps(DynamicObject& object);
-    bool BeginStaticPass();
+    void BeginStaticPass();
 
     Table<DynamicObject> dynamicObjects;  // size = capacity
     Table<StaticCollisionCircle> circles;
