@@ -114,8 +114,7 @@ bool DecodeImage(const uint8_t* bytes, std::size_t count, Image& out) {
     if (!bytes || count == 0 || count > static_cast<std::size_t>(std::numeric_limits<int>::max())) return false;
     int w = 0, h = 0, channels = 0;
     if (!stbi_info_from_memory(bytes, static_cast<int>(count), &w, &h, &channels)) return false;
-    if (w <= 0 || h <= 0 || w > kMaxImageSide || h > kMaxImageSide) return false;
-    if (static_cast<int64_t>(w) * h > kMaxImagePixels) return false;
+    if (!IsImageSizeAccepted(w, h)) return false;
     stbi_uc* data = stbi_load_from_memory(bytes, static_cast<int>(count), &w, &h, &channels, 4);
     if (!data) return false;
     out.width = w;
@@ -132,9 +131,7 @@ bool LoadImageFile(const std::string& hostPath, Image& out) {
 }
 
 bool ResizeImage(const Image& in, int32_t width, int32_t height, Image& out) {
-    if (in.width <= 0 || in.height <= 0 || width <= 0 || height <= 0) return false;
-    if (width > kMaxImageSide || height > kMaxImageSide) return false;
-    if (static_cast<int64_t>(width) * height > kMaxImagePixels) return false;
+    if (in.width <= 0 || in.height <= 0 || !IsImageSizeAccepted(width, height)) return false;
     if (in.pixels.size() < static_cast<std::size_t>(in.width) * static_cast<std::size_t>(in.height) * 4)
         return false;
     if (width == in.width && height == in.height) {

@@ -21,6 +21,13 @@ struct Image {
 constexpr int32_t kMaxImageSide = 65536;
 constexpr int64_t kMaxImagePixels = int64_t(1) << 26;
 
+// True when an image of width x height is within the limits above (and not
+// empty).
+inline bool IsImageSizeAccepted(int64_t width, int64_t height) {
+    return width > 0 && height > 0 && width <= kMaxImageSide && height <= kMaxImageSide &&
+           width * height <= kMaxImagePixels;
+}
+
 // Decodes a PNG, BMP or JPG file (host path). False when the file is missing,
 // not an image stb can read, or larger than the limits above.
 bool LoadImageFile(const std::string& hostPath, Image& out);

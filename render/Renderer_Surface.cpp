@@ -96,9 +96,8 @@ bool Surface::LoadRaw(const std::string& fileName) {
     int32_t height = file.ReadInt32();
     int32_t pitch = file.ReadInt32();
     if (file.HasFailed()) return false;
-    if (width <= 0 || height <= 0 || width > kMaxRawSide || height > kMaxRawSide) return false;
-    if (static_cast<int64_t>(width) * height > kMaxRawPixels) return false;
-    if (pitch < 0 || pitch > kMaxRawSide * 4) return false;
+    if (!PAL::IsImageSizeAccepted(width, height)) return false;
+    if (pitch < 0 || pitch > PAL::kMaxImageSide * 4) return false;
     const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
     if (bytes > file.BytesLeft()) return false;
     std::vector<uint8_t> pixels(bytes);

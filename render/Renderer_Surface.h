@@ -15,15 +15,11 @@ namespace Renderer {
 
 class Surface : public Core::Object {
 public:
-    // Largest side and pixel count of a raw surface file; larger headers give
-    // the placeholder.
-    static constexpr int32_t kMaxRawSide = 65536;
-    static constexpr int64_t kMaxRawPixels = int64_t(1) << 26;
     static constexpr int32_t kPlaceholderSide = 256;
 
     // Loads a PNG, BMP or JPG file (by the upper-cased extension), else a raw
-    // surface file, else gives the 256 x 256 placeholder. `fileName` is an
-    // engine path.
+    // surface file (whose size must pass PAL::IsImageSizeAccepted), else
+    // gives the 256 x 256 placeholder. `fileName` is an engine path.
     explicit Surface(const std::string& fileName);
     // A zero-filled surface; pitch width x 4.
     Surface(int32_t width, int32_t height, int32_t format);

@@ -169,3 +169,14 @@ TEST(ImageDecoding, ResizeKeepsAnEqualSizeAndRefusesNonsense) {
     const uint8_t garbage[16] = {1, 2, 3};
     EXPECT_FALSE(PAL::DecodeImage(garbage, sizeof garbage, out));
 }
+
+TEST(ImageDecoding, SizeLimitsOfEveryImageSource) {
+    const struct {
+        int64_t width, height;
+        bool accepted;
+    } rows[] = {{1, 1, true},       {65536, 1024, true}, {8192, 8192, true}, {65536, 1025, false},
+                {8193, 8192, false}, {65537, 1, false},   {1, 65537, false}, {0, 5, false},
+                {5, -1, false},      {int64_t(1) << 40, int64_t(1) << 40, false}};
+    for (const auto& r : rows)
+        EXPECT_EQ(PAL::IsImageSizeAccepted(r.width, r.height), r.accepted) << r.width << " x " << r.height;
+}
