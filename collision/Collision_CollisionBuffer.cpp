@@ -26,8 +26,9 @@ bool ReadUsed(Core::File& file, int32_t& used, int32_t capacity, std::size_t rec
 // A growth step read back: 1 .. kMaxLoadedRecords.
 bool GrowthIsValid(int64_t step) { return step >= 1 && step <= kMaxLoadedRecords; }
 
-template <class T>
-void Grow(Core::Vector<T>& records, int32_t& capacity, int32_t step) {
+// Appends `step` default records (at least one) and counts them.
+template <class T, class Count>
+void Grow(Core::Vector<T>& records, Count& capacity, Count step) {
     if (step < 1) step = 1;
     records.resize(records.size() + static_cast<std::size_t>(step));
     capacity += step;
@@ -212,21 +213,11 @@ void TMAP_DATA::Load(Core::File& file) {
 TMAP_C::TMAP_C() : newEntries(20), staticEntries(20) {}
 
 void TMAP_C::NextNewEntry() {
-    ++currentNewIdsNumber;
-    if (currentNewIdsNumber >= buffer_NewIds) {
-        uint32_t step = deltaBuffer < 1 ? 1 : deltaBuffer;
-        newEntries.resize(newEntries.size() + step);
-        buffer_NewIds += step;
-    }
+    if (++currentNewIdsNumber >= buffer_NewIds) Grow(newEntries, buffer_NewIds, deltaBuffer);
 }
 
 void TMAP_C::NextStaticEntry() {
-    ++currentStaticIdsNumber;
-    if (currentStaticIdsNumber >= buffer_StaticIds) {
-        uint32_t step = deltaBuffer < 1 ? 1 : deltaBuffer;
-        staticEntries.resize(staticEntries.size() + step);
-        buffer_StaticIds += step;
-    }
+    if (++currentStaticIdsNumber >= buffer_StaticIds) Grow(staticEntries, buffer_StaticIds, deltaBuffer);
 }
 
 void TMAP_C::AddNewEntry(const TMAP_DATA& entry) {

@@ -14,7 +14,6 @@ constexpr int32_t kMaxLayers = 256;
 
 CollisionEngine::~CollisionEngine() { Clear(); }
 
-
 int32_t CollisionEngine::AddLayer() {
     layers.reserve(layers.size() + 1);  // the push below cannot throw then
     layers.push_back(new (CORE_HERE) CollisionLayer());

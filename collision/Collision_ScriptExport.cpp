@@ -113,28 +113,28 @@ int32_t PushRectangleTable(lua_State* state, const VyxRect& rectangle) {
     return r;
 }
 
-int32_t PushPointArray4(lua_State* state, const Math::Vector2D points[4]) {
-    luaL_checkstack(state, 16, "collision point array");
+namespace {
+// A new table filled through "CreateArrayTable" with the four values, each
+// pushed as one table by `push` (PushPoint2D or PushVector2D).
+int32_t PushTableArray4(lua_State* state, const Math::Vector2D values[4], int32_t (*push)(lua_State*, float, float)) {
+    luaL_checkstack(state, 16, "collision array");
     lua_newtable(state);
     int r = lua_gettop(state);
     for (int i = 0; i < 4; ++i) {
         int before = lua_gettop(state);
-        LuaScript::PushPoint2D(state, points[i].x, points[i].y);
+        push(state, values[i].x, values[i].y);
         lua_settop(state, before + 1);
     }
     return FillArray4(state, r, r + 1);
 }
+}  // namespace
+
+int32_t PushPointArray4(lua_State* state, const Math::Vector2D points[4]) {
+    return PushTableArray4(state, points, &LuaScript::PushPoint2D);
+}
 
 int32_t PushVectorArray4(lua_State* state, const Math::Vector2D vectors[4]) {
-    luaL_checkstack(state, 16, "collision vector array");
-    lua_newtable(state);
-    int r = lua_gettop(state);
-    for (int i = 0; i < 4; ++i) {
-        int before = lua_gettop(state);
-        LuaScript::PushVector2D(state, vectors[i].x, vectors[i].y);
-        lua_settop(state, before + 1);
-    }
-    return FillArray4(state, r, r + 1);
+    return PushTableArray4(state, vectors, &LuaScript::PushVector2D);
 }
 
 int32_t PushIntegerArray4(lua_State* state, const int32_t values[4]) {
