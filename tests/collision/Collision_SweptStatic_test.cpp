@@ -114,59 +114,55 @@ TEST(SweptStatic, HitInSecondOfFiveSubStepsEndsTheCall) {
 }
 
 // The three other sweeps against static shapes, each meeting its shape
-// halfway through a sub-step.
+// halfway through a sub-step. The mover is a unit circle at its origin
+// (id 4) or a segment facing right (id 1); it moves right from (0, 0), the
+// wall or the unit post stands at x = shapeX.
 TEST(SweptStatic, SweepsAgainstStaticShapes) {
-    {
-        SCOPED_TRACE("circle into a wall");
-        // Unit circle moving 2 (2 sub-steps); its front reaches x = 2.5 at
-        // 1.5: halfway through sub-step 2, time 0.75.
-        Body body({}, {{{0, 0}, 1, 4}});
-        body.Move({0, 0}, {2, 0});
-        Wall wall({2.5f, -20}, {2.5f, 20});
-        StepTogether(body, wall.shape);
-        ASSERT_EQ(body.Buffer().GetUsedLNS_C(), 1);
-        const LNS_C& e = body.Buffer().lineSegmentRecords[0];
-        ASSERT_EQ(e.numberOfIntersectedPoints, 1);
-        ExpectPoint(e.contactPoint[0], 2.5f, 0);
-        ExpectPoint(e.normal[0], -1, 0);
-        EXPECT_FLOAT_EQ(e.penetrationDistance, 0.5f);
-        ExpectPoint(e.contactPosition, 1.5f, 0);
-        EXPECT_EQ(e.myCircleUserId[0], 4);
-        EXPECT_EQ(e.myLineSegmentUserId[0], kNoUserId);
-    }
-    {
-        SCOPED_TRACE("segment into a post");
-        // Segment facing right moving 4 (4 sub-steps) towards a unit post at
-        // x = 4.5: in sub-step 4 the line ends 0.5 inside the post, whose
-        // edge it crossed halfway through: time 0.875.
-        Body body({{{0, 5}, {0, -5}, 1}}, {});
-        body.Move({0, 0}, {4, 0});
-        Post post({4.5f, 0}, 1);
-        StepTogether(body, post.shape);
-        ASSERT_EQ(body.Buffer().GetUsedCIR_C(), 1);
-        const CIR_C& e = body.Buffer().circleRecords[0];
-        ExpectPoint(e.contactPoint[0], 3.5f, 0);
-        ExpectPoint(e.normal[0], -1, 0);
-        EXPECT_FLOAT_EQ(e.penetrationDistance, 0.5f);
-        ExpectPoint(e.contactPosition, 3.5f, 0);
-        EXPECT_EQ(e.myLineSegmentUserId[0], 1);
-        EXPECT_EQ(e.userId, 88u);
-        EXPECT_EQ(e.ownerUserId, 6000);
-    }
-    {
-        SCOPED_TRACE("circle into a post");
+    struct Case {
+        const char* name;
+        bool ownSegment;
+        float moveTo;
+        bool wall;
+        float shapeX;
+        float contactX;   // the contact point (contactX, 0)
+        float positionX;  // the contact position (positionX, 0)
+    };
+    const Case cases[] = {
+        // Moving 2 (2 sub-steps), the circle's front reaches x = 2.5 at 1.5:
+        // halfway through sub-step 2, time 0.75.
+        {"circle into a wall", false, 2, true, 2.5f, 2.5f, 1.5f},
+        // Moving 4 (4 sub-steps): in sub-step 4 the segment's line ends 0.5
+        // inside the post, whose edge it crossed halfway through: time 0.875.
+        {"segment into a post", true, 4, false, 4.5f, 3.5f, 3.5f},
         // Unit circles 2.5 apart, the mover moving 1: they touch after 0.5.
-        Body body({}, {{{0, 0}, 1, 4}});
-        body.Move({0, 0}, {1, 0});
-        Post post({2.5f, 0}, 1);
-        StepTogether(body, post.shape);
-        ASSERT_EQ(body.Buffer().GetUsedCIR_C(), 1);
-        const CIR_C& e = body.Buffer().circleRecords[0];
-        ExpectPoint(e.contactPoint[0], 1.5f, 0);
+        {"circle into a post", false, 1, false, 2.5f, 1.5f, 0.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<Seg> segments = c.ownSegment ? std::vector<Seg>{{{0, 5}, {0, -5}, 1}} : std::vector<Seg>{};
+        const std::vector<Circ> circles = c.ownSegment ? std::vector<Circ>{} : std::vector<Circ>{{{0, 0}, 1, 4}};
+        Body body(segments, circles);
+        body.Move({0, 0}, {c.moveTo, 0});
+        Wall wall({c.shapeX, -20}, {c.shapeX, 20});
+        Post post({c.shapeX, 0}, 1);
+        if (c.wall)
+            StepTogether(body, wall.shape);
+        else
+            StepTogether(body, post.shape);
+        ASSERT_EQ(body.Buffer().GetUsedLNS_C(), c.wall ? 1 : 0);
+        ASSERT_EQ(body.Buffer().GetUsedCIR_C(), c.wall ? 0 : 1);
+        const Collision2D::ShapeContact_C& e =
+            c.wall ? static_cast<const Collision2D::ShapeContact_C&>(body.Buffer().lineSegmentRecords[0])
+                   : body.Buffer().circleRecords[0];
+        ASSERT_EQ(e.numberOfIntersectedPoints, 1);
+        ExpectPoint(e.contactPoint[0], c.contactX, 0);
         ExpectPoint(e.normal[0], -1, 0);
         EXPECT_FLOAT_EQ(e.penetrationDistance, 0.5f);
-        ExpectPoint(e.contactPosition, 0.5f, 0);
-        EXPECT_EQ(e.myCircleUserId[0], 4);
+        ExpectPoint(e.contactPosition, c.positionX, 0);
+        EXPECT_EQ(e.myLineSegmentUserId[0], c.ownSegment ? 1 : kNoUserId);
+        EXPECT_EQ(e.myCircleUserId[0], c.ownSegment ? kNoUserId : 4);
+        EXPECT_EQ(e.userId, c.wall ? 77u : 88u);
+        EXPECT_EQ(e.ownerUserId, c.wall ? 5000 : 6000);
     }
 }
 
