@@ -42,15 +42,6 @@ namespace {
 Keyboard* g_localKeyboard = nullptr;
 KeyChange g_changeBuffer[256];
 
-void PutUInt32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-uint32_t GetUInt32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
-
 bool IsZero(const KeyState& s) { return !(s.pressed || s.triggered || s.held || s.down || s.up); }
 
 }  // namespace
@@ -90,6 +81,15 @@ KeyState ReadKeyState(const uint8_t in[5]) {
     state.down = in[3];
     state.up = in[4];
     return state;
+}
+
+void WriteRecordUInt32(uint8_t out[4], uint32_t value) {
+    for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+uint32_t ReadRecordUInt32(const uint8_t in[4]) {
+    return static_cast<uint32_t>(in[0]) | (static_cast<uint32_t>(in[1]) << 8) | (static_cast<uint32_t>(in[2]) << 16) |
+           (static_cast<uint32_t>(in[3]) << 24);
 }
 
 Core::Ref<Keyboard>& Keyboard::CreateLocal(Core::Ref<Keyboard>& out) {
@@ -250,7 +250,7 @@ void KeyboardImp::ApplyChanges(const void* records, uint32_t byteCount) {
     const uint32_t count = byteCount / KeyChange::kSize;
     for (uint32_t i = 0; i < count; ++i) {
         const uint8_t* r = bytes + static_cast<std::size_t>(i) * KeyChange::kSize;
-        const uint32_t vk = GetUInt32(r + 8);
+        const uint32_t vk = ReadRecordUInt32(r + 8);
         if (vk < 256) keys_[vk] = ReadKeyState(r);
     }
 }
@@ -266,7 +266,7 @@ void KeyboardImp::CollectChanges(const void*& records, uint32_t& byteCount) {
         if (IsZero(s)) continue;
         uint8_t* r = g_changeBuffer[count++].bytes;
         WriteKeyState(r, s);
-        PutUInt32(r + 8, static_cast<uint32_t>(vk));
+        WriteRecordUInt32(r + 8, static_cast<uint32_t>(vk));
     }
     if (count > 0) {
         records = g_changeBuffer;

@@ -131,5 +131,8 @@ void UpdateKeyState(KeyState& state, bool heldNow);
 // A state's five bytes as records carry them, in field order.
 void WriteKeyState(uint8_t out[5], const KeyState& state);
 KeyState ReadKeyState(const uint8_t in[5]);
+// A 32-bit field of the records, little-endian.
+void WriteRecordUInt32(uint8_t out[4], uint32_t value);
+uint32_t ReadRecordUInt32(const uint8_t in[4]);
 
 }  // namespace Input

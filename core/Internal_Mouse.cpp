@@ -19,15 +19,9 @@ constexpr int kMaxCursorCalls = 1 << 16;
 // Virtual keys of buttons 0 (left), 1 (middle) and 2 (right).
 const int kButtonKeys[3] = {PAL::kVkLeftButton, PAL::kVkMiddleButton, PAL::kVkRightButton};
 
-void PutInt32(uint8_t* p, int32_t value) {
-    const uint32_t v = static_cast<uint32_t>(value);
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
+void PutInt32(uint8_t* p, int32_t value) { WriteRecordUInt32(p, static_cast<uint32_t>(value)); }
 
-int32_t GetInt32(const uint8_t* p) {
-    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                                (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24));
-}
+int32_t GetInt32(const uint8_t* p) { return static_cast<int32_t>(ReadRecordUInt32(p)); }
 
 }  // namespace
 
