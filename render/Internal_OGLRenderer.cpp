@@ -123,7 +123,7 @@ OGLRenderer::OGLRenderer(const DisplaySettings& settings) : settings_(settings) 
 
     context_ = new (CORE_HERE) RenderingContext(window, format);
     context_->MakeCurrent(window);
-    adapter_->DescribeCurrentContext();
+    adapter_->DescribeCurrentContext(context_->GetExtensions().windowSystem);
 
     FillExtensions();
     if (std::find(glExtensions_.begin(), glExtensions_.end(), "GL_ARB_multitexture") != glExtensions_.end()) {

@@ -144,11 +144,9 @@ Adapter::Adapter() {
     desktop_ = DisplayModes::GetCurrentDisplayMode();
 }
 
-void Adapter::DescribeCurrentContext() {
+void Adapter::DescribeCurrentContext(const std::vector<std::string>& windowSystemExtensions) {
     if (!pixelFormats_.empty() || !SDL_GL_GetCurrentContext()) return;
-    OpenGLExtensions extensions;
-    extensions.Fill();
-    extensions_ = extensions.windowSystem;
+    extensions_ = windowSystemExtensions;
     swapControl_ = std::find(extensions_.begin(), extensions_.end(), "WGL_EXT_swap_control") != extensions_.end();
     PixelFormatDescription format = DescribeCurrentFormat();
     multisampling_ = format.multisampling;

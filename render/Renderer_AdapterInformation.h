@@ -100,8 +100,9 @@ public:
     static constexpr int32_t kWindowPixelFormat = 1;
     int32_t ChoosePixelFormat(const PixelFormatDescription& requirement);
     // Describes the format, the swap control and the multisampling of the
-    // current OpenGL context (the first call that finds one).
-    void DescribeCurrentContext();
+    // current OpenGL context from it and its window-system extension list
+    // (the first call that finds one).
+    void DescribeCurrentContext(const std::vector<std::string>& windowSystemExtensions);
 
     bool IsSwapControlAvailable() const { return swapControl_; }
     bool IsMultisamplingAvailable() const { return multisampling_; }
