@@ -2,55 +2,61 @@
 
 namespace Collision2D {
 
+namespace {
+// The index range of each kind with a base: [base, end), in index order.
+struct KindRange {
+    int32_t kind;
+    uint32_t base;
+    uint32_t end;
+};
+
+constexpr KindRange kRanges[] = {
+    {kKindStaticCircle, kStaticCircleBase, kStaticLineSegmentBase},
+    {kKindStaticLineSegment, kStaticLineSegmentBase, kReserved4Base},
+    {kKindReserved4, kReserved4Base, kReserved5Base},
+    {kKindReserved5, kReserved5Base, kTileMapBase},
+    {kKindTileMap, kTileMapBase, kDynamicObjectBase},
+    {kKindDynamicObject, kDynamicObjectBase, kMaxIndex + 1},
+};
+
+const KindRange* RangeOfKind(int32_t kind) {
+    for (const KindRange& r : kRanges)
+        if (r.kind == kind) return &r;
+    return nullptr;
+}
+}  // namespace
+
 bool CollisionId::BaseOfKind(int32_t kind, uint32_t& base) {
-    switch (kind) {
-    case kKindStaticCircle: base = kStaticCircleBase; return true;
-    case kKindStaticLineSegment: base = kStaticLineSegmentBase; return true;
-    case kKindReserved4: base = kReserved4Base; return true;
-    case kKindReserved5: base = kReserved5Base; return true;
-    case kKindTileMap: base = kTileMapBase; return true;
-    case kKindDynamicObject: base = kDynamicObjectBase; return true;
-    default: return false;
-    }
+    const KindRange* r = RangeOfKind(kind);
+    if (!r) return false;
+    base = r->base;
+    return true;
+}
+
+int32_t CollisionId::MaxSlot(int32_t kind) {
+    const KindRange* r = RangeOfKind(kind);
+    return r ? static_cast<int32_t>(r->end - r->base - 1) : 0;
 }
 
 bool CollisionId::Decode(uint32_t index, int32_t& kind, int32_t& slot) {
     index &= 0xFFFF;
-    uint32_t base;
-    if (index < kStaticCircleBase) {
-        kind = kKindNone;
-        slot = 0;
-        return false;
+    for (const KindRange& r : kRanges) {
+        if (index >= r.base && index < r.end) {
+            kind = r.kind;
+            slot = static_cast<int32_t>(index - r.base);
+            return true;
+        }
     }
-    if (index < kStaticLineSegmentBase) {
-        kind = kKindStaticCircle;
-        base = kStaticCircleBase;
-    } else if (index < kReserved4Base) {
-        kind = kKindStaticLineSegment;
-        base = kStaticLineSegmentBase;
-    } else if (index < kReserved5Base) {
-        kind = kKindReserved4;
-        base = kReserved4Base;
-    } else if (index < kTileMapBase) {
-        kind = kKindReserved5;
-        base = kReserved5Base;
-    } else if (index < kDynamicObjectBase) {
-        kind = kKindTileMap;
-        base = kTileMapBase;
-    } else {
-        kind = kKindDynamicObject;
-        base = kDynamicObjectBase;
-    }
-    slot = static_cast<int32_t>(index - base);
-    return true;
+    kind = kKindNone;
+    slot = 0;
+    return false;
 }
 
 bool CollisionId::TryPack(int32_t kind, int32_t slot, uint8_t layer, uint8_t z, uint32_t& id) {
     id = 0;
-    uint32_t base;
-    if (!BaseOfKind(kind, base) || slot < 1) return false;
-    if (static_cast<uint32_t>(slot) > kMaxIndex - base) return false;
-    id = Pack(base + static_cast<uint32_t>(slot), layer, z);
+    const KindRange* r = RangeOfKind(kind);
+    if (!r || slot < 1 || slot > MaxSlot(kind)) return false;
+    id = Pack(r->base + static_cast<uint32_t>(slot), layer, z);
     return true;
 }
 

@@ -50,8 +50,13 @@ public:
     // treat it as nothing.
     static bool Decode(uint32_t index, int32_t& kind, int32_t& slot);
 
+    // Highest slot of a kind whose index stays in the kind's range (below the
+    // next kind's base, or within 16 bits); 0 for a kind without a base.
+    static int32_t MaxSlot(int32_t kind);
+
     // Packs the id of `slot` of `kind`. Refuses (false, id 0) a slot below 1,
-    // a kind without a base, and a slot whose index would not fit in 16 bits.
+    // a kind without a base, and a slot above MaxSlot(kind), whose index
+    // would name another kind or not fit in 16 bits.
     static bool TryPack(int32_t kind, int32_t slot, uint8_t layer, uint8_t z, uint32_t& id);
 };
 

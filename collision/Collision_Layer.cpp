@@ -14,12 +14,6 @@ namespace {
 
 uint8_t g_layerCounter = 0;
 
-// Highest slot of each kind whose index still lies in the kind's range.
-constexpr int32_t kMaxCircleSlot = static_cast<int32_t>(kStaticLineSegmentBase - kStaticCircleBase - 1);
-constexpr int32_t kMaxSegmentSlot = static_cast<int32_t>(kReserved4Base - kStaticLineSegmentBase - 1);
-constexpr int32_t kMaxTileMapSlot = static_cast<int32_t>(kDynamicObjectBase - kTileMapBase - 1);
-constexpr int32_t kMaxDynamicSlot = static_cast<int32_t>(kMaxIndex - kDynamicObjectBase);
-
 // Largest slot table a saved record may ask for.
 constexpr int32_t kMaxLoadedCapacity = 1 << 20;
 // Lower bounds of the saved records, used to bound counts by the bytes left.
@@ -28,9 +22,14 @@ constexpr std::size_t kMinCircleRecord = 4 + 12 + 4 + 4 + 4 + 1 + 1;
 constexpr std::size_t kMinSegmentRecord = 4 + 16 + 4 + 4 + 4 + 1 + 1;
 constexpr std::size_t kMinTileMapRecord = 4 + 4 + 4 + 16 + 8 + 1 + 6 * 4;
 
-uint32_t PackSlot(uint32_t base, int32_t slot, int32_t maxSlot, uint8_t layer, uint8_t z) {
-    if (slot < 1 || slot > maxSlot) return 0;
-    return CollisionId::Pack(base + static_cast<uint32_t>(slot), layer, z);
+// True when a table's next new slot (its count) still gets an id.
+bool HasSlotFor(int32_t kind, int32_t count) { return count <= CollisionId::MaxSlot(kind); }
+
+// The id of a stored object; 0 when its slot has none.
+uint32_t IdOf(int32_t kind, int32_t slot, uint8_t layer, uint8_t z) {
+    uint32_t id;
+    CollisionId::TryPack(kind, slot, layer, z, id);
+    return id;
 }
 
 template <class T>
@@ -169,32 +168,32 @@ uint32_t CollisionLayer::AddObject(MainCollisionObject* object, const Math::Vect
     if (!object) return 0;
     switch (object->kind) {
     case kKindDynamicObject: {
-        if (freeDynamicSlots.empty() && dynamicCount > kMaxDynamicSlot) return 0;
+        if (freeDynamicSlots.empty() && !HasSlotFor(kKindDynamicObject, dynamicCount)) return 0;
         auto* dynamic = static_cast<DynamicObject*>(object);
         const int32_t slot = StoreDynamic(dynamic);
         dynamic->SetPosition(position);
-        return PackSlot(kDynamicObjectBase, slot, kMaxDynamicSlot, layerIndex, dynamic->z);
+        return IdOf(kKindDynamicObject, slot, layerIndex, dynamic->z);
     }
     case kKindStaticCircle: {
-        if (circleCount > kMaxCircleSlot) return 0;
+        if (!HasSlotFor(kKindStaticCircle, circleCount)) return 0;
         auto* circle = static_cast<StaticCollisionCircle*>(object);
         const int32_t slot = Store(circles, circleCount, kStaticStep, circle);
         RegisterCircle(slot);
-        return PackSlot(kStaticCircleBase, slot, kMaxCircleSlot, layerIndex, circle->z);
+        return IdOf(kKindStaticCircle, slot, layerIndex, circle->z);
     }
     case kKindStaticLineSegment: {
-        if (segmentCount > kMaxSegmentSlot) return 0;
+        if (!HasSlotFor(kKindStaticLineSegment, segmentCount)) return 0;
         auto* segment = static_cast<StaticCollisionLineSegment*>(object);
         const int32_t slot = Store(lineSegments, segmentCount, kStaticStep, segment);
         RegisterLineSegment(slot);
-        return PackSlot(kStaticLineSegmentBase, slot, kMaxSegmentSlot, layerIndex, segment->z);
+        return IdOf(kKindStaticLineSegment, slot, layerIndex, segment->z);
     }
     case kKindTileMap: {
-        if (tileMapCount > kMaxTileMapSlot) return 0;
+        if (!HasSlotFor(kKindTileMap, tileMapCount)) return 0;
         auto* map = static_cast<TileMap*>(object);
         const int32_t slot = Store(tileMaps, tileMapCount, kStaticStep, map);
         map->SetPosition(position);
-        return PackSlot(kTileMapBase, slot, kMaxTileMapSlot, layerIndex, map->z);
+        return IdOf(kKindTileMap, slot, layerIndex, map->z);
     }
     default: return 0;  // kinds 1, 4, 5 and unknown kinds are not stored
     }
@@ -207,37 +206,37 @@ uint32_t CollisionLayer::CloneObject(uint32_t index, const Math::Vector2D& posit
     case kKindDynamicObject: {
         const DynamicObject* source = GetDynamicObject(slot);
         if (!source) return 0;
-        if (freeDynamicSlots.empty() && dynamicCount > kMaxDynamicSlot) return 0;
+        if (freeDynamicSlots.empty() && !HasSlotFor(kKindDynamicObject, dynamicCount)) return 0;
         DynamicObject* copy = source->Clone();
         const int32_t newSlot = StoreDynamic(copy);
         copy->SetPosition(position);
         copy->SetUserId(userId);
-        return PackSlot(kDynamicObjectBase, newSlot, kMaxDynamicSlot, layerIndex, copy->z);
+        return IdOf(kKindDynamicObject, newSlot, layerIndex, copy->z);
     }
     case kKindStaticCircle: {
         const StaticCollisionCircle* source = GetStaticCircle(slot);
-        if (!source || circleCount > kMaxCircleSlot) return 0;
+        if (!source || !HasSlotFor(kKindStaticCircle, circleCount)) return 0;
         auto* copy = new (CORE_HERE) StaticCollisionCircle(*source);
         const int32_t newSlot = Store(circles, circleCount, kStaticStep, copy);
         RegisterCircle(newSlot);
-        return PackSlot(kStaticCircleBase, newSlot, kMaxCircleSlot, layerIndex, copy->z);
+        return IdOf(kKindStaticCircle, newSlot, layerIndex, copy->z);
     }
     case kKindStaticLineSegment: {
         const StaticCollisionLineSegment* source = GetStaticLineSegment(slot);
-        if (!source || segmentCount > kMaxSegmentSlot) return 0;
+        if (!source || !HasSlotFor(kKindStaticLineSegment, segmentCount)) return 0;
         auto* copy = new (CORE_HERE) StaticCollisionLineSegment(*source);
         const int32_t newSlot = Store(lineSegments, segmentCount, kStaticStep, copy);
         RegisterLineSegment(newSlot);
-        return PackSlot(kStaticLineSegmentBase, newSlot, kMaxSegmentSlot, layerIndex, copy->z);
+        return IdOf(kKindStaticLineSegment, newSlot, layerIndex, copy->z);
     }
     case kKindTileMap: {
         const TileMap* source = GetTileMap(slot);
-        if (!source || tileMapCount > kMaxTileMapSlot) return 0;
+        if (!source || !HasSlotFor(kKindTileMap, tileMapCount)) return 0;
         auto* copy = new (CORE_HERE) TileMap(*source);
         const int32_t newSlot = Store(tileMaps, tileMapCount, kStaticStep, copy);
         copy->SetPosition(position);
         copy->SetUserId(userId);
-        return PackSlot(kTileMapBase, newSlot, kMaxTileMapSlot, layerIndex, copy->z);
+        return IdOf(kKindTileMap, newSlot, layerIndex, copy->z);
     }
     default:
         // The reserved kinds clone nothing; slot 0 of them gives 0 as well.

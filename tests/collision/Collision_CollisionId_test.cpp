@@ -73,3 +73,28 @@ TEST(CollisionId, TryPackRefusesSlotsOutsideSixteenBits) {
     EXPECT_FALSE(CollisionId::TryPack(kKindDynamicObject, -1, 0, 0, id));
     EXPECT_FALSE(CollisionId::TryPack(1, 1, 0, 0, id));
 }
+
+// A packed slot decodes back to its kind and slot: slots past the kind's
+// range (which would name the next kind) are refused.
+TEST(CollisionId, TryPackKeepsEachSlotInItsKindsRange) {
+    struct Case {
+        int32_t kind;
+        int32_t maxSlot;
+    } cases[] = {
+        {kKindStaticCircle, 2999}, {kKindStaticLineSegment, 2999}, {kKindReserved4, 999},
+        {kKindReserved5, 999},     {kKindTileMap, 999},            {kKindDynamicObject, 56000},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CollisionId::MaxSlot(c.kind), c.maxSlot) << c.kind;
+        uint32_t id = 0;
+        ASSERT_TRUE(CollisionId::TryPack(c.kind, c.maxSlot, 4, 5, id)) << c.kind;
+        int32_t kind = -1, slot = -1;
+        EXPECT_TRUE(CollisionId::Decode(CollisionId::IndexOf(id), kind, slot));
+        EXPECT_EQ(kind, c.kind);
+        EXPECT_EQ(slot, c.maxSlot);
+        EXPECT_FALSE(CollisionId::TryPack(c.kind, c.maxSlot + 1, 4, 5, id)) << c.kind;
+        EXPECT_EQ(id, 0u);
+    }
+    EXPECT_EQ(CollisionId::MaxSlot(kKindNone), 0);
+    EXPECT_EQ(CollisionId::MaxSlot(1), 0);
+}
