@@ -5,6 +5,7 @@
 
 #include "Collision_CollisionActor.h"
 #include "Core_File.h"
+#include "SavedBytes.h"
 
 using namespace Collision2D;
 using Math::Vector2D;
@@ -190,7 +191,7 @@ TEST(CollisionActor, DamagedCountsStopTheLoad) {
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> bytes = good.Bytes();
-        for (int i = 0; i < 4; ++i) bytes[c.offset + i] = static_cast<uint8_t>(static_cast<uint32_t>(c.value) >> (8 * i));
+        saved_bytes::SetInt32(bytes, c.offset, c.value);
         Core::MemoryFile file(bytes.data(), bytes.size());
         ActorGuard loaded{new CollisionActor()};
         loaded.actor->Load(file);

@@ -439,7 +439,7 @@ TEST(CollisionBuffer, DamagedCountsFailTheLoad) {
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> bytes = good.Bytes();
-        for (int i = 0; i < 4; ++i) bytes[c.offset + i] = static_cast<uint8_t>(static_cast<uint32_t>(c.value) >> (8 * i));
+        saved_bytes::SetInt32(bytes, c.offset, c.value);
         Core::MemoryFile file(bytes.data(), bytes.size());
         CollisionBuffer back;
         back.Load(file);
@@ -468,7 +468,7 @@ TEST(CollisionBuffer, DamagedInnerCountsFailTheLoad) {
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> bytes = good.Bytes();
-        for (int i = 0; i < 4; ++i) bytes[c.offset + i] = static_cast<uint8_t>(static_cast<uint32_t>(c.value) >> (8 * i));
+        saved_bytes::SetInt32(bytes, c.offset, c.value);
         Core::MemoryFile file(bytes.data(), bytes.size());
         DGEO_C back;
         back.Load(file);
@@ -489,7 +489,7 @@ TEST(CollisionBuffer, DamagedInnerCountsFailTheLoad) {
     };
     for (const Case& c : tcases) {
         std::vector<uint8_t> bytes = tgood.Bytes();
-        for (int i = 0; i < 4; ++i) bytes[c.offset + i] = static_cast<uint8_t>(static_cast<uint32_t>(c.value) >> (8 * i));
+        saved_bytes::SetInt32(bytes, c.offset, c.value);
         Core::MemoryFile file(bytes.data(), bytes.size());
         TMAP_C back;
         back.Load(file);

@@ -209,9 +209,9 @@ TEST(DynamicObject, DamagedRecordFailsTheLoad) {
     for (const Case& c : cases) {
         std::vector<uint8_t> bytes = good.Bytes();
         if (std::string(c.what) == "candidate count beyond the bytes") {
-            for (int i = 0; i < 4; ++i) bytes[400 + i] = static_cast<uint8_t>(static_cast<uint32_t>(900) >> (8 * i));
+            saved_bytes::SetInt32(bytes, 400, 900);
         }
-        for (int i = 0; i < 4; ++i) bytes[c.offset + i] = static_cast<uint8_t>(static_cast<uint32_t>(c.value) >> (8 * i));
+        saved_bytes::SetInt32(bytes, c.offset, c.value);
         Core::MemoryFile file(bytes.data(), bytes.size());
         DynamicObject back(DynamicObject::ForLoad);
         back.Load(file);

@@ -516,7 +516,7 @@ TEST(CollisionEngineRecord, DamagedRecordsFailWithoutHarm) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<uint8_t> bytes = good;
-        for (int i = 0; i < 4; ++i) bytes[c.at + i] = static_cast<uint8_t>(static_cast<uint32_t>(c.value) >> (8 * i));
+        saved_bytes::SetInt32(bytes, c.at, c.value);
         CollisionEngine loaded;
         Core::MemoryFile in(bytes.data(), bytes.size());
         loaded.Load(in);

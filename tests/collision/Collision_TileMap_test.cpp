@@ -8,6 +8,7 @@
 
 #include "Collision_TileMap.h"
 #include "Core_File.h"
+#include "SavedBytes.h"
 
 using namespace Collision2D;
 using Math::Vector2D;
@@ -419,7 +420,7 @@ TEST(TileMapRecord, DamagedCountsFailTheFileWithoutLargeAllocations) {
         std::vector<uint8_t> bytes(file.GetData(), file.GetData() + file.GetSize());
         if (c.keep) bytes.resize(c.keep);
         if (c.at)
-            for (int i = 0; i < 4; ++i) bytes[c.at + i] = static_cast<uint8_t>(static_cast<uint32_t>(c.value) >> (8 * i));
+            saved_bytes::SetInt32(bytes, c.at, c.value);
         Core::MemoryFile in(bytes.data(), bytes.size());
         TileMap loaded;
         loaded.Load(in);

@@ -2,6 +2,7 @@
 
 #include "Collision_Utilities.h"
 #include "Core_File.h"
+#include "SavedBytes.h"
 
 using namespace Collision2D;
 
@@ -196,7 +197,7 @@ TEST(PartitionGrid, AHugeSavedCapacityIsTrimmedNotRefused) {
     std::vector<uint8_t> bytes = file.Bytes();
     const std::size_t segmentCapacity = 28 + 16;  // after two empty lists
     const int32_t huge = 5000000;
-    for (int i = 0; i < 4; ++i) bytes[segmentCapacity + i] = static_cast<uint8_t>(huge >> (8 * i));
+    saved_bytes::SetInt32(bytes, segmentCapacity, huge);
     Core::MemoryFile in(bytes.data(), bytes.size());
     PartitionGrid back;
     back.Read(in);
@@ -228,7 +229,7 @@ TEST(PartitionGrid, DamagedRecordsFailWithoutCells) {
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> bytes = good.Bytes();
-        for (int i = 0; i < 4; ++i) bytes[c.offset + i] = static_cast<uint8_t>(static_cast<uint32_t>(c.value) >> (8 * i));
+        saved_bytes::SetInt32(bytes, c.offset, c.value);
         Core::MemoryFile file(bytes.data(), bytes.size());
         PartitionGrid back;
         back.Read(file);

@@ -1,15 +1,18 @@
 #pragma once
-// Builders of expected saved records: little-endian fields appended in order.
+// Builders of expected saved records: little-endian fields appended in order
+// (with TestFiles.h's field writers), and a field overwritten in place.
 #include <cstdint>
 #include <cstring>
 #include <vector>
+
+#include "TestFiles.h"
 
 namespace saved_bytes {
 
 struct Bytes {
     std::vector<uint8_t> v;
     Bytes& I32(int32_t x) {
-        for (int i = 0; i < 4; ++i) v.push_back(static_cast<uint8_t>(static_cast<uint32_t>(x) >> (8 * i)));
+        TestSupport::PutInt32(v, x);
         return *this;
     }
     Bytes& U8(uint8_t x) {
@@ -19,12 +22,18 @@ struct Bytes {
     Bytes& F(float f) {
         uint32_t bits;
         std::memcpy(&bits, &f, 4);
-        return I32(static_cast<int32_t>(bits));
+        TestSupport::PutUInt32(v, bits);
+        return *this;
     }
     Bytes& Zeros(std::size_t n) {
         v.insert(v.end(), n, 0);
         return *this;
     }
 };
+
+// The int32 field at `offset` := value (little-endian).
+inline void SetInt32(std::vector<uint8_t>& bytes, std::size_t offset, int32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i));
+}
 
 }  // namespace saved_bytes
