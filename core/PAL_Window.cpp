@@ -39,15 +39,6 @@ bool EnsureEvents() {
     return SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
 }
 
-bool EnsureVideo() {
-    if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
-    QuitSdlAtExit();
-    // Closing the last window asks the application (its close callback may
-    // veto); it never quits behind the application's back.
-    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-}
-
 void ApplyGLSettings(const GLSettings& s, bool multisample) {
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, s.redBits);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, s.greenBits);
@@ -69,6 +60,15 @@ void Borders(SDL_Window* w, int& top, int& left) {
 }
 
 }  // namespace
+
+bool EnsureVideo() {
+    if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+    QuitSdlAtExit();
+    // Closing the last window asks the application (its close callback may
+    // veto); it never quits behind the application's back.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
 
 void SetGLSettings(const GLSettings& settings) { g_glSettings = settings; }
 const GLSettings& GetGLSettings() { return g_glSettings; }

@@ -9,6 +9,9 @@ struct SDL_Surface;
 
 namespace PAL {
 
+// Starts SDL's video subsystem once (shut down at exit); false when it fails.
+bool EnsureVideo();
+
 // Framebuffer attributes every window is created with (X11 fixes the pixel
 // format when the window is made). The renderer fills them before it creates
 // its window.

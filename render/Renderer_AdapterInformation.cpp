@@ -3,10 +3,10 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
 #include "PAL_System.h"
+#include "PAL_Window.h"
 
 namespace Renderer {
 
@@ -29,17 +29,6 @@ void Load(F& slot, const char* name) {
 }
 
 // The video subsystem, as the platform window starts it.
-bool EnsureVideo() {
-    if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
-    static bool quitAtExit = false;
-    if (!quitAtExit) {
-        quitAtExit = true;
-        std::atexit(&SDL_Quit);
-    }
-    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-}
-
 // The format of the current context's window.
 PixelFormatDescription DescribeCurrentFormat() {
     PixelFormatDescription d;
@@ -139,7 +128,7 @@ std::vector<int32_t> DisplayModes::GetRefreshRates(int32_t colorBits, const Reso
 
 Adapter::Adapter() {
     g_adapter = this;
-    EnsureVideo();
+    PAL::EnsureVideo();
     modes_ = DisplayModes::FromSystem();
     desktop_ = DisplayModes::GetCurrentDisplayMode();
 }
