@@ -137,10 +137,10 @@ private:
     struct End {
         const Crossing& crossing;
         bool ofMover;
-        Math::Vector2D end;
+        const Math::Vector2D& end;
     };
 
-    static Math::Vector2D PointOf(const End& e) { return e.ofMover ? e.crossing.point : e.end; }
+    static const Math::Vector2D& PointOf(const End& e) { return e.ofMover ? e.crossing.point : e.end; }
     static float FractionOf(const End& e) { return Ratio(e.crossing.distance, e.crossing.length); }
 
     Contact Single(const End& e) const {
@@ -156,6 +156,7 @@ private:
     // distances (within the tolerance) give one entry with both points at
     // the leader's fraction and penetration.
     void Resolve(const Crossing& c1, const Crossing& c2, const Crossing& c3, const Crossing& c4) {
+        if (!c1.set && !c2.set && !c3.set && !c4.set) return;
         const End ends[4] = {{c1, true, mover.a}, {c2, true, mover.b}, {c4, false, target.pointA},
                              {c3, false, target.pointB}};
         const End* lead = nullptr;
