@@ -159,6 +159,9 @@ public:
     // p in object coordinates to world coordinates at the fraction t of the
     // step (PoseAt(t) applied).
     Math::Vector2D TransformAt(const Math::Vector2D& p, float t) const;
+    // The record's contact position and orientation := the pose at the
+    // fraction t of the step.
+    void WritePoseAt(COLLISION_C& record, float t) const;
     // v turned by s x orientation delta, then moved by s x position delta.
     Math::Vector2D ApplyMotion(const Math::Vector2D& v, float s) const;
     // v turned by -s x orientation delta, then moved by -s x position delta.

@@ -108,6 +108,11 @@ Math::Matrix3x3 DynamicObject::MotionBy(float s) const {
 
 Math::Vector2D DynamicObject::TransformAt(const Math::Vector2D& p, float t) const { return Apply(PoseAt(t), p); }
 
+void DynamicObject::WritePoseAt(COLLISION_C& record, float t) const {
+    record.contactPosition = TransformAt(Math::Vector2D(), t);
+    record.contactOrientation = oldOrientation + t * orientationDelta;
+}
+
 Math::Vector2D DynamicObject::ApplyMotion(const Math::Vector2D& v, float s) const { return Apply(MotionBy(s), v); }
 
 Math::Vector2D DynamicObject::ApplyReverseMotion(const Math::Vector2D& v, float s) const {

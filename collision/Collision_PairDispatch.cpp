@@ -9,11 +9,6 @@ namespace Collision2D {
 
 namespace {
 
-void SetPoseAt(const DynamicObject& object, COLLISION_C& record, float t) {
-    record.contactPosition = object.TransformAt(Math::Vector2D(), t);
-    record.contactOrientation = object.oldOrientation + t * object.orientationDelta;
-}
-
 // Names each object in the other's current DGEO_C and advances both
 // buffers (this object's first).
 void CompleteGeometryRecords(DynamicObject& a, DynamicObject& b, uint8_t layerIndex) {
@@ -84,13 +79,13 @@ void DynamicObject::TestGeometryPair(DynamicObject* other, uint8_t layerIndex) {
             DGEO_C& rb = b.collisionBuffer.CurrentDGEO_C();
             if (hitA) {
                 const float t = (i - 1.0f) * step + step * fractionA;
-                SetPoseAt(a, ra, t);
-                if (!hitB) SetPoseAt(b, rb, t);
+                a.WritePoseAt(ra, t);
+                if (!hitB) b.WritePoseAt(rb, t);
             }
             if (hitB) {
                 const float t = (i - 1.0f) * step + step * fractionB;
-                SetPoseAt(b, rb, t);
-                if (!hitA) SetPoseAt(a, ra, t);
+                b.WritePoseAt(rb, t);
+                if (!hitA) a.WritePoseAt(ra, t);
             }
             CompleteGeometryRecords(a, b, layerIndex);
             return;
@@ -111,7 +106,7 @@ void DynamicObject::TestGeometryPair(DynamicObject* other, uint8_t layerIndex) {
             hit = a.TestCirclesOneMoving(&b, layerIndex, step, i, &fraction) || hit;
             if (!hit) continue;
 
-            SetPoseAt(a, a.collisionBuffer.CurrentDGEO_C(), (i - 1.0f) * step + step * fraction);
+            a.WritePoseAt(a.collisionBuffer.CurrentDGEO_C(), (i - 1.0f) * step + step * fraction);
             DGEO_C& rb = b.collisionBuffer.CurrentDGEO_C();
             rb.contactPosition = b.oldPosition;
             rb.contactOrientation = b.oldOrientation;

@@ -196,8 +196,7 @@ void SweepSubSteps(StaticSweep& sweep, const VyxRect& bounds, ShapeContact_C& en
         sweep.Leave(i);
         entry.id = static_cast<int32_t>(CollisionId::Pack(target.index, layerIndex, target.z));
         const float t = (static_cast<float>(i) - 1.0f) * sweep.Step() + sweep.Step() * sink.fraction;
-        entry.contactPosition = object.TransformAt(Math::Vector2D(), t);
-        entry.contactOrientation = object.oldOrientation + t * object.orientationDelta;
+        object.WritePoseAt(entry, t);
         entry.userId = static_cast<uint32_t>(target.shapeUserId);
         entry.ownerUserId = target.ownerUserId;
         (object.collisionBuffer.*next)();
