@@ -172,8 +172,8 @@ void CollisionEngine::Save(Core::File& file) const {
 
 void CollisionEngine::Load(Core::File& file) {
     const int32_t count = file.ReadInt32();
-    if (file.HasFailed() || count <= 0) return;
-    if (count > kMaxLayers || static_cast<uint64_t>(count) > file.BytesLeft() / kMinLayerRecord) {
+    if (file.HasFailed() || count == 0) return;
+    if (count < 0 || count > kMaxLayers || static_cast<uint64_t>(count) > file.BytesLeft() / kMinLayerRecord) {
         file.SetFailed();
         return;
     }

@@ -506,6 +506,7 @@ TEST(CollisionEngineRecord, DamagedRecordsFailWithoutHarm) {
         int32_t value;
     } cases[] = {
         {"layer count beyond the bytes", 0, 1000},
+        {"negative layer count", 0, -1},
         {"free slot outside the table", 8, 7},
         {"free slot 0", 8, 0},
         {"free list longer than the bytes", 4, 0x10000000},
