@@ -2,5 +2,5 @@
 # nothing, and of whole frames of N animated sprites on the OpenGL renderer.
 if(TARGET render)
   amble_bench(render_queue SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/render/RenderQueue_bench.cpp LIBS render core)
-  target_include_directories(bench_render_queue PRIVATE ${CMAKE_SOURCE_DIR}/tests/render)
+  target_include_directories(bench_render_queue PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
 endif()

@@ -1,13 +1,13 @@
 // Script tables of collision frames, animations and actors.
 #include "Collision_CollisionActor.h"
-#include "Collision_ScriptSupport.h"
+#include "Lua_Arguments.h"
 #include "Lua_MethodTable.h"
 #include "Lua_Script.h"
 
 namespace Collision2D {
 
-using ScriptSupport::CheckInteger;
-using ScriptSupport::ToFlag;
+using Script::CheckInteger;
+using Script::ToFlag;
 
 void CollisionFrame::PushToScript(lua_State* state) { Core::PushUserdata(state, this, "CollisionFrame"); }
 void CollisionAnimation::PushToScript(lua_State* state) { Core::PushUserdata(state, this, "CollisionAnimation"); }

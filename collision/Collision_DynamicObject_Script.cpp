@@ -1,15 +1,15 @@
 // The 25 script methods of "DynamicObject". Arguments start at stack
 // position 1; a method given fewer arguments than it needs does nothing.
 #include "Collision_DynamicObject.h"
-#include "Collision_ScriptSupport.h"
+#include "Lua_Arguments.h"
 #include "Lua_MethodTable.h"
 #include "Lua_Script.h"
 
 namespace Collision2D {
 
-using ScriptSupport::CheckInteger;
-using ScriptSupport::HasArguments;
-using ScriptSupport::ToFlag;
+using Script::CheckInteger;
+using Script::HasArguments;
+using Script::ToFlag;
 
 void DynamicObject::PushToScript(lua_State* state) { Core::PushUserdata(state, this, "DynamicObject"); }
 

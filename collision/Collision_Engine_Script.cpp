@@ -9,7 +9,7 @@
 // does nothing.
 #include "Collision_CollisionId.h"
 #include "Collision_Engine.h"
-#include "Collision_ScriptSupport.h"
+#include "Lua_Arguments.h"
 #include "Lua_MethodTable.h"
 
 namespace Collision2D {
@@ -19,10 +19,10 @@ void CollisionLayer::PushToScript(lua_State* state) { Core::PushUserdata(state, 
 
 namespace {
 
-using ScriptSupport::CheckBits;
-using ScriptSupport::ToFlag;
+using Script::CheckBits;
+using Script::ToFlag;
 
-bool Has(lua_State* state, int count) { return ScriptSupport::HasArguments(state, count); }
+bool Has(lua_State* state, int count) { return Script::HasArguments(state, count); }
 int32_t CheckInt(lua_State* state, int index) { return static_cast<int32_t>(CheckBits(state, index)); }
 uint8_t CheckByte(lua_State* state, int index) { return static_cast<uint8_t>(CheckBits(state, index) & 0xFF); }
 

@@ -1,12 +1,12 @@
 // Script tables of the static and dynamic geometric collision objects.
 #include "Collision_GeometricCollision.h"
-#include "Collision_ScriptSupport.h"
+#include "Lua_Arguments.h"
 #include "Lua_MethodTable.h"
 #include "Lua_Script.h"
 
 namespace Collision2D {
 
-using ScriptSupport::CheckInteger;
+using Script::CheckInteger;
 
 void StaticCollisionCircle::PushToScript(lua_State* state) { Core::PushUserdata(state, this, "StaticCollisionCircle"); }
 void StaticCollisionLineSegment::PushToScript(lua_State* state) {

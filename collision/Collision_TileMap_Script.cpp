@@ -3,7 +3,7 @@
 // arguments than it needs does nothing and returns nothing. The PushToScript
 // functions live here so that every user of these classes links the tables.
 #include "Collision_DynamicObject.h"
-#include "Collision_ScriptSupport.h"
+#include "Lua_Arguments.h"
 #include "Collision_TileMap.h"
 #include "Lua_MethodTable.h"
 #include "Lua_Script.h"
@@ -16,7 +16,7 @@ void Cell::PushToScript(lua_State* state) { Core::PushUserdata(state, this, "Cel
 
 namespace {
 
-bool Has(lua_State* state, int count) { return ScriptSupport::HasArguments(state, count); }
+bool Has(lua_State* state, int count) { return Script::HasArguments(state, count); }
 
 // A number truncated toward zero to an int32 (saturated; NaN gives 0).
 int32_t CheckInt(lua_State* state, int index) { return TruncToInt(luaL_checknumber(state, index)); }

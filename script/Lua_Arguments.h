@@ -1,12 +1,12 @@
 #pragma once
-// Argument helpers shared by the collision script methods.
+// Argument helpers shared by the script methods of every subsystem: numbers
+// to integers without undefined conversions, flags and argument counts.
 #include <lua.hpp>
 
 #include <cmath>
 #include <cstdint>
 
-namespace Collision2D {
-namespace ScriptSupport {
+namespace Script {
 
 // A number truncated toward zero to a 32-bit integer; values outside the
 // range wrap modulo 2^32 and NaN gives 0, never an undefined conversion.
@@ -37,5 +37,4 @@ inline bool HasArguments(lua_State* state, int count) { return lua_gettop(state)
 // Only nil and false are false.
 inline bool ToFlag(lua_State* state, int index) { return lua_toboolean(state, index) != 0; }
 
-}  // namespace ScriptSupport
-}  // namespace Collision2D
+}  // namespace Script
