@@ -8,7 +8,13 @@
 #include <sanitizer/asan_interface.h>
 #define AMBLE_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
 #define AMBLE_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
+// Sanitizer builds give every engine allocation its own heap block: a pooled
+// chunk stays reachable until exit, so LeakSanitizer would never report an
+// object whose count did not reach zero, and AddressSanitizer could not tell
+// a freed block from a reused one. The pool itself keeps its own tests.
+constexpr bool kEngineBlocksOnHeap = true;
 #else
+constexpr bool kEngineBlocksOnHeap = false;
 #define AMBLE_POISON(p, n) ((void)(p), (void)(n))
 #define AMBLE_UNPOISON(p, n) ((void)(p), (void)(n))
 #endif
@@ -162,7 +168,7 @@ void* AllocateObject(std::size_t size, const char* /*file*/, int /*line*/) {
     void* p;
     {
         ScopedMemoryLock lock;
-        p = MemoryPool::Allocate(size);
+        p = kEngineBlocksOnHeap ? std::malloc(size ? size : 1) : MemoryPool::Allocate(size);
     }
     if (!p) throw BadAllocation();
     return p;
@@ -171,7 +177,10 @@ void* AllocateObject(std::size_t size, const char* /*file*/, int /*line*/) {
 void FreeObject(void* block, std::size_t size) {
     if (!block) return;
     ScopedMemoryLock lock;
-    MemoryPool::Free(block, size);
+    if (kEngineBlocksOnHeap)
+        std::free(block);
+    else
+        MemoryPool::Free(block, size);
 }
 
 void* AllocateBytes(std::size_t size, const char* /*file*/, int /*line*/) {

@@ -55,8 +55,10 @@ public:
     static bool IsReleased();
 };
 
-// Locked engine allocation (the class operators of Core::Base use these).
-// Throw BadAllocation, with the lock released, when memory runs out.
+// Locked engine allocation (the class operators of Core::Base use these):
+// pool blocks, or one heap block each in sanitizer builds so that the
+// sanitizers see every object. Throw BadAllocation, with the lock released,
+// when memory runs out.
 void* AllocateObject(std::size_t size, const char* file = "unknown", int line = -1);
 void FreeObject(void* block, std::size_t size);
 // Locked general-purpose heap allocation for engine byte buffers.

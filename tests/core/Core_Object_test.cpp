@@ -4,6 +4,10 @@
 #include <cstring>
 #include <thread>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "Core_ClassRegistry.h"
 #include "Core_Memory.h"
 #include "Core_Object.h"
@@ -114,17 +118,39 @@ TEST(MemoryPoolDeathTest, BlocksFreedAfterThePoolIsReleasedAreLeftAlone) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            void* early = Core::AllocateObject(40);
+            void* early = Core::MemoryPool::Allocate(40);
             Core::MemoryPool::ReleaseAll();
             if (!Core::MemoryPool::IsReleased()) std::_Exit(2);
-            Core::FreeObject(early, 40);
-            void* late = Core::AllocateObject(40);  // from the heap now
+            Core::MemoryPool::Free(early, 40);
+            void* late = Core::MemoryPool::Allocate(40);  // from the heap now
             std::memset(late, 1, 40);
-            Core::FreeObject(late, 40);
+            Core::MemoryPool::Free(late, 40);
             std::_Exit(0);
         },
         testing::ExitedWithCode(0), "");
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+namespace {
+// Objects whose count never drops to zero again: the caller keeps nothing.
+__attribute__((noinline)) void LeakObjects(int count) {
+    for (int i = 0; i < count; ++i) (new Core::Object())->AddRef();
+}
+}  // namespace
+
+// In sanitizer builds every engine object is its own heap block, so a
+// reference-count leak is a leak LeakSanitizer reports, not a block of a
+// pool chunk that stays reachable until exit.
+TEST(MemoryPoolDeathTest, SanitizerBuildsReportLeakedObjects) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            LeakObjects(1000);
+            std::_Exit(__lsan_do_recoverable_leak_check() != 0 ? 3 : 0);
+        },
+        testing::ExitedWithCode(3), "detected memory leaks");
+}
+#endif
 
 TEST(Allocator, EngineContainersUseThePool) {
     Core::Vector<int> v;
