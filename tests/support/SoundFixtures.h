@@ -95,16 +95,25 @@ inline std::vector<uint8_t> PcmBytes(const std::vector<int16_t>& samples) {
     return out;
 }
 
-// Stereo frames that carry their own index: left = i + 1, right = -(i + 1)
-// (never zero, so silence and gaps show). At most 32,767 frames.
-inline std::vector<int16_t> IndexedStereo(int frames, int first = 0) {
+// Stereo frames that carry their own index i: left (i % 4096) + 1, right
+// i / 4096 + 1. Both channels are never zero (silence and gaps show) and
+// stay small, so a mixer's float rounding cannot move them.
+constexpr int kIndexLow = 4096;
+inline std::vector<int16_t> IndexedStereo(int frames) {
     std::vector<int16_t> samples;
     samples.reserve(static_cast<std::size_t>(frames) * 2);
     for (int i = 0; i < frames; ++i) {
-        samples.push_back(static_cast<int16_t>(first + i + 1));
-        samples.push_back(static_cast<int16_t>(-(first + i + 1)));
+        samples.push_back(static_cast<int16_t>(i % kIndexLow + 1));
+        samples.push_back(static_cast<int16_t>(i / kIndexLow + 1));
     }
     return samples;
+}
+// The 1-based index of an indexed frame; 0 for silence, -1 for a frame that
+// no indexed sound holds.
+inline int IndexOfFrame(int16_t left, int16_t right) {
+    if (left == 0 && right == 0) return 0;
+    if (left < 1 || left > kIndexLow || right < 1) return -1;
+    return (right - 1) * kIndexLow + left;
 }
 
 // Noise-rich music-like content: seeded pink-ish noise with a 440 Hz tone,

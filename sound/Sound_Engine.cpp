@@ -1,0 +1,519 @@
+// The sound engine: device and context, the play list and its sources, the
+// worker thread that feeds streams and loops intros, and the listener.
+#include "Sound_Engine.h"
+
+#include <pthread.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "Sound_ALCall.h"
+
+namespace Sound {
+
+namespace {
+
+std::atomic<int32_t> g_serialCounter{0};
+
+const ALenum kDistanceModels[] = {
+    AL_NONE,
+    AL_INVERSE_DISTANCE,
+    AL_INVERSE_DISTANCE_CLAMPED,
+    AL_LINEAR_DISTANCE,
+    AL_LINEAR_DISTANCE_CLAMPED,
+    AL_EXPONENT_DISTANCE,
+    AL_EXPONENT_DISTANCE_CLAMPED,
+};
+
+ALint QueryInt(ALuint source, ALenum what) {
+    ALint value = 0;
+    if (!CheckedAL([&] { alGetSourcei(source, what, &value); })) return 0;
+    return value;
+}
+
+std::string ALText(ALenum what) {
+    const ALchar* text = alGetString(what);
+    return text ? text : "";
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ sources
+
+bool SoundSource::SetPosition(const Math::Vector3D& position) {
+    if (!std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z)) return false;
+    SoundEngine::Lock lock(engine_);
+    if (!lock || !CheckedAL([&] { alSource3f(id_, AL_POSITION, position.x, position.y, position.z); })) return false;
+    position_ = position;
+    return true;
+}
+
+bool SoundSource::SetLooping(bool loop) {
+    SoundEngine::Lock lock(engine_);
+    return lock && engine_.SetLoopingLocked(*this, loop);
+}
+
+bool SoundSource::SetFloat(ALenum what, float value, float& copy) {
+    if (!std::isfinite(value)) return false;
+    SoundEngine::Lock lock(engine_);
+    if (!lock || !CheckedAL([&] { alSourcef(id_, what, value); })) return false;
+    copy = value;
+    return true;
+}
+
+bool SoundSource::SetGain(float gain) { return SetFloat(AL_GAIN, gain, gain_); }
+bool SoundSource::SetPitch(float pitch) { return SetFloat(AL_PITCH, pitch, pitch_); }
+bool SoundSource::SetReferenceDistance(float distance) {
+    return SetFloat(AL_REFERENCE_DISTANCE, distance, referenceDistance_);
+}
+
+// ------------------------------------------------------------ life cycle
+
+SoundEngine::SoundEngine() {
+    if (const ALCchar* names = alcGetString(nullptr, ALC_DEVICE_SPECIFIER)) {
+        for (const ALCchar* name = names; *name; name += std::strlen(name) + 1) deviceNames_.emplace_back(name);
+    }
+    if (const ALCchar* name = alcGetString(nullptr, ALC_DEFAULT_DEVICE_SPECIFIER)) {
+        for (std::size_t i = 0; i < deviceNames_.size(); ++i) {
+            if (deviceNames_[i] == name) {
+                defaultDevice_ = static_cast<int32_t>(i);
+                break;
+            }
+        }
+    }
+    SoundFile::AcquireOggSupport();
+}
+
+SoundEngine::~SoundEngine() {
+    StopWorker();
+    {
+        Lock lock(*this);
+        RemoveAllNodes();
+        FreeAllSoundFiles();
+    }
+    CloseDevice();
+    DestroyLocks();
+    initialized_ = false;
+    SoundFile::ReleaseOggSupport();
+}
+
+bool SoundEngine::Init(int32_t deviceIndex, int32_t periodMs) {
+    if (initialized_) return false;
+    period_ = periodMs;
+    engineMutex_ = threads_.CreateMutex(PTHREAD_MUTEX_NORMAL);
+    exitMutex_ = threads_.CreateMutex(PTHREAD_MUTEX_NORMAL);
+    exitCondition_ = threads_.CreateCondition();
+    if (!engineMutex_ || !exitMutex_ || !exitCondition_ || deviceNames_.empty()) {
+        DestroyLocks();
+        return false;
+    }
+    const bool listed = deviceIndex >= 0 && static_cast<std::size_t>(deviceIndex) < deviceNames_.size();
+    device_ = alcOpenDevice(deviceNames_[listed ? deviceIndex : defaultDevice_].c_str());
+    if (device_) context_ = alcCreateContext(device_, nullptr);
+    bool ready = context_ && alcMakeContextCurrent(context_);
+    if (ready) {
+        Lock lock(*this);
+        playList_.emplace_back(*this);
+        ready = lock && CreateALSource(playList_.back(), true, false);
+        if (!ready) playList_.pop_back();
+    }
+    ready = ready && CheckedAL([&] { alGetFloatv(AL_SPEED_OF_SOUND, &speedOfSound_); }) &&
+            SetDistanceModel(distanceModel_);
+    // The worker starts last, so a failed start never leaves it walking a
+    // list that the destructor frees.
+    workerExited_ = false;
+    if (ready) {
+        worker_ = threads_.CreateThread(&SoundEngine::WorkerMain, nullptr, this,
+                                        PAL::ThreadManager::GetPriority(PAL::ThreadManager::kNormal), false);
+        ready = worker_ != nullptr;
+    }
+    if (!ready) {
+        {
+            Lock lock(*this);
+            RemoveAllNodes();
+        }
+        CloseDevice();
+        DestroyLocks();
+        return false;
+    }
+    vendor_ = ALText(AL_VENDOR);
+    version_ = ALText(AL_VERSION);
+    renderer_ = ALText(AL_RENDERER);
+    initialized_ = true;
+    return true;
+}
+
+void SoundEngine::StopWorker() {
+    if (!worker_) return;
+    if (threads_.LockMutex(exitMutex_)) {
+        threads_.StopThread(worker_, false);
+        // The flag, not the wake-up, says that the worker is gone.
+        while (!workerExited_) threads_.WaitCondition(exitCondition_, exitMutex_);
+        threads_.UnlockMutex(exitMutex_);
+    }
+    worker_ = nullptr;
+}
+
+void SoundEngine::CloseDevice() {
+    if (context_) {
+        if (alcGetCurrentContext() == context_) alcMakeContextCurrent(nullptr);
+        alcDestroyContext(context_);
+        context_ = nullptr;
+    }
+    if (device_) {
+        alcCloseDevice(device_);
+        device_ = nullptr;
+    }
+    vendor_.clear();
+    version_.clear();
+    renderer_.clear();
+    speedOfSound_ = 0.0f;
+}
+
+void SoundEngine::DestroyLocks() {
+    threads_.DestroyCondition(exitCondition_);
+    threads_.DestroyMutex(exitMutex_);
+    threads_.DestroyMutex(engineMutex_);
+    exitCondition_ = nullptr;
+    exitMutex_ = nullptr;
+    engineMutex_ = nullptr;
+}
+
+// ------------------------------------------------------------ worker
+
+void SoundEngine::WorkerMain(PAL::Thread* thread) {
+    auto* engine = static_cast<SoundEngine*>(thread->userData);
+    const uint32_t period = engine->period_ > 0 ? static_cast<uint32_t>(engine->period_) : 1;
+    while (PAL::ThreadManager::ShouldRun(thread)) {
+        {
+            Lock lock(*engine);
+            if (lock) {
+                for (SoundSource& source : engine->playList_) engine->ServiceSource(source);
+            }
+        }
+        PAL::ThreadManager::Sleep(period, thread);
+    }
+    engine->threads_.LockMutex(engine->exitMutex_);
+    engine->workerExited_ = true;
+    engine->threads_.SignalCondition(engine->exitCondition_, false);
+    engine->threads_.UnlockMutex(engine->exitMutex_);
+}
+
+void SoundEngine::ServiceSource(SoundSource& source) {
+    switch (source.mode_) {
+        case SoundSource::kStatic: {
+            if (!source.playing_) return;
+            const ALint state = SourceState(source);
+            if (state != AL_PLAYING && state != AL_PAUSED && CheckedAL([&] { alSourceStop(source.id_); }))
+                source.playing_ = false;
+            return;
+        }
+        case SoundSource::kIntroLoop:
+            if (source.playing_ && source.loop_) ServiceIntroLoop(source);
+            return;
+        case SoundSource::kStreamed:
+            if (source.playing_) ServiceStream(source);
+            return;
+        default:
+            return;
+    }
+}
+
+void SoundEngine::ServiceIntroLoop(SoundSource& source) {
+    const ALint processed = QueryInt(source.id_, AL_BUFFERS_PROCESSED);
+    if (processed == 1) {
+        // The intro has played: from now on the looping part repeats.
+        ALuint intro = 0;
+        if (CheckedAL([&] { alSourceUnqueueBuffers(source.id_, 1, &intro); }))
+            CheckedAL([&] { alSourcei(source.id_, AL_LOOPING, AL_TRUE); });
+    } else if (processed == 2) {
+        // Both parts ended before this pass saw the first: loop the second.
+        ALuint both[2] = {0, 0};
+        const ALuint loopPart = source.file_->GetBuffers()[1];
+        if (CheckedAL([&] { alSourceUnqueueBuffers(source.id_, 2, both); }) &&
+            CheckedAL([&] { alSourceQueueBuffers(source.id_, 1, &loopPart); }) &&
+            CheckedAL([&] { alSourcei(source.id_, AL_LOOPING, AL_TRUE); }) &&
+            CheckedAL([&] { alSourcePlay(source.id_); }))
+            source.playing_ = true;
+    }
+}
+
+namespace {
+
+// Reads the file's next chunk into `buffer` and queues it; false when the
+// chunk was empty (the buffer stays out of the queue) or OpenAL refused it.
+bool QueueNextChunk(ALuint source, SoundFile& file, ALuint buffer, bool wrap) {
+    int32_t bytes = 0;
+    file.ReadChunk(bytes);
+    if (bytes == 0 && wrap) {
+        file.Rewind();
+        file.ReadChunk(bytes);
+    }
+    return bytes > 0 && file.FillBuffer(buffer, file.GetData(), static_cast<uint32_t>(bytes)) &&
+           CheckedAL([&] { alSourceQueueBuffers(source, 1, &buffer); });
+}
+
+}  // namespace
+
+void SoundEngine::ServiceStream(SoundSource& source) {
+    SoundFile& file = *source.file_;
+    const ALint processed = QueryInt(source.id_, AL_BUFFERS_PROCESSED);
+    for (ALint i = 0; i < processed; ++i) {
+        ALuint buffer = 0;
+        if (!CheckedAL([&] { alSourceUnqueueBuffers(source.id_, 1, &buffer); })) break;
+        QueueNextChunk(source.id_, file, buffer, source.loop_);
+    }
+    const ALint state = SourceState(source);
+    if (state == AL_PLAYING || state == AL_PAUSED) return;
+    // The source ran dry or stopped.
+    if (QueryInt(source.id_, AL_BUFFERS_QUEUED) > 0) {
+        source.playing_ = CheckedAL([&] { alSourcePlay(source.id_); });
+        return;
+    }
+    if (source.loop_) {
+        file.Rewind();
+        for (ALuint buffer : file.GetBuffers()) QueueNextChunk(source.id_, file, buffer, false);
+        source.playing_ = CheckedAL([&] { alSourcePlay(source.id_); });
+        return;
+    }
+    // A one-shot stream has ended: stand it ready at its start.
+    const std::vector<uint32_t>& buffers = file.GetBuffers();
+    CheckedAL([&] { alSourceQueueBuffers(source.id_, static_cast<ALsizei>(buffers.size()), buffers.data()); });
+    if (CheckedAL([&] { alSourceStop(source.id_); })) {
+        source.playing_ = false;
+        RewindLocked(source);
+    }
+}
+
+// ------------------------------------------------------------ play list (under the engine mutex)
+
+int32_t SoundEngine::SourceState(const SoundSource& source) const { return QueryInt(source.id_, AL_SOURCE_STATE); }
+
+bool SoundEngine::CreateALSource(SoundSource& source, bool relative, bool loop) {
+    if (source.created_) return false;
+    if (!CheckedAL([&] { alGenSources(1, &source.id_); })) return false;
+    if (!CheckedAL([&] { alSourcei(source.id_, AL_SOURCE_RELATIVE, relative ? AL_TRUE : AL_FALSE); }) ||
+        !SetLoopingLocked(source, loop)) {
+        alDeleteSources(1, &source.id_);
+        source.id_ = 0;
+        return false;
+    }
+    source.relative_ = relative;
+    source.serialId_ = ++g_serialCounter;
+    source.created_ = true;
+    return true;
+}
+
+bool SoundEngine::IsPastIntro(const SoundSource& source) const {
+    return source.mode_ == SoundSource::kIntroLoop && QueryInt(source.id_, AL_BUFFERS_QUEUED) == 1;
+}
+
+bool SoundEngine::SetLoopingLocked(SoundSource& source, bool loop) {
+    if (source.mode_ == SoundSource::kStatic || IsPastIntro(source)) {
+        if (!CheckedAL([&] { alSourcei(source.id_, AL_LOOPING, loop ? AL_TRUE : AL_FALSE); })) return false;
+    }
+    source.loop_ = loop;
+    return true;
+}
+
+bool SoundEngine::StopAndClear(SoundSource& source) {
+    if (!CheckedAL([&] { alSourceStop(source.id_); })) return false;
+    source.playing_ = false;
+    if (source.mode_ == SoundSource::kStreamed || source.mode_ == SoundSource::kIntroLoop) RewindLocked(source);
+    return true;
+}
+
+bool SoundEngine::Attach(SoundSource& source, SoundFile* file) {
+    StopAndClear(source);
+    if (source.file_ && !Detach(source)) return false;
+    const std::vector<uint32_t>& buffers = file->GetBuffers();
+    if (buffers.size() == 1) {
+        if (!CheckedAL([&] { alSourcei(source.id_, AL_BUFFER, static_cast<ALint>(buffers[0])); })) return false;
+        source.mode_ = SoundSource::kStatic;
+        SetLoopingLocked(source, source.loop_);
+        source.file_ = file;
+        return true;
+    }
+    if (buffers.size() > 1) {
+        // Queued sources never loop in OpenAL: the worker loops them.
+        if (!CheckedAL([&] { alSourcei(source.id_, AL_LOOPING, AL_FALSE); }) || !CheckedAL([&] {
+                alSourceQueueBuffers(source.id_, static_cast<ALsizei>(buffers.size()), buffers.data());
+            }))
+            return false;
+        source.mode_ = buffers.size() == 2 && file->GetSplitFraction() != 0.0f ? SoundSource::kIntroLoop
+                                                                               : SoundSource::kStreamed;
+        source.file_ = file;
+        return true;
+    }
+    return false;
+}
+
+bool SoundEngine::Detach(SoundSource& source) {
+    StopAndClear(source);
+    source.mode_ = SoundSource::kIdle;
+    if (!CheckedAL([&] { alSourcei(source.id_, AL_BUFFER, 0); })) return false;
+    source.file_ = nullptr;
+    return true;
+}
+
+void SoundEngine::RefillStream(SoundSource& source) {
+    SoundFile& file = *source.file_;
+    file.Rewind();
+    for (ALuint buffer : file.GetBuffers()) QueueNextChunk(source.id_, file, buffer, false);
+}
+
+bool SoundEngine::RestoreIntro(SoundSource& source) {
+    if (!CheckedAL([&] { alSourceStop(source.id_); }) ||
+        !CheckedAL([&] { alSourcei(source.id_, AL_LOOPING, AL_FALSE); }))
+        return false;
+    const ALint queued = QueryInt(source.id_, AL_BUFFERS_QUEUED);
+    if (queued == 2) return true;
+    // The worker dropped the intro: queue intro and looping part again.
+    std::vector<ALuint> out(static_cast<std::size_t>(queued), 0);
+    const std::vector<uint32_t>& buffers = source.file_->GetBuffers();
+    return (queued == 0 || CheckedAL([&] { alSourceUnqueueBuffers(source.id_, queued, out.data()); })) &&
+           CheckedAL([&] { alSourceQueueBuffers(source.id_, 2, buffers.data()); });
+}
+
+bool SoundEngine::RewindLocked(SoundSource& source) {
+    const bool wasPlaying = SourceState(source) == AL_PLAYING;
+    if (source.mode_ == SoundSource::kStreamed) {
+        if (!CheckedAL([&] { alSourceStop(source.id_); })) return false;
+        // A stopped source has played every queued buffer; one that never
+        // started has played none and stays as it is.
+        const ALint queued = QueryInt(source.id_, AL_BUFFERS_QUEUED);
+        const ALint processed = source.file_ ? QueryInt(source.id_, AL_BUFFERS_PROCESSED) : 0;
+        if (processed > 0) {
+            std::vector<ALuint> unqueued(static_cast<std::size_t>(processed), 0);
+            if (CheckedAL([&] { alSourceUnqueueBuffers(source.id_, processed, unqueued.data()); }) &&
+                processed == queued)
+                RefillStream(source);
+        }
+    } else if (source.mode_ == SoundSource::kIntroLoop && source.file_) {
+        if (!RestoreIntro(source)) return false;
+    }
+    if (!CheckedAL([&] { alSourceRewind(source.id_); })) return false;
+    if (wasPlaying) {
+        if (!CheckedAL([&] { alSourcePlay(source.id_); })) return false;
+        source.playing_ = true;
+    }
+    return true;
+}
+
+void SoundEngine::RemoveNode(std::list<SoundSource>::iterator node) {
+    Detach(*node);
+    if (node->id_ != 0) {
+        alDeleteSources(1, &node->id_);
+        node->id_ = 0;
+    }
+    playList_.erase(node);
+}
+
+void SoundEngine::RemoveAllNodes() {
+    while (!playList_.empty()) RemoveNode(playList_.begin());
+}
+
+// ------------------------------------------------------------ engine operations
+
+SoundSource* SoundEngine::Play(SoundFile* file, bool relative, bool loop) {
+    if (!file) return nullptr;
+    Lock lock(*this);
+    if (!lock) return nullptr;
+    playList_.emplace_back(*this);
+    SoundSource& source = playList_.back();
+    if (CreateALSource(source, relative, loop) && Attach(source, file)) return &source;
+    RemoveNode(std::prev(playList_.end()));
+    return nullptr;
+}
+
+bool SoundEngine::PlaySource(SoundSource* source) {
+    if (!source) return false;
+    Lock lock(*this);
+    if (!lock || SourceState(*source) == AL_PLAYING) return false;
+    if (!CheckedAL([&] { alSourcePlay(source->id_); })) return false;
+    source->playing_ = true;
+    return true;
+}
+
+bool SoundEngine::StopSource(SoundSource* source) {
+    if (!source) return false;
+    Lock lock(*this);
+    if (!lock || !CheckedAL([&] { alSourceStop(source->id_); })) return false;
+    source->playing_ = false;
+    if (source->mode_ == SoundSource::kStreamed || source->mode_ == SoundSource::kIntroLoop)
+        return RewindLocked(*source);
+    return true;
+}
+
+bool SoundEngine::RewindSource(SoundSource* source) {
+    if (!source) return false;
+    Lock lock(*this);
+    return lock && RewindLocked(*source);
+}
+
+bool SoundEngine::PauseSource(SoundSource* source) {
+    if (!source) return false;
+    Lock lock(*this);
+    return lock && CheckedAL([&] { alSourcePause(source->id_); });
+}
+
+bool SoundEngine::IsSourcePlaying(SoundSource* source) {
+    if (!source) return false;
+    Lock lock(*this);
+    return lock && SourceState(*source) == AL_PLAYING;
+}
+
+bool SoundEngine::GetSourcePlayFlag(const SoundSource* source) const { return source && source->playing_; }
+
+bool SoundEngine::DestroySource(SoundSource* source) {
+    if (!source) return false;
+    Lock lock(*this);
+    if (!lock) return false;
+    for (auto it = playList_.begin(); it != playList_.end(); ++it) {
+        if (&*it != source) continue;
+        RemoveNode(it);
+        return true;
+    }
+    return false;
+}
+
+void SoundEngine::StopAllSounds() {
+    Lock lock(*this);
+    if (!lock) return;
+    RemoveAllNodes();
+    FreeAllSoundFiles();
+}
+
+std::size_t SoundEngine::GetSourceCount() {
+    Lock lock(*this);
+    return lock ? playList_.size() : 0;
+}
+
+bool SoundEngine::SetListenerPosition(const Math::Vector3D& position) {
+    if (!std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z)) return false;
+    Lock lock(*this);
+    if (!lock || !CheckedAL([&] { alListener3f(AL_POSITION, position.x, position.y, position.z); })) return false;
+    listenerPosition_ = position;
+    return true;
+}
+
+bool SoundEngine::SetListenerGain(float gain) {
+    if (!std::isfinite(gain)) return false;
+    Lock lock(*this);
+    if (!lock || !CheckedAL([&] { alListenerf(AL_GAIN, gain); })) return false;
+    listenerGain_ = gain;
+    return true;
+}
+
+bool SoundEngine::SetDistanceModel(int32_t model) {
+    if (model < 0 || model >= static_cast<int32_t>(sizeof kDistanceModels / sizeof kDistanceModels[0])) {
+        distanceModel_ = model;
+        return true;
+    }
+    Lock lock(*this);
+    if (!lock || !CheckedAL([&] { alDistanceModel(kDistanceModels[model]); })) return false;
+    distanceModel_ = model;
+    return true;
+}
+
+}  // namespace Sound

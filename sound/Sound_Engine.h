@@ -1,0 +1,253 @@
+#pragma once
+// Sound::SoundEngine: the one object through which the game plays sound.
+//
+// It opens an OpenAL device and context, keeps the play list of sources and
+// hands out pointers to them (Sound::SoundSource) as handles, owns every
+// loaded sound file and the cache of static sounds, and runs a worker thread
+// that, once every update period, walks the play list:
+//   - static sources (one buffer) whose sound ended get their playing flag
+//     cleared;
+//   - intro-and-loop sources (two buffers: intro, looping part) drop the
+//     intro once it has played and loop the second buffer;
+//   - streamed sources (two or more buffers) get their played buffers
+//     refilled from the file, restart when they ran dry, wrap to the file's
+//     start when they loop, and stand rewound when a one-shot stream ends.
+//
+// Threads: every operation is for the main thread. The play list, every
+// source in it and every checked OpenAL call (OpenAL keeps one error state
+// per context, shared by all threads) are used only under the engine mutex;
+// the worker holds it while it walks the list. Decoding runs outside it.
+//
+// Without a device (Init failed, e.g. a machine without sound) the engine
+// stays uninitialised and the game runs silent: loaders and Play give null,
+// every other operation false, and destruction is clean.
+//
+// Handles: a SoundSource pointer is valid from Play until DestroySource or
+// StopAllSounds; a SoundFile pointer from its loader until StopAllSounds or
+// the engine's end.
+#include <AL/al.h>
+#include <AL/alc.h>
+
+#include <atomic>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Math_Vector3D.h"
+#include "PAL_ThreadManager.h"
+#include "Sound_File.h"
+
+namespace Sound {
+
+class SoundEngine;
+
+// One source of the play list. The setters change OpenAL state and keep a
+// copy of each accepted value; a non-finite value is refused (false).
+class SoundSource {
+public:
+    enum Mode : int32_t { kIdle = 0, kStatic = 1, kIntroLoop = 2, kStreamed = 3 };
+
+    explicit SoundSource(SoundEngine& engine) : engine_(engine) {}
+    SoundSource(const SoundSource&) = delete;
+    SoundSource& operator=(const SoundSource&) = delete;
+
+    bool SetPosition(const Math::Vector3D& position);
+    // Stores the loop flag; a static source (and an intro-and-loop source
+    // past its intro) also gets AL_LOOPING. False (flag unchanged) when that
+    // call fails.
+    bool SetLooping(bool loop);
+    bool SetGain(float gain);
+    float GetGain() const { return gain_; }
+    bool SetPitch(float pitch);
+    float GetPitch() const { return pitch_; }
+    bool SetReferenceDistance(float distance);
+    float GetReferenceDistance() const { return referenceDistance_; }
+    SoundFile* GetSoundFile() const { return file_; }
+
+    int32_t GetMode() const { return mode_; }
+    int32_t GetSerialId() const { return serialId_; }
+    const Math::Vector3D& GetPosition() const { return position_; }
+    bool IsRelative() const { return relative_; }
+    bool IsLooping() const { return loop_.load(); }
+    uint32_t GetALSource() const { return id_; }
+
+private:
+    friend class SoundEngine;
+
+    // Sets a float property under the engine mutex and keeps the copy.
+    bool SetFloat(ALenum what, float value, float& copy);
+
+    SoundEngine& engine_;
+    bool created_ = false;
+    int32_t mode_ = kIdle;
+    int32_t serialId_ = 0;
+    Math::Vector3D position_;
+    bool relative_ = false;
+    std::atomic<bool> loop_{false};
+    std::atomic<bool> playing_{false};  // the caller's wish; pause keeps it
+    float gain_ = 1.0f;
+    float pitch_ = 1.0f;
+    float referenceDistance_ = 0.0f;
+    ALuint id_ = 0;
+    SoundFile* file_ = nullptr;
+};
+
+class SoundEngine {
+public:
+    // The size below which LoadSound loads a sound whole: about 1.5 s of
+    // 16-bit stereo at 44.1 kHz.
+    static constexpr uint32_t kStreamThreshold = 262144;
+    static constexpr float kStreamSeconds = 0.5f;
+    static constexpr int32_t kStreamBuffers = 2;
+
+    // Lists the devices; takes Ogg support for the engine's lifetime.
+    SoundEngine();
+    // Stops the worker, destroys every source and sound file, closes the device.
+    ~SoundEngine();
+    SoundEngine(const SoundEngine&) = delete;
+    SoundEngine& operator=(const SoundEngine&) = delete;
+
+    // Opens the device at `deviceIndex` (-1 or any index outside the list:
+    // the default device) and starts the worker, which wakes every
+    // `periodMs` milliseconds. False when already initialised or when no
+    // device, context or first source can be made; the engine then stays
+    // uninitialised.
+    bool Init(int32_t deviceIndex, int32_t periodMs);
+    bool IsInitialized() const { return initialized_; }
+
+    // A new source at the end of the play list with the file attached, not
+    // playing yet; null for a null file or on failure.
+    SoundSource* Play(SoundFile* file, bool relative, bool loop);
+    // Starts or resumes a source; false for a source already playing.
+    bool PlaySource(SoundSource* source);
+    // Stops a source and stands it at its start (a stream refilled, an
+    // intro-and-loop source with its intro again).
+    bool StopSource(SoundSource* source);
+    // Back to the start; a playing source plays on from there.
+    bool RewindSource(SoundSource* source);
+    // Pauses; the playing flag stays set.
+    bool PauseSource(SoundSource* source);
+    // The OpenAL state is AL_PLAYING.
+    bool IsSourcePlaying(SoundSource* source);
+    // The source's playing flag; false for null.
+    bool GetSourcePlayFlag(const SoundSource* source) const;
+    // False when the source is not in the play list.
+    bool DestroySource(SoundSource* source);
+    // Destroys every source (the first one Init made too), every sound file
+    // and the cache.
+    void StopAllSounds();
+
+    bool SetListenerPosition(const Math::Vector3D& position);
+    const Math::Vector3D& GetListenerPosition() const { return listenerPosition_; }
+    bool SetListenerGain(float gain);
+    float GetListenerGain() const { return listenerGain_; }
+    // 0..6: AL_NONE, inverse, inverse clamped, linear, linear clamped,
+    // exponent, exponent clamped. Other values are only stored (true).
+    bool SetDistanceModel(int32_t model);
+    int32_t GetDistanceModel() const { return distanceModel_; }
+
+    // ------------------------------------------------------------ loading
+    // The cached static sound of exactly this name and (clamped) fraction.
+    SoundFile* FindCachedSound(const std::string& name, float fraction) const;
+    // The whole sound in one buffer, or with a fraction in two: the intro up
+    // to fraction x size (whole frames) and the looping part. The fraction is
+    // clamped to [0, 1]; NaN or one that clamps to 0 gives one buffer. The
+    // file is cached under the name and the clamped fraction.
+    SoundFile* LoadStaticSound(const std::string& name, float fraction);
+    // An open file with `count` (at least 2) buffers of `seconds` each, the
+    // first chunks queued for playing. Never cached.
+    SoundFile* LoadStreamedSound(const std::string& name, float seconds, int32_t count);
+    // Static below `threshold` bytes of PCM, else streamed (0.5 s x 2).
+    SoundFile* LoadSound(const std::string& name, uint32_t threshold);
+
+    // ------------------------------------------------------------ inspection
+    const std::vector<std::string>& GetDeviceNames() const { return deviceNames_; }
+    int32_t GetDefaultDeviceIndex() const { return defaultDevice_; }
+    float GetSpeedOfSound() const { return speedOfSound_; }
+    const std::string& GetVendor() const { return vendor_; }
+    const std::string& GetVersion() const { return version_; }
+    const std::string& GetRenderer() const { return renderer_; }
+    // Sources in the play list (0 when uninitialised).
+    std::size_t GetSourceCount();
+    std::size_t GetSoundFileCount() const { return soundFiles_.size(); }
+    std::size_t GetCacheSize() const { return cache_.size(); }
+
+private:
+    friend class SoundSource;
+
+    // Holds the engine mutex for one scope; false when it could not be taken
+    // (an uninitialised engine has none).
+    class Lock {
+    public:
+        explicit Lock(SoundEngine& engine)
+            : engine_(engine), held_(engine.threads_.LockMutex(engine.engineMutex_)) {}
+        ~Lock() {
+            if (held_) engine_.threads_.UnlockMutex(engine_.engineMutex_);
+        }
+        Lock(const Lock&) = delete;
+        Lock& operator=(const Lock&) = delete;
+        explicit operator bool() const { return held_; }
+
+    private:
+        SoundEngine& engine_;
+        bool held_;
+    };
+
+    struct CacheRecord {
+        std::string name;
+        float fraction;
+        SoundFile* file;
+    };
+
+    static void WorkerMain(PAL::Thread* thread);
+    void ServiceSource(SoundSource& source);
+    void ServiceIntroLoop(SoundSource& source);
+    void ServiceStream(SoundSource& source);
+
+    // Under the engine mutex.
+    bool CreateALSource(SoundSource& source, bool relative, bool loop);
+    bool Attach(SoundSource& source, SoundFile* file);
+    bool Detach(SoundSource& source);
+    bool RewindLocked(SoundSource& source);
+    bool RestoreIntro(SoundSource& source);
+    void RefillStream(SoundSource& source);
+    bool SetLoopingLocked(SoundSource& source, bool loop);
+    bool IsPastIntro(const SoundSource& source) const;
+    bool StopAndClear(SoundSource& source);
+    void RemoveNode(std::list<SoundSource>::iterator node);
+    void RemoveAllNodes();
+    void FreeAllSoundFiles();
+    int32_t SourceState(const SoundSource& source) const;  // 0 when the query fails
+
+    void StopWorker();
+    void CloseDevice();
+    void DestroyLocks();
+    SoundFile* Keep(std::unique_ptr<SoundFile> file);
+
+    bool initialized_ = false;
+    PAL::ThreadManager threads_;
+    PAL::Thread* worker_ = nullptr;
+    PAL::MutexHandle engineMutex_ = nullptr;
+    PAL::MutexHandle exitMutex_ = nullptr;
+    PAL::ConditionHandle exitCondition_ = nullptr;
+    bool workerExited_ = false;  // under the exit mutex
+    std::vector<std::string> deviceNames_;
+    int32_t defaultDevice_ = 0;
+    ALCdevice* device_ = nullptr;
+    ALCcontext* context_ = nullptr;
+    std::string vendor_;
+    std::string version_;
+    std::string renderer_;
+    std::vector<std::unique_ptr<SoundFile>> soundFiles_;
+    std::vector<CacheRecord> cache_;
+    Math::Vector3D listenerPosition_;
+    float listenerGain_ = 1.0f;
+    float speedOfSound_ = 0.0f;
+    int32_t distanceModel_ = 2;
+    std::list<SoundSource> playList_;
+    int32_t period_ = 1;
+};
+
+}  // namespace Sound
