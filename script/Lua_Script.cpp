@@ -467,14 +467,24 @@ int LuaScript::ObjectFunction(lua_State* caller) {
     if (requested > kMaxValues) return luaL_error(caller, "too many results for ObjectFunction");
     int resultCount = requested < 0 ? 0 : static_cast<int>(requested);
     if (lua_type(caller, 1) != LUA_TSTRING) return 0;
+    if (!lua_checkstack(caller, resultCount + 5)) return luaL_error(caller, "too many values for ObjectFunction");
+    // A script calling its own object runs the call on a fresh coroutine that
+    // shares its environment: on its own stack the copied values and results
+    // would be mixed with the caller's and cut away with them.
     lua_State* thread = thread_;  // `this` may be removed during the call
-    if (!lua_checkstack(thread, resultCount + argumentCount + 4) || !lua_checkstack(caller, resultCount + 4)) {
+    int name = 1;
+    if (thread == caller) {
+        thread = lua_newthread(caller);
+        lua_insert(caller, 1);  // kept alive below the arguments, which move up one
+        name = 2;
+    }
+    if (!lua_checkstack(thread, resultCount + argumentCount + 4)) {
         return luaL_error(caller, "too many values for ObjectFunction");
     }
     int top = lua_gettop(thread);
     PushCaller(thread, &kGlobalCallerKey, &CallGlobalByName);
-    lua_pushstring(thread, lua_tostring(caller, 1));
-    int copied = CopyValues(caller, thread, 1, 0);
+    lua_pushstring(thread, lua_tostring(caller, name));
+    int copied = CopyValues(caller, thread, name, 0);  // from the position after the result count
     CallScope scope;
     int results = 0;
     if (lua_pcall(thread, copied + 1, resultCount, 0) == 0) results = CopyValues(thread, caller, 0, resultCount);

@@ -275,6 +275,41 @@ TEST_F(LuaScriptTest, ObjectFunctionCallsIntoAnotherScriptAndReturnsItsResults) 
     EXPECT_TRUE(IsNil(caller, "s"));
 }
 
+// A script calling ObjectFunction on its own object: the call's values and
+// results must not mix with the caller's own stack, whatever their number.
+TEST_F(LuaScriptTest, ObjectFunctionOnTheCallersOwnObjectReturnsItsResults) {
+    Scripted self;
+    self.script = Load("self.lua",
+                       "function Twice(a, b) return a * 2, b * 2, 'two', a + b, a - b end\n"
+                       "function Many(n) local t = {} for i = 1, n do t[i] = i end return unpack(t) end\n"
+                       "function Run(me)\n"
+                       "  local before = 'kept'\n"
+                       "  a, b, c, d, e = me:ObjectFunction('Twice', 5, 300, 21)\n"
+                       "  local t = {me:ObjectFunction('Many', 150, 150)}\n"
+                       "  count, first, last = #t, t[1], t[150]\n"
+                       "  inner = select('#', me:ObjectFunction('Run2', 1, me))\n"
+                       "  f, g = coroutine.wrap(function() return me:ObjectFunction('Twice', 2, 4, 5) end)()\n"
+                       "  still = before\n"
+                       "end\n"
+                       "function Run2(me) return me:ObjectFunction('Twice', 1, 1, 1) end\n");
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_TRUE(self.script->CallHook("Run", &self));
+        EXPECT_EQ(Number(self.script, "a"), 600);
+        EXPECT_EQ(Number(self.script, "b"), 42);
+        EXPECT_EQ(String(self.script, "c"), "two");
+        EXPECT_EQ(Number(self.script, "d"), 321);
+        EXPECT_EQ(Number(self.script, "e"), 279);
+        EXPECT_EQ(Number(self.script, "count"), 150);
+        EXPECT_EQ(Number(self.script, "first"), 1);
+        EXPECT_EQ(Number(self.script, "last"), 150);
+        EXPECT_EQ(Number(self.script, "inner"), 1);
+        EXPECT_EQ(Number(self.script, "f"), 8);  // from a coroutine of the script
+        EXPECT_EQ(Number(self.script, "g"), 10);
+        EXPECT_EQ(String(self.script, "still"), "kept");
+        EXPECT_EQ(lua_gettop(self.script->GetThread()), 0);
+    }
+}
+
 TEST_F(LuaScriptTest, RemoveDestroysOnlyListedScriptsAndFindStopsFindingThem) {
     std::string path = WriteScript("one.lua", "x = 1\n");
     LuaScript* a = LuaScript::Create();
