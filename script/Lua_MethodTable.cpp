@@ -203,6 +203,9 @@ void MethodTableBase::Register(lua_State* state) const {
         lua_pushcclosure(state, &CollectCopy, 1);
         lua_setfield(state, metatable, "__gc");
     }
+    // Every script shares this metatable: getmetatable answers false.
+    lua_pushboolean(state, 0);
+    lua_setfield(state, metatable, "__metatable");
     lua_pop(state, 1);
 }
 

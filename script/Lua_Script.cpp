@@ -328,12 +328,18 @@ LuaScript::LuaScript() {
     thread_ = lua_newthread(state);
     lua_checkstack(thread_, 100);
 
-    // The environment: a table whose missing keys come from the globals.
+    // The environment: a table whose missing keys come from the globals. Its
+    // metatable is locked and its "_G" is itself, so the script reaches the
+    // shared globals only through that fallback.
     lua_newtable(thread_);
     lua_newtable(thread_);
     lua_pushvalue(thread_, LUA_GLOBALSINDEX);
     lua_setfield(thread_, -2, "__index");
+    lua_pushboolean(thread_, 0);
+    lua_setfield(thread_, -2, "__metatable");
     lua_setmetatable(thread_, -2);
+    lua_pushvalue(thread_, -1);
+    lua_setfield(thread_, -2, "_G");
     lua_replace(thread_, LUA_GLOBALSINDEX);
 
     Script::PushRegistryTable(state, &kScriptIndexKey);

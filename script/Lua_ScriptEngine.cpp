@@ -85,6 +85,82 @@ int LoadPieces(lua_State* state) {
     return 2;
 }
 
+// Pushes the function argument 1 names: itself, or the function at that
+// level of the calling stack (default 1 when `optional`).
+void PushFunctionArgument(lua_State* state, bool optional) {
+    if (lua_isfunction(state, 1)) {
+        lua_pushvalue(state, 1);
+        return;
+    }
+    int level = optional ? luaL_optint(state, 1, 1) : luaL_checkint(state, 1);
+    luaL_argcheck(state, level >= 0, 1, "level must be non-negative");
+    lua_Debug frame;
+    if (lua_getstack(state, level, &frame) == 0) luaL_argerror(state, 1, "invalid level");
+    lua_getinfo(state, "f", &frame);
+    if (lua_isnil(state, -1)) luaL_error(state, "no function environment for tail call at level %d", level);
+}
+
+// Upvalue 1 of getfenv and setfenv is the shared global table. A script sees
+// it only through its environment's fallback: the functions that live in it
+// (library and prelude functions) answer getfenv with the caller's own
+// environment, and setfenv refuses them, so no script can change what every
+// other script reads.
+bool IsSharedGlobals(lua_State* state, int index) { return lua_rawequal(state, index, lua_upvalueindex(1)) != 0; }
+
+// getfenv([f]).
+int GetEnvironment(lua_State* state) {
+    PushFunctionArgument(state, true);
+    if (lua_iscfunction(state, -1)) {
+        lua_pushvalue(state, LUA_GLOBALSINDEX);
+    } else {
+        lua_getfenv(state, -1);
+        if (IsSharedGlobals(state, -1)) lua_pushvalue(state, LUA_GLOBALSINDEX);
+    }
+    return 1;
+}
+
+// setfenv(f, table): 0 changes the calling coroutine's globals.
+int SetEnvironment(lua_State* state) {
+    luaL_checktype(state, 2, LUA_TTABLE);
+    PushFunctionArgument(state, false);
+    if (lua_isnumber(state, 1) && lua_tonumber(state, 1) == 0) {
+        lua_pushthread(state);
+        lua_pushvalue(state, 2);
+        lua_setfenv(state, -2);
+        return 0;
+    }
+    bool shared = true;
+    if (!lua_iscfunction(state, -1)) {
+        lua_getfenv(state, -1);
+        shared = IsSharedGlobals(state, -1);
+        lua_pop(state, 1);
+    }
+    lua_pushvalue(state, 2);
+    if (shared || lua_setfenv(state, -2) == 0) {
+        return luaL_error(state, LUA_QL("setfenv") " cannot change environment of given object");
+    }
+    return 1;
+}
+
+// Pushes a closure of `function` over the shared global table as global `name`.
+void SetGlobalOverGlobals(lua_State* state, const char* name, lua_CFunction function) {
+    lua_pushvalue(state, LUA_GLOBALSINDEX);
+    lua_pushcclosure(state, function, 1);
+    lua_setglobal(state, name);
+}
+
+// Scripts read the string methods through the strings' shared metatable:
+// they may not replace it.
+void LockStringMetatable(lua_State* state) {
+    lua_pushliteral(state, "");
+    if (lua_getmetatable(state, -1)) {
+        lua_pushboolean(state, 0);
+        lua_setfield(state, -2, "__metatable");
+        lua_pop(state, 1);
+    }
+    lua_pop(state, 1);
+}
+
 int OpenLibraries(lua_State* state) {
     const luaL_Reg libraries[] = {
         {"", luaopen_base},
@@ -105,6 +181,9 @@ int OpenLibraries(lua_State* state) {
     lua_setglobal(state, "loadstring");
     lua_pushcfunction(state, &LoadPieces);
     lua_setglobal(state, "load");
+    SetGlobalOverGlobals(state, "getfenv", &GetEnvironment);
+    SetGlobalOverGlobals(state, "setfenv", &SetEnvironment);
+    LockStringMetatable(state);
     Script::MethodTableBase::RegisterAll(state);
     return 0;
 }

@@ -5,6 +5,9 @@
 // loadstring take text only), string, table and math libraries, the
 // metatables of every script method table, and the prelude that defines the
 // table constructors the engine calls ("CreatePoint", "CreateColor", ...).
+// Scripts cannot reach the shared global table itself (getfenv answers with
+// the caller's environment, setfenv refuses shared functions) nor replace a
+// shared metatable (class and string metatables are locked).
 #include <cstddef>
 #include <string>
 

@@ -227,7 +227,13 @@ TEST_F(MethodTableTest, CopiesLiveInTheirUserdataAndAreDestroyedOnce) {
     // not destroy twice or destroy the wrong object.
     Counter counter;
     SetGlobalObject("counter", counter);
-    EXPECT_EQ(Run("local gc = getmetatable(copy).__gc; gc(counter); gc(copy); gc(copy)"), "");
+    // Scripts cannot read the locked metatable: the finaliser is handed over.
+    lua_getglobal(L, "copy");
+    lua_getmetatable(L, -1);
+    lua_getfield(L, -1, "__gc");
+    lua_setglobal(L, "gc");
+    lua_pop(L, 2);
+    EXPECT_EQ(Run("gc(counter); gc(copy); gc(copy)"), "");
     EXPECT_EQ(Record::live, 0);
     EXPECT_NE(Run("return copy.width").find("holds no object"), std::string::npos);
     EXPECT_EQ(Run("copy = nil; collectgarbage()"), "");

@@ -132,6 +132,56 @@ TEST_F(LuaScriptTest, EachScriptKeepsItsOwnGlobalsWhileSharedOnesStayVisible) {
     EXPECT_EQ(LuaScript::FromState(State()), nullptr);
 }
 
+// One script tampers with what scripts share; another must still see the
+// shared globals, the prelude and the class and string metatables intact.
+TEST_F(LuaScriptTest, AScriptCannotChangeWhatOtherScriptsShare) {
+    struct Case {
+        const char* tamper;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"getmetatable(o).__index = {}", "class metatables answer false"},
+        {"getmetatable(getfenv(0)).__index.CreatePoint = nil", "the environment's metatable answers false"},
+        {"_G.CreatePoint = nil; _G.shared = 1", "_G is the script's own environment"},
+        {"rawset(_G, 'CreateColor', nil)", "_G is the script's own environment"},
+        {"getfenv(CreatePoint).CreatePoint = nil", "getfenv of a shared function is the caller's environment"},
+        {"setfenv(CreateBRECT_C, {})", "shared functions keep their environment"},
+        {"getmetatable('').__index = {}", "the string metatable answers false"},
+    };
+    const char* probe =
+        "function Probe(o)\n"
+        "  local p = CreatePoint()\n"
+        "  intact = p.className == 'Point2D' and CreateColor().A == 1 and ('x'):rep(2) == 'xx'\n"
+        "    and CreateBRECT_C().contactPosition.className == 'Point2D'\n"
+        "    and type(o.ObjectFunction) == 'function' and shared == nil\n"
+        "end\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tamper);
+        LuaScriptEngine::Shutdown();
+        Scripted object;
+        LuaScript* tamperer = Load("tamper.lua", std::string("function Tamper(o) ") + c.tamper + " end\n");
+        LuaScript* other = Load("probe.lua", probe);
+        tamperer->CallHook("Tamper", &object);  // refused tampering fails the hook; either way is fine
+        EXPECT_TRUE(other->CallHook("Probe", &object));
+        EXPECT_TRUE(Truth(other, "intact")) << c.why;
+    }
+
+    // What scripts still may do: read shared globals through _G, keep their
+    // own environment in functions they make, and set their own.
+    LuaScriptEngine::Shutdown();
+    lua_pushnumber(State(), 7);
+    lua_setglobal(State(), "shared");
+    LuaScript* script = Load("own.lua",
+                             "seen = _G.shared\n"
+                             "own = getfenv(1) == _G and getfenv(0) == _G and getmetatable(_G) == false\n"
+                             "local box = {}\n"
+                             "local f = setfenv(loadstring('inside = 5'), box); f()\n"
+                             "boxed = box.inside == 5 and getfenv(f) == box and inside == nil\n");
+    EXPECT_EQ(Number(script, "seen"), 7);
+    EXPECT_TRUE(Truth(script, "own"));
+    EXPECT_TRUE(Truth(script, "boxed"));
+}
+
 TEST_F(LuaScriptTest, FilesThatDoNotLoadShowScriptErrorAndPostQuit) {
     std::string binary = "\x1bLua\x51";
     struct Case {
@@ -183,8 +233,9 @@ TEST_F(LuaScriptTest, HooksThatAreMissingOrFailLeaveNothingBehind) {
     // A metatable that raises on every missing global must not escape.
     EXPECT_TRUE(script->CallHook("Update", 1.0f, "x", false));
     lua_State* thread = script->GetThread();
-    ASSERT_EQ(luaL_loadstring(thread, "setmetatable(_G, {__index = function() error('no') end})"), 0);
-    ASSERT_EQ(lua_pcall(thread, 0, 0, 0), 0);
+    ASSERT_EQ(luaL_loadstring(thread, "return {__index = function() error('no') end}"), 0);
+    ASSERT_EQ(lua_pcall(thread, 0, 1, 0), 0);
+    lua_setmetatable(thread, LUA_GLOBALSINDEX);
     EXPECT_FALSE(script->CallHook("Missing"));
     EXPECT_EQ(lua_gettop(thread), 0);
 }
@@ -211,12 +262,14 @@ TEST_F(LuaScriptTest, AScriptRemovedDuringItsOwnHookFinishesSafely) {
 
 TEST_F(LuaScriptTest, AScriptRemovedWhileItWaitsOnAnotherFinishesSafely) {
     // a's hook calls into b; b removes a's script and collects garbage while
-    // a's coroutine is suspended in that call.
+    // a's coroutine is suspended in that call. `watch`, a shared weak table,
+    // tells whether that coroutine survived.
+    ASSERT_EQ(luaL_dostring(State(), "watch = setmetatable({}, {__mode = 'v'})"), 0);
     Scripted a, b;
     a.script = Load("a.lua",
                     "function Update(me, other)\n"
                     "  local before = {1, 2, 3}\n"
-                    "  _G.watch = setmetatable({coroutine.running()}, {__mode = 'v'})\n"
+                    "  watch[1] = coroutine.running()\n"
                     "  other:ObjectFunction('Kill', 0, me)\n"
                     "  after = before[3]\n"
                     "end\n");
@@ -224,14 +277,12 @@ TEST_F(LuaScriptTest, AScriptRemovedWhileItWaitsOnAnotherFinishesSafely) {
                     "function Kill(victim)\n"
                     "  victim:RemoveOwnScript()\n"
                     "  for i = 1, 3 do local t = {} for j = 1, 1000 do t[j] = {j} end collectgarbage() end\n"
-                    "  _G.victimAlive = watch[1] ~= nil\n"
+                    "  victimAlive = watch[1] ~= nil\n"
                     "end\n");
     LuaScript* script = a.script;
     EXPECT_TRUE(script->CallHook("Update", &a, &b));
     EXPECT_EQ(a.script, nullptr);
-    lua_getglobal(State(), "victimAlive");
-    EXPECT_TRUE(lua_toboolean(State(), -1)) << "the coroutine of a running script was collected";
-    lua_pop(State(), 1);
+    EXPECT_TRUE(Truth(b.script, "victimAlive")) << "the coroutine of a running script was collected";
     EXPECT_EQ(LuaScript::GetScripts().size(), 1u);
     lua_gc(State(), LUA_GCCOLLECT, 0);
     EXPECT_TRUE(b.script->CallHook("Kill", &b));
