@@ -124,7 +124,10 @@ Object* File::ReadObject() {
     auto it = indexOf_.find(id);
     if (it != indexOf_.end()) {
         Object* known = objects_[it->second].second;
-        if (known && name != known->GetClassName()) return nullptr;
+        if (known && name != known->GetClassName()) {
+            failed_ = true;
+            return nullptr;
+        }
         return known;
     }
     if (depth_ >= kMaxObjectDepth) {
@@ -135,6 +138,7 @@ Object* File::ReadObject() {
     objects_.emplace_back(id, object);
     indexOf_.emplace(id, objects_.size() - 1);
     if (object) {
+        created_.emplace_back(object);
         idOf_.emplace(object, id);
         ++depth_;
         object->Load(*this);

@@ -29,9 +29,11 @@ public:
     // Object reference: presence byte; then class name (string form) and the
     // per-file id; the object's own Save data follow on its first occurrence.
     virtual void WriteObject(Object* object);
-    // The object (count 0, the caller takes it through a Ref), the object read
-    // earlier under the same id, or null (null written, unknown class, or a
-    // known id under another class name).
+    // The object, the object read earlier under the same id, or null (null
+    // written, unknown class, or a known id under another class name, which
+    // also fails the file). The stream holds a count on every object it
+    // creates until it is destroyed, so objects nobody took are freed with it;
+    // callers keep theirs through a Ref.
     virtual Object* ReadObject();
 
     // A read ran past the end, a length was out of range, or the stream broke.
@@ -79,6 +81,7 @@ protected:
 
 private:
     std::vector<std::pair<int32_t, Object*>> objects_;
+    std::vector<Ref<Object>> created_;  // what ReadObject made
     std::unordered_map<const Object*, int32_t> idOf_;
     std::unordered_map<int32_t, std::size_t> indexOf_;
     int32_t idCounter_ = 0;
@@ -140,11 +143,13 @@ File& ReadString(File& file, std::string& text);
 File& WriteObjectToFile(File& file, Object* object);
 
 // Reads an object reference into a counted reference. An object of another
-// type than T gives null.
+// type than T gives null and fails the file.
 template <class T>
 File& ReadCountedReference(File& file, Ref<T>& ref) {
     Object* o = file.ReadObject();
-    ref = dynamic_cast<T*>(o);
+    T* typed = dynamic_cast<T*>(o);
+    if (o && !typed) file.SetFailed();
+    ref = typed;
     return file;
 }
 

@@ -15,7 +15,14 @@ Group::Group(const Group& other) : Node(other) {
     }
 }
 
-Group::~Group() { children_.clear(); }
+// Children that outlive the group (held elsewhere) must not point back at
+// freed memory: those that still name it as their parent become roots.
+Group::~Group() {
+    for (const auto& child : children_) {
+        if (child->GetParent() == this) child->SetParent(nullptr);
+    }
+    children_.clear();
+}
 
 Group* Group::Clone() const { return new (CORE_HERE) Group(*this); }
 

@@ -1,6 +1,7 @@
 #pragma once
 // A node with children, in insertion order. The group holds a count on each
-// child; children point back through their raw parent pointer.
+// child; children point back through their raw parent pointer, which the
+// group clears when it dies.
 #include <cstdint>
 
 #include "Engine_Node.h"

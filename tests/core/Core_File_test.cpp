@@ -125,7 +125,51 @@ TEST(ObjectStream, UnknownClassAndMismatchedIdGiveNull) {
     Core::Ref<TestNode> first = static_cast<TestNode*>(gin.ReadObject());
     ASSERT_TRUE(first);
     EXPECT_EQ(first->value, 3);
+    EXPECT_FALSE(gin.HasFailed());
     EXPECT_EQ(gin.ReadObject(), nullptr);
+    EXPECT_TRUE(gin.HasFailed());
+}
+
+namespace {
+// A registered class that counts its live objects.
+class LiveNode : public Core::Object {
+public:
+    static int live;
+    LiveNode() { ++live; }
+    ~LiveNode() override { --live; }
+    const char* GetClassName() const override { return "LiveNode"; }
+};
+int LiveNode::live = 0;
+CORE_REGISTER_CLASS("LiveNode", []() { return new LiveNode(); })
+}  // namespace
+
+// What a stream creates lives while the stream or a reader's Ref holds it:
+// nothing leaks when a reader drops an object or refuses its type.
+TEST(ObjectStream, TheStreamOwnsWhatItCreatesUntilItIsDestroyed) {
+    Core::MemoryFile f;
+    for (int i = 0; i < 3; ++i) {
+        Core::Ref<LiveNode> node = new LiveNode();
+        f.WriteObject(node.Get());
+    }
+    ASSERT_EQ(LiveNode::live, 0);
+
+    Core::Ref<LiveNode> kept;
+    {
+        Core::MemoryFile in(f.GetData(), f.GetSize());
+        Core::ReadCountedReference(in, kept);  // taken by the reader
+        ASSERT_TRUE(kept);
+        EXPECT_NE(in.ReadObject(), nullptr);  // dropped by the reader
+        EXPECT_FALSE(in.HasFailed());
+        Core::Ref<TestNode> wrong;
+        Core::ReadCountedReference(in, wrong);  // a LiveNode where a TestNode belongs
+        EXPECT_FALSE(wrong);
+        EXPECT_TRUE(in.HasFailed());
+        EXPECT_EQ(LiveNode::live, 3);
+    }
+    EXPECT_EQ(LiveNode::live, 1);
+    EXPECT_EQ(kept->GetRefCount(), 1);
+    kept.Reset();
+    EXPECT_EQ(LiveNode::live, 0);
 }
 
 TEST(ObjectStream, DeepNestingFailsInsteadOfExhaustingTheStack) {

@@ -226,7 +226,55 @@ TEST(Node, GroupSavedAndLoadedRelinksParents) {
     EXPECT_FALSE(lb->GetVisible());
     EXPECT_EQ(la->GetParent(), loaded);
     EXPECT_EQ(lb->GetParent(), loaded);
-    EXPECT_EQ(la->GetRefCount(), 2);  // the group and `la`
+    EXPECT_EQ(la->GetRefCount(), 3);  // the group, `la` and the stream, which holds what it made
+}
+
+// A child still held elsewhere outlives its group: it must not read the
+// freed group through its parent pointer.
+TEST(Node, ChildrenOutlivingTheirGroupBecomeRoots) {
+    struct Case {
+        const char* what;
+        bool transformation;  // child kind: its GetWorldMatrix reads the parent's
+        bool adoptedElsewhere;  // a second group adopted the child afterwards
+    };
+    const Case cases[] = {
+        {"plain node", false, false},
+        {"transformation group", true, false},
+        {"node adopted by another group", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Core::Ref<TransformationGroup> local(new TransformationGroup());
+        local->SetTransformation(Translation(0, 2, 0));
+        Core::Ref<Node> child = c.transformation ? static_cast<Node*>(local.Get()) : new Node();
+        Core::Ref<TransformationGroup> group(new TransformationGroup());
+        group->SetTransformation(Translation(9, 0, 0));
+        Core::Ref<Group> other(new Group());
+        group->AddChild(child);
+        if (c.adoptedElsewhere) other->AddChild(child);
+        group.Reset();
+
+        EXPECT_EQ(child->GetParent(), c.adoptedElsewhere ? other.Get() : nullptr);
+        child->Update(0.0f);  // reads the parent's stored matrix
+        EXPECT_FLOAT_EQ(child->GetStoredWorldMatrix().m[12], 0.0f);
+        EXPECT_FLOAT_EQ(child->GetWorldMatrix().m[13], c.transformation ? 2.0f : 0.0f);
+    }
+
+    // A node read alone from a stream: its group, made by the same read, dies
+    // with the stream.
+    Core::Ref<Group> group(new Group());
+    Core::Ref<Node> node(new Node());
+    group->AddChild(node);
+    Core::MemoryFile out;
+    out.WriteObject(node.Get());
+    Core::Ref<Core::Object> loaded;
+    {
+        Core::MemoryFile in(out.GetData(), out.GetSize());
+        loaded = in.ReadObject();
+        ASSERT_NE(static_cast<Node*>(loaded.Get())->GetParent(), nullptr);
+    }
+    EXPECT_EQ(static_cast<Node*>(loaded.Get())->GetParent(), nullptr);
+    static_cast<Node*>(loaded.Get())->Update(0.0f);
 }
 
 TEST(Node, SavedNodeLayout) {
