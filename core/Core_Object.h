@@ -89,7 +89,7 @@ public:
     Ref(const Ref<U>& other) : Ref(other.Get()) {}
     Ref(Ref&& other) noexcept : p_(other.p_) { other.p_ = nullptr; }
     ~Ref() {
-        if (p_) p_->Release();
+        if (p_) Drop(p_);
     }
 
     Ref& operator=(const Ref& other) { return Assign(other.p_); }
@@ -103,7 +103,7 @@ public:
             T* old = p_;
             p_ = other.p_;
             other.p_ = nullptr;
-            if (old) old->Release();
+            if (old) Drop(old);
         }
         return *this;
     }
@@ -127,9 +127,12 @@ private:
         if (p) p->AddRef();
         T* old = p_;
         p_ = p;
-        if (old) old->Release();
+        if (old) Drop(old);
         return *this;
     }
+    // Drops one count through Core::Object: a class may have an operation of
+    // its own named Release (game objects do).
+    static void Drop(T* p) { static_cast<Object*>(p)->Release(); }
 
     T* p_ = nullptr;
 };

@@ -125,7 +125,8 @@ int SetField(lua_State* state, int32_t* field) {
 
 MethodTableBase::MethodTableBase(const char* name, const Method* methods, std::size_t methodCount,
                                  const Property* properties, std::size_t propertyCount, PushFunction push,
-                                 CopyFunction copy, DestroyFunction destroy)
+                                 CopyFunction copy, DestroyFunction destroy, CoreObjectFunction asCoreObject,
+                                 Resolver resolve)
     : name_(name),
       methods_(methods),
       methodCount_(methodCount),
@@ -133,7 +134,9 @@ MethodTableBase::MethodTableBase(const char* name, const Method* methods, std::s
       propertyCount_(propertyCount),
       push_(push),
       copy_(copy),
-      destroy_(destroy) {
+      destroy_(destroy),
+      asCoreObject_(asCoreObject),
+      resolve_(resolve) {
     DeclaredTables().push_back(this);
 }
 
@@ -252,35 +255,45 @@ void PushRegistryTable(lua_State* state, const void* key) {
 // ---------------------------------------------------------------- objects in scripts
 
 namespace {
-// The userdata at `index` carries the metatable registered under className.
-bool CarriesMetatable(lua_State* state, int index, const char* className) {
-    if (lua_type(state, index) != LUA_TUSERDATA || lua_objlen(state, index) < sizeof(void*)) return false;
-    if (!lua_getmetatable(state, index)) return false;
-    lua_getfield(state, LUA_REGISTRYINDEX, className);
-    bool same = lua_rawequal(state, -1, -2) != 0;
-    lua_pop(state, 2);
-    return same;
+// The table whose metatable the userdata at `index` carries, when that table
+// is the one declared under className.
+const MethodTableBase* TableCarried(lua_State* state, int index, const char* className) {
+    const MethodTableBase* table = MethodTableBase::Of(state, index);
+    return table && std::strcmp(table->GetName(), className) == 0 ? table : nullptr;
+}
+
+// The object of a userdata that carries `table`'s metatable.
+void* ObjectOf(lua_State* state, int index, const MethodTableBase& table) {
+    return table.Resolve(*static_cast<void**>(lua_touserdata(state, index)));
 }
 }  // namespace
 
 void* ToObject(lua_State* state, int index, const char* className) {
     index = AbsoluteIndex(state, index);
-    if (!CarriesMetatable(state, index, className)) return nullptr;
-    return *static_cast<void**>(lua_touserdata(state, index));
+    const MethodTableBase* table = TableCarried(state, index, className);
+    return table ? ObjectOf(state, index, *table) : nullptr;
 }
 
 void* CheckObject(lua_State* state, int index, const char* className) {
     index = AbsoluteIndex(state, index);
-    if (!CarriesMetatable(state, index, className)) {
+    const MethodTableBase* table = TableCarried(state, index, className);
+    if (!table) {
         luaL_typerror(state, index, className);
         return nullptr;
     }
-    void* object = *static_cast<void**>(lua_touserdata(state, index));
+    void* object = ObjectOf(state, index, *table);
     if (!object) {
         lua_pushfstring(state, "%s holds no object", className);
         luaL_argerror(state, index, lua_tostring(state, -1));
     }
     return object;
+}
+
+Core::Object* ToCoreObject(lua_State* state, int index) {
+    index = AbsoluteIndex(state, index);
+    const MethodTableBase* table = MethodTableBase::Of(state, index);
+    if (!table || OwnsCopy(state, index)) return nullptr;
+    return table->AsCoreObject(ObjectOf(state, index, *table));
 }
 
 // The block layout of Core::PushUserdataCopy.

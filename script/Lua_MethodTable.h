@@ -33,6 +33,15 @@
 // Every call through a table first checks that the receiver carries the
 // table's own metatable and holds a non-null pointer: a wrong value is a
 // script error.
+//
+// Objects whose lifetime scripts must not outlive (game objects, layers,
+// levels) put a handle in the pointer word instead of their address; their
+// table names a resolver that turns the word into the object, or null once
+// the object is gone, so a call on a freed object is the same script error.
+//
+//   void* ResolveLayer(void* word);  // the layer, or null
+//   const Script::MethodTable<Orvane::Layer> kLayerTable("Layer", kLayerMethods, &ResolveLayer);
+//
 // Serving functions check their userdata arguments with Script::CheckObject.
 // Class names are unique; a second table under a taken name is ignored.
 #include <lua.hpp>
@@ -62,6 +71,9 @@ struct Property {
     PropertyFunction set;
     PropertyFunction get;
 };
+
+// Turns the word a userdata holds into its object (null when there is none).
+using Resolver = void* (*)(void* word);
 
 // ---------------------------------------------------------------- binding
 
@@ -145,6 +157,11 @@ public:
     void DestroyCopy(void* object) const {
         if (destroy_) destroy_(object);
     }
+    // The object a userdata word of this table names: the word itself, or
+    // what the table's resolver makes of it.
+    void* Resolve(void* word) const { return resolve_ ? resolve_(word) : word; }
+    // The object as a Core::Object, or null for a class that is not one.
+    Core::Object* AsCoreObject(void* object) const { return asCoreObject_ && object ? asCoreObject_(object) : nullptr; }
 
     // Makes the metatable of this table in a state (once per state).
     void Register(lua_State* state) const;
@@ -160,10 +177,12 @@ protected:
     using PushFunction = void (*)(lua_State*, void*, const char*);
     using CopyFunction = void (*)(lua_State*, const void*, const char*);
     using DestroyFunction = void (*)(void*);
+    using CoreObjectFunction = Core::Object* (*)(void*);
 
     MethodTableBase(const char* name, const Method* methods, std::size_t methodCount,
                     const Property* properties, std::size_t propertyCount, PushFunction push,
-                    CopyFunction copy, DestroyFunction destroy);
+                    CopyFunction copy, DestroyFunction destroy, CoreObjectFunction asCoreObject,
+                    Resolver resolve);
     ~MethodTableBase();
 
 private:
@@ -175,6 +194,8 @@ private:
     PushFunction push_;
     CopyFunction copy_;
     DestroyFunction destroy_;
+    CoreObjectFunction asCoreObject_;
+    Resolver resolve_;
 };
 
 template <class T>
@@ -197,10 +218,20 @@ public:
     template <std::size_t N, std::size_t P>
     MethodTable(const char* name, const Method (&methods)[N], const Property (&properties)[P])
         : MethodTable(name, methods, N, properties, P) {}
+    // Tables of objects named by handles (see the top of this file); the
+    // methods live as long as the table.
+    template <std::size_t N>
+    MethodTable(const char* name, const Method (&methods)[N], Resolver resolve)
+        : MethodTable(name, methods, N, nullptr, 0, resolve) {}
+    MethodTable(const char* name, const Method* methods, std::size_t count, Resolver resolve)
+        : MethodTable(name, methods, count, nullptr, 0, resolve) {}
+    MethodTable(const char* name, Resolver resolve) : MethodTable(name, nullptr, 0, nullptr, 0, resolve) {}
 
 private:
-    MethodTable(const char* name, const Method* m, std::size_t mc, const Property* p, std::size_t pc)
-        : MethodTableBase(name, m, mc, p, pc, &PushObject, CopyFunctionOf(), DestroyFunctionOf()) {}
+    MethodTable(const char* name, const Method* m, std::size_t mc, const Property* p, std::size_t pc,
+                Resolver resolve = nullptr)
+        : MethodTableBase(name, m, mc, p, pc, &PushObject, CopyFunctionOf(), DestroyFunctionOf(),
+                          CoreObjectFunctionOf(), resolve) {}
 
     static void PushObject(lua_State* state, void* object, const char* className) {
         if constexpr (HasPushToScript<T>::value) {
@@ -216,6 +247,13 @@ private:
             return [](lua_State* state, const void* object, const char* className) {
                 PushCopy<T>(state, *static_cast<const T*>(object), className);
             };
+        } else {
+            return nullptr;
+        }
+    }
+    static constexpr CoreObjectFunction CoreObjectFunctionOf() {
+        if constexpr (std::is_base_of_v<Core::Object, T>) {
+            return [](void* object) -> Core::Object* { return static_cast<T*>(object); };
         } else {
             return nullptr;
         }
@@ -239,8 +277,9 @@ void PushRegistryTable(lua_State* state, const void* key);
 
 // ---------------------------------------------------------------- objects in scripts
 
-// The object a userdata at `index` points to when it carries the metatable
-// registered under `className`; null for any other value and for a null pointer.
+// The object a userdata at `index` names when it carries the metatable
+// registered under `className`; null for any other value, for a null pointer
+// and for a handle whose object is gone.
 void* ToObject(lua_State* state, int index, const char* className);
 // As ToObject, but a wrong value raises a script argument error.
 void* CheckObject(lua_State* state, int index, const char* className);
@@ -253,6 +292,10 @@ template <class T>
 T* CheckObject(lua_State* state, int index, const char* className) {
     return static_cast<T*>(CheckObject(state, index, className));
 }
+
+// The counted engine object a userdata at `index` names, whatever its class
+// table; null for any other value (copies of records, plain values).
+Core::Object* ToCoreObject(lua_State* state, int index);
 
 // True when the userdata at `index` holds its object inside its own block
 // (a copy pushed with PushCopy).

@@ -302,7 +302,7 @@ bool CopyValue(lua_State* from, int index, lua_State* to) {
             // Only values of registered classes: their blocks hold a pointer.
             const Script::MethodTableBase* table = Script::MethodTableBase::Of(from, index);
             if (!table) return false;
-            void* object = *static_cast<void**>(lua_touserdata(from, index));
+            void* object = table->Resolve(*static_cast<void**>(lua_touserdata(from, index)));
             if (!object) return false;
             return table->PushAgain(to, object, Script::OwnsCopy(from, index));
         }

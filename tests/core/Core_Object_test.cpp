@@ -55,6 +55,26 @@ TEST(Ref, AssigningAnObjectKeptAliveOnlyByTheOldOneIsSafe) {
     EXPECT_EQ(g_destroyed, 1);
 }
 
+TEST(Ref, DropsItsCountEvenWhenTheClassHasAReleaseOfItsOwn) {
+    // Game objects name an unbinding operation Release; references must
+    // still drop the count, and never call that operation.
+    struct Unbinding : Counted {
+        int unbound = 0;
+        void Release() { ++unbound; }
+    };
+    g_destroyed = 0;
+    auto* raw = new Unbinding();
+    {
+        Core::Ref<Unbinding> a = raw;
+        Core::Ref<Unbinding> b = a;
+        b = nullptr;
+        Core::Ref<Unbinding> c = std::move(a);
+        EXPECT_EQ(raw->unbound, 0);
+        EXPECT_EQ(raw->GetRefCount(), 1);
+    }
+    EXPECT_EQ(g_destroyed, 1);
+}
+
 TEST(Object, DefaultsCloneAndRegistry) {
     Core::Ref<Core::Object> o = Core::Object::Create();
     EXPECT_STREQ(o->GetClassName(), "Object");

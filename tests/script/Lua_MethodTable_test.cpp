@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 namespace {
@@ -86,6 +87,26 @@ const Script::Property kRecordProperties[] = {
     Script::CustomProperty<&SetHidden, &GetHidden>("hidden"),
 };
 const Script::MethodTable<Record> kRecordTable("TestRecord", kRecordMethods, kRecordProperties);
+
+// Objects scripts name by a number: the table's resolver finds them in a
+// registry that forgets an object once it is gone.
+struct Named : Core::Object {
+    int value = 0;
+};
+std::map<uintptr_t, Named*> g_named;
+
+void* ResolveNamed(void* word) {
+    auto it = g_named.find(reinterpret_cast<uintptr_t>(word));
+    return it == g_named.end() ? nullptr : it->second;
+}
+
+int GetNamedValue(Named& named, lua_State* state) {
+    lua_pushinteger(state, named.value);
+    return 1;
+}
+
+const Script::Method kNamedMethods[] = {{"GetValue", Script::Call<&GetNamedValue>}};
+const Script::MethodTable<Named> kNamedTable("TestNamed", kNamedMethods, &ResolveNamed);
 
 class MethodTableTest : public ::testing::Test {
 protected:
@@ -275,6 +296,33 @@ TEST_F(MethodTableTest, PushAgainCopiesOwnedCopiesAndRepushesBorrowedObjects) {
     EXPECT_NE(copy, &record);
     EXPECT_EQ(copy->index, 12);
     EXPECT_TRUE(Script::OwnsCopy(L, -1));
+    lua_pop(L, 2);
+}
+
+TEST_F(MethodTableTest, ResolvedWordsNameTheirObjectUntilItIsGone) {
+    Named named;
+    named.value = 7;
+    g_named[42] = &named;
+    Core::PushUserdata(L, reinterpret_cast<void*>(uintptr_t{42}), "TestNamed");
+    lua_setglobal(L, "named");
+    EXPECT_EQ(Run("v = named:GetValue()"), "");
+    EXPECT_EQ(GlobalNumber("v"), 7);
+    lua_getglobal(L, "named");
+    EXPECT_EQ(Script::ToObject<Named>(L, -1, "TestNamed"), &named);
+    EXPECT_EQ(Script::ToCoreObject(L, -1), &named);
+
+    g_named.erase(42);
+    EXPECT_EQ(Script::ToObject<Named>(L, -1, "TestNamed"), nullptr);
+    EXPECT_EQ(Script::ToCoreObject(L, -1), nullptr);
+    lua_pop(L, 1);
+    EXPECT_NE(Run("named:GetValue()").find("holds no object"), std::string::npos);
+
+    // Only engine objects are Core::Objects: not a counter, not a record copy.
+    Counter counter;
+    counter.PushToScript(L);
+    EXPECT_EQ(Script::ToCoreObject(L, -1), nullptr);
+    Script::PushCopy(L, Record(), "TestRecord");
+    EXPECT_EQ(Script::ToCoreObject(L, -1), nullptr);
     lua_pop(L, 2);
 }
 
