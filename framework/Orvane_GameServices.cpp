@@ -1,0 +1,16 @@
+// The one installed GameServices.
+#include "Orvane_GameServices.h"
+
+namespace Orvane {
+
+namespace {
+GameServices* g_services = nullptr;
+}
+
+GameServices* GetServices() { return g_services; }
+
+void SetServices(GameServices* services) { g_services = services; }
+
+Collision2D::CollisionEngine* GetCollisionEngine() { return g_services ? g_services->GetCollisionEngine() : nullptr; }
+
+}  // namespace Orvane
