@@ -102,6 +102,7 @@ Window::Window(int width, int height) {
     if (!window_) return;
     Windows()[SDL_GetWindowID(window_)] = this;
     X11::Watch(window_);
+    X11::SetClassName(window_, kClassName);
     if (visible_) SetVisible(true);
 }
 

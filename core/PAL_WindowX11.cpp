@@ -1,6 +1,7 @@
 #include "PAL_WindowX11.h"
 
 #include <SDL_syswm.h>
+#include <X11/Xutil.h>
 
 #include <algorithm>
 #include <mutex>
@@ -110,6 +111,16 @@ SDL_Window* DestroyedWindow(const SDL_Event& event) {
         }
     }
     return nullptr;
+}
+
+void SetClassName(SDL_Window* window, const char* name) {
+    SDL_SysWMinfo info;
+    if (!Info(window, info)) return;
+    XClassHint hint;
+    hint.res_name = const_cast<char*>(name);
+    hint.res_class = const_cast<char*>(name);
+    XSetClassHint(info.info.x11.display, info.info.x11.window, &hint);
+    XFlush(info.info.x11.display);
 }
 
 void ClearIcon(SDL_Window* window) {

@@ -17,6 +17,9 @@ void Watch(SDL_Window* window);
 void DestroyWindow(SDL_Window* window);
 // The watched window that this event reports destroyed by another client, or null.
 SDL_Window* DestroyedWindow(const SDL_Event& event);
+// Names the window's X11 class (WM_CLASS: instance and class name), which
+// SDL otherwise takes from the executable's name. Call before it is shown.
+void SetClassName(SDL_Window* window, const char* name);
 // Removes the icon property of a live window (the caller checks that another
 // client has not destroyed it).
 void ClearIcon(SDL_Window* window);

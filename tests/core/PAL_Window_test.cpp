@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/Xutil.h>
 
 #include <string>
 
@@ -32,6 +33,19 @@ bool HasIconProperty(SDL_Window* w) {
                                 AnyPropertyType, &type, &format, &count, &after, &data);
     if (data) XFree(data);
     return rc == Success && type != None;
+}
+
+// The window's X11 class hint as "instance/class".
+std::string ClassHint(SDL_Window* w) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11) return "";
+    XClassHint hint{};
+    if (!XGetClassHint(info.info.x11.display, info.info.x11.window, &hint)) return "";
+    std::string text = std::string(hint.res_name ? hint.res_name : "") + "/" + (hint.res_class ? hint.res_class : "");
+    if (hint.res_name) XFree(hint.res_name);
+    if (hint.res_class) XFree(hint.res_class);
+    return text;
 }
 
 // Pumps until the pump reports the quit message, at most `passes` times.
@@ -82,6 +96,9 @@ TEST_F(WindowTest, CreatedHiddenForOpenGLAndCentredWhenItFits) {
     EXPECT_TRUE(flags & SDL_WINDOW_RESIZABLE);
     EXPECT_EQ(w.GetTitle(), "");
     EXPECT_EQ(w.GetPixelFormat(), 0);
+    // The class is the engine's window class, not the executable's name, so
+    // a search for an application's title cannot match an untitled window.
+    EXPECT_EQ(ClassHint(w.GetHandle()), "VYX3DRenderingWindow/VYX3DRenderingWindow");
 
     SDL_Rect screen;
     ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &screen), 0);

@@ -22,11 +22,16 @@ TEST(AmblerootExecutable, OpensItsWindowAndExitsWithZeroWhenTheWindowIsClosed) {
     char* argv[] = {&game[0], nullptr};
     ASSERT_EQ(posix_spawn(&pid, game.c_str(), nullptr, nullptr, argv, environ), 0);
 
-    // xdotool dies on an X error when another test's window disappears while
-    // it walks the window tree, so it is retried.
-    std::string command = "timeout 60 sh -c 'until xdotool search --sync --pid " + std::to_string(pid) +
-                          " --name \"^Ambleroot$\" getwindowgeometry --shell %1 windowclose %1 2>/dev/null;"
-                          " do sleep 0.1; done'";
+    // The window is closed only once it carries its exact title, which the
+    // game sets after its renderer exists: xdotool's --name match ignores
+    // case. xdotool dies on an X error when another test's window disappears
+    // while it walks the window tree, so it is retried.
+    std::string command = "timeout 60 sh -c 'while :; do"
+                          " for id in $(xdotool search --pid " + std::to_string(pid) +
+                          " --name \"^Ambleroot$\" 2>/dev/null); do"
+                          "  [ \"$(xdotool getwindowname $id 2>/dev/null)\" = Ambleroot ] &&"
+                          "  xdotool getwindowgeometry --shell $id windowclose $id 2>/dev/null && exit 0;"
+                          " done; sleep 0.1; done'";
     std::FILE* out = ::popen(command.c_str(), "r");
     ASSERT_NE(out, nullptr);
     std::string shell;
