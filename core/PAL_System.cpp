@@ -157,17 +157,21 @@ int ApiCallExitCode(int error) {
 
 void CheckApiCall(bool failed) {
     if (!failed) return;
-    int error = errno;
-    const char* sdlError = SDL_GetError();
-    bool hasSdlError = sdlError && sdlError[0] != '\0';
-    if (error == 0 && !hasSdlError) return;  // a failure without an error code
-
+    // SDL reports its failures through its error text; errno then holds
+    // whatever the system calls SDL made on the way left there.
+    const bool sdlCall = std::strncmp(g_context.api, "SDL_", 4) == 0;
+    int error = 0;
     std::string text;
-    if (hasSdlError)
+    if (sdlCall) {
+        const char* sdlError = SDL_GetError();
+        if (!sdlError || sdlError[0] == '\0') return;  // a failure without an error
+        error = kSdlCallError;
         text = sdlError;
-    else
+    } else {
+        error = errno;
+        if (error == 0) return;  // a failure without an error code
         text = std::strerror(error);
-    if (error == 0) error = -1;  // SDL reported the failure without a system error
+    }
     ShowMessageBox("Error", FormatApiCallError(error, text.c_str()), kIconError, kResultOk);
     std::_Exit(ApiCallExitCode(error));
 }

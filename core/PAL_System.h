@@ -29,10 +29,12 @@ void ListDirectory(const std::string& folder, std::vector<std::string>& names);
 // The line is stored as line + 1 (the line of the call itself). Clears the
 // error state (errno and SDL's error text).
 void SetApiCallContext(const char* apiName, const char* function, int line, const char* sourceFile);
-// On failure with an error (errno, or SDL's error text when errno is 0),
-// shows the "Error" box and ends the process with a non-zero exit code.
-// A failure with no error at all is ignored.
+// On failure with an error, shows the "Error" box and ends the process with
+// a non-zero exit code. Calls whose name starts with "SDL_" report SDL's
+// error text under the number kSdlCallError; other calls report errno. A
+// failure with no error at all is ignored.
 void CheckApiCall(bool failed);
+constexpr int kSdlCallError = -1;  // exit code 255
 // The text the call check shows for an error number and text (at most 511
 // characters), and the exit code it ends the process with (never 0 and never
 // a multiple of 256, which the host would report as success).

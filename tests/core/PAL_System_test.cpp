@@ -113,6 +113,10 @@ TEST(ApiCallCheck, SuccessOrFailureWithoutAnErrorDoesNothing) {
     PAL::SetApiCallContext("SomeCall", "Caller", 1, "File");  // clears errno and SDL's error
     EXPECT_EQ(errno, 0);
     PAL::CheckApiCall(true);  // no box (the test's handler would fail), no exit
+    // An SDL call's failure is SDL's error: errno alone is not one.
+    PAL::SetApiCallContext("SDL_GL_CreateContext", "Caller", 1, "File");
+    errno = EAGAIN;
+    PAL::CheckApiCall(true);
 }
 
 namespace {
@@ -157,6 +161,20 @@ TEST(ApiCallCheckDeathTest, ErrorNumbersThatLookLikeSuccessStillExitWithFailure)
             PAL::CheckApiCall(true);
         },
         testing::ExitedWithCode(255), "failed with error -1: no current display");
+}
+
+// errno left over from the system calls SDL makes is not the SDL call's error.
+TEST(ApiCallCheckDeathTest, SdlCallsReportSdlsErrorWhateverErrnoHolds) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ReportBoxes();
+            PAL::SetApiCallContext("SDL_GL_CreateContext", "Adapter::MakeContext", 1, "Adapter");
+            SDL_SetError("BadDrawable");
+            errno = EAGAIN;
+            PAL::CheckApiCall(true);
+        },
+        testing::ExitedWithCode(255), "The \"SDL_GL_CreateContext\" function failed with error -1: BadDrawable\n");
 }
 
 TEST(MessageBox, GoesThroughTheHandlerWithItsArguments) {
