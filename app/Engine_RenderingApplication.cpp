@@ -67,6 +67,7 @@ RenderingApplication::~RenderingApplication() {
 RenderingApplication* RenderingApplication::GetInstance() { return g_renderingApplication; }
 
 void RenderingApplication::SetTargetFPS(double fps) {
+    if (!(fps > 0.0)) return;  // an endless period would make the limiter wait for ever
     targetFps_ = fps;
     framePeriod_ = 1000.0 / fps;
 }
@@ -87,7 +88,8 @@ void RenderingApplication::BeginFrame() { frameStopwatch_.Start(); }
 
 void RenderingApplication::EndFrame() {
     renderer_->Present();
-    if (frameLimiter_) {
+    // A stopwatch that was not started stays at 0 ms: no wait would ever end.
+    if (frameLimiter_ && frameStopwatch_.IsRunning()) {
         while (frameStopwatch_.GetElapsedMilliseconds() < framePeriod_) Yield();
     }
     fps_ = 1000.0 / frameStopwatch_.GetElapsedMilliseconds();

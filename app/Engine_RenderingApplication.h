@@ -47,7 +47,8 @@ public:
 
     void SetFrameLimiterEnabled(bool enabled) { frameLimiter_ = enabled; }
     bool IsFrameLimiterEnabled() const { return frameLimiter_; }
-    // The target rate and the frame period 1000 / fps milliseconds.
+    // The target rate and the frame period 1000 / fps milliseconds. A rate
+    // that is not above 0 (NaN included) is refused: both stay as they were.
     void SetTargetFPS(double fps);
     double GetTargetFPS() const { return targetFps_; }
     double GetFramePeriod() const { return framePeriod_; }
@@ -68,8 +69,8 @@ public:
 
     // Starts the frame stopwatch.
     void BeginFrame() override;
-    // Presents the frame, waits for the frame period when the limiter is on,
-    // and measures the frame rate.
+    // Presents the frame, waits for the frame period when the limiter is on
+    // and BeginFrame started the frame, and measures the frame rate.
     void EndFrame() override;
     // Called repeatedly while the frame limiter waits: gives up the rest of
     // the time slice.

@@ -16,6 +16,7 @@ public:
     void Reset();
     // Since Start while running; 0 when stopped.
     double GetElapsedMilliseconds() const;
+    bool IsRunning() const { return running_; }
 
 private:
     double start_ = 0.0;

@@ -2,7 +2,10 @@
 
 #include <SDL.h>
 
+#include <climits>
+#include <cmath>
 #include <cstdio>
+#include <stdexcept>
 #include <vector>
 
 #include "Core_Clock.h"
@@ -36,15 +39,17 @@ Core::Ref<App> Open(const ApplicationSettings& settings) {
     return app;
 }
 
-// Counts the limiter's waits.
+// Counts the limiter's waits; a wait past the limit throws, so a limiter
+// that would wait for ever fails the test instead of hanging it.
 class CountingApplication : public RenderingApplication {
 public:
     explicit CountingApplication(const ApplicationSettings& s) : RenderingApplication(s) {}
     void Yield() override {
-        ++yields;
+        if (++yields > yieldLimit) throw std::runtime_error("the frame limiter does not stop waiting");
         RenderingApplication::Yield();
     }
     int yields = 0;
+    int yieldLimit = INT_MAX;
 };
 
 bool HasIconProperty(SDL_Window* w) {
@@ -168,6 +173,27 @@ TEST(RenderingApplicationTest, WithoutTheLimiterAFrameNeverYields) {
         EXPECT_GT(app->GetFPS(), 1.0);
         EXPECT_LE(app->GetFPS(), 500.0 + 1e-6) << "at least the 2 ms of the frame are measured";
     }
+    EXPECT_EQ(app->yields, 0);
+}
+
+TEST(RenderingApplicationTest, TheFrameLimiterNeverWaitsForEver) {
+    Core::Ref<CountingApplication> app = Open<CountingApplication>(Windowed(64, 48));
+    app->SetTargetFPS(1.0);
+    app->SetFrameLimiterEnabled(true);
+    app->yieldLimit = 1000;
+
+    // Rates that would make the period endless or negative are refused.
+    const double refused[] = {0.0, -60.0, std::nan("")};
+    for (double fps : refused) {
+        app->SetTargetFPS(fps);
+        EXPECT_EQ(app->GetTargetFPS(), 1.0) << fps;
+        EXPECT_EQ(app->GetFramePeriod(), 1000.0) << fps;
+    }
+
+    // EndFrame without BeginFrame: the stopwatch never runs, so there is
+    // nothing to wait for.
+    app->SetTargetFPS(1.0);
+    EXPECT_NO_THROW(app->EndFrame());
     EXPECT_EQ(app->yields, 0);
 }
 
