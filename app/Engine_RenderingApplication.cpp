@@ -1,5 +1,6 @@
 #include "Engine_RenderingApplication.h"
 
+#include "Engine_LoadPaths.h"
 #include "PAL_Image.h"
 #include "PAL_ThreadManager.h"
 
@@ -28,6 +29,7 @@ RenderingApplication::RenderingApplication(const ApplicationSettings& settings)
     : window_(PrepareWindowSystem(settings), settings.height) {
     g_renderingApplication = this;
     BitmapFont::SetCache(&fontCache_);
+    SetBasePathSource(&basePath_);
 
     if (settings.fullScreen) {
         window_.SetDecorated(false);
@@ -57,6 +59,7 @@ RenderingApplication::~RenderingApplication() {
     // Fonts hold textures: they go while the renderer and its context live.
     fontCache_.clear();
     if (BitmapFont::GetCache() == &fontCache_) BitmapFont::SetCache(nullptr);
+    if (GetBasePathSource() == &basePath_) SetBasePathSource(nullptr);
     basePath_.clear();
     renderer_.Reset();
     keyboard_.Reset();

@@ -9,12 +9,21 @@ std::string FileNameOf(const std::string& path) {
     return at == std::string::npos ? path : path.substr(at + 1);
 }
 
+namespace {
+const std::string* g_basePath = nullptr;
+}  // namespace
+
+void SetBasePathSource(const std::string* basePath) { g_basePath = basePath; }
+
+const std::string* GetBasePathSource() { return g_basePath; }
+
 bool AnimationImagePath(const std::string& storedName, std::string& out) {
     const std::string name = FileNameOf(storedName);
     if (name.empty()) {
         out.clear();
         return false;
     }
+    if (g_basePath && !g_basePath->empty()) return Renderer::RebuildResourcePath(*g_basePath + "\\" + name, "Resources", out);
     return Renderer::RebuildResourcePath("Animations\\" + name, "Animations", out);
 }
 

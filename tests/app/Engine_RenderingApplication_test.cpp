@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Core_Clock.h"
+#include "Engine_LoadPaths.h"
 #include "Engine_RenderingApplication.h"
 #include "GLDriverPin.h"
 #include "PAL_Window.h"
@@ -133,12 +134,14 @@ TEST(RenderingApplicationTest, OwnsTheWindowTheInputDevicesTheFontCacheAndTheRen
         EXPECT_EQ(app->GetFramePeriod(), 1.0);
         EXPECT_FALSE(app->IsFrameLimiterEnabled());
         EXPECT_TRUE(app->GetBasePath().empty());
+        EXPECT_EQ(Engine::GetBasePathSource(), &app->GetBasePath());  // what sprite loading reads
     }
     EXPECT_EQ(RenderingApplication::GetInstance(), nullptr);
     EXPECT_FALSE(Renderer::IRenderer::GetInstance());
     EXPECT_EQ(Input::Keyboard::GetInstance(), nullptr);
     EXPECT_EQ(Input::Mouse::GetInstance(), nullptr);
     EXPECT_EQ(Engine::BitmapFont::GetCache(), nullptr);
+    EXPECT_EQ(Engine::GetBasePathSource(), nullptr);
 }
 
 TEST(RenderingApplicationTest, TheFrameLimiterHoldsSixtyFramesPerSecond) {
