@@ -37,9 +37,32 @@ BitmapFont::BitmapFont(const std::string& name) {
     ComputeTexCoords();
 }
 
+namespace {
+
+// No metric of a real font comes near this many pixels; bounding them keeps
+// the sums and differences of layout within int32.
+constexpr int32_t kMaxMetric = 1 << 16;
+
+bool InBounds(int32_t value) { return value >= -kMaxMetric && value <= kMaxMetric; }
+
+}  // namespace
+
 // ".fbf": uint32 n, n uint16 values (skipped), eight int32 header values, then
-// 96 glyph records of 34 bytes. A short file leaves the rest 0.
+// 96 glyph records of 34 bytes. A short file leaves the rest 0; a file with a
+// metric out of bounds leaves every metric 0, as a missing one does.
 void BitmapFont::ReadMetrics(const std::string& fileName) {
+    ReadMetricsFile(fileName);
+    bool inBounds = InBounds(header_[1]) && InBounds(header_[3]) && InBounds(header_[5]) && InBounds(header_[6]);
+    for (const Glyph& g : glyphs_) {
+        inBounds = inBounds && InBounds(g.width) && InBounds(g.advance) && InBounds(g.height) &&
+                   InBounds(g.spacing) && InBounds(g.verticalOffset);
+    }
+    if (inBounds) return;
+    std::fill(std::begin(header_), std::end(header_), 0);
+    std::fill(std::begin(glyphs_), std::end(glyphs_), Glyph());
+}
+
+void BitmapFont::ReadMetricsFile(const std::string& fileName) {
     Core::DiskFile file(fileName, Core::DiskFile::ReadMode);
     if (file.Failed()) return;
     uint32_t skipped = file.ReadUInt32();

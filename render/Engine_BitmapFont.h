@@ -49,8 +49,8 @@ public:
 
     // `name` is the font's path without extension (engine path); the empty
     // name is the default font under the executable's folder. A missing
-    // ".fbf" leaves every metric 0; a missing ".png" gives the texture
-    // cache's placeholder.
+    // ".fbf", or one with a metric beyond 65536 pixels either way, leaves
+    // every metric 0; a missing ".png" gives the texture cache's placeholder.
     explicit BitmapFont(const std::string& name);
 
     // The cached font of that name, loaded on a miss. Without a published
@@ -77,6 +77,7 @@ public:
 
 private:
     void ReadMetrics(const std::string& fileName);
+    void ReadMetricsFile(const std::string& fileName);
     void ComputeTexCoords();
 
     Glyph glyphs_[kGlyphCount];

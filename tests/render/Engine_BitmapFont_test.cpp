@@ -1,5 +1,6 @@
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -147,6 +148,42 @@ TEST_F(FontTest, MissingOrDamagedFilesLeaveTheMetricsZero) {
     EXPECT_EQ(shortFont->GetCellSize(), 32);
     EXPECT_EQ(shortFont->GetGlyph('!').advance, 12);
     EXPECT_EQ(shortFont->GetGlyph('"').advance, 0);
+}
+
+// Crafted metrics whose layout sums would overflow: the file counts as
+// damaged and measuring stays defined (UBSan ends the test otherwise).
+TEST_F(FontTest, MetricsOutOfBoundsLeaveTheMetricsZero) {
+    WriteFont("font-huge", 64);
+    const struct {
+        const char* what;
+        std::size_t offset;  // of an int32 in the file written with no skipped values
+        int32_t value;
+    } rows[] = {
+        {"baseline offset", 4 + 4 * 1, INT32_MAX},    // added to the glyph offset
+        {"glyph offset", 4 + 4 * 5, INT32_MAX},
+        {"cell size", 4 + 4 * 3, INT32_MIN},
+        {"line height", 4 + 4 * 6, 1 << 17},
+        {"advance of 'a'", 4 + 32 + 34 * ('a' - 32) + 2 + 4, INT32_MIN},  // minus the spacing
+        {"spacing of 'a'", 4 + 32 + 34 * ('a' - 32) + 2 + 4 * 6, INT32_MIN},
+        {"vertical offset of '~'", 4 + 32 + 34 * ('~' - 32) + 2 + 4 * 7, INT32_MAX},
+    };
+    for (const auto& r : rows) {
+        std::vector<uint8_t> bytes = FontFile(0);
+        for (int i = 0; i < 4; ++i) bytes[r.offset + i] = static_cast<uint8_t>(static_cast<uint32_t>(r.value) >> (8 * i));
+        rt::WriteFile("font-huge.fbf", bytes);
+        Core::Ref<BitmapFont> font(new BitmapFont("font-huge"));
+        EXPECT_EQ(font->GetCellSize(), 0) << r.what;
+        EXPECT_EQ(font->GetGlyph('a').advance, 0) << r.what;
+        EXPECT_EQ(font->MeasureText("ab~").x, 0.0f) << r.what;
+    }
+    // The largest accepted values still lay out.
+    std::vector<uint8_t> bytes = FontFile(0);
+    for (std::size_t offset : {4 + 4 * 1, 4 + 4 * 5})
+        for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<uint8_t>(65536u >> (8 * i));
+    rt::WriteFile("font-huge.fbf", bytes);
+    Core::Ref<BitmapFont> font(new BitmapFont("font-huge"));
+    EXPECT_EQ(font->GetGlyphOffset(), 65536);
+    EXPECT_GT(font->MeasureText("ab").y, 0.0f);
 }
 
 TEST_F(FontTest, TheCacheSharesFontsByNameAndTheEmptyNameIsTheDefaultFont) {
