@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 #include <GL/glu.h>
+#include <SDL.h>
 
 #include <algorithm>
 #include <vector>
@@ -125,6 +126,14 @@ void TextureOGL::Unload() {
 void TextureOGL::Load(const std::string& fileName, bool mipmaps) {
     mipmapsRequested_ = mipmaps;
     mipmapped_ = mipmaps;
+    if (!SDL_GL_GetCurrentContext()) {
+        // Nothing can be uploaded (and GLU's mipmap builder would crash):
+        // the placeholder's size and no texture object, until a reload.
+        width_ = height_ = Surface::kPlaceholderSide;
+        format_ = 0;
+        name_ = 0;
+        return;
+    }
     if (LoadImagePath(fileName)) return;
     Surface surface(fileName);
     UploadSurface(surface);

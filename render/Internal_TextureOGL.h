@@ -14,7 +14,9 @@ class Surface;
 
 class TextureOGL : public ITexture {
 public:
-    // Loads the file (engine path) and joins the registry's list.
+    // Loads the file (engine path) and joins the registry's list. Without a
+    // current OpenGL context the texture has the placeholder's size and no
+    // texture object (GetGLName 0) until it is reloaded with one.
     TextureOGL(const std::string& fileName, bool mipmaps);
     ~TextureOGL() override;
 

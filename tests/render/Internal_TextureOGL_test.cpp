@@ -1,4 +1,5 @@
 #include <GL/gl.h>
+#include <SDL.h>
 
 #include <vector>
 
@@ -309,4 +310,30 @@ TEST_F(TextureTest, AnUnloadedTextureNeverDeletesTheNameAgain) {
     texture.Reset();
     EXPECT_TRUE(glIsTexture(name)) << "releasing the unloaded texture deleted another texture's object";
     glDeleteTextures(1, &name);
+}
+
+// Fonts, saved text nodes and animations may load their textures before any
+// renderer exists: nothing can be uploaded then, and nothing may crash. The
+// texture keeps the placeholder's size and no texture object until a reload.
+TEST(TextureWithoutContext, LoadingGivesThePlaceholderState) {
+    ASSERT_EQ(SDL_GL_GetCurrentContext(), nullptr);
+    std::vector<uint8_t> white(4 * 4 * 4, 255);
+    ASSERT_TRUE(rt::WritePng("tex-no-context.png", 4, 4, white));
+    const struct {
+        const char* file;
+        bool mipmaps;
+    } rows[] = {
+        {"tex-no-context.png", true},   // decoded image, every mipmap level
+        {"tex-no-context.png", false},  // decoded image, one level
+        {"missing-no-context.raw", true},  // placeholder surface through the mipmap builder
+        {"missing-no-context.raw", false},
+    };
+    for (const auto& r : rows) {
+        Core::Ref<ITexture> texture = LoadTexture(r.file, r.mipmaps);
+        EXPECT_EQ(texture->GetWidth(), Surface::kPlaceholderSide) << r.file << " " << r.mipmaps;
+        EXPECT_EQ(texture->GetHeight(), Surface::kPlaceholderSide) << r.file << " " << r.mipmaps;
+        EXPECT_EQ(texture->GetGLName(), 0u) << r.file << " " << r.mipmaps;
+        texture->Reload();
+        EXPECT_EQ(texture->GetGLName(), 0u) << r.file << " " << r.mipmaps;
+    }
 }
