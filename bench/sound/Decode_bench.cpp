@@ -1,0 +1,189 @@
+// Ogg Vorbis decode of one minute of noise-rich stereo music at 44.1 kHz
+// (about 130 kbps, encoded once from a seeded signal): SoundFile::LoadAll,
+// SoundFile::ReadChunk in 0.5 s chunks, and libvorbisfile's own
+// ov_open_callbacks + ov_read loop, all from the same file in the page
+// cache. Each reports MB/s of PCM, times real time, and a checksum of the
+// PCM that must be equal for all three. The OpenAL upload of the decoded
+// sound (null output) is measured apart.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "SoundFixtures.h"
+#include "Sound_Engine.h"
+#include "Sound_File.h"
+
+namespace {
+
+constexpr int kRate = 44100;
+constexpr int kSeconds = 60;
+
+// Holds Ogg support (and the OpenAL device of the upload) for the run.
+Sound::SoundEngine& Engine() {
+    static Sound::SoundEngine engine;
+    return engine;
+}
+
+uint64_t Checksum(uint64_t hash, const uint8_t* bytes, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
+    return hash;
+}
+constexpr uint64_t kChecksumStart = 14695981039346656037ull;
+
+std::vector<uint8_t> DirectDecode(const std::string& path);
+
+struct Fixture {
+    std::string folder;
+    std::string path;
+    double kbps = 0;
+    uint64_t directChecksum = 0;  // of libvorbisfile's own decode
+    Fixture() {
+        char pattern[] = "/tmp/amble-bench-sound-XXXXXX";
+        folder = ::mkdtemp(pattern) ? pattern : "/tmp";
+        path = folder + "/music.ogg";
+        const std::vector<uint8_t> ogg =
+            TestSupport::EncodeOgg(TestSupport::NoisySignal(2, kRate, kRate * kSeconds, 2024), 2, kRate, 0.4f);
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(ogg.data()), ogg.size());
+        kbps = ogg.size() * 8.0 / 1000.0 / kSeconds;
+        const std::vector<uint8_t> pcm = DirectDecode(path);
+        directChecksum = Checksum(kChecksumStart, pcm.data(), pcm.size());
+        Engine();
+    }
+    ~Fixture() { std::filesystem::remove_all(folder); }
+};
+
+const Fixture& TheFixture() {
+    static Fixture fixture;
+    return fixture;
+}
+
+// libvorbisfile on its own: the same C-stream callbacks, one buffer for the
+// whole sound, the same word size, byte order and sign.
+size_t ReadStream(void* out, size_t size, size_t count, void* f) { return std::fread(out, size, count, static_cast<FILE*>(f)); }
+int SeekStream(void* f, ogg_int64_t offset, int origin) { return fseeko(static_cast<FILE*>(f), offset, origin); }
+int CloseStream(void* f) { return std::fclose(static_cast<FILE*>(f)); }
+long TellStream(void* f) { return static_cast<long>(ftello(static_cast<FILE*>(f))); }
+
+std::vector<uint8_t> DirectDecode(const std::string& path) {
+    std::vector<uint8_t> out;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    OggVorbis_File ogg;
+    if (!f || ov_open_callbacks(f, &ogg, nullptr, 0, {&ReadStream, &SeekStream, &CloseStream, &TellStream}) != 0) {
+        if (f) std::fclose(f);
+        return out;
+    }
+    out.resize(static_cast<std::size_t>(ov_pcm_total(&ogg, -1)) * 4);
+    std::size_t done = 0;
+    int bitstream = 0;
+    while (done < out.size()) {
+        const long got = ov_read(&ogg, reinterpret_cast<char*>(out.data() + done),
+                                 static_cast<int>(std::min<std::size_t>(out.size() - done, 1 << 30)), 0, 2, 1, &bitstream);
+        if (got <= 0) break;
+        done += static_cast<std::size_t>(got);
+    }
+    out.resize(done);
+    ov_clear(&ogg);
+    return out;
+}
+
+std::vector<uint8_t> LoadAll(const std::string& path) {
+    Sound::SoundFile file;
+    if (file.LoadAll(path) != Sound::kOk) return {};
+    return std::vector<uint8_t>(file.GetData(), file.GetData() + file.GetDataSize());
+}
+
+// Decodes in 0.5 s chunks; `each` sees every chunk.
+template <class Each>
+bool ReadChunks(const std::string& path, Each each) {
+    Sound::SoundFile file;
+    if (file.Open(path) != Sound::kOk) return false;
+    file.SetChunkSize(file.GetFormat().bytesPerSecond / 2);
+    for (int32_t bytes = 1; bytes > 0;) {
+        if (file.ReadChunk(bytes) != Sound::kOk) return false;
+        each(file.GetData(), static_cast<std::size_t>(bytes));
+    }
+    return true;
+}
+
+// Throughput counters; a checksum that differs from libvorbisfile's own
+// decode fails the benchmark.
+void Report(benchmark::State& state, std::size_t pcmBytes, uint64_t checksum) {
+    if (checksum != TheFixture().directChecksum) state.SkipWithError("PCM differs from libvorbisfile's decode");
+    state.counters["kbps"] = TheFixture().kbps;
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * pcmBytes));
+    state.counters["x_realtime"] =
+        benchmark::Counter(static_cast<double>(pcmBytes) / (kRate * 4), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["checksum"] = static_cast<double>(checksum & 0xFFFFF);
+}
+
+void BM_DecodeLibvorbisfileDirect(benchmark::State& state) {
+    const std::string& path = TheFixture().path;
+    std::size_t size = 0;
+    for (auto _ : state) {
+        std::vector<uint8_t> pcm = DirectDecode(path);
+        size = pcm.size();
+        benchmark::DoNotOptimize(pcm.data());
+    }
+    const std::vector<uint8_t> pcm = DirectDecode(path);
+    Report(state, size, Checksum(kChecksumStart, pcm.data(), pcm.size()));
+}
+
+void BM_DecodeSoundFileLoadAll(benchmark::State& state) {
+    const std::string& path = TheFixture().path;
+    std::size_t size = 0;
+    for (auto _ : state) {
+        Sound::SoundFile file;
+        if (file.LoadAll(path) != Sound::kOk) state.SkipWithError("LoadAll failed");
+        size = file.GetDataSize();
+        benchmark::DoNotOptimize(file.GetData());
+    }
+    const std::vector<uint8_t> pcm = LoadAll(path);
+    Report(state, size, Checksum(kChecksumStart, pcm.data(), pcm.size()));
+}
+
+void BM_DecodeSoundFileChunks(benchmark::State& state) {
+    const std::string& path = TheFixture().path;
+    std::size_t size = 0;
+    for (auto _ : state) {
+        size = 0;
+        if (!ReadChunks(path, [&](const uint8_t* data, std::size_t bytes) {
+                benchmark::DoNotOptimize(data);
+                size += bytes;
+            }))
+            state.SkipWithError("ReadChunk failed");
+    }
+    uint64_t checksum = kChecksumStart;
+    ReadChunks(path, [&](const uint8_t* data, std::size_t bytes) { checksum = Checksum(checksum, data, bytes); });
+    Report(state, size, checksum);
+}
+
+// alBufferData of the decoded minute on OpenAL's null output.
+void BM_UploadToOpenAL(benchmark::State& state) {
+    Sound::SoundEngine& engine = Engine();
+    if (!engine.IsInitialized() && !engine.Init(-1, 30)) {
+        state.SkipWithError("no OpenAL device (set ALSOFT_DRIVERS=null)");
+        return;
+    }
+    Sound::SoundFile file;
+    if (file.LoadAll(TheFixture().path) != Sound::kOk || !file.CreateBuffers(1)) {
+        state.SkipWithError("no sound to upload");
+        return;
+    }
+    for (auto _ : state) {
+        if (!file.FillBuffer(file.GetBuffers()[0], file.GetData(), file.GetDataSize())) state.SkipWithError("refused");
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.GetDataSize()));
+}
+
+BENCHMARK(BM_DecodeLibvorbisfileDirect)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_DecodeSoundFileLoadAll)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_DecodeSoundFileChunks)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_UploadToOpenAL)->Unit(benchmark::kMillisecond);
+
+}  // namespace
