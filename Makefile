@@ -3,9 +3,11 @@ JOBS       ?= $(shell nproc)
 BUILD      ?= build
 TEST_BUILD ?= build-test
 BENCH_BUILD?= build-bench
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
 ARGS       ?=
 
-.PHONY: all deps run build test test-build bench clean
+.PHONY: all deps run build test test-build bench fuzz clean
 
 all: build
 
@@ -38,5 +40,9 @@ bench: deps $(BENCH_BUILD)/CMakeCache.txt
 	cmake --build $(BENCH_BUILD) -j$(JOBS)
 	bash scripts/run-bench $(BENCH_BUILD) $(ARGS)
 
+# libFuzzer targets (clang, a build of their own), each run FUZZ_SECONDS.
+fuzz: deps
+	bash scripts/run-fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS) $(JOBS)
+
 clean:
-	rm -rf $(BUILD) $(TEST_BUILD) $(BENCH_BUILD)
+	rm -rf $(BUILD) $(TEST_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)

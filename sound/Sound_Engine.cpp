@@ -280,8 +280,8 @@ void SoundEngine::ServiceStream(SoundSource& source) {
     const std::vector<uint32_t>& buffers = file.GetBuffers();
     CheckedAL([&] { alSourceQueueBuffers(source.id_, static_cast<ALsizei>(buffers.size()), buffers.data()); });
     if (CheckedAL([&] { alSourceStop(source.id_); })) {
-        source.playing_ = false;
         RewindLocked(source);
+        source.playing_ = false;  // last: a cleared flag means ready to play again
     }
 }
 
