@@ -270,7 +270,7 @@ TEST_F(JukeBoxTest, DamagedRecordsAreBoundedOrRefused) {
     } rows[] = {
         {"track index beyond the list, played without an engine", farIndex, false, false, -1, true},
         {"track index beyond the list", farIndex, true, false, 0, true},
-        {"current list of another class", wrongClass, true, false, -1, false},
+        {"current list of another class", wrongClass, true, true, -1, true},
         {"volume not a number", notFinite, true, true, -1, true},
         {"record cut short", cut, true, true, -1, true},
     };
