@@ -5,6 +5,7 @@
 // index, seeded noise).
 #include <vorbis/vorbisenc.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -13,15 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "LittleEndian.h"
+
 namespace TestSupport {
 
-inline void PutLE16(std::vector<uint8_t>& out, uint16_t v) {
-    out.push_back(static_cast<uint8_t>(v));
-    out.push_back(static_cast<uint8_t>(v >> 8));
-}
-inline void PutLE32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
 inline void PutId(std::vector<uint8_t>& out, const char* id) { out.insert(out.end(), id, id + 4); }
 
 // The fields of a WAV file. Defaults: 16-bit stereo PCM at 44.1 kHz.
@@ -51,21 +47,21 @@ inline uint16_t BlockAlignmentOf(const WavSpec& s) {
 inline std::vector<uint8_t> WavBytes(const WavSpec& s) {
     std::vector<uint8_t> out;
     PutId(out, "RIFF");
-    PutLE32(out, 0);  // patched below
+    PutUInt32(out, 0);  // patched below
     PutId(out, "WAVE");
     if (!s.omitFormat) {
         PutId(out, "fmt ");
-        PutLE32(out, s.formatBytes);
+        PutUInt32(out, s.formatBytes);
         std::vector<uint8_t> record;
-        PutLE16(record, s.tag);
-        PutLE16(record, s.channels);
-        PutLE32(record, s.rate);
-        PutLE32(record, s.rate * BlockAlignmentOf(s));
-        PutLE16(record, BlockAlignmentOf(s));
-        PutLE16(record, s.bits);
-        PutLE16(record, 22);  // extra size
-        PutLE16(record, s.bits);
-        PutLE32(record, s.channelMask);
+        PutUInt16(record, s.tag);
+        PutUInt16(record, s.channels);
+        PutUInt32(record, s.rate);
+        PutUInt32(record, s.rate * BlockAlignmentOf(s));
+        PutUInt16(record, BlockAlignmentOf(s));
+        PutUInt16(record, s.bits);
+        PutUInt16(record, 22);  // extra size
+        PutUInt16(record, s.bits);
+        PutUInt32(record, s.channelMask);
         const uint8_t pcm[16] = {0x01, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71};
         const uint8_t other[16] = {0x03, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71};
         record.insert(record.end(), s.pcmSubFormat ? pcm : other, (s.pcmSubFormat ? pcm : other) + 16);
@@ -75,16 +71,17 @@ inline std::vector<uint8_t> WavBytes(const WavSpec& s) {
     }
     for (const auto& chunk : s.chunksBeforeData) {
         PutId(out, chunk.first.c_str());
-        PutLE32(out, chunk.second);
+        PutUInt32(out, chunk.second);
         out.insert(out.end(), chunk.second + (chunk.second & 1), 0x5A);
     }
     if (!s.omitData) {
         PutId(out, "data");
-        PutLE32(out, static_cast<uint32_t>(s.declaredDataSize >= 0 ? s.declaredDataSize : s.data.size()));
+        PutUInt32(out, static_cast<uint32_t>(s.declaredDataSize >= 0 ? s.declaredDataSize : s.data.size()));
         out.insert(out.end(), s.data.begin(), s.data.end());
     }
-    const uint32_t riff = static_cast<uint32_t>(out.size() - 8);
-    std::memcpy(out.data() + 4, &riff, 4);  // little-endian host
+    std::vector<uint8_t> riff;
+    PutUInt32(riff, static_cast<uint32_t>(out.size() - 8));
+    std::copy(riff.begin(), riff.end(), out.begin() + 4);
     return out;
 }
 

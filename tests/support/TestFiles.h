@@ -20,6 +20,8 @@
 #pragma GCC diagnostic pop
 #endif
 
+#include "LittleEndian.h"
+
 namespace TestSupport {
 
 // RGBA pixels (rows top first) as a PNG file.
@@ -45,14 +47,5 @@ inline void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes
     if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
 }
-
-inline void PutUInt16(std::vector<uint8_t>& out, uint16_t v) {
-    out.push_back(static_cast<uint8_t>(v));
-    out.push_back(static_cast<uint8_t>(v >> 8));
-}
-inline void PutUInt32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-inline void PutInt32(std::vector<uint8_t>& out, int32_t v) { PutUInt32(out, static_cast<uint32_t>(v)); }
 
 }  // namespace TestSupport
