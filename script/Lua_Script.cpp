@@ -211,6 +211,8 @@ const char* ReadChunk(lua_State*, void* data, std::size_t* size) {
 // The number fields of the "Point2D" and "Vector2D" tables, and of "Color".
 const char* const kPointKeys[] = {"X", "Y"};
 const char* const kColorKeys[] = {"R", "G", "B", "A"};
+// The "CreateMatrix" table's fields, row by row.
+const char* const kMatrixKeys[] = {"Ma00", "Ma01", "Ma02", "Ma10", "Ma11", "Ma12", "Ma20", "Ma21", "Ma22"};
 
 float NumberField(lua_State* state, int table, const char* key) {
     lua_getfield(state, table, key);
@@ -559,6 +561,10 @@ int32_t LuaScript::PushVector2D(lua_State* state, float x, float y) {
 int32_t LuaScript::PushColor(lua_State* state, float r, float g, float b, float a) {
     const float values[] = {r, g, b, a};
     return PushRecord(state, "CreateColor", kColorKeys, values, 4);
+}
+
+int32_t LuaScript::PushMatrix3x3(lua_State* state, const float values[9]) {
+    return PushRecord(state, "CreateMatrix", kMatrixKeys, values, 9);
 }
 
 // Scripts reach scripts and other objects without a table of their own as "Object".

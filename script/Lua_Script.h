@@ -100,6 +100,9 @@ public:
     static int32_t PushPoint2D(lua_State* state, float x, float y);
     static int32_t PushVector2D(lua_State* state, float x, float y);
     static int32_t PushColor(lua_State* state, float r, float g, float b, float a);
+    // A "CreateMatrix" table with "Ma00" .. "Ma22" set from nine values, row
+    // by row.
+    static int32_t PushMatrix3x3(lua_State* state, const float values[9]);
 
 private:
     friend class LuaScriptEngine;
