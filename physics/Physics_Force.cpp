@@ -1,0 +1,191 @@
+#include "Physics_Force.h"
+
+#include "Core_ClassRegistry.h"
+#include "Core_File.h"
+#include "Physics_RigidBody.h"
+#include "Physics_World.h"
+
+namespace Physics2D {
+
+// ------------------------------------------------------------ Force
+
+Force::Force(const Math::Vector2D& position, const Math::Vector2D& vector, float timeToLive)
+    : position(position), vector(vector), timeToLive(timeToLive) {}
+
+Force::Force(const Force& other)
+    : Core::Object(other), position(other.position), vector(other.vector), time(other.time),
+      timeToLive(other.timeToLive) {}
+
+void Force::SetBody(RigidBody* b) {
+    body = b;
+    if (body) {
+        Math::Matrix3x3::TransformPoint(localPosition, body->GetInverse(), position);
+    } else {
+        localPosition = position;
+    }
+}
+
+bool Force::Update(float dt) {
+    time += dt;
+    if (body) {
+        Math::Matrix3x3::TransformPoint(position, body->GetWorld(), localPosition);
+        arm = position - body->GetWorldCentre();
+    }
+    Evaluate(dt);
+    return timeToLive <= 0.0f || timeToLive > time;
+}
+
+void Force::Save(Core::File& file) {
+    position.Write(file);
+    vector.Write(file);
+    localPosition.Write(file);
+    arm.Write(file);
+    file.WriteFloat(time);
+    file.WriteFloat(timeToLive);
+    evaluatedForce.Write(file);
+    file.WriteFloat(evaluatedTorque);
+}
+
+void Force::Load(Core::File& file) {
+    (void)(ReadFinite(file, position) && ReadFinite(file, vector) && ReadFinite(file, localPosition) &&
+        ReadFinite(file, arm) && ReadFinite(file, time) && ReadFinite(file, timeToLive) &&
+           ReadFinite(file, evaluatedForce) && ReadFinite(file, evaluatedTorque));
+}
+
+void ConstantForce::Evaluate(float) {
+    switch (mode) {
+    case ForceOnly:
+        evaluatedForce = vector;
+        evaluatedTorque = 0.0f;
+        break;
+    case TorqueOnly:
+        evaluatedForce.SetZero();
+        evaluatedTorque = vector.x;
+        break;
+    case ForceAndTorque:
+        evaluatedForce = vector;
+        evaluatedTorque = arm.x * vector.y - arm.y * vector.x;
+        break;
+    default: break;
+    }
+}
+
+GravityForce::GravityForce(const Math::Vector2D& dir, float magnitude, float timeToLive)
+    : Force({}, {}, timeToLive), direction(dir), magnitude(magnitude) {
+    direction.Normalize();
+}
+
+void GravityForce::Evaluate(float) {
+    if (!body) return;
+    const float mass = body->GetMassProperties().GetMass();
+    evaluatedForce = Math::Vector2D(mass * direction.x * magnitude, mass * direction.y * magnitude);
+    evaluatedTorque = 0.0f;
+}
+
+void GravityForce::Save(Core::File& file) {
+    Force::Save(file);
+    direction.Write(file);
+    file.WriteFloat(magnitude);
+}
+
+void GravityForce::Load(Core::File& file) {
+    Force::Load(file);
+    if (!file.HasFailed()) (void)(ReadFinite(file, direction) && ReadFinite(file, magnitude));
+}
+
+void DragForce::Evaluate(float) {
+    if (!body) return;
+    evaluatedForce = -body->GetVelocity() * linear;
+    evaluatedTorque = -body->GetAngularVelocityDegrees() * angular;
+}
+
+void DragForce::Save(Core::File& file) {
+    Force::Save(file);
+    file.WriteFloat(linear);
+    file.WriteFloat(angular);
+}
+
+void DragForce::Load(Core::File& file) {
+    Force::Load(file);
+    if (!file.HasFailed()) (void)(ReadFinite(file, linear) && ReadFinite(file, angular));
+}
+
+// ------------------------------------------------------------ Forces
+
+Forces::~Forces() {
+    for (Core::Ref<Force>& f : forces) Release(f.Get());
+}
+
+void Forces::Release(Force* f) {
+    if (f && f->body == owner) f->body = nullptr;
+}
+
+uint32_t Forces::Add(Force* f) {
+    Core::Ref<Force> held(f);
+    f->SetBody(owner);
+    if (!freeSlots.empty()) {
+        const uint32_t id = freeSlots.back();
+        forces[id] = held;
+        freeSlots.pop_back();
+        return id;
+    }
+    forces.push_back(held);
+    return static_cast<uint32_t>(forces.size() - 1);
+}
+
+bool Forces::Remove(uint32_t id) {
+    if (id >= forces.size() || !forces[id]) return false;
+    Release(forces[id].Get());
+    forces[id].Reset();
+    freeSlots.push_back(id);
+    return true;
+}
+
+bool Forces::RemoveAll() {
+    for (uint32_t id = 0; id < forces.size(); ++id) Remove(id);
+    return true;
+}
+
+void Forces::Evaluate(float dt, Math::Vector2D& forceSum, float& torqueSum) {
+    for (uint32_t id = 0; id < forces.size(); ++id) {
+        Force* f = forces[id].Get();
+        if (!f) continue;
+        const bool alive = f->Update(dt);
+        forceSum += f->GetEvaluatedForce();
+        torqueSum += f->GetEvaluatedTorque();
+        if (!alive) Remove(id);
+    }
+}
+
+void Forces::Save(Core::File& file) {
+    WriteIdQueue(file, freeSlots);
+    file.WriteInt32(static_cast<int32_t>(forces.size()));
+    for (const Core::Ref<Force>& f : forces) file.WriteObject(f.Get());
+}
+
+void Forces::Load(Core::File& file) {
+    IdQueue ids;
+    int32_t count = 0;
+    // An empty slot is a null object: one byte.
+    if (!ReadIdQueue(file, ids) || !file.ReadCount(count, 1)) return;
+    Core::Vector<Core::Ref<Force>> read(static_cast<std::size_t>(count));
+    for (Core::Ref<Force>& f : read)
+        if (!ReadReference(file, f, false)) return;
+    if (!AreFreeIds(ids, 0, read.size(), [&](uint32_t slot) { return !read[slot]; })) {
+        file.SetFailed();
+        return;
+    }
+    for (Core::Ref<Force>& f : forces) Release(f.Get());
+    forces.swap(read);
+    freeSlots.swap(ids);
+    // Loaded forces act on this body again, from the point saved in its
+    // frame (a drag force would otherwise repeat its last value for ever).
+    for (Core::Ref<Force>& f : forces)
+        if (f) f->body = owner;
+}
+
+CORE_REGISTER_CLASS("Physics2D::ConstantForce", []() { return new (CORE_HERE) ConstantForce(); })
+CORE_REGISTER_CLASS("Physics2D::GravityForce", []() { return new (CORE_HERE) GravityForce(); })
+CORE_REGISTER_CLASS("Physics2D::DragForce", []() { return new (CORE_HERE) DragForce(); })
+
+}  // namespace Physics2D

@@ -1,0 +1,242 @@
+// The physics engine's saved form: byte-identical round trips, ids and the
+// world's joints after loading, and damaged records that fail the file
+// without changing the running engine.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "PhysicsEngineFixture.h"
+
+using namespace Physics2D;
+using Math::Vector2D;
+using physics_test::EngineTest;
+using physics_test::LoadObject;
+using physics_test::SaveObject;
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+// Reads an engine saved as an object reference; the loaded engine (now the
+// newest one) owns the world's static body.
+Core::Ref<PhysicsEngine> Reload(PhysicsEngine& engine) {
+    physics_test::Loaded loaded = LoadObject(SaveObject(&engine));
+    EXPECT_FALSE(loaded.failed);
+    return Core::Ref<PhysicsEngine>(dynamic_cast<PhysicsEngine*>(loaded.object.Get()));
+}
+
+}  // namespace
+
+TEST_F(EngineTest, SavedWorldRoundTripsByteForByte) {
+    engine->SetScale(15);
+    engine->SetAccuracy(40);
+    std::vector<uint32_t> ids;
+    for (int32_t kind : {0, 1, 2, 3, 0}) ids.push_back(AddBox({2.0f * ids.size(), 1}, kind));
+    engine->RemoveRigidBody(ids[4]);
+    engine->RemoveRigidBody(ids[1]);
+    int32_t forceId = 0;
+    engine->AddRigidBodyForce(ids[0], new GravityForce({0, -1}, 9.8f, 0), forceId);
+    engine->AddRigidBodyForce(ids[0], new DragForce(0.1f, 0.2f, 5), forceId);
+    // (A constant force's mode is not saved: a loaded one pushes in mode 0.)
+    engine->AddRigidBodyForce(ids[2], new ConstantForce({1, 1}, {0, 3}, 0, ConstantForce::ForceOnly), forceId);
+    engine->RemoveRigidBodyForce(ids[0], 0);
+    auto* hinge = new JointHinge();
+    hinge->SetAnchors({1, 1}, {1, 1});
+    hinge->SetAxis({1, 0});
+    hinge->SetLimit(30);
+    engine->AddJoint(ids[0], ids[2], hinge);
+    auto* spring = new JointSpring();
+    spring->SetSpring(50, 1);
+    engine->AddJoint(ids[2], 0, spring);
+    engine->AddJoint(ids[3], ids[0], new JointSlider());
+    engine->AddJoint(0, ids[3], new JointFixed(0.4f));
+    engine->AddJoint(ids[0], ids[3], new JointAngularMotor());
+    source = [&](PhysicsEngine&) { WorldContact(ids[0], Body(ids[0])->GetPosition() - Vector2D(0, 0.5f), 0.1f); };
+    for (int frame = 0; frame < 3; ++frame) {
+        engine->Update(kFrame);
+        engine->PostCollisionUpdate(kFrame);
+    }
+    ASSERT_FALSE(engine->GetStepBodies().empty());  // saved with the engine
+
+    const std::vector<uint8_t> saved = SaveObject(engine.Get());
+    Core::Ref<PhysicsEngine> copy = Reload(*engine);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(SaveObject(copy.Get()), saved);
+    EXPECT_EQ(copy->GetAccuracy(), 40u);
+    EXPECT_EQ(copy->GetJoints().size(), 5u);
+    // Saved references to the world name the loaded engine's own static body.
+    EXPECT_EQ(World::staticBody, copy->GetStaticBody());
+    EXPECT_EQ(copy->GetJoints()[1]->GetBody2(), copy->GetStaticBody());
+    EXPECT_EQ(copy->GetJoints()[3]->GetBody1(), copy->GetStaticBody());
+    // Both worlds go on alike (contacts are not saved: the original drops
+    // its own first).
+    while (!engine->GetContacts().empty()) engine->RemoveContact(engine->GetContacts()[0].Get());
+    Install(*copy);
+    for (PhysicsEngine* e : {engine.Get(), copy.Get()}) {
+        World::staticBody = e->GetStaticBody();
+        source = [&](PhysicsEngine& target) {
+            RigidBody* body = target.GetRigidBody(ids[0]);
+            target.AddContact(ids[0], 0,
+                              new Contact(body->GetPosition() - Vector2D(0, 0.5f), {0, 1}, body->GetPosition(), {}, 0.1f,
+                                          0.3f, 0.5f, 0));
+        };
+        e->Update(kFrame);
+        e->PostCollisionUpdate(kFrame);
+    }
+    for (uint32_t id : {ids[0], ids[2], ids[3]}) {
+        EXPECT_EQ(copy->GetRigidBody(id)->GetPosition(), engine->GetRigidBody(id)->GetPosition()) << id;
+        EXPECT_EQ(copy->GetRigidBody(id)->GetVelocity(), engine->GetRigidBody(id)->GetVelocity()) << id;
+    }
+}
+
+TEST_F(EngineTest, LoadingRestoresTheQueueOfFreeIds) {
+    const struct Case {
+        std::vector<uint32_t> removed, next;
+    } cases[] = {{{2}, {2, 5}}, {{2, 3}, {3, 2, 5}}, {{4, 1, 3}, {3, 1, 4, 5}}};
+    for (const Case& c : cases) {
+        engine->Reset();
+        for (int i = 0; i < 4; ++i) AddBox({0, 0});
+        for (uint32_t id : c.removed) engine->RemoveRigidBody(id);
+        Core::Ref<PhysicsEngine> copy = Reload(*engine);
+        ASSERT_TRUE(copy);
+        for (uint32_t id : c.next) {
+            EXPECT_EQ(copy->AddRigidBody(new RigidBody(MassProperties(1, 1, {}), 0, nullptr, nullptr, 0)), id);
+            EXPECT_EQ(AddBox({0, 0}), id);
+        }
+    }
+}
+
+TEST_F(EngineTest, LoadedWorldJointsStillJoinThePostCollisionSolve) {
+    const uint32_t held = AddBox({0, 0});
+    const uint32_t other = AddBox({5, 0});
+    engine->AddJoint(held, 0, new JointFixed());
+    engine->SetRigidBodyPosition(held, {1, 0});
+    Core::Ref<PhysicsEngine> copy = Reload(*engine);
+    ASSERT_TRUE(copy);
+    Install(*copy);
+    source = [&](PhysicsEngine& e) {
+        e.AddContact(other, 0, new Contact({5, -0.5f}, {0, 1}, {5, 0}, {}, 0, 0.3f, 0.5f, 0));
+    };
+    copy->PostCollisionUpdate(kFrame);
+    EXPECT_NEAR(copy->GetRigidBody(held)->GetPosition().x, 0.3f, 1e-5f);
+}
+
+namespace {
+
+// A saved engine record written field by field, to be damaged one field at
+// a time.
+struct Record {
+    Core::Object* staticBody;
+    std::vector<int32_t> freeIds;
+    std::vector<Core::Object*> slots, steps, joints;
+    int32_t iterations = 75;
+    uint8_t warmStart = 0;
+    float relaxation = 1;
+    int32_t kept[2] = {500, 25};
+    float world[6] = {3.4028235e38f, 0, 0, 0.02f, 1, 1e-10f};
+    int32_t freeIdCount = -2;  // -2: the number of ids
+
+    std::vector<uint8_t> Write() const {
+        Core::MemoryFile file;
+        file.WriteInt32(PhysicsEngine::kSavedTag);
+        file.WriteObject(staticBody);
+        file.WriteInt32(freeIdCount == -2 ? static_cast<int32_t>(freeIds.size()) : freeIdCount);
+        for (auto it = freeIds.rbegin(); it != freeIds.rend(); ++it) file.WriteInt32(*it);
+        for (const std::vector<Core::Object*>* list : {&slots, &steps, &joints}) {
+            file.WriteInt32(static_cast<int32_t>(list->size()));
+            for (Core::Object* object : *list) file.WriteObject(object);
+        }
+        file.WriteInt32(iterations);
+        file.WriteUInt8(warmStart);
+        file.WriteFloat(relaxation);
+        file.WriteInt32(kept[0]);
+        file.WriteInt32(kept[1]);
+        for (float v : world) file.WriteFloat(v);
+        return file.Bytes();
+    }
+};
+
+}  // namespace
+
+TEST_F(EngineTest, DamagedRecordsFailTheFileAndChangeNothing) {
+    auto body = [](float x) {
+        auto* b = new RigidBody(MassProperties(1, 1, {}), RigidBody::Euler, nullptr, nullptr, 0);
+        b->SetPosition({x, 0});
+        return Core::Ref<RigidBody>(b);
+    };
+    Core::Ref<RigidBody> savedStatic = body(0), first = body(1), third = body(3);
+    Core::Ref<Joint> joint(new JointFixed());
+    joint->SetBodies(first.Get(), savedStatic.Get());
+    Core::Ref<Joint> loose(new JointFixed());
+    loose->SetBodies(first.Get(), nullptr);
+    Core::Ref<Force> notABody(new DragForce(1, 1, 0));
+    const Record sound{savedStatic.Get(), {2}, {first.Get(), nullptr, third.Get()}, {first.Get()}, {joint.Get()}};
+
+    const struct Case {
+        const char* why;
+        std::function<void(Record&)> damage;
+        float clamp = 6.2831855f;  // the bodies' saved clamp
+    } cases[] = {
+        {"negative free id count", [](Record& r) { r.freeIdCount = -1; }},
+        {"free id naming a filled slot", [](Record& r) { r.freeIds = {3}; }},
+        {"free id 0", [](Record& r) { r.freeIds = {0}; }},
+        {"free id beyond the slots", [](Record& r) { r.freeIds = {4}; }},
+        {"free id twice", [](Record& r) { r.slots[0] = nullptr, r.freeIds = {1, 2, 1}; }},
+        {"slot of another class", [&](Record& r) { r.slots[1] = notABody.Get(), r.freeIds.clear(); }},
+        {"no static body", [](Record& r) { r.staticBody = nullptr; }},
+        {"static body of another class", [&](Record& r) { r.staticBody = notABody.Get(); }},
+        {"empty entry among the bodies of the last solve", [](Record& r) { r.steps.push_back(nullptr); }},
+        {"empty joint", [](Record& r) { r.joints.push_back(nullptr); }},
+        {"joint without a body", [&](Record& r) { r.joints.push_back(loose.Get()); }},
+        {"iterations beyond any frame", [](Record& r) { r.iterations = 100001; }},
+        {"relaxation not finite", [](Record& r) { r.relaxation = NAN; }},
+        {"plus infinity not above 0", [](Record& r) { r.world[0] = 0; }},
+        {"plus infinity infinite", [](Record& r) { r.world[0] = INFINITY; }},
+        {"maximum step 0", [](Record& r) { r.world[3] = 0; }},
+        {"scale not a number", [](Record& r) { r.world[4] = NAN; }},
+        {"scale 0", [](Record& r) { r.world[4] = 0; }},
+        {"negative epsilon", [](Record& r) { r.world[5] = -1; }},
+        {"a body's clamp of 0", [](Record&) {}, 0.0f},
+        {"a body's negative clamp", [](Record&) {}, -1.0f},
+    };
+    // The running world: two bodies and its own settings.
+    AddBox({0, 0});
+    AddBox({1, 0});
+    engine->SetScale(15);
+    RigidBody* running = engine->GetStaticBody();
+    {
+        Core::MemoryFile file;
+        const std::vector<uint8_t> bytes = sound.Write();
+        Core::MemoryFile in(bytes.data(), bytes.size());
+        Core::Ref<PhysicsEngine> fresh(new PhysicsEngine());
+        fresh->Load(in);
+        ASSERT_FALSE(in.HasFailed()) << "the record the cases damage is sound";
+        EXPECT_EQ(fresh->GetRigidBodies().size(), 3u);
+        EXPECT_EQ(fresh->GetJoints()[0]->GetBody2(), fresh->GetStaticBody());
+        EXPECT_EQ(fresh->AddRigidBody(body(7).Get()), 2u);
+        World::staticBody = running;
+        World::scale = 15;
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Record record = sound;
+        c.damage(record);
+        World::angularClamp = c.clamp;
+        std::vector<uint8_t> bytes = record.Write();
+        World::angularClamp = 6.2831855f;
+        for (bool truncated : {false, true}) {
+            if (truncated) bytes.pop_back();
+            Core::MemoryFile in(bytes.data(), bytes.size());
+            engine->Load(in);
+            EXPECT_TRUE(in.HasFailed());
+            EXPECT_EQ(engine->GetRigidBodies().size(), 2u);
+            EXPECT_TRUE(engine->GetJoints().empty());
+            EXPECT_EQ(engine->GetScale(), 15.0f);
+            EXPECT_EQ(engine->GetAccuracy(), 75u);
+            EXPECT_EQ(World::angularClamp, 6.2831855f);
+            EXPECT_EQ(World::staticBody, running);
+        }
+    }
+}

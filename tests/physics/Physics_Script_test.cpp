@@ -1,0 +1,188 @@
+// The physics script tables seen from Lua: argument checks, ids, vector
+// arguments, copies of mass properties, joints and forces.
+#include <gtest/gtest.h>
+#include <lua.hpp>
+
+#include <string>
+
+#include "Lua_ScriptEngine.h"
+#include "PhysicsEngineFixture.h"
+
+using namespace Physics2D;
+using Math::Vector2D;
+
+namespace {
+
+class ScriptTest : public physics_test::EngineTest {
+protected:
+    void SetUp() override {
+        LuaScriptEngine::Shutdown();
+        L = LuaScriptEngine::GetState();
+        ASSERT_NE(L, nullptr);
+        engine->PushToScript(L);
+        lua_setfield(L, LUA_GLOBALSINDEX, "engine");
+        box = AddBox({1, 2});
+        held = Body(box);  // scripts hold plain pointers
+        Body(box)->PushToScript(L);
+        lua_setfield(L, LUA_GLOBALSINDEX, "body");
+        Core::PushUserdata(L, &vector, "Vector2D");
+        lua_setfield(L, LUA_GLOBALSINDEX, "vector");
+    }
+    void TearDown() override { LuaScriptEngine::Shutdown(); }
+
+    // Runs Lua text that returns one value, as text ("none" for no value,
+    // "error: ..." for an error).
+    std::string Eval(const std::string& text) {
+        const int top = lua_gettop(L);
+        const std::string chunk = "return " + text;
+        if (luaL_loadstring(L, chunk.c_str()) != 0 || lua_pcall(L, 0, LUA_MULTRET, 0) != 0) {
+            std::string error = lua_tostring(L, -1);
+            lua_settop(L, top);
+            return "error: " + error;
+        }
+        std::string value = "none";
+        if (lua_gettop(L) > top) {
+            if (lua_isnil(L, top + 1)) {
+                value = "nil";
+            } else if (lua_isboolean(L, top + 1)) {
+                value = lua_toboolean(L, top + 1) ? "true" : "false";
+            } else if (const char* s = lua_tostring(L, top + 1)) {
+                value = s;
+            } else {
+                value = luaL_typename(L, top + 1);
+            }
+        }
+        lua_settop(L, top);
+        return value;
+    }
+    void Set(const char* name, Core::Object* object) {
+        object->PushToScript(L);
+        lua_setfield(L, LUA_GLOBALSINDEX, name);
+    }
+
+    lua_State* L = nullptr;
+    uint32_t box = 0;
+    Core::Ref<RigidBody> held;
+    Vector2D vector{7, 7};
+};
+
+}  // namespace
+
+TEST_F(ScriptTest, EngineSettingsFromScripts) {
+    const struct {
+        const char* run;
+        const char* read;
+        const char* expected;
+    } cases[] = {
+        {"engine:SetAccuracy(3)", "engine:GetAccuracy()", "10"},
+        {"engine:SetAccuracy(-1)", "engine:GetAccuracy()", "10"},  // not 4 billion sweeps
+        {"engine:SetAccuracy(0/0)", "engine:GetAccuracy()", "10"},
+        {"engine:SetAccuracy(150.9)", "engine:GetAccuracy()", "150"},
+        {"engine:SetScale(15)", "engine:GetScale()", "15"},
+        {"engine:SetScale(0)", "engine:GetScale()", "15"},
+        {"engine:SetScale(0/0)", "engine:GetScale()", "15"},
+        {"engine:SetScale(1/0)", "engine:GetScale()", "15"},
+        {"engine:SetMaximumSimulationStep(-1)", "engine:GetMaximumSimulationStep()", "0.019999999552965"},
+        {"engine:Update(0.05)", "engine:GetSimulationInverseStep()", "50"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.run);
+        EXPECT_EQ(Eval(c.run), "none");
+        EXPECT_EQ(Eval(c.read), c.expected);
+    }
+    // The four number setters need their argument.
+    for (const char* call : {"engine:SetAccuracy()", "engine:SetScale()", "engine:SetMaximumSimulationStep()",
+                             "engine:RemoveRigidBody()"})
+        EXPECT_EQ(Eval(call).rfind("error:", 0), 0u) << call;
+    EXPECT_EQ(Eval("engine:GetMinusInfinity() == -engine:GetPlusInfinity()"), "true");
+}
+
+TEST_F(ScriptTest, BodiesByIdAndVectorArguments) {
+    EXPECT_EQ(Eval("engine:GetRigidBody(1) ~= nil"), "true");
+    EXPECT_EQ(Eval("engine:GetRigidBody(2)"), "nil");
+    EXPECT_EQ(Eval("engine:GetRigidBody(-1)"), "nil");
+    engine->SetScale(2);
+    // Vector arguments must be vectors: a body in their place is left alone.
+    EXPECT_EQ(Eval("engine:GetRigidBodyVelocity(1, body)"), "none");
+    EXPECT_EQ(Eval("engine:GetRigidBodyCenterOfMass(1, body)"), "none");
+    EXPECT_EQ(Eval("engine:SetRigidBodyVelocity(1, {X = 1, Y = 1})"), "none");
+    EXPECT_EQ(Body(box)->GetPosition(), Vector2D(1, 2));
+    EXPECT_EQ(Eval("engine:GetRigidBodyCenterOfMass(1, vector)"), "1");
+    EXPECT_EQ(vector, Vector2D(1, 2));
+    vector = {3, 4};
+    EXPECT_EQ(Eval("engine:SetRigidBodyVelocity(1, vector)"), "1");
+    EXPECT_EQ(Body(box)->GetVelocity(), Vector2D(6, 8));  // times the scale
+    vector = {};
+    EXPECT_EQ(Eval("engine:GetRigidBodyVelocity(1, vector)"), "1");
+    EXPECT_EQ(vector, Vector2D(3, 4));
+    EXPECT_EQ(Eval("engine:GetRigidBodyVelocity(9, vector)"), "0");
+    EXPECT_EQ(Eval("engine:SetRigidBodyAngularVelocity(1, 90)"), "1");
+    EXPECT_FLOAT_EQ(Body(box)->GetAngularVelocity(), 90 * 0.017453292f);
+
+    // The list holds false for a free id.
+    AddBox({0, 0});
+    engine->RemoveRigidBody(1);
+    EXPECT_EQ(Eval("#engine:GetRigidBodyList()"), "2");
+    EXPECT_EQ(Eval("engine:GetRigidBodyList()[1]"), "false");
+    EXPECT_EQ(Eval("engine:GetRigidBodyList()[2] ~= nil"), "true");
+    EXPECT_EQ(Eval("engine:AddRigidBody(body)"), "none");
+    EXPECT_EQ(engine->GetRigidBody(1), Body(1));
+    EXPECT_EQ(Eval("engine:AddRigidBody(vector)"), "none");
+    EXPECT_EQ(engine->GetRigidBodies().size(), 2u);
+}
+
+TEST_F(ScriptTest, MassPropertiesAreCopiedAndChecked) {
+    EXPECT_EQ(Eval("body:GetMassProperties():GetMass()"), "1");
+    EXPECT_EQ(Eval("(function() local m = body:GetMassProperties() m:SetMass(4) m:SetCenterOfMass({X = 1, Y = 0})"
+                   " body:SetMassProperties(m) return m:GetInverseMass() end)()"),
+              "0.25");
+    EXPECT_EQ(Body(box)->GetMassProperties().GetMass(), 4.0f);
+    EXPECT_EQ(Body(box)->GetMassProperties().GetCenterOfMass(), Vector2D(1, 0));
+    // The engine's per-id copy fills a script's mass properties.
+    EXPECT_EQ(Eval("(function() local m = body:GetMassProperties() m:SetMass(9)"
+                   " return engine:GetMassProperties(1, m) + m:GetMass() end)()"),
+              "5");
+    EXPECT_EQ(Eval("engine:SetMassProperties(1, body)"), "none");
+    EXPECT_EQ(Eval("body:SetMassProperties(vector)"), "none");
+    EXPECT_EQ(Body(box)->GetMassProperties().GetMass(), 4.0f);
+    EXPECT_EQ(Eval("body:SetVelocity(5)"), "none");
+    EXPECT_EQ(Eval("body:GetMatrix().Ma02"), "1");
+    EXPECT_EQ(Eval("body:GetInverseMatrix().Ma02"), "-1");
+}
+
+TEST_F(ScriptTest, JointsAndForcesThroughTheEngine) {
+    Core::Ref<Joint> fixed(new JointFixed());
+    Set("fixed", fixed.Get());
+    Core::Ref<Contact> contact(new Contact({}, {0, 1}, {}, {}, 0, 0, 0, 0));
+    Set("contact", contact.Get());
+    Core::Ref<Force> drag(new DragForce(1, 1, 0));
+    Set("drag", drag.Get());
+
+    EXPECT_EQ(Eval("engine:AddJoint(1, 0)"), "none");
+    EXPECT_EQ(Eval("engine:AddJoint(1, 0, body)"), "none");
+    EXPECT_EQ(Eval("engine:AddJoint(0, 0, fixed)"), "nil");
+    EXPECT_EQ(Eval("engine:AddJoint(1, 0, fixed):IsActive()"), "1");
+    EXPECT_EQ(Eval("fixed:GetBody2() == engine:GetStaticBody()"), "false");  // two userdata of one body
+    EXPECT_EQ(fixed->GetBody2(), engine->GetStaticBody());
+    EXPECT_EQ(Eval("fixed:SetActive(0)"), "none");
+    EXPECT_FALSE(fixed->IsActive());
+    EXPECT_EQ(Eval("fixed:IsLimit()"), "0");
+    EXPECT_EQ(Eval("engine:AddContact(1, 0, fixed)"), "none");  // not a contact
+    EXPECT_EQ(Eval("engine:AddContact(1, 0, contact) ~= nil"), "true");
+    EXPECT_EQ(engine->GetContacts().size(), 1u);
+    EXPECT_EQ(Eval("engine:RemoveContact(contact)"), "none");
+    EXPECT_TRUE(engine->GetContacts().empty());
+    EXPECT_EQ(Eval("engine:RemoveJoint(fixed)"), "none");
+    EXPECT_TRUE(engine->GetJoints().empty());
+
+    EXPECT_EQ(Eval("body:AddForce(drag)"), "0");
+    EXPECT_EQ(Eval("drag:GetBody() ~= nil"), "true");
+    EXPECT_EQ(Eval("body:AddForce(fixed)"), "none");
+    EXPECT_EQ(Eval("engine:RemoveRigidBodyForce(1, 5)"), "0");
+    EXPECT_EQ(Eval("engine:RemoveRigidBodyForce(1, 0)"), "1");
+    EXPECT_EQ(Eval("drag:GetBody()"), "nil");
+    EXPECT_EQ(Eval("drag:SetTimeToLive(2)"), "none");
+    EXPECT_EQ(Eval("drag:GetTimeToLive()"), "2");
+    EXPECT_EQ(Eval("engine:RemoveAllRigidBodyForces(1)"), "1");
+    EXPECT_EQ(Eval("engine:CloneRigidBody(1)"), "none");  // listed, but no part of scripts
+}
