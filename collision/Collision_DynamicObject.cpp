@@ -31,7 +31,9 @@ void GrowArray(int32_t*& ids, int32_t count, int32_t& capacity, int32_t newCapac
 }  // namespace
 
 int32_t DynamicObject::GetMaximumInterpolationValue() { return g_maximumInterpolationValue; }
-void DynamicObject::SetMaximumInterpolationValue(int32_t value) { g_maximumInterpolationValue = value; }
+void DynamicObject::SetMaximumInterpolationValue(int32_t value) {
+    g_maximumInterpolationValue = value > kMaxInterpolationValue ? kMaxInterpolationValue : value;
+}
 
 // ------------------------------------------------------------------ Lifetime
 

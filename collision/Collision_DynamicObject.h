@@ -192,6 +192,10 @@ public:
     bool IsMoving() const { return moving != 0; }
 
     // The process-wide upper bound of the sub-step count (20 at start).
+    // Values above kMaxInterpolationValue are lowered to it, so that neither
+    // a script nor a damaged saved record can make one move cost millions of
+    // sub-steps.
+    static constexpr int32_t kMaxInterpolationValue = 1000;
     static int32_t GetMaximumInterpolationValue();
     static void SetMaximumInterpolationValue(int32_t value);
 

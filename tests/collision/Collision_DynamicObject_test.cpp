@@ -267,6 +267,40 @@ TEST(DynamicObject, SubStepCountFollowsTheLargerMotion) {
     EXPECT_EQ(o.stepOrientationDelta, 0.0f);
 }
 
+// A damaged record (or a script) may carry any maximum; above 1,000 it is
+// lowered to 1,000, so one teleport never costs more than 1,000 sub-steps.
+TEST(DynamicObject, LoadedMaximumInterpolationValueIsCapped) {
+    MaximumGuard guard;
+    ActorGuard actor{BuildActor()};
+    struct Case {
+        int32_t saved;
+        int32_t loaded;
+    } cases[] = {
+        {1 << 30, 1000},
+        {INT32_MAX, 1000},
+        {1001, 1000},
+        {1000, 1000},
+        {999, 999},
+        {20, 20},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bytes = FreshRecord();
+        saved_bytes::SetInt32(bytes, 12, c.saved);  // kind, animation, frame, then the maximum
+        Core::MemoryFile file(bytes.data(), bytes.size());
+        DynamicObject back(DynamicObject::ForLoad);
+        back.Load(file);
+        ASSERT_FALSE(file.HasFailed()) << c.saved;
+        EXPECT_EQ(DynamicObject::GetMaximumInterpolationValue(), c.loaded) << c.saved;
+
+        // A teleport of a million units takes the cap.
+        DynamicObject o;
+        o.SetCollisionActor(actor.actor, 0, 0);
+        Place(o, {0, 0}, 0, {1e6f, 0}, 0);
+        o.Prepare();
+        EXPECT_EQ(o.subStepCount, c.loaded) << c.saved;
+    }
+}
+
 TEST(DynamicObject, SetCenterKeepsTheWorldPoint) {
     DynamicObject o;
     o.position = {5, 5};

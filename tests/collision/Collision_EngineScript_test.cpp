@@ -95,13 +95,18 @@ protected:
 
 }  // namespace
 
-TEST_F(EngineScriptTest, MaximumInterpolationValueTakesOnlyTwoOrMore) {
+TEST_F(EngineScriptTest, MaximumInterpolationValueTakesTwoUpToAThousand) {
     DynamicObject::SetMaximumInterpolationValue(20);
     Run("engine:SetMaximumInterpolationValue(1)");
     EXPECT_EQ(Eval("engine:GetMaximumInterpolationValue()"), "20");
     Run("engine:SetMaximumInterpolationValue(2)");
     EXPECT_EQ(DynamicObject::GetMaximumInterpolationValue(), 2);
     EXPECT_EQ(Eval("engine:SetMaximumInterpolationValue()"), "none");
+    // Above 1,000 the value is lowered to 1,000.
+    Run("engine:SetMaximumInterpolationValue(2^30)");
+    EXPECT_EQ(Eval("engine:GetMaximumInterpolationValue()"), "1000");
+    Run("engine:SetMaximumInterpolationValue(1000)");
+    EXPECT_EQ(DynamicObject::GetMaximumInterpolationValue(), 1000);
 }
 
 TEST_F(EngineScriptTest, ZCollisionOfAnIdIsTheZItWasMadeWith) {
