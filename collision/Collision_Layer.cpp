@@ -355,8 +355,7 @@ void CollisionLayer::Update(float elapsed) {
 
     if (grid.HasCells()) {
         // 3, 4. The dynamic part of the grid is rebuilt.
-        for (int32_t c = 0; c < grid.columns; ++c)
-            for (int32_t r = 0; r < grid.rows; ++r) grid.ClearDynamicIds(c, r);
+        grid.ClearDynamicIds();
         InsertIntoGrid();
         // 5. Candidate pairs.
         FindCandidates();
@@ -404,27 +403,27 @@ void CollisionLayer::InsertIntoGrid() {
 }
 
 void CollisionLayer::FindCandidates() {
-    for (int32_t c = 0; c < grid.columns; ++c) {
-        for (int32_t r = 0; r < grid.rows; ++r) {
-            const PartitionCell::SlotList& ids = grid.Cell(c, r).dynamicIds;
-            for (int32_t l = 0; l < ids.count; ++l) {
-                DynamicObject* a = GetDynamicObject(ids.ids[l]);
-                if (!a) continue;
-                for (int32_t m = l + 1; m < ids.count; ++m) {
-                    DynamicObject* b = GetDynamicObject(ids.ids[m]);
-                    if (!b) continue;
-                    // Only the lower slot's mask decides.
-                    if (!a->GetCanCollid(b->z)) continue;
-                    if (!VyxRect::Intersects(a->sweptBounds, b->sweptBounds)) continue;
-                    if (a->moving)
-                        a->AddCandidate(b->slot);
-                    else if (b->moving)
-                        b->AddCandidate(a->slot);
-                    else if (a->updateOnIdle)
-                        a->AddCandidate(b->slot);
-                    else if (b->updateOnIdle)
-                        b->AddCandidate(a->slot);
-                }
+    // Cells without dynamic ids add nothing: only the occupied ones are
+    // visited, in the order columns outer, rows inner.
+    for (int32_t index : grid.OccupiedCells()) {
+        const PartitionCell::SlotList& ids = grid.Cell(index / grid.rows, index % grid.rows).dynamicIds;
+        for (int32_t l = 0; l < ids.count; ++l) {
+            DynamicObject* a = GetDynamicObject(ids.ids[l]);
+            if (!a) continue;
+            for (int32_t m = l + 1; m < ids.count; ++m) {
+                DynamicObject* b = GetDynamicObject(ids.ids[m]);
+                if (!b) continue;
+                // Only the lower slot's mask decides.
+                if (!a->GetCanCollid(b->z)) continue;
+                if (!VyxRect::Intersects(a->sweptBounds, b->sweptBounds)) continue;
+                if (a->moving)
+                    a->AddCandidate(b->slot);
+                else if (b->moving)
+                    b->AddCandidate(a->slot);
+                else if (a->updateOnIdle)
+                    a->AddCandidate(b->slot);
+                else if (b->updateOnIdle)
+                    b->AddCandidate(a->slot);
             }
         }
     }

@@ -1,5 +1,6 @@
 #include "Collision_Utilities.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -192,6 +193,8 @@ void PartitionCell::Read(Core::File& file) {
 PartitionGrid::~PartitionGrid() { DestroyCells(); }
 
 void PartitionGrid::DestroyCells() {
+    occupied.clear();
+    occupiedSorted = true;
     if (!cells) return;
     for (int32_t c = 0; c < columns; ++c) delete[] cells[c];
     delete[] cells;
@@ -252,10 +255,28 @@ void PartitionGrid::ClampCell(int32_t& column, int32_t& row) const {
     if (row >= rows) row = rows - 1;
 }
 
-void PartitionGrid::ClearDynamicIds(int32_t column, int32_t row) { cells[column][row].dynamicIds.count = 0; }
+void PartitionGrid::ClearDynamicIds() {
+    for (int32_t index : occupied) cells[index / rows][index % rows].dynamicIds.count = 0;
+    occupied.clear();
+    occupiedSorted = true;
+}
 
 void PartitionGrid::AddDynamicId(int32_t column, int32_t row, int32_t slot) {
-    PartitionCell::Append(cells[column][row].dynamicIds, slot);
+    PartitionCell::SlotList& list = cells[column][row].dynamicIds;
+    if (list.count == 0) {
+        const int32_t index = column * rows + row;
+        if (occupiedSorted && !occupied.empty() && occupied.back() > index) occupiedSorted = false;
+        occupied.push_back(index);
+    }
+    PartitionCell::Append(list, slot);
+}
+
+const Core::Vector<int32_t>& PartitionGrid::OccupiedCells() {
+    if (!occupiedSorted) {
+        std::sort(occupied.begin(), occupied.end());
+        occupiedSorted = true;
+    }
+    return occupied;
 }
 
 void PartitionGrid::AddStaticCircleId(int32_t column, int32_t row, int32_t slot) {
@@ -316,6 +337,8 @@ void PartitionGrid::Read(Core::File& file) {
                 columns = 0;
                 return;
             }
+            // Saved dynamic ids stay until the next step clears them.
+            if (cells[c][r].dynamicIds.count > 0) occupied.push_back(c * rows + r);
         }
     }
 }

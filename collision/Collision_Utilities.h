@@ -3,6 +3,7 @@
 // partition grid that sorts a layer's objects into cells.
 #include <cstdint>
 
+#include "Core_Memory.h"
 #include "Core_Object.h"
 #include "Math_LineSegment2D.h"
 
@@ -119,10 +120,15 @@ public:
 
     // The cell of a point, clamped into the grid.
     void CellOf(float x, float y, int32_t& column, int32_t& row) const;
-    // Dynamic count of the cell := 0 (the array stays).
-    void ClearDynamicIds(int32_t column, int32_t row);
+    // Dynamic count of every cell := 0 (the arrays stay). Only the cells
+    // that hold dynamic ids are visited, so the cost does not grow with the
+    // grid's size.
+    void ClearDynamicIds();
     // No clamping and no duplicate check: the cell comes from CellOf.
     void AddDynamicId(int32_t column, int32_t row, int32_t slot);
+    // The cells that hold dynamic ids, as column x rows + row, in the order
+    // columns outer, rows inner.
+    const Core::Vector<int32_t>& OccupiedCells();
     // Clamp the cell into the grid; a slot the cell holds already is ignored.
     void AddStaticCircleId(int32_t column, int32_t row, int32_t slot);
     void AddStaticLineSegmentId(int32_t column, int32_t row, int32_t slot);
@@ -137,6 +143,11 @@ public:
 private:
     void AllocateCells();
     void ClampCell(int32_t& column, int32_t& row) const;
+
+    // Cells whose dynamic list is not empty, each once (column x rows +
+    // row); sorted when occupiedSorted.
+    Core::Vector<int32_t> occupied;
+    bool occupiedSorted = true;
 };
 
 }  // namespace Collision2D

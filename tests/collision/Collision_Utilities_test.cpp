@@ -138,9 +138,27 @@ TEST(PartitionGrid, StaticIdsAreUniqueDynamicIdsAreNot) {
     EXPECT_EQ(grid.Cell(1, 1).staticCircleIds.count, 1);
     EXPECT_EQ(grid.Cell(5, 0).staticLineSegmentIds.count, 1);
     EXPECT_EQ(grid.Cell(1, 1).dynamicIds.count, 2);
-    grid.ClearDynamicIds(1, 1);
+    grid.ClearDynamicIds();
     EXPECT_EQ(grid.Cell(1, 1).dynamicIds.count, 0);
     EXPECT_EQ(grid.Cell(1, 1).dynamicIds.capacity, 10);
+    EXPECT_EQ(grid.Cell(1, 1).staticCircleIds.count, 1);
+}
+
+// The step visits only the cells that hold dynamic ids, in the order a walk
+// over every cell would meet them (columns outer, rows inner).
+TEST(PartitionGrid, OccupiedCellsComeColumnsOuterRowsInner) {
+    PartitionGrid grid;
+    grid.Build({0, 0}, 640, 480, 4, 6, 100);
+    grid.AddDynamicId(3, 1, 1);
+    grid.AddDynamicId(0, 2, 1);
+    grid.AddDynamicId(3, 0, 2);
+    grid.AddDynamicId(0, 2, 2);
+    EXPECT_EQ(grid.OccupiedCells(), (Core::Vector<int32_t>{0 * 4 + 2, 3 * 4 + 0, 3 * 4 + 1}));
+    grid.ClearDynamicIds();
+    EXPECT_TRUE(grid.OccupiedCells().empty());
+    EXPECT_EQ(grid.Cell(0, 2).dynamicIds.count, 0);
+    grid.AddDynamicId(5, 3, 4);
+    EXPECT_EQ(grid.OccupiedCells(), (Core::Vector<int32_t>{5 * 4 + 3}));
 }
 
 TEST(PartitionGrid, ListsGrowByTen) {
@@ -184,6 +202,10 @@ TEST(PartitionGrid, SavedFormRoundTrips) {
     Core::MemoryFile again;
     back.Write(again);
     EXPECT_EQ(again.Bytes(), file.Bytes());
+    // The loaded dynamic ids go with the next clear like any others.
+    back.ClearDynamicIds();
+    EXPECT_EQ(back.Cell(0, 0).dynamicIds.count, 0);
+    EXPECT_EQ(back.Cell(2, 1).staticCircleIds.count, 1);
 }
 
 TEST(PartitionGrid, AHugeSavedCapacityIsTrimmedNotRefused) {
