@@ -3,10 +3,14 @@
 #include "Collision_Layer.h"
 
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <string>
 
 #include "Collision_CollisionId.h"
 #include "Collision_Swept.h"
 #include "Core_File.h"
+#include "PAL_System.h"
 
 namespace Collision2D {
 
@@ -175,14 +179,14 @@ uint32_t CollisionLayer::AddObject(MainCollisionObject* object, const Math::Vect
         return IdOf(kKindDynamicObject, slot, layerIndex, dynamic->z);
     }
     case kKindStaticCircle: {
-        if (!HasSlotFor(kKindStaticCircle, circleCount)) return 0;
+        if (!HasStaticSlot(kKindStaticCircle, circleCount)) return 0;
         auto* circle = static_cast<StaticCollisionCircle*>(object);
         const int32_t slot = Store(circles, circleCount, kStaticStep, circle);
         RegisterCircle(slot);
         return IdOf(kKindStaticCircle, slot, layerIndex, circle->z);
     }
     case kKindStaticLineSegment: {
-        if (!HasSlotFor(kKindStaticLineSegment, segmentCount)) return 0;
+        if (!HasStaticSlot(kKindStaticLineSegment, segmentCount)) return 0;
         auto* segment = static_cast<StaticCollisionLineSegment*>(object);
         const int32_t slot = Store(lineSegments, segmentCount, kStaticStep, segment);
         RegisterLineSegment(slot);
@@ -215,7 +219,7 @@ uint32_t CollisionLayer::CloneObject(uint32_t index, const Math::Vector2D& posit
     }
     case kKindStaticCircle: {
         const StaticCollisionCircle* source = GetStaticCircle(slot);
-        if (!source || !HasSlotFor(kKindStaticCircle, circleCount)) return 0;
+        if (!source || !HasStaticSlot(kKindStaticCircle, circleCount)) return 0;
         auto* copy = new (CORE_HERE) StaticCollisionCircle(*source);
         const int32_t newSlot = Store(circles, circleCount, kStaticStep, copy);
         RegisterCircle(newSlot);
@@ -223,7 +227,7 @@ uint32_t CollisionLayer::CloneObject(uint32_t index, const Math::Vector2D& posit
     }
     case kKindStaticLineSegment: {
         const StaticCollisionLineSegment* source = GetStaticLineSegment(slot);
-        if (!source || !HasSlotFor(kKindStaticLineSegment, segmentCount)) return 0;
+        if (!source || !HasStaticSlot(kKindStaticLineSegment, segmentCount)) return 0;
         auto* copy = new (CORE_HERE) StaticCollisionLineSegment(*source);
         const int32_t newSlot = Store(lineSegments, segmentCount, kStaticStep, copy);
         RegisterLineSegment(newSlot);
@@ -287,9 +291,36 @@ void CollisionLayer::ClearStaticShapes() {
 
 // ------------------------------------------------------- Grid registration
 
+void CollisionLayer::ReportOnce(uint8_t problem, const char* format, ...) {
+    if (reportedProblems & problem) return;
+    reportedProblems |= problem;
+    char text[320];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(text, sizeof text, format, arguments);
+    va_end(arguments);
+    PAL::WriteLog(std::string("Collision layer ") + std::to_string(layerIndex) + ": " + text +
+                  " (later ones in this layer are not reported)");
+}
+
+bool CollisionLayer::HasStaticSlot(int32_t kind, int32_t count) {
+    if (HasSlotFor(kind, count)) return true;
+    const bool circle = kind == kKindStaticCircle;
+    ReportOnce(circle ? kCircleRefused : kSegmentRefused, "a static %s was refused: a layer holds at most %d",
+               circle ? "circle" : "segment", static_cast<int>(CollisionId::MaxSlot(kind)));
+    return false;
+}
+
 void CollisionLayer::RegisterCircle(int32_t slot) {
     const StaticCollisionCircle* shape = GetStaticCircle(slot);
-    if (!shape || !shape->circle || !grid.HasCells() || !(grid.cellSize > 0.0f)) return;
+    if (!shape || !shape->circle) return;
+    if (!grid.HasCells() || !(grid.cellSize > 0.0f)) {
+        // Circles beyond the grid are clamped into its border cells, so only
+        // a layer without cells leaves one out.
+        ReportOnce(kCircleOutside, "a static circle at (%g, %g) lies in no cell of the partition and is never tested",
+                   static_cast<double>(shape->circle->center.x), static_cast<double>(shape->circle->center.y));
+        return;
+    }
     const double cx = static_cast<double>(shape->circle->center.x) - grid.origin.x;
     const double cy = static_cast<double>(shape->circle->center.y) - grid.origin.y;
     const double r = shape->circle->radius;
@@ -311,10 +342,21 @@ void CollisionLayer::RegisterCircle(int32_t slot) {
 
 void CollisionLayer::RegisterLineSegment(int32_t slot) {
     const StaticCollisionLineSegment* shape = GetStaticLineSegment(slot);
-    if (!shape || !shape->lineSegment || !grid.HasCells() || !(grid.cellSize > 0.0f)) return;
+    if (!shape || !shape->lineSegment) return;
+    if (!PlaceLineSegment(slot, *shape->lineSegment)) {
+        const Math::LineSegment2D& at = *shape->lineSegment;
+        ReportOnce(kSegmentOutside,
+                   "a static segment from (%g, %g) to (%g, %g) lies outside the partition and is never tested",
+                   static_cast<double>(at.pointA.x), static_cast<double>(at.pointA.y),
+                   static_cast<double>(at.pointB.x), static_cast<double>(at.pointB.y));
+    }
+}
+
+bool CollisionLayer::PlaceLineSegment(int32_t slot, const Math::LineSegment2D& segment) {
+    if (!grid.HasCells() || !(grid.cellSize > 0.0f)) return false;
     const float s = grid.cellSize;
-    const Math::Vector2D a = shape->lineSegment->pointA - grid.origin;
-    const Math::Vector2D b = shape->lineSegment->pointB - grid.origin;
+    const Math::Vector2D a = segment.pointA - grid.origin;
+    const Math::Vector2D b = segment.pointB - grid.origin;
     const Math::LineSegment2D local(a, b);
     int32_t firstColumn = TruncToInt(std::fmin(a.x, b.x) / s);
     int32_t lastColumn = TruncToInt(std::fmax(a.x, b.x) / s);
@@ -331,16 +373,20 @@ void CollisionLayer::RegisterLineSegment(int32_t slot) {
         const int code = local.ClassifyToLineSegmentQuick(side);
         return code == Math::Intersecting || code == Math::Overlapping;
     };
+    bool placed = false;
     for (int32_t c = firstColumn; c <= lastColumn; ++c) {
         for (int32_t r = firstRow; r <= lastRow; ++r) {
             const PartitionCell& cell = grid.Cell(c, r);
             const float x0 = static_cast<float>(c) * s, x1 = static_cast<float>(c + 1) * s;
             const float y0 = static_cast<float>(r) * s, y1 = static_cast<float>(r + 1) * s;
             if (inside(a, x0, y0, x1, y1) || inside(b, x0, y0, x1, y1) || meets(cell.topEdge) ||
-                meets(cell.leftEdge) || meets(cell.rightEdge) || meets(cell.bottomEdge))
+                meets(cell.leftEdge) || meets(cell.rightEdge) || meets(cell.bottomEdge)) {
                 grid.AddStaticLineSegmentId(c, r, slot);
+                placed = true;
+            }
         }
     }
+    return placed;
 }
 
 // ---------------------------------------------------------------------- Step

@@ -113,8 +113,23 @@ private:
     template <class T>
     static void Remove(Table<T>& table, int32_t count, int32_t slot, Core::List<int32_t>& freeSlots);
     int32_t StoreDynamic(DynamicObject* object);
+    // Registration of a static shape in the grid. A shape that lands in no
+    // cell is never tested: the first one of each kind is reported.
     void RegisterCircle(int32_t slot);
     void RegisterLineSegment(int32_t slot);
+    // Adds the segment's slot to the cells it touches; false when none.
+    bool PlaceLineSegment(int32_t slot, const Math::LineSegment2D& segment);
+    // True when a static table's next slot gets an id; the first refusal of
+    // each kind is reported.
+    bool HasStaticSlot(int32_t kind, int32_t count);
+    // Problems with static shapes, each written to the log once per layer.
+    enum StaticShapeProblem : uint8_t {
+        kCircleOutside = 1,
+        kSegmentOutside = 2,
+        kCircleRefused = 4,
+        kSegmentRefused = 8,
+    };
+    void ReportOnce(uint8_t problem, const char* format, ...) __attribute__((format(printf, 3, 4)));
     void DestroyAll();
     bool ReadRecord(Core::File& file);
 
@@ -142,6 +157,7 @@ private:
     Core::List<int32_t> freeSegmentSlots;
     Core::List<int32_t> freeTileMapSlots;
     PartitionGrid grid;
+    uint8_t reportedProblems = 0;  // StaticShapeProblem bits; not saved
 
     // Static shapes tested in the current pass of a dynamic object: a shape
     // is tested when its stamp equals the pass stamp, so starting a pass is

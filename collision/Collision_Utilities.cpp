@@ -213,6 +213,21 @@ bool CellCountIsValid(int32_t rows, int32_t columns) {
 }
 }  // namespace
 
+namespace {
+int64_t CeilDiv(int64_t a, int64_t b) { return (a + b - 1) / b; }
+
+// The smallest whole factor k >= 1 by which cells must grow so that the
+// area of rows x columns cells takes at most kMaxCells.
+int64_t GrowthFactor(int64_t rows, int64_t columns) {
+    if (rows * columns <= PartitionGrid::kMaxCells) return 1;
+    int64_t k = static_cast<int64_t>(std::sqrt(static_cast<double>(rows) * static_cast<double>(columns) /
+                                               static_cast<double>(PartitionGrid::kMaxCells)));
+    if (k < 2) k = 2;
+    while (CeilDiv(rows, k) * CeilDiv(columns, k) > PartitionGrid::kMaxCells) ++k;
+    return k;
+}
+}  // namespace
+
 void PartitionGrid::Build(const Math::Vector2D& gridOrigin, int32_t gridWidth, int32_t gridHeight, int32_t gridRows,
                           int32_t gridColumns, int32_t gridCellSize) {
     DestroyCells();
@@ -220,13 +235,18 @@ void PartitionGrid::Build(const Math::Vector2D& gridOrigin, int32_t gridWidth, i
     width = gridWidth;
     height = gridHeight;
     cellSize = static_cast<float>(gridCellSize);
-    if (!CellCountIsValid(gridRows, gridColumns)) {
+    if (gridRows < 1 || gridColumns < 1) {
         rows = 0;
         columns = 0;
         return;
     }
-    rows = gridRows;
-    columns = gridColumns;
+    // Too many cells: they grow by a whole factor until the grid fits, and
+    // still cover the area asked for. Refusing the grid would leave the
+    // layer without any collision.
+    const int64_t k = GrowthFactor(gridRows, gridColumns);
+    rows = static_cast<int32_t>(CeilDiv(gridRows, k));
+    columns = static_cast<int32_t>(CeilDiv(gridColumns, k));
+    cellSize = static_cast<float>(static_cast<double>(gridCellSize) * static_cast<double>(k));
     AllocateCells();
     const float s = cellSize;
     for (int32_t c = 0; c < columns; ++c) {

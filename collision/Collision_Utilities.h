@@ -110,8 +110,10 @@ public:
     ~PartitionGrid();
 
     // Frees the old cells and builds rows x columns empty cells with their
-    // sides (measured from (0, 0), not from the origin). A grid without
-    // cells (a count below 1 or above kMaxCells) keeps none.
+    // sides (measured from (0, 0), not from the origin). When rows x columns
+    // is above kMaxCells, the cell size grows by the smallest whole factor
+    // that brings the count within it (rows and columns shrink to cover the
+    // same area). A row or column count below 1 keeps no cells.
     void Build(const Math::Vector2D& gridOrigin, int32_t gridWidth, int32_t gridHeight, int32_t gridRows,
                int32_t gridColumns, int32_t gridCellSize);
     bool HasCells() const { return cells != nullptr; }

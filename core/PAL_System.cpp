@@ -39,6 +39,7 @@ struct CallContext {
 
 std::mutex g_boxMutex;
 MessageBoxHandler g_boxHandler;
+LogHandler g_logHandler;  // under g_boxMutex too
 
 bool Stat(const std::string& path, struct stat& st) { return ::stat(ToHostPath(path).c_str(), &st) == 0; }
 
@@ -208,6 +209,24 @@ int ShowMessageBox(const std::string& caption, const std::string& text, int icon
     }
     if (handler) return handler(caption, text, iconKind, buttonSet);
     return ShowSystemBox(caption, text, iconKind, buttonSet);
+}
+
+void SetLogHandler(LogHandler handler) {
+    std::lock_guard<std::mutex> lock(g_boxMutex);
+    g_logHandler = std::move(handler);
+}
+
+void WriteLog(const std::string& line) {
+    LogHandler handler;
+    {
+        std::lock_guard<std::mutex> lock(g_boxMutex);
+        handler = g_logHandler;
+    }
+    if (handler) {
+        handler(line);
+        return;
+    }
+    std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 void SleepMilliseconds(unsigned int milliseconds) {

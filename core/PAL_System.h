@@ -1,6 +1,6 @@
 #pragma once
 // Executable name and folder, file-attribute tests and directory listing, the
-// platform call check, message boxes and the system sleep.
+// platform call check, message boxes, the log and the system sleep.
 #include <functional>
 #include <string>
 #include <vector>
@@ -72,6 +72,15 @@ int ShowMessageBox(const std::string& caption, const std::string& text, int icon
 using MessageBoxHandler =
     std::function<int(const std::string& caption, const std::string& text, int iconKind, int buttonSet)>;
 void SetMessageBoxHandler(MessageBoxHandler handler);
+
+// The engine's log: one line for whoever runs the game, on the standard
+// error stream. For problems found once (a level whose shapes cannot take
+// part), never for every frame.
+void WriteLog(const std::string& line);
+// The one seam of the log: while a handler is set, WriteLog passes the line
+// to it instead. Null restores the standard error stream.
+using LogHandler = std::function<void(const std::string& line)>;
+void SetLogHandler(LogHandler handler);
 
 // The system sleep: 0 gives up the rest of the time slice; otherwise sleeps
 // at least `milliseconds` (signals do not cut it short).

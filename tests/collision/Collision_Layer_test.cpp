@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "Collision_CollisionId.h"
 #include "Collision_Engine.h"
 #include "Core_File.h"
+#include "PAL_System.h"
 #include "SavedBytes.h"
 
 using namespace Collision2D;
@@ -40,12 +42,18 @@ struct LayerFixture : ::testing::Test {
     CollisionLayer* layer = nullptr;
     BoxActor box;
 
+    std::vector<std::string> logged;  // lines written to the log
+
     void SetUp() override {
         engine.Clear();
         engine.AddLayer();
         layer = engine.GetLayer(0);
+        PAL::SetLogHandler([this](const std::string& line) { logged.push_back(line); });
     }
-    void TearDown() override { engine.Clear(); }
+    void TearDown() override {
+        engine.Clear();
+        PAL::SetLogHandler(nullptr);
+    }
 
     // A dynamic object on the box actor, able to collide with every z.
     uint32_t AddMover(Vector2D at, uint8_t z = 0, bool bound = true) {
@@ -194,6 +202,20 @@ TEST_F(LayerFixture, StaticShapesBeyondTheirIdRangeAreRefused) {
     delete segment;
     EXPECT_EQ(engine.CloneObject(last, {}, 7), 0u);
     EXPECT_EQ(layer->GetLineSegmentsNumber(), 3000);
+
+    // The log names each kind's first refusal once (and the first segment,
+    // which lies outside the partition); circles outside are clamped into
+    // its border cells.
+    ASSERT_EQ(logged.size(), 3u);
+    EXPECT_EQ(logged[0],
+              "Collision layer 0: a static circle was refused: a layer holds at most 2999 (later ones in this layer "
+              "are not reported)");
+    EXPECT_EQ(logged[1],
+              "Collision layer 0: a static segment from (-1000, -1000) to (-999, -1000) lies outside the partition "
+              "and is never tested (later ones in this layer are not reported)");
+    EXPECT_EQ(logged[2],
+              "Collision layer 0: a static segment was refused: a layer holds at most 2999 (later ones in this layer "
+              "are not reported)");
 }
 
 TEST_F(LayerFixture, CloneStoresACopyInANewSlot) {
@@ -244,6 +266,18 @@ TEST_F(LayerFixture, SegmentsAreRegisteredInTheCellsTheyTouch) {
               (Cells{{0, 0}, {1, 1}, {1, 0}}));
     // Beyond the last row: nowhere.
     EXPECT_TRUE(CellsHolding(layer->GetPartition(), SlotOf(AddSegment({10, 900}, {90, 900})), false).empty());
+    // Segments registered nowhere are never tested: the first one is
+    // reported, once per layer.
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].find("Collision layer 0: a static segment from (-50, 10) to (-10, 10) lies outside"),
+              std::string::npos)
+        << logged[0];
+    engine.AddLayer();
+    auto* far = new StaticCollisionLineSegment();
+    far->SetLineSegment(Math::LineSegment2D({10, 900}, {90, 900}));
+    engine.AddObject(far, 1, {});
+    ASSERT_EQ(logged.size(), 2u);
+    EXPECT_EQ(logged[1].rfind("Collision layer 1: a static segment from (10, 900)", 0), 0u) << logged[1];
 }
 
 TEST_F(LayerFixture, PartitionSizes) {
@@ -256,6 +290,40 @@ TEST_F(LayerFixture, PartitionSizes) {
     EXPECT_EQ(layer->GetPartition().columns, 7);
     engine.SetLayerPartition(3, {0, 0}, 100, 100, 100);  // no such layer
     EXPECT_EQ(layer->GetPartition().columns, 7);
+}
+
+// 60000 x 60000 in cells of 50 would be 1201 x 1201 cells, above the grid's
+// limit: the cells grow to 100 (601 x 601) instead of the layer losing its
+// grid, and a circle driven at a wall still meets it.
+TEST_F(LayerFixture, OversizedPartitionGrowsItsCells) {
+    engine.SetLayerPartition(0, {0, 0}, 60000, 60000, 50);
+    const PartitionGrid& grid = layer->GetPartition();
+    ASSERT_TRUE(grid.HasCells());
+    EXPECT_EQ(grid.cellSize, 100.0f);
+    EXPECT_EQ(grid.rows, 601);
+    EXPECT_EQ(grid.columns, 601);
+    EXPECT_EQ(grid.width, 60000);
+
+    auto* round = new CollisionActor();
+    auto* animation = new CollisionAnimation();
+    auto* frame = new CollisionFrame();
+    frame->SetBoundingRectangle(VyxRect(5, -5, 5, -5), true);
+    frame->AddCircle({0, 0}, 5, 1, true);
+    animation->AddCollisionFrame(frame);
+    round->AddCollisionAnimation(animation);
+    auto* o = new DynamicObject();
+    o->SetCollisionActor(round, 0, 0);
+    o->SetCollisionType(1);
+    o->SetCanCollid(0, 1);
+    const uint32_t id = engine.AddObject(o, 0, {40000, 40000});
+    o->SetOldPosition({40000, 40000});
+    AddSegment({40020, 39900}, {40020, 40100});  // a wall facing the circle
+    engine.SetObjectPosition(id, {40040, 40000});
+    engine.Update(1.0f / 60.0f);
+    EXPECT_EQ(engine.GetCollisionBuffer(id)->GetUsedLNS_C(), 1);
+    EXPECT_TRUE(logged.empty());
+    engine.Clear();
+    CollisionActor::Destroy(round);
 }
 
 // ----------------------------------------------------------- pair rules
