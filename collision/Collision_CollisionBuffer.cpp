@@ -23,8 +23,10 @@ bool ReadUsed(Core::File& file, int32_t& used, int32_t capacity, std::size_t rec
     return file.ReadCount(used, recordSize, capacity - 1);
 }
 
-// A growth step read back: 1 .. kMaxLoadedRecords.
-bool GrowthIsValid(int64_t step) { return step >= 1 && step <= kMaxLoadedRecords; }
+// A growth step read back: 1 .. kMaxLoadedSpare. A list grows by its step
+// whenever it fills, so a larger one would let a damaged record make every
+// later step allocate as much as a huge capacity.
+bool GrowthIsValid(int64_t step) { return step >= 1 && step <= kMaxLoadedSpare; }
 
 // Appends `step` default records (at least one) and counts them.
 template <class T, class Count>
@@ -144,6 +146,7 @@ void DGEO_C::Load(Core::File& file) {
     otherUserId = 0;
     int32_t capacity, count;
     if (!ReadCapacity(file, capacity) || !ReadUsed(file, count, capacity, kShapeContactSavedSize)) return;
+    capacity = LoadedCapacity(capacity, count);
     std::size_t first = lineSegments.size();
     lineSegments.resize(first + static_cast<std::size_t>(capacity));
     for (int32_t i = 0; i < count; ++i) lineSegments[static_cast<std::size_t>(i)].Load(file);
@@ -155,6 +158,7 @@ void DGEO_C::Load(Core::File& file) {
         currentLineSegmentsNumber = 0;
         return;
     }
+    capacity = LoadedCapacity(capacity, count);
     first = circles.size();
     circles.resize(first + static_cast<std::size_t>(capacity));
     for (int32_t i = 0; i < count; ++i) circles[static_cast<std::size_t>(i)].Load(file);
@@ -253,7 +257,7 @@ void TMAP_C::Load(Core::File& file) {
     // Each count stays below its list's capacity, the capacities and the
     // growth step stay within the load limit, and the entries must fit in
     // the bytes left.
-    bool ok = !file.HasFailed() && delta >= 1 && delta <= limit && newCapacity >= 1 && newCapacity <= limit &&
+    bool ok = !file.HasFailed() && GrowthIsValid(delta) && newCapacity >= 1 && newCapacity <= limit &&
               staticCapacity >= 1 && staticCapacity <= limit && newCount < newCapacity &&
               staticCount < staticCapacity &&
               static_cast<std::size_t>(newCount) * kTMAPDataSavedSize +
@@ -263,6 +267,12 @@ void TMAP_C::Load(Core::File& file) {
         file.SetFailed();
         return;
     }
+    // Within the limit, every value here fits an int32.
+    auto trim = [](uint32_t capacity, uint32_t count) {
+        return static_cast<uint32_t>(LoadedCapacity(static_cast<int32_t>(capacity), static_cast<int32_t>(count)));
+    };
+    newCapacity = trim(newCapacity, newCount);
+    staticCapacity = trim(staticCapacity, staticCount);
     newEntries.resize(newEntries.size() + newCapacity);
     staticEntries.resize(staticEntries.size() + staticCapacity);
     for (uint32_t i = 0; i < newCount; ++i) newEntries[i].Load(file);
@@ -398,6 +408,7 @@ template <class T>
 bool LoadList(Core::File& file, Core::Vector<T>& records, int32_t& allocated, int32_t& used, std::size_t minSize) {
     int32_t capacity, count;
     if (!ReadCapacity(file, capacity) || !ReadUsed(file, count, capacity, minSize)) return false;
+    capacity = LoadedCapacity(capacity, count);
     records.clear();
     records.resize(static_cast<std::size_t>(capacity));
     for (int32_t i = 0; i < count; ++i) {

@@ -111,7 +111,9 @@ public:
 
     void Save(Core::File& file) const override;
     // Appends buffer_LineSegments (buffer_Circles) default entries before the
-    // saved ones are read into the first entries.
+    // saved ones are read into the first entries; each saved buffer size is
+    // lowered to its count + kMaxLoadedSpare (LoadedCapacity), and a delta
+    // outside 1 .. kMaxLoadedSpare fails the file.
     void Load(Core::File& file) override;
 };
 
@@ -165,7 +167,8 @@ public:
 
     void Save(Core::File& file) const override;
     // Appends buffer_NewIds and buffer_StaticIds default entries before the
-    // saved ones are read into the first entries.
+    // saved ones are read into the first entries; buffer sizes and delta as
+    // in DGEO_C::Load.
     void Load(Core::File& file) override;
 };
 
@@ -235,8 +238,10 @@ public:
     // then int32 growth step, int32 second growth value.
     void Save(Core::File& file) const;
     // Empties each list, fills it with its allocated count of default records
-    // and reads the saved ones into the first records. Damaged counts fail
-    // the file and leave the buffer empty (as constructed).
+    // (lowered to its used count + kMaxLoadedSpare) and reads the saved ones
+    // into the first records. Damaged counts, and a growth step outside
+    // 1 .. kMaxLoadedSpare, fail the file and leave the buffer empty (as
+    // constructed).
     void Load(Core::File& file);
 };
 

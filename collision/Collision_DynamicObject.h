@@ -254,8 +254,10 @@ public:
     // ---- Saved record
     void Save(Core::File& file) const;
     // Reads the record into an object made with ForLoad. The shared maximum
-    // interpolation value becomes the loaded one; the user id becomes 0.
-    // Damaged counts fail the file and stop the read.
+    // interpolation value becomes the loaded one (capped); the user id
+    // becomes 0. The source list lengths and the candidate capacity keep at
+    // most kMaxLoadedSpare spare entries. Damaged counts fail the file and
+    // stop the read.
     void Load(Core::File& file);
 
     // ---- Script methods ("DynamicObject" table); arguments from stack

@@ -241,9 +241,13 @@ void DynamicObject::Load(Core::File& file) {
     if (!file.ReadCount(segments, 0, kMaxSourceEntries) || !file.ReadCount(circles, 0, kMaxSourceEntries) ||
         !file.ReadCount(hotSpots, 0, kMaxSourceEntries))
         return;
-    sourceLineSegments.resize(sourceLineSegments.size() + static_cast<std::size_t>(segments), nullptr);
-    sourceCircles.resize(sourceCircles.size() + static_cast<std::size_t>(circles), nullptr);
-    sourceHotSpots.resize(sourceHotSpots.size() + static_cast<std::size_t>(hotSpots), nullptr);
+    // The entries are empty: all of them are spare room.
+    auto grow = [](auto& sources, int32_t n) {
+        sources.resize(sources.size() + static_cast<std::size_t>(LoadedCapacity(n, 0)), nullptr);
+    };
+    grow(sourceLineSegments, segments);
+    grow(sourceCircles, circles);
+    grow(sourceHotSpots, hotSpots);
 
     frameBoundingRectangle.Read(file);
     horizontalFlip = file.ReadUInt8();
@@ -258,6 +262,7 @@ void DynamicObject::Load(Core::File& file) {
 
     int32_t capacity, count;
     if (!file.ReadCount(capacity, 0, kMaxCandidates) || !file.ReadCount(count, 4, capacity)) return;
+    capacity = LoadedCapacity(capacity, count);
     delete[] candidates;
     candidates = capacity > 0 ? new int32_t[static_cast<std::size_t>(capacity)]() : nullptr;
     candidateCapacity = capacity;

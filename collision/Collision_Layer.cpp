@@ -600,7 +600,9 @@ bool ReadTableSize(Core::File& file, Core::Vector<T*>& table, int32_t& count, co
         file.SetFailed();
         return false;
     }
-    table.assign(static_cast<std::size_t>(capacity), nullptr);
+    // Slots up to the count have their objects or free-list entries in the
+    // file; the rest of the capacity is spare room.
+    table.assign(static_cast<std::size_t>(LoadedCapacity(capacity, savedCount)), nullptr);
     count = savedCount;
     return true;
 }

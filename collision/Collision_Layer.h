@@ -94,7 +94,8 @@ public:
     // The layer's record (free lists, tables with their objects, the layer
     // counter, the index, rectangle, point and the grid with its cells).
     void Save(Core::File& file) const;
-    // Reads the record into a layer made with ForLoad. Damaged counts or slot
+    // Reads the record into a layer made with ForLoad; each slot table keeps
+    // at most kMaxLoadedSpare slots beyond its count. Damaged counts or slot
     // numbers fail the file and leave the layer empty.
     void Load(Core::File& file);
 

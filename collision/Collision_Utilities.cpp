@@ -15,6 +15,11 @@ int32_t TruncToInt(double value) {
     return static_cast<int32_t>(value);
 }
 
+int32_t LoadedCapacity(int32_t savedCapacity, int32_t count) {
+    const int64_t most = static_cast<int64_t>(count) + kMaxLoadedSpare;
+    return savedCapacity > most ? static_cast<int32_t>(most) : savedCapacity;
+}
+
 void VyxRect::Write(Core::File& file) const {
     file.WriteFloat(top);
     file.WriteFloat(left);
@@ -104,9 +109,6 @@ namespace Collision2D {
 
 namespace {
 constexpr int32_t kCellGrowth = 10;
-// A list read back keeps at most this many unused entries; a larger saved
-// capacity (spare room only, no ids behind it) is trimmed to it.
-constexpr int32_t kMaxSpareIds = 1024;
 // Saved size of an empty cell: three (capacity, count) pairs and four edges.
 constexpr std::size_t kEmptyCellSize = 3 * 8 + 4 * 16;
 
@@ -132,7 +134,7 @@ bool ReadList(Core::File& file, PartitionCell::SlotList& list) {
         file.SetFailed();
         return false;
     }
-    if (capacity - count > kMaxSpareIds) capacity = count + kMaxSpareIds;
+    capacity = LoadedCapacity(capacity, count);
     if (capacity > 0) list.ids = new int32_t[static_cast<std::size_t>(capacity)]();
     list.capacity = capacity;
     for (int32_t i = 0; i < count; ++i) list.ids[i] = file.ReadInt32();

@@ -17,6 +17,15 @@ namespace Collision2D {
 // away coordinates map to far away cells without an out-of-range conversion.
 int32_t TruncToInt(double value);
 
+// A list read back from a saved record keeps its saved entries and at most
+// this many spare ones. Spare room has no bytes behind it in the file, so a
+// small damaged record could otherwise claim gigabytes; lists grow when they
+// fill, so less spare room changes no result.
+constexpr int32_t kMaxLoadedSpare = 32;
+// The capacity a list read back is given: the saved one, lowered to
+// count + kMaxLoadedSpare.
+int32_t LoadedCapacity(int32_t savedCapacity, int32_t count);
+
 // Axis-aligned rectangle; y grows upward, so a well-formed rectangle has
 // bottom <= top and left <= right.
 class VyxRect : public Core::Base {
@@ -85,7 +94,8 @@ public:
     // Per list (dynamic, circles, segments): int32 capacity, int32 count and
     // count ids; then the edges top, left, right, bottom (4 float32 each).
     void Write(Core::File& file) const;
-    // Damaged counts fail the file and leave the lists empty.
+    // Capacities are lowered to count + kMaxLoadedSpare. Damaged counts fail
+    // the file and leave the lists empty.
     void Read(Core::File& file);
 };
 

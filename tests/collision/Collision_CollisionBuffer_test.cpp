@@ -436,6 +436,8 @@ TEST(CollisionBuffer, DamagedCountsFailTheLoad) {
         {"used beyond the bytes", 44, 4},
         {"zero growth step", good.GetSize() - 8, 0},
         {"negative growth step", good.GetSize() - 8, -5},
+        // Every later growth would add that many records.
+        {"growth step above 32", good.GetSize() - 8, 33},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> bytes = good.Bytes();
@@ -465,6 +467,7 @@ TEST(CollisionBuffer, DamagedInnerCountsFailTheLoad) {
         {"segment count beyond the bytes", 24, 4},
         {"huge circle buffer", 28, 0x7FFFFFFF},
         {"zero delta", 36, 0},
+        {"delta above 32", 36, 4096},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> bytes = good.Bytes();
@@ -484,6 +487,7 @@ TEST(CollisionBuffer, DamagedInnerCountsFailTheLoad) {
         {"new count at its buffer", 24, 20},
         {"static count above its buffer", 28, 21},
         {"zero delta", 20, 0},
+        {"delta above 32", 20, 33},
         {"huge new buffer", 32, -1},
         {"static entries beyond the bytes", 28, 3},
     };

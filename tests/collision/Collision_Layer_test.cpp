@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "Collision_Engine.h"
 #include "Core_File.h"
 #include "PAL_System.h"
+#include "AllocationWatch.h"
 #include "SavedBytes.h"
 
 using namespace Collision2D;
@@ -509,6 +512,122 @@ TEST(CollisionEngineRecord, SmallLayerIsSavedFieldByField) {
     b.F(50).F(0).F(0).F(0);                    // bottom
     EXPECT_EQ(file.Bytes(), b.v);
     engine.Clear();
+}
+
+// Capacities in saved records are room for entries the file does not hold.
+// Each case is a small record whose capacities are damaged (at the most
+// the loaders accept) and the same record with the capacities it was saved
+// with: loading the damaged one may allocate only a little more (at most 32
+// spare entries per list), never the megabytes its capacities claim.
+TEST(CollisionEngineRecord, DamagedCapacitiesAllocateLittleMoreThanTheEntriesHeld) {
+    if (!TestSupport::AllocationWatch::Available()) GTEST_SKIP() << "needs the sanitizer allocator";
+    using Patch = std::function<void(std::vector<uint8_t>&)>;
+    using Load = std::function<bool(const std::vector<uint8_t>&)>;
+    auto loadInto = [](auto make) -> Load {
+        return [make](const std::vector<uint8_t>& bytes) {
+            Core::MemoryFile file(bytes.data(), bytes.size());
+            auto loaded = make();
+            loaded->Load(file);
+            return !file.HasFailed() && file.BytesLeft() == 0;
+        };
+    };
+    const Load buffer = loadInto([] { return std::make_unique<CollisionBuffer>(); });
+    const Load engine = loadInto([] { return std::make_unique<CollisionEngine>(); });
+    const Load grid = [](const std::vector<uint8_t>& bytes) {
+        Core::MemoryFile file(bytes.data(), bytes.size());
+        PartitionGrid loaded;
+        loaded.Read(file);
+        return !file.HasFailed() && file.BytesLeft() == 0;
+    };
+    auto saved = [](auto& object) {
+        Core::MemoryFile file;
+        object.Save(file);
+        return file.Bytes();
+    };
+
+    // A buffer with 20 geometry records and 20 tile-map records in use.
+    CollisionBuffer used;
+    for (int i = 0; i < 20; ++i) used.NextDGEO_C();
+    for (int i = 0; i < 20; ++i) used.NextTMAP_C();
+    // Offsets: BRECT list 0, DGEO list 8 with its 20 records of 40 bytes
+    // from 16, CIR list 816, LNS list 824, TMAP list 832 with its records
+    // of 40 bytes from 840.
+    CollisionBuffer fresh;
+    PartitionGrid cells;
+    cells.Build({0, 0}, 400, 400, 20, 20, 20);
+    Core::MemoryFile gridFile;
+    cells.Write(gridFile);
+    // An engine with one layer of ten dynamic objects (458 bytes each from
+    // offset 28) and an empty one.
+    CollisionEngine objects;
+    objects.Clear();
+    objects.AddLayer();
+    for (int i = 0; i < 10; ++i) objects.AddObject(new DynamicObject(), 0, {});
+    CollisionEngine empty;
+    empty.Clear();
+    empty.AddLayer();
+
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> record;
+        Load load;
+        Patch damage;
+    } cases[] = {
+        {"every buffer list claims 4096 records", saved(fresh), buffer,
+         [](std::vector<uint8_t>& b) {
+             for (std::size_t at : {0, 8, 16, 24, 32}) saved_bytes::SetInt32(b, at, 4096);
+         }},
+        {"geometry records claim 4096 entries per list", saved(used), buffer,
+         [](std::vector<uint8_t>& b) {
+             for (std::size_t r = 0; r < 20; ++r) {
+                 saved_bytes::SetInt32(b, 16 + 40 * r + 20, 4096);
+                 saved_bytes::SetInt32(b, 16 + 40 * r + 28, 4096);
+             }
+         }},
+        {"tile-map records claim 4096 entries per list", saved(used), buffer,
+         [](std::vector<uint8_t>& b) {
+             for (std::size_t r = 0; r < 20; ++r) {
+                 saved_bytes::SetInt32(b, 840 + 40 * r + 32, 4096);
+                 saved_bytes::SetInt32(b, 840 + 40 * r + 36, 4096);
+             }
+         }},
+        {"400 grid cells claim 2^30 ids per list", gridFile.Bytes(), grid,
+         [](std::vector<uint8_t>& b) {
+             for (std::size_t c = 0; c < 400; ++c)
+                 for (std::size_t list : {0, 8, 16}) saved_bytes::SetInt32(b, 28 + 88 * c + list, 1 << 30);
+         }},
+        {"dynamic objects claim 65536 candidates and 4096 sources", saved(objects), engine,
+         [](std::vector<uint8_t>& b) {
+             for (std::size_t o = 0; o < 10; ++o) {
+                 for (std::size_t list : {90, 94, 98}) saved_bytes::SetInt32(b, 28 + 458 * o + list, 4096);
+                 saved_bytes::SetInt32(b, 28 + 458 * o + 396, 65536);
+             }
+         }},
+        {"slot tables claim 2^20 slots", saved(empty), engine,
+         [](std::vector<uint8_t>& b) {
+             for (std::size_t at : {20, 28, 36, 44}) saved_bytes::SetInt32(b, at, 1 << 20);
+         }},
+    };
+    objects.Clear();
+    empty.Clear();
+    for (Case& c : cases) {
+        std::vector<uint8_t> damaged = c.record;
+        c.damage(damaged);
+        ASSERT_NE(damaged, c.record) << c.what;
+        std::size_t sane, claimed;
+        {
+            TestSupport::AllocationWatch watch;
+            ASSERT_TRUE(c.load(c.record)) << c.what;
+            sane = watch.Allocated();
+        }
+        {
+            TestSupport::AllocationWatch watch;
+            EXPECT_TRUE(c.load(damaged)) << c.what;
+            claimed = watch.Allocated();
+        }
+        EXPECT_LT(claimed, sane + (256u << 10)) << c.what << ": " << sane << " bytes for the saved record, "
+                                                  << claimed << " for the damaged one";
+    }
 }
 
 TEST(CollisionEngineRecord, ReloadKeepsFreeSlotsAndContinuesNumbering) {
