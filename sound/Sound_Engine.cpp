@@ -31,6 +31,8 @@ ALint QueryInt(ALuint source, ALenum what) {
     return value;
 }
 
+bool IsFinite(const Math::Vector3D& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
 std::string ALText(ALenum what) {
     const ALchar* text = alGetString(what);
     return text ? text : "";
@@ -41,7 +43,7 @@ std::string ALText(ALenum what) {
 // ------------------------------------------------------------ sources
 
 bool SoundSource::SetPosition(const Math::Vector3D& position) {
-    if (!std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z)) return false;
+    if (!IsFinite(position)) return false;
     SoundEngine::Lock lock(engine_);
     if (!lock || !CheckedAL([&] { alSource3f(id_, AL_POSITION, position.x, position.y, position.z); })) return false;
     position_ = position;
@@ -490,7 +492,7 @@ std::size_t SoundEngine::GetSourceCount() {
 }
 
 bool SoundEngine::SetListenerPosition(const Math::Vector3D& position) {
-    if (!std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z)) return false;
+    if (!IsFinite(position)) return false;
     Lock lock(*this);
     if (!lock || !CheckedAL([&] { alListener3f(AL_POSITION, position.x, position.y, position.z); })) return false;
     listenerPosition_ = position;
