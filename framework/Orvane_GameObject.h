@@ -1,0 +1,358 @@
+#pragma once
+// Orvane::GameObject: everything that can be placed in a layer of a level.
+//
+// A game object owns a scene node (a transformation group) that carries its
+// pose into the scene graph, optionally a collision object in the collision
+// engine (named by its collision id, and naming the game object back by its
+// handle as user id), optionally a Lua script with hook functions, the
+// objects mounted on it, and managed objects that scripts hand it.
+//
+// Life: constructed -> added to a layer (OnStart) -> ticked every frame ->
+// Destroy (only asks the layer to remove it) -> removed by the layer (OnEnd,
+// Release) -> freed when the last counted reference goes. Release unbinds
+// the object from the collision engine, its mounts and its script, once.
+//
+// Links that may outlive either end (the layer, the mount support, the
+// mounts, the collision user id, script userdata) hold object handles
+// (Orvane_ObjectHandle.h), never addresses: a link to a freed object finds
+// nothing. A mount link counts only while both ends agree (the mount is in
+// the support's list and names the support back).
+//
+// Angles are degrees. The pose (position, centre, rotation, scale, z order)
+// lives here and is pushed to the node, the collision object and the mounts
+// by the setters; the node's transform is
+//   T(position - centre, z) x T(centre) x Rz(rotation) x T(-centre) x S(scale)
+// in Math::Matrix4x4's convention.
+//
+// Script hooks run when the object has a script that is not finished:
+// "Constructor" and "Destroy" always; "OnStart", "OnEnd", "Update"(dt),
+// "Save", "Load" and the network hooks only while hooks are enabled (set by
+// Load, NetworkLoad and copying).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Core_Memory.h"
+#include "Core_Object.h"
+#include "Engine_TransformationGroup.h"
+#include "Math_Vector2D.h"
+#include "Orvane_CollisionData.h"
+
+class LuaScript;
+
+namespace Collision2D {
+class CollisionEngine;
+class DynamicObject;
+class MainCollisionObject;
+class TileMap;
+}  // namespace Collision2D
+namespace Input {
+class Keyboard;
+class Mouse;
+}  // namespace Input
+
+namespace Orvane {
+
+class Layer;
+class NetObjectID;
+class NetworkPlayer;
+class VyxComponentManager;
+
+class GameObject : public Core::Object {
+public:
+    GameObject();
+    // A copy with a new id and node, its own clone of the source's collision
+    // object, no layer, mounts or network identity, and (when the source
+    // runs hooks and has a script) a new empty script holding clones of the
+    // source's managed objects as globals under their names.
+    GameObject(const GameObject& source);
+    GameObject& operator=(const GameObject&) = delete;
+    // Unbinds what the object still holds (mounts, collision object, script).
+    ~GameObject() override;
+
+    // ---- Core::Object
+    LuaScript* GetScript() override;
+    void PushToScript(lua_State* state) override;  // "GameObject"
+    GameObject* Clone() const override;
+    void Save(Core::File& file) override;
+    void Load(Core::File& file) override;
+    const char* GetClassName() const override { return "Orvane::GameObject"; }
+    int32_t GetSize() const override { return static_cast<int32_t>(sizeof(GameObject)); }
+
+    // ---- Virtual operations
+    // Once: marks the object destroy-requested, runs the "Destroy" hook and
+    // asks its layer to remove it.
+    virtual void Destroy();
+    virtual void EmptyHookA();
+    virtual void NetworkSave(Core::File& file);
+    // Reads a creation record; nothing is applied unless the whole record
+    // reads (the file's failed flag tells the caller).
+    virtual void NetworkLoad(Core::File& file);
+    virtual bool DefaultTrueQuery();
+    virtual void NetworkSyncSend(Core::File& file);
+    // Reads a sync record; nothing is applied unless the whole record reads.
+    virtual void NetworkSyncReceive(Core::File& file);
+    virtual void OnStart();  // hook "OnStart"
+    virtual void OnEnd();    // hook "OnEnd"
+    // A replica closes half its distance to the network target; any other
+    // object ages (and is destroyed past its lifetime, ending the tick) and
+    // runs Update. Then UpdateRenderState.
+    virtual void Tick(float dt);
+    virtual void Update(float dt);  // hook "Update"(dt)
+    // A new component manager; true on the server of a network game.
+    virtual bool CreateComponentManager();
+    // Once: leaves the layer, marks the object destroyed, unmounts it both
+    // ways, removes its collision object (the id keeps its value), removes
+    // its script and drops its managed objects.
+    virtual void Release();
+    virtual void PreUpdate(float dt);
+    virtual void PostUpdate(float dt);
+    virtual void EmptyHookB(float dt);
+    // Kinds with a visual push opacity and modulation colour to it.
+    virtual void UpdateRenderState(float dt);
+    virtual void EmptyHookC();
+
+    // ---- Identity
+    int32_t GetHandle() const { return handle_; }
+    uint32_t GetID() const { return id_; }
+    // The layer re-keys its name index first when the name changes.
+    void SetName(const std::string& name);
+    const std::string& GetName() const { return name_; }
+    // Null outside a layer.
+    Layer* GetLayer() const;
+    bool IsDestroyed() const { return destroyed_; }
+    bool IsDestroyRequested() const { return destroyRequested_; }
+    bool IsReleased() const { return released_; }
+    bool IsNetworkObject() const;
+    // Has a network id and this side is not the server.
+    bool IsNetworkReplica() const;
+
+    // The process-wide id counter: every constructor takes the next id.
+    static void ResetObjectIdCounter();
+    static uint32_t GetObjectIdCounter();
+    static void SetObjectIdCounter(uint32_t value);
+
+    // ---- Life and appearance
+    void SetLifeTime(float seconds) { lifetime_ = seconds; }
+    float GetLifeTime() const { return lifetime_; }
+    float GetAge() const { return age_; }
+    void ResetAge() { age_ = 0.0f; }
+    // Stored only: the node takes them at the next UpdateRenderState.
+    void SetOpacity(float opacity) { opacity_ = opacity; }
+    float GetOpacity() const { return opacity_; }
+    void SetModulationColor(const float rgba[4]);
+    void SetModulationColor(float r, float g, float b, float a);
+    const float* GetModulationColor() const { return color_; }
+    void SetVisible(bool visible);
+    bool GetVisible() const;
+
+    // ---- Pose
+    void SetPosition(const Math::Vector2D& position);
+    void SetPositionXY(float x, float y) { SetPosition(Math::Vector2D(x, y)); }
+    void SetPositionX(float x) { SetPosition(Math::Vector2D(x, position_.y)); }
+    void SetPositionY(float y) { SetPosition(Math::Vector2D(position_.x, y)); }
+    // As SetPosition, but the collision object takes the point as its old
+    // position (its next step sweeps from there).
+    void SetOldPosition(const Math::Vector2D& position);
+    void SetRotationAngle(float degrees);
+    void SetOldRotationAngle(float degrees);
+    void SetDirectionXY(float x, float y);
+    // Replace one component of the direction (cos r, sin r).
+    void SetDirectionX(float x);
+    void SetDirectionY(float y);
+    void SetScale(float x, float y);
+    void SetCenter(const Math::Vector2D& center);
+    // Stored only: the node takes it at the next UpdateTransformation.
+    void SetZOrder(float z) { zOrder_ = z; }
+    // Rebuilds the node's transform from the pose (nothing while transform
+    // sync is off).
+    void UpdateTransformation();
+    void SetTransformSyncEnabled(bool enabled) { transformSync_ = enabled; }
+    bool IsTransformSyncEnabled() const { return transformSync_; }
+
+    const Math::Vector2D& GetPosition() const { return position_; }
+    float GetPositionX() const { return position_.x; }
+    float GetPositionY() const { return position_.y; }
+    float GetRotationAngle() const { return rotation_; }
+    // (cos r, sin r).
+    Math::Vector2D GetDirection() const;
+    const Math::Vector2D& GetScale() const { return scale_; }
+    const Math::Vector2D& GetCenter() const { return center_; }
+    float GetZOrder() const { return zOrder_; }
+
+    // ---- Mounts: objects that follow every move and turn of this one.
+    // Refuses null, this object, an object already mounted here and one of
+    // this object's own supports (a cycle); an object mounted elsewhere is
+    // unmounted there first.
+    bool Mount(GameObject* object);
+    // Takes the object out of this object's mounts.
+    bool UnMount(GameObject* object);
+    // Null for an index outside the list.
+    GameObject* GetMount(int32_t index) const;
+    int32_t GetMountsCount() const { return static_cast<int32_t>(mounts_.size()); }
+    bool IsMounted() const { return GetMountSupport() != nullptr; }
+    GameObject* GetMountSupport() const;
+
+    // ---- Managed objects: owned (counted) until Release, saved and cloned
+    // with this object, known to its script by name. Refuses null, this
+    // object and an object already managed here.
+    bool AddManagedObject(Core::Object* object, const std::string& name);
+    int32_t GetManagedObjectsCount() const { return static_cast<int32_t>(managedObjects_.size()); }
+
+    // ---- Collision
+    // Takes a dynamic object or a collision tile map, makes this object its
+    // owner and registers it in collision layer `layer` at the position,
+    // after removing the previous one. A dynamic object that a collision
+    // layer already holds, other kinds and null are refused and not taken;
+    // an object the engine refuses (unknown layer, no free slot) is deleted.
+    bool AddCollision(Collision2D::MainCollisionObject* object, uint8_t layer);
+    // Removes the collision object; the id keeps its value.
+    void RemoveCollision();
+    uint32_t GetCollisionId() const { return collisionId_; }
+    // The dynamic object (tile map) the collision id names, while it is still
+    // this object's; else null.
+    Collision2D::DynamicObject* GetCollisionObject() const;
+    Collision2D::TileMap* GetTileMapCollisionObject() const;
+    // Results of the last collision step of the dynamic object.
+    bool ObjectInCollision() const;
+    CollisionData GetCollisionData() const;
+
+    // ---- Scripts
+    // Loads the script named by the script file name (a plain file name
+    // under "\Resources\Scripts\") and runs its "Constructor" unless asked
+    // not to. False (and no script) for a name that is not a plain name of
+    // an existing file.
+    bool SetScriptFile(bool skipConstructor);
+    void SetScriptFileName(const std::string& name) { scriptFileName_ = name; }
+    const std::string& GetScriptFileName() const { return scriptFileName_; }
+    // "OnStart", "OnEnd", "Update", "Save", "Load" and the network hooks run
+    // only while enabled; loading and copying take the flag from the record
+    // or the source.
+    void SetScriptHooksEnabled(bool enabled) { hooksEnabled_ = enabled; }
+    bool AreScriptHooksEnabled() const { return hooksEnabled_; }
+    bool IsScriptLoaded() const { return scriptLoaded_; }
+    bool IsClone() const { return cloneFlag_; }
+
+    // ---- Network
+    // The file SaveNetworkData and LoadNetworkData use; the network layer
+    // sets it around the network records.
+    void SetNetworkFile(Core::File* file) { networkFile_ = file; }
+    Core::File* GetNetworkFile() const { return networkFile_; }
+    NetObjectID* GetNetworkId() const;
+    void SetNetworkId(NetObjectID* id);
+    void SetNetworkTemplateName(const std::string& name) { networkTemplateName_ = name; }
+    const std::string& GetNetworkTemplateName() const { return networkTemplateName_; }
+    const Math::Vector2D& GetNetworkTargetPosition() const { return networkTargetPosition_; }
+    float GetNetworkTargetRotation() const { return networkTargetRotation_; }
+    // The owner player's devices on the server of a network game; else the
+    // local ones.
+    Input::Keyboard* GetNetworkKeyboard() const;
+    Input::Mouse* GetNetworkMouse() const;
+    NetworkPlayer* GetNetworkOwner() const;
+    // A new network id with the player's id (null: the local player) and the
+    // old serial; false without a network id.
+    bool ChangeNetworkOwner(NetworkPlayer* player);
+    VyxComponentManager* GetComponentManager() const;
+
+protected:
+    Engine::TransformationGroup* GetNode() const { return node_.Get(); }
+
+    // Runs a hook when the script exists and is not finished (Enabled: and
+    // hooks are enabled). True when it ran.
+    template <class... Args>
+    bool RunHook(const char* name, const Args&... args);
+    template <class... Args>
+    bool RunEnabledHook(const char* name, const Args&... args) {
+        return hooksEnabled_ && RunHook(name, args...);
+    }
+    // The script runs (exists, loaded and not finished).
+    bool IsScriptRunning() const;
+
+private:
+    friend class Layer;
+
+    // Takes the next id of the counter.
+    void TakeId();
+    // The layer's side of membership.
+    void SetLayer(Layer* layer);
+    // Moves the collision object to the pose and clears its motion, so that
+    // entering a layer is no movement for the next collision step.
+    void PlaceCollisionObject();
+    // Unmounts both ways, removes the owned collision object and the script,
+    // drops the managed objects. Safe to repeat.
+    void Unbind();
+    // The collision engine while the collision id names an object this
+    // object owns; else null.
+    Collision2D::CollisionEngine* OwnCollision() const;
+    // Pushes a new position or orientation to the collision object (`old`:
+    // as its old pose).
+    void PushPosition(bool old);
+    void PushOrientation(bool old);
+    // The mounts whose support is this object, as objects.
+    template <class F>
+    void ForEachMount(F f) const;
+    // Moves a mounted object (and its mounts) with its support.
+    void MoveMounted(const Math::Vector2D& pivot, const Math::Vector2D& delta, float angle, uint32_t pass);
+    void MoveMounts(const Math::Vector2D& pivot, const Math::Vector2D& delta, float angle);
+    // Sets the script file name, enables hooks and loads the script when a
+    // record asks for it.
+    void StartRecordedScript(bool hooksEnabled, const std::string& scriptName, bool cloneFlag, bool loaded,
+                             bool fromPeer);
+    // The script a peer names is the one this object's network template runs.
+    bool IsTemplateScript(const std::string& scriptName) const;
+    void ApplyVisible(bool visible);
+    void RebindCollision();
+
+    int32_t handle_ = 0;
+
+    Core::Vector<Core::Ref<Core::Object>> managedObjects_;
+    Core::Vector<std::string> managedNames_;
+    bool cloneFlag_ = false;
+    LuaScript* scriptTemplate_ = nullptr;  // checked against the script list before use
+    LuaScript* script_ = nullptr;
+    std::string scriptFileName_;
+    bool hooksEnabled_ = false;
+    bool scriptLoaded_ = false;
+    Core::File* networkFile_ = nullptr;
+    Core::Ref<Engine::TransformationGroup> node_;
+    Core::Ref<VyxComponentManager> componentManager_;
+    Math::Vector2D position_;
+    Math::Vector2D center_;
+    float rotation_ = 0.0f;
+    Core::Ref<NetObjectID> networkId_;
+    Core::Vector<int32_t> mounts_;  // handles, in mounting order
+    int32_t mountSupport_ = 0;      // handle
+    int32_t layer_ = 0;             // handle
+    std::string name_;
+    Math::Vector2D scale_{1.0f, 1.0f};
+    float opacity_ = 1.0f;
+    float color_[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    float lifetime_ = 0.0f;
+    float age_ = 0.0f;
+    float zOrder_ = 0.0f;
+    uint32_t id_ = 0;
+    uint32_t collisionId_ = 0;
+    uint32_t rigidBodyId_ = 0;
+    bool destroyed_ = false;
+    bool destroyRequested_ = false;
+    bool transformSync_ = true;
+    bool released_ = false;
+    Math::Vector2D networkTargetPosition_;
+    float networkTargetRotation_ = 0.0f;
+    bool networkTargetPending_ = false;
+    std::string networkTemplateName_ = "0";
+    uint32_t movePass_ = 0;  // the last mount move that reached this object
+};
+
+}  // namespace Orvane
+
+#include "Lua_Script.h"
+
+namespace Orvane {
+
+template <class... Args>
+bool GameObject::RunHook(const char* name, const Args&... args) {
+    return script_ && !script_->IsFinished() && script_->CallHook(name, args...);
+}
+
+}  // namespace Orvane

@@ -1,0 +1,320 @@
+// Game object records: the saved-game record (Save, Load), the network
+// creation record (NetworkSave, NetworkLoad) and the network sync record
+// (NetworkSyncSend, NetworkSyncReceive). Little-endian; strings are an
+// int32 length and the bytes; colours four floats.
+//
+//   saved:    position, centre, rotation, mount count and mounts, support,
+//             layer, name, scale, opacity, colour, visible, lifetime, age,
+//             z, id, collision id, rigid-body id, destroyed, destroy
+//             requested, transform sync, released, hooks, script name,
+//             clone, loaded; then, while the script runs, each managed
+//             object's own record and what the "Save" hook appends.
+//             94 bytes + name + script name without mounts and references.
+//   creation: name, position, centre, rotation, scale, visible, lifetime,
+//             age, z, colour, 2 reserved int32, network-id byte [owner,
+//             serial], hooks, script name, clone, loaded (77 + name +
+//             script name, 8 more with a network id).
+//   sync:     name, position, centre, rotation, scale, visible, colour,
+//             hooks, loaded, and the script name when both are 1 (51 +
+//             name, 4 + script name more).
+//
+// Network records come from peers: each is read whole into a record of its
+// own and applied only when nothing was missing, so a short message changes
+// nothing (the file's failed flag tells the caller). A peer may only start
+// the script of the object's own network template.
+#include <algorithm>
+
+#include "Core_File.h"
+#include "Math_Vector2D.h"
+#include "Math_Vector4D.h"
+#include "Orvane_GameObject.h"
+#include "Orvane_GameServices.h"
+#include "Orvane_Layer.h"
+#include "Orvane_NetworkPort.h"
+#include "Orvane_ObjectHandle.h"
+
+namespace Orvane {
+
+namespace {
+
+// The fields both network records share (the sync record has no lifetime,
+// age or z and no network id).
+struct NetworkPose {
+    std::string name;
+    Math::Vector2D position;
+    Math::Vector2D center;
+    float rotation = 0.0f;
+    Math::Vector2D scale;
+    bool visible = false;
+    float color[4] = {};
+};
+
+void WritePose(Core::File& file, const std::string& name, const Math::Vector2D& position, const Math::Vector2D& center,
+               float rotation, const Math::Vector2D& scale) {
+    Core::WriteString(file, name);
+    Math::WriteVector2D(file, position);
+    Math::WriteVector2D(file, center);
+    file.WriteFloat(rotation);
+    file.WriteFloat(scale.x);
+    file.WriteFloat(scale.y);
+}
+
+void ReadPose(Core::File& file, NetworkPose& pose) {
+    Core::ReadString(file, pose.name);
+    Math::ReadVector2D(file, pose.position);
+    Math::ReadVector2D(file, pose.center);
+    pose.rotation = file.ReadFloat();
+    pose.scale.x = file.ReadFloat();
+    pose.scale.y = file.ReadFloat();
+}
+
+// Sets the object's network file for the duration of a hook.
+class NetworkFileScope {
+public:
+    NetworkFileScope(GameObject& object, Core::File& file) : object_(object), previous_(object.GetNetworkFile()) {
+        object_.SetNetworkFile(&file);
+    }
+    ~NetworkFileScope() { object_.SetNetworkFile(previous_); }
+    NetworkFileScope(const NetworkFileScope&) = delete;
+    NetworkFileScope& operator=(const NetworkFileScope&) = delete;
+
+private:
+    GameObject& object_;
+    Core::File* previous_;
+};
+
+}  // namespace
+
+void GameObject::ApplyVisible(bool visible) { node_->ChangeVisibility(visible, true); }
+
+void GameObject::StartRecordedScript(bool hooksEnabled, const std::string& scriptName, bool cloneFlag, bool loaded,
+                                     bool fromPeer) {
+    scriptTemplate_ = nullptr;
+    hooksEnabled_ = hooksEnabled;
+    scriptFileName_ = scriptName;
+    cloneFlag_ = cloneFlag;
+    scriptLoaded_ = loaded;
+    if (!hooksEnabled || scriptName.empty() || !loaded) return;
+    if (fromPeer && !IsTemplateScript(scriptName)) return;
+    SetScriptFile(false);
+}
+
+bool GameObject::IsTemplateScript(const std::string& scriptName) const {
+    GameServices* services = GetServices();
+    const GameObject* model = services ? services->GetNetwork().FindNetworkTemplate(networkTemplateName_) : nullptr;
+    return model && model->GetScriptFileName() == scriptName;
+}
+
+// ---------------------------------------------------------------- saved game
+
+void GameObject::Save(Core::File& file) {
+    Math::WriteVector2D(file, position_);
+    Math::WriteVector2D(file, center_);
+    file.WriteFloat(rotation_);
+    file.WriteInt32(static_cast<int32_t>(mounts_.size()));
+    for (int32_t handle : mounts_) file.WriteObject(ObjectHandles::Lookup<GameObject>(handle));
+    file.WriteObject(GetMountSupport());
+    file.WriteObject(GetLayer());
+    Core::WriteString(file, name_);
+    file.WriteFloat(scale_.x);
+    file.WriteFloat(scale_.y);
+    file.WriteFloat(opacity_);
+    Math::WriteFloat4(file, color_);
+    file.WriteBool(GetVisible());
+    file.WriteFloat(lifetime_);
+    file.WriteFloat(age_);
+    file.WriteFloat(zOrder_);
+    file.WriteUInt32(id_);
+    file.WriteInt32(static_cast<int32_t>(collisionId_));
+    file.WriteUInt32(rigidBodyId_);
+    file.WriteBool(destroyed_);
+    file.WriteBool(destroyRequested_);
+    file.WriteBool(transformSync_);
+    file.WriteBool(released_);
+    file.WriteBool(hooksEnabled_);
+    Core::WriteString(file, scriptFileName_);
+    file.WriteBool(cloneFlag_);
+    file.WriteBool(scriptLoaded_);
+    if (hooksEnabled_ && IsScriptRunning()) {
+        for (const auto& object : managedObjects_) object->Save(file);
+        NetworkFileScope scope(*this, file);
+        RunHook("Save");
+    }
+}
+
+void GameObject::Load(Core::File& file) {
+    Math::ReadVector2D(file, position_);
+    Math::ReadVector2D(file, center_);
+    rotation_ = file.ReadFloat();
+
+    // Links: game objects only, never this object, no duplicates. Whether
+    // both ends agree is checked where mounts are used.
+    mounts_.clear();
+    int32_t count = 0;
+    file.ReadCount(count, 1);
+    for (int32_t i = 0; i < count; ++i) {
+        auto* mount = dynamic_cast<GameObject*>(file.ReadObject());
+        if (mount && mount != this && std::find(mounts_.begin(), mounts_.end(), mount->handle_) == mounts_.end()) {
+            mounts_.push_back(mount->handle_);
+        }
+    }
+    auto* support = dynamic_cast<GameObject*>(file.ReadObject());
+    mountSupport_ = support && support != this ? support->handle_ : 0;
+    auto* layer = dynamic_cast<Layer*>(file.ReadObject());
+    layer_ = layer ? layer->GetHandle() : 0;
+
+    name_.clear();
+    Core::ReadString(file, name_);
+    scale_.x = file.ReadFloat();
+    scale_.y = file.ReadFloat();
+    opacity_ = file.ReadFloat();
+    Math::ReadFloat4(file, color_);
+    const bool visible = file.ReadBool();
+    lifetime_ = file.ReadFloat();
+    age_ = file.ReadFloat();
+    zOrder_ = file.ReadFloat();
+    id_ = file.ReadUInt32();
+    collisionId_ = file.ReadUInt32();
+    rigidBodyId_ = file.ReadUInt32();
+    destroyed_ = file.ReadBool();
+    destroyRequested_ = file.ReadBool();
+    transformSync_ = file.ReadBool();
+    released_ = file.ReadBool();
+    const bool hooksEnabled = file.ReadBool();
+    std::string scriptName;
+    Core::ReadString(file, scriptName);
+    const bool cloneFlag = file.ReadBool();
+    const bool loaded = file.ReadBool();
+
+    ApplyVisible(visible);
+    // Objects made after the load take ids above every loaded one.
+    SetObjectIdCounter(std::max(GetObjectIdCounter(), id_ + 1));
+    if (file.HasFailed()) return;
+    RebindCollision();
+    StartRecordedScript(hooksEnabled, scriptName, cloneFlag, loaded, false);
+    if (!hooksEnabled || scriptName.empty() || !loaded) return;
+    if (!IsScriptRunning()) {
+        // The saver's managed records and hook data follow, and no script
+        // here can read them: the rest of the file would be read out of step.
+        file.SetFailed();
+        return;
+    }
+    for (const auto& object : managedObjects_) object->Load(file);
+    NetworkFileScope scope(*this, file);
+    RunHook("Load");
+}
+
+// ---------------------------------------------------------------- network creation record
+
+void GameObject::NetworkSave(Core::File& file) {
+    WritePose(file, name_, position_, center_, rotation_, scale_);
+    file.WriteBool(GetVisible());
+    file.WriteFloat(lifetime_);
+    file.WriteFloat(age_);
+    file.WriteFloat(zOrder_);
+    Math::WriteFloat4(file, color_);
+    file.WriteInt32(0);
+    file.WriteInt32(0);
+    file.WriteBool(networkId_.Get() != nullptr);
+    if (networkId_) {
+        file.WriteInt32(networkId_->GetOwner());
+        file.WriteInt32(networkId_->GetSerial());
+    }
+    file.WriteBool(hooksEnabled_);
+    Core::WriteString(file, scriptFileName_);
+    file.WriteBool(cloneFlag_);
+    file.WriteBool(scriptLoaded_);
+    if (hooksEnabled_ && IsScriptRunning()) RunHook("NetworkSave");
+}
+
+void GameObject::NetworkLoad(Core::File& file) {
+    NetworkPose pose;
+    ReadPose(file, pose);
+    pose.visible = file.ReadBool();
+    const float lifetime = file.ReadFloat();
+    const float age = file.ReadFloat();
+    const float z = file.ReadFloat();
+    Math::ReadFloat4(file, pose.color);
+    file.ReadInt32();
+    file.ReadInt32();
+    const bool hasId = file.ReadBool();
+    int32_t owner = 0;
+    int32_t serial = 0;
+    if (hasId) {
+        owner = file.ReadInt32();
+        serial = file.ReadInt32();
+    }
+    const bool hooksEnabled = file.ReadBool();
+    std::string scriptName;
+    Core::ReadString(file, scriptName);
+    const bool cloneFlag = file.ReadBool();
+    const bool loaded = file.ReadBool();
+    if (file.HasFailed()) return;
+
+    SetName(pose.name);
+    position_ = networkTargetPosition_ = pose.position;
+    center_ = pose.center;
+    rotation_ = networkTargetRotation_ = pose.rotation;
+    networkTargetPending_ = true;
+    scale_ = pose.scale;
+    ApplyVisible(pose.visible);
+    lifetime_ = lifetime;
+    age_ = age;
+    zOrder_ = z;
+    SetModulationColor(pose.color);
+    // Replicas do not simulate.
+    rigidBodyId_ = 0;
+    if (hasId) networkId_ = new (CORE_HERE) NetObjectID(owner, serial);
+    StartRecordedScript(hooksEnabled, scriptName, cloneFlag, loaded, true);
+    if (hooksEnabled_ && IsScriptRunning()) RunHook("NetworkLoad");
+}
+
+// ---------------------------------------------------------------- network sync record
+
+void GameObject::NetworkSyncSend(Core::File& file) {
+    WritePose(file, name_, position_, center_, rotation_, scale_);
+    file.WriteBool(GetVisible());
+    Math::WriteFloat4(file, color_);
+    file.WriteBool(hooksEnabled_);
+    file.WriteBool(scriptLoaded_);
+    if (!hooksEnabled_ || !scriptLoaded_) return;
+    Core::WriteString(file, scriptFileName_);
+    if (script_ && !script_->IsFinished()) RunHook("NetworkSyncSend");
+}
+
+void GameObject::NetworkSyncReceive(Core::File& file) {
+    NetworkPose pose;
+    ReadPose(file, pose);
+    pose.visible = file.ReadBool();
+    Math::ReadFloat4(file, pose.color);
+    const bool hooksEnabled = file.ReadBool();
+    const bool senderLoaded = file.ReadBool();
+    std::string scriptName;
+    if (hooksEnabled && senderLoaded) Core::ReadString(file, scriptName);
+    if (file.HasFailed()) return;
+
+    // Through SetName, so the layer's name index follows.
+    SetName(pose.name);
+    networkTargetPosition_ = pose.position;
+    center_ = pose.center;
+    networkTargetRotation_ = pose.rotation;
+    if (networkTargetPending_) {
+        // The first sync after creation jumps; later ones only move the
+        // target that Tick closes in on.
+        SetPosition(networkTargetPosition_);
+        SetRotationAngle(networkTargetRotation_);
+        networkTargetPending_ = false;
+    }
+    scale_ = pose.scale;
+    ApplyVisible(pose.visible);
+    SetModulationColor(pose.color);
+    hooksEnabled_ = hooksEnabled;
+    if (!hooksEnabled || !senderLoaded) return;
+    if (!scriptLoaded_ && IsTemplateScript(scriptName)) {
+        scriptFileName_ = scriptName;
+        SetScriptFile(true);
+    }
+    if (script_ && !script_->IsFinished()) RunHook("NetworkSyncReceive");
+}
+
+}  // namespace Orvane

@@ -1,0 +1,92 @@
+#pragma once
+// Shared fixture of the framework tests: installed test services
+// (FrameworkServices.h), a fresh global script state and object id counter
+// per test, and helpers to run scripts on objects.
+#include <gtest/gtest.h>
+
+#include <lua.hpp>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Core_ClassRegistry.h"
+#include "Core_File.h"
+#include "FrameworkServices.h"
+#include "Lua_Script.h"
+#include "Lua_ScriptEngine.h"
+
+namespace ft {
+
+class FrameworkTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        LuaScriptEngine::Shutdown();
+        services_ = std::make_unique<TestServices>();
+        ASSERT_FALSE(services_->directory.empty());
+        Orvane::GameObject::ResetObjectIdCounter();
+    }
+    void TearDown() override {
+        // Objects the test kept die before the services and the script state.
+        services_->network.templates.clear();
+        LuaScriptEngine::Shutdown();
+        services_.reset();
+    }
+
+    void WriteScript(const std::string& name, const std::string& text) { services_->WriteScript(name, text); }
+
+    // A script-driven object: the script file is written and run.
+    Core::Ref<Orvane::GameObject> ScriptedObject(const std::string& file, const std::string& text) {
+        WriteScript(file, text);
+        Core::Ref<Orvane::GameObject> object = new Orvane::GameObject();
+        object->SetScriptFileName(file);
+        EXPECT_TRUE(object->SetScriptFile(false));
+        return object;
+    }
+
+    // An object whose hooks are enabled and whose script runs, as a saved
+    // game makes one: its record, with the hooks and loaded bytes set, read
+    // into an object the class registry made.
+    Core::Ref<Orvane::GameObject> HookedObject(const std::string& name, const std::string& file,
+                                               const std::string& text) {
+        WriteScript(file, text);
+        Core::Ref<Orvane::GameObject> model = new Orvane::GameObject();
+        model->SetName(name);
+        model->SetScriptFileName(file);
+        Core::MemoryFile saved;
+        model->Save(saved);
+        std::vector<uint8_t> bytes = saved.Bytes();
+        bytes[87 + name.size()] = 1;                // hooks enabled
+        bytes[93 + name.size() + file.size()] = 1;  // script loaded
+        Core::Ref<Orvane::GameObject> object =
+            dynamic_cast<Orvane::GameObject*>(Core::ClassRegistry::Create("Orvane::GameObject"));
+        Core::MemoryFile in(bytes.data(), bytes.size());
+        object->Load(in);
+        EXPECT_FALSE(in.HasFailed());
+        EXPECT_TRUE(object->AreScriptHooksEnabled());
+        EXPECT_NE(object->GetScript(), nullptr);
+        return object;
+    }
+
+    // A global of an object's script (its own, else the shared one).
+    static double Number(Orvane::GameObject& object, const char* name) {
+        lua_State* thread = object.GetScript()->GetThread();
+        lua_getfield(thread, LUA_GLOBALSINDEX, name);
+        double value = lua_tonumber(thread, -1);
+        lua_pop(thread, 1);
+        return value;
+    }
+    static std::string String(Orvane::GameObject& object, const char* name) {
+        lua_State* thread = object.GetScript()->GetThread();
+        lua_getfield(thread, LUA_GLOBALSINDEX, name);
+        std::string value = lua_isstring(thread, -1) ? lua_tostring(thread, -1) : "<none>";
+        lua_pop(thread, 1);
+        return value;
+    }
+
+    Collision2D::CollisionEngine& Collision() { return services_->collision; }
+    FakeNetwork& Network() { return services_->network; }
+
+    std::unique_ptr<TestServices> services_;
+};
+
+}  // namespace ft

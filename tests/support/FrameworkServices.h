@@ -1,0 +1,104 @@
+#pragma once
+// Game services for framework tests and benchmarks: a real collision
+// engine, a network port the test sets up (session kind, players,
+// templates, consent), and a scratch folder as the executable's folder.
+// Constructing TestServices installs them; destroying them uninstalls them.
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Collision_Engine.h"
+#include "Orvane_GameObject.h"
+#include "Orvane_GameServices.h"
+#include "Orvane_NetworkPort.h"
+
+namespace ft {
+
+// A player with devices of its own (or none).
+class FakePlayer : public Orvane::NetworkPlayer {
+public:
+    explicit FakePlayer(int32_t id) : id_(id) {}
+    int32_t GetId() const override { return id_; }
+    Input::Keyboard* GetKeyboard() override { return keyboard; }
+    Input::Mouse* GetMouse() override { return mouse; }
+
+    Input::Keyboard* keyboard = nullptr;
+    Input::Mouse* mouse = nullptr;
+
+private:
+    int32_t id_;
+};
+
+// A session as the test sets it up.
+class FakeNetwork : public Orvane::NetworkPort {
+public:
+    bool IsNetworkGame() const override { return networkGame; }
+    bool IsServer() const override { return server; }
+    Orvane::NetworkPlayer* FindPlayer(int32_t id) override {
+        for (auto& player : players) {
+            if (player->GetId() == id) return player.Get();
+        }
+        return nullptr;
+    }
+    Orvane::NetworkPlayer* GetLocalPlayer() override { return localPlayer; }
+    bool AddNetworkObject(Orvane::GameObject* object, uint32_t, Orvane::NetObjectID*) override {
+        added.push_back(object);
+        return acceptObjects;
+    }
+    bool RemoveNetworkObject(Orvane::GameObject* object) override {
+        removed.push_back(object);
+        return acceptObjects;
+    }
+    Orvane::GameObject* FindNetworkTemplate(const std::string& name) override {
+        auto it = templates.find(name);
+        return it == templates.end() ? nullptr : it->second.Get();
+    }
+
+    bool networkGame = false;
+    bool server = false;
+    bool acceptObjects = true;
+    std::vector<Core::Ref<FakePlayer>> players;
+    Orvane::NetworkPlayer* localPlayer = nullptr;
+    std::map<std::string, Core::Ref<Orvane::GameObject>> templates;
+    std::vector<Orvane::GameObject*> added;
+    std::vector<Orvane::GameObject*> removed;
+};
+
+// Installed services over a real collision engine and the fake network, with
+// a scratch folder as the executable's folder (Resources/Scripts inside).
+class TestServices : public Orvane::GameServices {
+public:
+    TestServices() {
+        char pattern[] = "/tmp/amble-framework-XXXXXX";
+        if (::mkdtemp(pattern)) directory = pattern;
+        std::filesystem::create_directories(directory + "/Resources/Scripts");
+        Orvane::SetServices(this);
+    }
+    ~TestServices() override {
+        Orvane::SetServices(nullptr);
+        std::filesystem::remove_all(directory);
+    }
+
+    // Writes Resources/Scripts/<name>.
+    void WriteScript(const std::string& name, const std::string& text) const {
+        std::ofstream(directory + "/Resources/Scripts/" + name, std::ios::binary) << text;
+    }
+
+    std::string GetDirectory() const override { return directory; }
+    Collision2D::CollisionEngine* GetCollisionEngine() override { return &collision; }
+    Orvane::NetworkPort& GetNetwork() override { return network; }
+    Input::Keyboard* GetLocalKeyboard() override { return keyboard; }
+    Input::Mouse* GetLocalMouse() override { return mouse; }
+
+    std::string directory;
+    Collision2D::CollisionEngine collision;
+    FakeNetwork network;
+    Input::Keyboard* keyboard = nullptr;
+    Input::Mouse* mouse = nullptr;
+};
+
+}  // namespace ft
