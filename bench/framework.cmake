@@ -1,0 +1,9 @@
+# Game objects per object and call: Tick without and with a Lua "Update"
+# hook, the node transform, SetPosition with 0, 1 and 3 mounts, and a script
+# moving its object through the "GameObject" table (handle resolution
+# included).
+if(TARGET framework)
+  amble_bench(framework_object SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/framework/GameObject_bench.cpp
+              LIBS "$<LINK_LIBRARY:WHOLE_ARCHIVE,framework>" collision render script core)
+  target_include_directories(bench_framework_object PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
+endif()
