@@ -1,0 +1,332 @@
+// Addresses, message framing, the stream assembler and the connection record.
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "Core_Clock.h"
+#include "Core_Memory.h"
+#include "Network_Engine.h"
+
+namespace Network {
+
+namespace {
+
+// The all-ones address doubles as "no address" for dotted text and lookups.
+constexpr uint32_t kAddressNone = 0xffffffffu;
+
+void WriteInt32(uint8_t* bytes, int32_t value) {
+    auto v = static_cast<uint32_t>(value);
+    bytes[0] = static_cast<uint8_t>(v);
+    bytes[1] = static_cast<uint8_t>(v >> 8);
+    bytes[2] = static_cast<uint8_t>(v >> 16);
+    bytes[3] = static_cast<uint8_t>(v >> 24);
+}
+
+// A connection's socket as an assembler's byte source.
+class SocketSource : public Vyx_ByteSource {
+public:
+    explicit SocketSource(PAL::SocketHandle socket) : socket_(socket) {}
+    int32_t BytesWaiting() override { return PAL::SocketBytesWaiting(socket_); }
+    int32_t Read(uint8_t* buffer, int32_t size, PAL::SocketError& error) override {
+        int64_t n = PAL::ReceiveSocket(socket_, buffer, static_cast<std::size_t>(size), nullptr);
+        if (n < 0) error = PAL::LastSocketError();
+        return static_cast<int32_t>(n);
+    }
+
+private:
+    PAL::SocketHandle socket_;
+};
+
+// A failed read that leaves the stream usable: try again later.
+bool IsPassingError(PAL::SocketError error) {
+    return error == PAL::SocketError::WouldBlock || error == PAL::SocketError::Interrupted ||
+           error == PAL::SocketError::NoMemory;
+}
+
+// Sends `size` bytes (to `to` when given), waiting for room while the peer
+// makes progress. The bytes sent go to `sent`; true when all went out.
+bool SendAll(PAL::SocketHandle socket, const uint8_t* data, int32_t size, const PAL::SocketAddressV4* to,
+             int32_t& sent) {
+    sent = 0;
+    double lastProgress = Core::GetTimeMilliseconds();
+    while (sent < size) {
+        int64_t n = PAL::SendSocket(socket, data + sent, static_cast<std::size_t>(size - sent), to);
+        if (n > 0) {
+            sent += static_cast<int32_t>(n);
+            lastProgress = Core::GetTimeMilliseconds();
+            continue;
+        }
+        PAL::SocketError error = n < 0 ? PAL::LastSocketError() : PAL::SocketError::Other;
+        if (error == PAL::SocketError::Interrupted) continue;
+        if (error != PAL::SocketError::WouldBlock && error != PAL::SocketError::NoMemory) return false;
+        double left = kSendStallLimitMs - (Core::GetTimeMilliseconds() - lastProgress);
+        if (left <= 0) return false;
+        PAL::WaitSocket(socket, PAL::kSocketWritable, static_cast<int32_t>(left) + 1);
+    }
+    return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Addresses
+
+Vyx_Address::Vyx_Address() { ResolveAddress(nullptr, 0, *this); }
+
+Vyx_Address::Vyx_Address(const char* host, int32_t port) { ResolveAddress(host, port, *this); }
+
+void Vyx_Address::UpdateHostString() { host = PAL::FormatIPv4(socketAddress.address); }
+
+bool Vyx_Address::Equals(const Vyx_Address& other) const {
+    return socketAddress.port == other.socketAddress.port && socketAddress.address == other.socketAddress.address;
+}
+
+uint16_t Vyx_Address::GetPort() const { return PAL::NetworkToHost16(socketAddress.port); }
+
+void ResolveAddress(const char* host, int32_t port, Vyx_Address& out) {
+    out.socketAddress.family = PAL::kAddressFamilyIPv4;
+    auto signedPort = static_cast<int16_t>(static_cast<uint16_t>(port));
+    out.socketAddress.port = signedPort >= 1 ? PAL::HostToNetwork16(static_cast<uint16_t>(signedPort)) : 0;
+    std::memset(out.socketAddress.zero, 0, sizeof out.socketAddress.zero);
+    if (!host || !*host) {
+        out.socketAddress.address = 0;
+        return;
+    }
+    out.host = host;
+    uint32_t address = kAddressNone;
+    if (!PAL::ParseIPv4(out.host, address) && !PAL::LookupIPv4(out.host, address)) address = kAddressNone;
+    out.socketAddress.address = address == kAddressNone ? 0 : address;
+}
+
+Vyx_Address MakeBroadcastDestination(const Vyx_Address& local, int32_t mode, int32_t port) {
+    Vyx_Address destination;
+    uint8_t bytes[4];
+    std::memcpy(bytes, &local.socketAddress.address, 4);  // a.b.c.d in memory order
+    int first = mode == 1 ? 3 : mode == 2 ? 2 : mode == 3 ? 1 : 0;
+    for (int i = first; i < 4; ++i) bytes[i] = 255;
+    std::memcpy(&destination.socketAddress.address, bytes, 4);
+    destination.socketAddress.port = PAL::HostToNetwork16(static_cast<uint16_t>(port));
+    destination.UpdateHostString();
+    return destination;
+}
+
+// ---------------------------------------------------------------------------
+// Framing
+
+int32_t ReadInt32(const uint8_t* bytes) {
+    uint32_t v = static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+                 static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+    return static_cast<int32_t>(v);
+}
+
+bool IsValidMessageLength(int32_t total) { return total >= kMessageHeaderLength && total <= kMaxMessageLength; }
+
+void WriteMessageHeader(uint8_t* block, int32_t kind, int32_t payloadLength) {
+    WriteInt32(block, kind);
+    WriteInt32(block + 4, payloadLength + kMessageHeaderLength);
+}
+
+uint8_t* NewMessage(int32_t kind, const void* payload, int32_t payloadLength) {
+    if (payloadLength < 0 || payloadLength > kMaxMessageLength - kMessageHeaderLength) return nullptr;
+    if (payloadLength > 0 && !payload) return nullptr;
+    auto* block = static_cast<uint8_t*>(Core::AllocateBytes(payloadLength + kMessageHeaderLength, __FILE__, __LINE__));
+    WriteMessageHeader(block, kind, payloadLength);
+    if (payloadLength > 0) std::memcpy(block + kMessageHeaderLength, payload, payloadLength);
+    return block;
+}
+
+void FreeMessage(uint8_t* message) { Core::FreeBytes(message); }
+
+uint8_t* TakeDatagramMessage(const uint8_t* datagram, int32_t received) {
+    if (received < kMessageHeaderLength) return nullptr;
+    int32_t total = ReadInt32(datagram + 4);
+    if (!IsValidMessageLength(total) || total > received) return nullptr;
+    auto* block = static_cast<uint8_t*>(Core::AllocateBytes(total, __FILE__, __LINE__));
+    std::memcpy(block, datagram, total);
+    return block;
+}
+
+// ---------------------------------------------------------------------------
+// Stream assembler
+
+Vyx_StreamAssembler::~Vyx_StreamAssembler() { Core::FreeBytes(buffer_); }
+
+bool Vyx_StreamAssembler::ReceiveStep(Vyx_ByteSource& source, std::vector<uint8_t*>& messages) {
+    int32_t waiting = source.BytesWaiting();
+    if (waiting <= 0) return true;  // readable with nothing to read: the peer has closed
+    auto want = static_cast<uint32_t>(std::min(waiting, kReadLimit));
+    try {
+        if (!Reserve(want)) return true;
+        PAL::SocketError error = PAL::SocketError::None;
+        int32_t got = source.Read(buffer_ + write_, static_cast<int32_t>(want), error);
+        if (got == 0) return true;
+        if (got < 0) return !IsPassingError(error);
+        write_ += static_cast<uint32_t>(got);
+        return !CutMessages(messages);
+    } catch (const std::bad_alloc&) {
+        return true;  // no memory for a message the peer may send: the connection ends
+    }
+}
+
+// Makes room for `bytes` more. Once a header is read the buffer takes the
+// whole message at once, so a large message is never moved while it arrives;
+// either way the buffer stays within one message plus one read.
+bool Vyx_StreamAssembler::Reserve(uint32_t bytes) {
+    if (end_ - write_ >= bytes) return true;
+    uint32_t size = write_ + bytes;
+    if (headerRead_) size = std::max(size, static_cast<uint32_t>(expected_));
+    auto* bigger = static_cast<uint8_t*>(Core::AllocateBytes(size, __FILE__, __LINE__));
+    if (write_ > 0) std::memcpy(bigger, buffer_, write_);
+    Core::FreeBytes(buffer_);
+    buffer_ = bigger;
+    end_ = size;
+    return true;
+}
+
+// Appends every complete message held; false on a length word out of range.
+// The bytes left (a partial message) move to the buffer start once per read.
+bool Vyx_StreamAssembler::CutMessages(std::vector<uint8_t*>& messages) {
+    for (;;) {
+        if (!headerRead_) {
+            if (write_ - parse_ < static_cast<uint32_t>(kMessageHeaderLength)) break;
+            int32_t total = ReadInt32(buffer_ + parse_ + 4);
+            if (!IsValidMessageLength(total)) return false;
+            expected_ = total;
+            headerRead_ = 1;
+            parse_ += kMessageHeaderLength;
+        }
+        auto body = static_cast<uint32_t>(expected_ - kMessageHeaderLength);
+        if (write_ - parse_ < body) break;
+        auto* block = static_cast<uint8_t*>(Core::AllocateBytes(expected_, __FILE__, __LINE__));
+        std::memcpy(block, buffer_ + parse_ - kMessageHeaderLength, expected_);
+        try {
+            messages.push_back(block);
+        } catch (...) {
+            Core::FreeBytes(block);
+            throw;
+        }
+        parse_ += body;
+        headerRead_ = 0;
+    }
+    uint32_t start = headerRead_ ? parse_ - kMessageHeaderLength : parse_;
+    if (start > 0) {
+        std::memmove(buffer_, buffer_ + start, write_ - start);
+        write_ -= start;
+        parse_ -= start;
+    }
+    return true;
+}
+
+bool ReceiveStream(Vyx_Connection& connection, std::vector<uint8_t*>& messages) {
+    if (!connection.assembler) {
+        connection.assembler = new (std::nothrow) Vyx_StreamAssembler();
+        if (!connection.assembler) return true;
+    }
+    SocketSource source(connection.socket);
+    return connection.assembler->ReceiveStep(source, messages);
+}
+
+// ---------------------------------------------------------------------------
+// Connections
+
+Vyx_Connection::~Vyx_Connection() {
+    Core::FreeBytes(receiveBuffer);
+    Core::FreeBytes(sendBuffer);
+    delete assembler;
+}
+
+bool Vyx_Connection::OpenAndBind(int32_t socketType, const Vyx_Address& address, uint32_t bindOptions) {
+    if (socket != PAL::kInvalidSocket) return true;
+    PAL::SocketHandle s = PAL::OpenSocket(socketType);
+    if (s == PAL::kInvalidSocket) return false;
+    bool ok = (!(bindOptions & OptReuseAddress) || PAL::SetSocketOption(s, PAL::kOptionReuseAddress, true)) &&
+              (!(bindOptions & OptBroadcast) || PAL::SetSocketOption(s, PAL::kOptionBroadcast, true)) &&
+              PAL::BindSocket(s, address.socketAddress);
+    if (!ok) {
+        PAL::CloseSocket(s);
+        return false;
+    }
+    socket = s;
+    type = socketType;
+    RefreshLocalAddress();
+    return true;
+}
+
+bool Vyx_Connection::ApplyOptions(uint32_t bits) {
+    if (socket == PAL::kInvalidSocket) return false;
+    static const struct {
+        uint32_t bit;
+        PAL::SocketOption option;
+    } kAfterBind[] = {
+        {OptDontRoute, PAL::kOptionDontRoute}, {OptKeepAlive, PAL::kOptionKeepAlive},
+        {OptNoDelay, PAL::kOptionNoDelay},     {OptNonBlocking, PAL::kOptionNonBlocking},
+    };
+    if (bits & OptDebug) PAL::SetSocketOption(socket, PAL::kOptionDebug, true);
+    for (const auto& entry : kAfterBind) {
+        if ((bits & entry.bit) && !PAL::SetSocketOption(socket, entry.option, true)) return false;
+    }
+    if ((bits & OptLinger) && IsStream() && !PAL::SetSocketOption(socket, PAL::kOptionLingerReset, true)) return false;
+    return true;
+}
+
+const Vyx_Address& Vyx_Connection::RefreshLocalAddress() {
+    if (socket != PAL::kInvalidSocket && PAL::GetSocketName(socket, localAddress.socketAddress))
+        localAddress.UpdateHostString();
+    return localAddress;
+}
+
+bool Vyx_Connection::ReserveBuffer(uint32_t size, int which) {
+    uint8_t*& buffer = which == 0 ? receiveBuffer : sendBuffer;
+    uint32_t& capacity = which == 0 ? receiveCapacity : sendCapacity;
+    if (capacity >= size) return true;
+    Core::FreeBytes(buffer);
+    buffer = nullptr;
+    capacity = 0;
+    try {
+        buffer = static_cast<uint8_t*>(Core::AllocateBytes(size, __FILE__, __LINE__));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    capacity = size;
+    return true;
+}
+
+int32_t Vyx_Connection::Receive(uint8_t* buffer, int32_t size) {
+    if (socket == PAL::kInvalidSocket || !buffer || size < 1) return -1;
+    return static_cast<int32_t>(PAL::ReceiveSocket(socket, buffer, static_cast<std::size_t>(size), nullptr));
+}
+
+int32_t Vyx_Connection::SendBytes(const uint8_t* data, int32_t size, int32_t* sent) {
+    int32_t done = 0;
+    bool ok = socket != PAL::kInvalidSocket && data && size >= 1 && SendAll(socket, data, size, nullptr, done);
+    if (sent) *sent = done;
+    return ok ? size : -1;
+}
+
+int32_t Vyx_Connection::SendBytesTo(const uint8_t* data, int32_t size, const Vyx_Address& address) {
+    int32_t done = 0;
+    bool ok = socket != PAL::kInvalidSocket && data && size >= 1 &&
+              SendAll(socket, data, size, &address.socketAddress, done);
+    return ok ? size : -1;
+}
+
+void Vyx_Connection::AddUse() {
+    if (!threads || !threads->LockMutex(useMutex)) return;
+    ++useCount;
+    threads->UnlockMutex(useMutex);
+}
+
+void Vyx_Connection::ReleaseUse() {
+    if (!threads || !threads->LockMutex(useMutex)) return;
+    --useCount;
+    threads->UnlockMutex(useMutex);
+}
+
+int32_t Vyx_Connection::GetUseCount() {
+    if (!threads || !threads->LockMutex(useMutex)) return useCount;
+    int32_t n = useCount;
+    threads->UnlockMutex(useMutex);
+    return n;
+}
+
+}  // namespace Network

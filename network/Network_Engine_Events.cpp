@@ -1,0 +1,299 @@
+// Event records, the dispatch rule and the event dispatcher: polled by the
+// caller, or run by one dispatch thread, or by one thread per event.
+#include <new>
+
+#include "Network_Engine.h"
+
+namespace Network {
+
+// ---------------------------------------------------------------------------
+// Events
+
+Vyx_Event::Vyx_Event(int32_t eventKind, Vyx_Session* eventSession, EventHandler eventHandler, int32_t eventKey,
+                     Vyx_Connection* eventConnection, const Vyx_Address& eventAddress, uint8_t* eventMessage,
+                     uint8_t eventFlag)
+    : handler(eventHandler),
+      message(eventMessage),
+      kind(eventKind),
+      session(eventSession),
+      key(eventKey),
+      connection(eventConnection),
+      address(eventAddress),
+      flag(eventFlag) {
+    if (!message) return;
+    messageKind = ReadInt32(message);
+    totalLength = ReadInt32(message + 4);
+    payload = message + kMessageHeaderLength;
+    payloadLength = totalLength - kMessageHeaderLength;
+}
+
+void Vyx_Event::ClearMessage() {
+    message = nullptr;
+    totalLength = 0;
+    messageKind = -1;
+    payload = nullptr;
+    payloadLength = 0;
+}
+
+bool DispatchEvent(Vyx_Event* event) {
+    if (event->kind != DataReceived) return event->handler ? event->handler(event) : true;
+    bool kept = event->handler && !event->handler(event);
+    if (!kept) FreeMessage(event->message);
+    // A kept message now belongs to the handler: the event lets go of it too.
+    event->ClearMessage();
+    return !kept;
+}
+
+void DispatchEventList(EventList& events) {
+    for (Vyx_Event& event : events) DispatchEvent(&event);
+}
+
+void ClearEventList(EventList& events) {
+    for (Vyx_Event& event : events) FreeMessage(event.message);
+    events.clear();
+}
+
+// ---------------------------------------------------------------------------
+// Dispatch threads
+
+namespace {
+
+// One event handed to a thread of its own (the per-event mode).
+struct Vyx_EventJob {
+    Vyx_Event event;
+    EventHandler handler;
+    Vyx_EventDispatcher* dispatcher;
+};
+
+}  // namespace
+
+struct DispatcherThreads {
+    // Signals the dispatcher's exit handshake; the last touch of the dispatcher.
+    static void SignalExit(Vyx_EventDispatcher& d) {
+        if (!d.threads_.LockMutex(d.exitMutex_)) return;
+        d.dispatchExited_ = 1;
+        d.threads_.SignalCondition(d.exitCondition_, true);
+        d.threads_.UnlockMutex(d.exitMutex_);
+    }
+
+    // One dispatch thread: takes the front event and calls the handler with
+    // the queue unlocked.
+    static void DispatchMain(PAL::Thread* thread) {
+        auto& d = *static_cast<Vyx_EventDispatcher*>(thread->userData);
+        for (;;) {
+            if (!d.threads_.LockMutex(d.queueMutex_)) continue;
+            if (!PAL::ThreadManager::ShouldRun(thread)) {
+                d.threads_.UnlockMutex(d.queueMutex_);
+                break;
+            }
+            if (d.queue_.empty()) {
+                d.threads_.UnlockMutex(d.queueMutex_);
+                PAL::ThreadManager::Sleep(d.period_, thread);
+                continue;
+            }
+            Vyx_Event event = std::move(d.queue_.front());
+            d.queue_.pop_front();
+            d.threads_.UnlockMutex(d.queueMutex_);
+            d.handler_(&event);
+        }
+        SignalExit(d);
+    }
+
+    // One thread per event, at most `limit` at a time.
+    static void PerEventMain(PAL::Thread* thread) {
+        auto& d = *static_cast<Vyx_EventDispatcher*>(thread->userData);
+        for (;;) {
+            if (!d.threads_.LockMutex(d.queueMutex_)) continue;
+            if (!PAL::ThreadManager::ShouldRun(thread)) {
+                d.threads_.UnlockMutex(d.queueMutex_);
+                break;
+            }
+            if (!d.queue_.empty() && d.running_ < d.limit_ && StartJob(d)) {
+                d.threads_.UnlockMutex(d.queueMutex_);
+                continue;
+            }
+            d.threads_.UnlockMutex(d.queueMutex_);
+            PAL::ThreadManager::Sleep(d.period_, thread);
+        }
+        SignalExit(d);
+    }
+
+    // Under the queue mutex: hands the front event to a new thread. When no
+    // thread can be made the event stays queued.
+    static bool StartJob(Vyx_EventDispatcher& d) {
+        auto* job = new (std::nothrow) Vyx_EventJob{d.queue_.front(), d.handler_, &d};
+        if (!job) return false;
+        ++d.running_;
+        if (!d.threads_.CreateThread(&JobMain, &JobFinish, job, 0, true)) {
+            --d.running_;
+            delete job;
+            return false;
+        }
+        d.queue_.pop_front();
+        return true;
+    }
+
+    static void JobMain(PAL::Thread* thread) {
+        auto* job = static_cast<Vyx_EventJob*>(thread->userData);
+        job->handler(&job->event);
+    }
+
+    // The dispatcher waits for its jobs when it stops, so it is still there.
+    static void JobFinish(PAL::Thread* thread) {
+        auto* job = static_cast<Vyx_EventJob*>(thread->userData);
+        Vyx_EventDispatcher& d = *job->dispatcher;
+        if (d.threads_.LockMutex(d.queueMutex_)) {
+            --d.running_;
+            d.threads_.UnlockMutex(d.queueMutex_);
+        }
+        delete job;
+    }
+};
+
+// ---------------------------------------------------------------------------
+// Dispatcher
+
+Vyx_EventDispatcher::~Vyx_EventDispatcher() {
+    Stop();
+    for (Vyx_Event& event : queue_) FreeMessage(event.message);
+    queue_.clear();
+}
+
+bool Vyx_EventDispatcher::Init(EventHandler handler, bool dispatchThread, int32_t limit, int32_t priority,
+                               uint32_t periodMs) {
+    if (!handler) return false;
+    queueMutex_ = threads_.CreateMutex(0);
+    exitMutex_ = threads_.CreateMutex(0);
+    exitCondition_ = threads_.CreateCondition();
+    if (!queueMutex_ || !exitMutex_ || !exitCondition_) return false;
+    handler_ = handler;
+    period_ = periodMs;
+    if (!dispatchThread) {
+        mode_ = Polled;
+        return true;
+    }
+    limit_ = limit;
+    mode_ = limit == 0 ? OneDispatchThread : ThreadPerEvent;
+    dispatchExited_ = 0;
+    dispatchThread_ = threads_.CreateThread(limit == 0 ? &DispatcherThreads::DispatchMain
+                                                       : &DispatcherThreads::PerEventMain,
+                                            nullptr, this, priority, false);
+    return dispatchThread_ != nullptr;
+}
+
+bool Vyx_EventDispatcher::Post(const Vyx_Event& event, PAL::Thread* postingThread) {
+    auto refused = [&] { return stopping_ || !postingThread || !PAL::ThreadManager::ShouldRun(postingThread); };
+    if (!queueMutex_ || refused()) return false;
+    if (!threads_.LockMutex(queueMutex_)) return false;
+    bool posted = !refused();
+    if (posted) queue_.push_back(event);
+    threads_.UnlockMutex(queueMutex_);
+    return posted;
+}
+
+void Vyx_EventDispatcher::PostAll(EventList& events, PAL::Thread* postingThread) {
+    if (events.empty()) return;
+    bool locked = queueMutex_ && threads_.LockMutex(queueMutex_);
+    for (Vyx_Event& event : events) {
+        if (locked && !stopping_ && postingThread && PAL::ThreadManager::ShouldRun(postingThread))
+            queue_.push_back(std::move(event));
+        else
+            FreeMessage(event.message);
+    }
+    if (locked) threads_.UnlockMutex(queueMutex_);
+    events.clear();
+}
+
+void Vyx_EventDispatcher::Queue(const Vyx_Event& event) {
+    if (stopping_ || !threads_.LockMutex(queueMutex_)) return;
+    queue_.push_back(event);
+    threads_.UnlockMutex(queueMutex_);
+}
+
+void Vyx_EventDispatcher::ForgetConnection(const Vyx_Connection* connection) {
+    if (!threads_.LockMutex(queueMutex_)) return;
+    for (Vyx_Event& event : queue_)
+        if (event.connection == connection) event.connection = nullptr;
+    threads_.UnlockMutex(queueMutex_);
+}
+
+bool Vyx_EventDispatcher::PopFront(Vyx_Event& event, int32_t* remaining) {
+    if (!threads_.LockMutex(queueMutex_)) return false;
+    bool got = !queue_.empty();
+    if (got) {
+        event = std::move(queue_.front());
+        queue_.pop_front();
+        if (remaining) *remaining = static_cast<int32_t>(queue_.size());
+    }
+    threads_.UnlockMutex(queueMutex_);
+    return got;
+}
+
+void Vyx_EventDispatcher::ProcessEvents(uint32_t minMs, uint32_t maxMs, int32_t& count, int32_t& remaining) {
+    count = 0;
+    remaining = 0;
+    stopwatch_.Reset();
+    stopwatch_.Start();
+    Core::Stopwatch pacing;
+    pacing.Start();
+    double oversleep = 0.0;
+    for (;;) {
+        Vyx_Event event;
+        if (PopFront(event, &remaining)) {
+            handler_(&event);
+            ++count;
+        } else {
+            if (stopwatch_.GetElapsedMilliseconds() >= maxMs) return;
+            if (pacing.GetElapsedMilliseconds() > oversleep) {
+                pacing.Reset();
+                pacing.Start();
+                PAL::ThreadManager::Sleep(period_, nullptr);
+                oversleep = pacing.GetElapsedMilliseconds() - period_;
+                pacing.Reset();
+                pacing.Start();
+            } else {
+                PAL::ThreadManager::Sleep(0, nullptr);
+            }
+        }
+        if (stopwatch_.GetElapsedMilliseconds() >= minMs) return;
+    }
+}
+
+void Vyx_EventDispatcher::Stop() {
+    if (stopping_ || !dispatchThread_) return;
+    threads_.LockMutex(queueMutex_);
+    stopping_ = 1;
+    threads_.LockMutex(exitMutex_);
+    threads_.StopAllThreads(false);
+    threads_.UnlockMutex(queueMutex_);
+    while (!dispatchExited_) threads_.WaitCondition(exitCondition_, exitMutex_);
+    threads_.UnlockMutex(exitMutex_);
+    dispatchThread_ = nullptr;
+    // Jobs still running finish with the dispatcher alive.
+    for (;;) {
+        threads_.LockMutex(queueMutex_);
+        int32_t running = running_;
+        threads_.UnlockMutex(queueMutex_);
+        if (running <= 0) break;
+        PAL::ThreadManager::Sleep(1, nullptr);
+    }
+}
+
+void Vyx_EventDispatcher::Drain() {
+    Vyx_Event event;
+    while (PopFront(event, nullptr)) {
+        if (handler_)
+            handler_(&event);
+        else
+            FreeMessage(event.message);
+    }
+}
+
+std::size_t Vyx_EventDispatcher::GetQueuedCount() {
+    if (!threads_.LockMutex(queueMutex_)) return 0;
+    std::size_t n = queue_.size();
+    threads_.UnlockMutex(queueMutex_);
+    return n;
+}
+
+}  // namespace Network

@@ -1,0 +1,460 @@
+// Sessions of one process talking over loopback: opening keys, listening,
+// connecting, sending, the blocking receive, closing and the manager.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "NetworkTestSupport.h"
+
+using namespace Network;
+using nt::Frame;
+using nt::Loopback;
+using nt::Matching;
+using nt::RawSocket;
+using nt::Recorded;
+
+namespace {
+
+class Sessions : public nt::NetworkTest {};
+
+std::string Pattern(std::size_t size) {
+    std::string s(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) s[i] = static_cast<char>((i * 131 + i / 977) & 0xff);
+    return s;
+}
+
+}  // namespace
+
+TEST_F(Sessions, TwoSessionsExchangeMessagesOverStreamAndDatagram) {
+    Vyx_Session* host = NewSession("host");
+    Vyx_Session* client = NewSession("client");
+    ASSERT_TRUE(host && client);
+    Vyx_Address hostAddress = StartHost(host);
+    ASSERT_TRUE(ConnectClient(client, hostAddress));
+    ASSERT_TRUE(PumpUntilEvent({host, client}, host, ConnectionAccepted, 2));
+    Recorded accepted = Matching(Events(host), ConnectionAccepted)[0];
+    EXPECT_EQ(accepted.flag, 0);
+    EXPECT_NE(accepted.connection, nullptr);
+    Vyx_Address clientAddress = accepted.address;
+    EXPECT_TRUE(clientAddress.Equals(BoundAddress(client, 3)));
+
+    // Client to host (an empty payload is a whole message too), host back through its listening key.
+    int32_t sent = 0;
+    EXPECT_TRUE(client->Send(3, 11, "hello", 5, hostAddress, &sent));
+    EXPECT_EQ(sent, 13);
+    EXPECT_TRUE(client->Send(3, 12, nullptr, 0, hostAddress, &sent));
+    EXPECT_EQ(sent, 8);
+    EXPECT_TRUE(host->Send(2, 21, "world", 5, clientAddress));
+    // A stream sends only to its own peer.
+    EXPECT_FALSE(client->Send(3, 11, "x", 1, Loopback(1)));
+    EXPECT_FALSE(host->Send(2, 21, "x", 1, Loopback(1)));
+
+    ASSERT_TRUE(PumpUntilEvent({host, client}, host, DataReceived, 2, 2));
+    ASSERT_TRUE(PumpUntilEvent({host, client}, client, DataReceived, 3));
+    auto atHost = Matching(Events(host), DataReceived);
+    EXPECT_EQ(atHost[0].messageKind, 11);
+    EXPECT_EQ(atHost[0].Text(), "hello");
+    EXPECT_TRUE(atHost[0].address.Equals(clientAddress));
+    EXPECT_EQ(atHost[1].messageKind, 12);
+    EXPECT_TRUE(atHost[1].payload.empty());
+    auto atClient = Matching(Events(client), DataReceived);
+    EXPECT_EQ(atClient[0].messageKind, 21);
+    EXPECT_EQ(atClient[0].Text(), "world");
+    EXPECT_EQ(atHost.size() + atClient.size(), 3u);
+
+    // Datagrams: each session on a port of its own.
+    ASSERT_TRUE(host->OpenSocket(5, DatagramConnection, Loopback(0), ServiceReceive, OptNonBlocking));
+    ASSERT_TRUE(client->OpenSocket(5, DatagramConnection, Loopback(0), ServiceReceive, OptNonBlocking));
+    Vyx_Address hostDatagram = BoundAddress(host, 5);
+    Vyx_Address clientDatagram = BoundAddress(client, 5);
+    EXPECT_TRUE(client->Send(5, 31, "ping", 4, hostDatagram, &sent));
+    EXPECT_EQ(sent, 12);
+    ASSERT_TRUE(PumpUntilEvent({host, client}, host, DataReceived, 5));
+    Recorded ping = Matching(Events(host), DataReceived, 5)[0];
+    EXPECT_EQ(ping.Text(), "ping");
+    EXPECT_TRUE(ping.address.Equals(clientDatagram));  // the sender's address
+    EXPECT_EQ(ping.address.host, "127.0.0.1");
+    EXPECT_TRUE(host->Send(5, 32, "pong", 4, ping.address));
+    ASSERT_TRUE(PumpUntilEvent({host, client}, client, DataReceived, 5));
+    EXPECT_EQ(Matching(Events(client), DataReceived, 5)[0].Text(), "pong");
+}
+
+TEST_F(Sessions, KeysOpenOnceUntilTheirCloseIsAsked) {
+    Vyx_Session* s = NewSession();
+    ASSERT_NE(s, nullptr);
+    // Dispatched at once, on the caller's thread.
+    ASSERT_EQ(Events(s).size(), 1u);
+    EXPECT_EQ(Events(s)[0].kind, SessionCreated);
+
+    Vyx_Connection* first = s->OpenSocket(7, DatagramConnection, Loopback(0), 0, 0);
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(Matching(Events(s), SocketOpened, 7).size(), 1u);
+    EXPECT_EQ(s->OpenSocket(7, DatagramConnection, Loopback(0), 0, 0), nullptr);
+    EXPECT_EQ(Matching(Events(s), SocketOpened, 7).size(), 1u);
+
+    // A closing record no longer holds its key: a second record opens under it.
+    first->AddUse();  // keeps the first record from being served meanwhile
+    ASSERT_TRUE(s->CloseSocket(7, false));
+    EXPECT_FALSE(s->CloseSocket(7, false));
+    Vyx_Connection* second = s->OpenSocket(7, DatagramConnection, Loopback(0), 0, 0);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    first->ReleaseUse();
+    EXPECT_TRUE(s->CloseSocket(7, true));
+    ASSERT_TRUE(PumpUntilEvent({s}, s, ConnectionClosed, 7, 2));
+
+    // Listening twice fails; so does a port another listener holds, until it lets go.
+    Vyx_Session* other = NewSession();
+    Vyx_Address address = StartHost(s);
+    EXPECT_FALSE(s->Listen(Loopback(0), 8));
+    EXPECT_FALSE(other->Listen(address, 8));
+    EXPECT_TRUE(s->StopListening(true));
+    EXPECT_FALSE(s->IsListening());
+    EXPECT_TRUE(other->Listen(address, 8));
+    // A socket that cannot be bound takes no key with it.
+    EXPECT_EQ(s->OpenSocket(9, StreamConnection, address, 0, 0), nullptr);
+    EXPECT_NE(s->OpenSocket(9, StreamConnection, Loopback(0), 0, 0), nullptr);
+}
+
+TEST_F(Sessions, CloseWithWaitReturnsOnceTheKeyIsFree) {
+    Vyx_Session* s = NewSession();
+    Vyx_Session* busy = NewSession();
+    ASSERT_TRUE(s->OpenDatagramSocket(0));
+    Vyx_Address target = BoundAddress(s, 1);
+    ASSERT_TRUE(busy->OpenSocket(4, DatagramConnection, Loopback(0), 0, 0));
+    for (int i = 0; i < 300; ++i) {
+        // The thread is kept busy with datagrams while keys come and go.
+        ASSERT_TRUE(busy->Send(4, 1, "load", 4, target));
+        ASSERT_NE(s->OpenSocket(9, DatagramConnection, Loopback(0), ServiceReceive, OptNonBlocking), nullptr) << i;
+        ASSERT_TRUE(s->CloseSocket(9, true)) << i;
+        int32_t count = 0, remaining = 0;
+        s->ProcessEvents(0, 0, count, remaining);
+    }
+    // With the wait, the closed event is queued before CloseSocket returns.
+    ASSERT_NE(s->OpenSocket(9, DatagramConnection, Loopback(0), 0, 0), nullptr);
+    ASSERT_TRUE(s->CloseSocket(9, true));
+    EXPECT_GE(s->GetDispatcher().GetQueuedCount(), 1u);
+    EXPECT_FALSE(s->CloseSocket(9, true));
+}
+
+TEST_F(Sessions, CloseWaitsForTheLastUseAndKeepsTheDescriptorMeanwhile) {
+    Vyx_Session* s = NewSession();
+    Vyx_Connection* held = s->OpenSocket(7, DatagramConnection, Loopback(0), ServiceReceive, OptNonBlocking);
+    ASSERT_NE(held, nullptr);
+    PAL::SocketHandle number = held->socket;
+    held->AddUse();
+    ASSERT_TRUE(s->CloseSocket(7, false));
+    // A close with wait on another key is served after key 7's request has
+    // been seen at least once: key 7 is still waiting for its use.
+    ASSERT_TRUE(s->OpenSocket(8, DatagramConnection, Loopback(0), 0, 0));
+    ASSERT_TRUE(s->CloseSocket(8, true));
+    PumpFor({s}, 20);
+    EXPECT_EQ(Matching(Events(s), ConnectionClosed, 7).size(), 0u);
+    EXPECT_EQ(Matching(Events(s), ConnectionClosed, 8).size(), 1u);
+    // The number stays taken: new sockets never get it while the use lasts.
+    std::vector<std::unique_ptr<RawSocket>> others;
+    for (int i = 0; i < 8; ++i) {
+        others.push_back(std::make_unique<RawSocket>(PAL::kDatagramSocket));
+        EXPECT_NE(others.back()->Handle(), number);
+    }
+    EXPECT_EQ(held->socket, number);
+    held->ReleaseUse();
+    ASSERT_TRUE(PumpUntilEvent({s}, s, ConnectionClosed, 7));
+}
+
+TEST_F(Sessions, LargeMessageToASlowReaderArrivesWhole) {
+    Vyx_Session* host = NewSession("host");
+    Vyx_Address hostAddress = StartHost(host);
+    RawSocket reader;
+    ASSERT_TRUE(reader.Connect(hostAddress));
+    ASSERT_TRUE(PumpUntilEvent({host}, host, ConnectionAccepted, 2));
+    Vyx_Address readerAddress = Matching(Events(host), ConnectionAccepted)[0].address;
+
+    // Accepted connections are non-blocking: the send waits for room while the reader trickles.
+    const std::string payload = Pattern(4 * 1024 * 1024);
+    std::vector<uint8_t> received;
+    std::thread trickle([&] {
+        PAL::SleepMilliseconds(50);
+        while (received.size() < payload.size() + 8) {
+            std::vector<uint8_t> part = reader.Read(std::min<std::size_t>(16 * 1024, payload.size() + 8 - received.size()));
+            if (part.empty()) break;
+            received.insert(received.end(), part.begin(), part.end());
+            PAL::SleepMilliseconds(1);
+        }
+    });
+    int32_t sent = 0;
+    bool ok = host->Send(2, 77, payload.data(), static_cast<int32_t>(payload.size()), readerAddress, &sent);
+    trickle.join();
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(sent, static_cast<int32_t>(payload.size()) + 8);
+    ASSERT_EQ(received.size(), payload.size() + 8);
+    EXPECT_TRUE(received == Frame(77, payload));
+
+    // Beyond the largest message nothing is sent.
+    EXPECT_FALSE(host->Send(2, 77, payload.data(), kMaxMessageLength - 7, readerAddress));
+    EXPECT_FALSE(host->Send(2, 77, payload.data(), -1, readerAddress));
+}
+
+TEST_F(Sessions, ListeningKeySendsToTheAcceptedConnectionOfEachPeer) {
+    Vyx_Session* host = NewSession("host");
+    Vyx_Session* one = NewSession("one");
+    Vyx_Session* two = NewSession("two");
+    Vyx_Address hostAddress = StartHost(host);
+    for (bool queued : {false, true}) {
+        SCOPED_TRACE(queued ? "queued sends" : "direct sends");
+        nt::EventLog::Get().Clear();
+        // Queued sends: accepted connections take the listener's flags when accepted.
+        ASSERT_TRUE(host->SetConnectionServiceFlags(2, queued ? ServiceReceive | ServiceQueueSends : ServiceReceive));
+        ASSERT_TRUE(ConnectClient(one, hostAddress));
+        ASSERT_TRUE(ConnectClient(two, hostAddress));
+        ASSERT_TRUE(PumpUntilEvent({host, one, two}, host, ConnectionAccepted, 2, 2));
+        Vyx_Address peerOne = BoundAddress(one, 3), peerTwo = BoundAddress(two, 3);
+        for (const char* text : {"a", "b"}) {
+            ASSERT_TRUE(host->Send(2, 1, (std::string("1") + text).c_str(), 2, peerOne));
+            ASSERT_TRUE(host->Send(2, 2, (std::string("2") + text).c_str(), 2, peerTwo));
+        }
+        ASSERT_TRUE(PumpUntilEvent({host, one, two}, one, DataReceived, 3, 2));
+        ASSERT_TRUE(PumpUntilEvent({host, one, two}, two, DataReceived, 3, 2));
+        auto atOne = Matching(Events(one), DataReceived);
+        auto atTwo = Matching(Events(two), DataReceived);
+        ASSERT_EQ(atOne.size(), 2u);
+        ASSERT_EQ(atTwo.size(), 2u);
+        EXPECT_EQ(atOne[0].Text() + atOne[1].Text(), "1a1b");
+        EXPECT_EQ(atTwo[0].Text() + atTwo[1].Text(), "2a2b");
+        if (queued) {
+            ASSERT_TRUE(PumpUntilEvent({host}, host, SendFinished, 2, 4));
+            for (const Recorded& r : Matching(Events(host), SendFinished)) EXPECT_EQ(r.flag, 0);
+        } else {
+            EXPECT_TRUE(Matching(Events(host), SendFinished).empty());
+        }
+        EXPECT_TRUE(one->CloseSocket(3, true));
+        EXPECT_TRUE(two->CloseSocket(3, true));
+        ASSERT_TRUE(PumpUntilEvent({host}, host, AcceptedConnectionClosed, 2, 2));
+    }
+}
+
+TEST_F(Sessions, QueuedSendsGoOutInOrderEachWithItsOwnResult) {
+    Vyx_Session* host = NewSession("host");
+    Vyx_Session* client = NewSession("client");
+    Vyx_Address hostAddress = StartHost(host);
+    ASSERT_TRUE(client->OpenSocket(3, StreamConnection, Vyx_Address(), ServiceReceive | ServiceQueueSends, 0));
+    ASSERT_TRUE(client->Connect(3, hostAddress));
+    const std::string big = Pattern(3 * 1024 * 1024);  // more than one pass takes
+    ASSERT_TRUE(client->Send(3, 1, "first", 5, hostAddress));
+    ASSERT_TRUE(client->Send(3, 2, big.data(), static_cast<int32_t>(big.size()), hostAddress));
+    ASSERT_TRUE(client->Send(3, 3, "third", 5, hostAddress));
+    // A queued send to another address fails on its own, with flag 1.
+    ASSERT_TRUE(client->Send(3, 4, "lost", 4, Loopback(1)));
+    ASSERT_TRUE(PumpUntilEvent({host, client}, host, DataReceived, 2, 3));
+    ASSERT_TRUE(PumpUntilEvent({host, client}, client, SendFinished, 3, 4));
+    auto data = Matching(Events(host), DataReceived);
+    ASSERT_EQ(data.size(), 3u);
+    EXPECT_EQ(data[0].Text(), "first");
+    EXPECT_TRUE(data[1].Text() == big);
+    EXPECT_EQ(data[2].Text(), "third");
+    int failures = 0;
+    for (const Recorded& r : Matching(Events(client), SendFinished)) {
+        failures += r.flag;
+        EXPECT_EQ(r.flag == 1, r.address.Equals(Loopback(1)));
+    }
+    EXPECT_EQ(failures, 1);
+}
+
+TEST_F(Sessions, NonBlockingConnectReportsItsOutcomeOnce) {
+    Vyx_Session* host = NewSession("host");
+    Vyx_Session* client = NewSession("client");
+    Vyx_Address hostAddress = StartHost(host);
+    uint16_t closedPort;
+    {
+        RawSocket probe;
+        ASSERT_TRUE(probe.Bind(Loopback(0)));
+        closedPort = probe.Port();
+    }  // nothing listens there any more
+    struct Case {
+        Vyx_Address to;
+        uint8_t flag;
+    } cases[] = {{Loopback(closedPort), 1}, {hostAddress, 0}};
+    int key = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flag ? "refused" : "accepted");
+        ASSERT_TRUE(client->OpenSocket(key, StreamConnection, Vyx_Address(), ServiceReceive, OptNonBlocking));
+        ASSERT_TRUE(client->Connect(key, c.to));
+        ASSERT_TRUE(PumpUntilEvent({host, client}, client, ConnectFinished, key));
+        PumpFor({host, client}, 30);
+        auto finished = Matching(Events(client), ConnectFinished, key);
+        ASSERT_EQ(finished.size(), 1u);
+        EXPECT_EQ(finished[0].flag, c.flag);
+        EXPECT_TRUE(finished[0].address.Equals(c.to));
+        EXPECT_EQ(finished[0].connection == nullptr, c.flag == 1);
+        Vyx_Address peer;
+        ASSERT_TRUE(client->GetConnectionPeerAddress(key, peer));
+        if (c.flag == 0) {
+            EXPECT_TRUE(peer.Equals(hostAddress));
+            ASSERT_TRUE(client->Send(key, 5, "after", 5, hostAddress));
+            ASSERT_TRUE(PumpUntilEvent({host, client}, host, DataReceived, 2));
+        }
+        ++key;
+    }
+}
+
+TEST_F(Sessions, WaitForDataReturnsCompleteMessagesOrFalse) {
+    RawSocket listener;
+    ASSERT_TRUE(listener.Bind(Loopback(0)));
+    ASSERT_TRUE(PAL::ListenSocket(listener.Handle(), 4));
+    const auto one = Frame(1, "one");
+    const auto two = Frame(2, std::string(5000, 't'));
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> before;  // written before the wait
+        std::vector<uint8_t> later;   // written by a thread a little later
+        bool closeAfter;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"two whole messages", nt::Concat({one, two}), {}, false, {"one", std::string(5000, 't')}},
+        {"the header cut", {two.begin(), two.begin() + 3}, {two.begin() + 3, two.end()}, false, {std::string(5000, 't')}},
+        {"the body cut after a whole message", nt::Concat({one, {two.begin(), two.begin() + 100}}),
+         {two.begin() + 100, two.end()}, false, {"one", std::string(5000, 't')}},
+        {"the peer closes", {}, {}, true, {}},
+        {"the peer closes mid-message", {two.begin(), two.begin() + 20}, {}, true, {}},
+    };
+    int key = 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Vyx_Session* s = NewSession();
+        // Not served by the network thread: the caller reads by itself.
+        ASSERT_TRUE(s->OpenSocket(key, StreamConnection, Vyx_Address(), 0, 0));
+        ASSERT_TRUE(s->Connect(key, Loopback(listener.Port())));
+        PAL::SocketAddressV4 from;
+        PAL::SocketHandle accepted = PAL::AcceptSocket(listener.Handle(), from, false);
+        ASSERT_NE(accepted, PAL::kInvalidSocket);
+        auto write = [&](const std::vector<uint8_t>& bytes) {
+            return bytes.empty() || PAL::SendSocket(accepted, bytes.data(), bytes.size(), nullptr) ==
+                                        static_cast<int64_t>(bytes.size());
+        };
+        ASSERT_TRUE(write(c.before));
+        std::thread later([&] {
+            PAL::SleepMilliseconds(30);
+            write(c.later);
+            if (c.closeAfter) PAL::ShutdownSocket(accepted);
+        });
+        EventList events;
+        // A peer that closes ends the wait long before its limit.
+        bool got = s->WaitForData(key, events, 60000);
+        later.join();
+        PAL::CloseSocket(accepted);
+        EXPECT_EQ(got, !c.expected.empty());
+        ASSERT_EQ(events.size(), c.expected.size());
+        for (std::size_t i = 0; i < events.size(); ++i) {
+            EXPECT_EQ(events[i].kind, DataReceived);
+            EXPECT_EQ(events[i].key, key);
+            EXPECT_EQ(std::string(events[i].payload, events[i].payload + events[i].payloadLength), c.expected[i]);
+        }
+        ClearEventList(events);
+        ++key;
+    }
+
+    // Nothing arrives: false once the limit passes. A served connection: false at once.
+    Vyx_Session* s = NewSession();
+    ASSERT_TRUE(s->OpenSocket(30, StreamConnection, Vyx_Address(), 0, 0));
+    ASSERT_TRUE(s->Connect(30, Loopback(listener.Port())));
+    EventList events;
+    EXPECT_FALSE(s->WaitForData(30, events, 20));
+    ASSERT_TRUE(s->SetConnectionServiceFlags(30, ServiceReceive));
+    EXPECT_FALSE(s->WaitForData(30, events, 60000));
+    EXPECT_FALSE(s->WaitForData(31, events));
+    EXPECT_TRUE(events.empty());
+}
+
+TEST_F(Sessions, WaitForDataClosesAStreamWithABadLengthWord) {
+    RawSocket listener;
+    ASSERT_TRUE(listener.Bind(Loopback(0)));
+    ASSERT_TRUE(PAL::ListenSocket(listener.Handle(), 4));
+    Vyx_Session* s = NewSession();
+    ASSERT_TRUE(s->OpenSocket(3, StreamConnection, Vyx_Address(), 0, 0));
+    ASSERT_TRUE(s->Connect(3, Loopback(listener.Port())));
+    PAL::SocketAddressV4 from;
+    PAL::SocketHandle accepted = PAL::AcceptSocket(listener.Handle(), from, false);
+    const auto bad = nt::Header(1, 0x7fffffff);
+    ASSERT_EQ(PAL::SendSocket(accepted, bad.data(), bad.size(), nullptr), 8);
+    EventList events;
+    EXPECT_FALSE(s->WaitForData(3, events, 60000));
+    EXPECT_TRUE(events.empty());
+    ASSERT_TRUE(PumpUntilEvent({s}, s, ConnectionClosed, 3));
+    PAL::CloseSocket(accepted);
+}
+
+TEST_F(Sessions, WaitForDataOnDatagramsSkipsBrokenOnes) {
+    Vyx_Session* s = NewSession();
+    ASSERT_TRUE(s->OpenSocket(5, DatagramConnection, Loopback(0), 0, 0));
+    Vyx_Address to = BoundAddress(s, 5);
+    RawSocket sender(PAL::kDatagramSocket);
+    ASSERT_TRUE(sender.Write({}, &to));  // an empty datagram
+    ASSERT_TRUE(sender.Write(nt::Header(1, 99), &to));
+    ASSERT_TRUE(sender.Write(Frame(4, "good"), &to));
+    EventList events;
+    ASSERT_TRUE(s->WaitForData(5, events, 60000));
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].messageKind, 4);
+    EXPECT_EQ(events[0].address.GetPort(), sender.Port());
+    ClearEventList(events);
+}
+
+TEST_F(Sessions, DispatchedEventListsNeverFreeAKeptMessageTwice) {
+    static std::vector<uint8_t*> kept;
+    kept.clear();
+    auto keepOdd = [](Vyx_Event* e) {
+        if (e->messageKind % 2 == 0) return true;
+        kept.push_back(e->message);
+        return false;
+    };
+    EventList events;
+    for (int kind = 0; kind < 4; ++kind)
+        events.emplace_back(DataReceived, nullptr, +keepOdd, 3, nullptr, Vyx_Address(), NewMessage(kind, "m", 1), 0);
+    events.emplace_back(DataReceived, nullptr, nullptr, 3, nullptr, Vyx_Address(), NewMessage(9, "n", 1), 0);
+    events.emplace_back(DataReceived, nullptr, +keepOdd, 3, nullptr, Vyx_Address(), NewMessage(6, "x", 1), 0);
+    DispatchEventList(events);
+    for (const Vyx_Event& e : events) {
+        EXPECT_EQ(e.message, nullptr);
+        EXPECT_EQ(e.payload, nullptr);
+        EXPECT_EQ(e.payloadLength, 0);
+    }
+    ClearEventList(events);
+    EXPECT_TRUE(events.empty());
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(ReadInt32(kept[0]), 1);
+    EXPECT_EQ(ReadInt32(kept[1]), 3);
+    for (uint8_t* m : kept) FreeMessage(m);
+
+    // Events never dispatched still hold their messages: the list frees them.
+    EventList undelivered;
+    undelivered.emplace_back(DataReceived, nullptr, nullptr, 3, nullptr, Vyx_Address(), NewMessage(1, "u", 1), 0);
+    ClearEventList(undelivered);
+}
+
+TEST_F(Sessions, ManagerOwnsSessionsWithRisingIds) {
+    Vyx_Network_Manager other;
+    EXPECT_TRUE(other.Startup());
+    EXPECT_FALSE(other.Startup());
+    Vyx_Session* a = other.CreateSession("a", "secret", true, &nt::RecordEvent, 0, false, 0, 0, 1);
+    Vyx_Session* b = NewSession("b");
+    Vyx_Session* c = other.CreateSession("c", "", false, &nt::RecordEvent, 0, false, 0, 0, 1);
+    ASSERT_TRUE(a && b && c);
+    EXPECT_EQ(b->GetSessionId(), a->GetSessionId() + 1);
+    EXPECT_EQ(c->GetSessionId(), a->GetSessionId() + 2);
+    EXPECT_EQ(a->GetSessionName(), "a");
+    EXPECT_EQ(a->GetPassword(), "secret");
+    EXPECT_TRUE(a->IsPasswordProtected());
+    EXPECT_FALSE(c->IsPasswordProtected());
+    EXPECT_EQ(a->GetLocalIPString(), "127.0.0.1");
+    EXPECT_EQ(a->GetLocalHostName(), "test-host");
+
+    EXPECT_FALSE(other.DestroySession(nullptr));
+    EXPECT_FALSE(other.DestroySession(b));  // another manager's
+    // A session closed already cannot be destroyed by name; it stays listed.
+    EXPECT_TRUE(c->Close());
+    EXPECT_FALSE(c->Close());
+    EXPECT_FALSE(other.DestroySession(c));
+    EXPECT_EQ(other.GetSessions().size(), 2u);
+    EXPECT_TRUE(other.DestroySession(a));
+    EXPECT_EQ(other.GetSessions().size(), 1u);
+}

@@ -1,0 +1,226 @@
+// The network thread and the dispatcher: event processing, hostile peers,
+// descriptor reuse, handlers that call back into their session, closing, and
+// the two threaded dispatch modes.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <thread>
+
+#include "NetworkTestSupport.h"
+
+using namespace Network;
+using nt::Frame;
+using nt::Header;
+using nt::Loopback;
+using nt::Matching;
+using nt::RawSocket;
+using nt::Recorded;
+
+namespace {
+
+class NetworkThreads : public nt::NetworkTest {};
+
+// Sends `count` datagrams to `to` from a plain socket.
+void SendDatagrams(const Vyx_Address& to, int count) {
+    RawSocket sender(PAL::kDatagramSocket);
+    for (int i = 0; i < count; ++i) ASSERT_TRUE(sender.Write(Frame(i, "d"), &to));
+}
+
+}  // namespace
+
+TEST_F(NetworkThreads, ProcessEventsDispatchesOneAtATimeWithinItsTimes) {
+    Vyx_Session* s = NewSession();
+    int32_t count = -1, remaining = -1;
+    // An idle session posts nothing, however long one waits.
+    s->ProcessEvents(20, 20, count, remaining);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(remaining, 0);
+
+    ASSERT_TRUE(s->OpenSocket(5, DatagramConnection, Loopback(0), ServiceReceive, OptNonBlocking));
+    SendDatagrams(BoundAddress(s, 5), 3);
+    ASSERT_TRUE(nt::WaitUntil([&] { return s->GetDispatcher().GetQueuedCount() == 3; }));
+    s->ProcessEvents(0, 0, count, remaining);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(remaining, 2);
+    // The minimum time keeps dispatching; then the queue is empty.
+    double start = Core::GetTimeMilliseconds();
+    s->ProcessEvents(3, 5, count, remaining);
+    EXPECT_GE(Core::GetTimeMilliseconds() - start, 3.0);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(remaining, 0);
+    // With an empty queue and no maximum it returns without dispatching.
+    s->ProcessEvents(0, 0, count, remaining);
+    EXPECT_EQ(count, 0);
+    auto data = Matching(Events(s), DataReceived, 5);
+    ASSERT_EQ(data.size(), 3u);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(data[i].messageKind, i);
+}
+
+TEST_F(NetworkThreads, HostileStreamsEndOnlyTheirOwnConnection) {
+    Vyx_Session* host = NewSession("host");
+    Vyx_Address hostAddress = StartHost(host);
+    const int32_t lengths[] = {0, 7, -1, 0x7fffffff, kMaxMessageLength + 1};
+    for (int32_t total : lengths) {
+        SCOPED_TRACE(total);
+        nt::EventLog::Get().Clear();
+        RawSocket hostile;
+        ASSERT_TRUE(hostile.Connect(hostAddress));
+        ASSERT_TRUE(hostile.Write(nt::Concat({Frame(1, "fine"), Header(2, total), {1, 2, 3, 4}})));
+        ASSERT_TRUE(PumpUntilEvent({host}, host, AcceptedConnectionClosed, 2));
+        auto data = Matching(Events(host), DataReceived);
+        ASSERT_EQ(data.size(), 1u);
+        EXPECT_EQ(data[0].Text(), "fine");
+        // The host closed its end: the peer reads the end of the stream.
+        EXPECT_TRUE(hostile.Read(1, 5000).empty());
+    }
+    // The host still serves newcomers.
+    Vyx_Session* client = NewSession("client");
+    ASSERT_TRUE(ConnectClient(client, hostAddress));
+    ASSERT_TRUE(client->Send(3, 3, "still here", 10, hostAddress));
+    ASSERT_TRUE(PumpUntil({host, client}, [&] {
+        auto data = Matching(Events(host), DataReceived);
+        return !data.empty() && data.back().Text() == "still here";
+    }));
+}
+
+TEST_F(NetworkThreads, BrokenDatagramsAreDroppedAndTheSocketStaysOpen) {
+    Vyx_Session* s = NewSession();
+    ASSERT_TRUE(s->OpenDatagramSocket(0));
+    Vyx_Address to = BoundAddress(s, 1);
+    RawSocket sender(PAL::kDatagramSocket);
+    const std::vector<uint8_t> broken[] = {
+        {},                                       // empty: readable with nothing waiting
+        {1, 2, 3},                                // shorter than a header
+        nt::Concat({Header(1, 64), {9, 9}}),      // length past the datagram
+        Header(1, 4),                             // length below a header
+        Header(1, static_cast<int32_t>(0x80000000u)),
+    };
+    for (const auto& datagram : broken) ASSERT_TRUE(sender.Write(datagram, &to));
+    ASSERT_TRUE(sender.Write(nt::Concat({Frame(7, "after"), Frame(8, "dropped")}), &to));
+    ASSERT_TRUE(PumpUntilEvent({s}, s, DataReceived, 1));
+    PumpFor({s}, 20);
+    auto data = Matching(Events(s), DataReceived);
+    ASSERT_EQ(data.size(), 1u);
+    EXPECT_EQ(data[0].messageKind, 7);
+    EXPECT_EQ(data[0].Text(), "after");
+    EXPECT_TRUE(Matching(Events(s), ConnectionClosed).empty());
+}
+
+TEST_F(NetworkThreads, ANewConnectionOnAReusedDescriptorStartsClean) {
+    Vyx_Session* host = NewSession("host");
+    Vyx_Address hostAddress = StartHost(host);
+    const auto message = Frame(4, "intact");
+    std::set<Vyx_Connection*> records;
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        nt::EventLog::Get().Clear();
+        {
+            // A disconnects in the middle of a header.
+            RawSocket a;
+            ASSERT_TRUE(a.Connect(hostAddress));
+            ASSERT_TRUE(PumpUntilEvent({host}, host, ConnectionAccepted, 2));
+            ASSERT_TRUE(a.Write({4, 0, 0, 0, 200}));
+            PumpFor({host}, 5);
+        }
+        ASSERT_TRUE(PumpUntilEvent({host}, host, AcceptedConnectionClosed, 2));
+        // B most likely gets A's descriptor number; its first message must be whole.
+        RawSocket b;
+        ASSERT_TRUE(b.Connect(hostAddress));
+        ASSERT_TRUE(b.Write(message));
+        ASSERT_TRUE(PumpUntilEvent({host}, host, DataReceived, 2));
+        auto data = Matching(Events(host), DataReceived);
+        ASSERT_EQ(data.size(), 1u);
+        EXPECT_EQ(data[0].messageKind, 4);
+        EXPECT_EQ(data[0].Text(), "intact");
+        b.Close();
+        ASSERT_TRUE(PumpUntilEvent({host}, host, AcceptedConnectionClosed, 2, 2));
+    }
+}
+
+// The handler calls back into its session while the network thread keeps
+// posting: opening and closing a socket (with a wait) and sending.
+TEST_F(NetworkThreads, HandlersMayCallTheirSessionWhileTheThreadPosts) {
+    static int handled, acknowledged, reopened, outOfOrder;
+    handled = acknowledged = reopened = outOfOrder = 0;
+    auto hostHandler = [](Vyx_Event* e) {
+        if (e->kind != DataReceived || e->key != 2) return true;
+        int value = 0;
+        std::memcpy(&value, e->payload, 4);
+        outOfOrder += value != handled;
+        ++handled;
+        e->session->Send(2, 1, "ack", 3, e->address);
+        if (handled % 500 == 0) {
+            reopened += e->session->OpenSocket(40, DatagramConnection, Loopback(0), ServiceReceive, OptNonBlocking) !=
+                        nullptr;
+            e->session->CloseSocket(40, true);
+        }
+        return true;
+    };
+    auto clientHandler = [](Vyx_Event* e) {
+        acknowledged += e->kind == DataReceived;
+        return true;
+    };
+    Vyx_Session* host = manager.CreateSession("host", "", false, +hostHandler, 0, false, 0, 0, 1);
+    Vyx_Session* client = manager.CreateSession("client", "", false, +clientHandler, 0, false, 0, 0, 1);
+    Vyx_Address hostAddress = StartHost(host);
+    ASSERT_TRUE(client->OpenSocket(3, StreamConnection, Vyx_Address(), ServiceReceive, 0));
+    ASSERT_TRUE(client->Connect(3, hostAddress));
+    constexpr int kMessages = 10000;
+    for (int i = 0; i < kMessages; ++i) ASSERT_TRUE(client->Send(3, 5, &i, 4, hostAddress));
+    ASSERT_TRUE(PumpUntil({host, client}, [&] { return handled == kMessages && acknowledged == kMessages; }, 60000));
+    EXPECT_EQ(reopened, kMessages / 500);
+    EXPECT_EQ(outOfOrder, 0);  // stream order holds throughout
+}
+
+TEST_F(NetworkThreads, CloseReportsEveryConnectionThenTheSessionAndLeavesNoThread) {
+    Vyx_Session* host = NewSession("host");
+    Vyx_Session* client = NewSession("client");
+    Vyx_Address hostAddress = StartHost(host);
+    ASSERT_TRUE(host->OpenDatagramSocket(0));
+    ASSERT_TRUE(ConnectClient(client, hostAddress));
+    ASSERT_TRUE(PumpUntilEvent({host, client}, host, ConnectionAccepted, 2));
+    // Data still queued when the session closes is delivered before the closed events.
+    ASSERT_TRUE(client->Send(3, 9, "late", 4, hostAddress));
+    ASSERT_TRUE(nt::WaitUntil([&] { return host->GetDispatcher().GetQueuedCount() >= 1; }));
+    PAL::ThreadManager& threads = host->GetDispatcher().GetThreadManager();
+    EXPECT_EQ(threads.GetThreadCount(), 1u);
+
+    ASSERT_TRUE(host->Close());
+    auto events = Events(host);
+    std::vector<std::pair<int32_t, int32_t>> tail;
+    for (std::size_t i = events.size() - 5; i < events.size(); ++i) tail.emplace_back(events[i].kind, events[i].key);
+    EXPECT_EQ(tail, (std::vector<std::pair<int32_t, int32_t>>{{DataReceived, 2},
+                                                              {ConnectionClosed, 2},
+                                                              {ConnectionClosed, 1},
+                                                              {AcceptedConnectionClosed, 2},
+                                                              {SessionClosed, -1}}));
+    EXPECT_TRUE(nt::WaitUntil([&] { return threads.GetThreadCount() == 0; }));
+    // Closed: nothing opens any more, and the client sees its peer go.
+    EXPECT_EQ(host->OpenSocket(6, DatagramConnection, Loopback(0), 0, 0), nullptr);
+    EXPECT_FALSE(host->Send(1, 1, "x", 1, hostAddress));
+    ASSERT_TRUE(PumpUntilEvent({client}, client, ConnectionClosed, 3));
+}
+
+TEST_F(NetworkThreads, DispatchThreadsCallTheHandlerOffTheCallersThread) {
+    struct Case {
+        const char* what;
+        int32_t limit;
+    } cases[] = {{"one dispatch thread", 0}, {"a thread per event", 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Vyx_Session* s = NewSession("threaded", true, c.limit);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->GetDispatcher().GetMode(), c.limit == 0 ? 1 : 2);
+        ASSERT_TRUE(s->OpenSocket(5, DatagramConnection, Loopback(0), ServiceReceive, OptNonBlocking));
+        SendDatagrams(BoundAddress(s, 5), 20);
+        ASSERT_TRUE(nt::WaitUntil([&] { return Matching(Events(s), DataReceived, 5).size() == 20; }));
+        std::set<int32_t> kinds;
+        for (const Recorded& r : Matching(Events(s), DataReceived, 5)) {
+            EXPECT_NE(r.thread, std::this_thread::get_id());
+            kinds.insert(r.messageKind);
+        }
+        EXPECT_EQ(kinds.size(), 20u);
+        ASSERT_TRUE(manager.DestroySession(s));
+    }
+}
