@@ -304,34 +304,26 @@ bool GameObject::ChangeNetworkOwner(NetworkPlayer* player) {
 
 // ---------------------------------------------------------------- pose
 
-void GameObject::SetPosition(const Math::Vector2D& position) {
+void GameObject::SetPosition(const Math::Vector2D& position) { MoveTo(position, false); }
+
+void GameObject::SetOldPosition(const Math::Vector2D& position) { MoveTo(position, true); }
+
+void GameObject::SetRotationAngle(float degrees) { TurnTo(degrees, false); }
+
+void GameObject::SetOldRotationAngle(float degrees) { TurnTo(degrees, true); }
+
+void GameObject::MoveTo(const Math::Vector2D& position, bool old) {
     const Math::Vector2D delta = position - position_;
     position_ = position;
-    PushPosition(false);
+    PushPosition(old);
     MoveMounts(position_, delta, 0.0f);
     UpdateTransformation();
 }
 
-void GameObject::SetOldPosition(const Math::Vector2D& position) {
-    const Math::Vector2D delta = position - position_;
-    position_ = position;
-    PushPosition(true);
-    MoveMounts(position_, delta, 0.0f);
-    UpdateTransformation();
-}
-
-void GameObject::SetRotationAngle(float degrees) {
+void GameObject::TurnTo(float degrees, bool old) {
     const float turn = degrees - rotation_;
     rotation_ = degrees;
-    PushOrientation(false);
-    MoveMounts(position_, Math::Vector2D(), turn);
-    UpdateTransformation();
-}
-
-void GameObject::SetOldRotationAngle(float degrees) {
-    const float turn = degrees - rotation_;
-    rotation_ = degrees;
-    PushOrientation(true);
+    PushOrientation(old);
     MoveMounts(position_, Math::Vector2D(), turn);
     UpdateTransformation();
 }

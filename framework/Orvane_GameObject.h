@@ -284,6 +284,10 @@ private:
     // The collision engine while the collision id names an object this
     // object owns; else null.
     Collision2D::CollisionEngine* OwnCollision() const;
+    // The pose setters: the new pose, pushed to the collision object (`old`:
+    // as its old pose), the mounts taken along, the node's transform.
+    void MoveTo(const Math::Vector2D& position, bool old);
+    void TurnTo(float degrees, bool old);
     // Pushes a new position or orientation to the collision object (`old`:
     // as its old pose).
     void PushPosition(bool old);
@@ -294,10 +298,22 @@ private:
     // Moves a mounted object (and its mounts) with its support.
     void MoveMounted(const Math::Vector2D& pivot, const Math::Vector2D& delta, float angle, uint32_t pass);
     void MoveMounts(const Math::Vector2D& pivot, const Math::Vector2D& delta, float angle);
-    // Sets the script file name, enables hooks and loads the script when a
-    // record asks for it.
-    void StartRecordedScript(bool hooksEnabled, const std::string& scriptName, bool cloneFlag, bool loaded,
-                             bool fromPeer);
+    // The script part of the saved and creation records: hooks enabled,
+    // script file name, clone flag, script loaded.
+    struct ScriptRecord {
+        bool hooksEnabled = false;
+        std::string name;
+        bool cloneFlag = false;
+        bool loaded = false;
+
+        void Write(Core::File& file) const;
+        void Read(Core::File& file);
+        // The record asks for the script to run.
+        bool Runs() const { return hooksEnabled && !name.empty() && loaded; }
+    };
+    ScriptRecord GetScriptRecord() const;
+    // Takes the record's flags and name and starts the script when it asks.
+    void StartRecordedScript(const ScriptRecord& record, bool fromPeer);
     // The script a peer names is the one this object's network template runs.
     bool IsTemplateScript(const std::string& scriptName) const;
     void ApplyVisible(bool visible);

@@ -87,15 +87,32 @@ private:
 
 void GameObject::ApplyVisible(bool visible) { node_->ChangeVisibility(visible, true); }
 
-void GameObject::StartRecordedScript(bool hooksEnabled, const std::string& scriptName, bool cloneFlag, bool loaded,
-                                     bool fromPeer) {
+void GameObject::ScriptRecord::Write(Core::File& file) const {
+    file.WriteBool(hooksEnabled);
+    Core::WriteString(file, name);
+    file.WriteBool(cloneFlag);
+    file.WriteBool(loaded);
+}
+
+void GameObject::ScriptRecord::Read(Core::File& file) {
+    hooksEnabled = file.ReadBool();
+    Core::ReadString(file, name);
+    cloneFlag = file.ReadBool();
+    loaded = file.ReadBool();
+}
+
+GameObject::ScriptRecord GameObject::GetScriptRecord() const {
+    return {hooksEnabled_, scriptFileName_, cloneFlag_, scriptLoaded_};
+}
+
+void GameObject::StartRecordedScript(const ScriptRecord& record, bool fromPeer) {
     scriptTemplate_ = nullptr;
-    hooksEnabled_ = hooksEnabled;
-    scriptFileName_ = scriptName;
-    cloneFlag_ = cloneFlag;
-    scriptLoaded_ = loaded;
-    if (!hooksEnabled || scriptName.empty() || !loaded) return;
-    if (fromPeer && !IsTemplateScript(scriptName)) return;
+    hooksEnabled_ = record.hooksEnabled;
+    scriptFileName_ = record.name;
+    cloneFlag_ = record.cloneFlag;
+    scriptLoaded_ = record.loaded;
+    if (!record.Runs()) return;
+    if (fromPeer && !IsTemplateScript(record.name)) return;
     SetScriptFile(false);
 }
 
@@ -131,10 +148,7 @@ void GameObject::Save(Core::File& file) {
     file.WriteBool(destroyRequested_);
     file.WriteBool(transformSync_);
     file.WriteBool(released_);
-    file.WriteBool(hooksEnabled_);
-    Core::WriteString(file, scriptFileName_);
-    file.WriteBool(cloneFlag_);
-    file.WriteBool(scriptLoaded_);
+    GetScriptRecord().Write(file);
     if (hooksEnabled_ && IsScriptRunning()) {
         for (const auto& object : managedObjects_) object->Save(file);
         NetworkFileScope scope(*this, file);
@@ -180,19 +194,16 @@ void GameObject::Load(Core::File& file) {
     destroyRequested_ = file.ReadBool();
     transformSync_ = file.ReadBool();
     released_ = file.ReadBool();
-    const bool hooksEnabled = file.ReadBool();
-    std::string scriptName;
-    Core::ReadString(file, scriptName);
-    const bool cloneFlag = file.ReadBool();
-    const bool loaded = file.ReadBool();
+    ScriptRecord script;
+    script.Read(file);
 
     ApplyVisible(visible);
     // Objects made after the load take ids above every loaded one.
     SetObjectIdCounter(std::max(GetObjectIdCounter(), id_ + 1));
     if (file.HasFailed()) return;
     RebindCollision();
-    StartRecordedScript(hooksEnabled, scriptName, cloneFlag, loaded, false);
-    if (!hooksEnabled || scriptName.empty() || !loaded) return;
+    StartRecordedScript(script, false);
+    if (!script.Runs()) return;
     if (!IsScriptRunning()) {
         // The saver's managed records and hook data follow, and no script
         // here can read them: the rest of the file would be read out of step.
@@ -220,10 +231,7 @@ void GameObject::NetworkSave(Core::File& file) {
         file.WriteInt32(networkId_->GetOwner());
         file.WriteInt32(networkId_->GetSerial());
     }
-    file.WriteBool(hooksEnabled_);
-    Core::WriteString(file, scriptFileName_);
-    file.WriteBool(cloneFlag_);
-    file.WriteBool(scriptLoaded_);
+    GetScriptRecord().Write(file);
     if (hooksEnabled_ && IsScriptRunning()) RunHook("NetworkSave");
 }
 
@@ -244,11 +252,8 @@ void GameObject::NetworkLoad(Core::File& file) {
         owner = file.ReadInt32();
         serial = file.ReadInt32();
     }
-    const bool hooksEnabled = file.ReadBool();
-    std::string scriptName;
-    Core::ReadString(file, scriptName);
-    const bool cloneFlag = file.ReadBool();
-    const bool loaded = file.ReadBool();
+    ScriptRecord script;
+    script.Read(file);
     if (file.HasFailed()) return;
 
     SetName(pose.name);
@@ -265,7 +270,7 @@ void GameObject::NetworkLoad(Core::File& file) {
     // Replicas do not simulate.
     rigidBodyId_ = 0;
     if (hasId) networkId_ = new (CORE_HERE) NetObjectID(owner, serial);
-    StartRecordedScript(hooksEnabled, scriptName, cloneFlag, loaded, true);
+    StartRecordedScript(script, true);
     if (hooksEnabled_ && IsScriptRunning()) RunHook("NetworkLoad");
 }
 

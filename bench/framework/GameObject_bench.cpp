@@ -84,12 +84,12 @@ void BM_SetPosition(benchmark::State& state) {
 }
 BENCHMARK(BM_SetPosition)->Arg(0)->Arg(1)->Arg(3);
 
-// self:SetPosition(x, y) from Lua: dispatch, handle resolution, argument
-// reading and the move itself. The per_call counter is the time of one call.
-void BM_ScriptSetPosition(benchmark::State& state) {
+// A script's Run(n) called with n = 1000; the per_call counter is the time
+// of one of its n calls.
+void RunScriptCalls(benchmark::State& state, const char* text) {
     World world;
-    world.services.WriteScript("mover.lua", "function Run(n) for i = 1, n do self:SetPosition(i, i) end end");
-    world.Make(1, "mover.lua");
+    world.services.WriteScript("calls.lua", text);
+    world.Make(1, "calls.lua");
     LuaScript* script = world.objects[0]->GetScript();
     constexpr int kCalls = 1000;
     for (auto _ : state) script->CallHook("Run", kCalls);
@@ -97,21 +97,18 @@ void BM_ScriptSetPosition(benchmark::State& state) {
     state.counters["per_call"] = benchmark::Counter(
         static_cast<double>(kCalls), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
+
+// self:SetPosition(x, y) from Lua: dispatch, handle resolution, argument
+// reading and the move itself.
+void BM_ScriptSetPosition(benchmark::State& state) {
+    RunScriptCalls(state, "function Run(n) for i = 1, n do self:SetPosition(i, i) end end");
+}
 BENCHMARK(BM_ScriptSetPosition);
 
 // The same loop calling a Lua function that does nothing: the loop and call
 // cost the table dispatch adds to.
 void BM_ScriptEmptyCall(benchmark::State& state) {
-    World world;
-    world.services.WriteScript("empty.lua",
-                               "local function f(x, y) end function Run(n) for i = 1, n do f(i, i) end end");
-    world.Make(1, "empty.lua");
-    LuaScript* script = world.objects[0]->GetScript();
-    constexpr int kCalls = 1000;
-    for (auto _ : state) script->CallHook("Run", kCalls);
-    state.SetItemsProcessed(state.iterations() * kCalls);
-    state.counters["per_call"] = benchmark::Counter(
-        static_cast<double>(kCalls), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    RunScriptCalls(state, "local function f(x, y) end function Run(n) for i = 1, n do f(i, i) end end");
 }
 BENCHMARK(BM_ScriptEmptyCall);
 

@@ -12,6 +12,7 @@
 #include "Core_File.h"
 #include "PAL_System.h"
 #include "AllocationWatch.h"
+#include "CollisionActors.h"
 #include "SavedBytes.h"
 
 using namespace Collision2D;
@@ -20,24 +21,7 @@ using Math::Vector2D;
 
 namespace {
 
-// One frame: a 20 x 20 box from the object's position, drawn by four
-// segments, and a circle in its middle.
-struct BoxActor {
-    CollisionActor* actor = new CollisionActor();
-    BoxActor() {
-        auto* animation = new CollisionAnimation();
-        auto* frame = new CollisionFrame();
-        frame->SetBoundingRectangle(VyxRect(20, 0, 20, 0), true);
-        frame->AddLineSegment({0, 0}, {20, 0}, 1, true);
-        frame->AddLineSegment({20, 0}, {20, 20}, 2, true);
-        frame->AddLineSegment({20, 20}, {0, 20}, 3, true);
-        frame->AddLineSegment({0, 20}, {0, 0}, 4, true);
-        frame->AddCircle({10, 10}, 5, 5, true);
-        animation->AddCollisionFrame(frame);
-        actor->AddCollisionAnimation(animation);
-    }
-    ~BoxActor() { CollisionActor::Destroy(actor); }
-};
+using ca::BoxActor;
 
 // A layer of a fresh engine (index 0, serial counters at 1).
 struct LayerFixture : ::testing::Test {

@@ -8,35 +8,16 @@
 #include "Collision_CollisionBuffer.h"
 #include "Collision_DynamicObject.h"
 #include "Collision_GeometricCollision.h"
+#include "CollisionActors.h"
 #include "FrameworkTestSupport.h"
 #include "Orvane_CollisionData.h"
 #include "Orvane_Layer.h"
 
 using namespace Orvane;
-using Collision2D::CollisionActor;
-using Collision2D::CollisionAnimation;
-using Collision2D::CollisionFrame;
 using Collision2D::DynamicObject;
 using Math::Vector2D;
 
 namespace {
-
-// A 20 x 20 box of four segments (user ids 1 to 4).
-struct BoxActor {
-    CollisionActor* actor = new CollisionActor();
-    BoxActor() {
-        auto* animation = new CollisionAnimation();
-        auto* frame = new CollisionFrame();
-        animation->AddCollisionFrame(frame);
-        actor->AddCollisionAnimation(animation);
-        frame->SetBoundingRectangle(Collision2D::VyxRect(20, 0, 20, 0), true);
-        frame->AddLineSegment({0, 0}, {20, 0}, 1, true);
-        frame->AddLineSegment({20, 0}, {20, 20}, 2, true);
-        frame->AddLineSegment({20, 20}, {0, 20}, 3, true);
-        frame->AddLineSegment({0, 20}, {0, 0}, 4, true);
-    }
-    ~BoxActor() { CollisionActor::Destroy(actor); }
-};
 
 class CollisionTest : public ft::FrameworkTest {
 protected:
@@ -70,7 +51,7 @@ protected:
         ft::FrameworkTest::TearDown();
     }
 
-    BoxActor box_;
+    ca::BoxActor box_;
     Core::Ref<Layer> layer_;
 };
 
