@@ -3,8 +3,9 @@
 // the global script state (LuaScriptEngine) and sees its own environment
 // table, whose missing keys come from the shared global table: two objects
 // running the same file keep separate variables. "_G" names the script's
-// own environment, whose metatable scripts can neither read nor replace. A file is compiled once;
-// later scripts of the same file load the stored chunk instead:
+// own environment, whose metatable scripts can neither read nor replace. A
+// file is compiled once; later scripts of the same file load the stored
+// chunk instead:
 //
 //   LuaScript* script = LuaScript::Create();
 //   if (LuaScript* loaded = LuaScript::Find(path)) script->LoadFrom(*loaded);
