@@ -168,6 +168,19 @@ TEST_F(RecordsTest, AReplicaJumpsToItsFirstSyncThenHalvesItsError) {
     }
     EXPECT_EQ(replica->GetAge(), 0.0f) << "a replica does not age";
     EXPECT_FALSE(replica->IsDestroyRequested());
+
+    // A name received in a sync record moves the replica in its layer's
+    // name index.
+    Core::Ref<Layer> layer = new Layer();
+    ASSERT_TRUE(layer->AddGameObject(replica.Get()));
+    source->SetName("drone 2");
+    ASSERT_TRUE(Receive(*replica, Sync(*source), Sync(*source).size()));
+    std::vector<GameObject*> named;
+    layer->GetGameObjectsByName("drone 2", named);
+    EXPECT_EQ(named, std::vector<GameObject*>{replica.Get()});
+    layer->GetGameObjectsByName("drone", named);
+    EXPECT_TRUE(named.empty());
+    layer->ReleaseAll();
 }
 
 TEST_F(RecordsTest, AShortRecordChangesNothing) {
