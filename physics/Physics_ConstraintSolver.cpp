@@ -18,8 +18,7 @@ void ConstraintSolver::Resize(uint32_t rows, uint32_t bodies) {
         records = Core::Vector<RowRecord>(rows);
         for (Core::Vector<float>* v : {&bias, &softness, &diagonal, &eta, &lower, &upper, &lambda})
             v->assign(rows, 0.0f);
-        slot1.assign(rows, nullptr);
-        slot2.assign(rows, nullptr);
+        sweepRows.assign(rows, SweepRow{});
         rowCapacity = rows;
     }
     bodyCount = bodies;
@@ -90,20 +89,21 @@ void ConstraintSolver::PrepareRows() {
         MJ[5] = inverseInertia[1] * J[5];
         float* a1 = bodies[0] ? bodies[0]->GetAccumulator() : nullptr;
         float* a2 = bodies[1] ? bodies[1]->GetAccumulator() : nullptr;
-        slot1[k] = a1 ? a1 : spareSlot;
-        slot2[k] = a2 ? a2 : spareSlot;
+        sweepRows[k].a1 = a1 ? a1 : spareSlot;
+        sweepRows[k].a2 = a2 ? a2 : spareSlot;
     }
 }
 
 // Multipliers of the first sweep (0, or 0.9 x the previous ones with their
-// accumulators), then every row scaled by the inverse of its diagonal.
+// accumulators), then every row scaled by the inverse of its diagonal and
+// laid out for the sweeps.
 void ConstraintSolver::StartMultipliers() {
     for (uint32_t k = 0; k < rowCount; ++k) {
         const float* MJ = &massJacobian[6u * k];
         if (warmStart) {
             lambda[k] = lambda[k] * 0.9f;
-            float* a1 = slot1[k];
-            float* a2 = slot2[k];
+            float* a1 = sweepRows[k].a1;
+            float* a2 = sweepRows[k].a2;
             for (int i = 0; i < 3; ++i) a1[i] += lambda[k] * MJ[i];
             for (int i = 0; i < 3; ++i) a2[i] += lambda[k] * MJ[3 + i];
         } else {
@@ -120,32 +120,44 @@ void ConstraintSolver::StartMultipliers() {
         for (int i = 0; i < 6; ++i) J[i] *= d;
         eta[k] *= d;
         softness[k] *= d;
+        SweepRow& row = sweepRows[k];
+        for (int i = 0; i < 6; ++i) {
+            row.J[i] = J[i];
+            row.MJ[i] = MJ[i];
+        }
+        row.eta = eta[k];
+        row.softness = softness[k];
+        row.lower = lower[k];
+        row.upper = upper[k];
+        row.dependent = records[k].dependent;
+        row.coefficient = records[k].coefficient;
     }
 }
 
 void ConstraintSolver::Sweep() {
-    const float* J = jacobian.data();
-    const float* MJ = massJacobian.data();
-    for (uint32_t k = 0; k < rowCount; ++k, J += 6, MJ += 6) {
-        float* a1 = slot1[k];
-        float* a2 = slot2[k];
-        float delta = eta[k] - lambda[k] * softness[k] - (J[0] * a1[0] + J[1] * a1[1] + J[2] * a1[2]) -
+    float* multipliers = lambda.data();
+    SweepRow* row = sweepRows.data();
+    for (uint32_t k = 0; k < rowCount; ++k, ++row) {
+        const float* J = row->J;
+        const float* MJ = row->MJ;
+        float* a1 = row->a1;
+        float* a2 = row->a2;
+        float delta = row->eta - multipliers[k] * row->softness - (J[0] * a1[0] + J[1] * a1[1] + J[2] * a1[2]) -
                       (J[3] * a2[0] + J[4] * a2[1] + J[5] * a2[2]);
-        const int32_t dependent = records[k].dependent;
-        if (dependent >= 0) {
-            upper[k] = lambda[dependent] * records[k].coefficient;
-            lower[k] = -upper[k];
+        if (row->dependent >= 0) {
+            row->upper = multipliers[row->dependent] * row->coefficient;
+            row->lower = -row->upper;
         }
-        const float old = lambda[k];
+        const float old = multipliers[k];
         const float g = old + delta;
-        if (lower[k] > g) {
-            lambda[k] = lower[k];
-            delta = lower[k] - old;
-        } else if (g > upper[k]) {
-            lambda[k] = upper[k];
-            delta = upper[k] - old;
+        if (row->lower > g) {
+            multipliers[k] = row->lower;
+            delta = row->lower - old;
+        } else if (g > row->upper) {
+            multipliers[k] = row->upper;
+            delta = row->upper - old;
         } else {
-            lambda[k] = g;
+            multipliers[k] = g;
         }
         a1[0] += delta * MJ[0];
         a1[1] += delta * MJ[1];

@@ -116,9 +116,22 @@ private:
     Core::Vector<float> lower;
     Core::Vector<float> upper;
     Core::Vector<float> lambda;
-    // Each row's two accumulator slots, found at the start of Solve.
-    Core::Vector<float*> slot1;
-    Core::Vector<float*> slot2;
+    // What a sweep reads of each row, side by side: the scaled Jacobian,
+    // the mass-weighted one, the row's scalars and its two accumulator
+    // slots. Filled at the start of Solve.
+    struct SweepRow {
+        float J[6];
+        float MJ[6];
+        float eta;
+        float softness;
+        float lower;
+        float upper;
+        float* a1;
+        float* a2;
+        int32_t dependent;
+        float coefficient;
+    };
+    Core::Vector<SweepRow> sweepRows;
     Core::Vector<float> accumulators;  // 3 per body
     uint32_t rowCount = 0;
     uint32_t rowCapacity = 0;
