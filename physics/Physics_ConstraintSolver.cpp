@@ -38,6 +38,13 @@ void ConstraintSolver::Resize(uint32_t rows, uint32_t bodies) {
     if (bodies > 0) std::fill(accumulators.begin(), accumulators.end(), 0.0f);
 }
 
+void ConstraintSolver::ReleaseBodies() {
+    for (RowRecord& record : records) {
+        record.body1.Reset();
+        record.body2.Reset();
+    }
+}
+
 RowAccess ConstraintSolver::RowsFrom(uint32_t first) {
     return {&jacobian[6u * first], &bias[first], &softness[first], &lower[first], &upper[first], &records[first]};
 }

@@ -65,6 +65,8 @@ public:
     // Jacobians, biases, softness and bounds, resets every row record's
     // dependent row, and zeroes every accumulator.
     void Resize(uint32_t rows, uint32_t bodies);
+    // The row records let go of their bodies (the engine's Reset).
+    void ReleaseBodies();
     // The rows from `first` on, for a constraint to fill.
     RowAccess RowsFrom(uint32_t first);
     float* GetAccumulator(uint32_t body) { return &accumulators[3 * body]; }

@@ -434,6 +434,7 @@ void PhysicsEngine::Reset() {
     keptContacts.clear();
     previousContacts.clear();
     constraints.clear();
+    solver.ReleaseBodies();
 }
 
 // ------------------------------------------------------------ saved form

@@ -90,10 +90,12 @@ int GetMassProperties(PhysicsEngine& engine, lua_State* state) {
     MassProperties* m = ScriptSupport::ToMassProperties(state, 2);
     return m ? PushFlag(state, engine.GetMassProperties(id, *m)) : 0;
 }
-int SetRigidBodyOrientation(PhysicsEngine& engine, lua_State* state) {
+// (id, number): a per-id setter of one value.
+template <bool (PhysicsEngine::*Set)(uint32_t, float)>
+int SetById(PhysicsEngine& engine, lua_State* state) {
     if (!HasArguments(state, 2)) return 0;
     const uint32_t id = CheckId(state, 1);
-    return PushFlag(state, engine.SetRigidBodyOrientation(id, CheckFloat(state, 2)));
+    return PushFlag(state, (engine.*Set)(id, CheckFloat(state, 2)));
 }
 int SetRigidBodyVelocity(PhysicsEngine& engine, lua_State* state) {
     if (!HasArguments(state, 2)) return 0;
@@ -101,22 +103,13 @@ int SetRigidBodyVelocity(PhysicsEngine& engine, lua_State* state) {
     const Math::Vector2D* v = ScriptSupport::ToVector(state, 2);
     return v ? PushFlag(state, engine.SetRigidBodyVelocity(id, *v)) : 0;
 }
-int GetRigidBodyVelocity(PhysicsEngine& engine, lua_State* state) {
+// (id, vector to fill): a per-id query of a vector.
+template <bool (PhysicsEngine::*Get)(uint32_t, Math::Vector2D&) const>
+int GetVectorById(PhysicsEngine& engine, lua_State* state) {
     if (!HasArguments(state, 2)) return 0;
     const uint32_t id = CheckId(state, 1);
     Math::Vector2D* v = ScriptSupport::ToVector(state, 2);
-    return v ? PushFlag(state, engine.GetRigidBodyVelocity(id, *v)) : 0;
-}
-int SetRigidBodyAngularVelocity(PhysicsEngine& engine, lua_State* state) {
-    if (!HasArguments(state, 2)) return 0;
-    const uint32_t id = CheckId(state, 1);
-    return PushFlag(state, engine.SetRigidBodyAngularVelocity(id, CheckFloat(state, 2)));
-}
-int GetRigidBodyCenterOfMass(PhysicsEngine& engine, lua_State* state) {
-    if (!HasArguments(state, 2)) return 0;
-    const uint32_t id = CheckId(state, 1);
-    Math::Vector2D* v = ScriptSupport::ToVector(state, 2);
-    return v ? PushFlag(state, engine.GetRigidBodyCenterOfMass(id, *v)) : 0;
+    return v ? PushFlag(state, (engine.*Get)(id, *v)) : 0;
 }
 int RemoveRigidBodyForce(PhysicsEngine& engine, lua_State* state) {
     if (!HasArguments(state, 2)) return 0;
@@ -178,13 +171,13 @@ const Script::Method kEngineMethods[] = {
     {"GetRigidBodyList", Script::Call<&GetRigidBodyList>},
     {"SetMassProperties", Script::Call<&SetMassProperties>},
     {"GetMassProperties", Script::Call<&GetMassProperties>},
-    {"SetRigidBodyOrientation", Script::Call<&SetRigidBodyOrientation>},
+    {"SetRigidBodyOrientation", Script::Call<&SetById<&PhysicsEngine::SetRigidBodyOrientation>>},
     {"GetRigidBodyOrientation", Script::Call<&NoEffect>},
     {"SetRigidBodyVelocity", Script::Call<&SetRigidBodyVelocity>},
-    {"GetRigidBodyVelocity", Script::Call<&GetRigidBodyVelocity>},
-    {"SetRigidBodyAngularVelocity", Script::Call<&SetRigidBodyAngularVelocity>},
+    {"GetRigidBodyVelocity", Script::Call<&GetVectorById<&PhysicsEngine::GetRigidBodyVelocity>>},
+    {"SetRigidBodyAngularVelocity", Script::Call<&SetById<&PhysicsEngine::SetRigidBodyAngularVelocity>>},
     {"GetRigidBodyAngularVelocity", Script::Call<&NoEffect>},
-    {"GetRigidBodyCenterOfMass", Script::Call<&GetRigidBodyCenterOfMass>},
+    {"GetRigidBodyCenterOfMass", Script::Call<&GetVectorById<&PhysicsEngine::GetRigidBodyCenterOfMass>>},
     {"AddRigidBodyForce", Script::Call<&NoEffect>},
     {"RemoveRigidBodyForce", Script::Call<&RemoveRigidBodyForce>},
     {"RemoveAllRigidBodyForces", Script::Call<&RemoveAllRigidBodyForces>},

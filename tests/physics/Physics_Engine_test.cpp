@@ -315,3 +315,21 @@ TEST_F(EngineTest, TheWorldKeepsTheStaticBodyOfTheEngineInUse) {
     }
     EXPECT_EQ(World::staticBody, running);
 }
+
+TEST_F(EngineTest, ResetLetsGoOfEveryBodyButTheStaticOne) {
+    const uint32_t id = AddBox({0, 0.5f});
+    Core::Ref<RigidBody> held(Body(id));
+    engine->AddJoint(id, 0, new JointFixed());
+    source = [&](PhysicsEngine&) { WorldContact(id, {0, 0}, 0.1f); };
+    engine->Update(kFrame);
+    engine->PostCollisionUpdate(kFrame);
+    ASSERT_GT(held->GetRefCount(), 1);
+    RigidBody* world = engine->GetStaticBody();
+    engine->Reset();
+    EXPECT_EQ(held->GetRefCount(), 1);  // no list, row or slot of the engine keeps it
+    EXPECT_EQ(held->GetAccumulator(), nullptr);
+    EXPECT_EQ(engine->GetStaticBody(), world);
+    EXPECT_TRUE(engine->GetRigidBodies().empty());
+    EXPECT_TRUE(engine->GetStepBodies().empty());
+    EXPECT_EQ(AddBox({0, 0}), 1u);
+}
