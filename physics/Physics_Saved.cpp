@@ -1,4 +1,4 @@
-// Shared pieces of the physics saved forms (see Physics_Saved.h).
+// Helpers of the physics saved forms (see Physics_Saved.h).
 #include "Physics_Saved.h"
 
 namespace Physics2D {

@@ -1,5 +1,5 @@
 #pragma once
-// Shared pieces of the physics tests: saving and reading objects through a
+// Helpers of the physics tests: saving and reading objects through a
 // memory stream, and a guard that puts the process-wide world settings back.
 #include <algorithm>
 #include <cstdint>
