@@ -149,32 +149,73 @@ uint8_t* TakeDatagramMessage(const uint8_t* datagram, int32_t received) {
 // ---------------------------------------------------------------------------
 // Stream assembler
 
-Vyx_StreamAssembler::~Vyx_StreamAssembler() { Core::FreeBytes(buffer_); }
+Vyx_StreamAssembler::~Vyx_StreamAssembler() {
+    Core::FreeBytes(buffer_);
+    Core::FreeBytes(long_);
+}
+
+namespace {
+
+// Appends a finished message; frees it when the list cannot take it.
+void Deliver(std::vector<uint8_t*>& messages, uint8_t* block) {
+    try {
+        messages.push_back(block);
+    } catch (...) {
+        Core::FreeBytes(block);
+        throw;
+    }
+}
+
+}  // namespace
 
 bool Vyx_StreamAssembler::ReceiveStep(Vyx_ByteSource& source, std::vector<uint8_t*>& messages) {
     int32_t waiting = source.BytesWaiting();
     if (waiting <= 0) return true;  // readable with nothing to read: the peer has closed
-    auto want = static_cast<uint32_t>(std::min(waiting, kReadLimit));
+    int32_t want = std::min(waiting, kReadLimit);
     try {
-        if (!Reserve(want)) return true;
+        if (long_) return ReceiveLong(source, want, messages);
+        if (!Reserve(static_cast<uint32_t>(want))) return true;
         PAL::SocketError error = PAL::SocketError::None;
-        int32_t got = source.Read(buffer_ + write_, static_cast<int32_t>(want), error);
+        int32_t got = source.Read(buffer_ + write_, want, error);
         if (got == 0) return true;
         if (got < 0) return !IsPassingError(error);
         write_ += static_cast<uint32_t>(got);
-        return !CutMessages(messages);
+        if (!CutMessages(messages)) return true;
+        if (headerRead_ && expected_ >= kDirectLength) {
+            // The rest of a long message goes straight into its block.
+            long_ = static_cast<uint8_t*>(Core::AllocateBytes(expected_, __FILE__, __LINE__));
+            std::memcpy(long_, buffer_, write_);
+            longHave_ = write_;
+            write_ = 0;
+            parse_ = 0;
+        }
+        return false;
     } catch (const std::bad_alloc&) {
         return true;  // no memory for a message the peer may send: the connection ends
     }
 }
 
-// Makes room for `bytes` more. Once a header is read the buffer takes the
-// whole message at once, so a large message is never moved while it arrives;
-// either way the buffer stays within one message plus one read.
+bool Vyx_StreamAssembler::ReceiveLong(Vyx_ByteSource& source, int32_t want, std::vector<uint8_t*>& messages) {
+    want = std::min(want, expected_ - static_cast<int32_t>(longHave_));
+    PAL::SocketError error = PAL::SocketError::None;
+    int32_t got = source.Read(long_ + longHave_, want, error);
+    if (got == 0) return true;
+    if (got < 0) return !IsPassingError(error);
+    longHave_ += static_cast<uint32_t>(got);
+    if (longHave_ < static_cast<uint32_t>(expected_)) return false;
+    uint8_t* block = long_;
+    long_ = nullptr;
+    longHave_ = 0;
+    headerRead_ = 0;
+    Deliver(messages, block);
+    return false;
+}
+
+// Makes room for `bytes` more: the buffer holds the bytes of short messages
+// and the start of a long one, never more than kDirectLength plus one read.
 bool Vyx_StreamAssembler::Reserve(uint32_t bytes) {
     if (end_ - write_ >= bytes) return true;
     uint32_t size = write_ + bytes;
-    if (headerRead_) size = std::max(size, static_cast<uint32_t>(expected_));
     auto* bigger = static_cast<uint8_t*>(Core::AllocateBytes(size, __FILE__, __LINE__));
     if (write_ > 0) std::memcpy(bigger, buffer_, write_);
     Core::FreeBytes(buffer_);
@@ -199,12 +240,7 @@ bool Vyx_StreamAssembler::CutMessages(std::vector<uint8_t*>& messages) {
         if (write_ - parse_ < body) break;
         auto* block = static_cast<uint8_t*>(Core::AllocateBytes(expected_, __FILE__, __LINE__));
         std::memcpy(block, buffer_ + parse_ - kMessageHeaderLength, expected_);
-        try {
-            messages.push_back(block);
-        } catch (...) {
-            Core::FreeBytes(block);
-            throw;
-        }
+        Deliver(messages, block);
         parse_ += body;
         headerRead_ = 0;
     }

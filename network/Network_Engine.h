@@ -130,11 +130,14 @@ public:
 };
 
 // The receive state of one stream connection that the network thread serves:
-// bytes held, and the length of the message whose header was read. The buffer
-// holds at most one message plus one read.
+// bytes held, and the length of the message whose header was read. Short
+// messages are cut from one buffer (at most kDirectLength plus one read); a
+// long one still arriving after its header goes on straight into a block of
+// its own, so a connection keeps no buffer the size of its largest message.
 class Vyx_StreamAssembler {
 public:
-    static constexpr int32_t kReadLimit = 256 * 1024;  // bytes taken per read at most
+    static constexpr int32_t kReadLimit = 256 * 1024;     // bytes taken per read at most
+    static constexpr int32_t kDirectLength = 16 * 1024;   // messages received into their own block
 
     Vyx_StreamAssembler() = default;
     ~Vyx_StreamAssembler();
@@ -152,6 +155,8 @@ public:
 private:
     bool Reserve(uint32_t bytes);
     bool CutMessages(std::vector<uint8_t*>& messages);
+    // One read into the long message's block; true when the stream has ended.
+    bool ReceiveLong(Vyx_ByteSource& source, int32_t want, std::vector<uint8_t*>& messages);
 
     uint8_t* buffer_ = nullptr;
     uint32_t write_ = 0;  // end of the bytes held
@@ -159,6 +164,8 @@ private:
     uint32_t parse_ = 0;  // start of the bytes not parsed yet
     int32_t expected_ = 0;
     uint8_t headerRead_ = 0;
+    uint8_t* long_ = nullptr;  // the long message being received, expected_ bytes
+    uint32_t longHave_ = 0;
 };
 
 // ---------------------------------------------------------------------------

@@ -122,10 +122,22 @@ TEST(StreamAssembler, CutsMessagesAcrossAndWithinReads) {
         EXPECT_FALSE(r.ended) << k.what;
     }
 
-    // Every split of the three messages into two reads gives them whole.
-    for (std::size_t split = 1; split < all.size(); ++split) {
-        AssemblyResult r = Assemble({{all.begin(), all.begin() + split}, {all.begin() + split, all.end()}});
-        ASSERT_EQ(r.messages, (std::vector<std::vector<uint8_t>>{a, b, c})) << "split at " << split;
+    // Any split into two reads gives the messages whole, a long one (received
+    // into its own block once its header is in) among short ones included:
+    // every split within 12 bytes of a message boundary, and every 61st byte.
+    const auto longest = Frame(5, std::string(Vyx_StreamAssembler::kDirectLength - 8, 'L'));
+    const auto mixed = Concat({a, longest, c, longest});
+    std::vector<std::size_t> boundaries = {0, a.size(), a.size() + longest.size(),
+                                           a.size() + longest.size() + c.size(), mixed.size()};
+    auto nearBoundary = [&](std::size_t at) {
+        for (std::size_t b : boundaries)
+            if (at + 12 >= b && at <= b + 12) return true;
+        return false;
+    };
+    for (std::size_t split = 1; split < mixed.size(); ++split) {
+        if (split % 61 != 0 && !nearBoundary(split)) continue;
+        AssemblyResult r = Assemble({{mixed.begin(), mixed.begin() + split}, {mixed.begin() + split, mixed.end()}});
+        ASSERT_EQ(r.messages, (std::vector<std::vector<uint8_t>>{a, longest, c, longest})) << "split at " << split;
     }
 }
 
@@ -140,7 +152,8 @@ TEST(StreamAssembler, OutOfRangeLengthWordsEndTheStreamWithoutAllocatingForThem)
         EXPECT_LE(r.largestCapacity, 64u) << total;
     }
 
-    // The largest message passes; the buffer holds it once, not regrown per read.
+    // The largest message passes, received into its own block: the buffer
+    // stays within one short message and one read.
     std::vector<uint8_t> big = Header(5, kMaxMessageLength);
     big.resize(kMaxMessageLength, 0xab);
     std::deque<std::vector<uint8_t>> chunks;
@@ -149,7 +162,8 @@ TEST(StreamAssembler, OutOfRangeLengthWordsEndTheStreamWithoutAllocatingForThem)
     AssemblyResult r = Assemble(chunks);
     ASSERT_EQ(r.messages.size(), 1u);
     EXPECT_TRUE(r.messages[0] == big);
-    EXPECT_EQ(r.largestCapacity, static_cast<uint32_t>(kMaxMessageLength));
+    EXPECT_LE(r.largestCapacity,
+              static_cast<uint32_t>(Vyx_StreamAssembler::kDirectLength + Vyx_StreamAssembler::kReadLimit));
 }
 
 TEST(StreamAssembler, PeerCloseAndReadFailures) {
