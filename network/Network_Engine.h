@@ -13,21 +13,22 @@
 // a bad word ends its stream connection, a bad datagram is dropped.
 //
 // Keys: 0 the discovery broadcast, 1 the discovery datagram socket, 2 the
-// listening stream; the network thread ignores receive failures on key 4;
-// other keys are the caller's. Accepted connections carry their listener's
-// key and are told apart by their peer address.
+// listening stream; other keys are the caller's. Accepted connections carry
+// their listener's key and are told apart by their peer address. No receive
+// result ever closes a datagram socket: anyone can send to one.
 //
 // Threads: the caller runs every public operation and, in polled mode, the
 // handler (inside ProcessEvents). Each session's network thread waits on its
 // sockets; a running discovery broadcast has a thread of its own. Handlers are
 // called with no engine lock held and the network thread posts its events only
 // after releasing the session lock, so a handler may call any session
-// operation. Every lock of a session comes from its thread manager and is made
-// and destroyed under the session's write lock (the manager's lists have no
-// lock of their own).
+// operation. The locks a session makes or destroys while its network thread
+// runs come from its thread manager under the session's write lock (the
+// manager's lists have no lock of their own).
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <list>
 #include <string>
 #include <vector>
@@ -284,6 +285,8 @@ struct Vyx_Event {
     int32_t kind = -1;
     Vyx_Session* session = nullptr;
     int32_t key = -1;
+    // The record concerned; a record destroyed while the event waits in the
+    // queue is cleared from it. Look connections up by key to use them.
     Vyx_Connection* connection = nullptr;
     Vyx_Address address;
     int32_t messageKind = -1;
@@ -512,6 +515,9 @@ private:
     // Under the write lock: marks the record closing and queues its close
     // request; false when it is closing already or carries the broadcast.
     bool QueueCloseLocked(Vyx_Connection* connection, std::atomic<uint8_t>* done);
+    // Under the write lock, queues the close of the record `find` names; with
+    // `wait`, returns once the network thread has closed it.
+    bool QueueClose(const std::function<Vyx_Connection*()>& find, bool wait);
     // Queues the close of one record (still listed), optionally waiting.
     bool RequestClose(Vyx_Connection* connection, bool wait);
     void WaitDone(std::atomic<uint8_t>& done);

@@ -76,9 +76,13 @@ struct DispatcherThreads {
         d.threads_.UnlockMutex(d.exitMutex_);
     }
 
-    // One dispatch thread: takes the front event and calls the handler with
-    // the queue unlocked.
-    static void DispatchMain(PAL::Thread* thread) {
+    // What a dispatch thread did with the queue while it held its mutex.
+    enum class Took { Nothing, HandedOn, Dispatch };
+
+    // The loop of both threaded modes: `take` looks at the queue under its
+    // mutex; an event it takes is dispatched here with the queue unlocked.
+    // With nothing to do the thread sleeps for the period.
+    static void Serve(PAL::Thread* thread, Took (*take)(Vyx_EventDispatcher&, Vyx_Event&)) {
         auto& d = *static_cast<Vyx_EventDispatcher*>(thread->userData);
         for (;;) {
             if (!d.threads_.LockMutex(d.queueMutex_)) continue;
@@ -86,36 +90,32 @@ struct DispatcherThreads {
                 d.threads_.UnlockMutex(d.queueMutex_);
                 break;
             }
-            if (d.queue_.empty()) {
-                d.threads_.UnlockMutex(d.queueMutex_);
-                PAL::ThreadManager::Sleep(d.period_, thread);
-                continue;
-            }
-            Vyx_Event event = std::move(d.queue_.front());
-            d.queue_.pop_front();
+            Vyx_Event event;
+            Took took = take(d, event);
             d.threads_.UnlockMutex(d.queueMutex_);
-            d.handler_(&event);
+            if (took == Took::Dispatch)
+                d.handler_(&event);
+            else if (took == Took::Nothing)
+                PAL::ThreadManager::Sleep(d.period_, thread);
         }
         SignalExit(d);
     }
 
+    // One dispatch thread: it dispatches every event itself.
+    static void DispatchMain(PAL::Thread* thread) {
+        Serve(thread, [](Vyx_EventDispatcher& d, Vyx_Event& event) {
+            if (d.queue_.empty()) return Took::Nothing;
+            event = std::move(d.queue_.front());
+            d.queue_.pop_front();
+            return Took::Dispatch;
+        });
+    }
+
     // One thread per event, at most `limit` at a time.
     static void PerEventMain(PAL::Thread* thread) {
-        auto& d = *static_cast<Vyx_EventDispatcher*>(thread->userData);
-        for (;;) {
-            if (!d.threads_.LockMutex(d.queueMutex_)) continue;
-            if (!PAL::ThreadManager::ShouldRun(thread)) {
-                d.threads_.UnlockMutex(d.queueMutex_);
-                break;
-            }
-            if (!d.queue_.empty() && d.running_ < d.limit_ && StartJob(d)) {
-                d.threads_.UnlockMutex(d.queueMutex_);
-                continue;
-            }
-            d.threads_.UnlockMutex(d.queueMutex_);
-            PAL::ThreadManager::Sleep(d.period_, thread);
-        }
-        SignalExit(d);
+        Serve(thread, [](Vyx_EventDispatcher& d, Vyx_Event&) {
+            return !d.queue_.empty() && d.running_ < d.limit_ && StartJob(d) ? Took::HandedOn : Took::Nothing;
+        });
     }
 
     // Under the queue mutex: hands the front event to a new thread. When no

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <new>
 
 #include "Core_Clock.h"
@@ -545,33 +546,26 @@ bool Vyx_Session::QueueCloseLocked(Vyx_Connection* connection, std::atomic<uint8
     return true;
 }
 
-bool Vyx_Session::RequestClose(Vyx_Connection* connection, bool wait) {
+bool Vyx_Session::QueueClose(const std::function<Vyx_Connection*()>& find, bool wait) {
     if (!threads_ || !threads_->WriteLock(lock_)) return false;
     std::atomic<uint8_t> done{0};
-    bool queued = IsListed(connection) && QueueCloseLocked(connection, wait ? &done : nullptr);
+    Vyx_Connection* c = find();
+    bool queued = c && QueueCloseLocked(c, wait ? &done : nullptr);
     threads_->UnlockReadWrite(lock_);
     if (queued && wait) WaitDone(done);
     return queued;
+}
+
+bool Vyx_Session::RequestClose(Vyx_Connection* connection, bool wait) {
+    return QueueClose([&] { return IsListed(connection) ? connection : nullptr; }, wait);
 }
 
 bool Vyx_Session::CloseSocket(int32_t key, bool wait) {
-    if (!threads_ || !threads_->WriteLock(lock_)) return false;
-    std::atomic<uint8_t> done{0};
-    Vyx_Connection* c = FindConnection(key);
-    bool queued = c && QueueCloseLocked(c, wait ? &done : nullptr);
-    threads_->UnlockReadWrite(lock_);
-    if (queued && wait) WaitDone(done);
-    return queued;
+    return QueueClose([&] { return FindConnection(key); }, wait);
 }
 
 bool Vyx_Session::CloseAcceptedConnection(int32_t key, const Vyx_Address& peer, bool wait) {
-    if (!threads_ || !threads_->WriteLock(lock_)) return false;
-    std::atomic<uint8_t> done{0};
-    Vyx_Connection* c = FindAcceptedConnection(key, peer);
-    bool queued = c && QueueCloseLocked(c, wait ? &done : nullptr);
-    threads_->UnlockReadWrite(lock_);
-    if (queued && wait) WaitDone(done);
-    return queued;
+    return QueueClose([&] { return FindAcceptedConnection(key, peer); }, wait);
 }
 
 void Vyx_Session::WaitDone(std::atomic<uint8_t>& done) {
