@@ -97,4 +97,24 @@ void Mesh::UnbindBuffers(Renderer::IRenderer& renderer, int32_t) const {
     renderer.SetIndexBuffer(Core::Ref<Renderer::BufferObject>());
 }
 
+static_assert(sizeof(TexCoord) == 2 * sizeof(float), "texture coordinates are sent as float pairs");
+
+bool Mesh::GetBatchItem(int32_t index, Renderer::BatchItem& out) const {
+    if (vertexBuffer_ || primitiveType_ != Renderer::PrimitiveTriangles || positions_.empty() ||
+        texCoords_.size() < positions_.size() || !normals_.empty() || !alternatePositions_.empty() ||
+        !alternateNormals_.empty() || !colors_.empty() || !secondaryColors_.empty())
+        return false;
+    if (index < 0 || index >= GetSubMeshCount()) return false;
+    const SubMesh& range = GetSubMesh(index);
+    const std::size_t elements = indices_.empty() ? positions_.size() : indices_.size();
+    if (range.first < 0 || range.last < range.first || static_cast<std::size_t>(range.last) >= elements) return false;
+    out.positions = positions_.data();
+    out.texCoords = &texCoords_.data()->u;
+    out.indices = indices_.empty() ? nullptr : indices_.data();
+    out.vertexCount = static_cast<int32_t>(positions_.size());
+    out.first = range.first;
+    out.last = range.last;
+    return true;
+}
+
 }  // namespace Engine

@@ -12,10 +12,7 @@
 #include "Renderer_BufferObject.h"
 #include "Renderer_Color.h"
 #include "Renderer_Effect.h"
-
-namespace Renderer {
-class IRenderer;
-}
+#include "Renderer_IRenderer.h"
 
 namespace Engine {
 
@@ -104,6 +101,12 @@ public:
     void BindBuffers(Renderer::IRenderer& renderer, int32_t index) const;
     void DrawSubMeshBuffered(Renderer::IRenderer& renderer, int32_t index) const;
     void UnbindBuffers(Renderer::IRenderer& renderer, int32_t index) const;
+    // Sub-mesh `index` as an item of IRenderer::DrawBatch (arrays and range;
+    // the caller adds matrices and colour) when drawing it from client arrays
+    // binds nothing a batch does not carry: triangles from positions with a
+    // texture coordinate each, no normals, colours or alternate arrays, no
+    // buffers, a range inside the arrays. False otherwise.
+    bool GetBatchItem(int32_t index, Renderer::BatchItem& out) const;
 
     // The arrays that nothing in the engine fills (kept for copies and Clear).
     Core::Vector<std::string>& GetStrings() { return strings_; }

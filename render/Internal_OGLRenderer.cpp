@@ -60,6 +60,30 @@ std::size_t IRenderer::GetReadPixelsSize(int32_t width, int32_t height) {
     return row * static_cast<std::size_t>(height);
 }
 
+void IRenderer::DrawBatch(int32_t kind, const BatchItem* items, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) DrawBatchItem(kind, items[i]);
+}
+
+void IRenderer::DrawBatchItem(int32_t kind, const BatchItem& item) {
+    SetVertexArray(item.positions);
+    if (item.indices) SetIndexArray32(item.indices);
+    SetNormalArray(nullptr);
+    SetColorArray(nullptr);
+    SetSecondaryColorArray(nullptr);
+    SetTexCoordArray(0, item.texCoords);
+    SetPrimitiveType(kind);
+    SetColor(item.color);
+    if (item.worldMatrix) SetWorldMatrix(*item.worldMatrix);
+    if (item.textureMatrix) SetTextureMatrix(0, *item.textureMatrix);
+    DrawIndexedRange(item.first, item.last);
+    SetVertexArray(nullptr);
+    SetIndexArray32(nullptr);
+    SetNormalArray(nullptr);
+    SetColorArray(nullptr);
+    SetSecondaryColorArray(nullptr);
+    SetTexCoordArray(0, nullptr);
+}
+
 bool IsExtensionSupported(const std::string& name) {
     auto* renderer = dynamic_cast<OGLRenderer*>(g_renderer);
     if (!renderer) return false;

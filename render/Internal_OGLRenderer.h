@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Math_Vector4D.h"
+#include "Internal_OGLRendererBatch.h"
 #include "Renderer_AdapterInformation.h"
 #include "Renderer_BufferObject.h"
 #include "Renderer_IRenderer.h"
@@ -102,6 +103,10 @@ public:
     void DrawIndexed(int32_t count) override;
     void DrawArrays(int32_t kind, int32_t first, int32_t primitives) override;
     void DrawElements(int32_t kind, int32_t first, int32_t primitives) override;
+    // Merges runs of triangle items into one draw call of vertices
+    // transformed here, exactly as the driver would have transformed them;
+    // an item that cannot be reproduced exactly is drawn on its own.
+    void DrawBatch(int32_t kind, const BatchItem* items, int32_t count) override;
     void SetVertexBuffer(int32_t slot, Core::Ref<BufferObject> buffer) override;
     void SetIndexBuffer(Core::Ref<BufferObject> buffer) override;
     void DrawSurface(Core::Ref<Surface> surface, int32_t x, int32_t y, int32_t sourceX, int32_t sourceY,
@@ -148,6 +153,13 @@ public:
     const std::vector<std::string>& GetWindowSystemExtensions() const { return windowSystemExtensions_; }
     const RenderingContext* GetRenderingContext() const { return context_.Get(); }
 
+    // On by default; off, DrawBatch draws every item on its own (same pixels,
+    // one draw call each).
+    void SetBatching(bool enabled) { batching_ = enabled; }
+    bool IsBatching() const { return batching_; }
+    // Draw calls made since construction (batched runs count once).
+    uint64_t GetDrawCallCount() const { return drawCalls_; }
+
     // Applies the vsync flag through the swap interval (when swap control is
     // available); a refused interval is not an error.
     void SetVSync();
@@ -159,6 +171,8 @@ private:
     void ApplyLight(int32_t index, const LightDescription& light);
     void LoadWorldView();
     void DrawWithStoredKind(int32_t start, int32_t count);
+    bool CanTransformBatches() const;
+    void FlushBatch();
     void RunRasterCommands();
     void FillExtensions();
 
@@ -208,6 +222,12 @@ private:
     std::vector<std::string> windowSystemExtensions_;
     Core::Ref<RenderingContext> context_;
     AdapterHandle adapter_;
+
+    bool batching_ = true;
+    uint64_t drawCalls_ = 0;
+    BatchBuilder batch_;
+    // The last item appended since the last flush (null when none).
+    const BatchItem* lastBatched_ = nullptr;
 };
 
 }  // namespace Renderer

@@ -82,6 +82,7 @@ void OGLRenderer::DrawWithStoredKind(int32_t start, int32_t count) {
         } else {
             glDrawArrays(primitive, start, count);
         }
+        ++drawCalls_;
     }
 }
 
@@ -95,6 +96,7 @@ void OGLRenderer::DrawArrays(int32_t kind, int32_t first, int32_t primitives) {
     const int32_t count = VertexCountOf(kind, primitives);
     if (count <= 0) return;
     glDrawArrays(primitive, first, count);
+    ++drawCalls_;
 }
 
 void OGLRenderer::DrawElements(int32_t kind, int32_t first, int32_t primitives) {
@@ -107,6 +109,7 @@ void OGLRenderer::DrawElements(int32_t kind, int32_t first, int32_t primitives) 
     const auto* data = static_cast<const uint8_t*>(indexBuffer_->GetIndexData());
     const std::size_t offset = static_cast<std::size_t>(first) * (intIndices ? 4 : 2);
     glDrawElements(primitive, count, intIndices ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, data + offset);
+    ++drawCalls_;
 }
 
 void OGLRenderer::SetVertexBuffer(int32_t slot, Core::Ref<BufferObject> buffer) {

@@ -27,9 +27,40 @@ bool OpaqueBefore(const RenderItem& a, const RenderItem& b) {
 
 bool DepthBefore(const RenderItem& a, const RenderItem& b) { return a.sortDepth < b.sortDepth; }
 
+// A stable sort that leaves a list already in order untouched (items are
+// large records: moving them costs more than checking).
+template <typename Before>
+void SortStably(Core::Vector<RenderItem>& items, Before before) {
+    if (!std::is_sorted(items.begin(), items.end(), before)) std::stable_sort(items.begin(), items.end(), before);
+}
+
 void SortByDepth(Core::Vector<RenderItem>& items) {
     for (RenderItem& item : items) item.sortDepth = item.worldMatrix.m[14];
-    std::stable_sort(items.begin(), items.end(), DepthBefore);
+    SortStably(items, DepthBefore);
+}
+
+// The effect an item draws with (line and point items take the queue's).
+bool DrawsWithItsEffect(const RenderItem& item) {
+    return item.primitiveKind != Renderer::PrimitiveLines && item.primitiveKind != Renderer::PrimitivePoints;
+}
+
+// Items that can join a run: mesh items drawn with their own effect from
+// client arrays that a batch carries. Particle items apply their own
+// blending factors one by one.
+bool CanJoinRun(const RenderItem& item) {
+    if (item.particle || !item.effect || !item.mesh || !DrawsWithItsEffect(item)) return false;
+    Renderer::BatchItem probe;
+    return item.mesh->GetBatchItem(item.subMeshIndex, probe);
+}
+
+// The texture the item binds: a sprite's own, else its effect's slot 1.
+const Renderer::ITexture* TextureOf(const RenderItem& item) {
+    return item.sprite ? item.texture.Get() : item.effect->GetTexture(1).Get();
+}
+
+bool DrawAlike(const RenderItem& a, const RenderItem& b) {
+    return a.effect.Get() == b.effect.Get() && a.primitiveKind == b.primitiveKind && a.sprite == b.sprite &&
+           TextureOf(a) == TextureOf(b);
 }
 
 // Technique 0 and its pass 0 of an effect (null when missing).
@@ -189,7 +220,7 @@ void RenderQueue::AddScreenObject(Core::Ref<ScreenObject> object) {
 void RenderQueue::Render() {
     if (!renderer_) return;
     RenderBackgrounds();
-    std::stable_sort(opaque_.begin(), opaque_.end(), OpaqueBefore);
+    SortStably(opaque_, OpaqueBefore);
     DrawItems(opaque_);
     SortByDepth(transparent_);
     DrawItems(transparent_);
@@ -204,7 +235,49 @@ void RenderQueue::Clear() {
 }
 
 void RenderQueue::DrawItems(Core::Vector<RenderItem>& items) {
-    for (RenderItem& item : items) DrawItem(item);
+    const std::size_t count = items.size();
+    std::size_t begin = 0;
+    while (begin < count) {
+        if (!CanJoinRun(items[begin])) {
+            DrawItem(items[begin++]);
+            continue;
+        }
+        std::size_t end = begin + 1;
+        while (end < count && CanJoinRun(items[end]) && DrawAlike(items[begin], items[end])) ++end;
+        DrawRun(items, begin, end);
+        begin = end;
+    }
+}
+
+// The item loop's steps for a run: the texture, the capture and the pass
+// once before the first item, the restore and the unbinding once after the
+// last. Between items these would restore and re-apply the same values.
+void RenderQueue::DrawRun(Core::Vector<RenderItem>& items, std::size_t begin, std::size_t end) {
+    Renderer::IRenderer& r = *renderer_;
+    RenderItem& first = items[begin];
+    if (first.sprite) first.effect->SetTexture(1, first.texture);
+    Renderer::Effect* effect = first.effect.Get();
+    const EffectParts parts = PartsOf(effect);
+
+    r.SetPrimitiveType(first.primitiveKind);
+    r.SetTexture(0, effect->GetTexture(1));
+    if (parts.technique) parts.technique->CaptureStates();
+    if (parts.pass) parts.pass->Apply();
+
+    batch_.clear();
+    for (std::size_t i = begin; i < end; ++i) {
+        const RenderItem& item = items[i];
+        Renderer::BatchItem entry;
+        item.mesh->GetBatchItem(item.subMeshIndex, entry);
+        entry.worldMatrix = &item.worldMatrix;
+        entry.textureMatrix = &item.textureMatrix;
+        entry.color = item.color;
+        batch_.push_back(entry);
+    }
+    r.DrawBatch(first.mesh->GetPrimitiveType(), batch_.data(), static_cast<int32_t>(batch_.size()));
+
+    if (parts.technique) parts.technique->RestoreStates();
+    r.SetTexture(0, Core::Ref<Renderer::ITexture>());
 }
 
 void RenderQueue::DrawItem(RenderItem& item) {

@@ -3,7 +3,9 @@
 // it render items; it routes them into the opaque, transparent and overlay
 // lists and draws them in passes: viewport backgrounds, opaque items grouped
 // by effect and mesh, transparent items back to front, and (on the last view
-// of the frame) the HUD overlay. It also keeps the GUI's screen objects,
+// of the frame) the HUD overlay. Within a pass, consecutive mesh items that
+// share effect, texture and primitive kind are drawn as one run: the effect
+// is applied once and the renderer gets them as one batch. It also keeps the GUI's screen objects,
 // drawn once a frame after the scene.
 #include <cstdint>
 
@@ -15,11 +17,8 @@
 #include "Math_Vector3D.h"
 #include "Renderer_Color.h"
 #include "Renderer_Effect.h"
+#include "Renderer_IRenderer.h"
 #include "Renderer_ITexture.h"
-
-namespace Renderer {
-class IRenderer;
-}
 
 namespace Engine {
 
@@ -100,6 +99,9 @@ private:
     void RenderOverlay();
     void DrawItems(Core::Vector<RenderItem>& items);
     void DrawItem(RenderItem& item);
+    // Items [begin, end), which share effect, texture and primitive kind,
+    // with the effect applied once around one DrawBatch of their meshes.
+    void DrawRun(Core::Vector<RenderItem>& items, std::size_t begin, std::size_t end);
 
     Renderer::IRenderer* renderer_ = nullptr;
     Core::Vector<RenderItem> opaque_;
@@ -113,6 +115,8 @@ private:
     Core::Ref<Renderer::Effect> backgroundEffect_;
     Core::Ref<Renderer::ParticleEffect> particleEffect_;
     Core::Ref<Mesh> unitQuad_;
+    // DrawRun's batch, kept from run to run.
+    Core::Vector<Renderer::BatchItem> batch_;
 };
 
 }  // namespace Engine

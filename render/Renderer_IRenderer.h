@@ -66,6 +66,23 @@ enum PrimitiveKind : int32_t {
     PrimitiveTriangleFan = 6,
 };
 
+// One item of DrawBatch: elements first .. last (inclusive) of its own client
+// arrays, drawn with its own world matrix, texture matrix of unit 0 and colour.
+struct BatchItem {
+    const Math::Matrix4x4* worldMatrix = nullptr;
+    const Math::Matrix4x4* textureMatrix = nullptr;
+    Color color;
+    const Math::Vector3D* positions = nullptr;
+    // Two floats per position, for texture unit 0.
+    const float* texCoords = nullptr;
+    // Null: element i is vertex i.
+    const uint32_t* indices = nullptr;
+    // Entries of the position and texture-coordinate arrays.
+    int32_t vertexCount = 0;
+    int32_t first = 0;
+    int32_t last = -1;
+};
+
 class IRenderer : public Core::Object {
 public:
     // Set state: copies the values into the held state of that group and
@@ -160,6 +177,16 @@ public:
     // Through the index buffer (SetIndexBuffer).
     virtual void DrawElements(int32_t kind, int32_t first, int32_t primitives) = 0;
 
+    // Draws the items in order with the states in force, as if for each item
+    // its arrays were bound (vertices, 32-bit indices, texture coordinates of
+    // unit 0; normals, colours and secondary colours off), then SetPrimitiveType
+    // (kind), SetColor, SetWorldMatrix, SetTextureMatrix(0, ...),
+    // DrawIndexedRange(first, last), and its arrays unbound. This is what the
+    // base does; a renderer may merge the items into fewer draw calls when the
+    // pixels stay the same. Afterwards colour, world matrix and texture matrix
+    // 0 hold the last item's values and no client array is bound.
+    virtual void DrawBatch(int32_t kind, const BatchItem* items, int32_t count);
+
     virtual void SetVertexBuffer(int32_t slot, Core::Ref<BufferObject> buffer) = 0;
     virtual void SetIndexBuffer(Core::Ref<BufferObject> buffer) = 0;
 
@@ -223,6 +250,10 @@ public:
 
     // Bytes ReadPixels writes for a display of width x height.
     static std::size_t GetReadPixelsSize(int32_t width, int32_t height);
+
+protected:
+    // One item of DrawBatch drawn on its own, through the calls listed there.
+    void DrawBatchItem(int32_t kind, const BatchItem& item);
 };
 
 // True when the global renderer's OpenGL extension list holds `name` exactly.

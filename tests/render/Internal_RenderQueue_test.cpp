@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -318,6 +319,67 @@ TEST_F(QueueTest, HeldStatesAfterRenderEqualThoseBefore) {
     for (const auto& d : renderer_->draws)
         if (d.texture == texture.Get()) ++spriteDraws;
     EXPECT_EQ(spriteDraws, 2);
+}
+
+// Consecutive items (in drawing order) that share effect, texture and
+// primitive kind are one run: one capture, apply and restore of the effect
+// and one texture binding around their draws, which keep their order.
+TEST_F(QueueTest, ConsecutiveItemsDrawingAlikeAreOneRun) {
+    Core::Ref<Renderer::ITexture> a(new rt::FakeTexture("a", 64, 64));
+    Core::Ref<Renderer::ITexture> b(new rt::FakeTexture("b", 64, 64));
+    Core::Ref<Renderer::Effect> tiles = Renderer::Effect::CreateTileMapEffect();
+    Core::Ref<Engine::Mesh> mesh = MeshWith(true, true);
+    for (int i = 0; i < 6; ++i) mesh->AddTexCoord(Engine::TexCoord(0, 0));
+    auto sprite = [](const Core::Ref<Renderer::ITexture>& texture) {
+        RenderItem item;
+        item.sprite = true;
+        item.subMeshIndex = 0;
+        item.texture = texture;
+        return item;
+    };
+    RenderItem lines;
+    lines.primitiveKind = 1;
+    lines.vertexCount = 2;
+    RenderItem particle = MeshItem(tiles, mesh, 0);
+    particle.particle = true;
+    // Each row adds one item at depth 0 and says which run it joins; a run's
+    // number grows by one from the row before when the item starts a new one.
+    const struct {
+        const char* what;
+        RenderItem item;
+        int run;
+    } rows[] = {
+        {"sprite of a", sprite(a), 0},
+        {"sprite of a", sprite(a), 0},
+        {"sprite of b: another texture", sprite(b), 1},
+        {"sprite of b", sprite(b), 1},
+        {"lines: drawn on their own", lines, 2},
+        {"sprite of b after the lines", sprite(b), 3},
+        {"tile map mesh: another effect", MeshItem(tiles, mesh, 0), 4},
+        {"its second sub-mesh", MeshItem(tiles, mesh, 1), 4},
+        {"a particle: its own factors", particle, 5},
+        {"tile map mesh after it", MeshItem(tiles, mesh, 0), 6},
+        {"sprite of a", sprite(a), 7},
+    };
+    for (const auto& row : rows) {
+        RenderItem item = row.item;
+        item.worldMatrix.m[12] = static_cast<float>(&row - rows);
+        Queue().Add(item);
+    }
+    renderer_->ClearLog();
+    scene_->Render();
+
+    const int runs = rows[std::size(rows) - 1].run + 1;
+    // Every effect here holds a depth-buffer state: applied and restored once a run.
+    EXPECT_EQ(renderer_->Count("SetDepthBufferState"), 2 * runs);
+    ASSERT_EQ(renderer_->draws.size(), std::size(rows));
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i].what);
+        EXPECT_FLOAT_EQ(renderer_->draws[i].world.m[12], static_cast<float>(i));
+    }
+    EXPECT_EQ(renderer_->draws[2].texture, b.Get());
+    EXPECT_EQ(renderer_->draws[10].texture, a.Get());
+    EXPECT_EQ(renderer_->draws[7].first, 3);
 }
 
 TEST_F(QueueTest, BackgroundsSharingEffectAndTextureBindOnce) {

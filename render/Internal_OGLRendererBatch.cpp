@@ -1,0 +1,227 @@
+// OpenGL renderer: merged batches. A run of items is drawn with one call: the
+// vertices are transformed here to clip space, with the modelview,
+// projection and texture matrices set to identity for the call, so that the
+// driver passes them through unchanged.
+//
+// Every pixel must stay what item-by-item drawing gives, so the transform
+// repeats the driver's own arithmetic rather than an equivalent one:
+// - the driver multiplies projection x (view x world) once per draw, in float,
+//   each element summed in order over k (Matrix4x4::Multiply does the same);
+// - its fixed-function vertex stage computes each output row j of that
+//   matrix applied to (x, y, z, w) as x m0 + y m1, + z m2, + w m3: a multiply,
+//   then three multiply-adds that it may or may not fuse (the first may fuse
+//   either product). A fused and an unfused step give the same float when
+//   the products involved are exact or the sum before it is zero (a zero
+//   coefficient makes both so). Matrices whose
+//   rows need more than that are checked vertex by vertex, and an item that
+//   could round differently is drawn on its own.
+// The texture matrix is applied the same way to (s, t, 0, 1).
+#include "Internal_OGLRendererBatch.h"
+
+#include <GL/gl.h>
+
+#include <cstring>
+
+#include "Internal_OGLRenderer.h"
+
+namespace Renderer {
+
+namespace {
+
+// A matrix applied to a vertex the way the driver's vertex stage applies it.
+class DriverTransform {
+public:
+    explicit DriverTransform(const Math::Matrix4x4& matrix) {
+        std::memcpy(m_, matrix.m, sizeof m_);
+        // Step k of row j can round apart when its coefficient and an earlier
+        // one of the row are both non-zero.
+        for (int j = 0; j < 4; ++j) {
+            bool earlier = m_[j] != 0.0f;
+            for (int k = 1; k < 4; ++k) {
+                const bool nonZero = m_[4 * k + j] != 0.0f;
+                if (nonZero && earlier) checked_ |= Bit(j, k);
+                earlier = earlier || nonZero;
+            }
+        }
+    }
+
+    bool IsIdentity() const {
+        static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        return std::memcmp(m_, kIdentity, sizeof m_) == 0;
+    }
+
+    // Rows 0 .. rows - 1 of the matrix applied to v; false when the driver
+    // could get another float for one of them.
+    bool Apply(const float v[4], float* out, int rows) const {
+        if (checked_ == 0) {
+            for (int j = 0; j < rows; ++j)
+                out[j] = ((v[0] * m_[j] + v[1] * m_[4 + j]) + v[2] * m_[8 + j]) + v[3] * m_[12 + j];
+            return true;
+        }
+        for (int j = 0; j < rows; ++j) {
+            float sum = v[0] * m_[j];
+            const bool firstExact = IsExact(v[0], m_[j], sum);
+            for (int k = 1; k < 4; ++k) {
+                const float product = v[k] * m_[4 * k + j];
+                if ((checked_ & Bit(j, k)) != 0 && sum != 0.0f) {
+                    // The first multiply-add may fuse either of the two
+                    // products: both must be exact unless one is zero.
+                    const bool exact = IsExact(v[k], m_[4 * k + j], product);
+                    if (k == 1 ? product != 0.0f && !(exact && firstExact) : !exact) return false;
+                }
+                sum = sum + product;
+            }
+            out[j] = sum;
+        }
+        return true;
+    }
+
+private:
+    static uint32_t Bit(int row, int step) { return 1u << (3 * row + step - 1); }
+    // A float product holds exactly in a double.
+    static bool IsExact(float a, float b, float product) {
+        return static_cast<double>(a) * static_cast<double>(b) == static_cast<double>(product);
+    }
+
+    float m_[16];
+    uint32_t checked_ = 0;
+};
+
+}  // namespace
+
+BatchBuilder::BatchBuilder() = default;
+
+void BatchBuilder::Begin(const Math::Matrix4x4& view, const Math::Matrix4x4& projection) {
+    view_ = view;
+    projection_ = projection;
+    vertices_.clear();
+}
+
+bool BatchBuilder::Append(const BatchItem& item) {
+    if (!item.worldMatrix || !item.textureMatrix) return false;
+    const Math::Matrix4x4& texture = *item.textureMatrix;
+    // A batch sends two texture coordinates: q must stay 1.
+    if (texture.m[3] != 0.0f || texture.m[7] != 0.0f || texture.m[11] != 0.0f || texture.m[15] != 1.0f) return false;
+    // Item-by-item drawing draws nothing for these.
+    if (!item.positions || item.first < 0 || item.last < item.first) return true;
+    if (!item.texCoords) return false;
+
+    Math::Matrix4x4 worldView, clip;
+    view_.Multiply(worldView, *item.worldMatrix);
+    projection_.Multiply(clip, worldView);
+    const DriverTransform position(clip);
+    const DriverTransform coordinates(texture);
+    const bool identityTexture = coordinates.IsIdentity();
+
+    const std::size_t start = vertices_.size();
+    vertices_.resize(start + static_cast<std::size_t>(item.last - item.first + 1));
+    Vertex* out = vertices_.data() + start;
+    for (int32_t e = item.first; e <= item.last; ++e, ++out) {
+        const uint32_t v = item.indices ? item.indices[e] : static_cast<uint32_t>(e);
+        bool exact = v < static_cast<uint32_t>(item.vertexCount);
+        if (exact) {
+            const Math::Vector3D& p = item.positions[v];
+            const float in[4] = {p.x, p.y, p.z, 1.0f};
+            exact = position.Apply(in, out->position, 4);
+            const float* st = item.texCoords + 2 * static_cast<std::size_t>(v);
+            if (identityTexture) {
+                out->texCoord[0] = st[0];
+                out->texCoord[1] = st[1];
+            } else {
+                const float tin[4] = {st[0], st[1], 0.0f, 1.0f};
+                exact = exact && coordinates.Apply(tin, out->texCoord, 2);
+            }
+        }
+        if (!exact) {
+            vertices_.resize(start);
+            return false;
+        }
+        item.color.ToArray(out->color);
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- renderer
+
+// Lighting, fog and generated texture coordinates read eye-space positions,
+// which a batch does not give the driver.
+bool OGLRenderer::CanTransformBatches() const {
+    if (lighting_->enabled || fog_->enabled) return false;
+    for (const auto& unit : textureUnitStates_)
+        if (unit->enabled && unit->generateCoordinates) return false;
+    return true;
+}
+
+void OGLRenderer::DrawBatch(int32_t kind, const BatchItem* items, int32_t count) {
+    if (count <= 0) return;
+    if (!batching_ || kind != PrimitiveTriangles || !CanTransformBatches()) {
+        IRenderer::DrawBatch(kind, items, count);
+        return;
+    }
+    batch_.Begin(view_, projection_);
+    for (int32_t i = 0; i < count; ++i) {
+        if (batch_.Append(items[i])) {
+            lastBatched_ = &items[i];
+            continue;
+        }
+        FlushBatch();
+        DrawBatchItem(kind, items[i]);
+    }
+    FlushBatch();
+}
+
+void OGLRenderer::FlushBatch() {
+    if (!lastBatched_) return;
+    const BatchItem& last = *lastBatched_;
+    lastBatched_ = nullptr;
+
+    // The records as item-by-item drawing leaves them.
+    world_ = *last.worldMatrix;
+    textureMatrices_[0] = *last.textureMatrix;
+    color_ = last.color;
+    positions_ = nullptr;
+    indices_ = nullptr;
+    shortIndices_ = false;
+    SetNormalArray(nullptr);
+    SetSecondaryColorArray(nullptr);
+    SelectTextureUnit(0);
+
+    const std::vector<BatchBuilder::Vertex>& vertices = batch_.GetVertices();
+    if (!vertices.empty()) {
+        static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        glMatrixMode(GL_TEXTURE);
+        glLoadMatrixf(kIdentity);
+        glMatrixMode(GL_PROJECTION);
+        glLoadMatrixf(kIdentity);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadMatrixf(kIdentity);
+
+        const GLsizei stride = sizeof(BatchBuilder::Vertex);
+        const BatchBuilder::Vertex* first = vertices.data();
+        const auto& entry = GetEntryPoints();
+        if (multitexture_ && entry.clientActiveTexture) entry.clientActiveTexture(GL_TEXTURE0_ARB);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glEnableClientState(GL_COLOR_ARRAY);
+        glVertexPointer(4, GL_FLOAT, stride, first->position);
+        glTexCoordPointer(2, GL_FLOAT, stride, first->texCoord);
+        glColorPointer(4, GL_FLOAT, stride, first->color);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
+        ++drawCalls_;
+        glDisableClientState(GL_VERTEX_ARRAY);
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        glDisableClientState(GL_COLOR_ARRAY);
+        batch_.Begin(view_, projection_);
+
+        glMatrixMode(GL_PROJECTION);
+        glLoadMatrixf(projection_.m);
+        glMatrixMode(GL_TEXTURE);
+        glLoadMatrixf(textureMatrices_[0].m);
+    }
+    // Loads the last world matrix; the colour array leaves the current colour
+    // undefined, so it is set again.
+    LoadWorldView();
+    glColor4f(color_.r, color_.g, color_.b, color_.a);
+}
+
+}  // namespace Renderer

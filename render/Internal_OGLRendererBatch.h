@@ -1,0 +1,39 @@
+#pragma once
+// The CPU half of the OpenGL renderer's merged batches: batch items turned
+// into one clip-space triangle list, each vertex the float the driver's own
+// fixed-function transform would have computed for it (see
+// Internal_OGLRendererBatch.cpp for the arithmetic it repeats).
+#include <vector>
+
+#include "Math_Matrix4x4.h"
+#include "Renderer_IRenderer.h"
+
+namespace Renderer {
+
+class BatchBuilder {
+public:
+    // Clip-space position, texture coordinate of unit 0, colour.
+    struct Vertex {
+        float position[4];
+        float texCoord[2];
+        float color[4];
+    };
+
+    BatchBuilder();
+
+    // Starts an empty list seen through the view and projection matrices.
+    void Begin(const Math::Matrix4x4& view, const Math::Matrix4x4& projection);
+    // Appends the item's triangles. False, with nothing appended, when the
+    // driver could get another float for one of its vertices than this
+    // builder (the item must then be drawn on its own), when the texture
+    // matrix changes q, or when the item has no texture coordinates.
+    bool Append(const BatchItem& item);
+    const std::vector<Vertex>& GetVertices() const { return vertices_; }
+
+private:
+    Math::Matrix4x4 view_;
+    Math::Matrix4x4 projection_;
+    std::vector<Vertex> vertices_;
+};
+
+}  // namespace Renderer
