@@ -7,7 +7,7 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 ARGS       ?=
 
-.PHONY: all deps run build test test-build bench fuzz clean
+.PHONY: all deps run build test test-build bench bench-peers fuzz clean
 
 all: build
 
@@ -43,6 +43,11 @@ bench: deps $(BENCH_BUILD)/CMakeCache.txt
 # libFuzzer targets (clang, a build of their own), each run FUZZ_SECONDS.
 fuzz: deps
 	bash scripts/run-fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS) $(JOBS)
+
+# The sprite scene beside LÖVE and the one-draw-call floor (installs love).
+bench-peers: deps $(BENCH_BUILD)/CMakeCache.txt
+	cmake --build $(BENCH_BUILD) -j$(JOBS) --target bench_render_queue peer_floor
+	bash bench/peers/run-peers $(BENCH_BUILD)
 
 clean:
 	rm -rf $(BUILD) $(TEST_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)

@@ -127,13 +127,14 @@ Matrix4x4& Matrix4x4::MakeIdentity(Matrix4x4& out) {
 }
 
 Matrix4x4& Matrix4x4::Multiply(Matrix4x4& out, const Matrix4x4& other) const {
+    // Each element sums its four products in order, starting from 0 (the
+    // renderer's batches rely on this order: it is the OpenGL driver's).
+    // Written out per column so that the rows go four at a time.
     float r[16];
     for (int col = 0; col < 4; ++col) {
-        for (int row = 0; row < 4; ++row) {
-            float sum = 0.0f;
-            for (int k = 0; k < 4; ++k) sum += m[4 * k + row] * other.m[4 * col + k];
-            r[4 * col + row] = sum;
-        }
+        const float* b = &other.m[4 * col];
+        for (int row = 0; row < 4; ++row)
+            r[4 * col + row] = (((0.0f + m[row] * b[0]) + m[4 + row] * b[1]) + m[8 + row] * b[2]) + m[12 + row] * b[3];
     }
     std::memcpy(out.m, r, sizeof r);
     return out;
@@ -504,7 +505,10 @@ int ViewFrustum::ClassifyBox(const Math::Frustum& box) const {
     for (const Plane& plane : planes) {
         int behind = 0;
         for (const Vector3D& corner : box.corners) {
-            if (corner.ClassifyToPlane(plane) == Math::Behind) ++behind;
+            // ClassifyToPlane's Behind, with the distance to the plane's point
+            // (a square root) taken only for corners on the back side.
+            const Vector3D v = corner.Subtract(plane.point);
+            if (v.Dot(plane.normal) < 0.0f && !(v.Length() < 0.05f)) ++behind;
         }
         if (behind == 8) return Math::Outside;
         if (behind > 0) result = Math::Intersecting;

@@ -12,8 +12,10 @@ namespace Renderer {
 
 class BatchBuilder {
 public:
-    // Clip-space position, texture coordinate of unit 0, colour.
+    // Clip-space position, texture coordinate of unit 0, colour. Left
+    // uninitialised when the list grows: Append writes every field.
     struct Vertex {
+        Vertex() {}
         float position[4];
         float texCoord[2];
         float color[4];

@@ -1,6 +1,8 @@
 // The render queue and the sprite path, by item count. Each benchmark reports
 // its fitted growth (BigO) and the time per item, so the output shows how
-// cost grows with the count.
+// cost grows with the count. The sprite frames are the scene of
+// tests/support/SpriteScene.h, which bench/peers draws with LÖVE and with a
+// one-draw-call program (`make bench-peers`).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -8,14 +10,13 @@
 #include <memory>
 #include <vector>
 
-#include "Engine_Camera.h"
 #include "Engine_SceneGraph.h"
-#include "Engine_Sprite.h"
-#include "Engine_TransformationGroup.h"
-#include "Engine_Viewport.h"
+#include "Internal_OGLRenderer.h"
+#include "Internal_OGLRendererBatch.h"
 #include "Internal_TextureOGL.h"
 #include "PAL_Window.h"
 #include "RecordingRenderer.h"
+#include "SpriteScene.h"
 #include "TestMatrices.h"
 
 namespace {
@@ -83,8 +84,16 @@ void BM_RenderQueue(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderQueue)->Arg(100)->Arg(1000)->Arg(10000)->Complexity()->Unit(benchmark::kMicrosecond);
 
-// Frames of N animated sprites on the OpenGL renderer (update, one view,
-// present), with the frames spread over a visible 800 x 600 view.
+// The sprite scene's frames are timed on the wall clock: the driver
+// rasterises on threads of its own and the swap waits for them. Each size
+// runs for at least two seconds after one untimed frame (the driver compiles
+// its shaders on first use).
+constexpr double kMinSeconds = 2.0;
+constexpr float kFrameSeconds = 1.0f / 60.0f;
+
+// Whole frames of N animated sprites on the OpenGL renderer: update, one
+// view, present. The second argument is 1 for merged batches, 0 for drawing
+// item by item (the same pixels).
 void BM_AnimatedSprites(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     std::unique_ptr<PAL::Window> window(new PAL::Window(800, 600));
@@ -96,46 +105,81 @@ void BM_AnimatedSprites(benchmark::State& state) {
     Renderer::DisplaySettings settings(800, 600);
     settings.window = window.get();
     Core::Ref<Renderer::IRenderer> renderer = Renderer::IRenderer::Create(settings);
+    auto* ogl = static_cast<Renderer::OGLRenderer*>(renderer.Get());
+    ogl->SetBatching(state.range(1) != 0);
     {
-        Core::Ref<Engine::SceneGraph> scene(new Engine::SceneGraph(renderer.Get()));
-        Core::Ref<Engine::TransformationGroup> cameraGroup(new Engine::TransformationGroup());
-        Core::Ref<Engine::Camera> camera(new Engine::Camera(45.0f, 1.0f, 10000.0f));
-        cameraGroup->AddChild(camera);
-        const float distance = static_cast<float>(600.0 / (2.0 * std::tan(22.5 * 3.14159265358979323846 / 180.0)));
-        cameraGroup->SetTransformation(Translation(400, 300, distance));
-        scene->AddChild(cameraGroup);
-        Core::Ref<Engine::Viewport> viewport(new Engine::Viewport(0, 0, 800, 600, 0));
-
-        // A missing image gives the renderer's placeholder texture.
-        Core::Ref<Renderer::ITexture> texture = Renderer::LoadTexture("bench-missing-sprite-sheet.png", false);
-        Engine::SpriteFrameList frames;
-        for (int i = 0; i < 8; ++i) frames.push_back(Engine::SpriteFrame(i % 4, i / 4, 0.05f));
-        Engine::SpriteAnimationList animations;
-        animations.push_back(new Engine::SpriteAnimation(texture, 32, 32, frames));
-
-        std::srand(11);
-        for (int i = 0; i < count; ++i) {
-            Core::Ref<Engine::TransformationGroup> holder(new Engine::TransformationGroup());
-            holder->SetTransformation(Translation(static_cast<float>(std::rand() % 800),
-                                                  static_cast<float>(std::rand() % 600), 0.0f));
-            Core::Ref<Engine::Sprite> sprite(new Engine::Sprite(animations));
-            sprite->Play(true);
-            holder->AddChild(sprite);
-            scene->AddChild(holder);
+        const std::string sheet = "bench-sprite-sheet.png";
+        if (!rt::WriteSpriteSheet(sheet)) {
+            state.SkipWithError("cannot write the sprite sheet");
+            return;
         }
+        rt::SpriteSceneOptions options;
+        options.count = count;
+        rt::SpriteScene scene(renderer.Get(), Renderer::LoadTexture(sheet, false), options);
+        scene.Frame(kFrameSeconds);
+        renderer->Present();
 
+        const uint64_t drawsBefore = ogl->GetDrawCallCount();
         for (auto _ : state) {
-            scene->MakeCurrentAndUpdate(1.0f / 60.0f);
-            scene->SetViewCount(1);
-            scene->SetViewIndex(0);
-            scene->RenderView(camera, viewport);
+            scene.Frame(kFrameSeconds);
             renderer->Present();
         }
+        state.counters["draws_per_frame"] =
+            static_cast<double>(ogl->GetDrawCallCount() - drawsBefore) / static_cast<double>(state.iterations());
         state.SetComplexityN(count);
         state.SetItemsProcessed(state.iterations() * count);
     }
     renderer.Reset();
 }
-BENCHMARK(BM_AnimatedSprites)->Arg(1000)->Arg(10000)->Complexity()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnimatedSprites)
+    ->ArgNames({"sprites", "batched"})
+    ->Args({1000, 1})
+    ->Args({10000, 1})
+    ->Args({1000, 0})
+    ->Args({10000, 0})
+    ->MinTime(kMinSeconds)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// What the OpenGL renderer does on the CPU for a batch, without drawing.
+class BatchBuildingRenderer : public rt::RecordingRenderer {
+public:
+    BatchBuildingRenderer() { logging = false; }
+    void DrawBatch(int32_t, const Renderer::BatchItem* items, int32_t count) override {
+        builder_.Begin(GetViewMatrix(), GetProjectionMatrix());
+        for (int32_t i = 0; i < count; ++i) builder_.Append(items[i]);
+        benchmark::DoNotOptimize(builder_.GetVertices().data());
+    }
+
+private:
+    Renderer::BatchBuilder builder_;
+};
+
+// The engine's own share of a sprite frame: the same frames (update, draw
+// walk, culling, queue, effects, batch vertices) on a renderer that sends
+// nothing to the driver. The driver's share is the frame time less this.
+void BM_AnimatedSpritesEngineOnly(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    Core::Ref<BatchBuildingRenderer> renderer(new BatchBuildingRenderer());
+    Renderer::IRenderer::SetInstance(renderer.Get());
+    {
+        rt::SpriteSceneOptions options;
+        options.count = count;
+        Core::Ref<Renderer::ITexture> sheet(new rt::FakeTexture("sheet", rt::kSheetWidth, rt::kSheetHeight));
+        rt::SpriteScene scene(renderer.Get(), sheet, options);
+        scene.Frame(kFrameSeconds);
+        for (auto _ : state) scene.Frame(kFrameSeconds);
+        state.SetComplexityN(count);
+        state.SetItemsProcessed(state.iterations() * count);
+    }
+    Renderer::IRenderer::SetInstance(nullptr);
+}
+BENCHMARK(BM_AnimatedSpritesEngineOnly)
+    ->ArgName("sprites")
+    ->Arg(1000)
+    ->Arg(10000)
+    ->MinTime(kMinSeconds)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "Engine_Lines.h"
 #include "Engine_Text.h"
 #include "Engine_TileMap.h"
+#include "Internal_TextureOGL.h"
 #include "RenderTestSupport.h"
 #include "SpriteScene.h"
 
@@ -191,8 +192,8 @@ TEST_F(BatchTest, BatchedFramesEqualItemByItemFrames) {
         options.height = kH;
         options.seed = 5;
         options.varied = c.varied;
-        options.secondSheet = "b_sheet2.png";
-        rt::SpriteScene scene(renderer_.Get(), "b_sheet.png", options);
+        options.secondSheet = Renderer::LoadTexture("b_sheet2.png", false);
+        rt::SpriteScene scene(renderer_.Get(), Renderer::LoadTexture("b_sheet.png", false), options);
         if (c.extra) c.extra(scene);
         // The first update advances the tile animations; both frames below
         // show the same instant.

@@ -16,7 +16,6 @@
 #include "Engine_Sprite.h"
 #include "Engine_TransformationGroup.h"
 #include "Engine_Viewport.h"
-#include "Internal_TextureOGL.h"
 #include "TestFiles.h"
 #include "TestMatrices.h"
 
@@ -70,12 +69,12 @@ struct SpriteSceneOptions {
     // three depths.
     bool varied = false;
     // Used by a varied scene for its second half of sprites.
-    std::string secondSheet;
+    Core::Ref<Renderer::ITexture> secondSheet;
 };
 
 class SpriteScene {
 public:
-    SpriteScene(Renderer::IRenderer* renderer, const std::string& sheet, const SpriteSceneOptions& options)
+    SpriteScene(Renderer::IRenderer* renderer, Core::Ref<Renderer::ITexture> sheet, const SpriteSceneOptions& options)
         : options_(options), random_(options.seed) {
         scene_ = new Engine::SceneGraph(renderer);
         Core::Ref<Engine::TransformationGroup> cameraGroup(new Engine::TransformationGroup());
@@ -89,9 +88,9 @@ public:
         viewport_->SetClearColor(Renderer::Color(0.1f, 0.1f, 0.1f, 1.0f));
 
         Engine::SpriteAnimationList first, second;
-        first.push_back(SheetAnimation(Renderer::LoadTexture(sheet, false)));
-        const bool two = options.varied && !options.secondSheet.empty();
-        second.push_back(two ? SheetAnimation(Renderer::LoadTexture(options.secondSheet, false)) : first[0]);
+        first.push_back(SheetAnimation(sheet));
+        const bool two = options.varied && options.secondSheet;
+        second.push_back(two ? SheetAnimation(options.secondSheet) : first[0]);
         for (int i = 0; i < options.count; ++i) AddSprite(2 * i < options.count ? first : second);
     }
 

@@ -1,0 +1,5 @@
+# The one-draw-call floor of the sprite benchmark (bench/peers/floor.c), run
+# beside the engine and LÖVE by bench/peers/run-peers (`make bench-peers`).
+add_executable(peer_floor ${CMAKE_CURRENT_SOURCE_DIR}/peers/floor.c)
+target_link_libraries(peer_floor PRIVATE PkgConfig::SDL2 PkgConfig::GLDEPS m)
+set_target_properties(peer_floor PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/peers)
