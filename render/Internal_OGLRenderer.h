@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "Math_Vector4D.h"
 #include "Internal_OGLRendererBatch.h"
+#include "Math_Vector4D.h"
 #include "Renderer_AdapterInformation.h"
 #include "Renderer_BufferObject.h"
 #include "Renderer_IRenderer.h"

@@ -12,9 +12,9 @@
 //   then three multiply-adds that it may or may not fuse (the first may fuse
 //   either product). A fused and an unfused step give the same float when
 //   the products involved are exact or the sum before it is zero (a zero
-//   coefficient makes both so). Matrices whose
-//   rows need more than that are checked vertex by vertex, and an item that
-//   could round differently is drawn on its own.
+//   coefficient makes both so). Rows that need more than that are checked
+//   vertex by vertex, and an item that could round differently is drawn on
+//   its own.
 // The texture matrix is applied the same way to (s, t, 0, 1).
 #include "Internal_OGLRendererBatch.h"
 

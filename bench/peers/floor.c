@@ -7,7 +7,8 @@
  * with a single glDrawArrays, under the fragment states of the engine's
  * sprite effect (texture modulate, linear filtering, alpha test, blending,
  * depth test without writes).
- * Usage: SPRITES=N FRAMES=F peer_floor; prints "floor N <ms a frame>". */
+ * Usage: SPRITES=N FRAMES=F peer_floor; prints "floor N <ms a frame> <CPU ms
+ * a frame, every thread>" over F frames after one untimed frame. */
 #include <GL/gl.h>
 #include <SDL.h>
 
@@ -142,18 +143,26 @@ int main(void) {
     glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), &vertices[0].u);
 
     double start = 0.0;
+    clock_t cpuStart = 0;
     for (int frame = 0; frame <= frames; ++frame) {
-        if (frame == 1) start = Seconds(); /* frame 0 warms the driver up */
+        if (frame == 1) { /* frame 0 warms the driver up */
+            start = Seconds();
+            cpuStart = clock();
+        }
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
         }
         for (int i = 0; i < count; ++i) Advance(&sprites[i], 1.0f / 60.0f);
         Fill(sprites, count, vertices);
+        /* The depth mask also masks the clear. */
+        glDepthMask(GL_TRUE);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glDepthMask(GL_FALSE);
         glDrawArrays(GL_TRIANGLES, 0, 6 * count);
         SDL_GL_SwapWindow(window);
     }
-    printf("floor %d %.3f\n", count, (Seconds() - start) * 1000.0 / frames);
+    printf("floor %d %.3f %.3f\n", count, (Seconds() - start) * 1000.0 / frames,
+           (double)(clock() - cpuStart) * 1000.0 / CLOCKS_PER_SEC / frames);
 
     free(vertices);
     free(sprites);

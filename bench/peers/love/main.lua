@@ -2,8 +2,8 @@
 -- of an eight-frame animation of 32 x 32 discs from a 128 x 64 sheet, at
 -- random whole pixels, each frame shown for four frames of 1/60 s, one
 -- love.graphics.draw per sprite (LÖVE batches draws that share a texture).
--- SPRITES=N FRAMES=F love bench/peers/love; prints "love N <ms a frame>"
--- over F frames after one untimed frame.
+-- SPRITES=N FRAMES=F love bench/peers/love; prints "love N <ms a frame> <CPU
+-- ms a frame, every thread>" over F frames after one untimed frame.
 local count = tonumber(os.getenv("SPRITES") or "1000")
 local frames = tonumber(os.getenv("FRAMES") or "200")
 local cell = 32
@@ -59,8 +59,9 @@ function love.run()
         love.graphics.present()
     end
     frame()
-    local start = love.timer.getTime()
+    local start, cpu = love.timer.getTime(), os.clock()
     for _ = 1, frames do frame() end
-    print(string.format("love %d %.3f", count, (love.timer.getTime() - start) * 1000 / frames))
+    print(string.format("love %d %.3f %.3f", count, (love.timer.getTime() - start) * 1000 / frames,
+                        (os.clock() - cpu) * 1000 / frames))
     return function() return 0 end
 end
