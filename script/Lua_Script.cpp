@@ -213,6 +213,7 @@ const char* const kPointKeys[] = {"X", "Y"};
 const char* const kColorKeys[] = {"R", "G", "B", "A"};
 // The "CreateMatrix" table's fields, row by row.
 const char* const kMatrixKeys[] = {"Ma00", "Ma01", "Ma02", "Ma10", "Ma11", "Ma12", "Ma20", "Ma21", "Ma22"};
+const char* const kSizeKeys[] = {"Width", "Height"};
 
 float NumberField(lua_State* state, int table, const char* key) {
     lua_getfield(state, table, key);
@@ -565,6 +566,19 @@ int32_t LuaScript::PushColor(lua_State* state, float r, float g, float b, float 
 
 int32_t LuaScript::PushMatrix3x3(lua_State* state, const float values[9]) {
     return PushRecord(state, "CreateMatrix", kMatrixKeys, values, 9);
+}
+
+int32_t LuaScript::PushSize(lua_State* state, float width, float height) {
+    const float values[] = {width, height};
+    return PushRecord(state, "CreateSize", kSizeKeys, values, 2);
+}
+
+Math::Vector2D LuaScript::ReadSize(lua_State* state, int index) {
+    index = Script::AbsoluteIndex(state, index);
+    if (!lua_istable(state, index)) return Math::Vector2D();
+    float width = NumberField(state, index, kSizeKeys[0]);
+    float height = NumberField(state, index, kSizeKeys[1]);
+    return Math::Vector2D(width, height);
 }
 
 // Scripts reach scripts and other objects without a table of their own as "Object".

@@ -104,6 +104,11 @@ public:
     // A "CreateMatrix" table with "Ma00" .. "Ma22" set from nine values, row
     // by row.
     static int32_t PushMatrix3x3(lua_State* state, const float values[9]);
+    // Sizes: a table with the number fields "Width" and "Height", made by the
+    // script global "CreateSize"; read as x = width, y = height, a value that
+    // is not a table as (0, 0).
+    static int32_t PushSize(lua_State* state, float width, float height);
+    static Math::Vector2D ReadSize(lua_State* state, int index);
 
 private:
     friend class LuaScriptEngine;

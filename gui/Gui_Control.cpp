@@ -1,0 +1,551 @@
+#include "Gui_Control.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Core_ClassRegistry.h"
+#include "Core_File.h"
+#include "Gui_RadioButton.h"
+#include "Gui_Folders.h"
+#include "Gui_Graphics.h"
+#include "Gui_HUD.h"
+#include "Lua_MethodTable.h"
+
+namespace GUI {
+
+CORE_REGISTER_CLASS("GUI::Control", CreateControl)
+
+Control* CreateControl() { return new (CORE_HERE) Control(Math::Vector2D(), Math::Vector2D(64.0f, 64.0f)); }
+
+Control::Control(const Math::Vector2D& position, const Math::Vector2D& size)
+    : position_(position),
+      cursor_(MakeGuiCursor(kArrowCursor)),
+      textContext_(new (CORE_HERE) Engine::StringRenderContext()),
+      width_(size.x),
+      height_(size.y) {
+    Layout();
+    updateOrder_ = 0.0f;
+}
+
+Control::~Control() {
+    if (HUD* hud = HUD::GetInstance()) {
+        if (registered_)
+            hud->ForgetControl(this);
+        else
+            hud->ClearPointers(this);
+    }
+    // Children that outlive this control (held elsewhere) lose their parent.
+    for (auto* list : {&children_, &tabOrder_, &pendingRemovals_})
+        for (const auto& child : *list)
+            if (child && child->parent_ == this) child->parent_ = nullptr;
+}
+
+void Control::PushToScript(lua_State* state) { Core::PushUserdata(state, this, "Control"); }
+
+bool Control::IsHUDLoading() {
+    HUD* hud = HUD::GetInstance();
+    return hud && hud->IsLoading();
+}
+
+Core::Ref<Engine::BitmapFont> Control::LoadFontByName(const std::string& name) {
+    if (name.empty()) return Core::Ref<Engine::BitmapFont>();
+    const std::string path = RebuildStoredPath(GetFontPath(name), "Fonts");
+    return path.empty() ? Core::Ref<Engine::BitmapFont>() : Engine::BitmapFont::Get(path);
+}
+
+// ---------------------------------------------------------------- layout
+
+Math::Vector2D Control::GetAbsolutePosition() const {
+    if (!parent_) return position_;
+    return parent_->GetAbsolutePosition().Add(parent_->GetClientOffset()).Add(position_);
+}
+
+void Control::SetPosition(const Math::Vector2D& position) {
+    position_ = position;
+    for (std::size_t i = 0; i < children_.size(); ++i) Core::Ref<Control>(children_[i])->UpdatePosition();
+    const Math::Vector2D absolute = GetAbsolutePosition();
+    rectangle_ = NRectangle(absolute.x, absolute.y, width_, height_);
+    UpdateClientRectangle();
+    UpdateClipRectangles();
+    for (std::size_t i = 0; i < children_.size(); ++i) Core::Ref<Control>(children_[i])->Layout();
+}
+
+void Control::UpdatePosition() { SetPosition(position_); }
+
+void Control::Layout() {
+    const Math::Vector2D absolute = GetAbsolutePosition();
+    rectangle_ = NRectangle(absolute.x, absolute.y, width_, height_);
+    UpdateClientRectangle();
+    UpdateClipRectangles();
+    for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->Layout();
+}
+
+void Control::UpdateClipRectangles() {
+    clipRectangle_ = rectangle_;
+    clientClipRectangle_ = clientRectangle_;
+    if (clipMode_ == ClipNone || !parent_) return;
+    const NRectangle& limit =
+        clipMode_ == ClipByParentClient ? parent_->clientClipRectangle_ : parent_->clipRectangle_;
+    NRectangle out;
+    clipRectangle_ = NRectangle::Intersect(out, rectangle_, limit) ? out : NRectangle();
+    clientClipRectangle_ = NRectangle::Intersect(out, clientRectangle_, limit) ? out : NRectangle();
+}
+
+NRectangle Control::GetParentClipRectangle() const {
+    if (!parent_) return GetScreenRectangle();
+    return clipMode_ == ClipByParentClient ? parent_->clientClipRectangle_ : parent_->clipRectangle_;
+}
+
+bool Control::IsMouseInside() const {
+    if (!GetVisible()) return false;
+    NRectangle test(rectangle_.x, rectangle_.y, width_, height_);
+    const Math::Vector2D absolute = GetAbsolutePosition();
+    test.x = absolute.x;
+    test.y = absolute.y;
+    if (clipMode_ != ClipNone && parent_) {
+        NRectangle out;
+        const NRectangle& limit =
+            clipMode_ == ClipByParentClient ? parent_->clientClipRectangle_ : parent_->clipRectangle_;
+        if (!NRectangle::Intersect(out, test, limit)) return false;
+        test = out;
+    }
+    const Math::Vector2D mouse = GUI::GetMousePosition();
+    return test.IsInside(mouse.x, mouse.y);
+}
+
+// ---------------------------------------------------------------- size, skin, font, text
+
+void Control::SetControlSize(const Math::Vector2D& size) {
+    width_ = size.x;
+    height_ = size.y;
+    OnSizeChanged();
+}
+
+void Control::SetWidth(float width) {
+    width_ = width;
+    OnSizeChanged();
+}
+
+void Control::SetHeight(float height) {
+    height_ = height;
+    OnSizeChanged();
+}
+
+void Control::SetSkin(const std::string& name) {
+    if (name == skinName_) return;
+    skinName_ = name;
+    ReloadSkin();
+}
+
+void Control::SetFont(const std::string& name) {
+    if (name == fontName_) return;
+    fontName_ = name;
+    font_ = LoadFontByName(name);
+    RebuildText();
+}
+
+// ---------------------------------------------------------------- effective states
+
+bool Control::GetVisible() const {
+    for (const Control* c = this; c; c = c->parent_)
+        if (!c->visible_) return false;
+    return true;
+}
+
+bool Control::GetEnabled() const {
+    for (const Control* c = this; c; c = c->parent_)
+        if (!c->enabled_) return false;
+    return true;
+}
+
+float Control::GetOpacity() const {
+    if (!parent_) return opacity_;
+    const float parentOpacity = parent_->GetOpacity();
+    return parentOpacity >= 1.0f ? opacity_ : opacity_ * parentOpacity;
+}
+
+void Control::SetOpacity(float opacity) {
+    if (std::isnan(opacity)) return;
+    opacity_ = std::clamp(opacity, 0.0f, 1.0f);
+    OnOpacityChangedTree();
+}
+
+void Control::OnOpacityChangedTree() {
+    OnOpacityChanged();
+    for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->OnOpacityChangedTree();
+}
+
+void Control::OnEnabledChangedTree() {
+    OnEnabledChanged();
+    for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->OnEnabledChangedTree();
+}
+
+void Control::SetVisible(bool visible) {
+    visible_ = visible;
+    if (parent_ && focused_ && GetEnabled() && parent_->GetEnabled()) {
+        if (parent_->SelectNextFocusable()) parent_->ApplyFocus();
+    }
+}
+
+void Control::SetEnabled(bool enabled) {
+    enabled_ = enabled;
+    if (parent_ && focused_ && (!enabled || !parent_->GetEnabled())) {
+        if (parent_->SelectNextFocusable()) parent_->ApplyFocus();
+    }
+    OnEnabledChangedTree();
+}
+
+// ---------------------------------------------------------------- focus
+
+void Control::Focus() {
+    if (!GetEnabled()) return;
+    focused_ = true;
+    if (HUD* hud = HUD::GetInstance()) hud->SetFocused(this);
+}
+
+void Control::Unfocus() {
+    if (!GetEnabled()) return;
+    focused_ = false;
+    HUD* hud = HUD::GetInstance();
+    if (hud && hud->GetFocused() == this) hud->SetFocused(nullptr);
+}
+
+void Control::FocusNext() {
+    if (SelectNextFocusable()) ApplyFocus();
+}
+
+bool Control::SelectNextFocusable() {
+    const int32_t count = static_cast<int32_t>(tabOrder_.size());
+    bool any = false;
+    for (const auto& entry : tabOrder_) any = any || entry->IsFocusable();
+    if (!any) return false;
+    previousFocusIndex_ = focusIndex_;
+    // From -1 the first step gives 0; a stale index past the end restarts.
+    int32_t index = focusIndex_ < -1 || focusIndex_ >= count ? -1 : focusIndex_;
+    do {
+        index = (index + 1) % count;
+    } while (!tabOrder_[static_cast<std::size_t>(index)]->IsFocusable());
+    focusIndex_ = index;
+    return focusIndex_ != previousFocusIndex_;
+}
+
+bool Control::SetFocusIndex(int32_t index) {
+    if (index == focusIndex_ || tabOrder_.empty() || index < 0 || index >= static_cast<int32_t>(tabOrder_.size()))
+        return false;
+    if (!tabOrder_[static_cast<std::size_t>(index)]->IsFocusable()) return false;
+    previousFocusIndex_ = focusIndex_;
+    focusIndex_ = index;
+    return true;
+}
+
+void Control::ApplyFocus() {
+    const int32_t count = static_cast<int32_t>(tabOrder_.size());
+    if (focusIndex_ < 0 || focusIndex_ >= count) return;
+    Core::Ref<Control> current = tabOrder_[static_cast<std::size_t>(focusIndex_)];
+    if (!current->IsFocusable()) return;
+    if (previousFocusIndex_ != focusIndex_ && previousFocusIndex_ >= 0 && previousFocusIndex_ < count)
+        Core::Ref<Control>(tabOrder_[static_cast<std::size_t>(previousFocusIndex_)])->Unfocus();
+    current->Focus();
+}
+
+void Control::FocusFirst() {
+    for (std::size_t i = 0; i < tabOrder_.size(); ++i) {
+        if (tabOrder_[i]->IsFocusable()) {
+            focusIndex_ = previousFocusIndex_ = static_cast<int32_t>(i);
+            Core::Ref<Control>(tabOrder_[i])->Focus();
+            return;
+        }
+    }
+}
+
+Control* Control::GetFocusedEntry() const {
+    if (focusIndex_ < 0 || focusIndex_ >= static_cast<int32_t>(tabOrder_.size())) return nullptr;
+    return tabOrder_[static_cast<std::size_t>(focusIndex_)].Get();
+}
+
+void Control::SortTabOrder() { SortTabOrderKeeping(GetFocusedEntry()); }
+
+void Control::SortTabOrderKeeping(Control* focused) {
+    std::stable_sort(tabOrder_.begin(), tabOrder_.end(), [](const Core::Ref<Control>& a, const Core::Ref<Control>& b) {
+        return a->tabIndex_ < b->tabIndex_;
+    });
+    int32_t place = -1;
+    for (std::size_t i = 0; i < tabOrder_.size(); ++i) {
+        tabOrder_[i]->tabIndex_ = static_cast<int32_t>(i);
+        if (focused && tabOrder_[i].Get() == focused) place = static_cast<int32_t>(i);
+    }
+    // The indices follow the focused entry to its new place.
+    focusIndex_ = previousFocusIndex_ = place;
+}
+
+void Control::SetTabStop(bool tabStop) {
+    if (tabStop == tabStop_) return;
+    tabStop_ = tabStop;
+    if (!parent_) return;
+    Control* focused = parent_->GetFocusedEntry();
+    auto& order = parent_->tabOrder_;
+    if (tabStop) {
+        order.emplace_back(this);
+    } else {
+        auto it = std::find_if(order.begin(), order.end(), [this](const Core::Ref<Control>& c) { return c.Get() == this; });
+        if (it != order.end()) order.erase(it);
+    }
+    parent_->SortTabOrderKeeping(focused);
+}
+
+// ---------------------------------------------------------------- tree
+
+Control* Control::GetTopLevel() {
+    Control* c = this;
+    while (c->parent_) c = c->parent_;
+    return c;
+}
+
+bool Control::IsAncestorOf(const Control* control) const {
+    for (const Control* c = control ? control->parent_ : nullptr; c; c = c->parent_)
+        if (c == this) return true;
+    return false;
+}
+
+void Control::AddControl(Control* control) {
+    if (!control || control == this || control->IsAncestorOf(this)) return;
+    Core::Ref<Control> child(control);
+    control->parent_ = this;
+    children_.push_back(child);
+    if (control->tabStop_) tabOrder_.push_back(child);
+    SortTabOrder();
+    control->UpdatePosition();
+    lastAdded_ = control;
+    if (HUD* hud = HUD::GetInstance()) hud->RegisterControl(control);
+}
+
+Control* Control::GetControl(int32_t index) const {
+    if (index < 0 || index >= static_cast<int32_t>(children_.size())) return nullptr;
+    return children_[static_cast<std::size_t>(index)].Get();
+}
+
+Control* Control::FindControl(const std::string& name) const {
+    for (const auto& child : children_)
+        if (child->name_ == name) return child.Get();
+    return nullptr;
+}
+
+void Control::Destroy() {
+    if (HUD* hud = HUD::GetInstance()) hud->RequestDestroy(this);
+}
+
+void Control::ProcessRemovals() {
+    if (pendingRemovals_.empty()) return;
+    std::vector<Core::Ref<Control>> removals;
+    removals.swap(pendingRemovals_);
+    HUD* hud = HUD::GetInstance();
+    for (const auto& removal : removals) {
+        Control* control = removal.Get();
+        if (!control || control == this) continue;
+        Control* focused = GetFocusedEntry();
+        auto child = std::find(children_.begin(), children_.end(), removal);
+        if (child != children_.end()) children_.erase(child);
+        auto entry = std::find(tabOrder_.begin(), tabOrder_.end(), removal);
+        if (entry != tabOrder_.end()) tabOrder_.erase(entry);
+        SortTabOrderKeeping(focused);
+        if (selectedChild_ == control) selectedChild_ = nullptr;
+        if (lastAdded_ == control) lastAdded_ = nullptr;
+        if (hud) hud->ForgetControl(control);
+    }
+}
+
+void Control::InitRadioGroup() {
+    RadioButton* first = nullptr;
+    for (const auto& child : children_) {
+        auto* radio = dynamic_cast<RadioButton*>(child.Get());
+        if (!radio) continue;
+        if (radio->GetChecked()) return;
+        if (!first && radio->GetEnabled() && GetEnabled()) first = radio;
+    }
+    if (first) first->SetChecked(true);
+}
+
+void Control::Select() {
+    if (!IsFocusable()) return;
+    if (HUD* hud = HUD::GetInstance()) hud->SetSelected(this);
+    if (parent_) parent_->selectedChild_ = this;
+}
+
+void Control::RestoreSelection() {
+    if (!selectedChild_) return;
+    const bool stillChild = std::any_of(children_.begin(), children_.end(),
+                                        [this](const Core::Ref<Control>& child) { return child.Get() == selectedChild_; });
+    if (!stillChild) {
+        selectedChild_ = nullptr;
+        return;
+    }
+    if (selectedChild_->IsFocusable()) {
+        if (HUD* hud = HUD::GetInstance()) hud->SetSelected(selectedChild_);
+        if (selectedChild_->parent_) selectedChild_->parent_->selectedChild_ = selectedChild_;
+    }
+}
+
+bool Control::IsBlocked() const {
+    HUD* hud = HUD::GetInstance();
+    if (!hud || !hud->GetModalControl()) return false;
+    const Control* top = this;
+    while (top->parent_) top = top->parent_;
+    return top != hud->GetModalControl();
+}
+
+// ---------------------------------------------------------------- frame
+
+void Control::StampUpdateOrder() { updateOrder_ = HUD::UpdateCounter(); }
+
+void Control::ResetUpdateOrder() {
+    updateOrder_ = 0.0f;
+    for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->ResetUpdateOrder();
+}
+
+void Control::UpdateTree(float dt) {
+    HUD::UpdateCounter() += 1.0f;
+    StampUpdateOrder();
+    ProcessRemovals();
+    if (firstUpdate_) {
+        FocusFirst();
+        InitRadioGroup();
+        firstUpdate_ = false;
+    }
+    HandleInput(dt);
+    previousMousePosition_ = mousePosition_;
+    Update(dt);
+    // Children added by an event of this walk wait for the next frame; each
+    // child is held while it runs.
+    const std::size_t count = children_.size();
+    for (std::size_t i = 0; i < count && i < children_.size(); ++i) {
+        Core::Ref<Control> child = children_[i];
+        child->UpdateTree(dt);
+    }
+    Draw(dt);
+}
+
+// ---------------------------------------------------------------- persistence
+
+namespace {
+
+void WriteControls(Core::File& file, const std::vector<Core::Ref<Control>>& list) {
+    file.WriteInt32(static_cast<int32_t>(list.size()));
+    for (const auto& control : list) file.WriteObject(control.Get());
+}
+
+// A counted list of control references; entries of another class are dropped.
+void ReadControls(Core::File& file, std::vector<Core::Ref<Control>>& list) {
+    list.clear();
+    int32_t count = 0;
+    if (!file.ReadCount(count, 1)) return;
+    for (int32_t i = 0; i < count && !file.HasFailed(); ++i) {
+        Core::Ref<Control> control;
+        Core::ReadCountedReference(file, control);
+        if (control) list.push_back(control);
+    }
+}
+
+void WriteColor(Core::File& file, const Renderer::Color& c) {
+    for (float v : {c.r, c.g, c.b, c.a}) file.WriteFloat(v);
+}
+
+Renderer::Color ReadColor(Core::File& file) {
+    Renderer::Color c;
+    c.r = file.ReadFloat();
+    c.g = file.ReadFloat();
+    c.b = file.ReadFloat();
+    c.a = file.ReadFloat();
+    return c;
+}
+
+void WriteVector(Core::File& file, const Math::Vector2D& v) {
+    file.WriteFloat(v.x);
+    file.WriteFloat(v.y);
+}
+
+Math::Vector2D ReadVector(Core::File& file) {
+    const float x = file.ReadFloat();
+    return Math::Vector2D(x, file.ReadFloat());
+}
+
+}  // namespace
+
+void Control::Save(Core::File& file) {
+    WriteVector(file, position_);
+    for (const NRectangle* r : {&rectangle_, &clientRectangle_, &clipRectangle_, &clientClipRectangle_})
+        r->Write(file);
+    WriteControls(file, children_);
+    WriteControls(file, pendingRemovals_);
+    file.WriteObject(parent_);
+    file.WriteObject(lastAdded_);
+    file.WriteObject(selectedChild_);
+    Core::WriteString(file, name_);
+    file.WriteObject(cursor_.Get());
+    WriteColor(file, modulationColor_);
+    WriteColor(file, textModulationColor_);
+    file.WriteFloat(opacity_);
+    for (bool b : {visible_, enabled_, tabStop_, focused_, firstUpdate_}) file.WriteBool(b);
+    file.WriteInt32(tabIndex_);
+    Core::WriteString(file, text_);
+    Core::WriteString(file, fontName_);
+    Core::WriteString(file, skinName_);
+    file.WriteFloat(updateOrder_);
+    file.WriteInt32(clipMode_);
+    file.WriteInt32(focusIndex_);
+    file.WriteInt32(previousFocusIndex_);
+    file.WriteObject(userData_);
+    WriteControls(file, tabOrder_);
+    file.WriteFloat(width_);
+    file.WriteFloat(height_);
+    WriteVector(file, previousMousePosition_);
+    for (bool b : {mouseInside_, pressedInside_, forwardFocus_, awaitingSecondClick_}) file.WriteBool(b);
+    file.WriteFloat(doubleClickMinimum_);
+    file.WriteFloat(doubleClickMaximum_);
+    file.WriteFloat(clickTimer_);
+    file.WriteBool(clickOnEnter_);
+    file.WriteBool(mouseOver_);
+    WriteVector(file, mousePosition_);
+    file.WriteObject(reservedReference_.Get());
+}
+
+void Control::Load(Core::File& file) {
+    position_ = ReadVector(file);
+    for (NRectangle* r : {&rectangle_, &clientRectangle_, &clipRectangle_, &clientClipRectangle_}) r->Read(file);
+    ReadControls(file, children_);
+    ReadControls(file, pendingRemovals_);
+    parent_ = dynamic_cast<Control*>(file.ReadObject());
+    lastAdded_ = dynamic_cast<Control*>(file.ReadObject());
+    selectedChild_ = dynamic_cast<Control*>(file.ReadObject());
+    Core::ReadString(file, name_);
+    Core::ReadCountedReference(file, cursor_);
+    modulationColor_ = ReadColor(file);
+    textModulationColor_ = ReadColor(file);
+    opacity_ = file.ReadFloat();
+    for (bool* b : {&visible_, &enabled_, &tabStop_, &focused_, &firstUpdate_}) *b = file.ReadBool();
+    tabIndex_ = file.ReadInt32();
+    Core::ReadString(file, text_);
+    Core::ReadString(file, fontName_);
+    Core::ReadString(file, skinName_);
+    updateOrder_ = file.ReadFloat();
+    clipMode_ = file.ReadInt32();
+    focusIndex_ = file.ReadInt32();
+    previousFocusIndex_ = file.ReadInt32();
+    userData_ = file.ReadObject();
+    ReadControls(file, tabOrder_);
+    width_ = file.ReadFloat();
+    height_ = file.ReadFloat();
+    previousMousePosition_ = ReadVector(file);
+    for (bool* b : {&mouseInside_, &pressedInside_, &forwardFocus_, &awaitingSecondClick_}) *b = file.ReadBool();
+    doubleClickMinimum_ = file.ReadFloat();
+    doubleClickMaximum_ = file.ReadFloat();
+    clickTimer_ = file.ReadFloat();
+    clickOnEnter_ = file.ReadBool();
+    mouseOver_ = file.ReadBool();
+    mousePosition_ = ReadVector(file);
+    Core::ReadCountedReference(file, reservedReference_);
+    if (!std::isfinite(opacity_)) opacity_ = 1.0f;
+    opacity_ = std::clamp(opacity_, 0.0f, 1.0f);
+    font_ = LoadFontByName(fontName_);
+}
+
+}  // namespace GUI

@@ -1,0 +1,370 @@
+#include "Gui_HUD.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "Core_File.h"
+#include "Gui_Folders.h"
+#include "Gui_Form.h"
+#include "Internal_Mouse.h"
+#include "Internal_RenderQueue.h"
+
+namespace GUI {
+
+namespace {
+
+HUD* g_hud = nullptr;
+float g_updateCounter = 0.0f;
+
+// Moves the system cursor's display count to shown or hidden.
+void SetSystemCursor(bool show) {
+    if (Input::Mouse* mouse = Input::Mouse::GetInstance()) mouse->ShowCursor(show);
+}
+
+template <class T>
+void EraseAll(std::vector<T>& list, const Control* control) {
+    list.erase(std::remove_if(list.begin(), list.end(), [control](const T& c) { return &*c == control; }), list.end());
+}
+
+bool Contains(const std::vector<Core::Ref<Control>>& list, const Control* control) {
+    return std::any_of(list.begin(), list.end(), [control](const Core::Ref<Control>& c) { return c.Get() == control; });
+}
+
+}  // namespace
+
+float& HUD::UpdateCounter() { return g_updateCounter; }
+
+HUD* HUD::GetInstance() { return g_hud; }
+
+HUD::HUD() {
+    graphics_ = std::make_unique<GraphicElement>();
+    cursorManager_ = new (CORE_HERE) CursorManager();
+    g_hud = this;
+    SetGraphicElement(graphics_.get());
+    cursorVisible_ = true;
+    SetSystemCursor(false);
+    defaultCursor_ = MakeGuiCursor(kArrowCursor);
+}
+
+HUD::~HUD() {
+    // The controls released here forget themselves in this HUD.
+    Clear();
+    defaultCursor_.Reset();
+    cursorManager_.Reset();
+    if (GUI::GetGraphicElement() == graphics_.get()) SetGraphicElement(nullptr);
+    graphics_.reset();
+    if (g_hud == this) g_hud = nullptr;
+}
+
+void HUD::PushToScript(lua_State* state) { Core::PushUserdata(state, this, "HUD"); }
+
+void HUD::ShowSystemCursor(bool show) { SetSystemCursor(show); }
+
+// ---------------------------------------------------------------- forms and controls
+
+void HUD::AddForm(Form* form) {
+    if (!form) return;
+    forms_.emplace_back(form);
+    RegisterControl(form);
+    form->OnAddedToHUD();
+    Activate(form);
+}
+
+void HUD::RegisterControl(Control* control) {
+    if (!control) return;
+    allControls_.push_back(control);
+    control->registered_ = true;
+}
+
+void HUD::ForgetControl(Control* control) {
+    EraseAll(allControls_, control);
+    control->registered_ = false;
+    ClearPointers(control);
+}
+
+void HUD::ClearPointers(Control* control) {
+    for (Control** pointer : {&activeForm_, &selected_, &focused_, &captured_, &hovered_, &frontRequest_, &modal_})
+        if (*pointer == control) *pointer = nullptr;
+}
+
+void HUD::RemoveForm(Control* control) {
+    pendingFormRemovals_.emplace_back(control);
+    ForgetControl(control);
+}
+
+void HUD::RequestDestroy(Control* control) {
+    if (control && !control->destroyed_) pendingDestructions_.emplace_back(control);
+}
+
+Form* HUD::FindForm(const std::string& name) const {
+    for (const auto& form : forms_)
+        if (form->GetName() == name) return dynamic_cast<Form*>(form.Get());
+    return nullptr;
+}
+
+void HUD::Activate(Control* control) {
+    if (!control) return;
+    Control* top = control->GetTopLevel();
+    if (top == activeForm_) return;
+    const bool anyShown = std::any_of(allControls_.begin(), allControls_.end(), [](const Control* c) {
+        return !c->GetParent() && c->GetEnabled() && c->GetVisible();
+    });
+    if (anyShown) frontRequest_ = top;
+    if (activeForm_) activeForm_->Unfocus();
+    activeForm_ = top;
+    top->Focus();
+}
+
+void HUD::SetModalState(Form* form) {
+    frontRequest_ = form;
+    activeForm_ = form;
+    modal_ = form;
+}
+
+Form* HUD::GetModal() const { return static_cast<Form*>(modal_); }
+
+void HUD::RequestModalBlink() {
+    Form* modal = GetModal();
+    if (modal && activeForm_ == modal_ && !modal->IsBlinking()) modal->StartBlink();
+}
+
+// ---------------------------------------------------------------- frame
+
+void HUD::Update(float dt) {
+    // 1. The system cursor shows while the mouse is outside the window.
+    Input::Mouse* mouse = Input::Mouse::GetInstance();
+    const bool outside = mouse && !mouse->IsInWindow();
+    if (outside != systemCursorShown_) {
+        systemCursorShown_ = outside;
+        ShowSystemCursor(outside);
+    }
+
+    // 2. Forms removed last frame leave.
+    std::vector<Core::Ref<Control>> removals;
+    removals.swap(pendingFormRemovals_);
+    for (const auto& removal : removals) EraseAll(forms_, removal.Get());
+
+    // 3. - 5.
+    g_updateCounter = 0.0f;
+    // A front request names a form of the list; any other control is left
+    // alone (and not taken into a reference it may not have).
+    if (frontRequest_ && Contains(forms_, frontRequest_)) {
+        Core::Ref<Control> front(frontRequest_);
+        EraseAll(forms_, front.Get());
+        forms_.push_back(front);
+    }
+    frontRequest_ = nullptr;
+    for (const auto& form : forms_) form->ResetUpdateOrder();
+
+    // 6. Forms added by an event of this walk start next frame; each form is
+    //    held while it runs.
+    const std::size_t count = forms_.size();
+    for (std::size_t i = 0; i < count && i < forms_.size(); ++i) {
+        Core::Ref<Control> form = forms_[i];
+        form->UpdateTree(dt);
+        form->HUDUpdate(dt);
+    }
+
+    // 7. - 11.
+    for (std::size_t i = 0; i < forms_.size(); ++i) forms_[i]->Layout();
+    cursorManager_->Draw(dt);
+    hovered_ = HitTest();
+    if (!hovered_) cursorManager_->SetCursor(cursorVisible_ ? defaultCursor_ : Core::Ref<Cursor>());
+    const bool anyHeld = mouse && (mouse->IsPressed(0) || mouse->IsPressed(1) || mouse->IsPressed(2));
+    if (!anyHeld)
+        captured_ = nullptr;
+    else if (!captured_)
+        captured_ = hovered_;
+
+    // 12. Deferred destructions.
+    std::vector<Core::Ref<Control>> destructions;
+    destructions.swap(pendingDestructions_);
+    for (const auto& control : destructions) DestroyNow(control.Get());
+}
+
+Control* HUD::HitTest() const {
+    Control* best = nullptr;
+    for (Control* control : allControls_) {
+        if (best && control->GetUpdateOrder() <= best->GetUpdateOrder()) continue;
+        if (control->GetEnabled() && control->IsMouseInside()) best = control;
+    }
+    return best;
+}
+
+void HUD::Draw() {
+    if (Engine::RenderQueue* queue = Engine::RenderQueue::GetInstance()) queue->RenderScreenObjects();
+}
+
+void HUD::DetachFromHUD(Control* control) {
+    control->destroyed_ = true;
+    for (std::size_t i = 0; i < control->children_.size(); ++i) DetachFromHUD(control->children_[i].Get());
+    ForgetControl(control);
+    control->selectedChild_ = nullptr;
+    control->lastAdded_ = nullptr;
+    std::vector<Core::Ref<Control>> children;
+    children.swap(control->children_);
+}
+
+void HUD::DestroyNow(Control* control) {
+    // A control detached with an ancestor earlier in this pass is gone already.
+    if (!control || control->destroyed_) return;
+    Core::Ref<Control> keep(control);
+    DetachFromHUD(control);
+    if (Control* parent = control->GetParent()) {
+        parent->pendingRemovals_.push_back(keep);
+        ClearPointers(control);
+    } else {
+        RemoveForm(control);
+    }
+    ClearPointers(control);
+}
+
+void HUD::Clear() {
+    for (Control* control : allControls_) control->registered_ = false;
+    allControls_.clear();
+    // Released only once every list and pointer is empty.
+    std::vector<Core::Ref<Control>> forms, removals, destructions;
+    forms.swap(forms_);
+    removals.swap(pendingFormRemovals_);
+    destructions.swap(pendingDestructions_);
+    activeForm_ = selected_ = focused_ = captured_ = hovered_ = frontRequest_ = nullptr;
+    modal_ = nullptr;
+    systemCursorShown_ = false;
+    ShowSystemCursor(false);
+    if (Engine::RenderQueue* queue = Engine::RenderQueue::GetInstance()) queue->ClearScreenObjects();
+    loading_ = false;
+}
+
+// ---------------------------------------------------------------- persistence
+
+namespace {
+
+void WriteList(Core::File& file, const std::vector<Core::Ref<Control>>& list) {
+    file.WriteInt32(static_cast<int32_t>(list.size()));
+    for (const auto& control : list) file.WriteObject(control.Get());
+}
+
+}  // namespace
+
+void HUD::Save(Core::File& file) {
+    WriteList(file, forms_);
+    WriteList(file, pendingFormRemovals_);
+    file.WriteInt32(static_cast<int32_t>(allControls_.size()));
+    for (Control* control : allControls_) file.WriteObject(control);
+    WriteList(file, pendingDestructions_);
+    file.WriteObject(defaultCursor_.Get());
+    for (Control* pointer : {activeForm_, selected_, focused_, captured_, hovered_, frontRequest_, modal_})
+        file.WriteObject(pointer);
+    file.WriteBool(cursorVisible_);
+    file.WriteBool(systemCursorShown_);
+    file.WriteFloat(g_updateCounter);
+    graphics_->Save(file);
+    cursorManager_->Save(file);
+    const Math::Vector2D mouse = GetMousePosition();
+    file.WriteFloat(mouse.x);
+    file.WriteFloat(mouse.y);
+}
+
+namespace {
+
+// A counted list of plain control references. Objects the stream made are
+// alive while it is; the tree check below keeps only those the tree holds.
+std::vector<Control*> ReadPlainList(Core::File& file) {
+    std::vector<Control*> list;
+    int32_t count = 0;
+    if (!file.ReadCount(count, 1)) return list;
+    for (int32_t i = 0; i < count && !file.HasFailed(); ++i) list.push_back(dynamic_cast<Control*>(file.ReadObject()));
+    return list;
+}
+
+std::vector<Core::Ref<Control>> ReadRefList(Core::File& file) {
+    std::vector<Core::Ref<Control>> list;
+    int32_t count = 0;
+    if (!file.ReadCount(count, 1)) return list;
+    for (int32_t i = 0; i < count && !file.HasFailed(); ++i) {
+        Core::Ref<Control> control;
+        Core::ReadCountedReference(file, control);
+        if (control) list.push_back(control);
+    }
+    return list;
+}
+
+Control* ReadPointer(Core::File& file) { return dynamic_cast<Control*>(file.ReadObject()); }
+
+}  // namespace
+
+void HUD::Load(Core::File& file) {
+    loading_ = true;
+    for (auto& form : ReadRefList(file)) forms_.push_back(form);
+    for (auto& removal : ReadRefList(file)) pendingFormRemovals_.push_back(removal);
+    const std::vector<Control*> all = ReadPlainList(file);
+    const std::vector<Control*> destructions = ReadPlainList(file);
+    Core::Ref<Cursor> cursor;
+    Core::ReadCountedReference(file, cursor);
+    if (cursor) defaultCursor_ = cursor;
+    Control** pointers[] = {&activeForm_, &selected_, &focused_, &captured_, &hovered_, &frontRequest_};
+    for (Control** pointer : pointers) *pointer = ReadPointer(file);
+    Form* modal = dynamic_cast<Form*>(ReadPointer(file));
+    modal_ = modal;
+    cursorVisible_ = file.ReadBool();
+    systemCursorShown_ = file.ReadBool();
+    g_updateCounter = file.ReadFloat();
+    graphics_->Load(file);
+    cursorManager_->Load(file);
+    Math::Vector2D mouse;
+    mouse.x = file.ReadFloat();
+    mouse.y = file.ReadFloat();
+
+    if (file.HasFailed()) {
+        Clear();
+        return;
+    }
+
+    // Only controls of the loaded tree may be named by plain pointers.
+    std::unordered_set<const Control*> tree;
+    std::vector<Core::Ref<Control>> forms;
+    forms.swap(forms_);
+    for (auto& form : forms) {
+        if (tree.count(form.Get())) continue;
+        form->parent_ = nullptr;
+        AdoptLoadedTree(form.Get(), tree, 0);
+        forms_.push_back(form);
+    }
+    for (Control* control : all) {
+        if (control && tree.count(control) && !control->registered_) RegisterControl(control);
+    }
+    for (Control* control : destructions)
+        if (control && tree.count(control)) pendingDestructions_.emplace_back(control);
+    for (Control** pointer : pointers)
+        if (!tree.count(*pointer)) *pointer = nullptr;
+    if (!tree.count(modal_)) modal_ = nullptr;
+
+    SetMousePosition(mouse);
+    loading_ = false;
+}
+
+void HUD::AdoptLoadedTree(Control* control, std::unordered_set<const Control*>& tree, int depth) {
+    tree.insert(control);
+    std::vector<Core::Ref<Control>> children;
+    children.swap(control->children_);
+    for (auto& child : children) {
+        // Each control has one place in the tree, and the tree stays shallow
+        // enough for the updates' recursion.
+        if (tree.count(child.Get()) || depth + 1 >= Core::File::kMaxObjectDepth) continue;
+        child->parent_ = control;
+        control->children_.push_back(child);
+        AdoptLoadedTree(child.Get(), tree, depth + 1);
+    }
+    auto isChild = [control](const Control* c) { return c && Contains(control->children_, c); };
+    if (!isChild(control->lastAdded_)) control->lastAdded_ = nullptr;
+    if (!isChild(control->selectedChild_)) control->selectedChild_ = nullptr;
+    std::vector<Core::Ref<Control>> order;
+    order.swap(control->tabOrder_);
+    for (auto& entry : order)
+        if (isChild(entry.Get()) && !Contains(control->tabOrder_, entry.Get())) control->tabOrder_.push_back(entry);
+    const int32_t entries = static_cast<int32_t>(control->tabOrder_.size());
+    for (int32_t* index : {&control->focusIndex_, &control->previousFocusIndex_})
+        if (*index < -1 || *index >= entries) *index = -1;
+}
+
+}  // namespace GUI
