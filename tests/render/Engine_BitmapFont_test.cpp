@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Engine_BitmapFont.h"
+#include "GuiAssets.h"
 #include "Internal_TextureOGL.h"
 #include "PAL_System.h"
 #include "RenderTestSupport.h"
@@ -188,19 +189,16 @@ TEST_F(FontTest, MetricsOutOfBoundsLeaveTheMetricsZero) {
 
 TEST_F(FontTest, TheCacheSharesFontsByNameAndTheEmptyNameIsTheDefaultFont) {
     BitmapFont::SetCache(&cache_);
-    const std::string folder = std::string(PAL::GetExecutableDirectory()) + "/Resources/Fonts/DefaultFont";
-    ::mkdir((std::string(PAL::GetExecutableDirectory()) + "/Resources").c_str(), 0755);
-    ::mkdir((std::string(PAL::GetExecutableDirectory()) + "/Resources/Fonts").c_str(), 0755);
-    ::mkdir(folder.c_str(), 0755);
-    WriteFont(folder + "/DefaultFont", 128);
+    // The shared default font of the tests (parallel tests read it too).
+    ASSERT_TRUE(TestSupport::WriteDefaultFont());
 
     auto first = BitmapFont::Get("");
     auto second = BitmapFont::Get("");
     EXPECT_EQ(first.Get(), second.Get());
     EXPECT_EQ(first->GetName(), std::string(PAL::GetExecutableDirectory()) +
                                     "\\Resources\\Fonts\\DefaultFont\\DefaultFont");
-    EXPECT_EQ(first->GetCellSize(), 32);
-    EXPECT_EQ(first->GetTexture()->GetWidth(), 128);
+    EXPECT_EQ(first->GetCellSize(), TestSupport::kFontCell);
+    EXPECT_EQ(first->GetTexture()->GetWidth(), TestSupport::kFontCell * 10);
 
     WriteFont("font-cached", 64);
     auto named = BitmapFont::Get("font-cached");

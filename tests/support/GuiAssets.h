@@ -140,6 +140,15 @@ inline std::vector<uint8_t> DefaultFontImage() {
     return pixels;
 }
 
+// The default font (Resources/Fonts/DefaultFont), also the one the empty font
+// name loads: every test that needs the default font writes it through here,
+// so parallel tests never see two versions of it.
+inline bool WriteDefaultFont() {
+    const std::string font = GuiResourcesFolder() + "/Fonts/DefaultFont/DefaultFont";
+    return WriteFileAtomically(font + ".fbf", DefaultFontMetrics()) &&
+           WritePngAtomically(font + ".png", kFontCell * 10, kFontCell * 10, DefaultFontImage());
+}
+
 // Colours of the cursors and images.
 constexpr std::array<uint8_t, 4> kArrowCursorColor = {255, 0, 0, 255};
 constexpr std::array<uint8_t, 4> kEditCursorColor = {0, 255, 0, 255};
@@ -181,9 +190,7 @@ inline bool WriteDefaultGuiAssets() {
     ok = ok && WritePngAtomically(root + "/Cursors/Arrow.png", 32, 32, SolidImage(32, 32, kArrowCursorColor));
     ok = ok && WritePngAtomically(root + "/Cursors/EditCursor.png", 32, 32, SolidImage(32, 32, kEditCursorColor));
     ok = ok && WritePngAtomically(root + "/Cursors/Caret.png", 4, 4, SolidImage(4, 4, kCaretColor));
-    const std::string font = root + "/Fonts/DefaultFont/DefaultFont";
-    ok = ok && WriteFileAtomically(font + ".fbf", DefaultFontMetrics());
-    ok = ok && WritePngAtomically(font + ".png", kFontCell * 10, kFontCell * 10, DefaultFontImage());
+    ok = ok && WriteDefaultFont();
     written = ok;
     return ok;
 }
