@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -24,11 +25,6 @@
 
 namespace TestSupport {
 
-// RGBA pixels (rows top first) as a PNG file.
-inline bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba) {
-    return stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4) != 0;
-}
-
 // RGBA pixels (rows top first) as PNG bytes.
 inline std::vector<uint8_t> EncodePng(int width, int height, const std::vector<uint8_t>& rgba) {
     std::vector<uint8_t> out;
@@ -41,11 +37,27 @@ inline std::vector<uint8_t> EncodePng(int width, int height, const std::vector<u
     return out;
 }
 
+// Test cases run as parallel processes and several write the same fixture
+// (with the same bytes): the file is written beside its place and renamed
+// over it, so a reader never sees it half written.
+inline bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes) {
+    const std::string part = path + ".part" + std::to_string(::getpid());
+    std::FILE* f = std::fopen(part.c_str(), "wb");
+    if (!f) return false;
+    bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    ok = std::fclose(f) == 0 && ok;
+    if (ok && std::rename(part.c_str(), path.c_str()) == 0) return true;
+    std::remove(part.c_str());
+    return false;
+}
+
 inline void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr) << path;
-    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
+    ASSERT_TRUE(WriteFileAtomically(path, bytes)) << path;
+}
+
+// RGBA pixels (rows top first) as a PNG file.
+inline bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba) {
+    return WriteFileAtomically(path, EncodePng(width, height, rgba));
 }
 
 }  // namespace TestSupport
