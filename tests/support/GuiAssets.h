@@ -32,18 +32,6 @@ struct GuiSkinRecord {
     float x, y, width, height, left, right, bottom, top;
 };
 
-// Writes the bytes through a temporary file renamed over `hostPath`.
-inline bool WriteFileAtomically(const std::string& hostPath, const std::vector<uint8_t>& bytes) {
-    const std::filesystem::path folder = std::filesystem::path(hostPath).parent_path();
-    if (!folder.empty()) std::filesystem::create_directories(folder);
-    const std::string temporary = hostPath + ".tmp" + std::to_string(::getpid());
-    std::FILE* f = std::fopen(temporary.c_str(), "wb");
-    if (!f) return false;
-    const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    if (std::fclose(f) != 0 || !written) return false;
-    return std::rename(temporary.c_str(), hostPath.c_str()) == 0;
-}
-
 inline std::vector<uint8_t> SkinFileBytes(const std::vector<GuiSkinRecord>& records) {
     std::vector<uint8_t> bytes;
     PutInt32(bytes, static_cast<int32_t>(records.size()));

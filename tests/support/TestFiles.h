@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <unistd.h>
 #include <string>
 #include <vector>
@@ -38,9 +39,13 @@ inline std::vector<uint8_t> EncodePng(int width, int height, const std::vector<u
 }
 
 // Test cases run as parallel processes and several write the same fixture
-// (with the same bytes): the file is written beside its place and renamed
-// over it, so a reader never sees it half written.
+// (with the same bytes): the file is written beside its place (whose folder
+// is made when missing) and renamed over it, so a reader never sees it half
+// written.
 inline bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes) {
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    std::error_code ignored;
+    if (!folder.empty()) std::filesystem::create_directories(folder, ignored);
     const std::string part = path + ".part" + std::to_string(::getpid());
     std::FILE* f = std::fopen(part.c_str(), "wb");
     if (!f) return false;
