@@ -1,0 +1,122 @@
+// One 800 x 600 form of N buttons (60 x 20, "Btn", in a grid) per frame, with
+// the mouse moving to another button every frame so that the hit test and
+// the hover states change:
+//   BM_GuiUpdate/N   keyboard, mouse and HUD update: layout, events, hit
+//                    test and building the screen objects (CPU only);
+//   BM_GuiFrame/N    the update, drawing the screen objects and glFinish;
+//   BM_ImGuiFrame/N  the same scene through Dear ImGui: NewFrame, a window of
+//                    N buttons, Render, its OpenGL 2 back-end and glFinish.
+// Each reports its growth with N (BigO) and the screen objects or draw
+// commands of a frame.
+#include <benchmark/benchmark.h>
+
+#include <GL/gl.h>
+
+#include <cstdio>
+
+#include "GuiHarness.h"
+
+#if defined(AMBLE_HAVE_IMGUI)
+#include <imgui.h>
+#include <backends/imgui_impl_opengl2.h>
+#endif
+
+namespace {
+
+constexpr int kWidth = 800, kHeight = 600;
+constexpr float kFrame = 1.0f / 60.0f;
+// The grid of AddButtonGrid: 64 x 24 cells from the client area's top left.
+constexpr int kCellWidth = 64, kCellHeight = 24;
+constexpr int kPerRow = (kWidth - 16) / kCellWidth;
+
+// The centre of button i's cell in GUI coordinates (y up), kept on the screen.
+Math::Vector2D ButtonCentre(int i) {
+    const int row = (i / kPerRow) % ((kHeight - 64) / kCellHeight);
+    const float x = 8.0f + static_cast<float>((i % kPerRow) * kCellWidth) + 30.0f;
+    const float y = static_cast<float>(kHeight) - 40.0f - static_cast<float>(kCellHeight * (row + 1)) + 8.0f + 10.0f;
+    return Math::Vector2D(x, y);
+}
+
+void RunGui(benchmark::State& state, bool draw) {
+    const int count = static_cast<int>(state.range(0));
+    TestSupport::GuiHarness gui;
+    if (!gui.Open(kWidth, kHeight)) {
+        state.SkipWithError("no window or assets");
+        return;
+    }
+    TestSupport::AddButtonGrid(gui.Hud(), count);
+    for (int i = 0; i < 3; ++i) gui.Frame(kFrame);  // first updates: focus, radio groups, hover
+    int frame = 0;
+    std::size_t objects = 0;
+    for (auto _ : state) {
+        const Math::Vector2D at = ButtonCentre(frame++ % count);
+        gui.MoveMouse(at.x, at.y);
+        gui.Frame(kFrame);
+        objects = gui.Queue().GetScreenObjects().size();
+        if (draw) {
+            gui.Draw();
+            glFinish();
+        }
+    }
+    state.counters["objects"] = static_cast<double>(objects);
+    state.SetComplexityN(count);
+}
+
+void BM_GuiUpdate(benchmark::State& state) { RunGui(state, false); }
+void BM_GuiFrame(benchmark::State& state) { RunGui(state, true); }
+
+BENCHMARK(BM_GuiUpdate)->Arg(10)->Arg(100)->Arg(1000)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GuiFrame)->Arg(10)->Arg(100)->Arg(1000)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
+
+#if defined(AMBLE_HAVE_IMGUI)
+void BM_ImGuiFrame(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    // The same window and GL context as the GUI's runs (no HUD is driven).
+    TestSupport::GuiHarness window;
+    if (!window.Open(kWidth, kHeight)) {
+        state.SkipWithError("no window");
+        return;
+    }
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.DisplaySize = ImVec2(static_cast<float>(kWidth), static_cast<float>(kHeight));
+    io.DeltaTime = kFrame;
+    ImGui_ImplOpenGL2_Init();
+    char label[16];
+    auto frame = [&](int index) {
+        const Math::Vector2D at = ButtonCentre(index % count);
+        io.MousePos = ImVec2(at.x, static_cast<float>(kHeight) - at.y);  // y down
+        ImGui_ImplOpenGL2_NewFrame();
+        ImGui::NewFrame();
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(io.DisplaySize);
+        ImGui::Begin("Form", nullptr, ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize);
+        for (int i = 0; i < count; ++i) {
+            std::snprintf(label, sizeof label, "Btn##%d", i);
+            ImGui::Button(label, ImVec2(60, 20));
+            if ((i + 1) % kPerRow != 0) ImGui::SameLine();
+        }
+        ImGui::End();
+        ImGui::Render();
+        window.Renderer().ClearBuffers(Renderer::Color(0, 0, 0, 1), 1.0f, 0);
+        ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
+        glFinish();
+    };
+    for (int i = 0; i < 3; ++i) frame(i);
+    int index = 0;
+    for (auto _ : state) frame(index++);
+    int commands = 0;
+    if (ImDrawData* data = ImGui::GetDrawData())
+        for (int i = 0; i < data->CmdListsCount; ++i) commands += data->CmdLists[i]->CmdBuffer.Size;
+    state.counters["commands"] = commands;
+    state.SetComplexityN(count);
+    ImGui_ImplOpenGL2_Shutdown();
+    ImGui::DestroyContext();
+}
+
+BENCHMARK(BM_ImGuiFrame)->Arg(10)->Arg(100)->Arg(1000)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
+#endif
+
+}  // namespace
