@@ -66,11 +66,8 @@ void Button::DrawText(const NRectangle& clip) {
     const NRectangle& centre = skin_->GetPart(GuiImage::Centre);
     NRectangle textClip;
     NRectangle::Intersect(textClip, centre, clip);
-    graphics->Reset();
-    graphics->SetAlpha(GetOpacity());
-    graphics->SetClipRectangle(textClip);
+    graphics->Begin(textClip, updateOrder_ + 0.1f, GetOpacity());
     graphics->SetColor(GetEnabled() ? textModulationColor_ : kDisabledTextColor);
-    graphics->SetDepth(updateOrder_ + 0.1f);
     const float textWidth = font_ ? font_->MeasureText(text_).x : 0.0f;
     const float lineHeight = font_ ? font_->GetLineHeight() : 0.0f;
     const float spareWidth = centre.width - textWidth;
@@ -84,10 +81,7 @@ void Button::DrawText(const NRectangle& clip) {
 void Button::DrawOverlay(const NRectangle& clip) {
     GraphicElement* graphics = GetGraphicElement();
     if (!graphics || !overlay_) return;
-    graphics->Reset();
-    graphics->SetAlpha(GetOpacity());
-    graphics->SetClipRectangle(clip);
-    graphics->SetDepth(updateOrder_ + 0.01f);
+    graphics->Begin(clip, updateOrder_ + 0.01f, GetOpacity());
     graphics->SetSecondEffect(true);
     graphics->SetColor(modulationColor_);
     const float side = std::min({width_, height_, static_cast<float>(overlay_->GetWidth())});

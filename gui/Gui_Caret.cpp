@@ -41,10 +41,7 @@ void Caret::Update(float dt) {
     if (!shown_) return;
     GraphicElement* graphics = GetGraphicElement();
     if (!graphics) return;
-    graphics->Reset();
-    graphics->SetClipRectangle(clip_);
-    graphics->SetDepth(depth_);
-    graphics->SetAlpha(opacity_);
+    graphics->Begin(clip_, depth_, opacity_);
     graphics->DrawImageInto(*context_, TRectangle(position_.x, position_.y, width_, height_), texture_);
     graphics->QueueImage(context_);
 }

@@ -300,9 +300,7 @@ void Form::Draw(float dt) {
 
     GraphicElement* graphics = GetGraphicElement();
     if (!graphics) return;
-    graphics->Reset();
-    graphics->SetAlpha(caption_ ? caption_->GetOpacity() : GetOpacity());
-    graphics->SetDepth(depth);
+    graphics->Begin(GetScreenRectangle(), depth, caption_ ? caption_->GetOpacity() : GetOpacity());
     graphics->SetSecondEffect(true);
     if (pictureTexture_ && pictureContext_) {
         graphics->DrawImageInto(*pictureContext_, TRectangle(clientClipRectangle_), pictureTexture_);

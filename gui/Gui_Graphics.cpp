@@ -102,6 +102,13 @@ void GraphicElement::Reset() {
     secondEffect_ = false;
 }
 
+void GraphicElement::Begin(const NRectangle& clip, float depth, float alpha) {
+    Reset();
+    SetClipRectangle(clip);
+    SetDepth(depth);
+    SetAlpha(alpha);
+}
+
 void GraphicElement::Fill(Engine::TextRenderContext& context, const TRectangle& clipped,
                           Core::Ref<Renderer::ITexture> texture) {
     context.SetEffect(secondEffect_ ? secondImageEffect_ : effect_);

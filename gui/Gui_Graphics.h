@@ -54,6 +54,8 @@ public:
     // Clip to the screen, no flips, depth 0, alpha 1, white, first effect;
     // the font and the effects stay.
     void Reset();
+    // Reset, then the clip rectangle, depth and alpha of what follows.
+    void Begin(const NRectangle& clip, float depth, float alpha);
 
     void SetColor(const Renderer::Color& color) { color_ = color; }
     void SetAlpha(float alpha) { alpha_ = alpha; }

@@ -198,10 +198,7 @@ void GuiImage::SelectRecord(int32_t index) {
 void GuiImage::Refresh() {
     GraphicElement* graphics = GetGraphicElement();
     if (!graphics) return;
-    graphics->Reset();
-    graphics->SetClipRectangle(clip_);
-    graphics->SetDepth(depth_);
-    graphics->SetAlpha(opacity_);
+    graphics->Begin(clip_, depth_, opacity_);
     graphics->SetColor(color_);
     for (int i = 0; i < kPartCount; ++i) graphics->DrawImageInto(*contexts_[i], parts_[i], texture_);
     dirty_ = false;

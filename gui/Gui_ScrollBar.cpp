@@ -36,7 +36,7 @@ bool LeftButtonHeld() {
 
 }  // namespace
 
-ScrollBar::ScrollBar(int32_t orientation) : Control(Math::Vector2D(), Math::Vector2D(64.0f, 64.0f)) {
+ScrollBar::ScrollBar(int32_t orientation) {
     orientation_ = orientation == Vertical ? Vertical : Horizontal;
     if (IsHUDLoading()) return;
     tabStop_ = false;
@@ -314,30 +314,14 @@ void ScrollBar::Update(float dt) {
     }
 }
 
-// Only while enabled, then the control's operation.
 void ScrollBar::OnClick() {
     if (GetEnabled()) Control::OnClick();
-}
-void ScrollBar::OnReservedEvent() {
-    if (GetEnabled()) Control::OnReservedEvent();
-}
-void ScrollBar::OnMouseClick() {
-    if (GetEnabled()) Control::OnMouseClick();
-}
-void ScrollBar::OnMouseDoubleClick() {
-    if (GetEnabled()) Control::OnMouseDoubleClick();
 }
 void ScrollBar::OnMouseEnter() {
     if (GetEnabled()) Control::OnMouseEnter();
 }
-void ScrollBar::OnMouseHover() {
-    if (GetEnabled()) Control::OnMouseHover();
-}
 void ScrollBar::OnMouseLeave() {
     if (GetEnabled()) Control::OnMouseLeave();
-}
-void ScrollBar::OnMouseMove(MouseEventArgs& args) {
-    if (GetEnabled()) Control::OnMouseMove(args);
 }
 void ScrollBar::Focus() {
     if (GetEnabled()) Control::Focus();

@@ -18,12 +18,12 @@
 //   thumb          normal 16, dragged 17, hover 18, disabled 19
 #include <cstdint>
 
-#include "Gui_Control.h"
 #include "Gui_GuiImage.h"
+#include "Gui_SkinnedControl.h"
 
 namespace GUI {
 
-class ScrollBar : public Control {
+class ScrollBar : public GatedControl {
 public:
     enum Orientation : int32_t { Horizontal = 0, Vertical = 1 };
     static constexpr float kMinimumThumb = 8.0f;
@@ -45,14 +45,11 @@ public:
 
     void SetVisible(bool visible) override;
     void SetModulationColor(const Renderer::Color& color) override;
+    // Click, enter, leave, focus and unfocus only while enabled, like the
+    // gated events.
     void OnClick() override;
-    void OnReservedEvent() override;
-    void OnMouseClick() override;
-    void OnMouseDoubleClick() override;
     void OnMouseEnter() override;
-    void OnMouseHover() override;
     void OnMouseLeave() override;
-    void OnMouseMove(MouseEventArgs& args) override;
     void OnMouseUp(MouseEventArgs& args) override;
     void OnMouseDown(MouseEventArgs& args) override;
     void OnSizeChanged() override;

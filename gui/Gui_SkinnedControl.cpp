@@ -92,23 +92,23 @@ void SkinnedControl::OnMouseDown(MouseEventArgs& args) {
     Control::OnMouseDown(args);
 }
 
-void SkinnedControl::OnReservedEvent() {
+void GatedControl::OnReservedEvent() {
     if (GetEnabled()) Control::OnReservedEvent();
 }
 
-void SkinnedControl::OnMouseClick() {
+void GatedControl::OnMouseClick() {
     if (GetEnabled()) Control::OnMouseClick();
 }
 
-void SkinnedControl::OnMouseDoubleClick() {
+void GatedControl::OnMouseDoubleClick() {
     if (GetEnabled()) Control::OnMouseDoubleClick();
 }
 
-void SkinnedControl::OnMouseHover() {
+void GatedControl::OnMouseHover() {
     if (GetEnabled()) Control::OnMouseHover();
 }
 
-void SkinnedControl::OnMouseMove(MouseEventArgs& args) {
+void GatedControl::OnMouseMove(MouseEventArgs& args) {
     if (GetEnabled()) Control::OnMouseMove(args);
 }
 

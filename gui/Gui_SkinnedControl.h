@@ -1,9 +1,12 @@
 #pragma once
+// GUI::GatedControl: a control whose click, hover and move events (the
+// reserved ones too) run only while it is enabled, its own flag and every
+// ancestor's. Buttons, radio buttons and scroll bars are gated controls.
+//
 // GUI::SkinnedControl: what buttons and radio buttons share. One skin image
-// follows the control (position, size, visibility, colour, opacity), the
-// mouse events run only while the control is enabled, and the pointer,
-// focus and enabled changes set the control's look, which each class maps to
-// a skin record:
+// follows the control (position, size, visibility, colour, opacity), and the
+// pointer, focus and enabled changes set the control's look, which each
+// class maps to a skin record:
 //   enter, release -> hover; press -> pressed; leave -> focused or normal;
 //   focus -> focused; unfocus -> normal; enabled change -> normal or disabled.
 #include <cstdint>
@@ -13,7 +16,19 @@
 
 namespace GUI {
 
-class SkinnedControl : public Control {
+class GatedControl : public Control {
+public:
+    void OnReservedEvent() override;
+    void OnMouseClick() override;
+    void OnMouseDoubleClick() override;
+    void OnMouseHover() override;
+    void OnMouseMove(MouseEventArgs& args) override;
+
+protected:
+    GatedControl() : Control(Math::Vector2D(), Math::Vector2D(64.0f, 64.0f)) {}
+};
+
+class SkinnedControl : public GatedControl {
 public:
     // In the order of the button's states.
     enum Look : int32_t { LookNormal = 0, LookPressed = 1, LookHover = 2, LookDisabled = 3, LookFocused = 4 };
@@ -22,13 +37,8 @@ public:
     using Control::SetPosition;
     void SetVisible(bool visible) override;
     void SetModulationColor(const Renderer::Color& color) override;
-    void OnReservedEvent() override;
-    void OnMouseClick() override;
-    void OnMouseDoubleClick() override;
     void OnMouseEnter() override;
-    void OnMouseHover() override;
     void OnMouseLeave() override;
-    void OnMouseMove(MouseEventArgs& args) override;
     void OnMouseUp(MouseEventArgs& args) override;
     void OnMouseDown(MouseEventArgs& args) override;
     void OnSizeChanged() override;
@@ -44,7 +54,7 @@ public:
     Core::Ref<GuiImage> GetSkinImage() const { return skin_; }
 
 protected:
-    SkinnedControl() : Control(Math::Vector2D(), Math::Vector2D(64.0f, 64.0f)) {}
+    SkinnedControl() = default;
     ~SkinnedControl() override;
 
     // Stores the look and shows its record.

@@ -174,11 +174,8 @@ void TextBreaker::GetSelectionRectangles(std::vector<NRectangle>& out) const {
 void TextBreaker::PrepareGraphics() const {
     GraphicElement* graphics = GetGraphicElement();
     if (!graphics) return;
-    graphics->Reset();
-    graphics->SetClipRectangle(clipRectangle_);
+    graphics->Begin(clipRectangle_, depth_, opacity_);
     graphics->SetFont(font_);
-    graphics->SetDepth(depth_);
-    graphics->SetAlpha(opacity_);
     graphics->SetColor(color_);
 }
 

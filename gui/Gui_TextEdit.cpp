@@ -275,12 +275,7 @@ void TextEdit::Draw(float) {
     const Math::Vector2D a = GetAbsolutePosition();
     const NRectangle area(a.x, a.y, width_, height_);
     GraphicElement* graphics = GetGraphicElement();
-    if (graphics) {
-        graphics->Reset();
-        graphics->SetAlpha(opacity);
-        graphics->SetDepth(depth);
-        graphics->SetClipRectangle(area);
-    }
+    if (graphics) graphics->Begin(area, depth, opacity);
     if (skin_) {
         skin_->SetPosition(a);
         skin_->SetColor(modulationColor_);
@@ -294,10 +289,7 @@ void TextEdit::Draw(float) {
     std::vector<NRectangle> selection;
     breaker_.GetSelectionRectangles(selection);
     if (graphics && !selection.empty()) {
-        graphics->Reset();
-        graphics->SetAlpha(opacity);
-        graphics->SetClipRectangle(area);
-        graphics->SetDepth(depth + 0.1f);
+        graphics->Begin(area, depth + 0.1f, opacity);
         graphics->SetColor(kSelectionColor);
         for (const NRectangle& r : selection) graphics->FillRectangle(r);
     }

@@ -176,13 +176,7 @@ TEST_F(GuiTest, TheActiveFormsFrameShowsTheModulationColourTheOthersTheInactiveO
     EXPECT_TRUE(NearColor(Pixel(200, 150), Bytes(TestSupport::kGrayColor)));
 
     // Pressing a activates it: its frame changes in the next drawing.
-    gui_.MoveMouse(200, 150);
-    gui_.Frame();
-    gui_.Frame();
-    gui_.HoldButton(0);
-    gui_.Frame();
-    gui_.HoldButton(0, false);
-    gui_.Frame();
+    gui_.Click(200, 150);
     gui_.Draw();
     EXPECT_EQ(hud.GetActiveForm(), a);
     EXPECT_TRUE(NearColor(Pixel(80, captionY), Bytes(Form::kModulationColor)));

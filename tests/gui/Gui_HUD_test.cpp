@@ -176,13 +176,7 @@ TEST_F(GuiTest, AParentAndItsChildrenWithoutTabStopDestroyedInOneFrame) {
                     {form, form->GetCloseButton().Get(), edit, edit->GetVerticalScrollBar().Get(),
                      edit->GetHorizontalScrollBar().Get(), trigger, form}};
     GUI::AddCallback(trigger->Click, &handler, &Handler::DestroyAll);
-    gui_.MoveMouse(310, 120);
-    gui_.Frame();
-    gui_.Frame();
-    gui_.HoldButton(0);
-    gui_.Frame();
-    gui_.HoldButton(0, false);
-    gui_.Frame();  // the click destroys everything at the end of this update
+    gui_.Click(310, 120);  // the click destroys everything at the end of this update
     EXPECT_EQ(handler.clicks, 1);
     gui_.Frame();
     gui_.Frame();
@@ -197,13 +191,7 @@ TEST_F(GuiTest, AClickHandlerMayAddFormsAndControlsAndDestroyItsOwnButton) {
     hud.AddForm(form);
     Handler handler{&hud, {}};
     GUI::AddCallback(button->Click, &handler, &Handler::AddFormAndButtons);
-    gui_.MoveMouse(130, 125);
-    gui_.Frame();
-    gui_.Frame();
-    gui_.HoldButton(0);
-    gui_.Frame();
-    gui_.HoldButton(0, false);
-    gui_.Frame();
+    gui_.Click(130, 125);
     EXPECT_EQ(handler.clicks, 1);
     EXPECT_EQ(hud.GetForms().size(), 9u);
     gui_.Frame();
@@ -349,13 +337,7 @@ TEST_F(SavedGuiTest, TheWholeGuiComesBackWithItsPointers) {
     ASSERT_NE(b_, nullptr);
     b_->SetModal(false);
     const GUI::NRectangle close = b_->GetCloseButton()->GetRectangle();
-    gui_.MoveMouse(close.x + 3, close.y + 3);
-    gui_.Frame();
-    gui_.Frame();
-    gui_.HoldButton(0);
-    gui_.Frame();
-    gui_.HoldButton(0, false);
-    gui_.Frame();
+    gui_.Click(close.x + 3, close.y + 3);
     gui_.Frame();
     EXPECT_EQ(hud.FindForm("B"), nullptr);
     EXPECT_EQ(hud.GetForms().size(), 1u);

@@ -95,6 +95,17 @@ public:
         input.Hold(kKeys[button], held);
     }
     void HoldKey(int virtualKey, bool held = true) { input.Hold(virtualKey, held); }
+    // A left click at (x, y): the mouse rests there two frames (hovered, then
+    // entered), the button is down for one frame and up in the next.
+    void Click(float x, float y) {
+        MoveMouse(x, y);
+        Frame();
+        Frame();
+        HoldButton(0);
+        Frame();
+        HoldButton(0, false);
+        Frame();
+    }
 
     // Forgets the last frame's screen objects, updates the keyboard, the
     // mouse and the HUD.
