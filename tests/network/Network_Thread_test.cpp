@@ -3,6 +3,9 @@
 // the two threaded dispatch modes.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <set>
 #include <thread>
@@ -105,6 +108,38 @@ TEST_F(NetworkThreads, BrokenDatagramsAreDroppedAndTheSocketStaysOpen) {
     EXPECT_EQ(data[0].messageKind, 7);
     EXPECT_EQ(data[0].Text(), "after");
     EXPECT_TRUE(Matching(Events(s), ConnectionClosed).empty());
+}
+
+TEST_F(NetworkThreads, AcceptOutOfDescriptorsReportsFailureAndRecovers) {
+    Vyx_Session* host = NewSession("host");
+    Vyx_Address hostAddress = StartHost(host);
+    RawSocket waiting;
+    ASSERT_TRUE(waiting.Connect(hostAddress));  // queued by the kernel, not accepted yet
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    // No descriptor number below the limit is free: the accept fails.
+    int lowestFree = dup(0);
+    ASSERT_GE(lowestFree, 0);
+    close(lowestFree);
+    rlimit tight = saved;
+    tight.rlim_cur = static_cast<rlim_t>(lowestFree);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+    bool failed = PumpUntil({host}, [&] {
+        for (const Recorded& r : Matching(Events(host), ConnectionAccepted))
+            if (r.flag == 1) return true;
+        return false;
+    });
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(Matching(Events(host), ConnectionAccepted)[0].connection, nullptr);
+    // With descriptors back, the waiting connection is accepted after all.
+    ASSERT_TRUE(PumpUntil({host}, [&] {
+        for (const Recorded& r : Matching(Events(host), ConnectionAccepted))
+            if (r.flag == 0) return true;
+        return false;
+    }));
+    ASSERT_TRUE(waiting.Write(Frame(1, "in")));
+    ASSERT_TRUE(PumpUntilEvent({host}, host, DataReceived, 2));
 }
 
 TEST_F(NetworkThreads, ANewConnectionOnAReusedDescriptorStartsClean) {
