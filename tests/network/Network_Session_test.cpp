@@ -122,7 +122,7 @@ TEST_F(Sessions, CloseWithWaitReturnsOnceTheKeyIsFree) {
     ASSERT_TRUE(s->OpenDatagramSocket(0));
     Vyx_Address target = BoundAddress(s, 1);
     ASSERT_TRUE(busy->OpenSocket(4, DatagramConnection, Loopback(0), 0, 0));
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < 1000; ++i) {
         // The thread is kept busy with datagrams while keys come and go.
         ASSERT_TRUE(busy->Send(4, 1, "load", 4, target));
         ASSERT_NE(s->OpenSocket(9, DatagramConnection, Loopback(0), ServiceReceive, OptNonBlocking), nullptr) << i;
@@ -193,6 +193,40 @@ TEST_F(Sessions, LargeMessageToASlowReaderArrivesWhole) {
     // Beyond the largest message nothing is sent.
     EXPECT_FALSE(host->Send(2, 77, payload.data(), kMaxMessageLength - 7, readerAddress));
     EXPECT_FALSE(host->Send(2, 77, payload.data(), -1, readerAddress));
+}
+
+TEST_F(Sessions, AStreamSendCutOffPartWayClosesItsConnection) {
+    RawSocket listener;
+    ASSERT_TRUE(listener.Bind(Loopback(0)));
+    ASSERT_TRUE(PAL::ListenSocket(listener.Handle(), 4));
+    // More than the socket buffers of both ends hold while the peer reads nothing.
+    const std::string payload = Pattern(kMaxMessageLength - 8);
+    for (bool queued : {false, true}) {
+        SCOPED_TRACE(queued ? "queued send" : "direct send");
+        Vyx_Session* s = NewSession();
+        // Not served for receiving: only the failed send can close it.
+        ASSERT_TRUE(s->OpenSocket(3, StreamConnection, Vyx_Address(), queued ? uint32_t{ServiceQueueSends} : 0u, 0));
+        Vyx_Address peer = Loopback(listener.Port());
+        ASSERT_TRUE(s->Connect(3, peer));
+        PAL::SocketAddressV4 from;
+        PAL::SocketHandle accepted = PAL::AcceptSocket(listener.Handle(), from, false);
+        ASSERT_NE(accepted, PAL::kInvalidSocket);
+        std::thread reset([&] {
+            PAL::SleepMilliseconds(100);
+            PAL::CloseSocket(accepted);  // unread data: the connection is reset
+        });
+        bool sent = s->Send(3, 1, payload.data(), static_cast<int32_t>(payload.size()), peer);
+        if (queued) {
+            EXPECT_TRUE(sent);
+            ASSERT_TRUE(PumpUntilEvent({s}, s, SendFinished, 3));
+            EXPECT_EQ(Matching(Events(s), SendFinished)[0].flag, 1);
+        } else {
+            EXPECT_FALSE(sent);
+        }
+        reset.join();
+        ASSERT_TRUE(PumpUntilEvent({s}, s, ConnectionClosed, 3));
+        ASSERT_TRUE(manager.DestroySession(s));
+    }
 }
 
 TEST_F(Sessions, ListeningKeySendsToTheAcceptedConnectionOfEachPeer) {
