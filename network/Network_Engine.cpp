@@ -48,17 +48,18 @@ bool IsPassingError(PAL::SocketError error) {
 bool SendAll(PAL::SocketHandle socket, const uint8_t* data, int32_t size, const PAL::SocketAddressV4* to,
              int32_t& sent) {
     sent = 0;
-    double lastProgress = Core::GetTimeMilliseconds();
+    double lastProgress = -1.0;  // read from the clock only once the socket is full
     while (sent < size) {
         int64_t n = PAL::SendSocket(socket, data + sent, static_cast<std::size_t>(size - sent), to);
         if (n > 0) {
             sent += static_cast<int32_t>(n);
-            lastProgress = Core::GetTimeMilliseconds();
+            lastProgress = -1.0;
             continue;
         }
         PAL::SocketError error = n < 0 ? PAL::LastSocketError() : PAL::SocketError::Other;
         if (error == PAL::SocketError::Interrupted) continue;
         if (error != PAL::SocketError::WouldBlock && error != PAL::SocketError::NoMemory) return false;
+        if (lastProgress < 0) lastProgress = Core::GetTimeMilliseconds();
         double left = kSendStallLimitMs - (Core::GetTimeMilliseconds() - lastProgress);
         if (left <= 0) return false;
         PAL::WaitSocket(socket, PAL::kSocketWritable, static_cast<int32_t>(left) + 1);

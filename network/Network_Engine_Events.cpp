@@ -232,10 +232,15 @@ bool Vyx_EventDispatcher::PopFront(Vyx_Event& event, int32_t* remaining) {
 void Vyx_EventDispatcher::ProcessEvents(uint32_t minMs, uint32_t maxMs, int32_t& count, int32_t& remaining) {
     count = 0;
     remaining = 0;
-    stopwatch_.Reset();
-    stopwatch_.Start();
+    // ProcessEvents(0, 0), the common case, reads no clock at all.
+    const bool timed = minMs > 0 || maxMs > 0;
+    auto elapsed = [&] { return stopwatch_.GetElapsedMilliseconds(); };
     Core::Stopwatch pacing;
-    pacing.Start();
+    if (timed) {
+        stopwatch_.Reset();
+        stopwatch_.Start();
+        pacing.Start();
+    }
     double oversleep = 0.0;
     for (;;) {
         Vyx_Event event;
@@ -243,7 +248,7 @@ void Vyx_EventDispatcher::ProcessEvents(uint32_t minMs, uint32_t maxMs, int32_t&
             handler_(&event);
             ++count;
         } else {
-            if (stopwatch_.GetElapsedMilliseconds() >= maxMs) return;
+            if (maxMs == 0 || elapsed() >= maxMs) return;
             if (pacing.GetElapsedMilliseconds() > oversleep) {
                 pacing.Reset();
                 pacing.Start();
@@ -255,7 +260,7 @@ void Vyx_EventDispatcher::ProcessEvents(uint32_t minMs, uint32_t maxMs, int32_t&
                 PAL::ThreadManager::Sleep(0, nullptr);
             }
         }
-        if (stopwatch_.GetElapsedMilliseconds() >= minMs) return;
+        if (minMs == 0 || elapsed() >= minMs) return;
     }
 }
 
