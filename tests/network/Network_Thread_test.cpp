@@ -230,6 +230,8 @@ TEST_F(NetworkThreads, CloseReportsEveryConnectionThenTheSessionAndLeavesNoThrea
                                                               {ConnectionClosed, 1},
                                                               {AcceptedConnectionClosed, 2},
                                                               {SessionClosed, -1}}));
+    // The data event waited while its connection was destroyed: it no longer names it.
+    EXPECT_EQ(events[events.size() - 5].connection, nullptr);
     EXPECT_TRUE(nt::WaitUntil([&] { return threads.GetThreadCount() == 0; }));
     // Closed: nothing opens any more, and the client sees its peer go.
     EXPECT_EQ(host->OpenSocket(6, DatagramConnection, Loopback(0), 0, 0), nullptr);
