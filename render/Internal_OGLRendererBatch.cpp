@@ -95,6 +95,8 @@ void BatchBuilder::Begin(const Math::Matrix4x4& view, const Math::Matrix4x4& pro
     view_ = view;
     projection_ = projection;
     vertices_.clear();
+    indices_.clear();
+    oneColor_ = true;
 }
 
 bool BatchBuilder::Append(const BatchItem& item) {
@@ -114,30 +116,40 @@ bool BatchBuilder::Append(const BatchItem& item) {
     const bool identityTexture = coordinates.IsIdentity();
 
     const std::size_t start = vertices_.size();
-    vertices_.resize(start + static_cast<std::size_t>(item.last - item.first + 1));
-    Vertex* out = vertices_.data() + start;
-    for (int32_t e = item.first; e <= item.last; ++e, ++out) {
+    const std::size_t firstIndex = indices_.size();
+    const bool sameColor =
+        oneColor_ && (start == 0 || Color(vertices_[0].color[0], vertices_[0].color[1], vertices_[0].color[2],
+                                          vertices_[0].color[3]) == item.color);
+    for (int32_t e = item.first; e <= item.last; ++e) {
         const uint32_t v = item.indices ? item.indices[e] : static_cast<uint32_t>(e);
+        Vertex out;
         bool exact = v < static_cast<uint32_t>(item.vertexCount);
         if (exact) {
             const Math::Vector3D& p = item.positions[v];
             const float in[4] = {p.x, p.y, p.z, 1.0f};
-            exact = position.Apply(in, out->position, 4);
+            exact = position.Apply(in, out.position, 4);
             const float* st = item.texCoords + 2 * static_cast<std::size_t>(v);
             if (identityTexture) {
-                out->texCoord[0] = st[0];
-                out->texCoord[1] = st[1];
+                out.texCoord[0] = st[0];
+                out.texCoord[1] = st[1];
             } else {
                 const float tin[4] = {st[0], st[1], 0.0f, 1.0f};
-                exact = exact && coordinates.Apply(tin, out->texCoord, 2);
+                exact = exact && coordinates.Apply(tin, out.texCoord, 2);
             }
         }
         if (!exact) {
             vertices_.resize(start);
+            indices_.resize(firstIndex);
             return false;
         }
-        item.color.ToArray(out->color);
+        item.color.ToArray(out.color);
+        // A quad's corners come twice: the same bytes share one vertex.
+        std::size_t k = start;
+        while (k < vertices_.size() && std::memcmp(&vertices_[k], &out, sizeof out) != 0) ++k;
+        if (k == vertices_.size()) vertices_.push_back(out);
+        indices_.push_back(static_cast<uint32_t>(k));
     }
+    oneColor_ = sameColor;
     return true;
 }
 
@@ -202,11 +214,18 @@ void OGLRenderer::FlushBatch() {
         if (multitexture_ && entry.clientActiveTexture) entry.clientActiveTexture(GL_TEXTURE0_ARB);
         glEnableClientState(GL_VERTEX_ARRAY);
         glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-        glEnableClientState(GL_COLOR_ARRAY);
         glVertexPointer(4, GL_FLOAT, stride, first->position);
         glTexCoordPointer(2, GL_FLOAT, stride, first->texCoord);
-        glColorPointer(4, GL_FLOAT, stride, first->color);
-        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
+        // One colour goes as the current colour, as item-by-item drawing
+        // sends it; the driver fetches less.
+        if (batch_.HasOneColor()) {
+            glColor4fv(first->color);
+        } else {
+            glEnableClientState(GL_COLOR_ARRAY);
+            glColorPointer(4, GL_FLOAT, stride, first->color);
+        }
+        const std::vector<uint32_t>& indices = batch_.GetIndices();
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_INT, indices.data());
         ++drawCalls_;
         glDisableClientState(GL_VERTEX_ARRAY);
         glDisableClientState(GL_TEXTURE_COORD_ARRAY);

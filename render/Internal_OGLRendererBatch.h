@@ -3,6 +3,7 @@
 // into one clip-space triangle list, each vertex the float the driver's own
 // fixed-function transform would have computed for it (see
 // Internal_OGLRendererBatch.cpp for the arithmetic it repeats).
+#include <cstdint>
 #include <vector>
 
 #include "Math_Matrix4x4.h"
@@ -31,11 +32,19 @@ public:
     // matrix changes q, or when the item has no texture coordinates.
     bool Append(const BatchItem& item);
     const std::vector<Vertex>& GetVertices() const { return vertices_; }
+    // The triangles: three indices into GetVertices each, in drawing order.
+    // Equal vertices of one item share an index.
+    const std::vector<uint32_t>& GetIndices() const { return indices_; }
+    // True when every vertex has the same colour (then the current colour
+    // can carry it instead of an array).
+    bool HasOneColor() const { return oneColor_; }
 
 private:
     Math::Matrix4x4 view_;
     Math::Matrix4x4 projection_;
     std::vector<Vertex> vertices_;
+    std::vector<uint32_t> indices_;
+    bool oneColor_ = true;
 };
 
 }  // namespace Renderer
