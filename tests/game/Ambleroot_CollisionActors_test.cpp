@@ -3,7 +3,6 @@
 // properties of all frames, and the builder's clean-up when it fails.
 #include <gtest/gtest.h>
 
-#include <cinttypes>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -228,21 +227,21 @@ const Example kExamples[] = {
      "seg (88 -80)>(88 80) code 105\n"
      "seg (-88 80)>(-88 -80) code 105\n"
      "seg (88 80)>(-88 80) code 105",
-     "the right edge (88 80)>(88 -80) becomes (-88 80)>(-88 -80)"},
+     "mirrored in both axes: the right edge (88 80)>(88 -80) becomes (-88 80)>(-88 -80)"},
     {100, 0, 0, kHFlip,
      "rect 88 -96 96 -88\n"
      "seg (-88 80)>(88 80) code 105\n"
      "seg (88 80)>(88 -80) code 105\n"
      "seg (-88 -80)>(-88 80) code 105\n"
      "seg (88 -80)>(-88 -80) code 105",
-     "... (-88 -80)>(-88 80)"},
+     "mirrored in x: the right edge becomes (-88 -80)>(-88 80)"},
     {100, 0, 0, kVFlip,
      "rect 88 -96 96 -88\n"
      "seg (88 -80)>(-88 -80) code 105\n"
      "seg (-88 -80)>(-88 80) code 105\n"
      "seg (88 80)>(88 -80) code 105\n"
      "seg (-88 80)>(88 80) code 105",
-     "... (88 80)>(88 -80)"},
+     "mirrored in y: the right edge stays (88 80)>(88 -80)"},
     {62, 0, 0, kNoFlip, "rect 8 -16 16 -8\ncircle (-8 0) r7 code 6", "the coin, centred left of its position"},
     {62, 0, 0, kHFlip, "rect 8 -16 16 -8\ncircle (8 0) r7 code 6", "mirrored in x"},
     {109, 0, 0, kNoFlip,

@@ -90,6 +90,14 @@ public:
         text_.remove_prefix(digits);
         return negative ? -value : value;
     }
+    // "(x, y)"
+    void Point(long& x, long& y) {
+        Expect("(");
+        x = Number();
+        Expect(", ");
+        y = Number();
+        Expect(")");
+    }
     void End() {
         if (!text_.empty()) Fail(where_, "unexpected \"" + std::string(text_) + "\"");
     }
@@ -278,31 +286,22 @@ std::vector<Shape> ReadShapes(std::string_view cell, const Where& where) {
     std::vector<Shape> shapes;
     for (std::string_view item : Split(cell, "; ")) {
         Text text(item, where);
-        if (text.Try("hot spot (")) {
+        if (text.Try("hot spot ")) {
             Shape s{Kind::HotSpot};
-            s.x1 = text.Number();
-            text.Expect(", ");
-            s.y1 = text.Number();
-            text.Expect(")");
+            text.Point(s.x1, s.y1);
             shapes.push_back(s);
-        } else if (text.Try("segment (")) {
+        } else if (text.Try("segment ")) {
             Shape s{Kind::LineSegment};
-            s.x1 = text.Number();
-            text.Expect(", ");
-            s.y1 = text.Number();
-            text.Expect(") to (");
-            s.x2 = text.Number();
-            text.Expect(", ");
-            s.y2 = text.Number();
-            text.Expect(") code ");
+            text.Point(s.x1, s.y1);
+            text.Expect(" to ");
+            text.Point(s.x2, s.y2);
+            text.Expect(" code ");
             s.code = text.Number();
             shapes.push_back(s);
-        } else if (text.Try("circle (")) {
+        } else if (text.Try("circle ")) {
             Shape s{Kind::Circle};
-            s.x1 = text.Number();
-            text.Expect(", ");
-            s.y1 = text.Number();
-            text.Expect(") radius ");
+            text.Point(s.x1, s.y1);
+            text.Expect(" radius ");
             s.radius = text.Number();
             text.Expect(" code ");
             s.code = text.Number();
