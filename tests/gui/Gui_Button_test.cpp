@@ -85,6 +85,12 @@ TEST_F(ButtonTest, StatesFollowThePointerAndShowTheirRecords) {
     button_->SetEnabled(false);
     EXPECT_EQ(button_->GetState(), Button::StateDisabled);
     EXPECT_EQ(button_->GetSkinImage()->GetSelectedRecord(), 4);
+
+    // Another skin: a copy of the image in the same place and state.
+    button_->SetSkin("DefaultRadioButtonSkin");
+    EXPECT_TRUE(button_->GetSkinImage()->GetPosition().IsEqual(button_->GetAbsolutePosition()));
+    EXPECT_EQ(button_->GetSkinImage()->GetSelectedRecord(), 4);
+    EXPECT_EQ(button_->GetSkinImage()->GetRecordCount(), 10);
 }
 
 TEST_F(ButtonTest, ADisabledButtonIgnoresThePressAndRaisesNothing) {

@@ -201,6 +201,11 @@ TEST_F(EventsTest, AModalFormBlocksTheOthersAndBlinksWhenTheyArePressed) {
     EXPECT_TRUE(target_->IsBlocked());
     EXPECT_TRUE(form_->IsBlocked());
     EXPECT_FALSE(inside->IsBlocked());
+    // Deeper descendants of the modal form take input too (a scroll bar of a
+    // text edit in a modal dialog).
+    Control* deeper = GUI::CreateControl();
+    inside->AddControl(deeper);
+    EXPECT_FALSE(deeper->IsBlocked());
     Run({
         {kIn, 150, 0, kFrame, ""},
         {kIn, 150, 0, kFrame, ""},  // no enter
@@ -212,4 +217,26 @@ TEST_F(EventsTest, AModalFormBlocksTheOthersAndBlinksWhenTheyArePressed) {
     modal->SetModal(false);
     EXPECT_EQ(gui_.Hud().GetModal(), nullptr);
     EXPECT_FALSE(target_->IsBlocked());
+}
+
+TEST_F(EventsTest, APressOnAControlOutsideTheTabOrderLeavesTheFocusAlone) {
+    // The target is the focused entry 0; a control without tab stop keeps a
+    // tab index of 0 but is no entry of the tab order.
+    Control* second = GUI::CreateControl();
+    form_->AddControl(second);
+    Control* outside = GUI::CreateControl();
+    outside->SetTabStop(false);
+    outside->SetControlSize(Math::Vector2D(40, 40));
+    outside->SetPosition(Math::Vector2D(200, 100));
+    form_->AddControl(outside);
+    Run({{kOut, 150, 0, kFrame, ""}});
+    ASSERT_TRUE(form_->SetFocusIndex(1));
+    form_->ApplyFocus();
+    ASSERT_TRUE(second->GetFocused());
+    const GUI::NRectangle r = outside->GetRectangle();
+    gui_.Click(r.x + 10, r.y + 10);
+    EXPECT_EQ(form_->GetFocusIndex(), 1);
+    EXPECT_TRUE(second->GetFocused());
+    EXPECT_FALSE(target_->GetFocused());
+    EXPECT_EQ(gui_.Hud().GetSelected(), outside) << "it is still selected by the press";
 }

@@ -171,6 +171,27 @@ TEST_F(GraphicsTest, TextFollowsThePenRules) {
     EXPECT_TRUE(Queued().empty());
 }
 
+TEST_F(GraphicsTest, AStringContextHoldsNoMoreGlyphsThanItsIndicesAddress) {
+    // Glyphs that do not advance all stay visible: 20,000 of them would need
+    // indices past 65,535.
+    const std::string base = "gui-still-font";
+    rt::WriteFile(base + ".fbf", rt::FontMetrics({0, 0, 0, 4, 0, 0, 4, 0}, [](int ch) {
+                      Engine::Glyph g;
+                      g.code = static_cast<uint16_t>(ch);
+                      g.width = 4;
+                      g.height = 4;
+                      return g;
+                  }));
+    ASSERT_TRUE(rt::WritePng(base + ".png", 40, 40, TestSupport::SolidImage(40, 40, {255, 255, 255, 255})));
+    Core::Ref<Engine::BitmapFont> font(new Engine::BitmapFont(base));
+    Engine::StringRenderContext context;
+    G().Reset();
+    G().DrawText(context, 100, 100, std::string(20000, 'x'), font.Get());
+    EXPECT_EQ(context.GetGlyphCount(), Engine::StringRenderContext::kMaxGlyphs);
+    ASSERT_EQ(context.GetIndexCount(), 6 * Engine::StringRenderContext::kMaxGlyphs);
+    EXPECT_EQ(context.GetIndices()[context.GetIndexCount() - 1], 65535);
+}
+
 TEST_F(GraphicsTest, ResetKeepsTheFontAndTheStateSurvivesSaveAndLoad) {
     Core::Ref<Engine::BitmapFont> font = Engine::BitmapFont::Get(GUI::GetFontPath("DefaultFont"));
     G().SetFont(font);

@@ -201,6 +201,28 @@ TEST_F(GuiTest, AClickHandlerMayAddFormsAndControlsAndDestroyItsOwnButton) {
     gui_.Draw();
 }
 
+TEST_F(GuiTest, ControlsFreedOutsideTheHudLeaveNoPointerBehind) {
+    HUD& hud = gui_.Hud();
+    {
+        // A form never added: its close button was registered by AddControl.
+        Core::Ref<Form> loose(NewForm("loose", 0, 0, 800, 600));
+        EXPECT_EQ(hud.GetAllControls().size(), 1u);
+        hud.SetSelected(loose->GetCloseButton().Get());
+        // SetModal asks the HUD to bring it to the front; it is no form of the HUD.
+        loose->SetModal(true);
+        gui_.MoveMouse(790, 590);
+        gui_.Frame();
+        EXPECT_TRUE(hud.GetForms().empty());
+        EXPECT_EQ(loose->GetRefCount(), 1);
+    }
+    EXPECT_TRUE(hud.GetAllControls().empty());
+    EXPECT_EQ(hud.GetSelected(), nullptr);
+    EXPECT_EQ(hud.GetModal(), nullptr);
+    EXPECT_EQ(hud.GetActiveForm(), nullptr);
+    gui_.Frame();
+    EXPECT_EQ(hud.GetHovered(), nullptr);
+}
+
 TEST_F(GuiTest, AfterClearNothingIsHoveredAndTheDefaultCursorShows) {
     HUD& hud = gui_.Hud();
     hud.AddForm(NewForm("gone", 0, 0, 800, 600));
