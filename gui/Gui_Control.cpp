@@ -98,10 +98,8 @@ NRectangle Control::GetParentClipRectangle() const {
 
 bool Control::IsMouseInside() const {
     if (!GetVisible()) return false;
-    NRectangle test(rectangle_.x, rectangle_.y, width_, height_);
     const Math::Vector2D absolute = GetAbsolutePosition();
-    test.x = absolute.x;
-    test.y = absolute.y;
+    NRectangle test(absolute.x, absolute.y, width_, height_);
     if (clipMode_ != ClipNone && parent_) {
         NRectangle out;
         const NRectangle& limit =
