@@ -1,0 +1,118 @@
+// The generator run by itself: it reports one line per kind of file, a
+// second run writes exactly the bytes of the build's tree, and a damaged
+// table stops it with a message that names the fault.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <set>
+
+#include "ResgenTestSupport.h"
+
+using namespace ResgenTest;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct RunResult {
+    int status;
+    std::string output;
+};
+
+// Runs the generator on a data folder into a Resources folder.
+RunResult Generate(const std::string& data, const std::string& resources) {
+    const std::string command = std::string("'") + AMBLE_RESGEN + "' '" + data + "' '" + AMBLE_DEJAVU_SANS + "' '" +
+                                resources + "' 2>&1";
+    RunResult run{-1, ""};
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return run;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe)) run.output += buffer;
+    const int status = ::pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+class ScratchFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/amble-resgen-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        folder_ = pattern;
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+    std::string folder_;
+};
+
+// Files of a tree, relative to it; hidden files (the build's stamp) and the
+// copied scripts are not the generator's.
+std::set<std::string> Files(const std::string& root) {
+    std::set<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        if (!entry.is_regular_file()) continue;
+        const std::string relative = fs::relative(entry.path(), root).string();
+        if (entry.path().filename().string()[0] == '.' || relative.rfind("Scripts/", 0) == 0) continue;
+        files.insert(relative);
+    }
+    return files;
+}
+
+TEST_F(ScratchFolder, ASecondRunWritesTheSameBytes) {
+    const RunResult run = Generate(AMBLE_RESGEN_DATA, folder_);
+    ASSERT_EQ(run.status, 0) << run.output;
+    int lines = 0;
+    for (const std::string& line : SplitAt(run.output, '\n')) lines += line.rfind("resgen: ", 0) == 0;
+    EXPECT_EQ(lines, 8) << run.output;  // seven kinds and the total
+
+    const std::set<std::string> again = Files(folder_);
+    EXPECT_EQ(again, Files(AMBLE_RESOURCES_TREE));
+    EXPECT_EQ(again.size(), 527u);
+    for (const std::string& file : again)
+        EXPECT_TRUE(ReadText(folder_ + "/" + file) == ReadText(std::string(AMBLE_RESOURCES_TREE) + "/" + file)) << file;
+}
+
+// Each row damages one table of a copy of the data; the tables of sprite
+// sheets and tile maps are cut to their first row so the runs stay short.
+TEST_F(ScratchFolder, ADamagedTableStopsTheRunWithItsFault) {
+    struct Damage {
+        const char* table;
+        const char* from;
+        const char* to;
+        const char* message;
+    } damages[] = {
+        {"animations.tsv", "Animation0\t1x1\t1\t", "Animation0\t1x1\t2\t", "animations.tsv:7: frames: does not fit the grid"},
+        {"layers.tsv", "segment 1768 -1264", "segment 9768 -1264", "segment outside the grid"},
+        {"fonts.tsv", "Font0\t16\t20\t", "Font0\t16\t16\t", "does not fit its cell"},
+        {"sounds.tsv", "checkPt.ogg\tsine\t1046.5\t1046.5\t0\t0.35", "checkPt.ogg\tsine\t1046.5\t1046.5\t1.3\t0.35",
+         "effects last at most 1.5 s"},
+        {"music.txt", "lead  A4 - C5 - E5 - D5 C5 | B4 - G4 - A4 - - -", "lead  A4 - C5 - E5 - D5 C5 | B4 - G4 - A4 - -",
+         "voices differ in length"},
+    };
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.table);
+        const std::string data = folder_ + "/data", out = folder_ + "/Resources";
+        fs::remove_all(data);
+        fs::remove_all(out);
+        fs::copy(AMBLE_RESGEN_DATA, data);
+        for (const char* table : {"animations.tsv", "tilemaps.tsv"}) {
+            std::string kept;
+            int rows = 0;
+            for (const std::string& line : SplitAt(ReadText(data + "/" + table), '\n'))
+                if (!line.empty() && (line[0] == '#' || rows++ < 2)) kept += line + "\n";
+            std::ofstream(data + "/" + table, std::ios::binary) << kept;
+        }
+        std::string text = ReadText(data + "/" + d.table);
+        const std::size_t at = text.find(d.from);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, std::string(d.from).size(), d.to);
+        std::ofstream(data + "/" + d.table, std::ios::binary) << text;
+
+        const RunResult run = Generate(data, out);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.output.find(d.message), std::string::npos) << run.output;
+    }
+}
+
+}  // namespace

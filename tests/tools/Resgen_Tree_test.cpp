@@ -1,0 +1,302 @@
+// The generated Resources tree: every file the game reads exists, and each
+// kind reads back through the engine's own readers (image decoder, icon
+// reader, collision tile map, ".gui" reader, sound files) or, for the formats
+// whose readers come later, through readers written from their layouts, with
+// the facts the game relies on (grids, sizes, tile numbers, records, lengths).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <set>
+
+#include "Collision_TileMap.h"
+#include "Gui_GuiImage.h"
+#include "PAL_Image.h"
+#include "ResgenTestSupport.h"
+#include "Sound_File.h"
+
+using namespace ResgenTest;
+
+namespace {
+
+// Decodes an image of the tree through the engine's decoder (rows top first).
+PAL::Image Image(const std::string& path) {
+    PAL::Image image;
+    EXPECT_TRUE(PAL::LoadImageFile(TreePath(path), image)) << path;
+    return image;
+}
+
+int Alpha(const PAL::Image& image, int x, int yFromTop) {
+    return image.pixels[(static_cast<std::size_t>(yFromTop) * image.width + x) * 4 + 3];
+}
+
+std::pair<int, int> Size(const std::string& text) {
+    const std::vector<std::string> parts = SplitAt(text, 'x');
+    return {std::stoi(parts.at(0)), std::stoi(parts.at(1))};
+}
+
+TEST(GeneratedTree, HoldsEveryFileTheGameReads) {
+    int count = 0;
+    std::istringstream inventory(ReadText(std::string(AMBLE_RESGEN_DATA) + "/inventory.txt"));
+    for (std::string path; std::getline(inventory, path);) {
+        if (path.empty() || path[0] == '#') continue;
+        ++count;
+        std::error_code error;
+        EXPECT_GT(std::filesystem::file_size(TreePath(path), error), 0u) << path;
+    }
+    EXPECT_EQ(count, 528);
+}
+
+TEST(GeneratedTree, TextFilesKeepTheReadersRules) {
+    int count = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(AMBLE_RESOURCES_TREE)) {
+        if (entry.path().extension() != ".txt") continue;
+        ++count;
+        EXPECT_EQ(TextRuleFault(ReadText(entry.path().string())), "") << entry.path();
+    }
+    EXPECT_EQ(count, 89 * 2 + 79);
+}
+
+// Frame i of a sheet is cell (i mod C, i div C) counted from the bottom; the
+// image is the frame size times the grid, so the engine's integer division
+// gives the frame size back. The sizes that change play are pinned here.
+TEST(GeneratedTree, SpriteSheetsAreWholeGridsOfTheirFrames) {
+    const std::map<std::string, std::pair<int, int>> pinned = {
+        {"spr_playerTest", {32, 32}},  // half its size spaces the formation probes
+        {"env_switch", {32, 32}},      // its width sets the switch's reach
+        {"spr_cursor", {32, 32}},
+    };
+    int sheets = 0;
+    for (const Row& row : ReadTable("animations.tsv")) {
+        SCOPED_TRACE(row.at("name"));
+        const auto grid = Size(row.at("grid"));
+        const auto frame = Size(row.at("frame"));
+        const int frames = std::stoi(row.at("frames"));
+        const PAL::Image image = Image("Animations\\" + row.at("name") + ".png");
+        ASSERT_EQ(image.width, grid.first * frame.first);
+        ASSERT_EQ(image.height, grid.second * frame.second);
+        // Drawn cells are the first `frames` from the bottom-left; the rest
+        // stay empty.
+        for (int cell = 0; cell < grid.first * grid.second; ++cell) {
+            const int x0 = (cell % grid.first) * frame.first;
+            const int y0 = image.height - (cell / grid.first + 1) * frame.second;
+            int opaque = 0;
+            for (int y = y0; y < y0 + frame.second; ++y)
+                for (int x = x0; x < x0 + frame.first; ++x) opaque += Alpha(image, x, y) > 0;
+            if (cell < frames) {
+                EXPECT_GT(opaque, 0) << "frame " << cell << " is empty";
+            } else {
+                EXPECT_EQ(opaque, 0) << "cell " << cell << " is beyond the frames";
+            }
+        }
+        const auto fixed = pinned.find(row.at("name"));
+        if (fixed != pinned.end()) {
+            EXPECT_EQ(frame, fixed->second);
+        }
+        ++sheets;
+    }
+    EXPECT_EQ(sheets, 132);
+}
+
+// The directions each tile number stops, by the game's movement table.
+struct Stops {
+    bool up, down, left, right;
+    bool operator==(const Stops& o) const { return up == o.up && down == o.down && left == o.left && right == o.right; }
+};
+Stops StopsOf(long tile) {
+    switch (tile) {
+        case 0: return {true, false, false, false};
+        case 1: return {false, true, false, false};
+        case 2: return {false, false, false, true};
+        case 3: return {false, false, true, false};
+        case 9: return {true, false, false, true};
+        case 10: return {true, false, true, false};
+        case 11: return {false, true, true, false};
+        case 12: return {false, true, false, true};
+        default: return {false, false, false, false};
+    }
+}
+
+struct Chunk {
+    std::string level, folder, k;
+    long x, y;
+};
+
+// Every chunk: the collision map (engine reader) and the rendering file
+// place the same tile on each of the 32 x 32 cells of 16 pixels; every cell
+// is solid ground; the tiles stop movement exactly where the neighbouring
+// cell lies outside the level's chunks (walls around the level, floor 17
+// inside); walls report the wall codes, floor its number.
+TEST(GeneratedTree, TileMapChunksAgreeAndCloseTheirLevel) {
+    std::vector<Chunk> chunks;
+    for (const Row& row : ReadTable("tilemaps.tsv"))
+        chunks.push_back({row.at("level"), row.at("folder"), row.at("k"), std::stol(row.at("x")), std::stol(row.at("y"))});
+    ASSERT_EQ(chunks.size(), 89u);
+    const auto inLevel = [&chunks](const std::string& level, long x, long y) {
+        for (const Chunk& c : chunks)
+            if (c.level == level && x >= c.x && x < c.x + 512 && y >= c.y && y < c.y + 512) return true;
+        return false;
+    };
+    const std::map<long, int> codes = {{0, 101}, {1, 102}, {2, 103}, {3, 104}, {9, 106},
+                                       {10, 107}, {11, 108}, {12, 109}, {17, 17}};
+    for (const Chunk& c : chunks) {
+        const std::string folder = "TileMaps\\" + c.level + "\\" + c.folder + "\\";
+        SCOPED_TRACE(folder);
+        Collision2D::TileMap collision;
+        collision.ReadInformation(TreePath(folder + "collision_tileMap" + c.k + ".txt"));
+        ASSERT_EQ(collision.columns, 32);
+        ASSERT_EQ(collision.rows, 32);
+        ASSERT_EQ(collision.cellSize, 16);
+        ASSERT_EQ(collision.tileCount, 256);
+        Rendering rendering;
+        ASSERT_TRUE(ReadRendering(ReadText(TreePath(folder + "rendering_tileMap" + c.k + ".txt")), rendering));
+        ASSERT_EQ(rendering.placements.size(), 1024u);
+        for (const Rendering::Placement& p : rendering.placements) {
+            const long tile = p.bankColumn + 16 * p.bankRow;
+            const Collision2D::Cell* cell = collision.GetCell(static_cast<int32_t>(p.column), static_cast<int32_t>(p.row));
+            ASSERT_NE(cell, nullptr);
+            ASSERT_TRUE(cell->isUsed);
+            ASSERT_EQ(cell->myTileIndex, tile) << p.column << "," << p.row;
+            const auto code = codes.find(tile);
+            ASSERT_NE(code, codes.end()) << "tile " << tile;
+            EXPECT_EQ(cell->Id(), code->second);
+            const long x = c.x + 16 * p.column + 8, y = c.y + 16 * p.row + 8;
+            const Stops outside = {!inLevel(c.level, x, y + 16), !inLevel(c.level, x, y - 16),
+                                   !inLevel(c.level, x - 16, y), !inLevel(c.level, x + 16, y)};
+            ASSERT_TRUE(StopsOf(tile) == outside) << "cell " << p.column << "," << p.row << " tile " << tile;
+        }
+    }
+}
+
+// Bank cell (column, row) is counted from the image's bottom: the floor
+// (tile 17) is cell (1, 1), walls and the hole lie in the bottom row, and
+// cells of tiles no chunk places stay empty.
+TEST(GeneratedTree, TileBanksDrawTheirTilesInTheCellsOfTheirNumbers) {
+    const std::set<int> drawn = {0, 1, 2, 3, 4, 5, 9, 10, 11, 12, 17};
+    for (const std::string& bank : {std::string("TileMaps\\finalS1\\tileMap02370\\tileBank_tileMap0.png"),
+                                    std::string("TileMaps\\finalS4b\\tileMap03043\\tileBank_tileMap0.png")}) {
+        SCOPED_TRACE(bank);
+        const PAL::Image image = Image(bank);
+        ASSERT_EQ(image.width, 256);
+        ASSERT_EQ(image.height, 256);
+        for (int tile = 0; tile < 256; ++tile) {
+            const int x0 = 16 * (tile % 16), y0 = 256 - 16 * (tile / 16 + 1);
+            int opaque = 0;
+            for (int y = y0; y < y0 + 16; ++y)
+                for (int x = x0; x < x0 + 16; ++x) opaque += Alpha(image, x, y) == 255;
+            EXPECT_EQ(opaque, drawn.count(tile) ? 256 : 0) << "tile " << tile;
+        }
+    }
+}
+
+// Layer files read by formatted extraction hold their shapes inside the
+// layer's collision grid; the exits (user id 250) lie in the main layers.
+TEST(GeneratedTree, LayerCollisionFilesHoldTheirShapesInsideTheirGrids) {
+    int files = 0, exits = 0;
+    for (const Row& row : ReadTable("layers.tsv")) {
+        const std::string path = "Layers Collisions\\level" + row.at("level") + "_layer" + row.at("layer") + ".txt";
+        SCOPED_TRACE(path);
+        LayerShapes shapes;
+        ASSERT_TRUE(ReadLayerShapes(ReadText(TreePath(path)), shapes));
+        const std::vector<std::string> g = SplitAt(row.at("grid"), ',');
+        const double gx = std::stod(g.at(0)), gy = std::stod(g.at(1)), gw = std::stod(g.at(2)), gh = std::stod(g.at(3));
+        const auto inGrid = [&](double x, double y) { return x >= gx && x <= gx + gw && y >= gy && y <= gy + gh; };
+        for (const auto& s : shapes.segments) {
+            EXPECT_TRUE(inGrid(s[0], s[1]) && inGrid(s[2], s[3]));
+            if (s[5] == 250) {
+                ++exits;
+                EXPECT_EQ(row.at("layer"), "2");
+            }
+        }
+        for (const auto& c : shapes.circles) EXPECT_TRUE(inGrid(c[0] - c[2], c[1] - c[2]) && inGrid(c[0] + c[2], c[1] + c[2]));
+        ++files;
+    }
+    EXPECT_EQ(files, 79);
+    EXPECT_EQ(exits, 12);
+}
+
+// Skins read through the GUI's ".gui" reader hold the records each control
+// selects (the form 7, the button 5, the radio button 10, the text edit 1,
+// the scroll bars 20); every record lies in the skin's image with its slice
+// lines in order, and its centre is drawn (y counts from the image's bottom).
+TEST(GeneratedTree, SkinsHoldTheRecordsTheirControlsSelect) {
+    const std::pair<const char*, std::size_t> skins[] = {
+        {"DefaultFormSkin", 7},        {"DefaultButtonSkin", 5},
+        {"DefaultRadioButtonSkin", 10}, {"DefaultTextEditSkin", 1},
+        {"DefaultHorizontalScroolbarSkin", 20}, {"DefaultVerticalScroolbarSkin", 20},
+    };
+    for (const auto& skin : skins) {
+        SCOPED_TRACE(skin.first);
+        const std::string base = std::string("Skins\\") + skin.first + "\\" + skin.first;
+        std::vector<GUI::SkinRecord> records;
+        ASSERT_TRUE(GUI::ReadSkinFile(TreePath(base + ".gui"), records));
+        ASSERT_EQ(records.size(), skin.second);
+        const PAL::Image image = Image(base + ".png");
+        for (std::size_t k = 0; k < records.size(); ++k) {
+            const GUI::SkinRecord& r = records[k];
+            EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.width > 0 && r.height > 0 && r.x + r.width <= image.width &&
+                        r.y + r.height <= image.height)
+                << "record " << k;
+            EXPECT_TRUE(0 <= r.left && r.left <= r.right && r.right <= r.width && 0 <= r.bottom &&
+                        r.bottom <= r.top && r.top <= r.height)
+                << "record " << k;
+            const int cx = static_cast<int>(r.x + r.width / 2), cy = image.height - 1 - static_cast<int>(r.y + r.height / 2);
+            EXPECT_EQ(Alpha(image, cx, cy), 255) << "record " << k;
+        }
+    }
+}
+
+// Cursors are 32 x 32 with the pointer's tip on the hot spot (the top-left
+// corner); the window icon reads through the engine's icon reader.
+TEST(GeneratedTree, CursorsAndTheIconReadBack) {
+    for (const char* cursor : {"Cursors\\Arrow.png", "Cursors\\EditCursor.png", "Cursors\\Caret.png"}) {
+        const PAL::Image image = Image(cursor);
+        EXPECT_EQ(image.width, 32) << cursor;
+        EXPECT_EQ(image.height, 32) << cursor;
+    }
+    EXPECT_EQ(Alpha(Image("Cursors\\Arrow.png"), 0, 0), 255);
+    PAL::Image icon;
+    ASSERT_TRUE(PAL::LoadIconFile(TreePath("GameIcon\\GameIcon.ico"), icon));
+    EXPECT_EQ(icon.width, 64);
+    EXPECT_EQ(icon.height, 64);
+}
+
+// Every sound loads whole through the sound file reader: mono 16-bit at
+// 22,050 Hz, effects under 1.5 s, music loops of 24 to 32 s, none silent.
+TEST(GeneratedTree, SoundsLoadAsShortEffectsAndLongLoops) {
+    struct Entry {
+        const char* file;
+        bool music;
+    } sounds[] = {
+        {"checkPt.ogg", false},      {"drop_into_hole.ogg", false},        {"drop_into_river.ogg", false},
+        {"hit_by_arrow.ogg", false}, {"hit_by_guard.ogg", false},          {"rock_drag.ogg", false},
+        {"Pickup_Coins05.wav", false}, {"Pickup_Coins11.wav", false},       {"Door_SmallMetalFlapOpen1.wav", false},
+        {"Hit_ImpactWood03.wav", false}, {"title.ogg", true},              {"won_edit5.ogg", true},
+        {"outdoor_edit2.ogg", true}, {"cave_edit.ogg", true},              {"castle_edit.ogg", true},
+        {"grabbed_jewel_edit3.ogg", true},
+    };
+    Sound::SoundFile::AcquireOggSupport();
+    for (const Entry& s : sounds) {
+        SCOPED_TRACE(s.file);
+        Sound::SoundFile file;
+        ASSERT_EQ(file.LoadAll(TreePath(std::string("Sounds\\") + s.file)), Sound::kOk);
+        EXPECT_EQ(file.GetFormat().channels, 1);
+        EXPECT_EQ(file.GetFormat().bitsPerSample, 16);
+        EXPECT_EQ(file.GetFormat().sampleRate, 22050u);
+        const double seconds = file.GetDataSize() / 2.0 / 22050.0;
+        if (s.music) {
+            EXPECT_GE(seconds, 24.0);
+            EXPECT_LE(seconds, 32.0);
+        } else {
+            EXPECT_GT(seconds, 0.05);
+            EXPECT_LT(seconds, 1.5);
+        }
+        const auto* pcm = reinterpret_cast<const int16_t*>(file.GetData());
+        int peak = 0;
+        for (uint32_t i = 0; pcm && i < file.GetDataSize() / 2; ++i) peak = std::max(peak, std::abs(int{pcm[i]}));
+        EXPECT_GT(peak, 3000);
+    }
+    Sound::SoundFile::ReleaseOggSupport();
+}
+
+}  // namespace

@@ -1,0 +1,248 @@
+// GUI assets: the default skins (".gui" records and their image), the plain
+// images, overlay symbols, cursors, the debug form's picture and the window
+// icon.
+//
+// ".gui": int32 record count, then per record eight float32: x, y, width,
+// height of its rectangle in the image (y from the image's bottom edge) and
+// its slice lines left, right, bottom, top (from the rectangle's lower-left
+// corner). The generator packs a skin's records into rows from the image's
+// bottom edge, one pixel apart, and rounds the image up to powers of two.
+//
+// ".ico": the icon directory (reserved 0, type 1, count), one 16-byte entry
+// per image (width, height, colours 0, reserved 0, planes 1, 32 bits, byte
+// size, offset), then each image as a PNG.
+#include <cmath>
+#include <cstring>
+#include <map>
+
+#include "Resgen_Generators.h"
+#include "Resgen_Output.h"
+#include "Resgen_Text.h"
+
+namespace Resgen {
+
+namespace {
+
+const Rgba kInk = {28, 30, 36, 255};
+const Rgba kFocus = {52, 97, 168, 255};
+
+void PutU16(std::string& b, uint16_t v) {
+    b += static_cast<char>(v & 0xFF);
+    b += static_cast<char>(v >> 8);
+}
+
+void PutU32(std::string& b, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+void PutF32(std::string& b, float v) {
+    uint32_t bits;
+    std::memcpy(&bits, &v, 4);
+    PutU32(b, bits);
+}
+
+int PowerOfTwoAtLeast(int v) {
+    int p = 1;
+    while (p < v) p *= 2;
+    return p;
+}
+
+// A box whose edges catch the light from the top-left (raised) or from the
+// bottom-right (sunken), inside a one-pixel dark outline.
+void Bevel(Canvas& c, const Rgba& colour, bool raised) {
+    const int w = c.Width(), h = c.Height();
+    c.Fill(0, 0, w, h, Shade(colour, -0.6f));
+    c.Fill(1, 1, w - 2, h - 2, colour);
+    const Rgba light = Shade(colour, 0.55f), dark = Shade(colour, -0.3f);
+    const Rgba& first = raised ? light : dark;
+    const Rgba& second = raised ? dark : light;
+    c.Fill(1, 1, w - 2, 1, first);
+    c.Fill(1, 1, 1, h - 2, first);
+    c.Fill(1, h - 2, w - 2, 1, second);
+    c.Fill(w - 2, 1, 1, h - 2, second);
+}
+
+void Cross(Canvas& c) {
+    const float w = c.Width(), h = c.Height();
+    c.Line({w * 0.3f, h * 0.3f}, {w * 0.7f, h * 0.7f}, 1.8f, kInk);
+    c.Line({w * 0.7f, h * 0.3f}, {w * 0.3f, h * 0.7f}, 1.8f, kInk);
+}
+
+// One skin record's pixels.
+Canvas DrawRecord(const Table::Row& row, int width, int height) {
+    Canvas c(width, height);
+    const std::string look = row.Text("look");
+    const Rgba colour = row.Colour("colour");
+    const float w = width, h = height;
+    if (look == "raised" || look == "focused" || look == "close" || look == "grip-v" || look == "grip-h") {
+        Bevel(c, colour, true);
+    } else if (look == "sunken" || look == "close-sunken") {
+        Bevel(c, colour, false);
+    } else if (look == "track") {
+        c.Fill(0, 0, width, height, Shade(colour, -0.25f));
+        c.Fill(1, 1, width - 2, height - 2, colour);
+    } else if (look == "caption") {
+        for (int x = 0; x < width; ++x) c.Fill(x, 0, 1, height, Shade(colour, 0.35f * x / width));
+        c.StrokeRect(0, 0, w, h, 1, Shade(colour, -0.5f));
+    } else if (look.rfind("radio", 0) == 0) {
+        c.FillEllipse(w / 2, h / 2, w / 2, h / 2, Shade(colour, -0.6f));
+        c.FillEllipse(w / 2, h / 2, w / 2 - 1.2f, h / 2 - 1.2f, colour);
+        if (look.find("focused") != std::string::npos) c.FillEllipse(w / 2, h / 2, w / 2 - 1.2f, h / 2 - 1.2f, WithAlpha(kFocus, 90));
+        if (look.find("checked") != std::string::npos) c.FillEllipse(w / 2, h / 2, w * 0.2f, h * 0.2f, kInk);
+    } else {
+        row.Fail("look", "unknown look \"" + look + "\"");
+    }
+    if (look == "focused") c.StrokeRect(3, 3, w - 6, h - 6, 1, kFocus);
+    if (look == "close" || look == "close-sunken") Cross(c);
+    if (look == "grip-v")  // the thumb of a horizontal bar: lines across it
+        for (int k = -1; k <= 1; ++k) c.Fill(width / 2 + 3 * k, 4, 1, height - 8, Shade(colour, -0.4f));
+    if (look == "grip-h")
+        for (int k = -1; k <= 1; ++k) c.Fill(4, height / 2 + 3 * k, width - 8, 1, Shade(colour, -0.4f));
+    return c;
+}
+
+int WriteSkins(const Inputs& in, Output& out) {
+    std::vector<std::string> order;
+    std::map<std::string, std::vector<const Table::Row*>> skins;
+    const Table table(in.dataFolder, "skins.tsv");
+    for (const Table::Row& row : table.Rows()) {
+        const std::string& skin = row.Text("skin");
+        if (!skins.count(skin)) order.push_back(skin);
+        if (row.Int("record") != static_cast<int>(skins[skin].size())) row.Fail("record", "records must count up from 0");
+        skins[skin].push_back(&row);
+    }
+    for (const std::string& skin : order) {
+        const std::vector<const Table::Row*>& records = skins[skin];
+        constexpr int kRowWidth = 128;
+        struct Placed {
+            int x, y, w, h;  // y from the bottom
+        };
+        std::vector<Placed> placed;
+        int x = 0, y = 0, rowHeight = 0;
+        for (const Table::Row* r : records) {
+            const int w = r->Int("width"), h = r->Int("height");
+            const int left = r->Int("left"), right = r->Int("right"), bottom = r->Int("bottom"), top = r->Int("top");
+            if (w <= 0 || h <= 0 || w > kRowWidth) r->Fail("width", "bad record size");
+            if (!(0 <= left && left <= right && right <= w && 0 <= bottom && bottom <= top && top <= h))
+                r->Fail("left", "slice lines outside the record");
+            if (x + w > kRowWidth) x = 0, y += rowHeight + 1, rowHeight = 0;
+            placed.push_back({x, y, w, h});
+            x += w + 1;
+            rowHeight = std::max(rowHeight, h);
+        }
+        Canvas image(kRowWidth, PowerOfTwoAtLeast(y + rowHeight));
+        std::string gui;
+        PutU32(gui, static_cast<uint32_t>(records.size()));
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            const Table::Row& r = *records[i];
+            const Placed& p = placed[i];
+            image.Paste(DrawRecord(r, p.w, p.h), p.x, image.FromBottom(p.y, p.h));
+            for (int v : {p.x, p.y, p.w, p.h, r.Int("left"), r.Int("right"), r.Int("bottom"), r.Int("top")})
+                PutF32(gui, static_cast<float>(v));
+        }
+        out.Write("Skins\\" + skin + "\\" + skin + ".gui", gui);
+        out.WritePng("Skins\\" + skin + "\\" + skin + ".png", image);
+    }
+    return static_cast<int>(order.size()) * 2;
+}
+
+void Triangle(Canvas& c, const std::string& direction, const Rgba& colour) {
+    const float w = c.Width(), h = c.Height(), m = w * 0.25f;
+    if (direction == "down") c.FillPolygon({{m, h * 0.35f}, {w - m, h * 0.35f}, {w / 2, h * 0.7f}}, colour);
+    else if (direction == "up") c.FillPolygon({{m, h * 0.65f}, {w - m, h * 0.65f}, {w / 2, h * 0.3f}}, colour);
+    else if (direction == "left") c.FillPolygon({{w * 0.65f, m}, {w * 0.65f, h - m}, {w * 0.3f, h / 2}}, colour);
+    else if (direction == "right") c.FillPolygon({{w * 0.35f, m}, {w * 0.35f, h - m}, {w * 0.7f, h / 2}}, colour);
+    else throw Error("unknown triangle direction \"" + direction + "\"");
+}
+
+// A tree with roots: the game's emblem.
+void Emblem(Canvas& c, const Rgba& leaves, const Rgba& wood) {
+    const float s = c.Width() / 64.0f;
+    c.FillPolygon({{28 * s, 30 * s}, {36 * s, 30 * s}, {38 * s, 50 * s}, {26 * s, 50 * s}}, wood);
+    for (int k = -2; k <= 2; ++k)
+        c.Line({32 * s, 48 * s}, {(32 + 9 * k) * s, 60 * s}, 3.0f * s, wood);
+    c.FillEllipse(32 * s, 20 * s, 24 * s, 17 * s, Shade(leaves, -0.4f));
+    c.FillEllipse(32 * s, 19 * s, 22 * s, 15 * s, leaves);
+    c.FillEllipse(25 * s, 14 * s, 7 * s, 5 * s, Shade(leaves, 0.35f));
+}
+
+Canvas DrawImage(const Table::Row& row, int width, int height) {
+    const std::vector<std::string> look = Split(row.Text("look"), ':');
+    const Rgba colour = row.Colour("colour");
+    Canvas c(width, height);
+    const float w = width, h = height;
+    if (look[0] == "plain") {
+        c.Fill(0, 0, width, height, colour);
+    } else if (look[0] == "triangle" && look.size() == 2) {
+        Triangle(c, look[1], colour);
+    } else if (look[0] == "pointer") {  // tip on the top-left pixel, where the hot spot is
+        const std::vector<Point> arrow = {{0, 0},        {0, 22}, {5.5f, 17}, {9.5f, 26},
+                                          {13, 24.5f}, {9, 16}, {16, 16},  {1.5f, 0}};
+        c.FillPolygon(arrow, row.Colour("detail"));
+        std::vector<Point> inner;
+        for (const Point& p : arrow) inner.push_back({p.x * 0.78f + 1.3f, p.y * 0.78f + 2.6f});
+        c.FillPolygon(inner, colour);
+    } else if (look[0] == "ibeam") {  // centred on the hot spot's corner area
+        const Rgba halo = row.Colour("detail");
+        for (int pass = 0; pass < 2; ++pass) {
+            const float g = pass == 0 ? 1.0f : 0.0f;
+            const Rgba& ink = pass == 0 ? halo : colour;
+            c.FillRect(3 - g, 0, 1 + 2 * g, 16 + g, ink);
+            c.FillRect(0 - g, 0, 7 + 2 * g, 1 + 2 * g, ink);
+            c.FillRect(0 - g, 15 - g, 7 + 2 * g, 1 + 2 * g, ink);
+        }
+    } else if (look[0] == "panel") {
+        c.FillRoundRect(0, 0, w, h, 8, Shade(colour, -0.4f));
+        c.FillRoundRect(2, 2, w - 4, h - 4, 7, colour);
+    } else if (look[0] == "icon") {
+        Emblem(c, colour, row.Colour("detail"));
+    } else {
+        row.Fail("look", "unknown look \"" + row.Text("look") + "\"");
+    }
+    return c;
+}
+
+std::string IconFile(const std::vector<Canvas>& images) {
+    std::vector<std::string> pngs;
+    for (const Canvas& c : images) pngs.push_back(EncodePng(c));
+    std::string ico;
+    PutU16(ico, 0);
+    PutU16(ico, 1);
+    PutU16(ico, static_cast<uint16_t>(images.size()));
+    uint32_t offset = 6 + 16 * static_cast<uint32_t>(images.size());
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        ico += static_cast<char>(images[i].Width() >= 256 ? 0 : images[i].Width());
+        ico += static_cast<char>(images[i].Height() >= 256 ? 0 : images[i].Height());
+        ico += '\0';
+        ico += '\0';
+        PutU16(ico, 1);
+        PutU16(ico, 32);
+        PutU32(ico, static_cast<uint32_t>(pngs[i].size()));
+        PutU32(ico, offset);
+        offset += static_cast<uint32_t>(pngs[i].size());
+    }
+    for (const std::string& png : pngs) ico += png;
+    return ico;
+}
+
+int WriteImages(const Inputs& in, Output& out) {
+    const Table table(in.dataFolder, "images.tsv");
+    for (const Table::Row& row : table.Rows()) {
+        const std::string& path = row.Text("path");
+        const int width = row.Int("width"), height = row.Int("height");
+        if (width <= 0 || height <= 0 || width > 256 || height > 256) row.Fail("width", "bad size");
+        if (path.size() > 4 && path.compare(path.size() - 4, 4, ".ico") == 0) {
+            // The large image and a half-size one for small icon slots.
+            out.Write(path, IconFile({DrawImage(row, width, height), DrawImage(row, width / 2, height / 2)}));
+        } else {
+            out.WritePng(path, DrawImage(row, width, height));
+        }
+    }
+    return static_cast<int>(table.Rows().size());
+}
+
+}  // namespace
+
+int GenerateGui(const Inputs& in, Output& out) { return WriteSkins(in, out) + WriteImages(in, out); }
+
+}  // namespace Resgen

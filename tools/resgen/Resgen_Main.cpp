@@ -1,0 +1,51 @@
+// resgen: writes the game's Resources tree from the tables in a data folder.
+//
+//   resgen DATA_FOLDER FONT_FILE RESOURCES_FOLDER
+//
+// FONT_FILE is DejaVu Sans (Debian's fonts-dejavu-core). The output depends
+// only on the inputs: no clock, no locale, fixed seeds and stream serials, so
+// two runs write the same bytes. One progress line per kind of file.
+#include <chrono>
+#include <cstdio>
+#include <exception>
+
+#include "Resgen_Generators.h"
+#include "Resgen_Output.h"
+#include "Resgen_Text.h"
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: resgen DATA_FOLDER FONT_FILE RESOURCES_FOLDER\n");
+        return 2;
+    }
+    try {
+        const Resgen::FontFace face(argv[2]);
+        const Resgen::Inputs inputs{argv[1], &face};
+        Resgen::Output output(argv[3]);
+        struct Kind {
+            const char* name;
+            int (*generate)(const Resgen::Inputs&, Resgen::Output&);
+        };
+        const Kind kinds[] = {
+            {"sprite sheets", Resgen::GenerateSprites}, {"tile maps", Resgen::GenerateTileMaps},
+            {"layer collisions", Resgen::GenerateLayers}, {"fonts", Resgen::GenerateFonts},
+            {"GUI assets", Resgen::GenerateGui},         {"sound effects", Resgen::GenerateEffects},
+            {"music", Resgen::GenerateMusic},
+        };
+        using Clock = std::chrono::steady_clock;
+        const Clock::time_point start = Clock::now();
+        for (const Kind& kind : kinds) {
+            const Clock::time_point begun = Clock::now();
+            const int files = kind.generate(inputs, output);
+            const double seconds = std::chrono::duration<double>(Clock::now() - begun).count();
+            std::printf("resgen: %-16s %4d files  %6.2f s\n", kind.name, files, seconds);
+            std::fflush(stdout);
+        }
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        std::printf("resgen: %d files in %s, %.2f s\n", output.FilesWritten(), argv[3], seconds);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "resgen: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
