@@ -15,6 +15,7 @@
 #include "Orvane_NetworkPort.h"
 #include "Orvane_ObjectHandle.h"
 #include "PAL_Path.h"
+#include "Physics_Engine.h"
 
 namespace Orvane {
 
@@ -68,6 +69,10 @@ GameObject::GameObject(const GameObject& source)
     if (Collision2D::CollisionEngine* engine = source.OwnCollision()) {
         collisionId_ = engine->CloneObject(source.collisionId_, position_, handle_);
     }
+    if (Physics2D::PhysicsEngine* engine = source.OwnPhysics()) {
+        // Registering the copy's body moves the copy to the body's pose.
+        rigidBodyId_ = engine->CloneRigidBody(source.rigidBodyId_, static_cast<uintptr_t>(handle_));
+    }
 
     hooksEnabled_ = source.hooksEnabled_;
     scriptFileName_ = source.scriptFileName_;
@@ -109,7 +114,6 @@ void GameObject::Release() {
     layer_ = 0;
     destroyed_ = true;
     Unbind();
-    rigidBodyId_ = 0;
     released_ = true;
 }
 
@@ -125,6 +129,7 @@ void GameObject::Unbind() {
     mountSupport_ = 0;
 
     RemoveCollision();
+    RemovePhysicalProperties();
     if (script_) {
         LuaScript* script = script_;
         script_ = nullptr;
@@ -134,6 +139,8 @@ void GameObject::Unbind() {
     Core::Vector<Core::Ref<Core::Object>> managed;
     managed.swap(managedObjects_);
     managedNames_.clear();
+    Core::Vector<Core::Ref<GameObject>> clones;
+    clones.swap(scriptClones_);
 }
 
 // ---------------------------------------------------------------- script
@@ -172,6 +179,33 @@ bool GameObject::SetScriptFile(bool skipConstructor) {
     scriptLoaded_ = true;
     if (!skipConstructor) RunHook("Constructor");
     return true;
+}
+
+void GameObject::RunOnClone(GameObject& source) {
+    if (!script_) return;
+    lua_State* thread = script_->GetThread();
+    PushToScript(thread);
+    lua_setfield(thread, LUA_GLOBALSINDEX, "self");
+    // The template is the source's script, which may be gone by now.
+    const Core::Vector<LuaScript*>& scripts = LuaScript::GetScripts();
+    if (scriptTemplate_ && std::find(scripts.begin(), scripts.end(), scriptTemplate_) != scripts.end()) {
+        script_->LoadFrom(*scriptTemplate_);
+    }
+    if (cloneFlag_) RunEnabledHook("OnClone", &source);
+}
+
+GameObject* GameObject::CloneFromScript() {
+    // Clones a layer took (or that were released) need no keeping.
+    scriptClones_.erase(std::remove_if(scriptClones_.begin(), scriptClones_.end(),
+                                       [](const Core::Ref<GameObject>& clone) {
+                                           return clone->GetLayer() || clone->IsReleased();
+                                       }),
+                        scriptClones_.end());
+    Core::Ref<GameObject> clone = dynamic_cast<GameObject*>(Clone());
+    if (!clone) return nullptr;
+    scriptClones_.push_back(clone);
+    clone->RunOnClone(*this);
+    return clone.Get();
 }
 
 // ---------------------------------------------------------------- virtual operations
@@ -250,6 +284,12 @@ void GameObject::SetModulationColor(float r, float g, float b, float a) {
 void GameObject::SetVisible(bool visible) { node_->ChangeVisibility(visible, true); }
 
 bool GameObject::GetVisible() const { return node_->GetVisible(); }
+
+void GameObject::ReplaceNodePart(Engine::Node* old, Engine::Node* part) {
+    if (old) node_->RemoveChild(old);
+    if (part) node_->AddChild(part);
+    SetVisible(GetVisible());
+}
 
 // ---------------------------------------------------------------- network identity
 
@@ -347,6 +387,12 @@ void GameObject::SetScale(float x, float y) {
 void GameObject::SetCenter(const Math::Vector2D& center) {
     center_ = center;
     if (Collision2D::CollisionEngine* engine = OwnCollision()) engine->SetObjectCenter(collisionId_, center_);
+    if (Physics2D::PhysicsEngine* engine = OwnPhysics()) {
+        Physics2D::MassProperties properties;
+        engine->GetMassProperties(rigidBodyId_, properties);
+        properties.SetCenterOfMass(center_);
+        engine->SetMassProperties(rigidBodyId_, properties);
+    }
     UpdateTransformation();
 }
 
@@ -373,24 +419,27 @@ Collision2D::CollisionEngine* GameObject::OwnCollision() const {
     return object && object->GetUserId() == handle_ ? engine : nullptr;
 }
 
+// The body takes the current pose in both forms.
 void GameObject::PushPosition(bool old) {
-    Collision2D::CollisionEngine* engine = OwnCollision();
-    if (!engine) return;
-    if (old) {
-        engine->SetObjectOldPosition(collisionId_, position_);
-    } else {
-        engine->SetObjectPosition(collisionId_, position_);
+    if (Collision2D::CollisionEngine* engine = OwnCollision()) {
+        if (old) {
+            engine->SetObjectOldPosition(collisionId_, position_);
+        } else {
+            engine->SetObjectPosition(collisionId_, position_);
+        }
     }
+    if (Physics2D::PhysicsEngine* engine = OwnPhysics()) engine->SetRigidBodyPosition(rigidBodyId_, position_);
 }
 
 void GameObject::PushOrientation(bool old) {
-    Collision2D::CollisionEngine* engine = OwnCollision();
-    if (!engine) return;
-    if (old) {
-        engine->SetObjectOldOrientation(collisionId_, rotation_);
-    } else {
-        engine->SetObjectOrientation(collisionId_, rotation_);
+    if (Collision2D::CollisionEngine* engine = OwnCollision()) {
+        if (old) {
+            engine->SetObjectOldOrientation(collisionId_, rotation_);
+        } else {
+            engine->SetObjectOrientation(collisionId_, rotation_);
+        }
     }
+    if (Physics2D::PhysicsEngine* engine = OwnPhysics()) engine->SetRigidBodyOrientation(rigidBodyId_, rotation_);
 }
 
 void GameObject::PlaceCollisionObject() {

@@ -4,23 +4,28 @@
 // A game object owns a scene node (a transformation group) that carries its
 // pose into the scene graph, optionally a collision object in the collision
 // engine (named by its collision id, and naming the game object back by its
-// handle as user id), optionally a Lua script with hook functions, the
-// objects mounted on it, and managed objects that scripts hand it.
+// handle as user id), optionally a rigid body in the physics engine (named
+// by its rigid-body id, naming the object back by its handle as user word;
+// the body's moves set the object's pose), optionally a Lua script with
+// hook functions, the objects mounted on it, and managed objects that
+// scripts hand it.
 //
 // Life: constructed -> added to a layer (OnStart) -> ticked every frame ->
 // Destroy (only asks the layer to remove it) -> removed by the layer (OnEnd,
 // Release) -> freed when the last counted reference goes. Release unbinds
-// the object from the collision engine, its mounts and its script, once.
+// the object from the collision and physics engines, its mounts and its
+// script, once.
 //
 // Links that may outlive either end (the layer, the mount support, the
-// mounts, the collision user id, script userdata) hold object handles
+// mounts, the collision user id, the rigid-body user word, script userdata)
+// hold object handles
 // (Orvane_ObjectHandle.h), never addresses: a link to a freed object finds
 // nothing. A mount link counts only while both ends agree (the mount is in
 // the support's list and names the support back).
 //
 // Angles are degrees. The pose (position, centre, rotation, scale, z order)
-// lives here and is pushed to the node, the collision object and the mounts
-// by the setters; the node's transform is
+// lives here and is pushed to the node, the collision object, the rigid body
+// and the mounts by the setters; the node's transform is
 //   T(position - centre, z) x T(centre) x Rz(rotation) x T(-centre) x S(scale)
 // in Math::Matrix4x4's convention.
 //
@@ -37,6 +42,7 @@
 #include "Engine_TransformationGroup.h"
 #include "Math_Vector2D.h"
 #include "Orvane_CollisionData.h"
+#include "Renderer_Color.h"
 
 class LuaScript;
 
@@ -50,6 +56,12 @@ namespace Input {
 class Keyboard;
 class Mouse;
 }  // namespace Input
+namespace Physics2D {
+class Force;
+class MassProperties;
+class PhysicsEngine;
+class RigidBody;
+}  // namespace Physics2D
 
 namespace Orvane {
 
@@ -102,8 +114,9 @@ public:
     // A new component manager; true on the server of a network game.
     virtual bool CreateComponentManager();
     // Once: leaves the layer, marks the object destroyed, unmounts it both
-    // ways, removes its collision object (the id keeps its value), removes
-    // its script and drops its managed objects.
+    // ways, removes its collision object (the id keeps its value) and its
+    // rigid body (the id becomes 0), removes its script and drops its
+    // managed objects.
     virtual void Release();
     virtual void PreUpdate(float dt);
     virtual void PostUpdate(float dt);
@@ -123,6 +136,8 @@ public:
     bool IsDestroyed() const { return destroyed_; }
     bool IsDestroyRequested() const { return destroyRequested_; }
     bool IsReleased() const { return released_; }
+    // Neither destroyed nor asked to be.
+    bool IsAlive() const { return !destroyed_ && !destroyRequested_; }
     bool IsNetworkObject() const;
     // Has a network id and this side is not the server.
     bool IsNetworkReplica() const;
@@ -143,6 +158,7 @@ public:
     void SetModulationColor(const float rgba[4]);
     void SetModulationColor(float r, float g, float b, float a);
     const float* GetModulationColor() const { return color_; }
+    Renderer::Color GetRenderColor() const { return Renderer::Color(color_[0], color_[1], color_[2], color_[3]); }
     void SetVisible(bool visible);
     bool GetVisible() const;
 
@@ -217,6 +233,40 @@ public:
     bool ObjectInCollision() const;
     CollisionData GetCollisionData() const;
 
+    // ---- Rigid body. Every use of the rigid-body id first checks that the
+    // body it names carries this object's handle (ids are reused); the
+    // setters answer false and the getters nothing when it does not.
+    // A new body with these mass properties and integrator (1 Heun, 2
+    // Runge-Kutta 4, any other value Euler) at the object's pose, whose
+    // moves set the object's pose. False when the object has a body already
+    // or there is no physics engine.
+    bool AddPhysicalProperties(const Physics2D::MassProperties& properties, int32_t integrator);
+    // Removes the body; false when there was none.
+    bool RemovePhysicalProperties();
+    uint32_t GetPhysicsId() const { return rigidBodyId_; }
+    Physics2D::RigidBody* GetRigidBody() const;
+    bool SetMassProperties(const Physics2D::MassProperties& properties);
+    bool GetMassProperties(Physics2D::MassProperties& properties) const;
+    // The body's centre of mass in the world.
+    bool GetCenterOfMass(Math::Vector2D& point) const;
+    bool SetVelocity(const Math::Vector2D& velocity);
+    bool GetVelocity(Math::Vector2D& velocity) const;
+    bool SetAngularVelocity(float degreesPerSecond);
+    bool GetAngularVelocity(float& degreesPerSecond) const;
+    // The velocity's direction kept and its length set (a velocity within
+    // the tolerance of zero stays as it is).
+    bool SetSpeed(float speed);
+    // 0 without a body.
+    float GetSpeed() const;
+    // The speed kept and the direction set.
+    bool SetVelocityDirection(const Math::Vector2D& direction);
+    bool GetVelocityDirection(Math::Vector2D& direction) const;
+    // The body holds the force; false (and the force dropped when nobody
+    // else holds it) without a body.
+    bool AddForce(Physics2D::Force* force);
+    bool RemoveForce(uint32_t forceId);
+    bool RemoveAllForces();
+
     // ---- Scripts
     // Loads the script named by the script file name (a plain file name
     // under "\Resources\Scripts\") and runs its "Constructor" unless asked
@@ -232,6 +282,11 @@ public:
     bool AreScriptHooksEnabled() const { return hooksEnabled_; }
     bool IsScriptLoaded() const { return scriptLoaded_; }
     bool IsClone() const { return cloneFlag_; }
+    // The object kinds' script "Clone": a clone (Clone) whose script, when it
+    // has one, gets "self", the chunk of this object's script and then runs
+    // "OnClone"(this). This object holds the clone until a layer takes it
+    // (or this object is released), so a clone a script drops is freed.
+    GameObject* CloneFromScript();
 
     // ---- Network
     // The file SaveNetworkData and LoadNetworkData use; the network layer
@@ -256,6 +311,9 @@ public:
 
 protected:
     Engine::TransformationGroup* GetNode() const { return node_.Get(); }
+    // Puts a new visual under the node in place of the old one (either may be
+    // null) and gives it the object's visibility.
+    void ReplaceNodePart(Engine::Node* old, Engine::Node* part);
 
     // Runs a hook when the script exists and is not finished (Enabled: and
     // hooks are enabled). True when it ran.
@@ -267,6 +325,9 @@ protected:
     }
     // The script runs (exists, loaded and not finished).
     bool IsScriptRunning() const;
+    // A copy's script: "self", the chunk of the source's script, and the
+    // "OnClone"(source) hook when the copy has the clone flag and hooks.
+    void RunOnClone(GameObject& source);
 
 private:
     friend class Layer;
@@ -292,6 +353,15 @@ private:
     // as its old pose).
     void PushPosition(bool old);
     void PushOrientation(bool old);
+    // The physics engine while the rigid-body id names a body this object
+    // owns; else null.
+    Physics2D::PhysicsEngine* OwnPhysics() const;
+    // The move callbacks of the object's bodies: the body's pose becomes the
+    // object's (current, or old for the collision object).
+    static void OnBodyMoved(Physics2D::RigidBody* body, uintptr_t owner);
+    static void OnBodyMovedBack(Physics2D::RigidBody* body, uintptr_t owner);
+    void InstallBodyCallbacks(Physics2D::RigidBody& body) const;
+    friend void RebindRigidBodyCallbacks(Physics2D::PhysicsEngine& engine, const std::vector<Layer*>& layers);
     // The mounts whose support is this object, as objects.
     template <class F>
     void ForEachMount(F f) const;
@@ -323,6 +393,8 @@ private:
 
     Core::Vector<Core::Ref<Core::Object>> managedObjects_;
     Core::Vector<std::string> managedNames_;
+    // Clones scripts made that no layer holds yet.
+    Core::Vector<Core::Ref<GameObject>> scriptClones_;
     bool cloneFlag_ = false;
     LuaScript* scriptTemplate_ = nullptr;  // checked against the script list before use
     LuaScript* script_ = nullptr;
@@ -359,6 +431,12 @@ private:
     std::string networkTemplateName_ = "0";
     uint32_t movePass_ = 0;  // the last mount move that reached this object
 };
+
+// After a saved game is loaded: every body of the engine gets the game
+// objects' move callbacks, and each body whose id an object of the layers
+// holds (layers in order, started objects in id order, then queued ones)
+// becomes that object's; when several hold it, the last one found.
+void RebindRigidBodyCallbacks(Physics2D::PhysicsEngine& engine, const std::vector<Layer*>& layers);
 
 }  // namespace Orvane
 

@@ -268,6 +268,7 @@ void GameObject::NetworkLoad(Core::File& file) {
     zOrder_ = z;
     SetModulationColor(pose.color);
     // Replicas do not simulate.
+    RemovePhysicalProperties();
     rigidBodyId_ = 0;
     if (hasId) networkId_ = new (CORE_HERE) NetObjectID(owner, serial);
     StartRecordedScript(script, true);

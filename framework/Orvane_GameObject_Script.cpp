@@ -23,8 +23,15 @@
 #include "Orvane_Layer.h"
 #include "Orvane_NetworkPort.h"
 #include "Orvane_ObjectHandle.h"
+#include "Orvane_ScriptArguments.h"
+#include "Physics_RigidBody.h"
+#include "Physics_ScriptSupport.h"
 
 namespace Orvane {
+
+GameObject* ScriptArguments::ToGameObject(lua_State* state, int index) {
+    return dynamic_cast<GameObject*>(Script::ToCoreObject(state, index));
+}
 
 using Script::CheckBits;
 using Script::CheckInteger;
@@ -35,39 +42,12 @@ namespace {
 
 // ---------------------------------------------------------------- helpers
 
-float CheckFloat(lua_State* state, int index) { return static_cast<float>(luaL_checknumber(state, index)); }
-
-std::string CheckString(lua_State* state, int index) {
-    std::size_t size = 0;
-    const char* text = luaL_checklstring(state, index, &size);
-    return std::string(text, size);
-}
-
-int PushNumber(lua_State* state, double value) {
-    lua_pushnumber(state, value);
-    return 1;
-}
-
-int PushBoolean(lua_State* state, bool value) {
-    lua_pushboolean(state, value ? 1 : 0);
-    return 1;
-}
-
-// An object through its own push, or nil.
-int PushObjectOrNil(lua_State* state, Core::Base* object) {
-    if (object) {
-        object->PushToScript(state);
-    } else {
-        lua_pushnil(state);
-    }
-    return 1;
-}
-
-// The game object a userdata argument names, of whatever kind; null for any
-// other value.
-GameObject* ToGameObject(lua_State* state, int index) {
-    return dynamic_cast<GameObject*>(Script::ToCoreObject(state, index));
-}
+using ScriptArguments::CheckFloat;
+using ScriptArguments::CheckString;
+using ScriptArguments::PushBoolean;
+using ScriptArguments::PushNumber;
+using ScriptArguments::PushObjectOrNil;
+using ScriptArguments::ToGameObject;
 
 // The point of a table argument, or of two number arguments; false (and
 // nothing read) for a single argument that is not a table.
@@ -85,9 +65,7 @@ bool ReadPointArguments(lua_State* state, Math::Vector2D& point) {
 
 // A table argument at position 1 read as a point.
 bool ReadTablePoint(lua_State* state, Math::Vector2D& point) {
-    if (!HasArguments(state, 1) || !lua_istable(state, 1)) return false;
-    point = LuaScript::ReadPoint2D(state, 1);
-    return true;
+    return ScriptArguments::ReadTablePoint(state, 1, point);
 }
 
 // A new table t[1..n] of the indices.
@@ -394,6 +372,106 @@ int GetTileMapCollisionObject(GameObject& object, lua_State* state) {
     return PushObjectOrNil(state, object.GetTileMapCollisionObject());
 }
 
+// ---------------------------------------------------------------- rigid body
+
+// (mass properties, integrator kind) -> whether a body was made
+int AddPhysicalProperties(GameObject& object, lua_State* state) {
+    if (!HasArguments(state, 2)) return 0;
+    const Physics2D::MassProperties* properties = Physics2D::ScriptSupport::ToMassProperties(state, 1);
+    if (!properties) return 0;
+    return PushBoolean(state, object.AddPhysicalProperties(*properties, CheckInteger(state, 2)));
+}
+
+int RemovePhysicalProperties(GameObject& object, lua_State* state) {
+    return PushBoolean(state, object.RemovePhysicalProperties());
+}
+
+int SetMassProperties(GameObject& object, lua_State* state) {
+    if (!HasArguments(state, 1)) return 0;
+    if (const Physics2D::MassProperties* properties = Physics2D::ScriptSupport::ToMassProperties(state, 1)) {
+        object.SetMassProperties(*properties);
+    }
+    return 0;
+}
+
+// A copy of the body's mass properties, owned by the script value.
+int GetMassProperties(GameObject& object, lua_State* state) {
+    Physics2D::MassProperties properties;
+    if (!object.GetMassProperties(properties)) return 0;
+    Script::PushCopy(state, properties, "MassProperties");
+    return 1;
+}
+
+int GetCenterOfMass(GameObject& object, lua_State* state) {
+    Math::Vector2D point;
+    if (!object.GetCenterOfMass(point)) return 0;
+    LuaScript::PushPoint2D(state, point.x, point.y);
+    return 1;
+}
+
+int SetVelocity(GameObject& object, lua_State* state) {
+    Math::Vector2D velocity;
+    if (!ReadTablePoint(state, velocity)) return 0;
+    return PushBoolean(state, object.SetVelocity(velocity));
+}
+
+int GetVelocity(GameObject& object, lua_State* state) {
+    Math::Vector2D velocity;
+    if (!object.GetVelocity(velocity)) return 0;
+    LuaScript::PushVector2D(state, velocity.x, velocity.y);
+    return 1;
+}
+
+int SetAngularVelocity(GameObject& object, lua_State* state) {
+    if (!HasArguments(state, 1)) return 0;
+    return PushBoolean(state, object.SetAngularVelocity(CheckFloat(state, 1)));
+}
+
+int GetAngularVelocity(GameObject& object, lua_State* state) {
+    float degreesPerSecond = 0.0f;
+    object.GetAngularVelocity(degreesPerSecond);
+    return PushNumber(state, degreesPerSecond);
+}
+
+int SetSpeed(GameObject& object, lua_State* state) {
+    if (!HasArguments(state, 1)) return 0;
+    return PushBoolean(state, object.SetSpeed(CheckFloat(state, 1)));
+}
+
+int GetSpeed(GameObject& object, lua_State* state) { return PushNumber(state, object.GetSpeed()); }
+
+int SetVelocityDirection(GameObject& object, lua_State* state) {
+    Math::Vector2D direction;
+    if (!ReadTablePoint(state, direction)) return 0;
+    return PushBoolean(state, object.SetVelocityDirection(direction));
+}
+
+int GetVelocityDirection(GameObject& object, lua_State* state) {
+    Math::Vector2D direction;
+    if (!object.GetVelocityDirection(direction)) return 0;
+    LuaScript::PushVector2D(state, direction.x, direction.y);
+    return 1;
+}
+
+int AddForce(GameObject& object, lua_State* state) {
+    if (!HasArguments(state, 1)) return 0;
+    Physics2D::Force* force = Physics2D::ScriptSupport::ToForce(state, 1);
+    if (!force) return 0;
+    return PushBoolean(state, object.AddForce(force));
+}
+
+int RemoveForce(GameObject& object, lua_State* state) {
+    if (!HasArguments(state, 1)) return 0;
+    return PushBoolean(state, object.RemoveForce(CheckBits(state, 1)));
+}
+
+int RemoveAllForces(GameObject& object, lua_State*) {
+    object.RemoveAllForces();
+    return 0;
+}
+
+int GetPhysicsId(GameObject& object, lua_State* state) { return PushNumber(state, object.GetPhysicsId()); }
+
 // ---------------------------------------------------------------- network ownership
 
 int GetNetworkKeyboard(GameObject& object, lua_State* state) {
@@ -560,8 +638,6 @@ int GetCollidedSpriteData(GameObject& object, lua_State* state) {
 
 // ---------------------------------------------------------------- the table
 
-// The rigid-body entries ("AddPhysicalProperties" to "GetPhysicsId") follow
-// "GetTileMapCollisionObject" once game objects carry rigid bodies.
 const Script::Method kGameObjectMethods[] = {
     {"ObjectFunction", Script::Call<&ObjectFunction>},
     {"AddManagedObject", Script::Call<&AddManagedObject>},
@@ -629,6 +705,23 @@ const Script::Method kGameObjectMethods[] = {
     {"GetCollisionId", Script::Call<&GetCollisionId>},
     {"GetCollisionObject", Script::Call<&GetCollisionObject>},
     {"GetTileMapCollisionObject", Script::Call<&GetTileMapCollisionObject>},
+    {"AddPhysicalProperties", Script::Call<&AddPhysicalProperties>},
+    {"RemovePhysicalProperties", Script::Call<&RemovePhysicalProperties>},
+    {"SetMassProperties", Script::Call<&SetMassProperties>},
+    {"GetMassProperties", Script::Call<&GetMassProperties>},
+    {"GetCenterOfMass", Script::Call<&GetCenterOfMass>},
+    {"SetVelocity", Script::Call<&SetVelocity>},
+    {"GetVelocity", Script::Call<&GetVelocity>},
+    {"SetAngularVelocity", Script::Call<&SetAngularVelocity>},
+    {"GetAngularVelocity", Script::Call<&GetAngularVelocity>},
+    {"SetSpeed", Script::Call<&SetSpeed>},
+    {"GetSpeed", Script::Call<&GetSpeed>},
+    {"SetVelocityDirection", Script::Call<&SetVelocityDirection>},
+    {"GetVelocityDirection", Script::Call<&GetVelocityDirection>},
+    {"AddForce", Script::Call<&AddForce>},
+    {"RemoveForce", Script::Call<&RemoveForce>},
+    {"RemoveAllForces", Script::Call<&RemoveAllForces>},
+    {"GetPhysicsId", Script::Call<&GetPhysicsId>},
     {"GetNetworkKeyboard", Script::Call<&GetNetworkKeyboard>},
     {"GetNetworkMouse", Script::Call<&GetNetworkMouse>},
     {"GetNetworkOwner", Script::Call<&GetNetworkOwner>},
@@ -790,6 +883,10 @@ bool ReadValue(Core::File& file, lua_State* state) {
 }
 
 }  // namespace
+
+int ScriptClone(GameObject& object, lua_State* state) {
+    return ScriptArguments::PushObjectOrNil(state, object.CloneFromScript());
+}
 
 int SaveNetworkData(GameObject& object, lua_State* state) {
     Core::File* file = object.GetNetworkFile();

@@ -38,6 +38,9 @@ const Script::Method* GetGameObjectMethods(std::size_t& count);
 // "AddManagedObject" to the end of the block.
 std::vector<Script::Method> GetObjectMethodBlock(bool managedLast);
 
+// Clone(): the kinds' script clone (GameObject::CloneFromScript).
+int ScriptClone(GameObject& object, lua_State* state);
+
 // SaveNetworkData(values...): the script-value block of the values (nothing
 // without a network file or without values). LoadNetworkData(): the values
 // of the next block.

@@ -13,4 +13,6 @@ void SetServices(GameServices* services) { g_services = services; }
 
 Collision2D::CollisionEngine* GetCollisionEngine() { return g_services ? g_services->GetCollisionEngine() : nullptr; }
 
+Physics2D::PhysicsEngine* GetPhysicsEngine() { return g_services ? g_services->GetPhysicsEngine() : nullptr; }
+
 }  // namespace Orvane

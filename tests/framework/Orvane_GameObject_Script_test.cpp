@@ -223,8 +223,7 @@ TEST_F(ScriptTableTest, ACopyOfAHookedObjectGetsAScriptWithClonesOfItsManagedObj
 TEST(GameObjectMethods, TheTableAndTheKindsBlock) {
     std::size_t count = 0;
     const Script::Method* methods = GetGameObjectMethods(count);
-    // 111 entries less the 17 rigid-body ones, which come with rigid bodies.
-    EXPECT_EQ(count, 94u);
+    EXPECT_EQ(count, 111u);
     EXPECT_STREQ(methods[0].name, "ObjectFunction");
     EXPECT_STREQ(methods[count - 1].name, "RunScript");
 

@@ -1,6 +1,6 @@
 #pragma once
-// Game services for framework tests and benchmarks: a real collision
-// engine, a network port the test sets up (session kind, players,
+// Game services for framework tests and benchmarks: real collision and
+// physics engines, collision assets the test lends, a network port the test sets up (session kind, players,
 // templates, consent), and a scratch folder as the executable's folder.
 // Constructing TestServices installs them; destroying them uninstalls them.
 #include <unistd.h>
@@ -11,10 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "Collision_CollisionActor.h"
 #include "Collision_Engine.h"
 #include "Orvane_GameObject.h"
 #include "Orvane_GameServices.h"
 #include "Orvane_NetworkPort.h"
+#include "Physics_Engine.h"
 
 namespace ft {
 
@@ -68,8 +70,9 @@ public:
     std::vector<Orvane::GameObject*> removed;
 };
 
-// Installed services over a real collision engine and the fake network, with
-// a scratch folder as the executable's folder (Resources/Scripts inside).
+// Installed services over real collision and physics engines and the fake
+// network, with a scratch folder as the executable's folder
+// (Resources/Scripts inside).
 class TestServices : public Orvane::GameServices {
 public:
     TestServices() {
@@ -90,12 +93,19 @@ public:
 
     std::string GetDirectory() const override { return directory; }
     Collision2D::CollisionEngine* GetCollisionEngine() override { return &collision; }
+    Physics2D::PhysicsEngine* GetPhysicsEngine() override { return physics.Get(); }
+    Collision2D::CollisionActor* GetCollisionAsset(int32_t index) override {
+        return index >= 0 && static_cast<std::size_t>(index) < assets.size() ? assets[static_cast<std::size_t>(index)]
+                                                                              : nullptr;
+    }
     Orvane::NetworkPort& GetNetwork() override { return network; }
     Input::Keyboard* GetLocalKeyboard() override { return keyboard; }
     Input::Mouse* GetLocalMouse() override { return mouse; }
 
     std::string directory;
     Collision2D::CollisionEngine collision;
+    Core::Ref<Physics2D::PhysicsEngine> physics = new Physics2D::PhysicsEngine();
+    std::vector<Collision2D::CollisionActor*> assets;  // lent by the test
     FakeNetwork network;
     Input::Keyboard* keyboard = nullptr;
     Input::Mouse* mouse = nullptr;
