@@ -148,7 +148,11 @@ void GameObject::Save(Core::File& file) {
     file.WriteBool(destroyRequested_);
     file.WriteBool(transformSync_);
     file.WriteBool(released_);
-    GetScriptRecord().Write(file);
+    // The loaded byte tells the reader that the script's own records follow
+    // when hooks are on: an object whose script is gone (released) has none.
+    ScriptRecord script = GetScriptRecord();
+    script.loaded = IsScriptRunning();
+    script.Write(file);
     if (hooksEnabled_ && IsScriptRunning()) {
         for (const auto& object : managedObjects_) object->Save(file);
         NetworkFileScope scope(*this, file);

@@ -67,6 +67,21 @@ protected:
         return object;
     }
 
+    // Runs `code` as the body of a hook of the object's script; returns the
+    // script's global "result" as text ("<none>" when not a string).
+    std::string Run(Orvane::GameObject& object, const std::string& code) {
+        lua_State* thread = object.GetScript()->GetThread();
+        if (luaL_loadstring(thread, ("return function() " + code + " end").c_str()) != 0 ||
+            lua_pcall(thread, 0, 1, 0) != 0) {
+            std::string error = lua_tostring(thread, -1);
+            lua_pop(thread, 1);
+            return "compile: " + error;
+        }
+        lua_setfield(thread, LUA_GLOBALSINDEX, "Probe");
+        object.GetScript()->CallHook("Probe");
+        return String(object, "result");
+    }
+
     // A global of an object's script (its own, else the shared one).
     static double Number(Orvane::GameObject& object, const char* name) {
         lua_State* thread = object.GetScript()->GetThread();

@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "FrameworkTestSupport.h"
+#include "Collision_Engine.h"
+#include "Orvane_Circle.h"
+#include "Orvane_Line.h"
 #include "Orvane_NetworkPort.h"
 
 using namespace Orvane;
@@ -98,6 +101,17 @@ TEST_F(LayerTest, QueuedChangesTakeEffectAtTheNextUpdate) {
              l.Update(0);
          },
          "aS bS aT bT bE bR aT "},
+        {"insert queues without checks of the collision placement; detach ends without the network",
+         [](Layer& l, Probe& a, Probe& b) {
+             EXPECT_TRUE(l.InsertGameObject(&a));
+             EXPECT_FALSE(l.InsertGameObject(&a)) << "already in a layer";
+             EXPECT_FALSE(l.DetachGameObject(&b)) << "not this layer's";
+             l.Update(0);
+             EXPECT_TRUE(l.DetachGameObject(&a));
+             EXPECT_FALSE(l.DetachGameObject(&a)) << "already queued";
+             l.Update(0);
+         },
+         "aS aT aE aR "},
         {"release all: started and queued objects, once",
          [](Layer& l, Probe& a, Probe& b) {
              l.AddGameObject(&a);
@@ -195,4 +209,133 @@ TEST_F(LayerTest, NetworkObjectsNeedTheReplicationsConsent) {
     EXPECT_TRUE(layer->RemoveGameObject(a.Get()));
     EXPECT_EQ(Network().removed.size(), 2u);
     layer->ReleaseAll();
+
+    // A replica on a client: detached without asking anyone.
+    Core::Ref<Probe> replica = new Probe("replica", log);
+    replica->SetNetworkId(new NetObjectID(1, 9));
+    Network().server = false;
+    Core::Ref<Layer> client = new Layer();
+    EXPECT_TRUE(client->InsertGameObject(replica.Get()));
+    client->Update(0);
+    EXPECT_FALSE(client->RemoveGameObject(replica.Get()));
+    EXPECT_TRUE(client->DetachGameObject(replica.Get()));
+    EXPECT_EQ(Network().removed.size(), 2u);
+    client->Update(0);
+    EXPECT_TRUE(replica->IsReleased());
+}
+
+TEST_F(LayerTest, TheServerAddsClonesOfNetworkTemplates) {
+    Core::Ref<GameObject> model = new GameObject();
+    model->SetName("bullet");
+    model->SetNetworkTemplateName("Bullet");
+    Network().templates["Bullet"] = model;
+    Core::Ref<Layer> layer = new Layer();
+    layer->SetIndex(2);
+    EXPECT_EQ(layer->AddNetworkGameObject("Bullet", nullptr), nullptr) << "not a network game";
+    Network().networkGame = true;
+    EXPECT_EQ(layer->AddNetworkGameObject("Bullet", nullptr), nullptr) << "a client";
+    Network().server = true;
+    EXPECT_EQ(layer->AddNetworkGameObject("Missile", nullptr), nullptr) << "no such template";
+    Network().acceptObjects = false;
+    EXPECT_EQ(layer->AddNetworkGameObject("Bullet", nullptr), nullptr) << "refused by the replication";
+    Network().acceptObjects = true;
+    Core::Ref<NetObjectID> id = new NetObjectID(0, 3);
+    GameObject* clone = layer->AddNetworkGameObject("Bullet", id.Get());
+    ASSERT_NE(clone, nullptr);
+    EXPECT_NE(clone, model.Get());
+    EXPECT_EQ(clone->GetName(), "bullet");
+    EXPECT_EQ(clone->GetNetworkTemplateName(), "Bullet");
+    EXPECT_EQ(clone->GetLayer(), layer.Get());
+    EXPECT_EQ(Network().added.back(), clone);
+    layer->ReleaseAll();
+}
+
+TEST_F(LayerTest, StaticShapesShowAsCirclesAndLinesOfTheLayer) {
+    Core::Ref<Layer> layer = new Layer(0.0f);
+    ASSERT_NE(layer->AddStaticLineSegment({0, 0}, {10, 0}, 0, 1), 0u);
+    ASSERT_NE(layer->AddStaticCircle({5, 5}, 3, 0, 2), 0u);
+    const float red[4] = {1, 0, 0, 1};
+    layer->SetCollisionDataColor(red);
+    layer->SetVisibleCollisionData(true);
+    layer->SetVisibleCollisionData(true);
+    layer->Update(0);
+    EXPECT_EQ(layer->GetGameObjectsCount(), 2) << "showing twice makes no duplicates";
+    std::vector<GameObject*> objects;
+    layer->GetGameObjects(objects);
+    auto* circle = dynamic_cast<Circle*>(objects[0]);  // circles show first
+    auto* line = dynamic_cast<Line*>(objects[1]);
+    ASSERT_TRUE(line && circle);
+    EXPECT_EQ(line->GetEnd(), Math::Vector2D(10, 0));
+    EXPECT_EQ(circle->GetPosition(), Math::Vector2D(5, 5));
+    EXPECT_EQ(circle->GetRadius(), 3.0f);
+    EXPECT_EQ(circle->GetModulationColor()[0], 1.0f);
+
+    // New shapes show incrementally; a display someone destroyed comes back.
+    ASSERT_NE(layer->AddStaticLineSegment({0, 0}, {0, 10}, 0, 3), 0u);
+    line->Destroy();
+    layer->Update(0);
+    layer->SetVisibleCollisionData(true);
+    layer->Update(0);
+    EXPECT_EQ(layer->GetGameObjectsCount(), 3);
+    EXPECT_EQ(layer->GetSegmentDisplayCount(), 2);
+    const float blue[4] = {0, 0, 1, 1};
+    layer->SetCollisionDataColor(blue);
+    layer->GetGameObjects(objects);
+    for (GameObject* object : objects) EXPECT_EQ(object->GetModulationColor()[2], 1.0f);
+
+    layer->SetVisibleCollisionData(false);
+    layer->Update(0);
+    EXPECT_EQ(layer->GetGameObjectsCount(), 0) << "hiding destroys them";
+    EXPECT_EQ(layer->GetCircleDisplayCount(), 0);
+    layer->ReleaseAll();
+}
+
+TEST_F(LayerTest, TheLayerTable) {
+    Core::Ref<GameObject> object = ScriptedObject("layer.lua", "");
+    Core::Ref<Layer> layer = new Layer(0.0f);
+    ASSERT_TRUE(layer->AddGameObject(object.Get()));
+    layer->Update(0);
+    lua_State* thread = object->GetScript()->GetThread();
+    layer->PushToScript(thread);
+    lua_setfield(thread, LUA_GLOBALSINDEX, "layer");
+    const struct {
+        const char* code;
+        const char* result;
+    } cases[] = {
+        {"layer:SetName('Main') result = layer:GetName()", "Main"},
+        {"layer:SetZOrder(4) layer:SetScale(2, 3) layer:SetRotation(90) "
+         "result = layer:GetZOrder() .. ' ' .. layer:GetScale().Y .. ' ' .. layer:GetRotation()",
+         "4 3 90"},
+        {"layer:SetScale(5) result = tostring(layer:GetScale().X)", "2"},  // needs two numbers
+        {"result = layer:GetGameObjectsCount() .. ' ' .. tostring(layer:GetGameObjects()[1] == nil)", "1 false"},
+        {"result = tostring(self:GetLayer():GetCollisionId() == layer:GetCollisionId())", "true"},
+        {"result = tostring(layer:GetLayerCollision() ~= nil)", "true"},
+        {"layer:AddCollisionData({X = 1, Y = 2}, {X = 3, Y = 4}, 257.9, 12) "
+         "layer:AddCollisionData({X = 1, Y = 2}, 5, -1) layer:AddCollisionData(7, 5, 1) "
+         "layer:AddCollisionData({X = 1, Y = 2}, 5) result = 'added'",
+         "added"},
+        {"layer:SetCollisionProperties({X = -5, Y = 0}, 300.7, 200) result = 'grid'", "grid"},
+        {"layer:SetCollisionDataColor({R = 0.5, G = 0, B = 0, A = 1}) "
+         "layer:SetLayerPartitionColor({R = 0, G = 1, B = 0, A = 1}) "
+         "result = layer:GetLayerPartitionColor().R .. ' ' .. layer:GetCollisionDataColor().R",
+         "0.5 0.5"},
+        {"layer:SetVisibleLayerPartition(true) result = tostring(layer:GetVisibleCollisionData())", "true"},
+        {"layer:SetVisibleLayerPartition(false) result = tostring(layer:GetVisibleLayerPartition())", "false"},
+        {"layer:RemoveGameObject(self) layer:RemoveGameObject({}) result = tostring(self:IsDestroyed())", "false"},
+        {"result = tostring((layer:AddNetworkGameObject('none')))", "nil"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Run(*object, c.code), c.result) << c.code;
+
+    const Collision2D::CollisionLayer* shapes = Collision().GetLayer(layer->GetCollisionLayerIndex());
+    ASSERT_EQ(shapes->GetLineSegmentsNumber(), 2);
+    EXPECT_EQ(shapes->GetStaticLineSegment(1)->GetZ(), 1) << "z 257.9: the low 8 bits of 257";
+    EXPECT_EQ(shapes->GetStaticLineSegment(1)->GetShapeUserId(), 12);
+    ASSERT_EQ(shapes->GetCirclesNumber(), 2) << "a circle; neither a point nor a z missing adds one";
+    EXPECT_EQ(shapes->GetStaticCircle(1)->GetZ(), 255);
+    EXPECT_EQ(layer->GetPartitionWidth(), 300);
+    EXPECT_EQ(layer->GetPartitionCellSize(), 100);
+    EXPECT_EQ(layer->GetLayerPartitionColor()[1], 1.0f);
+    EXPECT_TRUE(layer->GetGroup()->GetTransformation().m[0] != 1.0f) << "the transform followed";
+    layer->Update(0);
+    EXPECT_EQ(layer->GetGameObjectsCount(), 0) << "the removal was queued";
 }
