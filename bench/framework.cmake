@@ -7,3 +7,11 @@ if(TARGET framework)
               LIBS "$<LINK_LIBRARY:WHOLE_ARCHIVE,framework>" collision render script core)
   target_include_directories(bench_framework_object PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
 endif()
+
+# Building a level (150 sprites through the content's setters and a 400-shape
+# layer collision file) and the collision file per 1,000 shapes.
+if(TARGET framework)
+  amble_bench(framework_level SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/framework/Level_bench.cpp
+              LIBS "$<LINK_LIBRARY:WHOLE_ARCHIVE,framework>" collision render script core)
+  target_include_directories(bench_framework_level PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
+endif()
