@@ -28,14 +28,13 @@ struct EndpointTry {
     bool met = false;
 };
 
-}  // namespace
-
 // The segment at t1 with the circle held at t0. Contacts are points on the
-// circle, normals point out of it.
-void SegmentAgainstCircle(const Math::LineSegment2D& segment, const Motion& motion, const Math::Vector2D& centre,
-                          float radius, ContactSink& sink) {
+// circle, normals point out of it. False when the segment at t1 does not
+// reach the circle, so that this test cannot see it.
+bool SegmentAtEndAgainstCircle(const Math::LineSegment2D& segment, const Motion& motion,
+                               const Math::Vector2D& centre, float radius, ContactSink& sink) {
     const Math::Vector2D f = Direction(segment);
-    if (f.IsZero()) return;  // a segment without length has no line
+    if (f.IsZero()) return true;  // a segment without length has no line
     const Math::Vector2D nA(-f.y, f.x);
     const Math::Circle2D circle(centre, radius);
     auto normalAt = [&](const Math::Vector2D& p) { return Unit(p - centre); };
@@ -48,10 +47,10 @@ void SegmentAgainstCircle(const Math::LineSegment2D& segment, const Motion& moti
             const Math::Vector2D back = motion.Apparent(foot);
             const float backLength = back.Length();
             const Math::Vector2D h = Unit(back);
-            if (!(nA.Dot(h) <= 0.0f)) return;
+            if (!(nA.Dot(h) <= 0.0f)) return true;
             sink.tested = true;
             Math::Vector2D points[2];
-            if (Math::Ray2D(foot, h).ClassifyToCircle(circle, points) != Math::OnePoint) return;
+            if (Math::Ray2D(foot, h).ClassifyToCircle(circle, points) != Math::OnePoint) return true;
             const Math::Vector2D x = points[0];
             const float exit = (foot - x).Length();
             const Math::Vector2D n = normalAt(x);
@@ -67,14 +66,16 @@ void SegmentAgainstCircle(const Math::LineSegment2D& segment, const Motion& moti
                     sink.Record(OnePoint(Rule::kAtStart, 0.0f, x, n, penetration));
                 }
             }
-            return;
+            return true;
         }
         EndpointTry ends[2];
         ends[0].x = segment.pointA;
         ends[1].x = segment.pointB;
+        bool reached = false;
         for (EndpointTry& e : ends) {
             const int where = e.x.ClassifyToCircle(circle);
             if (where != Math::Inside && where != Math::Intersecting) continue;
+            reached = true;
             const Math::Vector2D back = motion.Apparent(e.x);
             e.length = back.Length();
             const Math::Vector2D h = Unit(back);
@@ -94,13 +95,13 @@ void SegmentAgainstCircle(const Math::LineSegment2D& segment, const Motion& moti
             }
         }
         const EndpointTry& e = ends[1].distance > ends[0].distance ? ends[0] : ends[1];
-        if (!e.met) return;
+        if (!e.met) return reached;
         const Math::Vector2D n = normalAt(e.point);
         const float penetration = n.Dot(e.point - motion.Forward(e.x));
         if (e.distance <= e.length) {
             sink.SetHit();
             sink.Record(OnePoint(Rule::kEarliest, Ratio(e.distance, e.length), e.point, n, penetration));
-            return;
+            return true;
         }
         const float depth = (e.point - e.x).Dot(n);
         if (depth < sink.theta) {
@@ -108,16 +109,119 @@ void SegmentAgainstCircle(const Math::LineSegment2D& segment, const Motion& moti
             sink.SetHit();
             sink.Record(OnePoint(Rule::kAtStart, 0.0f, e.point, n, penetration));
         }
+        return true;
     } else if (radius == distance) {
         // The circle touches the segment's line.
-        if (!((segment.pointA - foot).Dot(segment.pointB - foot) <= 0.0f)) return;
+        if (!((segment.pointA - foot).Dot(segment.pointB - foot) <= 0.0f)) return false;
         const Math::Vector2D h = Unit(motion.Apparent(foot));
-        if (!(nA.Dot(h) <= 0.0f)) return;
+        if (!(nA.Dot(h) <= 0.0f)) return true;
         sink.SetHit();
         const Math::Vector2D n = normalAt(foot);
         sink.Record(OnePoint(Rule::kEarliest, 1.0f, foot, n, n.Dot(foot - motion.Forward(foot))));
         sink.tested = true;
+        return true;
     }
+    return false;
+}
+
+// v turned by `degrees` counter-clockwise.
+Math::Vector2D Turned(const Math::Vector2D& v, float degrees) {
+    if (degrees == 0.0f) return v;
+    const float radians = degrees * 0.017453292f;
+    const float c = std::cos(radians), s = std::sin(radians);
+    return {c * v.x - s * v.y, s * v.x + c * v.y};
+}
+
+// The same meeting seen from the segment: held at t0, it watches the circle
+// move by the circle's apparent motion during the sub-step. This finds the
+// sub-steps in which the segment passes the circle completely (from clear in
+// front of it at t0 to clear beyond it at t1), which the test at t1 cannot
+// see. Only the segment's front (its left normal side) meets the circle,
+// as in the test at t1, and only a circle clear of the segment at t0.
+// Contacts within kEdge of either end of the sub-step count as at that end,
+// so that one at the boundary of two sub-steps, which rounding can push out
+// of both, is still found.
+void CircleAcrossSegment(const Math::LineSegment2D& segment, const Motion& motion, const Math::Vector2D& centre,
+                         float radius, ContactSink& sink) {
+    constexpr float kEdge = 1e-4f;
+    if (!(radius > 0.0f)) return;
+    // The segment at t0, and the circle's path from `centre` to `centre` + w.
+    const Math::Vector2D a = segment.pointA + motion.Apparent(segment.pointA);
+    const Math::Vector2D b = segment.pointB + motion.Apparent(segment.pointB);
+    const Math::Vector2D w = motion.Apparent(centre);
+    const Math::Vector2D end = centre + w;
+    if (std::fmin(centre.x, end.x) - radius > std::fmax(a.x, b.x) ||
+        std::fmax(centre.x, end.x) + radius < std::fmin(a.x, b.x) ||
+        std::fmin(centre.y, end.y) - radius > std::fmax(a.y, b.y) ||
+        std::fmax(centre.y, end.y) + radius < std::fmin(a.y, b.y))
+        return;
+    const Math::Vector2D along = b - a;
+    const float length = along.Length();
+    if (!(length > 0.0f)) return;
+    const Math::Vector2D d = along / length;
+    const Math::Vector2D n(-d.y, d.x);
+    const float approach = n.Dot(w);
+    if (!(approach <= 0.0f)) return;  // the segment's front moves away from the circle
+
+    // Clear of the segment at t0 (up to the edge allowance): in front of its
+    // line, or beside its ends.
+    const float slack = kEdge * w.Length();
+    const float s0 = n.Dot(centre - a);
+    const float u0 = d.Dot(centre - a);
+    const float clear = radius - slack;
+    if (u0 >= 0.0f && u0 <= length) {
+        if (!(s0 >= clear)) return;
+    } else if (!((centre - a).Length() >= clear && (centre - b).Length() >= clear)) {
+        return;
+    }
+
+    // The earliest of: the circle reaching the front of the segment's line
+    // with its foot on the segment, and the circle reaching an end point.
+    float when = 2.0f;
+    Math::Vector2D touch;
+    if (approach < 0.0f) {
+        const float t = std::fmax(0.0f, (s0 - radius) / -approach);
+        const Math::Vector2D at = centre + w * t - n * radius;
+        const float u = d.Dot(at - a);
+        if (t <= 1.0f + kEdge && u >= 0.0f && u <= length) {
+            when = t;
+            touch = at;
+        }
+    }
+    const float ww = w.Dot(w);
+    for (const Math::Vector2D& e : {a, b}) {
+        const Math::Vector2D q = centre - e;
+        const float half = w.Dot(q);
+        const float disc = half * half - ww * (q.Dot(q) - radius * radius);
+        if (!(half < 0.0f) || !(disc >= 0.0f)) continue;
+        const float t = (-half - std::sqrt(disc)) / ww;
+        if (t >= -kEdge && t <= 1.0f + kEdge && t < when) {
+            when = std::fmax(0.0f, t);
+            touch = e;
+        }
+    }
+    if (when > 1.0f + kEdge) return;
+    when = std::fmin(when, 1.0f);
+
+    // Back in the world: the circle stays at `centre`, the segment has turned
+    // by the sub-step's turn up to the contact.
+    const Math::Vector2D reach = touch - (centre + w * when);
+    const Math::Vector2D normal = Unit(Turned(reach, when * motion.step * motion.object.orientationDelta));
+    const Math::Vector2D x = centre + normal * radius;
+    sink.tested = true;
+    sink.SetHit();
+    sink.Record(OnePoint(Rule::kEarliest, when, x, normal, normal.Dot(x - motion.CarryRest(touch))));
+}
+
+}  // namespace
+
+// The specified test at t1; when the segment at t1 does not reach the
+// circle, the reversed sweep of the whole sub-step, so that a fast segment
+// does not pass through a small circle unseen.
+void SegmentAgainstCircle(const Math::LineSegment2D& segment, const Motion& motion, const Math::Vector2D& centre,
+                          float radius, ContactSink& sink) {
+    if (!SegmentAtEndAgainstCircle(segment, motion, centre, radius, sink))
+        CircleAcrossSegment(segment, motion, centre, radius, sink);
 }
 
 // The circle moves by its own motion against the segment held still.
