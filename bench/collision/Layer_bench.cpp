@@ -1,208 +1,242 @@
-// One collision step of a layer with N moving objects (boxes drawn by four
-// segments and circles, geometry tests) among S static segments, at a fixed
-// density of movers: the world grows with N. The same scene stepped in
-// Box2D 2.4 (zero gravity, circles and boxes, static edges) gives the peer
-// figure. Counters: cost per moving object; the complexity fit shows the
-// growth in N.
+// One collision step of the shared scene (tests/support/CollisionScene.h):
+// N movers on scripted paths among 3 N statics, the world growing with N so
+// that the density stays fixed. The same scene in Box2D 2.4 is the peer:
+// its bodies are moved along the same paths with SetTransform, then only
+// its broad phase (FindNewContacts) and narrow phase (Collide) run, and
+// b2TimeOfImpact on every broad-phase pair stands for our swept tests.
+// Both sides count the movers that meet something during a step: ours
+// report a contact when shapes meet while moving (overlaps present at the
+// start of a step give none, at thickness 0), Box2D's time of impact finds
+// the pairs that touch during the step after being apart at its start
+// (e_touching at a time above 0). Box2D also counts the movers its narrow phase finds
+// overlapping at the end of the step, which includes pairs that overlap
+// for many steps (the scripted paths do not part them).
+//
+// SideBySide runs one step of each in every iteration and reports both
+// times and their ratio (ours / Box2D), so that a loaded machine slows both
+// alike. CollisionLayerEmptyCells shows that a step does not pay for empty
+// grid cells.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <random>
 #include <string>
 #include <vector>
 
-#include "Collision_Engine.h"
+#include "CollisionScene.h"
 
 #ifdef AMBLE_HAVE_BOX2D
+#include <box2d/b2_time_of_impact.h>
 #include <box2d/box2d.h>
 #endif
 
 namespace {
 
-using Collision2D::CollisionActor;
-using Collision2D::CollisionAnimation;
-using Collision2D::CollisionEngine;
-using Collision2D::CollisionFrame;
-using Collision2D::DynamicObject;
-using Collision2D::StaticCollisionLineSegment;
-using Collision2D::VyxRect;
-using Math::Vector2D;
+using namespace collision_scene;
 
-constexpr float kAreaPerMover = 80.0f * 80.0f;  // world units^2 per moving object
-constexpr float kSize = 20.0f;                  // box side and circle diameter
-constexpr float kSegmentLength = 40.0f;
-constexpr float kSpeed = 2.0f;  // units per step
+constexpr int kSizes[] = {50, 200, 800};
 
-struct Mover {
-    Vector2D position;
-    Vector2D velocity;
-    bool circle;
-};
-
-struct Scene {
-    float side;
-    std::vector<Mover> movers;
-    std::vector<std::pair<Vector2D, Vector2D>> segments;
-
-    Scene(int movers, int statics) {
-        side = std::sqrt(kAreaPerMover * static_cast<float>(movers));
-        std::mt19937 random(12345);
-        std::uniform_real_distribution<float> where(kSize, side - 2 * kSize);
-        std::uniform_real_distribution<float> angle(0.0f, 6.2831853f);
-        for (int i = 0; i < movers; ++i) {
-            float a = angle(random);
-            this->movers.push_back({{where(random), where(random)}, {kSpeed * std::cos(a), kSpeed * std::sin(a)}, i % 2 == 1});
-        }
-        for (int i = 0; i < statics; ++i) {
-            Vector2D a(where(random), where(random));
-            float t = angle(random);
-            segments.push_back({a, a + Vector2D(kSegmentLength * std::cos(t), kSegmentLength * std::sin(t))});
-        }
-    }
-
-    // Moves every object one step, turning back at the world's edges.
-    void Advance() {
-        for (Mover& m : movers) {
-            m.position += m.velocity;
-            if (m.position.x < 0 || m.position.x > side - kSize) m.velocity.x = -m.velocity.x;
-            if (m.position.y < 0 || m.position.y > side - kSize) m.velocity.y = -m.velocity.y;
-        }
-    }
-};
-
-CollisionActor* MakeActor(bool circle) {
-    auto* actor = new CollisionActor();
-    auto* animation = new CollisionAnimation();
-    auto* frame = new CollisionFrame();
-    frame->SetBoundingRectangle(VyxRect(kSize, 0, kSize, 0), true);
-    if (circle) {
-        frame->AddCircle({kSize / 2, kSize / 2}, kSize / 2, 1, true);
-    } else {
-        frame->AddLineSegment({0, 0}, {kSize, 0}, 1, true);
-        frame->AddLineSegment({kSize, 0}, {kSize, kSize}, 2, true);
-        frame->AddLineSegment({kSize, kSize}, {0, kSize}, 3, true);
-        frame->AddLineSegment({0, kSize}, {0, 0}, 4, true);
-    }
-    animation->AddCollisionFrame(frame);
-    actor->AddCollisionAnimation(animation);
-    return actor;
-}
-
-void CollisionLayerStep(benchmark::State& state, int statics) {
+void CollisionLayerStep(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    Scene scene(n, statics);
-    CollisionActor* box = MakeActor(false);
-    CollisionActor* circle = MakeActor(true);
-    {
-        CollisionEngine engine;
-        engine.Clear();
-        engine.AddLayer();
-        const int32_t side = static_cast<int32_t>(scene.side);
-        engine.SetLayerPartition(0, {0, 0}, side, side, 64);
-        std::vector<uint32_t> ids;
-        for (const Mover& m : scene.movers) {
-            auto* o = new DynamicObject();
-            o->SetCollisionActor(m.circle ? circle : box, 0, 0);
-            o->SetCollisionType(1);
-            for (int z = 0; z < Collision2D::kCanCollideEntries; ++z) o->SetCanCollid(static_cast<uint32_t>(z), 1);
-            ids.push_back(engine.AddObject(o, 0, m.position));
-            o->SetOldPosition(m.position);
-        }
-        for (const auto& s : scene.segments) {
-            auto* shape = new StaticCollisionLineSegment();
-            shape->SetLineSegment(Math::LineSegment2D(s.first, s.second));
-            engine.AddObject(shape, 0, {});
-        }
-        int64_t results = 0;
-        for (auto _ : state) {
-            scene.Advance();
-            for (std::size_t i = 0; i < ids.size(); ++i) engine.SetObjectPosition(ids[i], scene.movers[i].position);
-            engine.Update(1.0f / 60.0f);
-            for (uint32_t id : ids) results += engine.ObjectInCollision(id) ? 1 : 0;
-        }
-        state.counters["per_object"] =
-            benchmark::Counter(static_cast<double>(state.iterations()) * n,
-                               benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-        state.counters["in_contact"] = static_cast<double>(results) / static_cast<double>(state.iterations());
-        state.SetComplexityN(n);
-        engine.Clear();
-    }
-    CollisionActor::Destroy(box);
-    CollisionActor::Destroy(circle);
+    Scene scene(Options{n});
+    SceneLayer layer(scene);
+    int64_t contacts = 0;
+    for (auto _ : state) contacts += layer.Step();
+    state.counters["per_object"] = benchmark::Counter(static_cast<double>(state.iterations()) * n,
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["in_contact"] = static_cast<double>(contacts) / static_cast<double>(state.iterations());
+    state.SetComplexityN(n);
 }
 
-// One family per static count, so each complexity fit is over N alone.
-void RegisterScenes(const char* name, void (*function)(benchmark::State&, int)) {
-    for (int statics : {0, 500, 2000}) {
-        std::string title = std::string(name) + "/statics:" + std::to_string(statics);
-        benchmark::RegisterBenchmark(title.c_str(), function, statics)
-            ->Arg(50)
-            ->Arg(200)
-            ->Arg(800)
-            ->Unit(benchmark::kMicrosecond)
-            ->Complexity(benchmark::oN);
-    }
+// One mover in a partition of `cells` x `cells` cells of 64: the cost of a
+// step must not grow with the empty cells.
+void CollisionLayerEmptyCells(benchmark::State& state) {
+    Options options;
+    options.movers = 1;
+    options.gridCells = static_cast<int32_t>(state.range(0));
+    Scene scene(options);
+    SceneLayer layer(scene);
+    if (layer.engine.GetLayer(0)->GetPartition().columns != options.gridCells) state.SkipWithError("unexpected grid");
+    for (auto _ : state) benchmark::DoNotOptimize(layer.Step());
 }
-
 
 #ifdef AMBLE_HAVE_BOX2D
 // Box2D works in metres: one metre is 15 units, the game's physics scale.
 constexpr float kScale = 1.0f / 15.0f;
+constexpr float kRadians = 0.017453292f;
 
-void Box2DStep(benchmark::State& state, int statics) {
-    const int n = static_cast<int>(state.range(0));
-    Scene scene(n, statics);
-    b2World world(b2Vec2(0.0f, 0.0f));
-    b2BodyDef wallsDef;
-    b2Body* walls = world.CreateBody(&wallsDef);
-    auto edge = [&](Vector2D a, Vector2D b) {
-        b2EdgeShape shape;
-        shape.SetTwoSided(b2Vec2(a.x * kScale, a.y * kScale), b2Vec2(b.x * kScale, b.y * kScale));
-        walls->CreateFixture(&shape, 0.0f);
-    };
-    for (const auto& s : scene.segments) edge(s.first, s.second);
-    const float side = scene.side;
-    edge({0, 0}, {side, 0});
-    edge({side, 0}, {side, side});
-    edge({side, side}, {0, side});
-    edge({0, side}, {0, 0});
-    for (const Mover& m : scene.movers) {
-        b2BodyDef def;
-        def.type = b2_dynamicBody;
-        def.position.Set((m.position.x + kSize / 2) * kScale, (m.position.y + kSize / 2) * kScale);
-        def.linearVelocity.Set(m.velocity.x * 60.0f * kScale, m.velocity.y * 60.0f * kScale);
-        b2Body* body = world.CreateBody(&def);
-        b2FixtureDef fixture;
-        fixture.density = 1.0f;
-        fixture.restitution = 1.0f;
-        fixture.friction = 0.0f;
-        b2CircleShape round;
-        b2PolygonShape square;
-        if (m.circle) {
-            round.m_radius = kSize / 2 * kScale;
-            fixture.shape = &round;
-        } else {
-            square.SetAsBox(kSize / 2 * kScale, kSize / 2 * kScale);
-            fixture.shape = &square;
+class Box2DScene {
+public:
+    explicit Box2DScene(Scene& sceneToStep) : scene(sceneToStep), world(b2Vec2(0.0f, 0.0f)) {
+        b2BodyDef groundDef;
+        b2Body* ground = world.CreateBody(&groundDef);
+        for (const StaticShape& s : scene.statics) {
+            if (s.circle) {
+                b2CircleShape round;
+                round.m_p.Set(s.a.x * kScale, s.a.y * kScale);
+                round.m_radius = s.radius * kScale;
+                ground->CreateFixture(&round, 0.0f);
+            } else {
+                b2EdgeShape edge;
+                edge.SetTwoSided(b2Vec2(s.a.x * kScale, s.a.y * kScale), b2Vec2(s.b.x * kScale, s.b.y * kScale));
+                ground->CreateFixture(&edge, 0.0f);
+            }
         }
-        body->CreateFixture(&fixture);
+        for (std::size_t i = 0; i < scene.movers.size(); ++i) {
+            const Mover& m = scene.movers[i];
+            b2BodyDef def;
+            def.type = b2_dynamicBody;
+            def.position.Set(m.position.x * kScale, m.position.y * kScale);
+            def.angle = m.angle * kRadians;
+            def.userData.pointer = i + 1;
+            b2Body* body = world.CreateBody(&def);
+            b2CircleShape round;
+            b2PolygonShape square;
+            b2FixtureDef fixture;
+            fixture.density = 1.0f;
+            if (m.circle) {
+                round.m_radius = kSize / 2 * kScale;
+                fixture.shape = &round;
+            } else {
+                square.SetAsBox(kSize / 2 * kScale, kSize / 2 * kScale);
+                fixture.shape = &square;
+            }
+            body->CreateFixture(&fixture);
+            bodies.push_back(body);
+        }
+        previous.resize(bodies.size());
+        touched.resize(bodies.size());
+        manager().FindNewContacts();
     }
-    for (auto _ : state) {
-        world.Step(1.0f / 60.0f, 8, 3);
-        benchmark::DoNotOptimize(world.GetContactCount());
+
+    // Advances the scene, moves the bodies and counts the movers that meet
+    // something during the step (time of impact); `overlapping` receives
+    // the movers the narrow phase finds touching.
+    int Step(int* overlapping = nullptr) {
+        scene.Advance();
+        for (std::size_t i = 0; i < bodies.size(); ++i) {
+            previous[i] = bodies[i]->GetTransform();
+            const Mover& m = scene.movers[i];
+            bodies[i]->SetTransform(b2Vec2(m.position.x * kScale, m.position.y * kScale), m.angle * kRadians);
+            touched[i] = 0;
+        }
+        manager().FindNewContacts();
+        manager().Collide();
+        for (b2Contact* c = world.GetContactList(); c; c = c->GetNext()) {
+            b2Fixture* fa = c->GetFixtureA();
+            b2Fixture* fb = c->GetFixtureB();
+            b2TOIInput input;
+            input.proxyA.Set(fa->GetShape(), c->GetChildIndexA());
+            input.proxyB.Set(fb->GetShape(), c->GetChildIndexB());
+            input.sweepA = SweepOf(fa->GetBody());
+            input.sweepB = SweepOf(fb->GetBody());
+            input.tMax = 1.0f;
+            b2TOIOutput output;
+            b2TimeOfImpact(&output, &input);
+            const bool met = output.state == b2TOIOutput::e_touching && output.t > 0.0f;
+            const uint8_t mark = (met ? kMet : 0) |
+                                 (c->IsTouching() ? kOverlapping : 0);
+            Touch(fa->GetBody(), mark);
+            Touch(fb->GetBody(), mark);
+        }
+        int met = 0, overlaps = 0;
+        for (uint8_t t : touched) {
+            met += (t & kMet) ? 1 : 0;
+            overlaps += (t & kOverlapping) ? 1 : 0;
+        }
+        if (overlapping) *overlapping = overlaps;
+        return met;
     }
+
+private:
+    b2ContactManager& manager() { return const_cast<b2ContactManager&>(world.GetContactManager()); }
+
+    // The body's motion of this step (still for the ground).
+    b2Sweep SweepOf(b2Body* body) const {
+        const b2Transform& now = body->GetTransform();
+        const uintptr_t index = body->GetUserData().pointer;
+        const b2Transform& before = index ? previous[index - 1] : now;
+        b2Sweep sweep;
+        sweep.localCenter.SetZero();
+        sweep.c0 = before.p;
+        sweep.c = now.p;
+        sweep.a0 = before.q.GetAngle();
+        sweep.a = now.q.GetAngle();
+        sweep.alpha0 = 0.0f;
+        return sweep;
+    }
+    static constexpr uint8_t kMet = 1, kOverlapping = 2;
+    void Touch(b2Body* body, uint8_t mark) {
+        const uintptr_t index = body->GetUserData().pointer;
+        if (index) touched[index - 1] |= mark;
+    }
+
+    Scene& scene;
+    b2World world;
+    std::vector<b2Body*> bodies;
+    std::vector<b2Transform> previous;
+    std::vector<uint8_t> touched;
+};
+
+void Box2DStep(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    Scene scene(Options{n});
+    Box2DScene box2d(scene);
+    int64_t contacts = 0;
+    for (auto _ : state) contacts += box2d.Step();
     state.counters["per_object"] = benchmark::Counter(static_cast<double>(state.iterations()) * n,
                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["in_contact"] = static_cast<double>(contacts) / static_cast<double>(state.iterations());
     state.SetComplexityN(n);
 }
 
+// One step of each side per iteration, timed apart; the ratio is ours over
+// Box2D's.
+void SideBySide(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    const int n = static_cast<int>(state.range(0));
+    Scene ours(Options{n});
+    Scene peer(Options{n});
+    SceneLayer layer(ours);
+    Box2DScene box2d(peer);
+    double oursSeconds = 0, peerSeconds = 0;
+    int64_t oursContacts = 0, peerContacts = 0, peerOverlaps = 0;
+    for (auto _ : state) {
+        int overlapping = 0;
+        const auto t0 = Clock::now();
+        oursContacts += layer.Step();
+        const auto t1 = Clock::now();
+        peerContacts += box2d.Step(&overlapping);
+        const auto t2 = Clock::now();
+        peerOverlaps += overlapping;
+        oursSeconds += std::chrono::duration<double>(t1 - t0).count();
+        peerSeconds += std::chrono::duration<double>(t2 - t1).count();
+    }
+    const double steps = static_cast<double>(state.iterations());
+    state.counters["ours_us"] = oursSeconds / steps * 1e6;
+    state.counters["box2d_us"] = peerSeconds / steps * 1e6;
+    state.counters["ratio"] = oursSeconds / peerSeconds;
+    state.counters["ours_contacts"] = static_cast<double>(oursContacts) / steps;
+    state.counters["box2d_contacts"] = static_cast<double>(peerContacts) / steps;
+    state.counters["box2d_overlaps"] = static_cast<double>(peerOverlaps) / steps;
+}
 #endif
 
+void Sizes(benchmark::internal::Benchmark* b) {
+    for (int n : kSizes) b->Arg(n);
+    b->Unit(benchmark::kMicrosecond);
+}
+
 [[maybe_unused]] const bool kRegistered = [] {
-    RegisterScenes("CollisionLayerStep", &CollisionLayerStep);
+    benchmark::RegisterBenchmark("CollisionLayerStep", &CollisionLayerStep)->Apply(Sizes)->Complexity(benchmark::oN);
+    benchmark::RegisterBenchmark("CollisionLayerEmptyCells", &CollisionLayerEmptyCells)
+        ->Arg(82)
+        ->Arg(401)
+        ->Unit(benchmark::kMicrosecond);
 #ifdef AMBLE_HAVE_BOX2D
-    RegisterScenes("Box2DStep", &Box2DStep);
+    benchmark::RegisterBenchmark("Box2DStep", &Box2DStep)->Apply(Sizes)->Complexity(benchmark::oN);
+    benchmark::RegisterBenchmark("SideBySide", &SideBySide)->Apply(Sizes);
 #endif
     return true;
 }();

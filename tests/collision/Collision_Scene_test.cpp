@@ -16,8 +16,8 @@ TEST(CollisionScene, ResultsArePinned) {
         uint64_t hash;
         int contactSteps;  // sum over the steps of the movers with results
     } cases[] = {
-        {"40 movers", {40, 0.0f, 777}, 200, 0xc24bb7a371b02645ull, 684},
-        {"40 movers, every fourth turning", {40, 3.0f, 778}, 200, 0x4695bd77b59f6eccull, 636},
+        {"40 movers", {40, 0.0f, 777}, 200, 0x7b439708bdfaf768ull, 684},
+        {"40 movers, every fourth turning", {40, 3.0f, 778}, 200, 0x5fc63d2b20a7d209ull, 636},
     };
     for (const Case& c : cases) {
         Scene scene(c.options);
@@ -26,9 +26,9 @@ TEST(CollisionScene, ResultsArePinned) {
         int contactSteps = 0;
         for (int step = 0; step < c.steps; ++step) {
             contactSteps += layer.Step();
-            for (std::size_t i = 0; i < scene.movers.size(); ++i) hash.Add(layer.Buffer(i));
+            for (std::size_t i = 0; i < scene.movers.size(); ++i) hash.Add(layer.Object(i));
         }
-        EXPECT_EQ(hash.value, c.hash) << c.what;
+        EXPECT_EQ(hash.value, c.hash) << c.what << std::hex << ": 0x" << hash.value;
         EXPECT_EQ(contactSteps, c.contactSteps) << c.what;
     }
 }

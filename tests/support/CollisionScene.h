@@ -31,6 +31,9 @@ struct Options {
     // Every fourth mover turns by this many degrees a step.
     float spin = 0.0f;
     uint32_t seed = 12345;
+    // Cells of kGridCell along each side of the partition; 0: as many as
+    // cover the world.
+    int32_t gridCells = 0;
 };
 
 struct Mover {
@@ -50,10 +53,11 @@ struct StaticShape {
 
 struct Scene {
     float side = 0.0f;
+    int32_t gridCells = 0;
     std::vector<Mover> movers;
     std::vector<StaticShape> statics;
 
-    explicit Scene(const Options& options) {
+    explicit Scene(const Options& options) : gridCells(options.gridCells) {
         side = std::sqrt(kAreaPerMover * static_cast<float>(options.movers));
         std::mt19937 random(options.seed);
         std::uniform_real_distribution<float> where(kSize, side - kSize);
@@ -99,7 +103,8 @@ public:
         round = MakeActor(true);
         engine.Clear();
         engine.AddLayer();
-        const int32_t side = static_cast<int32_t>(std::ceil(scene.side));
+        const int32_t side = scene.gridCells > 0 ? scene.gridCells * kGridCell - 1
+                                                 : static_cast<int32_t>(std::ceil(scene.side));
         engine.SetLayerPartition(0, {0, 0}, side, side, kGridCell);
         for (const Mover& m : scene.movers) {
             auto* o = new Collision2D::DynamicObject();
@@ -148,7 +153,8 @@ public:
         return inContact;
     }
 
-    Collision2D::CollisionBuffer& Buffer(std::size_t mover) { return *engine.GetCollisionBuffer(ids[mover]); }
+    Collision2D::DynamicObject& Object(std::size_t mover) { return *engine.GetDynamicObject(ids[mover]); }
+    Collision2D::CollisionBuffer& Buffer(std::size_t mover) { return *Object(mover).GetCollisionBuffer(); }
 
     Scene& scene;
     Collision2D::CollisionEngine engine;
@@ -180,7 +186,8 @@ private:
     Collision2D::CollisionActor* round = nullptr;
 };
 
-// FNV-1a over the bytes of values.
+// FNV-1a over the bytes of values: every result record of a buffer, and
+// what else of an object a saved game keeps from the step.
 class ResultHash {
 public:
     uint64_t value = 14695981039346656037ull;
@@ -242,6 +249,11 @@ public:
             Add(r.id);
             Add(r.contactPosition);
         }
+    }
+    // The object's results and the pose its last swept test left.
+    void Add(Collision2D::DynamicObject& object) {
+        Add(object.collisionBuffer);
+        Add(object.subStepEndPosition);
     }
 };
 
