@@ -21,6 +21,7 @@ void StaticSweep::Bind(DynamicObject& object) {
     if (passes_.size() < kept) passes_.resize(kept);
     built_.assign(kept, 0);
     reachKnown_ = false;
+    leftAt_ = 0;
 }
 
 const StaticSweep::Pass& StaticSweep::At(int32_t i) {
@@ -38,6 +39,9 @@ const StaticSweep::Pass& StaticSweep::At(int32_t i) {
 
 void StaticSweep::Build(Pass& pass, int32_t i) {
     DynamicObject& object = *object_;
+    // Building writes the object's sub-step end position and sub-step shapes
+    // of pass i, as Leave(i) would.
+    leftAt_ = i;
     pass.motion.emplace(object, step_, static_cast<float>(i), n_);
     const Motion& motion = *pass.motion;
 
@@ -69,8 +73,21 @@ void StaticSweep::Build(Pass& pass, int32_t i) {
 }
 
 void StaticSweep::Leave(int32_t i) {
-    const Pass& pass = At(i);
+    if (leftAt_ == i) return;
+    leftAt_ = i;
     DynamicObject& object = *object_;
+    const bool built = i <= kKeptPasses && built_[static_cast<std::size_t>(i - 1)];
+    if (!built) {
+        // Only what the pass would leave: its end position and the shapes at
+        // its end, written as building it writes them.
+        const Motion motion(object, step_, static_cast<float>(i), n_);
+        for (int s = 0, count = SegmentCount(object); s < count; ++s)
+            if (HasSegment(object, s)) SegmentAtEnd(object, s, motion);
+        for (int c = 0, count = CircleCount(object); c < count; ++c)
+            if (HasCircle(object, c)) CentreAtEnd(object, c, motion);
+        return;
+    }
+    const Pass& pass = At(i);
     object.subStepEndPosition = pass.motion->origin1;
     for (std::size_t s = 0; s < pass.segments.size(); ++s) {
         if (!pass.segments[s].present) continue;
@@ -108,28 +125,38 @@ void StaticSweep::FindReach() {
     reachUsable_ = false;
     DynamicObject& object = *object_;
     if (n_ < 1 || object.orientationDelta != 0.0f) return;
-    const Pass& first = At(1);
-    const Motion& motion = *first.motion;
+    // The poses at the start and the end of the frame, as the passes take
+    // them (without the centre), beside the old-pose lists (with it).
+    const Math::Matrix3x3 atStart = object.PoseAt(0.0f);
+    const Math::Matrix3x3 atEnd = object.PoseAt(1.0f);
+    auto apply = [](const Math::Matrix3x3& m, const Math::Vector2D& p) {
+        Math::Vector2D out;
+        Math::Matrix3x3::TransformPoint(out, m, p);
+        return out;
+    };
     VyxRect box(-INFINITY, INFINITY, -INFINITY, INFINITY);
     bool any = false;
     bool finite = true;
-    for (std::size_t s = 0; s < first.segments.size(); ++s) {
-        if (!first.segments[s].present) continue;
-        const Math::LineSegment2D& old = *object.oldLineSegments[s];
-        const MovingSegment& mover = first.segments[s].mover;
-        for (const Math::Vector2D& p : {old.pointA, old.pointB, motion.AtStart(mover.a), motion.AtStart(mover.b),
-                                        motion.End(mover.a), motion.End(mover.b)})
+    for (int s = 0, count = SegmentCount(object); s < count; ++s) {
+        if (!HasSegment(object, s)) continue;
+        const std::size_t i = static_cast<std::size_t>(s);
+        const Math::LineSegment2D& old = *object.oldLineSegments[i];
+        const Math::LineSegment2D& source = *object.sourceLineSegments[i];
+        for (const Math::Vector2D& p : {old.pointA, old.pointB, apply(atStart, source.pointA),
+                                        apply(atStart, source.pointB), apply(atEnd, source.pointA),
+                                        apply(atEnd, source.pointB)})
             finite = Include(box, p, 0.0f) && finite;
         any = true;
     }
-    for (std::size_t c = 0; c < first.circles.size(); ++c) {
-        const Circle& circle = first.circles[c];
-        if (!circle.present) continue;
-        const float oldRadius = std::fabs(object.oldCircles[c]->radius);
-        const float radius = std::fabs(object.sourceCircles[c]->radius);
-        finite = Include(box, circle.startCentre, oldRadius) && finite;
-        finite = Include(box, motion.AtStart(object.sourceCircles[c]->center), radius) && finite;
-        finite = Include(box, circle.end, radius) && finite;
+    for (int c = 0, count = CircleCount(object); c < count; ++c) {
+        if (!HasCircle(object, c)) continue;
+        const std::size_t i = static_cast<std::size_t>(c);
+        const Math::Circle2D& source = *object.sourceCircles[i];
+        const float oldRadius = std::fabs(object.oldCircles[i]->radius);
+        const float radius = std::fabs(source.radius);
+        finite = Include(box, object.oldCircles[i]->center, oldRadius) && finite;
+        finite = Include(box, apply(atStart, source.center), radius) && finite;
+        finite = Include(box, apply(atEnd, source.center), radius) && finite;
         any = true;
     }
     if (!any || !finite || !IsFinite(box)) return;

@@ -288,7 +288,8 @@ public:
     // Sub-step i, 1 to Count().
     const Pass& At(int32_t i);
     // Leaves the object's sub-step end position and sub-step shapes as a
-    // test that ended with sub-step i leaves them.
+    // test that ended with sub-step i leaves them (nothing to do when they
+    // hold that already).
     void Leave(int32_t i);
     // True when no contact with a shape inside `bounds` is possible: the
     // object does not turn in this step and the bounds lie farther from
@@ -309,6 +310,9 @@ private:
     Core::Vector<Pass> passes_;
     Core::Vector<uint8_t> built_;
     Pass spare_;
+    // The sub-step whose end the object's sub-step state holds since the
+    // last Bind (written by Build and Leave); 0 when unknown.
+    int32_t leftAt_ = 0;
     // What the shapes sweep over the step, grown by the margin; valid when
     // reachKnown_ and usable when reachUsable_.
     VyxRect reach_;

@@ -6,11 +6,6 @@
 
 namespace Math {
 
-void Matrix3x3::SetIdentity() {
-    for (float& v : m) v = 0.0f;
-    m[0] = m[4] = m[8] = 1.0f;
-}
-
 Matrix3x3& Matrix3x3::Assign(const Matrix3x3& other) {
     if (this != &other) {
         for (int i = 0; i < 9; ++i) m[i] = other.m[i];
@@ -18,40 +13,8 @@ Matrix3x3& Matrix3x3::Assign(const Matrix3x3& other) {
     return *this;
 }
 
-Matrix3x3& Matrix3x3::Multiply(Matrix3x3& out, const Matrix3x3& other) const {
-    float r[9];
-    for (int row = 0; row < 3; ++row) {
-        for (int col = 0; col < 3; ++col) {
-            r[3 * row + col] = m[3 * row] * other.m[col] + m[3 * row + 1] * other.m[3 + col] +
-                               m[3 * row + 2] * other.m[6 + col];
-        }
-    }
-    for (int i = 0; i < 9; ++i) out.m[i] = r[i];
-    return out;
-}
-
-Matrix3x3& Matrix3x3::MakeTranslation(Matrix3x3& out, float tx, float ty) {
-    out.SetIdentity();
-    out.m[2] = tx;
-    out.m[5] = ty;
-    return out;
-}
-
 Matrix3x3& Matrix3x3::MakeTranslationFromVector(Matrix3x3& out, const Vector2D& v) {
     return MakeTranslation(out, v.x, v.y);
-}
-
-Matrix3x3& Matrix3x3::MakeRotation(Matrix3x3& out, float degrees) {
-    float t = degrees * 0.017453292f;
-    float c = std::cos(t);
-    float s = std::sin(t);
-    for (float& v : out.m) v = 0.0f;
-    out.m[0] = c;
-    out.m[1] = -s;
-    out.m[3] = s;
-    out.m[4] = c;
-    out.m[8] = 1.0f;
-    return out;
 }
 
 Matrix3x3& Matrix3x3::MultiplyScalar(Matrix3x3& out, const Matrix3x3& m, float s) {
@@ -77,13 +40,6 @@ Matrix3x3& Matrix3x3::Inverse(const Matrix3x3& source, Matrix3x3& destination) {
     float inverseDet = 1.0f / det;
     for (int i = 0; i < 9; ++i) destination.m[i] = adjugate[i] * inverseDet;
     return destination;
-}
-
-Vector2D& Matrix3x3::TransformPoint(Vector2D& out, const Matrix3x3& m, const Vector2D& v) {
-    float x = m.m[0] * v.x + m.m[1] * v.y + m.m[2];
-    float y = m.m[3] * v.x + m.m[4] * v.y + m.m[5];
-    out = Vector2D(x, y);
-    return out;
 }
 
 Vector2D& Matrix3x3::TransformPointRowTranslation(Vector2D& out, const Matrix3x3& m, const Vector2D& v) {

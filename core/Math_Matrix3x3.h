@@ -14,6 +14,9 @@ public:
     Matrix3x3(const Matrix3x3&) = default;
     Matrix3x3& operator=(const Matrix3x3&) = default;
 
+    // The products, the plain transforms and the point transform are defined
+    // below the class, so that the collision tests, which build and apply
+    // them for every sub-step, can inline them.
     void SetIdentity();
     Matrix3x3& Assign(const Matrix3x3& other);
     // out = this x other (other applies first to a point); out may be this
@@ -24,6 +27,8 @@ public:
     static Matrix3x3& MakeTranslationFromVector(Matrix3x3& out, const Vector2D& v);
     // Counter-clockwise for positive angles.
     static Matrix3x3& MakeRotation(Matrix3x3& out, float degrees);
+    // The same from the cosine and sine of the angle.
+    static Matrix3x3& MakeRotation(Matrix3x3& out, float cosine, float sine);
     static Matrix3x3& MultiplyScalar(Matrix3x3& out, const Matrix3x3& m, float s);
     static Matrix3x3& ScalarMultiply(Matrix3x3& out, float s, const Matrix3x3& m);
     // Writes the inverse of source into destination; when the determinant
@@ -40,5 +45,68 @@ public:
     void Write(Core::File& file) const;
     void Read(Core::File& file);
 };
+
+inline void Matrix3x3::SetIdentity() {
+    for (float& v : m) v = 0.0f;
+    m[0] = m[4] = m[8] = 1.0f;
+}
+
+// Element (r, c) = a(r, 0) b(0, c) + a(r, 1) b(1, c) + a(r, 2) b(2, c), summed
+// in that order. Spelled out in locals (no array), so that once inlined the
+// products stay in registers.
+inline Matrix3x3& Matrix3x3::Multiply(Matrix3x3& out, const Matrix3x3& other) const {
+    const float* a = m;
+    const float* b = other.m;
+    const float r0 = a[0] * b[0] + a[1] * b[3] + a[2] * b[6];
+    const float r1 = a[0] * b[1] + a[1] * b[4] + a[2] * b[7];
+    const float r2 = a[0] * b[2] + a[1] * b[5] + a[2] * b[8];
+    const float r3 = a[3] * b[0] + a[4] * b[3] + a[5] * b[6];
+    const float r4 = a[3] * b[1] + a[4] * b[4] + a[5] * b[7];
+    const float r5 = a[3] * b[2] + a[4] * b[5] + a[5] * b[8];
+    const float r6 = a[6] * b[0] + a[7] * b[3] + a[8] * b[6];
+    const float r7 = a[6] * b[1] + a[7] * b[4] + a[8] * b[7];
+    const float r8 = a[6] * b[2] + a[7] * b[5] + a[8] * b[8];
+    out.m[0] = r0;
+    out.m[1] = r1;
+    out.m[2] = r2;
+    out.m[3] = r3;
+    out.m[4] = r4;
+    out.m[5] = r5;
+    out.m[6] = r6;
+    out.m[7] = r7;
+    out.m[8] = r8;
+    return out;
+}
+
+inline Matrix3x3& Matrix3x3::MakeTranslation(Matrix3x3& out, float tx, float ty) {
+    out.SetIdentity();
+    out.m[2] = tx;
+    out.m[5] = ty;
+    return out;
+}
+
+inline Matrix3x3& Matrix3x3::MakeRotation(Matrix3x3& out, float cosine, float sine) {
+    for (float& v : out.m) v = 0.0f;
+    out.m[0] = cosine;
+    out.m[1] = -sine;
+    out.m[3] = sine;
+    out.m[4] = cosine;
+    out.m[8] = 1.0f;
+    return out;
+}
+
+inline Matrix3x3& Matrix3x3::MakeRotation(Matrix3x3& out, float degrees) {
+    const float t = degrees * 0.017453292f;
+    // No turn is the common case: cos(+-0) is 1 and sin(+-0) is +-0 exactly.
+    if (t == 0.0f) return MakeRotation(out, 1.0f, t);
+    return MakeRotation(out, std::cos(t), std::sin(t));
+}
+
+inline Vector2D& Matrix3x3::TransformPoint(Vector2D& out, const Matrix3x3& m, const Vector2D& v) {
+    const float x = m.m[0] * v.x + m.m[1] * v.y + m.m[2];
+    const float y = m.m[3] * v.x + m.m[4] * v.y + m.m[5];
+    out = Vector2D(x, y);
+    return out;
+}
 
 }  // namespace Math

@@ -4,23 +4,6 @@
 
 namespace Math {
 
-void Vector2D::Normalize() {
-    float length = std::sqrt(x * x + y * y);
-    if (length <= -kTolerance || length >= kTolerance) {
-        x /= length;
-        y /= length;
-    }
-}
-
-float Vector2D::DistanceToLine(const Vector2D& p, const Vector2D& d, Vector2D& foot) const {
-    float q = d.x * d.x + d.y * d.y;
-    float t = d.x * (x - p.x) + d.y * (y - p.y);
-    foot = Vector2D(p.x + (d.x / q) * t, p.y + (d.y / q) * t);
-    float dx = x - foot.x;
-    float dy = y - foot.y;
-    return std::sqrt(dx * dx + dy * dy);
-}
-
 void Vector2D::Write(Core::File& file) const {
     file.WriteFloat(x);
     file.WriteFloat(y);

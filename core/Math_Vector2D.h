@@ -69,11 +69,26 @@ public:
         return *this;
     }
     float Length() const { return std::sqrt(x * x + y * y); }
-    // Divides by the length unless it is shorter than the tolerance.
-    void Normalize();
+    // Divides by the length unless it is shorter than the tolerance. (Defined
+    // here, like the distance below, so that the swept collision tests that
+    // call them for every pair of shapes can inline them.)
+    void Normalize() {
+        const float length = std::sqrt(x * x + y * y);
+        if (length <= -kTolerance || length >= kTolerance) {
+            x /= length;
+            y /= length;
+        }
+    }
     // Distance to the line through linePoint along direction (not zero);
     // writes the foot of the perpendicular.
-    float DistanceToLine(const Vector2D& linePoint, const Vector2D& direction, Vector2D& foot) const;
+    float DistanceToLine(const Vector2D& linePoint, const Vector2D& direction, Vector2D& foot) const {
+        const float q = direction.x * direction.x + direction.y * direction.y;
+        const float t = direction.x * (x - linePoint.x) + direction.y * (y - linePoint.y);
+        foot = Vector2D(linePoint.x + (direction.x / q) * t, linePoint.y + (direction.y / q) * t);
+        const float dx = x - foot.x;
+        const float dy = y - foot.y;
+        return std::sqrt(dx * dx + dy * dy);
+    }
 
     // Point against circle, exact: Inside, Intersecting (on it) or Outside.
     int ClassifyToCircle(const Circle2D& circle) const;
