@@ -74,10 +74,8 @@ void PointSources(Core::Vector<const Value*>& sources, const Core::Vector<Shape*
 
 // translation(move) x rotation(degrees).
 Math::Matrix3x3 MoveAfterTurn(const Math::Vector2D& move, float degrees) {
-    Math::Matrix3x3 translation, rotation, m;
-    Math::Matrix3x3::MakeTranslation(translation, move.x, move.y);
-    Math::Matrix3x3::MakeRotation(rotation, degrees);
-    translation.Multiply(m, rotation);
+    Math::Matrix3x3 m;
+    Math::Matrix3x3::MakeTranslationTimesRotation(m, move.x, move.y, degrees);
     return m;
 }
 

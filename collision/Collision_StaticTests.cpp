@@ -169,12 +169,24 @@ void StaticSweep::FindReach() {
     reachUsable_ = IsFinite(reach_);
 }
 
-bool StaticSweep::OutOfReach(const VyxRect& bounds) {
+bool StaticSweep::OutOfReach(const VyxRect& bounds, const Math::LineSegment2D* segment) {
     if (!useReach) return false;
     if (!reachKnown_) FindReach();
     if (!reachUsable_) return false;
-    return bounds.left > reach_.right || bounds.right < reach_.left || bounds.bottom > reach_.top ||
-           bounds.top < reach_.bottom;
+    if (bounds.left > reach_.right || bounds.right < reach_.left || bounds.bottom > reach_.top ||
+        bounds.top < reach_.bottom)
+        return true;
+    if (!segment) return false;
+    // The reach's corners all on one side of the segment's line: apart.
+    const Math::Vector2D a = segment->pointA;
+    const Math::Vector2D n(a.y - segment->pointB.y, segment->pointB.x - a.x);
+    const float side[4] = {n.Dot(Math::Vector2D(reach_.left, reach_.bottom) - a),
+                           n.Dot(Math::Vector2D(reach_.right, reach_.bottom) - a),
+                           n.Dot(Math::Vector2D(reach_.right, reach_.top) - a),
+                           n.Dot(Math::Vector2D(reach_.left, reach_.top) - a)};
+    const bool allAbove = side[0] > 0.0f && side[1] > 0.0f && side[2] > 0.0f && side[3] > 0.0f;
+    const bool allBelow = side[0] < 0.0f && side[1] < 0.0f && side[2] < 0.0f && side[3] < 0.0f;
+    return allAbove || allBelow;
 }
 
 // ------------------------------------------------------------------ Tests
@@ -194,12 +206,13 @@ struct StaticTarget {
 // circle of the object against the shape, until the first sub-step with a
 // hit, which completes the entry (time, pose, ids) and counts it.
 template <class SegmentTest, class CircleTest>
-void SweepSubSteps(StaticSweep& sweep, const VyxRect& bounds, ShapeContact_C& entry, void (CollisionBuffer::*next)(),
-                   const StaticTarget& target, uint8_t layerIndex, SegmentTest testSegment, CircleTest testCircle) {
+void SweepSubSteps(StaticSweep& sweep, const VyxRect& bounds, const Math::LineSegment2D* segment,
+                   ShapeContact_C& entry, void (CollisionBuffer::*next)(), const StaticTarget& target,
+                   uint8_t layerIndex, SegmentTest testSegment, CircleTest testCircle) {
     DynamicObject& object = sweep.Object();
     const int32_t n = sweep.Count();
     if (n < 1) return;
-    if (sweep.OutOfReach(bounds)) {
+    if (sweep.OutOfReach(bounds, segment)) {
         sweep.Leave(n);
         return;
     }
@@ -243,7 +256,7 @@ void SweepAgainstStaticLineSegment(StaticSweep& sweep, const StaticCollisionLine
     const Math::Vector2D normal(-direction.y, direction.x);
     CollisionBuffer& buffer = sweep.Object().collisionBuffer;
     SweepSubSteps(
-        sweep, bounds, buffer.CurrentLNS_C(), &CollisionBuffer::NextLNS_C,
+        sweep, bounds, &target, buffer.CurrentLNS_C(), &CollisionBuffer::NextLNS_C,
         {static_cast<uint32_t>(shape.serial) + kStaticLineSegmentBase, shape.z, shape.shapeUserId, shape.userId},
         layerIndex,
         [&](const StaticSweep::Segment& s, const Motion& motion, ContactSink& sink) {
@@ -261,7 +274,7 @@ void SweepAgainstStaticCircle(StaticSweep& sweep, const StaticCollisionCircle& s
                          target.center.y - radius);
     CollisionBuffer& buffer = sweep.Object().collisionBuffer;
     SweepSubSteps(
-        sweep, bounds, buffer.CurrentCIR_C(), &CollisionBuffer::NextCIR_C,
+        sweep, bounds, nullptr, buffer.CurrentCIR_C(), &CollisionBuffer::NextCIR_C,
         {static_cast<uint32_t>(shape.serial) + kStaticCircleBase, shape.z, shape.shapeUserId, shape.userId},
         layerIndex,
         [&](const StaticSweep::Segment& s, const Motion& motion, ContactSink& sink) {

@@ -294,8 +294,10 @@ public:
     // True when no contact with a shape inside `bounds` is possible: the
     // object does not turn in this step and the bounds lie farther from
     // everything its shapes sweep than its thickness, one sub-step's move
-    // and a rounding margin. Always false while useReach is off.
-    bool OutOfReach(const VyxRect& bounds);
+    // and a rounding margin. With a segment, the segment itself is tried
+    // too (a long slanted segment has large bounds but may pass far away).
+    // Always false while useReach is off.
+    bool OutOfReach(const VyxRect& bounds, const Math::LineSegment2D* segment = nullptr);
     bool useReach = true;
 
 private:

@@ -29,6 +29,9 @@ public:
     static Matrix3x3& MakeRotation(Matrix3x3& out, float degrees);
     // The same from the cosine and sine of the angle.
     static Matrix3x3& MakeRotation(Matrix3x3& out, float cosine, float sine);
+    // translation(tx, ty) x rotation(degrees): element for element what
+    // Multiply gives for the two matrices, without building them.
+    static Matrix3x3& MakeTranslationTimesRotation(Matrix3x3& out, float tx, float ty, float degrees);
     static Matrix3x3& MultiplyScalar(Matrix3x3& out, const Matrix3x3& m, float s);
     static Matrix3x3& ScalarMultiply(Matrix3x3& out, float s, const Matrix3x3& m);
     // Writes the inverse of source into destination; when the determinant
@@ -100,6 +103,25 @@ inline Matrix3x3& Matrix3x3::MakeRotation(Matrix3x3& out, float degrees) {
     // No turn is the common case: cos(+-0) is 1 and sin(+-0) is +-0 exactly.
     if (t == 0.0f) return MakeRotation(out, 1.0f, t);
     return MakeRotation(out, std::cos(t), std::sin(t));
+}
+
+// The sums of Multiply with the elements of both matrices written in: the
+// constant terms fold where that is exact and stay where they are not
+// (0 x s is not 0 when s is not finite).
+inline Matrix3x3& Matrix3x3::MakeTranslationTimesRotation(Matrix3x3& out, float tx, float ty, float degrees) {
+    const float t = degrees * 0.017453292f;
+    const float c = t == 0.0f ? 1.0f : std::cos(t);
+    const float s = t == 0.0f ? t : std::sin(t);
+    out.m[0] = 1.0f * c + 0.0f * s + tx * 0.0f;
+    out.m[1] = 1.0f * -s + 0.0f * c + tx * 0.0f;
+    out.m[2] = 1.0f * 0.0f + 0.0f * 0.0f + tx * 1.0f;
+    out.m[3] = 0.0f * c + 1.0f * s + ty * 0.0f;
+    out.m[4] = 0.0f * -s + 1.0f * c + ty * 0.0f;
+    out.m[5] = 0.0f * 0.0f + 1.0f * 0.0f + ty * 1.0f;
+    out.m[6] = 0.0f * c + 0.0f * s + 1.0f * 0.0f;
+    out.m[7] = 0.0f * -s + 0.0f * c + 1.0f * 0.0f;
+    out.m[8] = 0.0f * 0.0f + 0.0f * 0.0f + 1.0f * 1.0f;
+    return out;
 }
 
 inline Vector2D& Matrix3x3::TransformPoint(Vector2D& out, const Matrix3x3& m, const Vector2D& v) {

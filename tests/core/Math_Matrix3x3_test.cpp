@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <vector>
 
 #include "Core_File.h"
@@ -82,6 +85,35 @@ TEST(Matrix3x3, ProductOfTranslationAndRotationRotatesFirst) {
     Matrix3x3 other = r;
     t.Multiply(other, other);
     ExpectMatrix(other, {tr.m[0], tr.m[1], tr.m[2], tr.m[3], tr.m[4], tr.m[5], tr.m[6], tr.m[7], tr.m[8]}, 0.0f);
+}
+
+// The combined transform is a shortcut of the product: bit for bit the
+// same elements, signed zeros and infinities included (a NaN is a NaN: IEEE
+// leaves the sign of most NaN results open).
+TEST(Matrix3x3, TranslationTimesRotationIsTheProductBitForBit) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        float tx, ty, degrees;
+    } cases[] = {
+        {3, 4, 30},   {-0.0f, 0.0f, 0.0f}, {0.0f, -0.0f, -0.0f}, {1e30f, -2, -90}, {5, 6, 180},
+        {inf, 1, 45}, {1, -inf, 0},        {nan, 0, 10},         {0, 0, nan},     {-7, 0.5f, 1e-30f},
+    };
+    for (const Case& c : cases) {
+        Matrix3x3 t, r, product, combined;
+        Matrix3x3::MakeTranslation(t, c.tx, c.ty);
+        Matrix3x3::MakeRotation(r, c.degrees);
+        t.Multiply(product, r);
+        EXPECT_EQ(&Matrix3x3::MakeTranslationTimesRotation(combined, c.tx, c.ty, c.degrees), &combined);
+        for (int i = 0; i < 9; ++i) {
+            if (std::isnan(product.m[i])) {
+                EXPECT_TRUE(std::isnan(combined.m[i])) << i;
+                continue;
+            }
+            EXPECT_EQ(std::memcmp(&product.m[i], &combined.m[i], sizeof(float)), 0)
+                << "element " << i << " of " << c.tx << " " << c.ty << " " << c.degrees;
+        }
+    }
 }
 
 TEST(Matrix3x3, InverseAndTheNearZeroDeterminant) {
