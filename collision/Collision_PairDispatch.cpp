@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "Collision_DynamicObject.h"
+#include "Collision_Swept.h"
 
 namespace Collision2D {
 
@@ -65,13 +66,18 @@ void DynamicObject::TestGeometryPair(DynamicObject* other, uint8_t layerIndex) {
                 flagA = 0;
                 flagB = 0;
             };
-            a.TestLineSegmentsMoving(&b, layerIndex, step, i, &fractionA, &fractionB, &n, &flagA, &flagB);
+            // The four tests of the sub-step (TestLineSegmentsMoving,
+            // TestLineSegmentsCirclesMoving both ways, TestCirclesMoving)
+            // share the two objects' motions of the sub-step.
+            const Swept::Motion motionA(a, step, i, n);
+            const Swept::Motion motionB(b, step, i, n);
+            Swept::LineSegmentsMoving(a, b, motionA, motionB, &fractionA, &fractionB, &flagA, &flagB);
             collect();
-            a.TestLineSegmentsCirclesMoving(&b, layerIndex, step, i, &fractionA, &fractionB, &n, &flagA, &flagB);
+            Swept::LineSegmentsCirclesMoving(a, b, motionA, motionB, &fractionA, &fractionB, &flagA, &flagB);
             collect();
-            b.TestLineSegmentsCirclesMoving(&a, layerIndex, step, i, &fractionB, &fractionA, &n, &flagB, &flagA);
+            Swept::LineSegmentsCirclesMoving(b, a, motionB, motionA, &fractionB, &fractionA, &flagB, &flagA);
             collect();
-            a.TestCirclesMoving(&b, layerIndex, step, i, &fractionA, &fractionB, &flagA, &flagB);
+            Swept::CirclesMoving(a, b, motionA, motionB, &fractionA, &fractionB, &flagA, &flagB);
             collect();
             if (!hitA && !hitB) continue;
 

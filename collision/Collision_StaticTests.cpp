@@ -99,13 +99,15 @@ void StaticSweep::Leave(int32_t i) {
 }
 
 namespace {
-// Grows the box by a disc; false when the disc is not finite.
+// Grows the box by a disc; false when the disc is not finite. (Plain
+// comparisons: nothing here is a NaN.)
 bool Include(VyxRect& box, const Math::Vector2D& p, float radius) {
     if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(radius)) return false;
-    box.left = std::fmin(box.left, p.x - radius);
-    box.right = std::fmax(box.right, p.x + radius);
-    box.bottom = std::fmin(box.bottom, p.y - radius);
-    box.top = std::fmax(box.top, p.y + radius);
+    const float left = p.x - radius, right = p.x + radius, bottom = p.y - radius, top = p.y + radius;
+    if (left < box.left) box.left = left;
+    if (right > box.right) box.right = right;
+    if (bottom < box.bottom) box.bottom = bottom;
+    if (top > box.top) box.top = top;
     return true;
 }
 

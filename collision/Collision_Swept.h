@@ -39,6 +39,16 @@ constexpr float kFarAway = 2000000.0f;
 // it is) and its left normal (-d.y, d.x).
 Math::Vector2D Direction(const Math::LineSegment2D& segment);
 Math::Vector2D LeftNormal(const Math::LineSegment2D& segment);
+// Normalises v as Vector2D::Normalize does and returns its length, taken
+// once for both.
+inline float NormalizeAndMeasure(Math::Vector2D& v) {
+    const float length = v.Length();
+    if (length <= -Math::kTolerance || length >= Math::kTolerance) {
+        v.x /= length;
+        v.y /= length;
+    }
+    return length;
+}
 // a / b for a distance a travelled along a motion of length b (a <= b).
 // A motion of length 0 gives 0: the contact is there at the start.
 float Ratio(float distance, float length);
@@ -252,6 +262,21 @@ struct CircleSweepInput {
     Math::Vector2D startCentre;
 };
 void CircleAgainstCircle(const CircleSweepInput& input, ContactSink& sink);
+
+// ----------------------------------------- Tests between moving objects
+
+// The sub-step tests of DynamicObject::TestLineSegmentsMoving,
+// TestLineSegmentsCirclesMoving and TestCirclesMoving with both objects'
+// motions of the sub-step given, so that the pair test builds them once per
+// sub-step for all four.
+void LineSegmentsMoving(DynamicObject& self, DynamicObject& other, const Motion& motionThis,
+                        const Motion& motionOther, float* fractionThis, float* fractionOther, uint8_t* hitThis,
+                        uint8_t* hitOther);
+void LineSegmentsCirclesMoving(DynamicObject& self, DynamicObject& other, const Motion& motionThis,
+                               const Motion& motionOther, float* fractionThis, float* fractionOther,
+                               uint8_t* hitThis, uint8_t* hitOther);
+void CirclesMoving(DynamicObject& self, DynamicObject& other, const Motion& motionThis, const Motion& motionOther,
+                   float* fractionThis, float* fractionOther, uint8_t* hitThis, uint8_t* hitOther);
 
 // ------------------------------------------------- Tests against statics
 

@@ -45,8 +45,8 @@ bool SegmentAtEndAgainstCircle(const Math::LineSegment2D& segment, const Motion&
         if ((segment.pointB - foot).Dot(segment.pointA - foot) < 0.0f) {
             // The foot of the perpendicular lies strictly inside the segment.
             const Math::Vector2D back = motion.Apparent(foot);
-            const float backLength = back.Length();
-            const Math::Vector2D h = Unit(back);
+            Math::Vector2D h = back;
+            const float backLength = NormalizeAndMeasure(h);
             if (!(nA.Dot(h) <= 0.0f)) return true;
             sink.tested = true;
             Math::Vector2D points[2];
@@ -77,8 +77,8 @@ bool SegmentAtEndAgainstCircle(const Math::LineSegment2D& segment, const Motion&
             if (where != Math::Inside && where != Math::Intersecting) continue;
             reached = true;
             const Math::Vector2D back = motion.Apparent(e.x);
-            e.length = back.Length();
-            const Math::Vector2D h = Unit(back);
+            Math::Vector2D h = back;
+            e.length = NormalizeAndMeasure(h);
             if (!(nA.Dot(h) <= 0.0f)) continue;
             sink.tested = true;
             if (where == Math::Inside) {
@@ -150,10 +150,12 @@ void CircleAcrossSegment(const Math::LineSegment2D& segment, const Motion& motio
     const Math::Vector2D b = segment.pointB + motion.Apparent(segment.pointB);
     const Math::Vector2D w = motion.Apparent(centre);
     const Math::Vector2D end = centre + w;
-    if (std::fmin(centre.x, end.x) - radius > std::fmax(a.x, b.x) ||
-        std::fmax(centre.x, end.x) + radius < std::fmin(a.x, b.x) ||
-        std::fmin(centre.y, end.y) - radius > std::fmax(a.y, b.y) ||
-        std::fmax(centre.y, end.y) + radius < std::fmin(a.y, b.y))
+    // The boxes of the path and of the segment must meet (values that are
+    // not numbers meet nothing).
+    auto low = [](float p, float q) { return p < q ? p : q; };
+    auto high = [](float p, float q) { return p < q ? q : p; };
+    if (!(low(centre.x, end.x) - radius <= high(a.x, b.x) && high(centre.x, end.x) + radius >= low(a.x, b.x) &&
+          low(centre.y, end.y) - radius <= high(a.y, b.y) && high(centre.y, end.y) + radius >= low(a.y, b.y)))
         return;
     const Math::Vector2D along = b - a;
     const float length = along.Length();
@@ -231,9 +233,8 @@ void CircleAgainstSegment(const Math::Vector2D& c0, const Math::Vector2D& c1, fl
                           const Math::Vector2D& direction, const Math::Vector2D& normal, ContactSink& sink) {
     const Math::Circle2D circle(c0, radius);
     const Math::Vector2D lead = c0 - normal * radius;
-    const Math::Vector2D travel = c1 - c0;
-    const float travelLength = travel.Length();
-    const Math::Vector2D h = Unit(travel);
+    Math::Vector2D h = c1 - c0;
+    const float travelLength = NormalizeAndMeasure(h);
     Math::LineSegment2D overlap;
 
     if (normal.Dot(h) <= 0.0f) {
@@ -281,9 +282,8 @@ void CircleAgainstSegment(const Math::Vector2D& c0, const Math::Vector2D& c1, fl
     ends[0].x = segment.pointA;
     ends[1].x = segment.pointB;
     for (EndpointTry& e : ends) {
-        const Math::Vector2D w = motion.Apparent(e.x);
-        e.length = w.Length();
-        e.motion = Unit(w);
+        e.motion = motion.Apparent(e.x);
+        e.length = NormalizeAndMeasure(e.motion);
         if (!(normal.Dot(e.motion) >= 0.0f)) continue;
         sink.tested = true;
         Math::Vector2D points[2];
@@ -315,8 +315,8 @@ void CircleAgainstSegment(const Math::Vector2D& c0, const Math::Vector2D& c1, fl
 
 void CircleAgainstCircle(const CircleSweepInput& in, ContactSink& sink) {
     const Math::Vector2D dir = Unit(in.q - in.p0);
-    const Math::Vector2D u = Unit(in.motion);
-    const float length = in.motion.Length();
+    Math::Vector2D u = in.motion;
+    const float length = NormalizeAndMeasure(u);
     if (dir.Dot(u) < 0.0f) return;  // moving away
     sink.tested = true;
     Math::Vector2D lineFoot = in.p0;
@@ -346,44 +346,58 @@ void CircleAgainstCircle(const CircleSweepInput& in, ContactSink& sink) {
     }
 }
 
-}  // namespace Swept
+// The other's circle C at t0 and t1 and at the end of the frame, the same
+// for every shape of this object: placed once per call (up to a few; beyond
+// them again for each shape).
+struct PlacedCircle {
+    Math::Vector2D c0;
+    Math::Vector2D c1;
+    Math::Vector2D end;
+};
+constexpr int kPlacedCircles = 8;
 
 // Every segment A of this object (at t1) against every circle C of the
 // other (held at t0); then, while this object has no hit, C moves against A.
-void DynamicObject::TestLineSegmentsCirclesMoving(DynamicObject* other, uint8_t /*layerIndex*/, float step,
-                                                  float i, float* fractionThis, float* fractionOther,
-                                                  int32_t* n, uint8_t* hitThis, uint8_t* hitOther) {
-    using namespace Swept;
-    const Motion motionThis(*this, step, i, *n);
-    const Motion motionOther(*other, step, i, *n);
-    EntrySink self(*this, EntrySink::List::kCircles, OwnShape::kLineSegment, fractionThis, hitThis);
-    EntrySink peer(*other, EntrySink::List::kLineSegments, OwnShape::kCircle, fractionOther, hitOther);
+void LineSegmentsCirclesMoving(DynamicObject& object, DynamicObject& other, const Motion& motionThis,
+                               const Motion& motionOther, float* fractionThis, float* fractionOther,
+                               uint8_t* hitThis, uint8_t* hitOther) {
+    EntrySink self(object, EntrySink::List::kCircles, OwnShape::kLineSegment, fractionThis, hitThis);
+    EntrySink peer(other, EntrySink::List::kLineSegments, OwnShape::kCircle, fractionOther, hitOther);
 
-    const int segments = SegmentCount(*this);
-    const int circles = CircleCount(*other);
+    const int segments = SegmentCount(object);
+    const int circles = CircleCount(other);
+    PlacedCircle kept[kPlacedCircles];
+    bool placed = false;
     for (int a = 0; a < segments; ++a) {
-        if (!HasSegment(*this, a)) continue;
-        const Math::LineSegment2D a1 = SegmentAtEnd(*this, a, motionThis);
+        if (!HasSegment(object, a)) continue;
+        const Math::LineSegment2D a1 = SegmentAtEnd(object, a, motionThis);
         const Math::Vector2D direction = Direction(a1);
         const Math::Vector2D normal(-direction.y, direction.x);
-        const int32_t userIdA = SegmentUserId(*this, a);
+        const int32_t userIdA = SegmentUserId(object, a);
         for (int c = 0; c < circles; ++c) {
-            if (!HasCircle(*other, c)) continue;
-            const Math::Circle2D& source = *other->sourceCircles[static_cast<std::size_t>(c)];
-            const Math::Vector2D c0 = CentreAtStart(*other, c, motionOther);
-            const Math::Vector2D c1 = CentreAtEnd(*other, c, motionOther);
-            const int32_t userIdC = CircleUserId(*other, c);
+            if (!HasCircle(other, c)) continue;
+            const Math::Circle2D& source = *other.sourceCircles[static_cast<std::size_t>(c)];
+            PlacedCircle at;
+            if (c < kPlacedCircles && placed) {
+                at = kept[c];
+            } else {
+                at.c0 = CentreAtStart(other, c, motionOther);
+                at.c1 = CentreAtEnd(other, c, motionOther);
+                at.end = motionOther.End(source.center);
+                if (c < kPlacedCircles) kept[c] = at;
+            }
+            const int32_t userIdC = CircleUserId(other, c);
 
             self.targetUserId = static_cast<uint32_t>(userIdC);
             self.ownUserId = userIdA;
-            SegmentAgainstCircle(a1, motionThis, c0, source.radius, self);
+            SegmentAgainstCircle(a1, motionThis, at.c0, source.radius, self);
             if (*hitThis) continue;
 
             peer.targetUserId = static_cast<uint32_t>(userIdA);
             peer.ownUserId = userIdC;
-            CircleAgainstSegment(c0, c1, source.radius, motionOther.End(source.center), motionOther, a1,
-                                 direction, normal, peer);
+            CircleAgainstSegment(at.c0, at.c1, source.radius, at.end, motionOther, a1, direction, normal, peer);
         }
+        placed = true;
     }
     Commit(self, peer);
 }
@@ -391,59 +405,84 @@ void DynamicObject::TestLineSegmentsCirclesMoving(DynamicObject* other, uint8_t 
 // Every circle C of this object against every circle D of the other: C
 // moves against D at t0, then (while this object has no hit) D moves
 // against C at t1.
-void DynamicObject::TestCirclesMoving(DynamicObject* other, uint8_t /*layerIndex*/, float step, float i,
-                                      float* fractionThis, float* fractionOther, uint8_t* hitThis,
-                                      uint8_t* hitOther) {
-    using namespace Swept;
-    // The sub-step count only enters terms these tests do not use.
-    const int32_t count = step > 0.0f ? static_cast<int32_t>(std::lround(1.0f / step)) : 1;
-    const Motion motionThis(*this, step, i, count);
-    const Motion motionOther(*other, step, i, count);
-    EntrySink self(*this, EntrySink::List::kCircles, OwnShape::kCircle, fractionThis, hitThis);
-    EntrySink peer(*other, EntrySink::List::kCircles, OwnShape::kCircle, fractionOther, hitOther);
+void CirclesMoving(DynamicObject& object, DynamicObject& other, const Motion& motionThis, const Motion& motionOther,
+                   float* fractionThis, float* fractionOther, uint8_t* hitThis, uint8_t* hitOther) {
+    EntrySink self(object, EntrySink::List::kCircles, OwnShape::kCircle, fractionThis, hitThis);
+    EntrySink peer(other, EntrySink::List::kCircles, OwnShape::kCircle, fractionOther, hitOther);
 
-    const int circlesThis = CircleCount(*this);
-    const int circlesOther = CircleCount(*other);
+    const int circlesThis = CircleCount(object);
+    const int circlesOther = CircleCount(other);
+    PlacedCircle kept[kPlacedCircles];
+    bool placed = false;
     for (int c = 0; c < circlesThis; ++c) {
-        if (!HasCircle(*this, c)) continue;
-        const Math::Circle2D& sourceC = *sourceCircles[static_cast<std::size_t>(c)];
-        const Math::Vector2D c0 = CentreAtStart(*this, c, motionThis);
-        const Math::Vector2D c1 = CentreAtEnd(*this, c, motionThis);
-        const int32_t userIdC = CircleUserId(*this, c);
+        if (!HasCircle(object, c)) continue;
+        const Math::Circle2D& sourceC = *object.sourceCircles[static_cast<std::size_t>(c)];
+        const Math::Vector2D c0 = CentreAtStart(object, c, motionThis);
+        const Math::Vector2D c1 = CentreAtEnd(object, c, motionThis);
+        const Math::Vector2D endC = motionThis.End(sourceC.center);
+        const int32_t userIdC = CircleUserId(object, c);
         for (int d = 0; d < circlesOther; ++d) {
-            if (!HasCircle(*other, d)) continue;
-            const Math::Circle2D& sourceD = *other->sourceCircles[static_cast<std::size_t>(d)];
-            const Math::Vector2D d0 = CentreAtStart(*other, d, motionOther);
-            const Math::Vector2D d1 = CentreAtEnd(*other, d, motionOther);
-            const int32_t userIdD = CircleUserId(*other, d);
+            if (!HasCircle(other, d)) continue;
+            const Math::Circle2D& sourceD = *other.sourceCircles[static_cast<std::size_t>(d)];
+            PlacedCircle at;
+            if (d < kPlacedCircles && placed) {
+                at = kept[d];
+            } else {
+                at.c0 = CentreAtStart(other, d, motionOther);
+                at.c1 = CentreAtEnd(other, d, motionOther);
+                if (d < kPlacedCircles) kept[d] = at;
+            }
+            const int32_t userIdD = CircleUserId(other, d);
 
             CircleSweepInput first;
             first.p0 = c0;
             first.motion = c1 - c0;
             first.movingRadius = sourceC.radius;
-            first.q = d0;
+            first.q = at.c0;
             first.heldRadius = sourceD.radius;
-            first.motionCentre = motionThis.End(sourceC.center);
-            first.startCentre = oldCircles[static_cast<std::size_t>(c)]->center;
+            first.motionCentre = endC;
+            first.startCentre = object.oldCircles[static_cast<std::size_t>(c)]->center;
             self.targetUserId = static_cast<uint32_t>(userIdD);
             self.ownUserId = userIdC;
             CircleAgainstCircle(first, self);
             if (*hitThis) continue;
 
             CircleSweepInput second;
-            second.p0 = d0;
-            second.motion = d1 - d0;
+            second.p0 = at.c0;
+            second.motion = at.c1 - at.c0;
             second.movingRadius = sourceD.radius;
             second.q = c1;
             second.heldRadius = sourceC.radius;
-            second.motionCentre = d1;
-            second.startCentre = other->oldCircles[static_cast<std::size_t>(d)]->center;
+            second.motionCentre = at.c1;
+            second.startCentre = other.oldCircles[static_cast<std::size_t>(d)]->center;
             peer.targetUserId = static_cast<uint32_t>(userIdC);
             peer.ownUserId = userIdD;
             CircleAgainstCircle(second, peer);
         }
+        placed = true;
     }
     Commit(self, peer);
+}
+
+}  // namespace Swept
+
+void DynamicObject::TestLineSegmentsCirclesMoving(DynamicObject* other, uint8_t /*layerIndex*/, float step,
+                                                  float i, float* fractionThis, float* fractionOther,
+                                                  int32_t* n, uint8_t* hitThis, uint8_t* hitOther) {
+    const Swept::Motion motionThis(*this, step, i, *n);
+    const Swept::Motion motionOther(*other, step, i, *n);
+    Swept::LineSegmentsCirclesMoving(*this, *other, motionThis, motionOther, fractionThis, fractionOther, hitThis,
+                                     hitOther);
+}
+
+void DynamicObject::TestCirclesMoving(DynamicObject* other, uint8_t /*layerIndex*/, float step, float i,
+                                      float* fractionThis, float* fractionOther, uint8_t* hitThis,
+                                      uint8_t* hitOther) {
+    // The sub-step count only enters terms these tests do not use.
+    const int32_t count = step > 0.0f ? static_cast<int32_t>(std::lround(1.0f / step)) : 1;
+    const Swept::Motion motionThis(*this, step, i, count);
+    const Swept::Motion motionOther(*other, step, i, count);
+    Swept::CirclesMoving(*this, *other, motionThis, motionOther, fractionThis, fractionOther, hitThis, hitOther);
 }
 
 }  // namespace Collision2D

@@ -53,8 +53,7 @@ private:
     void SweepMoverEnd(const Math::Vector2D& p0, const Math::Vector2D& p1, const Math::Vector2D& p,
                        const Math::Vector2D& targetEnd, Crossing& crossing) {
         Math::Vector2D w = p1 - p0;
-        const float length = w.Length();
-        w.Normalize();
+        const float length = NormalizeAndMeasure(w);
         if (!(nT.Dot(w) <= 0.0f && nM.Dot(w) >= 0.0f)) return;
         sink.tested = true;
         Math::Vector2D x;
@@ -89,8 +88,7 @@ private:
     // and (q - P) must have this sign, q being the mover's endpoint at t0.
     void SweepTargetEnd(const Math::Vector2D& p, const Math::Vector2D& q, float side, Crossing& crossing) {
         Math::Vector2D w = motion.Apparent(p);
-        const float length = w.Length();
-        w.Normalize();
+        const float length = NormalizeAndMeasure(w);
         if (!(nT.Dot(w) >= 0.0f)) return;
         Math::LineSegment2D overlap;
         if (nM.Dot(w) <= 0.0f) {
@@ -195,32 +193,33 @@ void SegmentHalfTest(const MovingSegment& mover, const Math::LineSegment2D& targ
     HalfTest(mover, target, targetNormal, motion, sink).Run();
 }
 
-}  // namespace Swept
-
 // Every segment A of this object against every segment B of the other: A
 // sweeps against B at t0, then (while this object has no hit yet) B sweeps
 // against A at t1.
-void DynamicObject::TestLineSegmentsMoving(DynamicObject* other, uint8_t /*layerIndex*/, float step, float i,
-                                           float* fractionThis, float* fractionOther, int32_t* n,
-                                           uint8_t* hitThis, uint8_t* hitOther) {
-    using namespace Swept;
-    const Motion motionThis(*this, step, i, *n);
-    const Motion motionOther(*other, step, i, *n);
-    EntrySink self(*this, EntrySink::List::kLineSegments, OwnShape::kLineSegment, fractionThis, hitThis);
-    EntrySink peer(*other, EntrySink::List::kLineSegments, OwnShape::kLineSegment, fractionOther, hitOther);
+void LineSegmentsMoving(DynamicObject& object, DynamicObject& other, const Motion& motionThis,
+                        const Motion& motionOther, float* fractionThis, float* fractionOther, uint8_t* hitThis,
+                        uint8_t* hitOther) {
+    EntrySink self(object, EntrySink::List::kLineSegments, OwnShape::kLineSegment, fractionThis, hitThis);
+    EntrySink peer(other, EntrySink::List::kLineSegments, OwnShape::kLineSegment, fractionOther, hitOther);
 
-    const int segmentsThis = SegmentCount(*this);
-    const int segmentsOther = SegmentCount(*other);
+    const int segmentsThis = SegmentCount(object);
+    const int segmentsOther = SegmentCount(other);
+    // The other's segments are the same for every A: placed once (up to a
+    // few; beyond them again for each A).
+    constexpr int kKept = 8;
+    MovingSegment kept[kKept];
+    bool placed = false;
     for (int a = 0; a < segmentsThis; ++a) {
-        if (!HasSegment(*this, a)) continue;
-        const MovingSegment moverA = SegmentMoving(*this, a, motionThis);
+        if (!HasSegment(object, a)) continue;
+        const MovingSegment moverA = SegmentMoving(object, a, motionThis);
         const Math::Vector2D normalA1 = LeftNormal(moverA.m1);
-        const int32_t userIdA = SegmentUserId(*this, a);
+        const int32_t userIdA = SegmentUserId(object, a);
 
         for (int b = 0; b < segmentsOther; ++b) {
-            if (!HasSegment(*other, b)) continue;
-            const MovingSegment moverB = SegmentMoving(*other, b, motionOther);
-            const int32_t userIdB = SegmentUserId(*other, b);
+            if (!HasSegment(other, b)) continue;
+            if (b < kKept && !placed) kept[b] = SegmentMoving(other, b, motionOther);
+            const MovingSegment moverB = b < kKept ? kept[b] : SegmentMoving(other, b, motionOther);
+            const int32_t userIdB = SegmentUserId(other, b);
 
             self.targetUserId = static_cast<uint32_t>(userIdB);
             self.ownUserId = userIdA;
@@ -231,8 +230,20 @@ void DynamicObject::TestLineSegmentsMoving(DynamicObject* other, uint8_t /*layer
             peer.ownUserId = userIdB;
             SegmentHalfTest(moverB, moverA.m1, normalA1, motionOther, peer);
         }
+        placed = true;
     }
     Commit(self, peer);
+}
+
+}  // namespace Swept
+
+void DynamicObject::TestLineSegmentsMoving(DynamicObject* other, uint8_t /*layerIndex*/, float step, float i,
+                                           float* fractionThis, float* fractionOther, int32_t* n,
+                                           uint8_t* hitThis, uint8_t* hitOther) {
+    const Swept::Motion motionThis(*this, step, i, *n);
+    const Swept::Motion motionOther(*other, step, i, *n);
+    Swept::LineSegmentsMoving(*this, *other, motionThis, motionOther, fractionThis, fractionOther, hitThis,
+                              hitOther);
 }
 
 }  // namespace Collision2D
