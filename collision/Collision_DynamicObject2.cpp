@@ -203,6 +203,7 @@ void DynamicObject::PlaceShapes() {
         currentCircles[i]->center = Apply(pose, c->center);
         currentCircles[i]->radius = c->radius;
     }
+    if (sourceHotSpots.empty() || oldHotSpots.empty()) return;
     const Math::Matrix3x3 hotSpotPose =
         PoseMatrix(oldPosition + positionDelta, center, oldOrientation + orientationDelta);
     for (std::size_t i = 0; i < sourceHotSpots.size() && i < oldHotSpots.size(); ++i) {

@@ -99,18 +99,6 @@ void StaticSweep::Leave(int32_t i) {
 }
 
 namespace {
-// Grows the box by a disc; false when the disc is not finite. (Plain
-// comparisons: nothing here is a NaN.)
-bool Include(VyxRect& box, const Math::Vector2D& p, float radius) {
-    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(radius)) return false;
-    const float left = p.x - radius, right = p.x + radius, bottom = p.y - radius, top = p.y + radius;
-    if (left < box.left) box.left = left;
-    if (right > box.right) box.right = right;
-    if (bottom < box.bottom) box.bottom = bottom;
-    if (top > box.top) box.top = top;
-    return true;
-}
-
 bool IsFinite(const VyxRect& r) {
     return std::isfinite(r.left) && std::isfinite(r.right) && std::isfinite(r.top) && std::isfinite(r.bottom);
 }
@@ -120,48 +108,61 @@ bool IsFinite(const VyxRect& r) {
 // the shapes' positions between t0 and t1 of a sub-step, or within one
 // sub-step's apparent move of them. Without a turn the shapes only move
 // along straight lines, so their positions over the step lie in the box of
-// the positions at the start (the old-pose lists, and the pose at 0) and at
-// the end of the frame.
+// their positions at the start and at the end of the frame. The old-pose
+// and current-pose lists hold those positions turned about the centre; the
+// passes place the shapes by the pose alone, which moves every shape by the
+// same d = (pose at 0)(centre) - (old position + centre). So the box of both
+// lists, and the same box moved by d, hold everything (up to rounding, which
+// the margin covers).
 void StaticSweep::FindReach() {
     reachKnown_ = true;
     reachUsable_ = false;
     DynamicObject& object = *object_;
     if (n_ < 1 || object.orientationDelta != 0.0f) return;
-    // The poses at the start and the end of the frame, as the passes take
-    // them (without the centre), beside the old-pose lists (with it).
-    const Math::Matrix3x3 atStart = object.PoseAt(0.0f);
-    const Math::Matrix3x3 atEnd = object.PoseAt(1.0f);
-    auto apply = [](const Math::Matrix3x3& m, const Math::Vector2D& p) {
-        Math::Vector2D out;
-        Math::Matrix3x3::TransformPoint(out, m, p);
-        return out;
-    };
     VyxRect box(-INFINITY, INFINITY, -INFINITY, INFINITY);
     bool any = false;
-    bool finite = true;
+    // Plain comparisons, with every value also summed: a NaN or an infinity
+    // anywhere leaves the sum not finite.
+    float sum = 0.0f;
+    auto include = [&box, &sum](const Math::Vector2D& p, float radius) {
+        sum += p.x + p.y + radius;
+        if (p.x - radius < box.left) box.left = p.x - radius;
+        if (p.x + radius > box.right) box.right = p.x + radius;
+        if (p.y - radius < box.bottom) box.bottom = p.y - radius;
+        if (p.y + radius > box.top) box.top = p.y + radius;
+    };
     for (int s = 0, count = SegmentCount(object); s < count; ++s) {
         if (!HasSegment(object, s)) continue;
         const std::size_t i = static_cast<std::size_t>(s);
+        const Math::LineSegment2D* current = object.currentLineSegments[i];
+        if (!current) return;
         const Math::LineSegment2D& old = *object.oldLineSegments[i];
-        const Math::LineSegment2D& source = *object.sourceLineSegments[i];
-        for (const Math::Vector2D& p : {old.pointA, old.pointB, apply(atStart, source.pointA),
-                                        apply(atStart, source.pointB), apply(atEnd, source.pointA),
-                                        apply(atEnd, source.pointB)})
-            finite = Include(box, p, 0.0f) && finite;
+        include(old.pointA, 0.0f);
+        include(old.pointB, 0.0f);
+        include(current->pointA, 0.0f);
+        include(current->pointB, 0.0f);
         any = true;
     }
     for (int c = 0, count = CircleCount(object); c < count; ++c) {
         if (!HasCircle(object, c)) continue;
         const std::size_t i = static_cast<std::size_t>(c);
-        const Math::Circle2D& source = *object.sourceCircles[i];
-        const float oldRadius = std::fabs(object.oldCircles[i]->radius);
-        const float radius = std::fabs(source.radius);
-        finite = Include(box, object.oldCircles[i]->center, oldRadius) && finite;
-        finite = Include(box, apply(atStart, source.center), radius) && finite;
-        finite = Include(box, apply(atEnd, source.center), radius) && finite;
+        const Math::Circle2D* current = object.currentCircles[i];
+        if (!current) return;
+        const Math::Circle2D& old = *object.oldCircles[i];
+        // The passes take the old-pose radius in sub-step 1, the radius of
+        // the circle itself after it.
+        const float radius = std::fmax(std::fabs(old.radius), std::fabs(object.sourceCircles[i]->radius));
+        include(old.center, radius);
+        include(current->center, std::fmax(radius, std::fabs(current->radius)));
         any = true;
     }
-    if (!any || !finite || !IsFinite(box)) return;
+    if (!any || !std::isfinite(sum) || !IsFinite(box)) return;
+    Math::Vector2D centre;
+    Math::Matrix3x3::TransformPoint(centre, object.PoseAt(0.0f), object.center);
+    const Math::Vector2D d = centre - (object.oldPosition + object.center);
+    if (!std::isfinite(d.x) || !std::isfinite(d.y)) return;
+    box = VyxRect(std::fmax(box.top, box.top + d.y), std::fmin(box.left, box.left + d.x),
+                  std::fmax(box.right, box.right + d.x), std::fmin(box.bottom, box.bottom + d.y));
     const float scale = std::fmax(std::fmax(std::fabs(box.left), std::fabs(box.right)),
                                   std::fmax(std::fabs(box.top), std::fabs(box.bottom)));
     const float margin =
