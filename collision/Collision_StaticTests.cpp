@@ -208,17 +208,25 @@ struct StaticTarget {
 // The sub-step loop shared by both static tests: every segment, then every
 // circle of the object against the shape, until the first sub-step with a
 // hit, which completes the entry (time, pose, ids) and counts it.
+// True when the call has nothing to test: no sub-steps, or a shape out of
+// reach (the object's state is then left as a full sweep would leave it).
+bool NothingToTest(StaticSweep& sweep, const VyxRect& bounds, const Math::LineSegment2D* segment) {
+    if (sweep.Count() < 1) return true;
+    if (!sweep.OutOfReach(bounds, segment)) return false;
+    sweep.Leave(sweep.Count());
+    return true;
+}
+
+// fmin and fmax, as plain comparisons (a NaN gives the other value).
+float Lower(float a, float b) { return a < b ? a : (b == b ? b : a); }
+float Higher(float a, float b) { return a > b ? a : (b == b ? b : a); }
+
+// The sub-steps of a shape in reach (after NothingToTest).
 template <class SegmentTest, class CircleTest>
-void SweepSubSteps(StaticSweep& sweep, const VyxRect& bounds, const Math::LineSegment2D* segment,
-                   ShapeContact_C& entry, void (CollisionBuffer::*next)(), const StaticTarget& target,
-                   uint8_t layerIndex, SegmentTest testSegment, CircleTest testCircle) {
+void SweepSubSteps(StaticSweep& sweep, ShapeContact_C& entry, void (CollisionBuffer::*next)(),
+                   const StaticTarget& target, uint8_t layerIndex, SegmentTest testSegment, CircleTest testCircle) {
     DynamicObject& object = sweep.Object();
     const int32_t n = sweep.Count();
-    if (n < 1) return;
-    if (sweep.OutOfReach(bounds, segment)) {
-        sweep.Leave(n);
-        return;
-    }
     StaticEntrySink sink(entry, object.collisionThickness);
     for (int32_t i = 1; i <= n; ++i) {
         const StaticSweep::Pass& pass = sweep.At(i);
@@ -252,14 +260,15 @@ void SweepSubSteps(StaticSweep& sweep, const VyxRect& bounds, const Math::LineSe
 
 void SweepAgainstStaticLineSegment(StaticSweep& sweep, const StaticCollisionLineSegment& shape,
                                    uint8_t layerIndex) {
-    const Math::LineSegment2D target = *shape.lineSegment;
-    const VyxRect bounds(std::fmax(target.pointA.y, target.pointB.y), std::fmin(target.pointA.x, target.pointB.x),
-                         std::fmax(target.pointA.x, target.pointB.x), std::fmin(target.pointA.y, target.pointB.y));
+    const Math::LineSegment2D& target = *shape.lineSegment;
+    const VyxRect bounds(Higher(target.pointA.y, target.pointB.y), Lower(target.pointA.x, target.pointB.x),
+                         Higher(target.pointA.x, target.pointB.x), Lower(target.pointA.y, target.pointB.y));
+    if (NothingToTest(sweep, bounds, &target)) return;
     const Math::Vector2D direction = Direction(target);
     const Math::Vector2D normal(-direction.y, direction.x);
     CollisionBuffer& buffer = sweep.Object().collisionBuffer;
     SweepSubSteps(
-        sweep, bounds, &target, buffer.CurrentLNS_C(), &CollisionBuffer::NextLNS_C,
+        sweep, buffer.CurrentLNS_C(), &CollisionBuffer::NextLNS_C,
         {static_cast<uint32_t>(shape.serial) + kStaticLineSegmentBase, shape.z, shape.shapeUserId, shape.userId},
         layerIndex,
         [&](const StaticSweep::Segment& s, const Motion& motion, ContactSink& sink) {
@@ -271,13 +280,14 @@ void SweepAgainstStaticLineSegment(StaticSweep& sweep, const StaticCollisionLine
 }
 
 void SweepAgainstStaticCircle(StaticSweep& sweep, const StaticCollisionCircle& shape, uint8_t layerIndex) {
-    const Math::Circle2D target = *shape.circle;
+    const Math::Circle2D& target = *shape.circle;
     const float radius = std::fabs(target.radius);
     const VyxRect bounds(target.center.y + radius, target.center.x - radius, target.center.x + radius,
                          target.center.y - radius);
+    if (NothingToTest(sweep, bounds, nullptr)) return;
     CollisionBuffer& buffer = sweep.Object().collisionBuffer;
     SweepSubSteps(
-        sweep, bounds, nullptr, buffer.CurrentCIR_C(), &CollisionBuffer::NextCIR_C,
+        sweep, buffer.CurrentCIR_C(), &CollisionBuffer::NextCIR_C,
         {static_cast<uint32_t>(shape.serial) + kStaticCircleBase, shape.z, shape.shapeUserId, shape.userId},
         layerIndex,
         [&](const StaticSweep::Segment& s, const Motion& motion, ContactSink& sink) {

@@ -65,44 +65,6 @@ float Motion::Rest() const { return (static_cast<float>(n) - i + 1.0f) * step; }
 
 // ------------------------------------------------------------ Shape access
 
-int SegmentCount(const DynamicObject& object) {
-    if (!object.currentFrame) return 0;
-    std::size_t count = object.currentFrame->lineSegments.size();
-    count = std::min(count, object.sourceLineSegments.size());
-    count = std::min(count, object.oldLineSegments.size());
-    count = std::min(count, object.subStepLineSegments.size());
-    return static_cast<int>(count);
-}
-
-bool HasSegment(const DynamicObject& object, int index) {
-    const std::size_t i = static_cast<std::size_t>(index);
-    return object.currentFrame->lineSegments[i] && object.sourceLineSegments[i] && object.oldLineSegments[i] &&
-           object.subStepLineSegments[i];
-}
-
-int CircleCount(const DynamicObject& object) {
-    if (!object.currentFrame) return 0;
-    std::size_t count = object.currentFrame->circles.size();
-    count = std::min(count, object.sourceCircles.size());
-    count = std::min(count, object.oldCircles.size());
-    count = std::min(count, object.subStepCircles.size());
-    return static_cast<int>(count);
-}
-
-bool HasCircle(const DynamicObject& object, int index) {
-    const std::size_t i = static_cast<std::size_t>(index);
-    return object.currentFrame->circles[i] && object.sourceCircles[i] && object.oldCircles[i] &&
-           object.subStepCircles[i];
-}
-
-int32_t SegmentUserId(const DynamicObject& object, int index) {
-    return object.currentFrame->lineSegments[static_cast<std::size_t>(index)]->userId;
-}
-
-int32_t CircleUserId(const DynamicObject& object, int index) {
-    return object.currentFrame->circles[static_cast<std::size_t>(index)]->userId;
-}
-
 Math::LineSegment2D SegmentAtStart(const DynamicObject& object, int index, const Motion& motion) {
     const std::size_t i = static_cast<std::size_t>(index);
     if (motion.i == 1.0f) return *object.oldLineSegments[i];

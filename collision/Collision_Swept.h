@@ -15,6 +15,7 @@
 //   end(p)       = an object point's world position at the end of the frame;
 //   forward(q)   = a world point on the object at t1 carried to the end of
 //                  the frame.
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 
@@ -99,12 +100,44 @@ private:
 // its source shape (object coordinates, current flip), its old-pose world
 // shape and its sub-step work shape. Entries missing any of them (after a
 // load or a release) are skipped.
-int SegmentCount(const DynamicObject& object);
-bool HasSegment(const DynamicObject& object, int index);
-int CircleCount(const DynamicObject& object);
-bool HasCircle(const DynamicObject& object, int index);
-int32_t SegmentUserId(const DynamicObject& object, int index);
-int32_t CircleUserId(const DynamicObject& object, int index);
+inline int SegmentCount(const DynamicObject& object) {
+    if (!object.currentFrame) return 0;
+    std::size_t count = object.currentFrame->lineSegments.size();
+    count = std::min(count, object.sourceLineSegments.size());
+    count = std::min(count, object.oldLineSegments.size());
+    count = std::min(count, object.subStepLineSegments.size());
+    return static_cast<int>(count);
+}
+
+inline bool HasSegment(const DynamicObject& object, int index) {
+    const std::size_t i = static_cast<std::size_t>(index);
+    return object.currentFrame->lineSegments[i] && object.sourceLineSegments[i] && object.oldLineSegments[i] &&
+           object.subStepLineSegments[i];
+}
+
+inline int CircleCount(const DynamicObject& object) {
+    if (!object.currentFrame) return 0;
+    std::size_t count = object.currentFrame->circles.size();
+    count = std::min(count, object.sourceCircles.size());
+    count = std::min(count, object.oldCircles.size());
+    count = std::min(count, object.subStepCircles.size());
+    return static_cast<int>(count);
+}
+
+inline bool HasCircle(const DynamicObject& object, int index) {
+    const std::size_t i = static_cast<std::size_t>(index);
+    return object.currentFrame->circles[i] && object.sourceCircles[i] && object.oldCircles[i] &&
+           object.subStepCircles[i];
+}
+
+inline int32_t SegmentUserId(const DynamicObject& object, int index) {
+    return object.currentFrame->lineSegments[static_cast<std::size_t>(index)]->userId;
+}
+
+inline int32_t CircleUserId(const DynamicObject& object, int index) {
+    return object.currentFrame->circles[static_cast<std::size_t>(index)]->userId;
+}
+
 
 // A segment at t0: the old-pose shape in sub-step 1, else transformed.
 Math::LineSegment2D SegmentAtStart(const DynamicObject& object, int index, const Motion& motion);
