@@ -271,8 +271,15 @@ void SweepAgainstStaticLineSegment(StaticSweep& sweep, const StaticCollisionLine
         sweep, buffer.CurrentLNS_C(), &CollisionBuffer::NextLNS_C,
         {static_cast<uint32_t>(shape.serial) + kStaticLineSegmentBase, shape.z, shape.shapeUserId, shape.userId},
         layerIndex,
-        [&](const StaticSweep::Segment& s, const Motion& motion, ContactSink& sink) {
-            SegmentHalfTest(s.mover, target, normal, motion, sink);
+        [&, madeFor = 0.0f, half = HalfTestTarget()](const StaticSweep::Segment& s, const Motion& motion,
+                                                     ContactSink& sink) mutable {
+            // The target's apparent motion is that of the sub-step: made
+            // once for all the object's segments.
+            if (madeFor != motion.i) {
+                half = MakeHalfTestTarget(target, normal, motion);
+                madeFor = motion.i;
+            }
+            SegmentHalfTest(s.mover, half, motion, sink);
         },
         [&](const StaticSweep::Circle& c, const Motion& motion, ContactSink& sink) {
             CircleAgainstSegment(c.c0, c.c1, c.radius, c.end, motion, target, direction, normal, sink);

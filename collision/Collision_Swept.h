@@ -266,10 +266,24 @@ struct MovingSegment {
 // t1 is also written into the object's sub-step list).
 MovingSegment SegmentMoving(DynamicObject& object, int index, const Motion& motion);
 
+// The target segment T of the half-test with what the test needs of it
+// beside its ends: its left normal and the apparent motion of each end
+// against the mover's motion. All of it is the same for every segment of
+// the mover in one sub-step, so callers make it once.
+struct HalfTestTarget {
+    const Math::LineSegment2D* segment;  // not owned, outlives the tests
+    Math::Vector2D normal;
+    Math::Vector2D apparentA;  // motion.Apparent(pointA)
+    Math::Vector2D apparentB;
+};
+HalfTestTarget MakeHalfTestTarget(const Math::LineSegment2D& segment, const Math::Vector2D& normal,
+                                  const Motion& motion);
+
 // The segment against segment half-test: the mover sweeps from M0 to M1
-// against the target segment T held still; `motion` is the mover object's.
-void SegmentHalfTest(const MovingSegment& mover, const Math::LineSegment2D& target,
-                     const Math::Vector2D& targetNormal, const Motion& motion, ContactSink& sink);
+// against the target segment T held still; `motion` is the mover object's
+// (the one the target was made with).
+void SegmentHalfTest(const MovingSegment& mover, const HalfTestTarget& target, const Motion& motion,
+                     ContactSink& sink);
 
 // A segment (at t1, of the object of `motion`) against a circle held at t0.
 void SegmentAgainstCircle(const Math::LineSegment2D& segment, const Motion& motion, const Math::Vector2D& centre,

@@ -33,16 +33,15 @@ Contact TwoPoints(float fraction, const Math::Vector2D& p0, const Math::Vector2D
 
 class HalfTest {
 public:
-    HalfTest(const MovingSegment& m, const Math::LineSegment2D& t, const Math::Vector2D& tn, const Motion& k,
-             ContactSink& s)
-        : mover(m), target(t), nT(tn), nM(m.normal), motion(k), sink(s) {}
+    HalfTest(const MovingSegment& m, const HalfTestTarget& t, const Motion& k, ContactSink& s)
+        : mover(m), target(*t.segment), apparent(t), nT(t.normal), nM(m.normal), motion(k), sink(s) {}
 
     void Run() {
         Crossing c1, c2, c3, c4;
         SweepMoverEnd(mover.m0.pointA, mover.m1.pointA, mover.a, target.pointA, c1);
         SweepMoverEnd(mover.m0.pointB, mover.m1.pointB, mover.b, target.pointB, c2);
-        if (!c1.set) SweepTargetEnd(target.pointB, mover.m0.pointB, 1.0f, c3);
-        if (!c2.set) SweepTargetEnd(target.pointA, mover.m0.pointA, -1.0f, c4);
+        if (!c1.set) SweepTargetEnd(target.pointB, apparent.apparentB, mover.m0.pointB, 1.0f, c3);
+        if (!c2.set) SweepTargetEnd(target.pointA, apparent.apparentA, mover.m0.pointA, -1.0f, c4);
         Resolve(c1, c2, c3, c4);
     }
 
@@ -84,10 +83,12 @@ private:
     }
 
     // An endpoint P of the target by its apparent motion against the mover
-    // at t0. `side` selects the thickness condition: the cross product of nT
-    // and (q - P) must have this sign, q being the mover's endpoint at t0.
-    void SweepTargetEnd(const Math::Vector2D& p, const Math::Vector2D& q, float side, Crossing& crossing) {
-        Math::Vector2D w = motion.Apparent(p);
+    // at t0 (`apparent`). `side` selects the thickness condition: the cross
+    // product of nT and (q - P) must have this sign, q being the mover's
+    // endpoint at t0.
+    void SweepTargetEnd(const Math::Vector2D& p, const Math::Vector2D& apparent, const Math::Vector2D& q, float side,
+                        Crossing& crossing) {
+        Math::Vector2D w = apparent;
         const float length = NormalizeAndMeasure(w);
         if (!(nT.Dot(w) >= 0.0f)) return;
         Math::LineSegment2D overlap;
@@ -180,6 +181,7 @@ private:
 
     const MovingSegment& mover;
     const Math::LineSegment2D& target;
+    const HalfTestTarget& apparent;
     const Math::Vector2D nT;
     const Math::Vector2D nM;
     const Motion& motion;
@@ -188,9 +190,14 @@ private:
 
 }  // namespace
 
-void SegmentHalfTest(const MovingSegment& mover, const Math::LineSegment2D& target,
-                     const Math::Vector2D& targetNormal, const Motion& motion, ContactSink& sink) {
-    HalfTest(mover, target, targetNormal, motion, sink).Run();
+HalfTestTarget MakeHalfTestTarget(const Math::LineSegment2D& segment, const Math::Vector2D& normal,
+                                  const Motion& motion) {
+    return {&segment, normal, motion.Apparent(segment.pointA), motion.Apparent(segment.pointB)};
+}
+
+void SegmentHalfTest(const MovingSegment& mover, const HalfTestTarget& target, const Motion& motion,
+                     ContactSink& sink) {
+    HalfTest(mover, target, motion, sink).Run();
 }
 
 // Every segment A of this object against every segment B of the other: A
@@ -207,28 +214,37 @@ void LineSegmentsMoving(DynamicObject& object, DynamicObject& other, const Motio
     // The other's segments are the same for every A: placed once (up to a
     // few; beyond them again for each A).
     constexpr int kKept = 8;
-    MovingSegment kept[kKept];
+    struct Placed {
+        MovingSegment mover;
+        HalfTestTarget atStart;  // B at t0 against this object's motion
+    };
+    Placed kept[kKept];
     bool placed = false;
     for (int a = 0; a < segmentsThis; ++a) {
         if (!HasSegment(object, a)) continue;
         const MovingSegment moverA = SegmentMoving(object, a, motionThis);
-        const Math::Vector2D normalA1 = LeftNormal(moverA.m1);
+        const HalfTestTarget targetA = MakeHalfTestTarget(moverA.m1, LeftNormal(moverA.m1), motionOther);
         const int32_t userIdA = SegmentUserId(object, a);
 
         for (int b = 0; b < segmentsOther; ++b) {
             if (!HasSegment(other, b)) continue;
-            if (b < kKept && !placed) kept[b] = SegmentMoving(other, b, motionOther);
-            const MovingSegment moverB = b < kKept ? kept[b] : SegmentMoving(other, b, motionOther);
+            Placed fresh;
+            Placed& at = b < kKept ? kept[b] : fresh;
+            if (b >= kKept || !placed) {
+                at.mover = SegmentMoving(other, b, motionOther);
+                at.atStart = MakeHalfTestTarget(at.mover.m0, at.mover.normal, motionThis);
+            }
+            const MovingSegment& moverB = at.mover;
             const int32_t userIdB = SegmentUserId(other, b);
 
             self.targetUserId = static_cast<uint32_t>(userIdB);
             self.ownUserId = userIdA;
-            SegmentHalfTest(moverA, moverB.m0, moverB.normal, motionThis, self);
+            SegmentHalfTest(moverA, at.atStart, motionThis, self);
             if (*hitThis) continue;
 
             peer.targetUserId = static_cast<uint32_t>(userIdA);
             peer.ownUserId = userIdB;
-            SegmentHalfTest(moverB, moverA.m1, normalA1, motionOther, peer);
+            SegmentHalfTest(moverB, targetA, motionOther, peer);
         }
         placed = true;
     }
