@@ -184,7 +184,6 @@ int32_t DynamicObject::SetCanCollid(uint32_t zLevel, uint8_t flag) {
     return index;
 }
 
-uint8_t DynamicObject::GetCanCollid(uint32_t zLevel) const { return canCollide[MaskIndex(zLevel)]; }
 
 // ------------------------------------------------------------ Collision step
 

@@ -174,7 +174,7 @@ public:
     uint8_t GetZCollision() const { return z; }
     // mask[z] := flag; returns the entry written.
     int32_t SetCanCollid(uint32_t zLevel, uint8_t flag);
-    uint8_t GetCanCollid(uint32_t zLevel) const;
+    uint8_t GetCanCollid(uint32_t zLevel) const { return canCollide[MaskIndex(zLevel)]; }
     static int MaskIndex(uint32_t zLevel) {
         uint32_t i = zLevel & 0xFF;
         return static_cast<int>(i >= kCanCollideEntries ? kCanCollideEntries - 1 : i);

@@ -513,12 +513,15 @@ void CollisionLayer::TestStaticShapes(DynamicObject& object) {
     for (int32_t c = object.firstColumn; c <= object.lastColumn; ++c) {
         for (int32_t r = object.firstRow; r <= object.lastRow; ++r) {
             const PartitionCell& cell = grid.Cell(c, r);
+            // The stamp first: a shape in several of the object's cells is
+            // passed over without reading it again.
             for (int32_t i = 0; i < cell.staticCircleIds.count; ++i) {
                 const int32_t slot = cell.staticCircleIds.ids[i];
-                StaticCollisionCircle* shape = GetStaticCircle(slot);
-                if (!shape || !shape->circle) continue;
+                if (static_cast<std::size_t>(slot) >= circleStamps.size()) continue;  // names no circle
                 uint32_t& stamp = circleStamps[static_cast<std::size_t>(slot)];
-                if (stamp == passStamp || !object.GetCanCollid(shape->z)) continue;
+                if (stamp == passStamp) continue;
+                StaticCollisionCircle* shape = GetStaticCircle(slot);
+                if (!shape || !shape->circle || !object.GetCanCollid(shape->z)) continue;
                 if (object.collisionType != 0) {
                     if (moving)
                         Swept::SweepAgainstStaticCircle(sweep, *shape, layerIndex);
@@ -529,10 +532,11 @@ void CollisionLayer::TestStaticShapes(DynamicObject& object) {
             }
             for (int32_t i = 0; i < cell.staticLineSegmentIds.count; ++i) {
                 const int32_t slot = cell.staticLineSegmentIds.ids[i];
-                StaticCollisionLineSegment* shape = GetStaticLineSegment(slot);
-                if (!shape || !shape->lineSegment) continue;
+                if (static_cast<std::size_t>(slot) >= segmentStamps.size()) continue;  // names no segment
                 uint32_t& stamp = segmentStamps[static_cast<std::size_t>(slot)];
-                if (stamp == passStamp || !object.GetCanCollid(shape->z)) continue;
+                if (stamp == passStamp) continue;
+                StaticCollisionLineSegment* shape = GetStaticLineSegment(slot);
+                if (!shape || !shape->lineSegment || !object.GetCanCollid(shape->z)) continue;
                 if (object.collisionType != 0) {
                     if (moving)
                         Swept::SweepAgainstStaticLineSegment(sweep, *shape, layerIndex);

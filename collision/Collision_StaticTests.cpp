@@ -45,8 +45,9 @@ void StaticSweep::Build(Pass& pass, int32_t i) {
     pass.motion.emplace(object, step_, static_cast<float>(i), n_);
     const Motion& motion = *pass.motion;
 
-    pass.segments.resize(static_cast<std::size_t>(SegmentCount(object)));
-    for (std::size_t s = 0; s < pass.segments.size(); ++s) {
+    pass.segmentCount = static_cast<std::size_t>(SegmentCount(object));
+    if (pass.segments.size() < pass.segmentCount) pass.segments.resize(pass.segmentCount);
+    for (std::size_t s = 0; s < pass.segmentCount; ++s) {
         Segment& entry = pass.segments[s];
         const int index = static_cast<int>(s);
         entry.present = HasSegment(object, index);
@@ -55,8 +56,9 @@ void StaticSweep::Build(Pass& pass, int32_t i) {
         entry.userId = SegmentUserId(object, index);
     }
 
-    pass.circles.resize(static_cast<std::size_t>(CircleCount(object)));
-    for (std::size_t c = 0; c < pass.circles.size(); ++c) {
+    pass.circleCount = static_cast<std::size_t>(CircleCount(object));
+    if (pass.circles.size() < pass.circleCount) pass.circles.resize(pass.circleCount);
+    for (std::size_t c = 0; c < pass.circleCount; ++c) {
         Circle& entry = pass.circles[c];
         const int index = static_cast<int>(c);
         entry.present = HasCircle(object, index);
@@ -89,12 +91,12 @@ void StaticSweep::Leave(int32_t i) {
     }
     const Pass& pass = At(i);
     object.subStepEndPosition = pass.motion->origin1;
-    for (std::size_t s = 0; s < pass.segments.size(); ++s) {
+    for (std::size_t s = 0; s < pass.segmentCount; ++s) {
         if (!pass.segments[s].present) continue;
         object.subStepLineSegments[s]->pointA = pass.segments[s].mover.m1.pointA;
         object.subStepLineSegments[s]->pointB = pass.segments[s].mover.m1.pointB;
     }
-    for (std::size_t c = 0; c < pass.circles.size(); ++c)
+    for (std::size_t c = 0; c < pass.circleCount; ++c)
         if (pass.circles[c].present) object.subStepCircles[c]->center = pass.circles[c].c1;
 }
 
@@ -232,13 +234,15 @@ void SweepSubSteps(StaticSweep& sweep, ShapeContact_C& entry, void (CollisionBuf
         const StaticSweep::Pass& pass = sweep.At(i);
         const Motion& motion = *pass.motion;
         sink.ownShape = OwnShape::kLineSegment;
-        for (const StaticSweep::Segment& s : pass.segments) {
+        for (std::size_t k = 0; k < pass.segmentCount; ++k) {
+            const StaticSweep::Segment& s = pass.segments[k];
             if (!s.present) continue;
             sink.ownUserId = s.userId;
             testSegment(s, motion, sink);
         }
         sink.ownShape = OwnShape::kCircle;
-        for (const StaticSweep::Circle& c : pass.circles) {
+        for (std::size_t k = 0; k < pass.circleCount; ++k) {
+            const StaticSweep::Circle& c = pass.circles[k];
             if (!c.present) continue;
             sink.ownUserId = c.userId;
             testCircle(c, motion, sink);

@@ -347,10 +347,15 @@ public:
         float radius = 0.0f;
         int32_t userId = 0;
     };
+    // The lists keep their entries from pass to pass (only the first
+    // segmentCount and circleCount belong to the pass), so that building a
+    // pass for one object after another makes no entries.
     struct Pass {
         std::optional<Motion> motion;
         Core::Vector<Segment> segments;
         Core::Vector<Circle> circles;
+        std::size_t segmentCount = 0;
+        std::size_t circleCount = 0;
     };
 
     void Bind(DynamicObject& object);
