@@ -284,8 +284,8 @@ bool DrawFigure(Canvas& f, const Sheet& s, int frame, const Rgba& c) {
     } else if (look == "shooter") Shooter(f, s.variant, c, frame);
     else if (look == "title") {
         f.Fill(0, 0, f.Width(), f.Height(), c);
-        for (int k = 0; k < 12; ++k)  // rolling hills
-            f.FillEllipse(w * (k + 0.5f) / 12, h * 0.95f, w / 10, h * 0.18f, Shade(c, 0.12f * (k % 3)));
+        for (int k = 0; k < 6; ++k)  // rolling hills
+            f.FillEllipse(w * (k + 0.5f) / 6, h * 1.02f, w / 8, h * 0.2f, Shade(c, 0.15f));
         // The Start button sits on the picture's hit area, 120 x 115 pixels
         // from 60 left to 60 right of the centre and from 25 above to 90
         // below it.
@@ -295,13 +295,14 @@ bool DrawFigure(Canvas& f, const Sheet& s, int frame, const Rgba& c) {
     return true;
 }
 
-// Where a look's caption goes: x, y, width, height.
+// Where a look's caption goes: x, y, width, height, inside the look's border.
 std::array<float, 4> CaptionBox(const Sheet& s, const Canvas& f, int labelHeight) {
     const float w = f.Width(), h = f.Height(), top = static_cast<float>(labelHeight);
-    if (s.look == "sign") return {2, top, w - 4, h * 0.65f - top - 2};
+    const float m = std::max(2.0f, std::min(w, h) / 16);
+    if (s.look == "sign") return {m, top, w - 2 * m, h * 0.65f - top - m};
     if (s.look == "bubble") return {1, top, w - 2, h * 0.75f - top - 1};
     if (s.look == "title") return {0, top, w, h * 0.35f - top};
-    return {2, top, w - 4, h - top - 2};
+    return {m, std::max(top, m), w - 2 * m, h - std::max(top, m) - m};
 }
 
 void DrawFrame(Canvas& f, const Sheet& s, int frame, const FontFace& face) {
@@ -316,9 +317,8 @@ void DrawFrame(Canvas& f, const Sheet& s, int frame, const FontFace& face) {
         face.DrawCentred(f, f.Width() / 2.0f - 60, f.Height() / 2.0f - 25, 120, 115, "Start", 32, {255, 255, 255, 255});
     if (caption.empty()) return;
     const auto box = CaptionBox(s, f, labelHeight);
-    const float maxHeight = std::min(48.0f, std::max(box[3] * 0.6f, 7.0f));
-    face.DrawCentred(f, box[0], box[1], box[2], box[3], caption, s.look == "title" ? 96.0f : maxHeight,
-                     TextColourOn(c));
+    const float maxHeight = s.look == "title" ? 96.0f : std::min(160.0f, std::max(box[3] * 0.5f, 7.0f));
+    face.DrawCentred(f, box[0], box[1], box[2], box[3], caption, maxHeight, TextColourOn(c));
 }
 
 }  // namespace
