@@ -27,6 +27,9 @@ struct Point {
 
 class Canvas {
 public:
+    // Sides above this (a slip in a table) are refused.
+    static constexpr int kMaxSide = 8192;
+
     Canvas(int width, int height, Rgba fill = {0, 0, 0, 0});
 
     int Width() const { return width_; }

@@ -13,7 +13,6 @@
 // ascent, cell size, descent, baseline from the top (the glyph offset), line
 // height, 0. A glyph's vertical offset is its ink's top below the cell's top.
 #include <cmath>
-#include <cstring>
 
 #include "Resgen_Generators.h"
 #include "Resgen_Output.h"
@@ -26,23 +25,6 @@ namespace {
 constexpr int kPad = 1;
 constexpr int kCellsPerRow = 10;
 constexpr int kFirst = 32, kCount = 96;
-
-void PutU16(std::string& b, uint16_t v) {
-    b += static_cast<char>(v & 0xFF);
-    b += static_cast<char>(v >> 8);
-}
-
-void PutI32(std::string& b, int32_t v) {
-    const auto u = static_cast<uint32_t>(v);
-    for (int i = 0; i < 4; ++i) b += static_cast<char>((u >> (8 * i)) & 0xFF);
-}
-
-void PutF32(std::string& b, float v) {
-    uint32_t bits;
-    static_assert(sizeof bits == sizeof v, "float32");
-    std::memcpy(&bits, &v, 4);
-    PutI32(b, static_cast<int32_t>(bits));
-}
 
 }  // namespace
 

@@ -12,7 +12,6 @@
 // per image (width, height, colours 0, reserved 0, planes 1, 32 bits, byte
 // size, offset), then each image as a PNG.
 #include <cmath>
-#include <cstring>
 #include <map>
 
 #include "Resgen_Generators.h"
@@ -25,21 +24,6 @@ namespace {
 
 const Rgba kInk = {28, 30, 36, 255};
 const Rgba kFocus = {52, 97, 168, 255};
-
-void PutU16(std::string& b, uint16_t v) {
-    b += static_cast<char>(v & 0xFF);
-    b += static_cast<char>(v >> 8);
-}
-
-void PutU32(std::string& b, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b += static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-
-void PutF32(std::string& b, float v) {
-    uint32_t bits;
-    std::memcpy(&bits, &v, 4);
-    PutU32(b, bits);
-}
 
 int PowerOfTwoAtLeast(int v) {
     int p = 1;

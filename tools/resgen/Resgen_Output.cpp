@@ -1,6 +1,7 @@
 #include "Resgen_Output.h"
 
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -40,6 +41,22 @@ void TextFile::Line(const std::string& line) {
     }
     text_ += line;
     text_ += '\n';
+}
+
+void PutU16(std::string& bytes, uint16_t value) {
+    bytes += static_cast<char>(value & 0xFF);
+    bytes += static_cast<char>(value >> 8);
+}
+
+void PutU32(std::string& bytes, uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+void PutF32(std::string& bytes, float value) {
+    static_assert(sizeof(float) == 4, "float32");
+    uint32_t bits;
+    std::memcpy(&bits, &value, 4);
+    PutU32(bytes, bits);
 }
 
 }  // namespace Resgen

@@ -2,6 +2,7 @@
 // Where the generated files go: a Resources folder on the host. Files are
 // named as the game names them below Resources, with backslashes
 // ("Animations\\spr_yesBtn.png"); folders are made as needed.
+#include <cstdint>
 #include <string>
 
 namespace Resgen {
@@ -34,5 +35,11 @@ public:
 private:
     std::string text_;
 };
+
+// Little-endian fields of the binary files (32-bit fields also on 64-bit).
+void PutU16(std::string& bytes, uint16_t value);
+void PutU32(std::string& bytes, uint32_t value);
+inline void PutI32(std::string& bytes, int32_t value) { PutU32(bytes, static_cast<uint32_t>(value)); }
+void PutF32(std::string& bytes, float value);
 
 }  // namespace Resgen

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Resgen_Output.h"
 #include "Resgen_Table.h"
 
 namespace Resgen {
@@ -25,15 +26,6 @@ double PolyBlep(double t, double dt) {
         return t * t + t + t + 1.0;
     }
     return 0.0;
-}
-
-void PutU16(std::string& b, uint16_t v) {
-    b += static_cast<char>(v & 0xFF);
-    b += static_cast<char>(v >> 8);
-}
-
-void PutU32(std::string& b, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b += static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
 }  // namespace
