@@ -156,33 +156,4 @@ inline bool ReadRendering(const std::string& text, Rendering& out) {
     return r.Ok() && r.AtEnd() && static_cast<long>(out.placements.size()) == count;
 }
 
-// A layer collision file read by formatted extraction: a label word, a
-// count and the records "x1 s y1 s x2 s y2 s z s id" (segments), then a
-// label, a count and "x s y s r s z s id" (circles); s is any one character.
-struct LayerShapes {
-    std::vector<std::vector<double>> segments, circles;
-};
-
-inline bool ReadLayerShapes(const std::string& text, LayerShapes& out) {
-    std::istringstream in(text);
-    const auto records = [&in](int numbers, std::vector<std::vector<double>>& into) {
-        std::string label;
-        long count = 0;
-        if (!(in >> label >> count)) return false;
-        for (long i = 0; i < count; ++i) {
-            std::vector<double> record;
-            for (int k = 0; k < numbers; ++k) {
-                double v;
-                char separator;
-                if (!(in >> v)) return false;
-                if (k + 1 < numbers && !(in >> separator)) return false;
-                record.push_back(v);
-            }
-            into.push_back(record);
-        }
-        return true;
-    };
-    return records(6, out.segments) && records(5, out.circles);
-}
-
 }  // namespace ResgenTest

@@ -20,6 +20,7 @@
 #include "Engine_TransformationGroup.h"
 #include "Engine_Viewport.h"
 #include "Internal_TextureOGL.h"
+#include "Orvane_SpriteAnimation.h"
 #include "PAL_Image.h"
 #include "RenderTestSupport.h"
 #include "ResgenTestSupport.h"
@@ -118,12 +119,14 @@ TEST_F(GeneratedDrawing, SpritesAndTextShowTheirGeneratedPixels) {
         const int columns = std::stoi(grid[0]), fw = std::stoi(frame[0]), fh = std::stoi(frame[1]);
         const int frames = std::stoi(row.at("frames"));
         const std::string path = TreePath(std::string("Animations\\") + s.name + ".png");
-        // The frames as the game cuts them: frame i at column i mod C, row
-        // i div C of the grid.
-        Engine::SpriteFrameList list;
-        for (int i = 0; i < frames; ++i) list.push_back(Engine::SpriteFrame(i % columns, i / columns, 1.0f));
+        // Cut as the game cuts its sheets: frame i at column i mod C, row
+        // i div C, the frame size the image's size over the grid.
+        Core::Ref<Orvane::SpriteAnimation> cut(
+            new Orvane::SpriteAnimation(path, columns, std::stoi(grid[1]), std::vector<float>(frames, 1.0f)));
+        ASSERT_EQ(cut->GetFrameWidth(), fw);
+        ASSERT_EQ(cut->GetFrameHeight(), fh);
         Engine::SpriteAnimationList animations;
-        animations.push_back(new Engine::SpriteAnimation(Renderer::LoadTexture(path, true), fw, fh, list));
+        animations.push_back(cut->GetEngineAnimation());
         Core::Ref<Engine::Sprite> sprite(new Engine::Sprite(animations));
         sprite->SetCurrentFrameIndex(static_cast<uint32_t>(s.frame), true);
         Place(sprite, s.x, s.y);

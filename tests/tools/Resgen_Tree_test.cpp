@@ -1,8 +1,9 @@
 // The generated Resources tree: every file the game reads exists, and each
 // kind reads back through the engine's own readers (image decoder, icon
-// reader, collision tile map, ".gui" reader, sound files) or, for the formats
-// whose readers come later, through readers written from their layouts, with
-// the facts the game relies on (grids, sizes, tile numbers, records, lengths).
+// reader, collision tile map, layer collision file reader, ".gui" reader,
+// sound files) or, for the tile-map rendering file whose reader comes later,
+// through a reader written from its layout, with the facts the game relies on
+// (grids, sizes, tile numbers, records, lengths).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +12,7 @@
 
 #include "Collision_TileMap.h"
 #include "Gui_GuiImage.h"
+#include "Orvane_LayerCollisionFile.h"
 #include "PAL_Image.h"
 #include "ResgenTestSupport.h"
 #include "Sound_File.h"
@@ -189,26 +191,42 @@ TEST(GeneratedTree, TileBanksDrawTheirTilesInTheCellsOfTheirNumbers) {
     }
 }
 
-// Layer files read by formatted extraction hold their shapes inside the
-// layer's collision grid; the exits (user id 250) lie in the main layers.
+// Layer files read through the framework's reader hold their shapes inside
+// the layer's collision grid; the exits (user id 250) lie in the main layers.
+struct RecordedShapes : Orvane::LayerCollisionSink {
+    struct Shape {
+        float x0, y0, x1, y1;  // bounding box
+        uint32_t id;
+    };
+    std::vector<Shape> shapes;
+    bool AddSegment(const Math::Vector2D& a, const Math::Vector2D& b, uint8_t, uint32_t id) override {
+        shapes.push_back({std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y), id});
+        return true;
+    }
+    bool AddCircle(const Math::Vector2D& c, float r, uint8_t, uint32_t id) override {
+        shapes.push_back({c.x - r, c.y - r, c.x + r, c.y + r, id});
+        return true;
+    }
+};
+
 TEST(GeneratedTree, LayerCollisionFilesHoldTheirShapesInsideTheirGrids) {
     int files = 0, exits = 0;
     for (const Row& row : ReadTable("layers.tsv")) {
         const std::string path = "Layers Collisions\\level" + row.at("level") + "_layer" + row.at("layer") + ".txt";
         SCOPED_TRACE(path);
-        LayerShapes shapes;
-        ASSERT_TRUE(ReadLayerShapes(ReadText(TreePath(path)), shapes));
+        const std::string text = ReadText(TreePath(path));
+        ASSERT_FALSE(text.empty());
+        RecordedShapes read;
+        Orvane::ReadLayerCollisionText(text, read);
         const std::vector<std::string> g = SplitAt(row.at("grid"), ',');
-        const double gx = std::stod(g.at(0)), gy = std::stod(g.at(1)), gw = std::stod(g.at(2)), gh = std::stod(g.at(3));
-        const auto inGrid = [&](double x, double y) { return x >= gx && x <= gx + gw && y >= gy && y <= gy + gh; };
-        for (const auto& s : shapes.segments) {
-            EXPECT_TRUE(inGrid(s[0], s[1]) && inGrid(s[2], s[3]));
-            if (s[5] == 250) {
+        const float gx = std::stof(g.at(0)), gy = std::stof(g.at(1)), gw = std::stof(g.at(2)), gh = std::stof(g.at(3));
+        for (const RecordedShapes::Shape& s : read.shapes) {
+            EXPECT_TRUE(s.x0 >= gx && s.y0 >= gy && s.x1 <= gx + gw && s.y1 <= gy + gh);
+            if (s.id == 250) {
                 ++exits;
                 EXPECT_EQ(row.at("layer"), "2");
             }
         }
-        for (const auto& c : shapes.circles) EXPECT_TRUE(inGrid(c[0] - c[2], c[1] - c[2]) && inGrid(c[0] + c[2], c[1] + c[2]));
         ++files;
     }
     EXPECT_EQ(files, 79);
