@@ -312,6 +312,33 @@ void CircleAgainstCircle(const CircleSweepInput& input, ContactSink& sink);
 
 // ----------------------------------------- Tests between moving objects
 
+// What a test makes of the other object's shape `index` (its place in the
+// sub-step, its apparent motion) is the same for every shape of this
+// object: each is made on first use and kept for the call (the first
+// kKept; later ones are made again each time). `make` fills the kept
+// entry in place, so the entry may point into itself.
+template <class T, int kKept = 8>
+class MadeOnce {
+public:
+    template <class Make>
+    const T& Get(int index, Make make) {
+        if (index < 0 || index >= kKept) {
+            make(spare_);
+            return spare_;
+        }
+        if (!made_[index]) {
+            make(items_[index]);
+            made_[index] = true;
+        }
+        return items_[index];
+    }
+
+private:
+    T items_[kKept];
+    bool made_[kKept] = {};
+    T spare_;
+};
+
 // The sub-step tests of DynamicObject::TestLineSegmentsMoving,
 // TestLineSegmentsCirclesMoving and TestCirclesMoving with both objects'
 // motions of the sub-step given, so that the pair test builds them once per

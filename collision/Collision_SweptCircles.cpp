@@ -346,15 +346,20 @@ void CircleAgainstCircle(const CircleSweepInput& in, ContactSink& sink) {
     }
 }
 
-// The other's circle C at t0 and t1 and at the end of the frame, the same
-// for every shape of this object: placed once per call (up to a few; beyond
-// them again for each shape).
+// The other's circle at t0 and t1 and at the end of the frame.
 struct PlacedCircle {
     Math::Vector2D c0;
     Math::Vector2D c1;
     Math::Vector2D end;
 };
-constexpr int kPlacedCircles = 8;
+
+PlacedCircle PlaceCircle(DynamicObject& object, int index, const Motion& motion) {
+    PlacedCircle placed;
+    placed.c0 = CentreAtStart(object, index, motion);
+    placed.c1 = CentreAtEnd(object, index, motion);
+    placed.end = motion.End(object.sourceCircles[static_cast<std::size_t>(index)]->center);
+    return placed;
+}
 
 // Every segment A of this object (at t1) against every circle C of the
 // other (held at t0); then, while this object has no hit, C moves against A.
@@ -366,8 +371,7 @@ void LineSegmentsCirclesMoving(DynamicObject& object, DynamicObject& other, cons
 
     const int segments = SegmentCount(object);
     const int circles = CircleCount(other);
-    PlacedCircle kept[kPlacedCircles];
-    bool placed = false;
+    MadeOnce<PlacedCircle> others;
     for (int a = 0; a < segments; ++a) {
         if (!HasSegment(object, a)) continue;
         const Math::LineSegment2D a1 = SegmentAtEnd(object, a, motionThis);
@@ -377,15 +381,8 @@ void LineSegmentsCirclesMoving(DynamicObject& object, DynamicObject& other, cons
         for (int c = 0; c < circles; ++c) {
             if (!HasCircle(other, c)) continue;
             const Math::Circle2D& source = *other.sourceCircles[static_cast<std::size_t>(c)];
-            PlacedCircle at;
-            if (c < kPlacedCircles && placed) {
-                at = kept[c];
-            } else {
-                at.c0 = CentreAtStart(other, c, motionOther);
-                at.c1 = CentreAtEnd(other, c, motionOther);
-                at.end = motionOther.End(source.center);
-                if (c < kPlacedCircles) kept[c] = at;
-            }
+            const PlacedCircle& at =
+                others.Get(c, [&](PlacedCircle& placed) { placed = PlaceCircle(other, c, motionOther); });
             const int32_t userIdC = CircleUserId(other, c);
 
             self.targetUserId = static_cast<uint32_t>(userIdC);
@@ -397,7 +394,6 @@ void LineSegmentsCirclesMoving(DynamicObject& object, DynamicObject& other, cons
             peer.ownUserId = userIdC;
             CircleAgainstSegment(at.c0, at.c1, source.radius, at.end, motionOther, a1, direction, normal, peer);
         }
-        placed = true;
     }
     Commit(self, peer);
 }
@@ -412,8 +408,7 @@ void CirclesMoving(DynamicObject& object, DynamicObject& other, const Motion& mo
 
     const int circlesThis = CircleCount(object);
     const int circlesOther = CircleCount(other);
-    PlacedCircle kept[kPlacedCircles];
-    bool placed = false;
+    MadeOnce<PlacedCircle> others;
     for (int c = 0; c < circlesThis; ++c) {
         if (!HasCircle(object, c)) continue;
         const Math::Circle2D& sourceC = *object.sourceCircles[static_cast<std::size_t>(c)];
@@ -424,14 +419,8 @@ void CirclesMoving(DynamicObject& object, DynamicObject& other, const Motion& mo
         for (int d = 0; d < circlesOther; ++d) {
             if (!HasCircle(other, d)) continue;
             const Math::Circle2D& sourceD = *other.sourceCircles[static_cast<std::size_t>(d)];
-            PlacedCircle at;
-            if (d < kPlacedCircles && placed) {
-                at = kept[d];
-            } else {
-                at.c0 = CentreAtStart(other, d, motionOther);
-                at.c1 = CentreAtEnd(other, d, motionOther);
-                if (d < kPlacedCircles) kept[d] = at;
-            }
+            const PlacedCircle& at =
+                others.Get(d, [&](PlacedCircle& placed) { placed = PlaceCircle(other, d, motionOther); });
             const int32_t userIdD = CircleUserId(other, d);
 
             CircleSweepInput first;
@@ -459,7 +448,6 @@ void CirclesMoving(DynamicObject& object, DynamicObject& other, const Motion& mo
             peer.ownUserId = userIdD;
             CircleAgainstCircle(second, peer);
         }
-        placed = true;
     }
     Commit(self, peer);
 }

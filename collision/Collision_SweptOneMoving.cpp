@@ -15,25 +15,20 @@ bool DynamicObject::TestLineSegmentsOneMoving(DynamicObject* idle, uint8_t /*lay
 
     const int segments = SegmentCount(*this);
     const int targets = SegmentCount(*idle);
-    // The idle segments are the same for every moving one: made once (up to
-    // a few; beyond them again for each).
-    constexpr int kKept = 8;
-    HalfTestTarget kept[kKept];
-    bool made = false;
+    MadeOnce<HalfTestTarget> idleTargets;
     for (int s = 0; s < segments; ++s) {
         if (!HasSegment(*this, s)) continue;
         const MovingSegment mover = SegmentMoving(*this, s, motion);
         self.ownUserId = SegmentUserId(*this, s);
         for (int u = 0; u < targets; ++u) {
             if (!HasSegment(*idle, u)) continue;
-            const Math::LineSegment2D& segment = *idle->oldLineSegments[static_cast<std::size_t>(u)];
-            HalfTestTarget fresh;
-            HalfTestTarget& target = u < kKept ? kept[u] : fresh;
-            if (u >= kKept || !made) target = MakeHalfTestTarget(segment, LeftNormal(segment), motion);
+            const HalfTestTarget& target = idleTargets.Get(u, [&](HalfTestTarget& made) {
+                const Math::LineSegment2D& segment = *idle->oldLineSegments[static_cast<std::size_t>(u)];
+                made = MakeHalfTestTarget(segment, LeftNormal(segment), motion);
+            });
             self.targetUserId = static_cast<uint32_t>(SegmentUserId(*idle, u));
             SegmentHalfTest(mover, target, motion, self);
         }
-        made = true;
     }
     CommitOneMoving(self, *idle, EntrySink::List::kLineSegments, OwnShape::kLineSegment);
     return hit != 0;

@@ -211,15 +211,11 @@ void LineSegmentsMoving(DynamicObject& object, DynamicObject& other, const Motio
 
     const int segmentsThis = SegmentCount(object);
     const int segmentsOther = SegmentCount(other);
-    // The other's segments are the same for every A: placed once (up to a
-    // few; beyond them again for each A).
-    constexpr int kKept = 8;
     struct Placed {
         MovingSegment mover;
         HalfTestTarget atStart;  // B at t0 against this object's motion
     };
-    Placed kept[kKept];
-    bool placed = false;
+    MadeOnce<Placed> others;
     for (int a = 0; a < segmentsThis; ++a) {
         if (!HasSegment(object, a)) continue;
         const MovingSegment moverA = SegmentMoving(object, a, motionThis);
@@ -228,12 +224,10 @@ void LineSegmentsMoving(DynamicObject& object, DynamicObject& other, const Motio
 
         for (int b = 0; b < segmentsOther; ++b) {
             if (!HasSegment(other, b)) continue;
-            Placed fresh;
-            Placed& at = b < kKept ? kept[b] : fresh;
-            if (b >= kKept || !placed) {
-                at.mover = SegmentMoving(other, b, motionOther);
-                at.atStart = MakeHalfTestTarget(at.mover.m0, at.mover.normal, motionThis);
-            }
+            const Placed& at = others.Get(b, [&](Placed& placed) {
+                placed.mover = SegmentMoving(other, b, motionOther);
+                placed.atStart = MakeHalfTestTarget(placed.mover.m0, placed.mover.normal, motionThis);
+            });
             const MovingSegment& moverB = at.mover;
             const int32_t userIdB = SegmentUserId(other, b);
 
@@ -246,7 +240,6 @@ void LineSegmentsMoving(DynamicObject& object, DynamicObject& other, const Motio
             peer.ownUserId = userIdB;
             SegmentHalfTest(moverB, targetA, motionOther, peer);
         }
-        placed = true;
     }
     Commit(self, peer);
 }
