@@ -37,12 +37,15 @@ using namespace collision_scene;
 
 constexpr int kSizes[] = {50, 200, 800};
 
-void CollisionLayerStep(benchmark::State& state) {
+// Steps one side's scene of N movers for the benchmark and reports the time
+// per mover and the movers in contact per step.
+template <class Side>
+void StepScene(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     Scene scene(Options{n});
-    SceneLayer layer(scene);
+    Side side(scene);
     int64_t contacts = 0;
-    for (auto _ : state) contacts += layer.Step();
+    for (auto _ : state) contacts += side.Step();
     state.counters["per_object"] = benchmark::Counter(static_cast<double>(state.iterations()) * n,
                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["in_contact"] = static_cast<double>(contacts) / static_cast<double>(state.iterations());
@@ -179,18 +182,6 @@ private:
     std::vector<uint8_t> touched;
 };
 
-void Box2DStep(benchmark::State& state) {
-    const int n = static_cast<int>(state.range(0));
-    Scene scene(Options{n});
-    Box2DScene box2d(scene);
-    int64_t contacts = 0;
-    for (auto _ : state) contacts += box2d.Step();
-    state.counters["per_object"] = benchmark::Counter(static_cast<double>(state.iterations()) * n,
-                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["in_contact"] = static_cast<double>(contacts) / static_cast<double>(state.iterations());
-    state.SetComplexityN(n);
-}
-
 // One step of each side per iteration, timed apart; the ratio is ours over
 // Box2D's.
 void SideBySide(benchmark::State& state) {
@@ -229,13 +220,13 @@ void Sizes(benchmark::internal::Benchmark* b) {
 }
 
 [[maybe_unused]] const bool kRegistered = [] {
-    benchmark::RegisterBenchmark("CollisionLayerStep", &CollisionLayerStep)->Apply(Sizes)->Complexity(benchmark::oN);
+    benchmark::RegisterBenchmark("CollisionLayerStep", &StepScene<SceneLayer>)->Apply(Sizes)->Complexity(benchmark::oN);
     benchmark::RegisterBenchmark("CollisionLayerEmptyCells", &CollisionLayerEmptyCells)
         ->Arg(82)
         ->Arg(401)
         ->Unit(benchmark::kMicrosecond);
 #ifdef AMBLE_HAVE_BOX2D
-    benchmark::RegisterBenchmark("Box2DStep", &Box2DStep)->Apply(Sizes)->Complexity(benchmark::oN);
+    benchmark::RegisterBenchmark("Box2DStep", &StepScene<Box2DScene>)->Apply(Sizes)->Complexity(benchmark::oN);
     benchmark::RegisterBenchmark("SideBySide", &SideBySide)->Apply(Sizes);
 #endif
     return true;
