@@ -1,5 +1,6 @@
 // The shared collision scene (tests/support/CollisionScene.h), small: the
-// results of every step are folded into one hash per case. A change that
+// results of every step, and the sub-step end position each mover keeps
+// (saved games hold it), are folded into one hash per case. A change that
 // must not change behaviour (a faster grid, a faster sweep) keeps these
 // hashes; a deliberate change of results edits them, with its reason.
 #include <gtest/gtest.h>
