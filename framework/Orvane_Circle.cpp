@@ -23,9 +23,7 @@ void Circle::SetRadius(float radius) {
 }
 
 void Circle::UpdateRenderState(float) {
-    if (!outline_) return;
-    outline_->opacity = GetOpacity();
-    outline_->color = GetRenderColor();
+    ApplyColorTo(outline_.Get());
 }
 
 void Circle::Save(Core::File& file) {

@@ -314,6 +314,14 @@ protected:
     // Puts a new visual under the node in place of the old one (either may be
     // null) and gives it the object's visibility.
     void ReplaceNodePart(Engine::Node* old, Engine::Node* part);
+    // The colour step of line and circle visuals: opacity and modulation
+    // colour to their fields.
+    template <class LineVisual>
+    void ApplyColorTo(LineVisual* visual) const {
+        if (!visual) return;
+        visual->opacity = opacity_;
+        visual->color = GetRenderColor();
+    }
 
     // Runs a hook when the script exists and is not finished (Enabled: and
     // hooks are enabled). True when it ran.

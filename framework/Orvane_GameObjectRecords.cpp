@@ -273,7 +273,6 @@ void GameObject::NetworkLoad(Core::File& file) {
     SetModulationColor(pose.color);
     // Replicas do not simulate.
     RemovePhysicalProperties();
-    rigidBodyId_ = 0;
     if (hasId) networkId_ = new (CORE_HERE) NetObjectID(owner, serial);
     StartRecordedScript(script, true);
     if (hooksEnabled_ && IsScriptRunning()) RunHook("NetworkLoad");

@@ -402,29 +402,33 @@ int GetMassProperties(GameObject& object, lua_State* state) {
     return 1;
 }
 
-int GetCenterOfMass(GameObject& object, lua_State* state) {
-    Math::Vector2D point;
-    if (!object.GetCenterOfMass(point)) return 0;
-    LuaScript::PushPoint2D(state, point.x, point.y);
-    return 1;
+// Setters of the body from a table {X, Y} or from a number; the result
+// tells whether the object has a body.
+template <bool (GameObject::*Set)(const Math::Vector2D&)>
+int SetBodyVector(GameObject& object, lua_State* state) {
+    Math::Vector2D value;
+    if (!ReadTablePoint(state, value)) return 0;
+    return PushBoolean(state, (object.*Set)(value));
 }
 
-int SetVelocity(GameObject& object, lua_State* state) {
-    Math::Vector2D velocity;
-    if (!ReadTablePoint(state, velocity)) return 0;
-    return PushBoolean(state, object.SetVelocity(velocity));
-}
-
-int GetVelocity(GameObject& object, lua_State* state) {
-    Math::Vector2D velocity;
-    if (!object.GetVelocity(velocity)) return 0;
-    LuaScript::PushVector2D(state, velocity.x, velocity.y);
-    return 1;
-}
-
-int SetAngularVelocity(GameObject& object, lua_State* state) {
+template <bool (GameObject::*Set)(float)>
+int SetBodyNumber(GameObject& object, lua_State* state) {
     if (!HasArguments(state, 1)) return 0;
-    return PushBoolean(state, object.SetAngularVelocity(CheckFloat(state, 1)));
+    return PushBoolean(state, (object.*Set)(CheckFloat(state, 1)));
+}
+
+// A vector of the body as a "CreatePoint" (else "CreateVector") table;
+// nothing without a body.
+template <bool (GameObject::*Get)(Math::Vector2D&) const, bool kPoint>
+int GetBodyVector(GameObject& object, lua_State* state) {
+    Math::Vector2D value;
+    if (!(object.*Get)(value)) return 0;
+    if (kPoint) {
+        LuaScript::PushPoint2D(state, value.x, value.y);
+    } else {
+        LuaScript::PushVector2D(state, value.x, value.y);
+    }
+    return 1;
 }
 
 int GetAngularVelocity(GameObject& object, lua_State* state) {
@@ -433,25 +437,7 @@ int GetAngularVelocity(GameObject& object, lua_State* state) {
     return PushNumber(state, degreesPerSecond);
 }
 
-int SetSpeed(GameObject& object, lua_State* state) {
-    if (!HasArguments(state, 1)) return 0;
-    return PushBoolean(state, object.SetSpeed(CheckFloat(state, 1)));
-}
-
 int GetSpeed(GameObject& object, lua_State* state) { return PushNumber(state, object.GetSpeed()); }
-
-int SetVelocityDirection(GameObject& object, lua_State* state) {
-    Math::Vector2D direction;
-    if (!ReadTablePoint(state, direction)) return 0;
-    return PushBoolean(state, object.SetVelocityDirection(direction));
-}
-
-int GetVelocityDirection(GameObject& object, lua_State* state) {
-    Math::Vector2D direction;
-    if (!object.GetVelocityDirection(direction)) return 0;
-    LuaScript::PushVector2D(state, direction.x, direction.y);
-    return 1;
-}
 
 int AddForce(GameObject& object, lua_State* state) {
     if (!HasArguments(state, 1)) return 0;
@@ -709,15 +695,15 @@ const Script::Method kGameObjectMethods[] = {
     {"RemovePhysicalProperties", Script::Call<&RemovePhysicalProperties>},
     {"SetMassProperties", Script::Call<&SetMassProperties>},
     {"GetMassProperties", Script::Call<&GetMassProperties>},
-    {"GetCenterOfMass", Script::Call<&GetCenterOfMass>},
-    {"SetVelocity", Script::Call<&SetVelocity>},
-    {"GetVelocity", Script::Call<&GetVelocity>},
-    {"SetAngularVelocity", Script::Call<&SetAngularVelocity>},
+    {"GetCenterOfMass", Script::Call<&GetBodyVector<&GameObject::GetCenterOfMass, true>>},
+    {"SetVelocity", Script::Call<&SetBodyVector<&GameObject::SetVelocity>>},
+    {"GetVelocity", Script::Call<&GetBodyVector<&GameObject::GetVelocity, false>>},
+    {"SetAngularVelocity", Script::Call<&SetBodyNumber<&GameObject::SetAngularVelocity>>},
     {"GetAngularVelocity", Script::Call<&GetAngularVelocity>},
-    {"SetSpeed", Script::Call<&SetSpeed>},
+    {"SetSpeed", Script::Call<&SetBodyNumber<&GameObject::SetSpeed>>},
     {"GetSpeed", Script::Call<&GetSpeed>},
-    {"SetVelocityDirection", Script::Call<&SetVelocityDirection>},
-    {"GetVelocityDirection", Script::Call<&GetVelocityDirection>},
+    {"SetVelocityDirection", Script::Call<&SetBodyVector<&GameObject::SetVelocityDirection>>},
+    {"GetVelocityDirection", Script::Call<&GetBodyVector<&GameObject::GetVelocityDirection, false>>},
     {"AddForce", Script::Call<&AddForce>},
     {"RemoveForce", Script::Call<&RemoveForce>},
     {"RemoveAllForces", Script::Call<&RemoveAllForces>},

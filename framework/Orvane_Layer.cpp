@@ -269,16 +269,27 @@ void Layer::UpdateTransform() {
 
 // ---------------------------------------------------------------- static collision
 
+namespace {
+
+// Stores a static shape in a collision layer; a shape the engine refuses is
+// deleted. The engine's id, or 0.
+template <class Shape>
+uint32_t StoreStatic(Collision2D::CollisionEngine& engine, uint8_t layer, Shape* shape, uint8_t z, uint32_t userId) {
+    shape->SetZ(z);
+    shape->SetShapeUserId(static_cast<int32_t>(userId));
+    const uint32_t id = engine.AddObject(shape, layer, Math::Vector2D());
+    if (id == 0) delete shape;
+    return id;
+}
+
+}  // namespace
+
 uint32_t Layer::AddStaticLineSegment(const Math::Vector2D& a, const Math::Vector2D& b, uint8_t z, uint32_t userId) {
     Collision2D::CollisionEngine* engine = GetCollisionEngine();
     if (!engine || !ownsCollisionLayer_) return 0;
     auto* segment = new Collision2D::StaticCollisionLineSegment();
     segment->SetLineSegment(Math::LineSegment2D(a, b));
-    segment->SetZ(z);
-    segment->SetShapeUserId(static_cast<int32_t>(userId));
-    const uint32_t id = engine->AddObject(segment, collisionLayerIndex_, Math::Vector2D());
-    if (id == 0) delete segment;
-    return id;
+    return StoreStatic(*engine, collisionLayerIndex_, segment, z, userId);
 }
 
 uint32_t Layer::AddStaticCircle(const Math::Vector2D& center, float radius, uint8_t z, uint32_t userId) {
@@ -286,11 +297,7 @@ uint32_t Layer::AddStaticCircle(const Math::Vector2D& center, float radius, uint
     if (!engine || !ownsCollisionLayer_) return 0;
     auto* circle = new Collision2D::StaticCollisionCircle();
     circle->SetCircle(Math::Circle2D(center, radius));
-    circle->SetZ(z);
-    circle->SetShapeUserId(static_cast<int32_t>(userId));
-    const uint32_t id = engine->AddObject(circle, collisionLayerIndex_, Math::Vector2D());
-    if (id == 0) delete circle;
-    return id;
+    return StoreStatic(*engine, collisionLayerIndex_, circle, z, userId);
 }
 
 void Layer::SetCollisionProperties(const Math::Vector2D& origin, int32_t width, int32_t height, int32_t cellSize) {

@@ -49,9 +49,7 @@ Math::Vector2D Line::GetEnd() const {
 }
 
 void Line::UpdateRenderState(float) {
-    if (!segment_) return;
-    segment_->opacity = GetOpacity();
-    segment_->color = GetRenderColor();
+    ApplyColorTo(segment_.Get());
 }
 
 void Line::Save(Core::File& file) {

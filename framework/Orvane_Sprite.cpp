@@ -348,7 +348,6 @@ void ReadDisplays(Core::File& file, Core::Vector<Core::Ref<T>>& list) {
 
 void Sprite::Save(Core::File& file) {
     GameObject::Save(file);
-    Engine::Sprite* s = engineSprite_.Get();
     const int32_t animations = GetAnimationsCount();
     file.WriteInt32(animations);
     for (int32_t i = 0; i < animations; ++i) file.WriteObject(AnimationAt(i));
@@ -360,7 +359,7 @@ void Sprite::Save(Core::File& file) {
     file.WriteBool(IsPlaying());
     file.WriteInt32(GetCurrentAnimationIndex());
     file.WriteInt32(GetCurrentFrameIndex());
-    file.WriteBool(s && s->IsHUD());
+    file.WriteBool(IsHUDObject());
     file.WriteInt32(collisionActorIndex_);
     file.WriteBool(collisionDataVisible_);
     file.WriteBool(boundingRectangleVisible_);
