@@ -207,9 +207,6 @@ struct StaticTarget {
     int32_t ownerUserId;
 };
 
-// The sub-step loop shared by both static tests: every segment, then every
-// circle of the object against the shape, until the first sub-step with a
-// hit, which completes the entry (time, pose, ids) and counts it.
 // True when the call has nothing to test: no sub-steps, or a shape out of
 // reach (the object's state is then left as a full sweep would leave it).
 bool NothingToTest(StaticSweep& sweep, const VyxRect& bounds, const Math::LineSegment2D* segment) {
@@ -223,7 +220,10 @@ bool NothingToTest(StaticSweep& sweep, const VyxRect& bounds, const Math::LineSe
 float Lower(float a, float b) { return a < b ? a : (b == b ? b : a); }
 float Higher(float a, float b) { return a > b ? a : (b == b ? b : a); }
 
-// The sub-steps of a shape in reach (after NothingToTest).
+// The sub-step loop shared by both static tests, for a shape in reach
+// (after NothingToTest): every segment, then every circle of the object
+// against the shape, until the first sub-step with a hit, which completes
+// the entry (time, pose, ids) and counts it.
 template <class SegmentTest, class CircleTest>
 void SweepSubSteps(StaticSweep& sweep, ShapeContact_C& entry, void (CollisionBuffer::*next)(),
                    const StaticTarget& target, uint8_t layerIndex, SegmentTest testSegment, CircleTest testCircle) {

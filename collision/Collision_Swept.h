@@ -138,7 +138,6 @@ inline int32_t CircleUserId(const DynamicObject& object, int index) {
     return object.currentFrame->circles[static_cast<std::size_t>(index)]->userId;
 }
 
-
 // A segment at t0: the old-pose shape in sub-step 1, else transformed.
 Math::LineSegment2D SegmentAtStart(const DynamicObject& object, int index, const Motion& motion);
 // A segment at t1, also written into the object's sub-step list.
@@ -271,7 +270,7 @@ MovingSegment SegmentMoving(DynamicObject& object, int index, const Motion& moti
 // against the mover's motion. All of it is the same for every segment of
 // the mover in one sub-step, so callers make it once.
 struct HalfTestTarget {
-    const Math::LineSegment2D* segment;  // not owned, outlives the tests
+    const Math::LineSegment2D* segment = nullptr;  // not owned, outlives the tests
     Math::Vector2D normal;
     Math::Vector2D apparentA;  // motion.Apparent(pointA)
     Math::Vector2D apparentB;
