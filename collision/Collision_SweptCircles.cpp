@@ -217,9 +217,9 @@ void CircleAcrossSegment(const Math::LineSegment2D& segment, const Motion& motio
 
 }  // namespace
 
-// The specified test at t1; when the segment at t1 does not reach the
-// circle, the reversed sweep of the whole sub-step, so that a fast segment
-// does not pass through a small circle unseen.
+// The test at t1; when the segment at t1 does not reach the circle, the
+// reversed sweep of the whole sub-step, so that a fast segment does not pass
+// through a small circle unseen.
 void SegmentAgainstCircle(const Math::LineSegment2D& segment, const Motion& motion, const Math::Vector2D& centre,
                           float radius, ContactSink& sink) {
     if (!SegmentAtEndAgainstCircle(segment, motion, centre, radius, sink))

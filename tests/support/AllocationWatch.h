@@ -1,5 +1,5 @@
 #pragma once
-// The heap bytes a piece of code allocates, summed over every malloc and
+// The heap bytes some code allocates, summed over every malloc and
 // operator new while the watch lives (frees are not subtracted, so the sum
 // bounds the most the code held at once). Measured through the sanitizer
 // allocator's hook, so AddressSanitizer builds only: Available() says
