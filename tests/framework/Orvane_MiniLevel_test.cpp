@@ -98,11 +98,11 @@ protected:
         faller_->circleTarget = true;
         faller_->ownShape = 5;
         faller_->ownCircle = true;
-        for (const ml::SpriteSpec& spec : {ml::SpriteSpec{"rock", {50, 50}}, ml::SpriteSpec{"tree", {150, 150}}}) {
-            others_.push_back(ml::BuildSprite(resources_, main, spec));
+        for (const ml::SpritePlacement& placement : {ml::SpritePlacement{"rock", {50, 50}}, ml::SpritePlacement{"tree", {150, 150}}}) {
+            others_.push_back(ml::BuildSprite(resources_, main, placement));
         }
-        for (const ml::SpriteSpec& spec : {ml::SpriteSpec{"bird", {390, 100}, 1.0f}, {"cloud", {10, 10}, 1.0f}}) {
-            others_.push_back(ml::BuildSprite(resources_, above, spec));
+        for (const ml::SpritePlacement& placement : {ml::SpritePlacement{"bird", {390, 100}, 1.0f}, {"cloud", {10, 10}, 1.0f}}) {
+            others_.push_back(ml::BuildSprite(resources_, above, placement));
         }
     }
     void TearDown() override {

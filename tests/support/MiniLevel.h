@@ -68,7 +68,7 @@ inline std::string WriteRoomFile(const std::string& directory, int level, int la
 }
 
 // What the content gives one sprite.
-struct SpriteSpec {
+struct SpritePlacement {
     std::string name;
     Math::Vector2D position;
     float z = 0.0f;
@@ -98,23 +98,23 @@ struct Resources {
 // Builds a sprite (of class T, made from the animations) through the
 // content's sequence and adds it to the layer.
 template <class T = Orvane::Sprite>
-Core::Ref<T> BuildSprite(const Resources& resources, Orvane::Layer& layer, const SpriteSpec& spec) {
+Core::Ref<T> BuildSprite(const Resources& resources, Orvane::Layer& layer, const SpritePlacement& placement) {
     const std::vector<Core::Ref<Orvane::SpriteAnimation>> held = resources.Animations();
     std::vector<Orvane::SpriteAnimation*> animations;
     for (const auto& animation : held) animations.push_back(animation.Get());
     Core::Ref<T> sprite = new T(animations);
-    if (spec.collision) {
+    if (placement.collision) {
         auto* object = new Collision2D::DynamicObject();
         object->SetCollisionActor(resources.actor.actor, 0, 0);
         object->SetCollisionType(1);
         for (int z = 0; z < Collision2D::kCanCollideEntries; ++z) object->SetCanCollid(z, 1);
         sprite->AddCollision(object, layer.GetCollisionLayerIndex());
     }
-    sprite->SetName(spec.name);
-    sprite->SetCollisionActorIndex(spec.actorIndex);
+    sprite->SetName(placement.name);
+    sprite->SetCollisionActorIndex(placement.actorIndex);
     sprite->SetOpacity(1.0f);
     sprite->Play(true);
-    sprite->SetPosition(spec.position);
+    sprite->SetPosition(placement.position);
     sprite->SetCurrentAnimationIndex(0, false);
     sprite->SetCurrentFrameIndex(0, false);
     sprite->SetLoop(true);
@@ -126,7 +126,7 @@ Core::Ref<T> BuildSprite(const Resources& resources, Orvane::Layer& layer, const
     sprite->SetRotationAngle(0.0f);
     sprite->SetScale(1.0f, 1.0f);
     sprite->SetCenter(Math::Vector2D(0.0f, 0.0f));
-    sprite->SetZOrder(spec.z);
+    sprite->SetZOrder(placement.z);
     layer.AddGameObject(sprite.Get());
     return sprite;
 }
