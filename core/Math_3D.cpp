@@ -116,27 +116,8 @@ Quaternion& Quaternion::FromAxisAngle(Quaternion& out, Vector3D& axis, float deg
 
 // --------------------------------------------------------------- Matrix4x4
 
-void Matrix4x4::SetIdentity() {
-    for (float& v : m) v = 0.0f;
-    m[0] = m[5] = m[10] = m[15] = 1.0f;
-}
-
 Matrix4x4& Matrix4x4::MakeIdentity(Matrix4x4& out) {
     out.SetIdentity();
-    return out;
-}
-
-Matrix4x4& Matrix4x4::Multiply(Matrix4x4& out, const Matrix4x4& other) const {
-    // Each element sums its four products in order, starting from 0 (the
-    // renderer's batches rely on this order: it is the OpenGL driver's).
-    // Written out per column so that the rows go four at a time.
-    float r[16];
-    for (int col = 0; col < 4; ++col) {
-        const float* b = &other.m[4 * col];
-        for (int row = 0; row < 4; ++row)
-            r[4 * col + row] = (((0.0f + m[row] * b[0]) + m[4 + row] * b[1]) + m[8 + row] * b[2]) + m[12 + row] * b[3];
-    }
-    std::memcpy(out.m, r, sizeof r);
     return out;
 }
 
@@ -217,22 +198,6 @@ Matrix4x4& Matrix4x4::Inverse(Matrix4x4& out, const Matrix4x4& source) {
     return out;
 }
 
-Matrix4x4& Matrix4x4::MakeScale(Matrix4x4& out, float sx, float sy, float sz) {
-    out.SetIdentity();
-    out.m[0] = sx;
-    out.m[5] = sy;
-    out.m[10] = sz;
-    return out;
-}
-
-Matrix4x4& Matrix4x4::MakeTranslation(Matrix4x4& out, float tx, float ty, float tz) {
-    out.SetIdentity();
-    out.m[12] = tx;
-    out.m[13] = ty;
-    out.m[14] = tz;
-    return out;
-}
-
 Matrix4x4& Matrix4x4::MakeRotationZ(Matrix4x4& out, float degrees) {
     float t = degrees * 0.017453292f;
     float c = std::cos(t);
@@ -266,15 +231,6 @@ Matrix4x4& Matrix4x4::MakeOrtho2D(Matrix4x4& out, float left, float right, float
     out.m[12] = (right + left) / (left - right);
     out.m[13] = (top + bottom) / (bottom - top);
     out.m[15] = 1.0f;
-    return out;
-}
-
-Vector3D& Matrix4x4::TransformPoint(Vector3D& out, const Matrix4x4& m, const Vector3D& v) {
-    const float* e = m.m;
-    float x = e[0] * v.x + e[4] * v.y + e[8] * v.z + e[12];
-    float y = e[1] * v.x + e[5] * v.y + e[9] * v.z + e[13];
-    float z = e[2] * v.x + e[6] * v.y + e[10] * v.z + e[14];
-    out.Set(x, y, z);
     return out;
 }
 
@@ -352,33 +308,22 @@ Frustum& Frustum::MergeList(Frustum& result, const FrustumList& list, float marg
         result = out;
         return result;
     }
-    const float g = margin < 0.0f ? 0.0f : margin;
-
     Vector3D lo = list.front()->corners[0];
     Vector3D hi = lo;
-    for (const Frustum* box : list) {
-        if (box == nullptr) continue;
-        for (const Vector3D& p : box->corners) {
-            if (hi.x < p.x)
-                hi.x = p.x;
-            else if (p.x < lo.x)
-                lo.x = p.x;
-            if (hi.y < p.y)
-                hi.y = p.y;
-            else if (p.y < lo.y)
-                lo.y = p.y;
-            if (hi.z < p.z)
-                hi.z = p.z;
-            else if (p.z < lo.z)
-                lo.z = p.z;
-        }
-    }
-    out.center.Set((lo.x + hi.x) * 0.5f, (lo.y + hi.y) * 0.5f, (lo.z + hi.z) * 0.5f);
+    for (const Frustum* box : list)
+        if (box != nullptr) Extend(lo, hi, box->corners, 8);
+    out.SetAxisAlignedCorners(lo, hi, margin < 0.0f ? 0.0f : margin);
+    out.SetFacePlanes();
+    result = out;
+    return result;
+}
 
+void Frustum::SetAxisAlignedCorners(const Vector3D& lo, const Vector3D& hi, float g) {
+    center.Set((lo.x + hi.x) * 0.5f, (lo.y + hi.y) * 0.5f, (lo.z + hi.z) * 0.5f);
     const float xp = hi.x + g, xm = lo.x - g;
     const float yp = hi.y + g, ym = lo.y - g;
     const float zp = hi.z + g, zm = lo.z - g;
-    Vector3D* c = out.corners;
+    Vector3D* c = corners;
     c[0].Set(xp, yp, zp);
     c[1].Set(xm, yp, zp);
     c[2].Set(xm, yp, zm);
@@ -387,15 +332,16 @@ Frustum& Frustum::MergeList(Frustum& result, const FrustumList& list, float marg
     c[5].Set(xm, ym, zp);
     c[6].Set(xm, ym, zm);
     c[7].Set(xp, ym, zm);
+}
 
-    out.planes[0].SetPointNormal(c[0], CrossOf(c[3].Subtract(c[0]), c[1].Subtract(c[0])));
-    out.planes[1].SetPointNormal(c[4], CrossOf(c[5].Subtract(c[4]), c[7].Subtract(c[4])));
-    out.planes[2].SetPointNormal(c[4], CrossOf(c[0].Subtract(c[4]), c[5].Subtract(c[4])));
-    out.planes[3].SetPointNormal(c[6], CrossOf(c[2].Subtract(c[6]), c[7].Subtract(c[6])));
-    out.planes[4].SetPointNormal(c[4], CrossOf(c[7].Subtract(c[4]), c[0].Subtract(c[4])));
-    out.planes[5].SetPointNormal(c[5], CrossOf(c[1].Subtract(c[5]), c[6].Subtract(c[5])));
-    result = out;
-    return result;
+void Frustum::SetFacePlanes() {
+    const Vector3D* c = corners;
+    planes[0].SetPointNormal(c[0], CrossOf(c[3].Subtract(c[0]), c[1].Subtract(c[0])));
+    planes[1].SetPointNormal(c[4], CrossOf(c[5].Subtract(c[4]), c[7].Subtract(c[4])));
+    planes[2].SetPointNormal(c[4], CrossOf(c[0].Subtract(c[4]), c[5].Subtract(c[4])));
+    planes[3].SetPointNormal(c[6], CrossOf(c[2].Subtract(c[6]), c[7].Subtract(c[6])));
+    planes[4].SetPointNormal(c[4], CrossOf(c[7].Subtract(c[4]), c[0].Subtract(c[4])));
+    planes[5].SetPointNormal(c[5], CrossOf(c[1].Subtract(c[5]), c[6].Subtract(c[5])));
 }
 
 Frustum& Frustum::MergePair(Frustum& out, const Frustum& first, const Frustum& second, float margin) {
@@ -501,14 +447,26 @@ void ViewFrustum::SetPlanes(const Matrix4x4& matrix) {
 }
 
 int ViewFrustum::ClassifyBox(const Math::Frustum& box) const {
+    // Four corners a vector, by coordinate, so that each plane tests all
+    // eight at once.
+    using Math::Lanes;
+    const Vector3D* c = box.corners;
+    const Lanes xs[2] = {{c[0].x, c[1].x, c[2].x, c[3].x}, {c[4].x, c[5].x, c[6].x, c[7].x}};
+    const Lanes ys[2] = {{c[0].y, c[1].y, c[2].y, c[3].y}, {c[4].y, c[5].y, c[6].y, c[7].y}};
+    const Lanes zs[2] = {{c[0].z, c[1].z, c[2].z, c[3].z}, {c[4].z, c[5].z, c[6].z, c[7].z}};
     int result = Math::Inside;
     for (const Plane& plane : planes) {
+        const Vector3D& p = plane.point;
+        const Vector3D& n = plane.normal;
+        // ClassifyToPlane's Behind: on the back side (Vector3D::Subtract and
+        // Dot, in their order), and not within 0.05 of the plane's point.
+        Math::LaneMasks backSide = {0, 0, 0, 0};
+        for (int h = 0; h < 2; ++h) backSide |= ((xs[h] - p.x) * n.x + (ys[h] - p.y) * n.y) + (zs[h] - p.z) * n.z < 0.0f;
+        if (!Math::AnyLane(backSide)) continue;
         int behind = 0;
         for (const Vector3D& corner : box.corners) {
-            // ClassifyToPlane's Behind, with the distance to the plane's point
-            // (a square root) taken only for corners on the back side.
-            const Vector3D v = corner.Subtract(plane.point);
-            if (v.Dot(plane.normal) < 0.0f && !(v.Length() < 0.05f)) ++behind;
+            const Vector3D v = corner.Subtract(p);
+            if (v.Dot(n) < 0.0f && !(v.Length() < 0.05f)) ++behind;
         }
         if (behind == 8) return Math::Outside;
         if (behind > 0) result = Math::Intersecting;

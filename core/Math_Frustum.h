@@ -3,6 +3,7 @@
 // planes (the bounding volume of nodes, meshes and sprites), and the merge
 // of boxes into one bounding box.
 #include "Core_Memory.h"
+#include "Math_Lanes.h"
 #include "Math_Plane.h"
 #include "Math_Vector3D.h"
 
@@ -29,6 +30,28 @@ public:
     static Frustum& MergeList(Frustum& out, const FrustumList& list, float margin);
     // MergeList of first and second, through the process-wide scratch list.
     static Frustum& MergePair(Frustum& out, const Frustum& first, const Frustum& second, float margin);
+
+    // The merge's rule for one point, per axis: a value above high replaces
+    // it, else a value below low replaces low (a NaN changes neither).
+    static void Extend(Vector3D& low, Vector3D& high, const Vector3D* points, int count) {
+        // The three axes side by side.
+        Lanes lo = PointLanes(low), hi = PointLanes(high);
+        for (int i = 0; i < count; ++i) {
+            const Lanes p = PointLanes(points[i]);
+            const LaneMasks above = hi < p;
+            const LaneMasks below = (p < lo) & ~above;
+            hi = above ? p : hi;
+            lo = below ? p : lo;
+        }
+        StorePoint(low, lo);
+        StorePoint(high, hi);
+    }
+    // Centre := the middle of [low, high]; corners := that box grown by
+    // margin (not negative) on each side, in corner order. Planes untouched.
+    void SetAxisAlignedCorners(const Vector3D& low, const Vector3D& high, float margin);
+    // The six face planes from the corners, each through a corner of its
+    // face with the cross product of two face edges as its outward normal.
+    void SetFacePlanes();
 };
 
 // The process-wide scratch list of two records used by MergePair. Created at

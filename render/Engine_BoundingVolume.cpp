@@ -25,7 +25,7 @@ Math::Frustum BoundingVolume::MakeBox(float minX, float maxX, float minY, float 
 
 Math::Frustum BoundingVolume::MoveCorners(const Math::Frustum& box, const Math::Matrix4x4& matrix) {
     Math::Frustum out = box;
-    for (int i = 0; i < 8; ++i) Math::Matrix4x4::TransformPoint(out.corners[i], matrix, box.corners[i]);
+    Math::Matrix4x4::TransformPoints(out.corners, matrix, box.corners, 8);
     return out;
 }
 
@@ -37,13 +37,15 @@ BoundingVolume::BoundingVolume() {
 }
 
 BoundingVolume::BoundingVolume(const BoundingVolume& other)
-    : worldBox_(other.worldBox_),
+    : worldBox_(other.GetWorldBox()),
       localBox_(other.localBox_),
       debugMesh_(other.debugMesh_ ? other.debugMesh_->Clone() : nullptr) {}
 
 BoundingVolume& BoundingVolume::operator=(const BoundingVolume& other) {
     if (this == &other) return *this;
-    worldBox_ = other.worldBox_;
+    worldBox_ = other.GetWorldBox();
+    planesOwed_ = false;
+    merged_ = false;
     localBox_ = other.localBox_;
     debugMesh_ = other.debugMesh_ ? other.debugMesh_->Clone() : nullptr;
     return *this;
@@ -62,19 +64,54 @@ void BoundingVolume::BuildDebugMesh(const Renderer::Color& color) {
     const Math::Frustum cube = MakeBox(-5.0f, 5.0f, -5.0f, 5.0f, -5.0f, 5.0f);
     for (int i = 0; i < 8; ++i) localBox_.corners[i] = cube.corners[i];
     worldBox_ = localBox_;
+    planesOwed_ = false;
+    merged_ = false;
 }
 
 void BoundingVolume::SetBox(const Math::Frustum& box) {
     localBox_ = box;
     worldBox_ = box;
+    planesOwed_ = false;
+    merged_ = false;
     RefreshDebugMesh();
 }
 
 void BoundingVolume::Transform(const Math::Matrix4x4& matrix) {
-    for (int i = 0; i < 8; ++i) Math::Matrix4x4::TransformPoint(worldBox_.corners[i], matrix, localBox_.corners[i]);
+    Math::Matrix4x4::TransformPoints(worldBox_.corners, matrix, localBox_.corners, 8);
+    merged_ = false;
 }
 
-void BoundingVolume::Merge(const Math::Frustum& other) { Math::Frustum::MergePair(worldBox_, worldBox_, other, 0.0f); }
+void BoundingVolume::Merge(const Math::Frustum& other) { MergeCorners(other.corners); }
+
+// MergePair's steps on the two sets of corners, without its copies through
+// the scratch list; the planes wait until the box is read.
+void BoundingVolume::MergeCorners(const Math::Vector3D* corners) {
+    Math::Vector3D low = worldBox_.corners[0];
+    Math::Vector3D high = low;
+    // Corners a merge laid out take every axis's two values from corners 0
+    // and 6; going on through the others changes nothing (nor for a NaN or
+    // two zeros of opposite sign).
+    if (merged_)
+        Math::Frustum::Extend(low, high, &worldBox_.corners[6], 1);
+    else
+        Math::Frustum::Extend(low, high, worldBox_.corners, 8);
+    Math::Frustum::Extend(low, high, corners, 8);
+    worldBox_.SetAxisAlignedCorners(low, high, 0.0f);
+    owedLow_ = worldBox_.corners[6];
+    owedHigh_ = worldBox_.corners[0];
+    planesOwed_ = true;
+    merged_ = true;
+}
+
+void BoundingVolume::SettlePlanes() const {
+    if (!planesOwed_) return;
+    planesOwed_ = false;
+    // Growing by 0 again leaves the merged corners as they are.
+    Math::Frustum merged;
+    merged.SetAxisAlignedCorners(owedLow_, owedHigh_, 0.0f);
+    merged.SetFacePlanes();
+    for (int i = 0; i < 6; ++i) worldBox_.planes[i] = merged.planes[i];
+}
 
 void BoundingVolume::RefreshDebugMesh() {
     if (!debugMesh_ || debugMesh_->GetPositionCount() < 8) return;

@@ -1,6 +1,9 @@
 #pragma once
 // A node's box, kept in its own space (local box) and in world space (world
 // box), with a small half-transparent cube mesh that draws the world box.
+// A group's world box takes every child's in each update: those merges keep
+// the corners and the centre current and build the face planes (which only
+// readers of the whole box see) when the box is next read.
 #include "Core_Object.h"
 #include "Engine_Mesh.h"
 #include "Math_Frustum.h"
@@ -30,14 +33,25 @@ public:
     void SetBox(const Math::Frustum& box);
     // World corners := local corners moved by matrix (centre and planes kept).
     void Transform(const Math::Matrix4x4& matrix);
-    // World box := the axis-aligned box around both.
+    // World box := the axis-aligned box around both (the result of
+    // Math::Frustum::MergePair with margin 0).
     void Merge(const Math::Frustum& other);
+    // The same with another volume's world box.
+    void Merge(const BoundingVolume& other) { MergeCorners(other.worldBox_.corners); }
     // Moves the debug cube's vertices to the world corners.
     void RefreshDebugMesh();
 
     Core::Ref<Mesh> GetDebugMesh() const { return debugMesh_; }
-    Math::Frustum& GetWorldBox() { return worldBox_; }
-    const Math::Frustum& GetWorldBox() const { return worldBox_; }
+    // The caller may change the box through the reference.
+    Math::Frustum& GetWorldBox() {
+        SettlePlanes();
+        merged_ = false;
+        return worldBox_;
+    }
+    const Math::Frustum& GetWorldBox() const {
+        SettlePlanes();
+        return worldBox_;
+    }
     const Math::Frustum& GetLocalBox() const { return localBox_; }
 
     // Bounding volumes are not part of saved data.
@@ -52,9 +66,20 @@ public:
     static Math::Frustum MoveCorners(const Math::Frustum& box, const Math::Matrix4x4& matrix);
 
 private:
-    Math::Frustum worldBox_;
+    void MergeCorners(const Math::Vector3D* corners);
+    // Builds the face planes the last merge owes the world box.
+    void SettlePlanes() const;
+
+    mutable Math::Frustum worldBox_;
     Math::Frustum localBox_;
     Core::Ref<Mesh> debugMesh_;
+    // The box of the last merge (corners 6 and 0) while its planes are owed;
+    // a later Transform moves the corners but keeps those planes.
+    Math::Vector3D owedLow_;
+    Math::Vector3D owedHigh_;
+    mutable bool planesOwed_ = false;
+    // The corners are those the last merge laid out.
+    bool merged_ = false;
 };
 
 }  // namespace Engine

@@ -99,7 +99,7 @@ const Math::Matrix4x4& Node::ParentWorld() const {
 Math::Matrix4x4 Node::ParentWorldMatrix() const { return parent_ ? parent_->GetWorldMatrix() : Identity(); }
 
 void Node::MergeIntoParent() {
-    if (mergeIntoParent_ && parent_) parent_->GetBoundingVolume().Merge(boundingVolume_.GetWorldBox());
+    if (mergeIntoParent_ && parent_) parent_->GetBoundingVolume().Merge(boundingVolume_);
 }
 
 void Node::Update(float dt) {

@@ -1,5 +1,7 @@
 #include "Engine_Sprite.h"
 
+#include <utility>
+
 #include "Core_ClassRegistry.h"
 #include "Core_File.h"
 #include "Engine_Group.h"
@@ -281,18 +283,20 @@ Math::Matrix4x4 Sprite::ComputeTextureMatrix() const {
     Math::Matrix4x4 result;
     const SpriteAnimation* animation = CurrentAnimation();
     if (!animation) return result;
-    const Core::Ref<Renderer::ITexture> texture = animation->GetTexture();
+    const Renderer::ITexture* texture = animation->GetTexture().Get();
     if (!texture || texture->GetWidth() <= 0 || texture->GetHeight() <= 0) return result;
     const SpriteFrame& frame = GetCurrentFrame();
     const uint32_t c = static_cast<uint32_t>(frame.column) & 0xffu;
     const uint32_t r = static_cast<uint32_t>(frame.row) & 0xffu;
     const float su = static_cast<float>(animation->GetFrameWidth()) / static_cast<float>(texture->GetWidth());
     const float sv = static_cast<float>(animation->GetFrameHeight()) / static_cast<float>(texture->GetHeight());
-    Math::Matrix4x4 translation;
-    Math::Matrix4x4::MakeTranslation(translation, su * static_cast<float>(c), sv * static_cast<float>(r), 0.0f);
-    Math::Matrix4x4 scale;
-    Math::Matrix4x4::MakeScale(scale, su, sv, 1.0f);
-    translation.Multiply(result, scale);
+    // MakeTranslation(su c, sv r, 0) x MakeScale(su, sv, 1), written out:
+    // with finite factors every other element of the product sums zeros to
+    // +0, and these four add their one term to +0.
+    result.m[0] = 0.0f + su;
+    result.m[5] = 0.0f + sv;
+    result.m[12] = 0.0f + su * static_cast<float>(c);
+    result.m[13] = 0.0f + sv * static_cast<float>(r);
     return result;
 }
 
@@ -301,17 +305,25 @@ Math::Matrix4x4 Sprite::DrawingMatrix(const SpriteAnimation& animation, const Ma
     float sy = static_cast<float>(animation.GetFrameHeight());
     if (flipHorizontal_) sx = -sx;
     if (flipVertical_) sy = -sy;
-    Math::Matrix4x4 scale;
-    Math::Matrix4x4::MakeScale(scale, sx, sy, 1.0f);
+    // parent x MakeScale(sx, sy, 1): Matrix4x4::Multiply's sums with the
+    // scale's elements in place (its zero products kept: they matter for
+    // infinite or NaN elements of the parent).
     Math::Matrix4x4 out;
-    parent.Multiply(out, scale);
+    const float* p = parent.m;
+    for (int row = 0; row < 4; ++row) {
+        const float a = p[row], b = p[4 + row], c = p[8 + row], d = p[12 + row];
+        out.m[row] = (((0.0f + a * sx) + b * 0.0f) + c * 0.0f) + d * 0.0f;
+        out.m[4 + row] = (((0.0f + a * 0.0f) + b * sy) + c * 0.0f) + d * 0.0f;
+        out.m[8 + row] = (((0.0f + a * 0.0f) + b * 0.0f) + c * 1.0f) + d * 0.0f;
+        out.m[12 + row] = (((0.0f + a * 0.0f) + b * 0.0f) + c * 0.0f) + d * 1.0f;
+    }
     return out;
 }
 
 void Sprite::ComputeWorldBoundingVolume(Math::Frustum& out) {
     if (const SpriteAnimation* animation = CurrentAnimation())
         boundingVolume_.Transform(DrawingMatrix(*animation, ParentWorldMatrix()));
-    out = boundingVolume_.GetWorldBox();
+    out = std::as_const(boundingVolume_).GetWorldBox();
 }
 
 void Sprite::Draw() {
@@ -322,20 +334,19 @@ void Sprite::Draw() {
     const Math::Matrix4x4 world = DrawingMatrix(*animation, ParentWorld());
     if (!hud_) {
         boundingVolume_.Transform(world);
-        if (SceneGraph::IsOutsideCurrentView(boundingVolume_.GetWorldBox())) return;
+        if (SceneGraph::IsOutsideCurrentView(std::as_const(boundingVolume_).GetWorldBox())) return;
     }
     RenderQueue* queue = RenderQueue::GetInstance();
     if (!queue) return;
-    RenderItem item;
-    item.sprite = true;
-    item.overlay = hud_;
-    item.texture = animation->GetTexture();
-    item.color = Renderer::Color(color_.r, color_.g, color_.b, opacity_);
-    item.subMeshIndex = 0;
-    item.textureMatrix = ComputeTextureMatrix();
-    item.worldMatrix = world;
-    item.primitiveKind = 4;
-    queue->Add(item);
+    // Filled where the queue keeps it (Add with a copy gives the same item).
+    RenderItem* item = queue->AddSprite(hud_);
+    if (!item) return;
+    item->texture = animation->GetTexture();
+    item->color = Renderer::Color(color_.r, color_.g, color_.b, opacity_);
+    item->subMeshIndex = 0;
+    item->textureMatrix = ComputeTextureMatrix();
+    item->worldMatrix = world;
+    item->primitiveKind = 4;
 }
 
 CORE_REGISTER_CLASS("Engine::Sprite", []() { return new (CORE_HERE) Sprite(); })

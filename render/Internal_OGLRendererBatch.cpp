@@ -21,6 +21,7 @@
 #include <GL/gl.h>
 
 #include <cstring>
+#include <unordered_map>
 
 #include "Internal_OGLRenderer.h"
 
@@ -29,6 +30,8 @@ namespace Renderer {
 namespace {
 
 // A matrix applied to a vertex the way the driver's vertex stage applies it.
+// Every vertex given to it has w = 1, so the last step adds a product that
+// is exact whether fused or not: only steps 1 and 2 can round apart.
 class DriverTransform {
 public:
     explicit DriverTransform(const Math::Matrix4x4& matrix) {
@@ -37,7 +40,7 @@ public:
         // one of the row are both non-zero.
         for (int j = 0; j < 4; ++j) {
             bool earlier = m_[j] != 0.0f;
-            for (int k = 1; k < 4; ++k) {
+            for (int k = 1; k < 3; ++k) {
                 const bool nonZero = m_[4 * k + j] != 0.0f;
                 if (nonZero && earlier) checked_ |= Bit(j, k);
                 earlier = earlier || nonZero;
@@ -50,8 +53,8 @@ public:
         return std::memcmp(m_, kIdentity, sizeof m_) == 0;
     }
 
-    // Rows 0 .. rows - 1 of the matrix applied to v; false when the driver
-    // could get another float for one of them.
+    // Rows 0 .. rows - 1 of the matrix applied to v (v[3] = 1); false when
+    // the driver could get another float for one of them.
     bool Apply(const float v[4], float* out, int rows) const {
         if (checked_ == 0) {
             for (int j = 0; j < rows; ++j)
@@ -87,6 +90,33 @@ private:
     uint32_t checked_ = 0;
 };
 
+// The bytes of a source vertex: position and texture coordinate.
+struct SourceKey {
+    float values[5];
+    bool operator==(const SourceKey& other) const { return std::memcmp(values, other.values, sizeof values) == 0; }
+};
+
+struct SourceKeyHash {
+    std::size_t operator()(const SourceKey& key) const {
+        uint64_t h = 1469598103934665603ull;
+        const auto* bytes = reinterpret_cast<const uint8_t*>(key.values);
+        for (std::size_t i = 0; i < sizeof key.values; ++i) h = (h ^ bytes[i]) * 1099511628211ull;
+        return static_cast<std::size_t>(h);
+    }
+};
+
+SourceKey KeyOf(const BatchItem& item, uint32_t v) {
+    SourceKey key;
+    const Math::Vector3D& p = item.positions[v];
+    const float* st = item.texCoords + 2 * static_cast<std::size_t>(v);
+    key.values[0] = p.x;
+    key.values[1] = p.y;
+    key.values[2] = p.z;
+    key.values[3] = st[0];
+    key.values[4] = st[1];
+    return key;
+}
+
 }  // namespace
 
 BatchBuilder::BatchBuilder() = default;
@@ -97,6 +127,39 @@ void BatchBuilder::Begin(const Math::Matrix4x4& view, const Math::Matrix4x4& pro
     vertices_.clear();
     indices_.clear();
     oneColor_ = true;
+    // Arrays may change between batches.
+    layout_.valid = false;
+}
+
+bool BatchBuilder::Layout::Fits(const BatchItem& item) const {
+    return valid && positions == item.positions && texCoords == item.texCoords && indices == item.indices &&
+           vertexCount == item.vertexCount && first == item.first && last == item.last;
+}
+
+// Source vertices whose position and texture coordinate hold the same bytes
+// give the same output bytes, so they share one output vertex.
+bool BatchBuilder::LayOut(const BatchItem& item) {
+    Layout& layout = layout_;
+    layout.valid = false;
+    layout.positions = item.positions;
+    layout.texCoords = item.texCoords;
+    layout.indices = item.indices;
+    layout.vertexCount = item.vertexCount;
+    layout.first = item.first;
+    layout.last = item.last;
+    layout.sources.clear();
+    layout.slots.clear();
+    std::unordered_map<SourceKey, uint32_t, SourceKeyHash> seen;
+    for (int32_t e = item.first; e <= item.last; ++e) {
+        const uint32_t v = item.indices ? item.indices[e] : static_cast<uint32_t>(e);
+        // A bad index is left to item-by-item drawing.
+        if (v >= static_cast<uint32_t>(item.vertexCount)) return false;
+        const auto found = seen.emplace(KeyOf(item, v), static_cast<uint32_t>(layout.sources.size()));
+        if (found.second) layout.sources.push_back(v);
+        layout.slots.push_back(found.first->second);
+    }
+    layout.valid = true;
+    return true;
 }
 
 bool BatchBuilder::Append(const BatchItem& item) {
@@ -107,6 +170,7 @@ bool BatchBuilder::Append(const BatchItem& item) {
     // Item-by-item drawing draws nothing for these.
     if (!item.positions || item.first < 0 || item.last < item.first) return true;
     if (!item.texCoords) return false;
+    if (!layout_.Fits(item) && !LayOut(item)) return false;
 
     Math::Matrix4x4 worldView, clip;
     view_.Multiply(worldView, *item.worldMatrix);
@@ -116,40 +180,34 @@ bool BatchBuilder::Append(const BatchItem& item) {
     const bool identityTexture = coordinates.IsIdentity();
 
     const std::size_t start = vertices_.size();
-    const std::size_t firstIndex = indices_.size();
-    const bool sameColor =
-        oneColor_ && (start == 0 || Color(vertices_[0].color[0], vertices_[0].color[1], vertices_[0].color[2],
-                                          vertices_[0].color[3]) == item.color);
-    for (int32_t e = item.first; e <= item.last; ++e) {
-        const uint32_t v = item.indices ? item.indices[e] : static_cast<uint32_t>(e);
-        Vertex out;
-        bool exact = v < static_cast<uint32_t>(item.vertexCount);
-        if (exact) {
-            const Math::Vector3D& p = item.positions[v];
-            const float in[4] = {p.x, p.y, p.z, 1.0f};
-            exact = position.Apply(in, out.position, 4);
-            const float* st = item.texCoords + 2 * static_cast<std::size_t>(v);
-            if (identityTexture) {
-                out.texCoord[0] = st[0];
-                out.texCoord[1] = st[1];
-            } else {
-                const float tin[4] = {st[0], st[1], 0.0f, 1.0f};
-                exact = exact && coordinates.Apply(tin, out.texCoord, 2);
-            }
+    const std::vector<uint32_t>& sources = layout_.sources;
+    vertices_.resize(start + sources.size());
+    Vertex* out = vertices_.data() + start;
+    for (std::size_t s = 0; s < sources.size(); ++s, ++out) {
+        const uint32_t v = sources[s];
+        const Math::Vector3D& p = item.positions[v];
+        const float in[4] = {p.x, p.y, p.z, 1.0f};
+        bool exact = position.Apply(in, out->position, 4);
+        const float* st = item.texCoords + 2 * static_cast<std::size_t>(v);
+        if (identityTexture) {
+            out->texCoord[0] = st[0];
+            out->texCoord[1] = st[1];
+        } else {
+            const float tin[4] = {st[0], st[1], 0.0f, 1.0f};
+            exact = exact && coordinates.Apply(tin, out->texCoord, 2);
         }
         if (!exact) {
             vertices_.resize(start);
-            indices_.resize(firstIndex);
             return false;
         }
-        item.color.ToArray(out.color);
-        // A quad's corners come twice: the same bytes share one vertex.
-        std::size_t k = start;
-        while (k < vertices_.size() && std::memcmp(&vertices_[k], &out, sizeof out) != 0) ++k;
-        if (k == vertices_.size()) vertices_.push_back(out);
-        indices_.push_back(static_cast<uint32_t>(k));
+        item.color.ToArray(out->color);
     }
-    oneColor_ = sameColor;
+    if (oneColor_ && start != 0) {
+        const float* c = vertices_[0].color;
+        oneColor_ = Color(c[0], c[1], c[2], c[3]) == item.color;
+    }
+    const uint32_t base = static_cast<uint32_t>(start);
+    for (uint32_t slot : layout_.slots) indices_.push_back(base + slot);
     return true;
 }
 

@@ -33,18 +33,41 @@ public:
     bool Append(const BatchItem& item);
     const std::vector<Vertex>& GetVertices() const { return vertices_; }
     // The triangles: three indices into GetVertices each, in drawing order.
-    // Equal vertices of one item share an index.
+    // Elements of one item whose source vertices hold the same bytes share
+    // an index.
     const std::vector<uint32_t>& GetIndices() const { return indices_; }
     // True when every vertex has the same colour (then the current colour
     // can carry it instead of an array).
     bool HasOneColor() const { return oneColor_; }
 
 private:
+    // Which source vertices an item's elements name, with sources of equal
+    // bytes merged: the same for every item drawn from the same arrays.
+    struct Layout {
+        bool valid = false;
+        const Math::Vector3D* positions = nullptr;
+        const float* texCoords = nullptr;
+        const uint32_t* indices = nullptr;
+        int32_t vertexCount = 0;
+        int32_t first = 0;
+        int32_t last = -1;
+        // Source vertex of each output vertex.
+        std::vector<uint32_t> sources;
+        // Output vertex of each element.
+        std::vector<uint32_t> slots;
+
+        bool Fits(const BatchItem& item) const;
+    };
+
+    // Lays out the item's arrays; false when an element names no vertex.
+    bool LayOut(const BatchItem& item);
+
     Math::Matrix4x4 view_;
     Math::Matrix4x4 projection_;
     std::vector<Vertex> vertices_;
     std::vector<uint32_t> indices_;
     bool oneColor_ = true;
+    Layout layout_;
 };
 
 }  // namespace Renderer

@@ -45,12 +45,11 @@ bool DrawsWithItsEffect(const RenderItem& item) {
 }
 
 // Items that can join a run: mesh items drawn with their own effect from
-// client arrays that a batch carries. Particle items apply their own
-// blending factors one by one.
-bool CanJoinRun(const RenderItem& item) {
+// client arrays that a batch carries (filling the entry's arrays). Particle
+// items apply their own blending factors one by one.
+bool JoinsRun(const RenderItem& item, Renderer::BatchItem& entry) {
     if (item.particle || !item.effect || !item.mesh || !DrawsWithItsEffect(item)) return false;
-    Renderer::BatchItem probe;
-    return item.mesh->GetBatchItem(item.subMeshIndex, probe);
+    return item.mesh->GetBatchItem(item.subMeshIndex, entry);
 }
 
 // The texture the item binds: a sprite's own, else its effect's slot 1.
@@ -174,15 +173,25 @@ bool RenderQueue::IsLastView() {
     return scene == nullptr || scene->GetViewIndex() == scene->GetViewCount() - 1;
 }
 
+RenderItem* RenderQueue::AddSprite(bool overlay) {
+    Core::Vector<RenderItem>* list = &transparent_;
+    if (overlay) {
+        if (!IsLastView()) return nullptr;
+        list = &overlay_;
+    }
+    RenderItem& item = list->emplace_back();
+    item.sprite = true;
+    item.overlay = overlay;
+    item.effect = spriteEffect_;
+    item.mesh = unitQuad_;
+    return &item;
+}
+
 void RenderQueue::Add(RenderItem& item) {
     if (item.sprite) {
         item.effect = spriteEffect_;
         item.mesh = unitQuad_;
-        if (item.overlay) {
-            if (IsLastView()) overlay_.push_back(item);
-        } else {
-            transparent_.push_back(item);
-        }
+        if (RenderItem* place = AddSprite(item.overlay)) *place = item;
         return;
     }
     if (item.overlay) {
@@ -237,14 +246,23 @@ void RenderQueue::Clear() {
 void RenderQueue::DrawItems(Core::Vector<RenderItem>& items) {
     const std::size_t count = items.size();
     std::size_t begin = 0;
+    Renderer::BatchItem entry;
     while (begin < count) {
-        if (!CanJoinRun(items[begin])) {
+        if (!JoinsRun(items[begin], entry)) {
             DrawItem(items[begin++]);
             continue;
         }
-        std::size_t end = begin + 1;
-        while (end < count && CanJoinRun(items[end]) && DrawAlike(items[begin], items[end])) ++end;
-        DrawRun(items, begin, end);
+        batch_.clear();
+        std::size_t end = begin;
+        do {
+            const RenderItem& item = items[end];
+            entry.worldMatrix = &item.worldMatrix;
+            entry.textureMatrix = &item.textureMatrix;
+            entry.color = item.color;
+            batch_.push_back(entry);
+            ++end;
+        } while (end < count && JoinsRun(items[end], entry) && DrawAlike(items[begin], items[end]));
+        DrawRun(items[begin]);
         begin = end;
     }
 }
@@ -252,9 +270,8 @@ void RenderQueue::DrawItems(Core::Vector<RenderItem>& items) {
 // The item loop's steps for a run: the texture, the capture and the pass
 // once before the first item, the restore and the unbinding once after the
 // last. Between items these would restore and re-apply the same values.
-void RenderQueue::DrawRun(Core::Vector<RenderItem>& items, std::size_t begin, std::size_t end) {
+void RenderQueue::DrawRun(RenderItem& first) {
     Renderer::IRenderer& r = *renderer_;
-    RenderItem& first = items[begin];
     if (first.sprite) first.effect->SetTexture(1, first.texture);
     Renderer::Effect* effect = first.effect.Get();
     const EffectParts parts = PartsOf(effect);
@@ -264,16 +281,6 @@ void RenderQueue::DrawRun(Core::Vector<RenderItem>& items, std::size_t begin, st
     if (parts.technique) parts.technique->CaptureStates();
     if (parts.pass) parts.pass->Apply();
 
-    batch_.clear();
-    for (std::size_t i = begin; i < end; ++i) {
-        const RenderItem& item = items[i];
-        Renderer::BatchItem entry;
-        item.mesh->GetBatchItem(item.subMeshIndex, entry);
-        entry.worldMatrix = &item.worldMatrix;
-        entry.textureMatrix = &item.textureMatrix;
-        entry.color = item.color;
-        batch_.push_back(entry);
-    }
     r.DrawBatch(first.mesh->GetPrimitiveType(), batch_.data(), static_cast<int32_t>(batch_.size()));
 
     if (parts.technique) parts.technique->RestoreStates();

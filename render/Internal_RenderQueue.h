@@ -62,6 +62,10 @@ public:
     // Routes a copy of the item into a list; the caller's item takes the
     // effect and mesh the queue gives it.
     void Add(RenderItem& item);
+    // Add's place for a sprite item with that overlay flag, made there with
+    // the defaults, the sprite flag, the overlay flag, the sprite effect and
+    // the unit quad, for the caller to fill in; null when Add would drop it.
+    RenderItem* AddSprite(bool overlay);
     // Queues a copy of a textured context with the background effect (the
     // caller's context takes that effect); one without texture is ignored.
     void AddText(TextRenderContext& context);
@@ -99,9 +103,10 @@ private:
     void RenderOverlay();
     void DrawItems(Core::Vector<RenderItem>& items);
     void DrawItem(RenderItem& item);
-    // Items [begin, end), which share effect, texture and primitive kind,
-    // with the effect applied once around one DrawBatch of their meshes.
-    void DrawRun(Core::Vector<RenderItem>& items, std::size_t begin, std::size_t end);
+    // The run in batch_, which starts with first and shares its effect,
+    // texture and primitive kind, with the effect applied once around one
+    // DrawBatch of their meshes.
+    void DrawRun(RenderItem& first);
 
     Renderer::IRenderer* renderer_ = nullptr;
     Core::Vector<RenderItem> opaque_;

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <random>
 #include <vector>
 
 #include "Core_File.h"
@@ -13,6 +15,7 @@
 #include "Math_Vector4D.h"
 #include "Orvane_ViewFrustum.h"
 #include "RecordingFile.h"
+#include "SameFloats.h"
 
 namespace {
 
@@ -246,6 +249,42 @@ TEST(Matrix4x4, ProductsTransposeAndTransforms) {
     ExpectMatrix(Matrix4x4::MakeIdentity(t), id, 0.0f);
 }
 
+// Awkward floats: signed zeros, infinities, NaN, values whose products round.
+constexpr float kInf = std::numeric_limits<float>::infinity();
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+TEST(Matrix4x4, TransformPointsGivesTransformPointsFloats) {
+    Matrix4x4 turned, scaled, placed, perspective;
+    Matrix4x4::MakeRotationZ(turned, 33.3f);
+    Matrix4x4::MakeScale(scaled, 32.0f, -0.1f, 1.0f);
+    turned.Multiply(placed, scaled);
+    placed.m[12] = 400.3f;
+    placed.m[13] = -0.0f;
+    Matrix4x4::MakePerspective(perspective, 45.0f, 4.0f / 3.0f, 1.0f, 10000.0f);
+    Matrix4x4 awkward = FromRows({{-0.0f, 1e-30f, 3.0f, kInf}, {0.1f, -0.0f, kNaN, 0.0f}, {1e30f, 7.0f, 0.3f, -2.5f},
+                                  {0.0f, 0.0f, -1.0f, 724.0f}});
+    // Sums that cancel: each order of the additions gives another float.
+    Matrix4x4 cancelling = FromRows({{1e20f, -1e20f, 1.0f, 0.5f}, {0.1f, 0.2f, 0.3f, 1e-9f}, {1, 1e8f, -1e8f, 1}, {0, 0, 0, 1}});
+    const Matrix4x4 matrices[] = {Matrix4x4(), placed, perspective, awkward, cancelling};
+    const Vector3D points[] = {{0.5f, -0.5f, 0.0f}, {-0.0f, 0.0f, -0.0f}, {1e20f, -3.7f, 0.1f},
+                               {kNaN, 1.0f, 2.0f},  {-kInf, 0.0f, 0.0f}, {1e-40f, 5.0f, -1.0f},
+                               {1.0f, 1.0f, 1.0f}};
+    for (int k = 0; k < 5; ++k) {
+        Vector3D moved[7];
+        Matrix4x4::TransformPoints(moved, matrices[k], points, 7);
+        for (int i = 0; i < 7; ++i) {
+            Vector3D one;
+            Matrix4x4::TransformPoint(one, matrices[k], points[i]);
+            EXPECT_TRUE(rt::SameFloats(moved[i], one)) << "matrix " << k << ", point " << i;
+        }
+    }
+    // In place.
+    Vector3D inPlace[6] = {points[0], points[1], points[2], points[3], points[4], points[5]};
+    Matrix4x4::TransformPoints(inPlace, placed, inPlace, 6);
+    Vector3D expected;
+    EXPECT_TRUE(rt::SameFloats(inPlace[2], Matrix4x4::TransformPoint(expected, placed, points[2])));
+}
+
 TEST(Matrix4x4, DeterminantAndBothInverses) {
     Matrix4x4 g = FromRows({{2, 0, 0, 1}, {0, 3, 1, 0}, {0, 0, 4, 2}, {1, 0, 0, 1}});
     EXPECT_NEAR(g.Determinant(), 12.0f, 1e-5f);
@@ -365,6 +404,33 @@ TEST(Frustum, MergePairUsesTheScratchListAndMayWriteOverAnInput) {
     EXPECT_TRUE(Near(out.corners[6], {2, -1, 0}, 0.0f));
 }
 
+TEST(Frustum, ExtendTakesEachAxisOnItsOwn) {
+    struct Case {
+        const char* why;
+        Vector3D low, high, point;
+        Vector3D expectedLow, expectedHigh;
+    } cases[] = {
+        {"above on x, below on y, inside on z", {0, 0, 0}, {1, 1, 1}, {2, -1, 0.5f}, {0, -1, 0}, {2, 1, 1}},
+        // Only a value not above high is compared with low.
+        {"above high of a box whose low lies above its high", {5, 0, 0}, {1, 1, 1}, {2, 0, 0}, {5, 0, 0}, {2, 1, 1}},
+        {"NaN changes nothing", {0, 0, 0}, {1, 1, 1}, {kNaN, kNaN, kNaN}, {0, 0, 0}, {1, 1, 1}},
+        {"NaN bounds stay", {kNaN, 0, 0}, {kNaN, 1, 1}, {-9, 9, 0}, {kNaN, 0, 0}, {kNaN, 9, 1}},
+        {"infinities", {0, 0, 0}, {1, 1, 1}, {kInf, -kInf, 0}, {0, -kInf, 0}, {kInf, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        Vector3D low = c.low, high = c.high;
+        Frustum::Extend(low, high, &c.point, 1);
+        EXPECT_TRUE(rt::SameFloats(low, c.expectedLow)) << c.why;
+        EXPECT_TRUE(rt::SameFloats(high, c.expectedHigh)) << c.why;
+    }
+    // A zero of the other sign is not beyond a zero: the first one seen stays.
+    Vector3D low(0.0f, -0.0f, 0.0f), high(0.0f, -0.0f, 0.0f);
+    const Vector3D zeros[2] = {{-0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, -0.0f}};
+    Frustum::Extend(low, high, zeros, 2);
+    EXPECT_TRUE(rt::SameFloats(low, Vector3D(0.0f, -0.0f, 0.0f)));
+    EXPECT_TRUE(rt::SameFloats(high, Vector3D(0.0f, -0.0f, 0.0f)));
+}
+
 // ----------------------------------------------------------- view frustum
 
 TEST(ViewFrustum, NewRecordHoldsIdentityAndZeros) {
@@ -430,4 +496,92 @@ TEST(ViewFrustum, ClassifyBoxInViewAndWorldSpace) {
         {"across the near plane", Box(-0.5f, -0.5f, 8, 0.5f, 0.5f, 12), 0},
     };
     for (const Case& c : world) EXPECT_EQ(v.ClassifyBox(c.box), c.code) << c.name;
+}
+
+// ClassifyBox as the rule reads: corners counted with ClassifyToPlane.
+int ClassifyCornerByCorner(const Orvane::ViewFrustum& v, const Frustum& box) {
+    int result = Math::Inside;
+    for (const Plane& plane : v.planes) {
+        int behind = 0;
+        for (const Vector3D& corner : box.corners) behind += corner.ClassifyToPlane(plane) == Math::Behind;
+        if (behind == 8) return Math::Outside;
+        if (behind > 0) result = Math::Intersecting;
+    }
+    return result;
+}
+
+TEST(ViewFrustum, ClassifyBoxCountsCornersAsClassifyToPlaneDoes) {
+    // The sprite camera: 800 x 600 pixels at z = 0, turned a little.
+    Matrix4x4 p, place, turn, camera;
+    Matrix4x4::MakePerspective(p, 45.0f, 800.0f / 600.0f, 1.0f, 10000.0f);
+    Matrix4x4::MakeTranslation(place, 400.0f, 300.0f, 724.264f);
+    Matrix4x4::MakeRotationZ(turn, 7.0f);
+    place.Multiply(camera, turn);
+    Orvane::ViewFrustum v;
+    v.SetFromProjection(p);
+    v.SetPlanes(camera);
+
+    std::vector<Frustum> boxes;
+    // Boxes on the planes' reference points (within 0.05 of them, corners
+    // count as on the plane) and with corners exactly on a plane. In view
+    // space the near plane's point is the middle of the near face.
+    Orvane::ViewFrustum viewSpace;
+    viewSpace.SetFromProjection(p);
+    for (const Orvane::ViewFrustum* f : {&viewSpace, &v}) {
+        for (const Plane& plane : f->planes) {
+            const Vector3D& q = plane.point;
+            boxes.push_back(Box(q.x - 0.01f, q.y - 0.01f, q.z - 0.01f, q.x + 0.01f, q.y + 0.01f, q.z + 0.01f));
+            boxes.push_back(Box(q.x - 3, q.y - 3, q.z - 3, q.x, q.y, q.z));
+        }
+    }
+    // One corner a hair's breadth from a plane where it bounds the view (the
+    // order of the arithmetic decides its side), the others in front.
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> along(-100.0f, 100.0f), hair(-1e-5f, 1e-5f), front(0.5f, 2.0f);
+    for (const Plane& plane : v.planes) {
+        const Vector3D& n = plane.normal;
+        const Vector3D centre(400.0f, 300.0f, 0.0f);
+        const float off = centre.Subtract(plane.point).Dot(n);
+        const Vector3D anchor(centre.x - off * n.x, centre.y - off * n.y, centre.z - off * n.z);
+        Vector3D u = Vector3D::Cross(n.x, n.y, n.z, 0.3f, 0.5f, 0.8f);
+        Vector3D w = Vector3D::Cross(n.x, n.y, n.z, u.x, u.y, u.z);
+        u.Normalize();
+        w.Normalize();
+        for (int i = 0; i < 300; ++i) {
+            Frustum box;
+            for (Vector3D& c : box.corners) {
+                const float a = along(random), b = along(random), e = &c == box.corners ? hair(random) : front(random);
+                c.Set(anchor.x + a * u.x + b * w.x + e * n.x, anchor.y + a * u.y + b * w.y + e * n.y,
+                      anchor.z + a * u.z + b * w.z + e * n.z);
+            }
+            boxes.push_back(box);
+        }
+    }
+    boxes.push_back(Box(kNaN, 0, 0, 1, 1, 1));
+    boxes.push_back(Box(-kInf, -kInf, -kInf, kInf, kInf, kInf));
+    // Turned and scaled slabs scattered over the view and its edges.
+    std::uniform_real_distribution<float> across(-200.0f, 1000.0f), size(0.0f, 80.0f), depth(-20000.0f, 2000.0f);
+    for (int i = 0; i < 3000; ++i) {
+        Matrix4x4 at, turned, scaled, a, moved;
+        Matrix4x4::MakeTranslation(at, across(random), across(random), i % 3 == 0 ? depth(random) : 0.0f);
+        Matrix4x4::MakeRotationZ(turned, size(random) * 4.5f);
+        Matrix4x4::MakeScale(scaled, size(random), size(random), 1.0f);
+        at.Multiply(a, turned);
+        a.Multiply(moved, scaled);
+        Frustum box = Box(-0.5f, -0.5f, -1.0f, 0.5f, 0.5f, 0.0f);
+        Matrix4x4::TransformPoints(box.corners, moved, box.corners, 8);
+        boxes.push_back(box);
+    }
+    int seen[4] = {0, 0, 0, 0};
+    for (const Orvane::ViewFrustum* f : {&viewSpace, &v}) {
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            const int expected = ClassifyCornerByCorner(*f, boxes[i]);
+            EXPECT_EQ(f->ClassifyBox(boxes[i]), expected) << "box " << i;
+            ++seen[expected == Math::Outside ? 0 : expected == Math::Inside ? 1 : 2];
+        }
+    }
+    // The boxes reach every answer.
+    EXPECT_GT(seen[0], 100);
+    EXPECT_GT(seen[1], 100);
+    EXPECT_GT(seen[2], 100);
 }

@@ -1,7 +1,9 @@
 // Scene-graph nodes and groups, bounding volumes and meshes.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
+#include <utility>
 
 #include "Core_File.h"
 #include "Engine_BoundingVolume.h"
@@ -11,6 +13,7 @@
 #include "Engine_TransformationGroup.h"
 #include "Math_Frustum.h"
 #include "RecordingRenderer.h"
+#include "SameFloats.h"
 #include "TestMatrices.h"
 
 namespace {
@@ -371,6 +374,76 @@ TEST(BoundingVolume, MergeTakesTheBoxAroundBoth) {
     ExpectPoint(box.corners[1], -1, 1, 1);
     ExpectPoint(box.corners[6], -1, -1, -1);
     ExpectPoint(box.corners[7], 3, -1, -1);
+}
+
+Math::Frustum WithCorner(Math::Frustum box, int corner, float x) {
+    box.corners[corner].x = x;
+    return box;
+}
+
+// The box as the rules give it, step by step, beside a volume: a transform
+// moves the local corners (centre and planes kept), a merge is MergePair's.
+TEST(BoundingVolume, MergesAndTransformsKeepMergePairsFloats) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    Math::Matrix4x4 turned, moved, awkward;
+    Math::Matrix4x4::MakeRotationZ(turned, 30.0f);
+    turned.m[12] = 0.1f;
+    moved = Translation(-3.3f, 7.0f, 0.0f);
+    awkward = Translation(-0.0f, 1e30f, 0.0f);
+    awkward.m[0] = -0.0f;
+
+    struct Step {
+        const char* what;
+        const Math::Matrix4x4* transform;  // else a merge with box
+        Math::Frustum box;
+        float changeCorner3 = 0.0f;  // written through GetWorldBox first when set
+        bool look = true;            // compare the whole box after the step
+    } steps[] = {
+        {"transform", &turned, {}},
+        {"merge a box", nullptr, Engine::BoundingVolume::MakeBox(2, 3, -1, 1, -1, 1)},
+        {"merge again (corners a merge laid out)", nullptr, Engine::BoundingVolume::MakeBox(-9, -8, 0, 0.5f, 4, 5)},
+        {"merge a box with a NaN corner", nullptr, WithCorner(Engine::BoundingVolume::MakeBox(1, 30, -2, 2, -2, 2), 2, nan),
+         0.0f, false},
+        {"transform after merges (planes of the last merge kept)", &moved, {}},
+        {"merge zeros of both signs", nullptr, Engine::BoundingVolume::MakeBox(-0.0f, 0.0f, -0.0f, -0.0f, 0.0f, 0.0f)},
+        {"merge after a change through GetWorldBox", nullptr, Engine::BoundingVolume::MakeBox(0, 1, 0, 1, 0, 1), 99.0f},
+        {"merge infinities", nullptr, Engine::BoundingVolume::MakeBox(-inf, 0, 0, inf, 1, 1)},
+        {"transform by zeros and a huge move", &awkward, {}},
+        {"merge into a degenerate box", nullptr, Engine::BoundingVolume::MakeBox(-0.0f, 0.0f, 1, 1, 2, 2)},
+    };
+    Engine::BoundingVolume volume;
+    const Math::Frustum local = Engine::BoundingVolume::MakeBox(-1, 1, -0.0f, 2, -1, 0);
+    volume.SetBox(local);
+    Math::Frustum expected = local;
+    for (const Step& step : steps) {
+        if (step.changeCorner3 != 0.0f) {
+            volume.GetWorldBox().corners[3].x = step.changeCorner3;
+            expected.corners[3].x = step.changeCorner3;
+        }
+        if (step.transform) {
+            volume.Transform(*step.transform);
+            for (int i = 0; i < 8; ++i) Math::Matrix4x4::TransformPoint(expected.corners[i], *step.transform, local.corners[i]);
+        } else {
+            volume.Merge(step.box);
+            Math::Frustum::MergePair(expected, expected, step.box, 0.0f);
+        }
+        const Engine::BoundingVolume& reader = volume;
+        if (step.look) EXPECT_TRUE(rt::SameFloats(reader.GetWorldBox(), expected)) << step.what;
+    }
+
+    // A node merges into its group's volume the same way.
+    Core::Ref<Group> group(new Group());
+    Core::Ref<Node> child(new Node());
+    group->AddChild(child);
+    child->GetBoundingVolume().SetBox(Engine::BoundingVolume::MakeBox(4, 6, -0.0f, 0.0f, nan, 1));
+    group->Update(0.0f);
+    Math::Frustum groupBox = Engine::BoundingVolume::MakeBox(-5, 5, -5, 5, -5, 5);
+    Math::Frustum::MergePair(groupBox, groupBox, child->GetBoundingVolume().GetWorldBox(), 0.0f);
+    EXPECT_TRUE(rt::SameFloats(std::as_const(*group).GetBoundingVolume().GetWorldBox(), groupBox));
+    // A copy holds the planes.
+    Engine::BoundingVolume copy(group->GetBoundingVolume());
+    EXPECT_TRUE(rt::SameFloats(std::as_const(copy).GetWorldBox(), groupBox));
 }
 
 TEST(BoundingVolume, EachVolumeGetsItsOwnColour) {

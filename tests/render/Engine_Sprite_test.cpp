@@ -2,6 +2,7 @@
 // selection, the texture matrix and the drawn quad.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "Core_File.h"
@@ -9,6 +10,7 @@
 #include "Engine_Sprite.h"
 #include "Engine_TransformationGroup.h"
 #include "RecordingRenderer.h"
+#include "SameFloats.h"
 
 namespace {
 
@@ -173,6 +175,32 @@ TEST(Sprite, TextureMatrixPicksTheFrameCell) {
     EXPECT_FLOAT_EQ(m.m[13], 0.0f);
 }
 
+// The texture matrix is MakeTranslation(su c, sv r, 0) x MakeScale(su, sv, 1)
+// to the bit, for frame and texture sizes of every kind.
+TEST(Sprite, TextureMatrixIsTheProductOfItsCellTranslationAndScale) {
+    struct Case {
+        int frameWidth, frameHeight, textureWidth, textureHeight, column, row;
+    } cases[] = {
+        {32, 32, 128, 64, 3, 1},     {24, 40, 100, 300, 255, 7}, {0, 16, 64, 64, 5, 0},
+        {-32, 16, 128, 64, 2, 0},    {-32, -8, 96, 80, 0, 0},    {1, 1, 3, 7, 200, 250},
+        {7, 9, 1, 1, 256 + 9, 511},  {4096, 4096, 1, 1, 255, 255}, {-1, 0, 3, 3, 0, 9},
+    };
+    for (const Case& c : cases) {
+        Engine::SpriteFrameList frames = {SpriteFrame(c.column, c.row, 0.1f)};
+        Core::Ref<SpriteAnimation> a(new SpriteAnimation(new rt::FakeTexture("sheet", c.textureWidth, c.textureHeight),
+                                                         c.frameWidth, c.frameHeight, frames));
+        const float su = static_cast<float>(c.frameWidth) / static_cast<float>(c.textureWidth);
+        const float sv = static_cast<float>(c.frameHeight) / static_cast<float>(c.textureHeight);
+        Math::Matrix4x4 translation, scale, expected;
+        Math::Matrix4x4::MakeTranslation(translation, su * static_cast<float>(c.column & 0xff),
+                                         sv * static_cast<float>(c.row & 0xff), 0.0f);
+        Math::Matrix4x4::MakeScale(scale, su, sv, 1.0f);
+        translation.Multiply(expected, scale);
+        EXPECT_TRUE(rt::SameFloats(SpriteOf({a})->ComputeTextureMatrix(), expected))
+            << c.frameWidth << " x " << c.frameHeight << " of " << c.textureWidth << " x " << c.textureHeight;
+    }
+}
+
 class SpriteDrawTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -239,6 +267,44 @@ TEST_F(SpriteDrawTest, WorldBoundingVolumeCoversTheFrame) {
     EXPECT_FLOAT_EQ(box.corners[0].y, 28.0f);
     EXPECT_FLOAT_EQ(box.corners[6].x, -6.0f);
     EXPECT_FLOAT_EQ(box.corners[6].z, -1.0f);
+}
+
+// The drawn quad's matrix is the parent's x MakeScale(sx, sy, 1) to the bit,
+// whatever the parent holds (HUD sprites are drawn without culling).
+TEST_F(SpriteDrawTest, WorldMatrixIsTheParentsTimesTheFrameScale) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    Math::Matrix4x4 turned;
+    Math::Matrix4x4::MakeRotationZ(turned, 33.0f);
+    turned.m[12] = 0.1f;
+    turned.m[13] = -7.3f;
+    Math::Matrix4x4 zeros = turned;
+    zeros.m[1] = -0.0f;
+    zeros.m[12] = -0.0f;
+    zeros.m[14] = -0.0f;
+    Math::Matrix4x4 strange = turned;
+    strange.m[4] = inf;
+    strange.m[9] = nan;
+    strange.m[3] = -1e-40f;
+    const Math::Matrix4x4 parents[] = {turned, zeros, strange};
+    Core::Ref<Sprite> s = SpriteOf({Animation(1, 0.1f, "", nullptr, 24, 40)});
+    s->SetHUD(true);
+    holder_->AddChild(s);
+    for (const Math::Matrix4x4& parent : parents) {
+        for (int flips = 0; flips < 4; ++flips) {
+            s->SetFlipHorizontal((flips & 1) != 0);
+            s->SetFlipVertical((flips & 2) != 0);
+            holder_->SetTransformation(parent);
+            scene_->MakeCurrentAndUpdate(0.0f);
+            s->Draw();
+            Math::Matrix4x4 scale, expected;
+            Math::Matrix4x4::MakeScale(scale, (flips & 1) ? -24.0f : 24.0f, (flips & 2) ? -40.0f : 40.0f, 1.0f);
+            holder_->GetStoredWorldMatrix().Multiply(expected, scale);
+            const auto& items = scene_->GetRenderQueue().GetOverlayItems();
+            ASSERT_FALSE(items.empty());
+            EXPECT_TRUE(rt::SameFloats(items.back().worldMatrix, expected)) << "flips " << flips;
+        }
+    }
 }
 
 TEST(Sprite, CloneSharesTheAnimations) {

@@ -15,6 +15,7 @@
 #include "Engine_Lines.h"
 #include "Engine_Text.h"
 #include "Engine_TileMap.h"
+#include "Internal_OGLRendererBatch.h"
 #include "Internal_TextureOGL.h"
 #include "RenderTestSupport.h"
 #include "SpriteScene.h"
@@ -225,6 +226,92 @@ TEST_F(BatchTest, BatchedFramesEqualItemByItemFrames) {
         EXPECT_LE(draws[1], c.batchedDraws);
         EXPECT_GE(draws[0], draws[1] + static_cast<uint64_t>(c.sprites) - c.batchedDraws);
     }
+}
+
+// The vertices a batch's elements reach, in element order.
+std::vector<Renderer::BatchBuilder::Vertex> Reached(const Renderer::BatchBuilder& builder) {
+    std::vector<Renderer::BatchBuilder::Vertex> out;
+    for (uint32_t index : builder.GetIndices()) out.push_back(builder.GetVertices()[index]);
+    return out;
+}
+
+// Items from several arrays in one batch (the builder shares the vertices
+// that one item's elements repeat): every element reaches the vertex it
+// reaches when its item is built alone, and an element naming no vertex
+// sends its item back to be drawn on its own, leaving the batch as it was.
+TEST(BatchBuilder, EveryElementReachesTheVertexOfItsItemBuiltAlone) {
+    // The unit quad's layout: two triangles, corners repeated as vertices.
+    const Math::Vector3D quad[6] = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0},
+                                    {0.5f, 0.5f, 0},   {-0.5f, 0.5f, 0}, {-0.5f, -0.5f, 0}};
+    const float quadTex[12] = {0, 0, 1, 0, 1, 1, 1, 1, 0, 1, 0, 0};
+    const uint32_t quadIndices[6] = {0, 1, 2, 3, 4, 5};
+    // Four corners, the same position twice with two texture coordinates.
+    const Math::Vector3D shared[4] = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {10, 10, 0}};
+    const float sharedTex[8] = {0, 0, 1, 0, 1, 1, 0.5f, 1};
+    const uint32_t sharedIndices[9] = {0, 1, 2, 2, 3, 0, 3, 1, 7};
+    const Math::Matrix4x4 worlds[3] = {Turned(100, 50, 0, 0, 32.0f), Turned(20.5f, 8.25f, -1, 30.0f), rt::Translation(-3, 4, 0)};
+    Math::Matrix4x4 cell;
+    Math::Matrix4x4::MakeScale(cell, 0.25f, 0.5f, 1.0f);
+    cell.m[12] = 0.75f;
+
+    auto item = [&](const Math::Vector3D* positions, const float* tex, const uint32_t* indices, int count, int first,
+                    int last, int world) {
+        Renderer::BatchItem it;
+        it.worldMatrix = &worlds[world];
+        it.textureMatrix = &cell;
+        it.color = Renderer::Color(1, 0.5f, 0.25f, 1);
+        it.positions = positions;
+        it.texCoords = tex;
+        it.indices = indices;
+        it.vertexCount = count;
+        it.first = first;
+        it.last = last;
+        return it;
+    };
+    const struct {
+        const char* what;
+        Renderer::BatchItem item;
+        bool joins;
+    } steps[] = {
+        {"quad", item(quad, quadTex, quadIndices, 6, 0, 5, 0), true},
+        {"quad again, elsewhere", item(quad, quadTex, quadIndices, 6, 0, 5, 1), true},
+        {"shared corners", item(shared, sharedTex, sharedIndices, 4, 0, 5, 2), true},
+        {"the same arrays, another range", item(shared, sharedTex, sharedIndices, 4, 3, 7, 0), true},
+        {"an element naming no vertex", item(shared, sharedTex, sharedIndices, 4, 3, 8, 2), false},
+        {"no indices", item(quad, quadTex, nullptr, 6, 1, 4, 2), true},
+        {"quad once more", item(quad, quadTex, quadIndices, 6, 0, 5, 0), true},
+    };
+    const Math::Matrix4x4 view = rt::Translation(-400, -300, -724.264f);
+    Math::Matrix4x4 projection;
+    Math::Matrix4x4::MakePerspective(projection, 45.0f, 4.0f / 3.0f, 1.0f, 10000.0f);
+
+    Renderer::BatchBuilder batch;
+    batch.Begin(view, projection);
+    std::vector<Renderer::BatchBuilder::Vertex> expected;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        const std::size_t vertices = batch.GetVertices().size(), indices = batch.GetIndices().size();
+        EXPECT_EQ(batch.Append(step.item), step.joins);
+        if (!step.joins) {
+            EXPECT_EQ(batch.GetVertices().size(), vertices);
+            EXPECT_EQ(batch.GetIndices().size(), indices);
+            continue;
+        }
+        Renderer::BatchBuilder alone;
+        alone.Begin(view, projection);
+        ASSERT_TRUE(alone.Append(step.item));
+        const auto own = Reached(alone);
+        EXPECT_EQ(own.size(), static_cast<std::size_t>(step.item.last - step.item.first + 1));
+        expected.insert(expected.end(), own.begin(), own.end());
+        const auto all = Reached(batch);
+        ASSERT_EQ(all.size(), expected.size());
+        EXPECT_EQ(std::memcmp(all.data(), expected.data(), all.size() * sizeof all[0]), 0);
+    }
+    // The quad's six elements share four vertices.
+    Renderer::BatchBuilder one;
+    one.Begin(view, projection);
+    ASSERT_TRUE(one.Append(steps[0].item));
+    EXPECT_EQ(one.GetVertices().size(), 4u);
 }
 
 // Three quads through DrawBatch, batched and item by item: the renderer's
