@@ -46,6 +46,7 @@ BoundingVolume& BoundingVolume::operator=(const BoundingVolume& other) {
     worldBox_ = other.GetWorldBox();
     planesOwed_ = false;
     merged_ = false;
+    transformStamp_ = 0;
     localBox_ = other.localBox_;
     debugMesh_ = other.debugMesh_ ? other.debugMesh_->Clone() : nullptr;
     return *this;
@@ -66,6 +67,7 @@ void BoundingVolume::BuildDebugMesh(const Renderer::Color& color) {
     worldBox_ = localBox_;
     planesOwed_ = false;
     merged_ = false;
+    transformStamp_ = 0;
 }
 
 void BoundingVolume::SetBox(const Math::Frustum& box) {
@@ -73,12 +75,17 @@ void BoundingVolume::SetBox(const Math::Frustum& box) {
     worldBox_ = box;
     planesOwed_ = false;
     merged_ = false;
+    transformStamp_ = 0;
     RefreshDebugMesh();
 }
 
-void BoundingVolume::Transform(const Math::Matrix4x4& matrix) {
+void BoundingVolume::Transform(const Math::Matrix4x4& matrix) { Transform(matrix, 0); }
+
+void BoundingVolume::Transform(const Math::Matrix4x4& matrix, uint64_t stamp) {
+    if (stamp != 0 && stamp == transformStamp_) return;
     Math::Matrix4x4::TransformPoints(worldBox_.corners, matrix, localBox_.corners, 8);
     merged_ = false;
+    transformStamp_ = stamp;
 }
 
 void BoundingVolume::Merge(const Math::Frustum& other) { MergeCorners(other.corners); }
@@ -101,6 +108,7 @@ void BoundingVolume::MergeCorners(const Math::Vector3D* corners) {
     owedHigh_ = worldBox_.corners[0];
     planesOwed_ = true;
     merged_ = true;
+    transformStamp_ = 0;
 }
 
 void BoundingVolume::SettlePlanes() const {

@@ -33,6 +33,13 @@ public:
     void SetBox(const Math::Frustum& box);
     // World corners := local corners moved by matrix (centre and planes kept).
     void Transform(const Math::Matrix4x4& matrix);
+    // The same for a matrix with a stamp (Node::GetWorldStamp): nothing to
+    // do when the world corners are still those of the last Transform with
+    // that stamp.
+    void Transform(const Math::Matrix4x4& matrix, uint64_t stamp);
+    // The stamp of the matrix that moved the world corners to where they
+    // are, 0 when none did or they changed since.
+    uint64_t GetTransformStamp() const { return transformStamp_; }
     // World box := the axis-aligned box around both (the result of
     // Math::Frustum::MergePair with margin 0).
     void Merge(const Math::Frustum& other);
@@ -46,6 +53,7 @@ public:
     Math::Frustum& GetWorldBox() {
         SettlePlanes();
         merged_ = false;
+        transformStamp_ = 0;
         return worldBox_;
     }
     const Math::Frustum& GetWorldBox() const {
@@ -70,16 +78,19 @@ private:
     // Builds the face planes the last merge owes the world box.
     void SettlePlanes() const;
 
+    // What the per-frame walks read comes first: the flags, then the world
+    // box's corners.
+    uint64_t transformStamp_ = 0;
+    mutable bool planesOwed_ = false;
+    // The corners are those the last merge laid out.
+    bool merged_ = false;
     mutable Math::Frustum worldBox_;
     Math::Frustum localBox_;
-    Core::Ref<Mesh> debugMesh_;
     // The box of the last merge (corners 6 and 0) while its planes are owed;
     // a later Transform moves the corners but keeps those planes.
     Math::Vector3D owedLow_;
     Math::Vector3D owedHigh_;
-    mutable bool planesOwed_ = false;
-    // The corners are those the last merge laid out.
-    bool merged_ = false;
+    Core::Ref<Mesh> debugMesh_;
 };
 
 }  // namespace Engine

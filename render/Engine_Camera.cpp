@@ -30,8 +30,8 @@ Camera* Camera::Clone() const { return new (CORE_HERE) Camera(*this); }
 void Camera::Update(float dt) {
     CallUpdateCallback(dt);
     UpdateControllers(dt);
-    world_ = ParentWorld();
-    boundingVolume_.Transform(world_);
+    StoreWorld(ParentWorld());
+    boundingVolume_.Transform(GetStoredWorldMatrix(), GetWorldStamp());
     MergeIntoParent();
 }
 
@@ -46,7 +46,7 @@ void Camera::ComputeFrustum(Orvane::ViewFrustum& out, int32_t width, int32_t hei
     const float aspect = height != 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
     Math::Matrix4x4::MakePerspective(projection, fov_, aspect, near_, far_);
     out.SetFromProjection(projection);
-    out.SetPlanes(world_);
+    out.SetPlanes(GetStoredWorldMatrix());
 }
 
 void Camera::BeginView(Renderer::IRenderer& renderer, int32_t width, int32_t height) {
@@ -55,7 +55,7 @@ void Camera::BeginView(Renderer::IRenderer& renderer, int32_t width, int32_t hei
     savedView_ = renderer.GetViewMatrix();
     renderer.SetProjectionMatrix(viewFrustum_.projection);
     Math::Matrix4x4 view;
-    Math::Matrix4x4::Inverse(view, world_);
+    Math::Matrix4x4::Inverse(view, GetStoredWorldMatrix());
     renderer.SetViewMatrix(view);
 }
 

@@ -78,8 +78,8 @@ void Group::NotifyChildren() {
 void Group::Update(float dt) {
     CallUpdateCallback(dt);
     UpdateControllers(dt);
-    world_ = ParentWorld();
-    boundingVolume_.Transform(world_);
+    StoreWorld(ParentWorld());
+    boundingVolume_.Transform(GetStoredWorldMatrix(), GetWorldStamp());
     UpdateChildren(dt);
     MergeIntoParent();
 }

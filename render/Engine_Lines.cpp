@@ -9,14 +9,14 @@ namespace Engine {
 
 // -------------------------------------------------------------------- LineNode
 
-void LineNode::Update(float) { world_ = ParentWorldMatrix(); }
+void LineNode::Update(float) { StoreWorld(ParentWorldMatrix()); }
 
 void LineNode::Draw() {
     if (!visible_ || points_.empty()) return;
     RenderQueue* queue = RenderQueue::GetInstance();
     if (!queue) return;
     RenderItem item;
-    item.worldMatrix = world_;
+    item.worldMatrix = GetStoredWorldMatrix();
     item.color = Renderer::Color(color.r, color.g, color.b, opacity);
     item.vertexArray = points_.data();
     item.vertexCount = static_cast<int32_t>(points_.size());

@@ -1,5 +1,8 @@
 #include "Engine_Node.h"
 
+#include <atomic>
+#include <cstring>
+
 #include "Core_ClassRegistry.h"
 #include "Core_File.h"
 #include "Engine_Group.h"
@@ -28,19 +31,21 @@ const Math::Matrix4x4& Identity() {
     return identity;
 }
 
+std::atomic<uint64_t> g_stamps{0};
+
 }  // namespace
 
 Node::Node(const Node& other)
     : Core::Object(other),
-      world_(other.world_),
       parent_(other.parent_),
-      boundingVolume_(other.boundingVolume_),
       reserved_(other.reserved_),
       mergeIntoParent_(other.mergeIntoParent_),
       showBoundingVolume_(other.showBoundingVolume_),
       visible_(other.visible_),
       hud_(other.hud_),
       updateCallback_(other.updateCallback_),
+      world_(other.world_),
+      boundingVolume_(other.boundingVolume_),
       name_(other.name_) {
     for (const auto& controller : other.controllers_) {
         if (!controller) continue;
@@ -70,7 +75,9 @@ void Node::Save(Core::File& file) {
 }
 
 void Node::Load(Core::File& file) {
-    Math::Matrix4x4::Read(file, world_);
+    Math::Matrix4x4 world;
+    Math::Matrix4x4::Read(file, world);
+    StoreWorld(world);
     parent_ = dynamic_cast<Group*>(file.ReadObject());
     reserved_ = file.ReadBool();
     mergeIntoParent_ = file.ReadBool();
@@ -78,6 +85,14 @@ void Node::Load(Core::File& file) {
     visible_ = file.ReadBool();
     hud_ = file.ReadBool();
     Core::ReadString(file, name_);
+}
+
+uint64_t Node::NewStamp() { return g_stamps.fetch_add(1, std::memory_order_relaxed) + 1; }
+
+void Node::StoreWorld(const Math::Matrix4x4& world) {
+    if (std::memcmp(world_.m, world.m, sizeof world.m) == 0) return;
+    world_ = world;
+    worldStamp_ = NewStamp();
 }
 
 void Node::SetSceneGraph(SceneGraph*) {}
@@ -105,7 +120,7 @@ void Node::MergeIntoParent() {
 void Node::Update(float dt) {
     CallUpdateCallback(dt);
     UpdateControllers(dt);
-    world_ = ParentWorld();
+    StoreWorld(ParentWorld());
     MergeIntoParent();
 }
 

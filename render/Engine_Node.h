@@ -60,7 +60,7 @@ public:
     virtual int32_t GetNodeType() const { return 0; }
     virtual bool IsLeaf() const { return true; }
     virtual void SetSceneGraph(SceneGraph* sceneGraph);
-    virtual Math::Matrix4x4 GetWorldMatrix() const { return world_; }
+    virtual Math::Matrix4x4 GetWorldMatrix() const { return GetStoredWorldMatrix(); }
     // This node when its name equals (exact), else empty.
     virtual Core::Ref<Node> FindByName(const std::string& name);
     virtual void NotifyChildren();
@@ -94,6 +94,12 @@ public:
     void SetParent(Group* parent) { parent_ = parent; }
     // The matrix the last update stored (GetWorldMatrix may compute afresh).
     const Math::Matrix4x4& GetStoredWorldMatrix() const { return world_; }
+    // Names the stored matrix's value: a new stamp whenever the value
+    // changes, so that what is made from the matrix can be kept while the
+    // stamp stays (a cache compares stamps, not matrices).
+    uint64_t GetWorldStamp() const { return worldStamp_; }
+    // A stamp never handed out before (never 0).
+    static uint64_t NewStamp();
 
     BoundingVolume& GetBoundingVolume() { return boundingVolume_; }
     const BoundingVolume& GetBoundingVolume() const { return boundingVolume_; }
@@ -105,6 +111,8 @@ public:
     Core::Ref<Controller> GetController(int32_t index) const;
 
 protected:
+    // Stores the world matrix, with a new stamp when its value changes.
+    void StoreWorld(const Math::Matrix4x4& world);
     void CallUpdateCallback(float dt);
     // The parent's stored world matrix (identity without a parent).
     const Math::Matrix4x4& ParentWorld() const;
@@ -115,17 +123,24 @@ protected:
     // are world corners already, so the item keeps the identity matrix).
     void SubmitBoundingVolume(const Core::Ref<Renderer::Effect>& effect, RenderQueue* queue);
 
-    Math::Matrix4x4 world_;
+    // What the per-frame walks read comes first, together (the bounding
+    // volume's corners at its start).
     Group* parent_ = nullptr;
-    BoundingVolume boundingVolume_;
     bool reserved_ = true;
     bool mergeIntoParent_ = true;
     bool showBoundingVolume_ = false;
     bool visible_ = true;
     bool hud_ = false;
     UpdateCallback updateCallback_ = nullptr;
-    std::string name_;
     Core::Vector<Core::Ref<Controller>> controllers_;
+
+private:
+    uint64_t worldStamp_ = NewStamp();
+    Math::Matrix4x4 world_;
+
+protected:
+    BoundingVolume boundingVolume_;
+    std::string name_;
 };
 
 }  // namespace Engine

@@ -1,5 +1,7 @@
 #include "Engine_SceneGraph.h"
 
+#include <cstring>
+
 namespace Engine {
 
 namespace {
@@ -37,10 +39,21 @@ bool SceneGraph::IsOutsideCurrentView(const Math::Frustum& box) {
     return g_current && g_current->viewFrustum_.ClassifyBox(box) == Math::Outside;
 }
 
+bool SceneGraph::IsOutsideCurrentView(const Math::Frustum& box, uint64_t boxStamp, CullMemo& memo) {
+    if (!g_current) return false;
+    const uint64_t viewStamp = g_current->viewStamp_;
+    if (boxStamp == 0 || boxStamp != memo.boxStamp || viewStamp != memo.viewStamp) {
+        memo.outside = IsOutsideCurrentView(box);
+        memo.boxStamp = boxStamp;
+        memo.viewStamp = viewStamp;
+    }
+    return memo.outside;
+}
+
 void SceneGraph::Update(float dt) {
     CallUpdateCallback(dt);
     UpdateControllers(dt);
-    boundingVolume_.Transform(world_);
+    boundingVolume_.Transform(GetStoredWorldMatrix(), GetWorldStamp());
     UpdateChildren(dt);
 }
 
@@ -65,7 +78,11 @@ void SceneGraph::RenderView(Core::Ref<Camera> camera, Core::Ref<Viewport> viewpo
     Renderer::IRenderer& r = *renderer_;
     viewport->Begin(r);
     camera->BeginView(r, viewport->GetWidth(), viewport->GetHeight());
-    viewFrustum_ = camera->GetViewFrustum();
+    const Orvane::ViewFrustum& seen = camera->GetViewFrustum();
+    if (std::memcmp(&seen, &viewFrustum_, sizeof seen) != 0) {
+        viewFrustum_ = seen;
+        viewStamp_ = NewStamp();
+    }
     Submit(viewFrustum_);
     viewport->Clear(r);
     viewport->DrawBackground();

@@ -53,8 +53,24 @@ public:
     // True when the box lies wholly outside the current scene graph's view
     // frustum (false without a scene graph).
     static bool IsOutsideCurrentView(const Math::Frustum& box);
+    // What a node's last test found, for the box it tested (named by the
+    // stamp of the matrix that moved it, BoundingVolume::GetTransformStamp)
+    // and the view frustum's value then.
+    struct CullMemo {
+        uint64_t boxStamp = 0;
+        uint64_t viewStamp = 0;
+        bool outside = false;
+    };
+    // IsOutsideCurrentView through the memo: the answer it holds while the
+    // box stamp (not 0) and the view frustum are those it was found for.
+    static bool IsOutsideCurrentView(const Math::Frustum& box, uint64_t boxStamp, CullMemo& memo);
 
-    Orvane::ViewFrustum& GetViewFrustum() { return viewFrustum_; }
+    // For changing the frustum: the memos above see such a change when the
+    // next view is drawn, or when this is called again.
+    Orvane::ViewFrustum& GetViewFrustum() {
+        viewStamp_ = NewStamp();
+        return viewFrustum_;
+    }
     const Orvane::ViewFrustum& GetViewFrustum() const { return viewFrustum_; }
     Renderer::IRenderer* GetRenderer() const { return renderer_; }
     int32_t GetViewCount() const { return viewCount_; }
@@ -65,6 +81,8 @@ public:
 
 private:
     Orvane::ViewFrustum viewFrustum_;
+    // Names the view frustum's value (Node::NewStamp).
+    uint64_t viewStamp_ = NewStamp();
     Renderer::IRenderer* renderer_;
     int32_t viewCount_ = 0;
     int32_t viewIndex_ = 0;

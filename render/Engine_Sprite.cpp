@@ -320,6 +320,24 @@ Math::Matrix4x4 Sprite::DrawingMatrix(const SpriteAnimation& animation, const Ma
     return out;
 }
 
+const Math::Matrix4x4& Sprite::StoredDrawingMatrix(const SpriteAnimation& animation) {
+    DrawMemo& memo = drawn_;
+    const uint64_t parentStamp = parent_ ? parent_->GetWorldStamp() : 0;
+    if (parentStamp != 0 && memo.stamp != 0 && memo.parentStamp == parentStamp &&
+        memo.width == animation.GetFrameWidth() && memo.height == animation.GetFrameHeight() &&
+        memo.flipHorizontal == flipHorizontal_ && memo.flipVertical == flipVertical_)
+        return memo.matrix;
+    memo.matrix = DrawingMatrix(animation, ParentWorld());
+    // Without a parent there is no stamp to keep it by.
+    memo.stamp = parentStamp != 0 ? NewStamp() : 0;
+    memo.parentStamp = parentStamp;
+    memo.width = animation.GetFrameWidth();
+    memo.height = animation.GetFrameHeight();
+    memo.flipHorizontal = flipHorizontal_;
+    memo.flipVertical = flipVertical_;
+    return memo.matrix;
+}
+
 void Sprite::ComputeWorldBoundingVolume(Math::Frustum& out) {
     if (const SpriteAnimation* animation = CurrentAnimation())
         boundingVolume_.Transform(DrawingMatrix(*animation, ParentWorldMatrix()));
@@ -331,10 +349,12 @@ void Sprite::Draw() {
     SpriteAnimation* animation = CurrentAnimation();
     if (!animation) return;
     // The parent's matrix as its last update stored it.
-    const Math::Matrix4x4 world = DrawingMatrix(*animation, ParentWorld());
+    const Math::Matrix4x4& world = StoredDrawingMatrix(*animation);
     if (!hud_) {
-        boundingVolume_.Transform(world);
-        if (SceneGraph::IsOutsideCurrentView(std::as_const(boundingVolume_).GetWorldBox())) return;
+        boundingVolume_.Transform(world, drawn_.stamp);
+        if (SceneGraph::IsOutsideCurrentView(std::as_const(boundingVolume_).GetWorldBox(),
+                                             boundingVolume_.GetTransformStamp(), drawn_.cull))
+            return;
     }
     RenderQueue* queue = RenderQueue::GetInstance();
     if (!queue) return;

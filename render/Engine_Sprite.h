@@ -8,6 +8,7 @@
 #include "Core_Memory.h"
 #include "Core_Object.h"
 #include "Engine_Node.h"
+#include "Engine_SceneGraph.h"
 #include "Math_Frustum.h"
 #include "Math_Matrix4x4.h"
 #include "Renderer_Color.h"
@@ -141,6 +142,9 @@ private:
     SpriteAnimation* CurrentAnimation() const;
     // The drawing matrix: the parent's matrix x scale by the (flipped) frame size.
     Math::Matrix4x4 DrawingMatrix(const SpriteAnimation& animation, const Math::Matrix4x4& parent) const;
+    // The drawing matrix with the parent's stored matrix, kept from draw to
+    // draw while the parent's world stamp, the frame size and the flips stay.
+    const Math::Matrix4x4& StoredDrawingMatrix(const SpriteAnimation& animation);
 
     SpriteAnimationList animations_;
     Renderer::Color color_{1.0f, 1.0f, 1.0f, 1.0f};
@@ -155,6 +159,21 @@ private:
     bool paused_ = false;
     bool flipHorizontal_ = false;
     bool flipVertical_ = false;
+
+    // What Draw keeps between draws (not copied, not saved).
+    struct DrawMemo {
+        Math::Matrix4x4 matrix;
+        // Names the matrix's value (0: kept for no draw).
+        uint64_t stamp = 0;
+        // What it was made from (the stamp names the parent too).
+        uint64_t parentStamp = 0;
+        int32_t width = 0;
+        int32_t height = 0;
+        bool flipHorizontal = false;
+        bool flipVertical = false;
+        SceneGraph::CullMemo cull;
+    };
+    DrawMemo drawn_;
 };
 
 }  // namespace Engine

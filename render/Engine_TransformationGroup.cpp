@@ -42,8 +42,10 @@ void TransformationGroup::NotifyChildren() {}
 void TransformationGroup::Update(float dt) {
     CallUpdateCallback(dt);
     UpdateControllers(dt);
-    ParentWorld().Multiply(world_, local_);
-    boundingVolume_.Transform(world_);
+    Math::Matrix4x4 world;
+    ParentWorld().Multiply(world, local_);
+    StoreWorld(world);
+    boundingVolume_.Transform(GetStoredWorldMatrix(), GetWorldStamp());
     UpdateChildren(dt);
     MergeIntoParent();
 }

@@ -24,6 +24,7 @@
 #include <unordered_map>
 
 #include "Internal_OGLRenderer.h"
+#include "Math_Lanes.h"
 
 namespace Renderer {
 
@@ -35,59 +36,58 @@ namespace {
 class DriverTransform {
 public:
     explicit DriverTransform(const Math::Matrix4x4& matrix) {
-        std::memcpy(m_, matrix.m, sizeof m_);
-        // Step k of row j can round apart when its coefficient and an earlier
-        // one of the row are both non-zero.
-        for (int j = 0; j < 4; ++j) {
-            bool earlier = m_[j] != 0.0f;
-            for (int k = 1; k < 3; ++k) {
-                const bool nonZero = m_[4 * k + j] != 0.0f;
-                if (nonZero && earlier) checked_ |= Bit(j, k);
-                earlier = earlier || nonZero;
-            }
-        }
+        for (int k = 0; k < 4; ++k) columns_[k] = Math::LoadLanes(matrix.m + 4 * k);
+        // Step k of a row (a lane) can round apart when its coefficient and
+        // an earlier one of the row are both non-zero.
+        const Math::LaneMasks nonZero0 = columns_[0] != 0.0f;
+        const Math::LaneMasks nonZero1 = columns_[1] != 0.0f;
+        const Math::LaneMasks nonZero2 = columns_[2] != 0.0f;
+        checkStep1_ = nonZero1 & nonZero0;
+        checkStep2_ = nonZero2 & (nonZero0 | nonZero1);
+        checked_ = Math::AnyLane(checkStep1_ | checkStep2_);
     }
 
+    // To the bit (a -0 would give other floats).
     bool IsIdentity() const {
         static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-        return std::memcmp(m_, kIdentity, sizeof m_) == 0;
+        return std::memcmp(columns_, kIdentity, sizeof kIdentity) == 0;
     }
 
-    // Rows 0 .. rows - 1 of the matrix applied to v (v[3] = 1); false when
-    // the driver could get another float for one of them.
-    bool Apply(const float v[4], float* out, int rows) const {
-        if (checked_ == 0) {
-            for (int j = 0; j < rows; ++j)
-                out[j] = ((v[0] * m_[j] + v[1] * m_[4 + j]) + v[2] * m_[8 + j]) + v[3] * m_[12 + j];
+    // The four rows applied to (x, y, z, 1), into out; false when the driver
+    // could get another float for one of the first `rows` of them.
+    bool Apply(float x, float y, float z, float* out, int rows) const {
+        if (!checked_) {
+            const Math::Lanes result = ((columns_[0] * x + columns_[1] * y) + columns_[2] * z) + columns_[3];
+            std::memcpy(out, &result, sizeof(float) * static_cast<std::size_t>(rows));
             return true;
         }
         for (int j = 0; j < rows; ++j) {
-            float sum = v[0] * m_[j];
-            const bool firstExact = IsExact(v[0], m_[j], sum);
-            for (int k = 1; k < 4; ++k) {
-                const float product = v[k] * m_[4 * k + j];
-                if ((checked_ & Bit(j, k)) != 0 && sum != 0.0f) {
-                    // The first multiply-add may fuse either of the two
-                    // products: both must be exact unless one is zero.
-                    const bool exact = IsExact(v[k], m_[4 * k + j], product);
-                    if (k == 1 ? product != 0.0f && !(exact && firstExact) : !exact) return false;
-                }
-                sum = sum + product;
-            }
-            out[j] = sum;
+            const float m0 = columns_[0][j], m1 = columns_[1][j], m2 = columns_[2][j];
+            float sum = x * m0;
+            const float product1 = y * m1;
+            // The first multiply-add may fuse either of the two products:
+            // both must be exact unless one is zero.
+            if (checkStep1_[j] && sum != 0.0f && product1 != 0.0f && !(IsExact(x, m0, sum) && IsExact(y, m1, product1)))
+                return false;
+            sum = sum + product1;
+            const float product2 = z * m2;
+            if (checkStep2_[j] && sum != 0.0f && !IsExact(z, m2, product2)) return false;
+            sum = sum + product2;
+            out[j] = sum + columns_[3][j];
         }
         return true;
     }
 
 private:
-    static uint32_t Bit(int row, int step) { return 1u << (3 * row + step - 1); }
     // A float product holds exactly in a double.
     static bool IsExact(float a, float b, float product) {
         return static_cast<double>(a) * static_cast<double>(b) == static_cast<double>(product);
     }
 
-    float m_[16];
-    uint32_t checked_ = 0;
+    Math::Lanes columns_[4];
+    Math::LaneMasks checkStep1_;
+    Math::LaneMasks checkStep2_;
+    bool checked_ = false;
 };
 
 // The bytes of a source vertex: position and texture coordinate.
@@ -186,15 +186,13 @@ bool BatchBuilder::Append(const BatchItem& item) {
     for (std::size_t s = 0; s < sources.size(); ++s, ++out) {
         const uint32_t v = sources[s];
         const Math::Vector3D& p = item.positions[v];
-        const float in[4] = {p.x, p.y, p.z, 1.0f};
-        bool exact = position.Apply(in, out->position, 4);
+        bool exact = position.Apply(p.x, p.y, p.z, out->position, 4);
         const float* st = item.texCoords + 2 * static_cast<std::size_t>(v);
         if (identityTexture) {
             out->texCoord[0] = st[0];
             out->texCoord[1] = st[1];
         } else {
-            const float tin[4] = {st[0], st[1], 0.0f, 1.0f};
-            exact = exact && coordinates.Apply(tin, out->texCoord, 2);
+            exact = exact && coordinates.Apply(st[0], st[1], 0.0f, out->texCoord, 2);
         }
         if (!exact) {
             vertices_.resize(start);
@@ -207,7 +205,10 @@ bool BatchBuilder::Append(const BatchItem& item) {
         oneColor_ = Color(c[0], c[1], c[2], c[3]) == item.color;
     }
     const uint32_t base = static_cast<uint32_t>(start);
-    for (uint32_t slot : layout_.slots) indices_.push_back(base + slot);
+    const std::size_t firstIndex = indices_.size();
+    indices_.resize(firstIndex + layout_.slots.size());
+    uint32_t* index = indices_.data() + firstIndex;
+    for (uint32_t slot : layout_.slots) *index++ = base + slot;
     return true;
 }
 

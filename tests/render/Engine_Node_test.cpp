@@ -1,6 +1,7 @@
 // Scene-graph nodes and groups, bounding volumes and meshes.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <string>
 #include <utility>
@@ -83,6 +84,90 @@ TEST(Node, PlainNodeCopiesItsParentsMatrixButKeepsItsLocalBox) {
     leaf->SetMergeIntoParent(false);
     root->Update(0.0f);
     ExpectPoint(group->GetBoundingVolume().GetWorldBox().corners[6], 95, -5, -5);
+}
+
+// A world stamp changes exactly when the stored world matrix changes value.
+TEST(Node, WorldStampsFollowTheStoredMatrices) {
+    Core::Ref<Group> root(new Group());
+    Core::Ref<TransformationGroup> outer(new TransformationGroup());
+    Core::Ref<TransformationGroup> inner(new TransformationGroup());
+    Core::Ref<Node> leaf(new Node());
+    root->AddChild(outer);
+    outer->AddChild(inner);
+    inner->AddChild(leaf);
+    Node* const nodes[3] = {outer.Get(), inner.Get(), leaf.Get()};
+    const struct {
+        const char* change;
+        std::function<void()> make;
+        bool changed[3];  // outer, inner, leaf
+    } steps[] = {
+        {"the outer group moves", [&] { outer->SetTransformation(Translation(5, 0, 0)); }, {true, true, true}},
+        {"nothing", [] {}, {false, false, false}},
+        {"the same place again", [&] { outer->SetTransformation(Translation(5, 0, 0)); }, {false, false, false}},
+        {"the inner group moves", [&] { inner->SetTransformation(Translation(0, 1, 0)); }, {false, true, true}},
+        // The product adds it to +0: the world matrix keeps its value.
+        {"a -0 where a 0 was", [&] { outer->GetTransformation().m[14] = -0.0f; }, {false, false, false}},
+        {"both move back", [&] {
+             outer->SetTransformation(Math::Matrix4x4());
+             inner->SetTransformation(Math::Matrix4x4());
+         }, {true, true, true}},
+    };
+    uint64_t seen[3];
+    for (int i = 0; i < 3; ++i) seen[i] = nodes[i]->GetWorldStamp();
+    for (const auto& step : steps) {
+        step.make();
+        root->Update(0.0f);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(nodes[i]->GetWorldStamp() != seen[i], step.changed[i]) << step.change << ", node " << i;
+            EXPECT_NE(nodes[i]->GetWorldStamp(), 0u);
+            seen[i] = nodes[i]->GetWorldStamp();
+        }
+    }
+    // Stamps are never handed out twice: a copy and a loaded node get their own.
+    Core::Ref<Node> copy(static_cast<Node*>(leaf->Clone()));
+    EXPECT_NE(copy->GetWorldStamp(), leaf->GetWorldStamp());
+    outer->SetTransformation(Translation(7, 7, 7));
+    root->Update(0.0f);
+    Core::MemoryFile stream;
+    leaf->Save(stream);
+    Core::MemoryFile in(stream.GetData(), stream.GetSize());
+    Core::Ref<Node> loaded(new Node());
+    const uint64_t fresh = loaded->GetWorldStamp();
+    loaded->Load(in);
+    EXPECT_NE(loaded->GetWorldStamp(), fresh);
+    EXPECT_NE(loaded->GetWorldStamp(), leaf->GetWorldStamp());
+    EXPECT_EQ(loaded->GetStoredWorldMatrix().m[12], 7.0f);
+}
+
+// A volume moved by a stamped matrix keeps its corners while the stamp
+// stays, and moves them again after anything else touched them.
+TEST(BoundingVolume, AStampedTransformRunsOnlyWhenTheCornersCouldDiffer) {
+    const Math::Matrix4x4 moved = Translation(10, 0, 0);
+    const uint64_t stamp = Node::NewStamp();
+    Engine::BoundingVolume volume;
+    volume.SetBox(Engine::BoundingVolume::MakeBox(-1, 1, -1, 1, -1, 1));
+    const struct {
+        const char* touch;
+        std::function<void()> make;
+        float corner0x;  // after Transform(moved, stamp)
+    } steps[] = {
+        {"first transform", [] {}, 11},
+        {"a change through GetWorldBox", [&] { volume.GetWorldBox().corners[0].x = 99; }, 11},
+        {"a merge", [&] { volume.Merge(Engine::BoundingVolume::MakeBox(50, 60, 0, 1, 0, 1)); }, 11},
+        {"a new local box", [&] { volume.SetBox(Engine::BoundingVolume::MakeBox(-2, 2, -2, 2, -2, 2)); }, 12},
+        {"a transform by another matrix", [&] { volume.Transform(Translation(-100, 0, 0)); }, 12},
+    };
+    for (const auto& step : steps) {
+        step.make();
+        volume.Transform(moved, stamp);
+        EXPECT_EQ(volume.GetTransformStamp(), stamp) << step.touch;
+        EXPECT_EQ(std::as_const(volume).GetWorldBox().corners[0].x, step.corner0x) << step.touch;
+    }
+    // With the stamp and nothing else, nothing is done.
+    Engine::BoundingVolume other;
+    other.Transform(moved, stamp);
+    other.SetBox(Engine::BoundingVolume::MakeBox(0, 1, 0, 1, 0, 1));
+    EXPECT_EQ(other.GetTransformStamp(), 0u);
 }
 
 TEST(Node, GroupBoxesAreRebuiltEveryUpdate) {
@@ -429,7 +514,9 @@ TEST(BoundingVolume, MergesAndTransformsKeepMergePairsFloats) {
             Math::Frustum::MergePair(expected, expected, step.box, 0.0f);
         }
         const Engine::BoundingVolume& reader = volume;
-        if (step.look) EXPECT_TRUE(rt::SameFloats(reader.GetWorldBox(), expected)) << step.what;
+        if (step.look) {
+            EXPECT_TRUE(rt::SameFloats(reader.GetWorldBox(), expected)) << step.what;
+        }
     }
 
     // A node merges into its group's volume the same way.

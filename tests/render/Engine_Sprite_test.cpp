@@ -2,13 +2,18 @@
 // selection, the texture matrix and the drawn quad.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "Core_File.h"
+#include "Engine_Camera.h"
 #include "Engine_SceneGraph.h"
 #include "Engine_Sprite.h"
 #include "Engine_TransformationGroup.h"
+#include "Engine_Viewport.h"
 #include "RecordingRenderer.h"
 #include "SameFloats.h"
 
@@ -305,6 +310,93 @@ TEST_F(SpriteDrawTest, WorldMatrixIsTheParentsTimesTheFrameScale) {
             EXPECT_TRUE(rt::SameFloats(items.back().worldMatrix, expected)) << "flips " << flips;
         }
     }
+}
+
+// A sprite keeps its drawing matrix, world box and view test from frame to
+// frame while nothing they come from changes; each step below changes one of
+// those things, and the frame must show it.
+TEST(Sprite, DrawsWhatEachChangeAsksForFrameAfterFrame) {
+    rt::RecordingScope renderer;
+    Core::Ref<Engine::SceneGraph> scene(new Engine::SceneGraph(renderer.Get()));
+    // The camera sees x and y from 0 to 800 and 600 at z = 0.
+    Core::Ref<Engine::TransformationGroup> eye(new Engine::TransformationGroup());
+    Core::Ref<Engine::Camera> camera(new Engine::Camera(45.0f, 1.0f, 10000.0f));
+    eye->AddChild(camera);
+    scene->AddChild(eye);
+    Core::Ref<Engine::Viewport> viewport(new Engine::Viewport(0, 0, 800, 600, 0));
+    Core::Ref<Engine::TransformationGroup> holder(new Engine::TransformationGroup());
+    Core::Ref<Engine::TransformationGroup> other(new Engine::TransformationGroup());
+    scene->AddChild(holder);
+    scene->AddChild(other);
+    Core::Ref<SpriteAnimation> square = Animation(1, 0.1f, "square", nullptr, 32, 32);
+    Core::Ref<SpriteAnimation> wide = Animation(1, 0.1f, "wide", nullptr, 64, 32);
+    Core::Ref<SpriteAnimation> flat = Animation(1, 0.1f, "flat", nullptr, 64, 16);
+    Core::Ref<Sprite> s = SpriteOf({square, wide, flat});
+    holder->AddChild(s);
+    const float eyeDistance = static_cast<float>(300.0 / std::tan(22.5 * 3.14159265358979323846 / 180.0));
+    auto place = [](Engine::TransformationGroup& group, float x, float y) {
+        Math::Matrix4x4 at;
+        group.SetTransformation(Math::Matrix4x4::MakeTranslation(at, x, y, 0.0f));
+    };
+    place(*eye, 400, 300);
+    eye->GetTransformation().m[14] = eyeDistance;
+    place(*holder, 100, 100);
+    place(*other, 5000, 100);
+
+    struct Step {
+        const char* change;
+        std::function<void()> make;
+        bool drawn;
+    } steps[] = {
+        {"first frame", [] {}, true},
+        {"nothing", [] {}, true},
+        {"the parent moves out of view", [&] { place(*holder, -300, 100); }, false},
+        {"the parent moves back", [&] { place(*holder, 100, 100); }, true},
+        {"to the edge: half in view", [&] { place(*holder, 0, 599); }, true},
+        {"the camera turns away", [&] { place(*eye, 3000, 300), eye->GetTransformation().m[14] = eyeDistance; }, false},
+        {"the camera comes back", [&] { place(*eye, 400, 300), eye->GetTransformation().m[14] = eyeDistance; }, true},
+        {"a flip", [&] { s->SetFlipHorizontal(true); }, true},
+        {"a wider frame", [&] { s->SetCurrentAnimationIndex(1, true); }, true},
+        {"a lower frame", [&] { s->SetCurrentAnimationIndex(2, true); }, true},
+        {"another parent, out of view", [&] { holder->RemoveChild(s), other->AddChild(s); }, false},
+        {"that parent comes into view", [&] { place(*other, 700, 500); }, true},
+        {"the world box changed from outside", [&] { s->GetBoundingVolume().GetWorldBox().corners[0].x = -1e9f; }, true},
+    };
+    for (const Step& step : steps) {
+        step.make();
+        renderer->ClearLog();
+        scene->MakeCurrentAndUpdate(0.0f);
+        scene->SetViewCount(1);
+        scene->SetViewIndex(0);
+        scene->RenderView(camera, viewport);
+        ASSERT_EQ(renderer->draws.size(), step.drawn ? 1u : 0u) << step.change;
+        if (!step.drawn) continue;
+        const SpriteAnimation& a = *s->GetCurrentAnimation();
+        Math::Matrix4x4 scale, expected;
+        Math::Matrix4x4::MakeScale(scale, static_cast<float>(s->GetFlipHorizontal() ? -a.GetFrameWidth() : a.GetFrameWidth()),
+                                   static_cast<float>(a.GetFrameHeight()), 1.0f);
+        s->GetParent()->GetStoredWorldMatrix().Multiply(expected, scale);
+        EXPECT_TRUE(rt::SameFloats(renderer->draws[0].world, expected)) << step.change;
+        // The box the frame tested is the quad's own.
+        const Engine::BoundingVolume& volume = std::as_const(*s).GetBoundingVolume();
+        for (int i = 0; i < 8; ++i) {
+            Math::Vector3D corner;
+            Math::Matrix4x4::TransformPoint(corner, expected, volume.GetLocalBox().corners[i]);
+            EXPECT_TRUE(rt::SameFloats(volume.GetWorldBox().corners[i], corner)) << step.change << ", corner " << i;
+        }
+    }
+
+    // A view frustum set by hand between draws is the one tested.
+    scene->GetViewFrustum() = Orvane::ViewFrustum();  // every plane zero: nothing lies behind one
+    const std::size_t before = scene->GetRenderQueue().GetTransparentItems().size();
+    place(*other, -5000, 0);
+    scene->MakeCurrentAndUpdate(0.0f);
+    s->Draw();
+    EXPECT_EQ(scene->GetRenderQueue().GetTransparentItems().size(), before + 1);
+    camera->BeginView(*renderer, 800, 600);
+    scene->GetViewFrustum() = camera->GetViewFrustum();
+    s->Draw();
+    EXPECT_EQ(scene->GetRenderQueue().GetTransparentItems().size(), before + 1);
 }
 
 TEST(Sprite, CloneSharesTheAnimations) {
