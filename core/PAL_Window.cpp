@@ -1,6 +1,8 @@
 #include "PAL_Window.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -72,6 +74,21 @@ bool EnsureVideo() {
 
 void SetGLSettings(const GLSettings& settings) { g_glSettings = settings; }
 const GLSettings& GetGLSettings() { return g_glSettings; }
+
+int PinGLDriverModules() {
+    int pinned = 0;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* count) {
+            const std::string name = info->dlpi_name ? info->dlpi_name : "";
+            if (name.find("_dri.so") != std::string::npos || name.find("libgallium") != std::string::npos ||
+                name.find("libGLX_mesa") != std::string::npos) {
+                if (dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE)) ++*static_cast<int*>(count);
+            }
+            return 0;
+        },
+        &pinned);
+    return pinned;
+}
 
 bool Window::IsClassRegistered() { return g_classRegistered; }
 

@@ -28,6 +28,13 @@ struct GLSettings {
 void SetGLSettings(const GLSettings& settings);
 const GLSettings& GetGLSettings();
 
+// Keeps the OpenGL driver modules loaded (once a context exists) until the
+// process ends; returns how many it found. The window system unloads the
+// driver when the last window closes, before a leak checker runs, and what
+// the driver leaked could then not be told apart from the program's own
+// leaks. Sanitizer builds pin the driver whenever a context is made.
+int PinGLDriverModules();
+
 class Window {
 public:
     // Close callback: `veto` starts false; setting it keeps the window open

@@ -151,17 +151,9 @@ void GameObject::PushToScript(lua_State* state) { PushHandle(state, handle_, "Ga
 
 bool GameObject::IsScriptRunning() const { return script_ && scriptLoaded_ && !script_->IsFinished(); }
 
-namespace {
-// A plain file name: no folder, drive or parent part, at most 255 bytes.
-bool IsPlainScriptName(const std::string& name) {
-    return !name.empty() && name.size() <= 255 && name.find_first_of(std::string("\\/:\0", 4)) == std::string::npos &&
-           name.find("..") == std::string::npos;
-}
-}  // namespace
-
 bool GameObject::SetScriptFile(bool skipConstructor) {
     GameServices* services = GetServices();
-    if (!services || !IsPlainScriptName(scriptFileName_)) return false;
+    if (!services || !IsPlainFileName(scriptFileName_)) return false;
     const std::string path = services->GetDirectory() + "\\Resources\\Scripts\\" + scriptFileName_;
     LuaScript* found = LuaScript::Find(path);
     if (!found && !PAL::PathExists(PAL::ToHostPath(path))) return false;

@@ -7,6 +7,11 @@ namespace {
 GameServices* g_services = nullptr;
 }
 
+bool IsPlainFileName(const std::string& name) {
+    return !name.empty() && name.size() <= 255 && name.find_first_of(std::string("\\/:\0", 4)) == std::string::npos &&
+           name.find("..") == std::string::npos;
+}
+
 GameServices* GetServices() { return g_services; }
 
 void SetServices(GameServices* services) { g_services = services; }

@@ -1,13 +1,20 @@
 #pragma once
 // What game objects, layers and levels need of the game around them: the
 // resource folder, the collision and physics engines, the collision assets,
-// the network replication and the local input devices. The game installs
+// the network replication, the local input devices, the scene graph, the
+// current level and the sound listener. The game installs
 // itself as the services; tests install their own. Every caller copes with
 // no services installed (a destructor that runs after shutdown, an object
 // made by the class registry in a tool).
 #include <cstdint>
 #include <string>
 
+namespace Engine {
+class SceneGraph;
+}
+namespace Math {
+class Vector3D;
+}
 namespace Collision2D {
 class CollisionActor;
 class CollisionEngine;
@@ -22,6 +29,7 @@ class Mouse;
 
 namespace Orvane {
 
+class Level;
 class NetworkPort;
 
 class GameServices {
@@ -41,12 +49,24 @@ public:
     virtual NetworkPort& GetNetwork() = 0;
     virtual Input::Keyboard* GetLocalKeyboard() = 0;
     virtual Input::Mouse* GetLocalMouse() = 0;
+    // The scene graph levels hang their layers on and draw through; null
+    // when there is none (nothing is attached or drawn then).
+    virtual Engine::SceneGraph* GetSceneGraph() = 0;
+    // Null between levels.
+    virtual Level* GetCurrentLevel() = 0;
+    // Places the sound listener; nothing without sound.
+    virtual void SetListenerPosition(const Math::Vector3D& position) = 0;
 };
 
 // The installed services, or null. Not counted: the installer uninstalls
 // (SetServices(nullptr)) before it goes.
 GameServices* GetServices();
 void SetServices(GameServices* services);
+
+// A plain file name of a resource folder, as saved files and peers may name
+// one: not empty, at most 255 bytes, no folder, drive or parent part ('\\',
+// '/', ':', "..") and no NUL.
+bool IsPlainFileName(const std::string& name);
 
 // The installed collision (physics) engine, or null.
 Collision2D::CollisionEngine* GetCollisionEngine();

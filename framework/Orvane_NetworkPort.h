@@ -72,6 +72,18 @@ public:
     virtual bool RemoveNetworkObject(GameObject* object) = 0;
     // The template registered under a network template name, or null.
     virtual GameObject* FindNetworkTemplate(const std::string& name) = 0;
+    // Forgets the templates of the level that ends.
+    virtual void ClearTemplates() = 0;
+    // On a client: asks the host for its replicated objects (after a level
+    // switch).
+    virtual void SendObjectListRequest() = 0;
+    // Once a frame, after the physics post-collision step: every remote
+    // player's keyboard is reset (the host's own excepted), then the
+    // session's events, messages and synchronisation are served.
+    virtual void UpdateRemoteKeyboards() = 0;
+    virtual void Update(float dt) = 0;
+    // Closes the session (game shutdown).
+    virtual void Shutdown() = 0;
 };
 
 class NullNetwork : public NetworkPort {
@@ -83,6 +95,11 @@ public:
     bool AddNetworkObject(GameObject*, uint32_t, NetObjectID*) override { return false; }
     bool RemoveNetworkObject(GameObject*) override { return false; }
     GameObject* FindNetworkTemplate(const std::string&) override { return nullptr; }
+    void ClearTemplates() override {}
+    void SendObjectListRequest() override {}
+    void UpdateRemoteKeyboards() override {}
+    void Update(float) override {}
+    void Shutdown() override {}
 };
 
 }  // namespace Orvane

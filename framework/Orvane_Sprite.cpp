@@ -11,12 +11,15 @@
 #include "Core_File.h"
 #include "Engine_RenderingApplication.h"
 #include "Math_Vector4D.h"
+#include "Math_Frustum.h"
+#include "Orvane_Camera.h"
 #include "Orvane_Circle.h"
 #include "Orvane_GameServices.h"
 #include "Orvane_Layer.h"
 #include "Orvane_Line.h"
 #include "Orvane_ObjectHandle.h"
 #include "Orvane_SpriteAnimation.h"
+#include "Orvane_Viewport.h"
 
 namespace Orvane {
 
@@ -134,6 +137,16 @@ void Sprite::SetHUDObject(bool hud) {
 }
 
 bool Sprite::IsHUDObject() const { return engineSprite_ && engineSprite_->IsHUD(); }
+
+bool Sprite::IsInViewport(const Viewport* viewport) const {
+    const Camera* camera = viewport ? viewport->GetCamera() : nullptr;
+    if (!camera || !engineSprite_) return false;
+    Orvane::ViewFrustum view;
+    camera->ComputeFrustum(view, viewport->GetWidth(), viewport->GetHeight());
+    Math::Frustum box;
+    engineSprite_->ComputeWorldBoundingVolume(box);
+    return view.ClassifyBox(box) != Math::Outside;
+}
 
 int32_t Sprite::GetAnimationsCount() const { return engineSprite_ ? engineSprite_->GetAnimationsCount() : 0; }
 

@@ -42,6 +42,7 @@ namespace Orvane {
 class Circle;
 class Line;
 class SpriteAnimation;
+class Viewport;
 
 class Sprite : public GameObject {
 public:
@@ -117,6 +118,11 @@ public:
     int32_t GetFrameWidth(int32_t animation) const;
     int32_t GetFrameHeight(int32_t animation) const;
     float GetFrameDelay(int32_t animation, int32_t frame) const;
+
+    // Whether the engine sprite's box (as of the last scene update) lies at
+    // least partly inside the view of the viewport's camera; false without
+    // a viewport, a camera or an engine sprite.
+    bool IsInViewport(const Viewport* viewport) const;
 
     // The position of the sprite's collision actor in the game's collision
     // assets (-1: none). Takes effect when the collision object is bound.

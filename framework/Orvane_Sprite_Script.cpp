@@ -10,9 +10,12 @@
 #include "Lua_Arguments.h"
 #include "Lua_MethodTable.h"
 #include "Orvane_GameObject_Script.h"
+#include "Orvane_GameServices.h"
+#include "Orvane_Level.h"
 #include "Orvane_ObjectHandle.h"
 #include "Orvane_ScriptArguments.h"
 #include "Orvane_Sprite.h"
+#include "Orvane_Viewport.h"
 
 namespace Orvane {
 
@@ -131,6 +134,21 @@ int GetCurrentAnimationName(Sprite& sprite, lua_State* state) {
     return PushString(state, sprite.GetCurrentAnimationName());
 }
 
+// A viewport, or the index of a viewport of the current level.
+int IsInViewport(Sprite& sprite, lua_State* state) {
+    if (!HasArguments(state, 1) || lua_istable(state, 1)) return 0;
+    const Viewport* viewport = nullptr;
+    if (lua_isuserdata(state, 1)) {
+        viewport = dynamic_cast<Viewport*>(Script::ToCoreObject(state, 1));
+    } else {
+        GameServices* services = GetServices();
+        Level* level = services ? services->GetCurrentLevel() : nullptr;
+        const int32_t index = CheckInteger(state, 1);
+        viewport = level ? level->GetViewport(index) : nullptr;
+    }
+    return PushBoolean(state, sprite.IsInViewport(viewport));
+}
+
 int SetHUDObject(Sprite& sprite, lua_State* state) {
     if (HasArguments(state, 1)) sprite.SetHUDObject(ToFlag(state, 1));
     return 0;
@@ -181,7 +199,6 @@ int GetBoundingRectangleColor(Sprite& sprite, lua_State* state) {
 
 int Clone(Sprite& sprite, lua_State* state) { return ScriptClone(sprite, state); }
 
-// "IsInViewport" joins the sprite's own entries with viewports.
 const Script::Method kSpriteOwnMethods[] = {
     {"SetFlipHorizontal", Script::Call<&SetFlipHorizontal>},
     {"SetFlipVertical", Script::Call<&SetFlipVertical>},
@@ -211,6 +228,7 @@ const Script::Method kSpriteOwnMethods[] = {
     {"GetCurrentAnimationIndex", Script::Call<&GetCurrentAnimationIndex>},
     {"SetCurrentAnimationName", Script::Call<&SetCurrentAnimationName>},
     {"GetCurrentAnimationName", Script::Call<&GetCurrentAnimationName>},
+    {"IsInViewport", Script::Call<&IsInViewport>},
     {"SetHUDObject", Script::Call<&SetHUDObject>},
     {"IsHUDObject", Script::Call<&IsHUDObject>},
     {"SetCollisionActorIndex", Script::Call<&SetCollisionActorIndex>},

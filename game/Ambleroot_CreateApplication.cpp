@@ -1,20 +1,32 @@
-// The game's application factory. Until the game framework exists: a
-// rendering application of 800 by 600 titled "Ambleroot" whose frames clear
-// the window through the renderer, at 60 frames per second.
-#include "Engine_RenderingApplication.h"
+// The game's application factory: the game frame of Orvane::Game in an 800
+// by 600 window titled "Ambleroot", at 60 frames per second. Until the
+// game's own levels exist its level factory has one empty level, which
+// clears the window every frame.
 #include "Engine_Run.h"
+#include "Orvane_Game.h"
+#include "Orvane_Level.h"
+#include "Orvane_LevelFactory.h"
 
 namespace {
 
-class StandInApplication : public Engine::RenderingApplication {
+class EmptyLevelFactory : public Orvane::LevelFactory {
 public:
-    explicit StandInApplication(const Engine::ApplicationSettings& settings) : RenderingApplication(settings) {
-        GetWindow().SetTitle("Ambleroot");
-        SetTargetFPS(60.0);
-        SetFrameLimiterEnabled(true);
+    uint32_t GetLevelsCount() override { return 1; }
+    Orvane::Level* CreateLevel(uint32_t index) override {
+        if (index != 0) return nullptr;
+        auto* level = new (CORE_HERE) Orvane::Level();
+        level->SetName("empty");
+        level->SetClearBackBuffer(true);
+        FinishLevel(index);
+        return level;
     }
-
-    void Update() override { GetRenderer()->ClearBuffers(Renderer::Color(0.1f, 0.3f, 0.2f, 1.0f), 1.0f, 0); }
+    void FinishLevel(uint32_t) override {}
+    void ResetLevelGlobals() override {}
+    bool GetLevelIndex(const std::string& name, uint32_t& index) override {
+        if (name != "empty") return false;
+        index = 0;
+        return true;
+    }
 };
 
 }  // namespace
@@ -27,5 +39,9 @@ Core::Ref<Engine::Application> CreateApplication(const char* /*commandLine*/) {
     settings.samples = 0;
     settings.fullScreen = false;
     settings.vsync = true;
-    return Core::Ref<Engine::Application>(new (CORE_HERE) StandInApplication(settings));
+    Core::Ref<Orvane::Game> game(new (CORE_HERE) Orvane::Game(new (CORE_HERE) EmptyLevelFactory(), settings, 0));
+    game->SetTitle("Ambleroot");
+    game->SetTargetFPS(60.0);
+    game->SetFrameLimiterEnabled(true);
+    return Core::Ref<Engine::Application>(game.Get());
 }

@@ -37,6 +37,14 @@ public:
     // Queues the background picture over the rectangle (nothing without one).
     void DrawBackground();
 
+    // Moves and sizes the rectangle (from the next Begin on).
+    void SetRectangle(int32_t x, int32_t y, int32_t width, int32_t height) {
+        x_ = x;
+        y_ = y;
+        width_ = width;
+        height_ = height;
+    }
+
     int32_t GetX() const { return x_; }
     int32_t GetY() const { return y_; }
     int32_t GetWidth() const { return width_; }

@@ -244,6 +244,9 @@ RenderingContext::RenderingContext(SDL_Window* window, int32_t pixelFormat)
     PAL::SetApiCallContext("SDL_GL_CreateContext", "Renderer::RenderingContext::RenderingContext", __LINE__, kSource);
     context_ = window ? SDL_GL_CreateContext(window) : nullptr;
     PAL::CheckApiCall(context_ == nullptr);
+#if defined(__SANITIZE_ADDRESS__)
+    if (context_) PAL::PinGLDriverModules();
+#endif
 }
 
 RenderingContext::~RenderingContext() {

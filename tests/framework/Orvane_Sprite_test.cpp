@@ -373,9 +373,8 @@ TEST_F(SpriteTest, TheSpriteTable) {
     const Script::MethodTableBase* table = Script::MethodTableBase::Find("Sprite");
     ASSERT_NE(table, nullptr);
     // The game object's 111 entries less "ChangeNetworkOwner", the two
-    // script-value entries and the sprite's own 40 ("IsInViewport" comes with
-    // viewports).
-    ASSERT_EQ(table->GetMethodCount(), 110u + 2u + 40u);
+    // script-value entries and the sprite's own 41.
+    ASSERT_EQ(table->GetMethodCount(), 110u + 2u + 41u);
     EXPECT_STREQ(table->GetMethods()[0].name, "ObjectFunction");
     EXPECT_STREQ(table->GetMethods()[109].name, "AddManagedObject");
     EXPECT_STREQ(table->GetMethods()[111].name, "LoadNetworkData");

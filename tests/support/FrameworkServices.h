@@ -13,6 +13,7 @@
 
 #include "Collision_CollisionActor.h"
 #include "Collision_Engine.h"
+#include "Math_Vector3D.h"
 #include "Orvane_GameObject.h"
 #include "Orvane_GameServices.h"
 #include "Orvane_NetworkPort.h"
@@ -59,6 +60,14 @@ public:
         auto it = templates.find(name);
         return it == templates.end() ? nullptr : it->second.Get();
     }
+    void ClearTemplates() override {
+        templates.clear();
+        log.push_back("clear templates");
+    }
+    void SendObjectListRequest() override { log.push_back("object list request"); }
+    void UpdateRemoteKeyboards() override { log.push_back("remote keyboards"); }
+    void Update(float) override { log.push_back("network update"); }
+    void Shutdown() override { log.push_back("network shutdown"); }
 
     bool networkGame = false;
     bool server = false;
@@ -68,6 +77,7 @@ public:
     std::map<std::string, Core::Ref<Orvane::GameObject>> templates;
     std::vector<Orvane::GameObject*> added;
     std::vector<Orvane::GameObject*> removed;
+    std::vector<std::string> log;  // the calls of the game's frame and level switch
 };
 
 // Installed services over real collision and physics engines and the fake
@@ -101,6 +111,12 @@ public:
     Orvane::NetworkPort& GetNetwork() override { return network; }
     Input::Keyboard* GetLocalKeyboard() override { return keyboard; }
     Input::Mouse* GetLocalMouse() override { return mouse; }
+    Engine::SceneGraph* GetSceneGraph() override { return sceneGraph; }
+    Orvane::Level* GetCurrentLevel() override { return currentLevel; }
+    void SetListenerPosition(const Math::Vector3D& position) override {
+        listener = position;
+        ++listenerMoves;
+    }
 
     std::string directory;
     Collision2D::CollisionEngine collision;
@@ -109,6 +125,10 @@ public:
     FakeNetwork network;
     Input::Keyboard* keyboard = nullptr;
     Input::Mouse* mouse = nullptr;
+    Engine::SceneGraph* sceneGraph = nullptr;  // lent by the test
+    Orvane::Level* currentLevel = nullptr;     // lent by the test
+    Math::Vector3D listener;
+    int listenerMoves = 0;
 };
 
 }  // namespace ft

@@ -1,0 +1,239 @@
+#pragma once
+// Orvane::Game: the application object of a game on the engine. Besides
+// the window, renderer, input devices and frame timing of the rendering
+// application it owns every engine service (scene graph, collision engine,
+// physics engine, sound engine, network port, GUI HUD), the level factory,
+// the current level, the level-change request and the game's collision
+// assets, and it is the GameServices every game object sees.
+//
+// The main loop calls Update once a turn. The first call creates and
+// starts the level of the starting index (OnGameStart, then the level's
+// OnStart) and draws nothing; every later call runs one frame, Tick(dt),
+// with the duration of the previous turn of the loop (none when it
+// measured 0 ms). One frame, in this order:
+//
+//    1.- 4. pending replay data, replay start, save or load (these steps
+//           come with saved games and replays)
+//    5. a pending level switch            14. the level's PostUpdatePass
+//    6. mouse update                       15. physics Update
+//    7. keyboard update                    16. collision Update
+//    8. (replay step)                      17. PostCollision hook
+//    9. HUD Update                         18. physics PostCollisionUpdate
+//   10. (input recording)                      (the contact callback)
+//   11. PreLevelUpdate hook                19. network: remote keyboards
+//   12. the level's UpdatePass             20. network Update
+//   13. the level's PreUpdatePass          21. (online sessions)
+//                                          22. the level's SyncTransformsPass
+//   23. scene graph update; 24. screen cleared with the level's colour when
+//   the level asks; 25. the level's viewports; 26. HUD Draw.
+//
+// Level changes are requests (the last one made wins); the switch runs at
+// step 5 of the next frame: the old level ends (EndPass, OnEnd, Unload),
+// every service is emptied (HUD cleared, collision engine cleared, physics
+// reset, sounds stopped, input reset, collision assets released), the id
+// counter restarts and the factory makes the new level, whose OnStart runs;
+// a request made during that OnStart is dropped.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Engine_RenderingApplication.h"
+#include "Orvane_GameServices.h"
+#include "Orvane_NetworkPort.h"
+
+namespace Collision2D {
+class CollisionActor;
+class CollisionEngine;
+}  // namespace Collision2D
+namespace Engine {
+class SceneGraph;
+}
+namespace GUI {
+class HUD;
+}
+namespace Physics2D {
+class PhysicsEngine;
+}
+namespace Sound {
+class SoundEngine;
+}
+
+namespace Orvane {
+
+class GameObject;
+class Level;
+class LevelFactory;
+
+class Game : public Engine::RenderingApplication, public GameServices {
+public:
+    // The window and renderer of the settings; the game takes a count on the
+    // factory. A starting index the factory does not have gives 0.
+    Game(LevelFactory* factory, const Engine::ApplicationSettings& settings, uint32_t startingLevel);
+    // The same, but the scene graph (and the HUD) draw through
+    // `sceneRenderer`, which must outlive the game, instead of the window's
+    // renderer: tests and benchmarks run frames without OpenGL this way.
+    Game(LevelFactory* factory, const Engine::ApplicationSettings& settings, uint32_t startingLevel,
+         Renderer::IRenderer* sceneRenderer);
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
+    // Shutdown when it has not run.
+    ~Game() override;
+
+    // The game (null before it is made and after it is gone).
+    static Game* GetInstance();
+
+    LuaScript* GetScript() override { return script_; }
+    void PushToScript(lua_State* state) override;  // "Game"
+
+    // ---- The frame
+    void Update() override;
+    // Once: the HUD, the network session, the level (EndPass, OnEnd,
+    // OnGameEnd, Unload), the collision assets, the factory, then the
+    // network, sound, physics and collision engines.
+    void Shutdown() override;
+    // One frame of dt seconds (the 26 steps above).
+    void Tick(float dt);
+
+    // ---- Hooks of concrete games
+    // Once, before the first level's OnStart.
+    virtual void OnGameStart();
+    // At shutdown, after the level ended.
+    virtual void OnGameEnd();
+    // Every frame, before the level's passes.
+    virtual void PreLevelUpdate(float dt);
+    // For every contact point the contact callback makes: restitution and
+    // friction arrive as 0.3 and 0.5 and may be changed; false makes no
+    // contact. `b` is null for static geometry. Writes 0.3 and 0.5 and
+    // accepts.
+    virtual bool GetContactProperties(GameObject* a, GameObject* b, float* restitution, float* friction);
+    // Every frame, between the collision step and the physics post-collision
+    // step.
+    virtual void PostCollision(float dt);
+    // Network session events (the session layer calls them).
+    virtual bool OnPlayerJoinRequest(NetworkPlayer* player);
+    virtual void OnJoinReply(int32_t code);
+    virtual void OnSessionJoined();
+    virtual void OnSessionHosted();
+    virtual void OnSessionClosed();
+    virtual void OnPlayerAdded(NetworkPlayer* player);
+    virtual void OnPlayerRemoved(NetworkPlayer* player);
+    virtual void OnTextMessage(NetworkPlayer* sender, std::string* text);
+    virtual void OnDataMessage(NetworkPlayer* sender, int32_t value, int32_t size, uint8_t* data);
+
+    // ---- GameServices
+    std::string GetDirectory() const override;
+    Collision2D::CollisionEngine* GetCollisionEngine() override { return collision_.get(); }
+    Physics2D::PhysicsEngine* GetPhysicsEngine() override;
+    Collision2D::CollisionActor* GetCollisionAsset(int32_t index) override;
+    NetworkPort& GetNetwork() override { return *network_; }
+    Input::Keyboard* GetLocalKeyboard() override { return GetKeyboard(); }
+    Input::Mouse* GetLocalMouse() override { return GetMouse(); }
+    Engine::SceneGraph* GetSceneGraph() override { return sceneGraph_.Get(); }
+    Level* GetCurrentLevel() override;
+    void SetListenerPosition(const Math::Vector3D& position) override;
+
+    // ---- Services and state
+    Sound::SoundEngine* GetSoundEngine() const { return sound_.get(); }
+    NetworkPort& GetNetworkEngine() { return *network_; }
+    // The session layer puts its port in place of the null network (null:
+    // back to it). The port must outlive its use.
+    void SetNetworkPort(NetworkPort* port) { network_ = port ? port : &nullNetwork_; }
+    GUI::HUD* GetHUD() const { return hud_.get(); }
+    LevelFactory* GetLevelFactory() const;
+    uint32_t GetCurrentLevelIndex() const { return currentLevelIndex_; }
+    uint32_t GetStartingLevelIndex() const { return startingLevelIndex_; }
+    int32_t GetResolutionWidth() const { return resolutionWidth_; }
+    int32_t GetResolutionHeight() const { return resolutionHeight_; }
+
+    std::string GetExecutableName() const;
+    // Without a final ".exe".
+    std::string GetExecutableNameNoExtension() const;
+    void SetTitle(const std::string& title);
+    const std::string& GetTitle();
+    void SetIcon(const std::string& path);
+    const std::string& GetIcon();
+    // Clamped to 0..10; the sound engine's listener gain.
+    void SetMasterVolume(float volume);
+    float GetMasterVolume() const;
+
+    // ---- Level requests: each checks its target against the factory's
+    // level count and, when it is there, asks for the switch (the last
+    // request before the switch wins); otherwise nothing happens.
+    void GoToNextLevel();
+    void GoToPreviousLevel();
+    void RestartLevel();
+    void GoToLevelByName(const std::string& name);
+    void GoToLevel(uint32_t index);
+    void GoToFirstLevel();
+    void GoToLastLevel();
+    void GoToStartingLevel();
+    bool IsLevelChangePending() const { return levelChangePending_; }
+    uint32_t GetRequestedLevelIndex() const { return requestedLevelIndex_; }
+    // Ends the current level and empties every service without making
+    // another level (a saved game is read next).
+    void UnloadLevel();
+
+    // ---- Collision assets: the actors of the current level's sprites,
+    // owned by the game; a sprite's collision actor index is a position in
+    // this list.
+    void AddCollisionAsset(Collision2D::CollisionActor* actor);
+    void ReleaseCollisionAssets();
+    int32_t GetCollisionAssetsCount() const { return static_cast<int32_t>(collisionAssets_.size()); }
+
+    // ---- Contacts
+    // The physics engine's contact-list callback (`game` is the Game): turns
+    // the collision results of every body's owner into contacts.
+    static void ContactCallback(Physics2D::PhysicsEngine* engine, uintptr_t game);
+    // Set by the contact-properties hook: the contact being made leaves the
+    // other object's body alone. Cleared before every hook call.
+    static void SetOneWayCollision(bool oneWay);
+    static bool GetOneWayCollision();
+
+protected:
+    // Milliseconds of the engine clock (tests give the game a clock of
+    // their own).
+    virtual double GetTime() const;
+
+private:
+    void Construct(LevelFactory* factory, const Engine::ApplicationSettings& settings, uint32_t startingLevel,
+                   Renderer::IRenderer* sceneRenderer);
+    uint32_t GetLevelsCount() const;
+    void RequestLevel(uint32_t index);
+    // Makes the level of the current index the current level (none when the
+    // factory has no level there) and starts it.
+    void CreateCurrentLevel();
+    // The level switch's first steps: the HUD cleared, the current level
+    // ended and released, every engine service emptied, input reset, the
+    // collision assets released.
+    void ClearWorld();
+    void SwitchLevel();
+    void MakeContacts(Physics2D::PhysicsEngine& engine);
+
+    LuaScript* script_ = nullptr;  // the game makes no script of its own
+    Core::Ref<LevelFactory> factory_;
+    Core::Ref<Engine::SceneGraph> sceneGraph_;
+    std::unique_ptr<Collision2D::CollisionEngine> collision_;
+    Core::Ref<Physics2D::PhysicsEngine> physics_;
+    std::unique_ptr<Sound::SoundEngine> sound_;
+    NullNetwork nullNetwork_;
+    NetworkPort* network_ = &nullNetwork_;
+    Core::Ref<Level> currentLevel_;
+    double frameEndTime_ = 0.0;
+    double lastFrameDuration_ = 0.0;
+    int32_t resolutionWidth_ = 0;
+    int32_t resolutionHeight_ = 0;
+    uint32_t currentLevelIndex_ = 0;
+    uint32_t startingLevelIndex_ = 0;
+    uint32_t requestedLevelIndex_ = 0;
+    bool levelChangePending_ = false;
+    std::vector<Collision2D::CollisionActor*> collisionAssets_;  // owned
+    std::unique_ptr<GUI::HUD> hud_;
+    bool gameStarted_ = false;
+    bool shutDown_ = false;
+};
+
+// The game (Game::GetInstance).
+Game* GetGame();
+
+}  // namespace Orvane
