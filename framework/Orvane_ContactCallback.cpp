@@ -116,6 +116,7 @@ void Game::MakeContacts(Physics2D::PhysicsEngine& engine) {
         points.clear();
         GatherPoints(*a, points);
         for (const ContactPoint& p : points) {
+            if (BodyId(a.Get()) == 0) break;
             const Core::Ref<GameObject> b = p.other ? ObjectHandles::Lookup<GameObject>(p.other) : nullptr;
             if (p.other && !b) continue;
             float restitution = 0.3f;
