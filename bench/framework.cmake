@@ -15,3 +15,12 @@ if(TARGET framework)
               LIBS "$<LINK_LIBRARY:WHOLE_ARCHIVE,framework>" collision render script core)
   target_include_directories(bench_framework_level PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
 endif()
+
+# The game frame of a synthetic busiest stage on a real game (scene drawn
+# into a recording renderer), the framework's own passes alone, and the
+# contact callback for 100 bodies of 4 points.
+if(TARGET framework)
+  amble_bench(framework_frame SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/framework/GameFrame_bench.cpp
+              LIBS "$<LINK_LIBRARY:WHOLE_ARCHIVE,framework>" collision render script core)
+  target_include_directories(bench_framework_frame PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
+endif()

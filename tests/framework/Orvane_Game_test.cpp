@@ -461,6 +461,13 @@ TEST_F(GameTest, OneFrameRunsItsStepsInOrder) {
     };
     EXPECT_FALSE(onScreen(renderer_.draws.front())) << "the level is drawn through the camera first";
     EXPECT_TRUE(onScreen(renderer_.draws.back())) << "the HUD comes last";
+
+    // Without the level's flag the screen is not cleared with its colour.
+    game.GetCurrentLevel()->SetClearBackBuffer(false);
+    renderer_.ClearLog();
+    game.Tick(kDt);
+    EXPECT_EQ(renderer_.Count("ClearColorBuffer"), 0);
+    EXPECT_EQ(renderer_.Count("ClearBuffers"), 1) << "the viewport still clears its rectangle";
 }
 
 TEST_F(GameTest, OnlyClientsAskForTheHostsObjectsAfterASwitch) {

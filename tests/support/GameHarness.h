@@ -102,9 +102,13 @@ public:
         return contactProperties(a, b, restitution, friction);
     }
 
+    // Another folder as the game's folder (scripts, resources) when set.
+    std::string GetDirectory() const override { return directory.empty() ? Orvane::Game::GetDirectory() : directory; }
+
     // A held clock (milliseconds) when set; the engine clock otherwise.
     bool holdClock = false;
     double now = 0.0;
+    std::string directory;
     std::vector<std::string> log;
     std::function<void(float)> preLevel;
     std::function<void(float)> postCollision;
