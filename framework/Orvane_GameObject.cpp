@@ -83,12 +83,11 @@ GameObject::GameObject(const GameObject& source)
         cloneFlag_ = true;
         script_ = LuaScript::Create();
         lua_State* thread = script_->GetThread();
-        for (std::size_t i = 0; i < source.managedObjects_.size(); ++i) {
-            managedNames_.push_back(source.managedNames_[i]);
-            Core::Object* clone = source.managedObjects_[i]->Clone();
-            managedObjects_.emplace_back(clone);
+        for (std::size_t i = 0; i < source.managedObjects_.Size(); ++i) {
+            Core::Object* clone = source.managedObjects_.Objects()[i]->Clone();
+            managedObjects_.Add(clone, source.managedObjects_.NameAt(i), this);
             clone->PushToScript(thread);
-            lua_setfield(thread, LUA_GLOBALSINDEX, managedNames_.back().c_str());
+            lua_setfield(thread, LUA_GLOBALSINDEX, source.managedObjects_.NameAt(i).c_str());
         }
     }
 }
@@ -130,15 +129,8 @@ void GameObject::Unbind() {
 
     RemoveCollision();
     RemovePhysicalProperties();
-    if (script_) {
-        LuaScript* script = script_;
-        script_ = nullptr;
-        LuaScript::Remove(script);
-    }
-    // Dropping a managed object may end it, and it may reach back here.
-    Core::Vector<Core::Ref<Core::Object>> managed;
-    managed.swap(managedObjects_);
-    managedNames_.clear();
+    RemoveScript(script_);
+    managedObjects_.Clear();
     Core::Vector<Core::Ref<GameObject>> clones;
     clones.swap(scriptClones_);
 }
@@ -517,14 +509,7 @@ GameObject* GameObject::GetMountSupport() const { return ObjectHandles::Lookup<G
 // ---------------------------------------------------------------- managed objects
 
 bool GameObject::AddManagedObject(Core::Object* object, const std::string& name) {
-    if (!object || object == this) return false;
-    if (std::any_of(managedObjects_.begin(), managedObjects_.end(),
-                    [object](const Core::Ref<Core::Object>& entry) { return entry.Get() == object; })) {
-        return false;
-    }
-    managedObjects_.emplace_back(object);
-    managedNames_.push_back(name);
-    return true;
+    return managedObjects_.Add(object, name, this);
 }
 
 CORE_REGISTER_CLASS("Orvane::GameObject", []() { return new (CORE_HERE) GameObject(); })

@@ -42,6 +42,7 @@
 #include "Engine_TransformationGroup.h"
 #include "Math_Vector2D.h"
 #include "Orvane_CollisionData.h"
+#include "Orvane_ManagedObjects.h"
 #include "Renderer_Color.h"
 
 class LuaScript;
@@ -213,7 +214,7 @@ public:
     // with this object, known to its script by name. Refuses null, this
     // object and an object already managed here.
     bool AddManagedObject(Core::Object* object, const std::string& name);
-    int32_t GetManagedObjectsCount() const { return static_cast<int32_t>(managedObjects_.size()); }
+    int32_t GetManagedObjectsCount() const { return static_cast<int32_t>(managedObjects_.Size()); }
 
     // ---- Collision
     // Takes a dynamic object or a collision tile map, makes this object its
@@ -399,8 +400,7 @@ private:
 
     int32_t handle_ = 0;
 
-    Core::Vector<Core::Ref<Core::Object>> managedObjects_;
-    Core::Vector<std::string> managedNames_;
+    ManagedObjects managedObjects_;
     // Clones scripts made that no layer holds yet.
     Core::Vector<Core::Ref<GameObject>> scriptClones_;
     bool cloneFlag_ = false;

@@ -154,7 +154,7 @@ void GameObject::Save(Core::File& file) {
     script.loaded = IsScriptRunning();
     script.Write(file);
     if (hooksEnabled_ && IsScriptRunning()) {
-        for (const auto& object : managedObjects_) object->Save(file);
+        for (const auto& object : managedObjects_.Objects()) object->Save(file);
         NetworkFileScope scope(*this, file);
         RunHook("Save");
     }
@@ -214,7 +214,7 @@ void GameObject::Load(Core::File& file) {
         file.SetFailed();
         return;
     }
-    for (const auto& object : managedObjects_) object->Load(file);
+    for (const auto& object : managedObjects_.Objects()) object->Load(file);
     NetworkFileScope scope(*this, file);
     RunHook("Load");
 }

@@ -34,6 +34,15 @@ bool Contains(const Core::Vector<Core::Ref<T>>& list, const T* object) {
     return std::any_of(list.begin(), list.end(), [object](const Core::Ref<T>& entry) { return entry.Get() == object; });
 }
 
+// The first entry of that name, or null.
+template <class T>
+T* FirstNamed(const Core::Vector<Core::Ref<T>>& list, const std::string& name) {
+    for (const auto& entry : list) {
+        if (entry->GetName() == name) return entry.Get();
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 Level::Level() : handle_(ObjectHandles::Register(this)) {}
@@ -78,23 +87,13 @@ Layer* Level::GetLayer(int32_t index) const {
     return index >= 0 && index < GetLayersCount() ? layers_[static_cast<std::size_t>(index)].Get() : nullptr;
 }
 
-Layer* Level::GetLayerByName(const std::string& name) const {
-    for (const auto& layer : layers_) {
-        if (layer->GetName() == name) return layer.Get();
-    }
-    return nullptr;
-}
+Layer* Level::GetLayerByName(const std::string& name) const { return FirstNamed(layers_, name); }
 
 Viewport* Level::GetViewport(int32_t index) const {
     return index >= 0 && index < GetViewportsCount() ? viewports_[static_cast<std::size_t>(index)].Get() : nullptr;
 }
 
-Viewport* Level::GetViewportByName(const std::string& name) const {
-    for (const auto& viewport : viewports_) {
-        if (viewport->GetName() == name) return viewport.Get();
-    }
-    return nullptr;
-}
+Viewport* Level::GetViewportByName(const std::string& name) const { return FirstNamed(viewports_, name); }
 
 void Level::SetJukeBox(JukeBox* jukeBox) { jukeBox_ = jukeBox; }
 
@@ -141,10 +140,7 @@ bool Level::AttachScript() {
 }
 
 bool Level::AddManagedObject(Core::Object* object, const std::string& name) {
-    if (!object || object == this || Contains(managedObjects_, object)) return false;
-    managedObjects_.emplace_back(object);
-    managedNames_.push_back(name);
-    return true;
+    return managedObjects_.Add(object, name, this);
 }
 
 // ---------------------------------------------------------------- passes
@@ -217,15 +213,8 @@ void Level::Unload() {
             for (const auto& layer : layers) sceneGraph->RemoveChild(layer->GetGroup());
         }
     }
-    if (script_) {
-        LuaScript* script = script_;
-        script_ = nullptr;
-        LuaScript::Remove(script);
-    }
-    // Dropping a managed object may end it, and it may reach back here.
-    Core::Vector<Core::Ref<Core::Object>> managed;
-    managed.swap(managedObjects_);
-    managedNames_.clear();
+    RemoveScript(script_);
+    managedObjects_.Clear();
 }
 
 // ---------------------------------------------------------------- saved form
@@ -248,7 +237,7 @@ void Level::Save(Core::File& file) {
         if (auto* sprite = dynamic_cast<Sprite*>(object)) sprite->SaveCollisionReferences(file);
     }
     if (IsScriptRunning()) {
-        for (const auto& object : managedObjects_) object->Save(file);
+        for (const auto& object : managedObjects_.Objects()) object->Save(file);
         script_->CallHook("Save");
     }
 }
@@ -305,7 +294,7 @@ void Level::Load(Core::File& file) {
         file.SetFailed();
         return;
     }
-    Core::Vector<Core::Ref<Core::Object>> managed = managedObjects_;
+    const Core::Vector<Core::Ref<Core::Object>> managed = managedObjects_.Objects();
     for (const auto& object : managed) {
         if (object) object->Load(file);
     }

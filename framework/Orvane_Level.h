@@ -32,6 +32,7 @@
 
 #include "Core_Memory.h"
 #include "Core_Object.h"
+#include "Orvane_ManagedObjects.h"
 #include "Renderer_Color.h"
 
 namespace Orvane {
@@ -110,7 +111,7 @@ public:
     // script by name. Refuses null, the level itself and an object already
     // managed here.
     bool AddManagedObject(Core::Object* object, const std::string& name);
-    int32_t GetManagedObjectsCount() const { return static_cast<int32_t>(managedObjects_.size()); }
+    int32_t GetManagedObjectsCount() const { return static_cast<int32_t>(managedObjects_.Size()); }
 
     // ---- Per-frame passes
     void UpdatePass(float dt);
@@ -134,8 +135,7 @@ private:
 
     int32_t handle_ = 0;
     LuaScript* script_ = nullptr;
-    Core::Vector<Core::Ref<Core::Object>> managedObjects_;
-    Core::Vector<std::string> managedNames_;
+    ManagedObjects managedObjects_;
     std::string scriptFileName_;
     Core::Vector<Core::Ref<Layer>> layers_;
     Core::Vector<Core::Ref<Viewport>> viewports_;

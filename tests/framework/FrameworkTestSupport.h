@@ -11,9 +11,11 @@
 
 #include "Core_ClassRegistry.h"
 #include "Core_File.h"
+#include "Engine_SceneGraph.h"
 #include "FrameworkServices.h"
 #include "Lua_Script.h"
 #include "Lua_ScriptEngine.h"
+#include "RecordingRenderer.h"
 
 namespace ft {
 
@@ -98,10 +100,37 @@ protected:
         return value;
     }
 
+    // Makes `value` the global `name` of the object's script.
+    static void SetGlobal(Orvane::GameObject& object, const char* name, Core::Base& value) {
+        lua_State* thread = object.GetScript()->GetThread();
+        value.PushToScript(thread);
+        lua_setfield(thread, LUA_GLOBALSINDEX, name);
+    }
+
     Collision2D::CollisionEngine& Collision() { return services_->collision; }
     FakeNetwork& Network() { return services_->network; }
 
     std::unique_ptr<TestServices> services_;
+};
+
+// The framework fixture with a scene graph drawing into a recording
+// renderer installed in the services.
+class SceneTest : public FrameworkTest {
+protected:
+    void SetUp() override {
+        FrameworkTest::SetUp();
+        sceneGraph_ = new Engine::SceneGraph(&renderer_);
+        services_->sceneGraph = sceneGraph_.Get();
+    }
+    void TearDown() override {
+        services_->currentLevel = nullptr;
+        services_->sceneGraph = nullptr;
+        sceneGraph_.Reset();
+        FrameworkTest::TearDown();
+    }
+
+    rt::RecordingRenderer renderer_;
+    Core::Ref<Engine::SceneGraph> sceneGraph_;
 };
 
 }  // namespace ft

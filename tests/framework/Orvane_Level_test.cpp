@@ -26,20 +26,8 @@ using Math::Vector2D;
 
 namespace {
 
-class LevelTest : public ft::FrameworkTest {
+class LevelTest : public ft::SceneTest {
 protected:
-    void SetUp() override {
-        ft::FrameworkTest::SetUp();
-        sceneGraph_ = new Engine::SceneGraph(&renderer_);
-        services_->sceneGraph = sceneGraph_.Get();
-    }
-    void TearDown() override {
-        services_->currentLevel = nullptr;
-        services_->sceneGraph = nullptr;
-        sceneGraph_.Reset();
-        ft::FrameworkTest::TearDown();
-    }
-
     static std::vector<uint8_t> Saved(Level& level) {
         Core::MemoryFile out;
         out.WriteObject(&level);
@@ -84,8 +72,6 @@ protected:
         return names;
     }
 
-    rt::RecordingRenderer renderer_;
-    Core::Ref<Engine::SceneGraph> sceneGraph_;
     Core::Ref<Camera> camera_;
 };
 
@@ -299,13 +285,10 @@ TEST_F(LevelTest, TheLevelTable) {
 
     Core::Ref<Level> level = BuildLevel();
     Core::Ref<GameObject> object = ScriptedObject("probe.lua", "");
-    lua_State* thread = object->GetScript()->GetThread();
-    level->PushToScript(thread);
-    lua_setfield(thread, LUA_GLOBALSINDEX, "level");
+    SetGlobal(*object, "level", *level);
     Core::Ref<Layer> spare = new Layer();
     spare->SetName("spare");
-    spare->PushToScript(thread);
-    lua_setfield(thread, LUA_GLOBALSINDEX, "spare");
+    SetGlobal(*object, "spare", *spare);
     const struct {
         const char* code;
         const char* result;

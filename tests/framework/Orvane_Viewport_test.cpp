@@ -27,23 +27,7 @@ using Math::Vector2D;
 
 namespace {
 
-class ViewportTest : public ft::FrameworkTest {
-protected:
-    void SetUp() override {
-        ft::FrameworkTest::SetUp();
-        sceneGraph_ = new Engine::SceneGraph(&renderer_);
-        services_->sceneGraph = sceneGraph_.Get();
-    }
-    void TearDown() override {
-        services_->currentLevel = nullptr;
-        services_->sceneGraph = nullptr;
-        sceneGraph_.Reset();
-        ft::FrameworkTest::TearDown();
-    }
-
-    rt::RecordingRenderer renderer_;
-    Core::Ref<Engine::SceneGraph> sceneGraph_;
-};
+using ViewportTest = ft::SceneTest;
 
 }  // namespace
 
@@ -58,11 +42,8 @@ TEST_F(ViewportTest, TheViewportTable) {
     EXPECT_EQ(viewport->GetWidth(), 0) << "negative sizes are 0";
     Core::Ref<Camera> camera = new Camera(45.0f);
     Core::Ref<GameObject> object = ScriptedObject("probe.lua", "");
-    lua_State* thread = object->GetScript()->GetThread();
-    viewport->PushToScript(thread);
-    lua_setfield(thread, LUA_GLOBALSINDEX, "viewport");
-    camera->PushToScript(thread);
-    lua_setfield(thread, LUA_GLOBALSINDEX, "camera");
+    SetGlobal(*object, "viewport", *viewport);
+    SetGlobal(*object, "camera", *camera);
     const struct {
         const char* code;
         const char* result;
@@ -248,11 +229,8 @@ TEST_F(ViewportTest, ASpriteIsInAViewportWhileItsBoxMeetsTheView) {
     seen(400);
     services_->currentLevel = level.Get();
     Core::Ref<GameObject> object = ScriptedObject("probe.lua", "");
-    lua_State* thread = object->GetScript()->GetThread();
-    sprite->PushToScript(thread);
-    lua_setfield(thread, LUA_GLOBALSINDEX, "sprite");
-    viewport->PushToScript(thread);
-    lua_setfield(thread, LUA_GLOBALSINDEX, "viewport");
+    SetGlobal(*object, "sprite", *sprite);
+    SetGlobal(*object, "viewport", *viewport);
     EXPECT_EQ(Run(*object, "result = tostring(sprite:IsInViewport(viewport)) .. tostring(sprite:IsInViewport(0)) .. "
                            "tostring(sprite:IsInViewport(1)) .. select('#', sprite:IsInViewport({}))"),
               "truetruefalse0");
