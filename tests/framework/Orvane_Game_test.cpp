@@ -536,6 +536,20 @@ TEST_F(GameTest, SettingsAndTheirBounds) {
     EXPECT_EQ(GetGame(), &game);
 }
 
+TEST_F(GameTest, AFactoryWithoutALevelLeavesTheFramesRunningOnNone) {
+    gt::TestGame& game = Open();
+    game.holdClock = true;  // the updates measure 0 ms: only the ticks below run
+    game.Update();
+    game.Update();
+    game.Tick(kDt);
+    game.GoToFirstLevel();
+    game.Tick(kDt);
+    EXPECT_EQ(game.GetCurrentLevel(), nullptr);
+    EXPECT_TRUE(levels_->created.empty()) << "the factory is asked only for levels it has";
+    EXPECT_EQ(std::count(game.log.begin(), game.log.end(), "game start"), 1);
+    EXPECT_EQ(std::count(game.log.begin(), game.log.end(), "pre-level"), 2);
+}
+
 TEST_F(GameTest, ShutdownEndsTheLevelThenTheGameAndLetsGoOfEverything) {
     AddLogLevels(1);
     Core::Ref<GameObject> object;

@@ -201,6 +201,20 @@ TEST_F(LevelTest, AnEmptyLevelIs35BytesAndALevelRoundTripsByteForByte) {
     EXPECT_EQ(camera->GetLayer(), loaded->GetLayer(2));
     EXPECT_EQ(camera->GetPosition(), Vector2D(400, 300));
     loaded->Unload();
+    ASSERT_EQ(sceneGraph_->GetChildCount(), 0);
+
+    // A record that says its level was unloaded lists nothing the level
+    // keeps: it comes back unloaded, holding nothing. The flag is the sixth
+    // byte from the end (then the clear flag and the empty script name).
+    std::vector<uint8_t> unloaded = first;
+    unloaded[unloaded.size() - 6] = 1;
+    Core::MemoryFile again(unloaded.data(), unloaded.size());
+    Core::Ref<Level> hollow = dynamic_cast<Level*>(again.ReadObject());
+    ASSERT_TRUE(hollow);
+    EXPECT_TRUE(hollow->IsUnloaded());
+    EXPECT_EQ(hollow->GetLayersCount(), 0);
+    EXPECT_EQ(hollow->GetViewportsCount(), 0);
+    EXPECT_EQ(sceneGraph_->GetChildCount(), 0);
 }
 
 TEST_F(LevelTest, EveryTruncationReadsSafely) {
