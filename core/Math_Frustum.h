@@ -34,17 +34,20 @@ public:
     // The merge's rule for one point, per axis: a value above high replaces
     // it, else a value below low replaces low (a NaN changes neither).
     static void Extend(Vector3D& low, Vector3D& high, const Vector3D* points, int count) {
-        // The three axes side by side.
         Lanes lo = PointLanes(low), hi = PointLanes(high);
-        for (int i = 0; i < count; ++i) {
-            const Lanes p = PointLanes(points[i]);
-            const LaneMasks above = hi < p;
-            const LaneMasks below = (p < lo) & ~above;
-            hi = above ? p : hi;
-            lo = below ? p : lo;
-        }
+        Extend(lo, hi, points, count);
         StorePoint(low, lo);
         StorePoint(high, hi);
+    }
+    // The same with the three axes side by side in lanes.
+    static void Extend(Lanes& low, Lanes& high, const Vector3D* points, int count) {
+        for (int i = 0; i < count; ++i) {
+            const Lanes p = PointLanes(points[i]);
+            const LaneMasks above = high < p;
+            const LaneMasks below = (p < low) & ~above;
+            high = above ? p : high;
+            low = below ? p : low;
+        }
     }
     // Centre := the middle of [low, high]; corners := that box grown by
     // margin (not negative) on each side, in corner order. Planes untouched.

@@ -93,8 +93,8 @@ void BoundingVolume::Merge(const Math::Frustum& other) { MergeCorners(other.corn
 // MergePair's steps on the two sets of corners, without its copies through
 // the scratch list; the planes wait until the box is read.
 void BoundingVolume::MergeCorners(const Math::Vector3D* corners) {
-    Math::Vector3D low = worldBox_.corners[0];
-    Math::Vector3D high = low;
+    Math::Lanes low = Math::PointLanes(worldBox_.corners[0]);
+    Math::Lanes high = low;
     // Corners a merge laid out take every axis's two values from corners 0
     // and 6; going on through the others changes nothing (nor for a NaN or
     // two zeros of opposite sign).
@@ -103,7 +103,8 @@ void BoundingVolume::MergeCorners(const Math::Vector3D* corners) {
     else
         Math::Frustum::Extend(low, high, worldBox_.corners, 8);
     Math::Frustum::Extend(low, high, corners, 8);
-    worldBox_.SetAxisAlignedCorners(low, high, 0.0f);
+    Math::Vector3D lowPoint, highPoint;
+    worldBox_.SetAxisAlignedCorners(Math::StorePoint(lowPoint, low), Math::StorePoint(highPoint, high), 0.0f);
     owedLow_ = worldBox_.corners[6];
     owedHigh_ = worldBox_.corners[0];
     planesOwed_ = true;

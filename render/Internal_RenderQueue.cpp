@@ -45,12 +45,36 @@ bool DrawsWithItsEffect(const RenderItem& item) {
 }
 
 // Items that can join a run: mesh items drawn with their own effect from
-// client arrays that a batch carries (filling the entry's arrays). Particle
-// items apply their own blending factors one by one.
-bool JoinsRun(const RenderItem& item, Renderer::BatchItem& entry) {
-    if (item.particle || !item.effect || !item.mesh || !DrawsWithItsEffect(item)) return false;
-    return item.mesh->GetBatchItem(item.subMeshIndex, entry);
-}
+// client arrays that a batch carries. Particle items apply their own
+// blending factors one by one. Items of one sub-mesh follow one another (the
+// sprites' quad, above all): its arrays are looked up once for them.
+class ArraysOfItems {
+public:
+    // False when the item cannot join a run; else the entry's arrays are
+    // the item's.
+    bool Fill(const RenderItem& item, Renderer::BatchItem& entry) {
+        if (item.particle || !item.effect || !item.mesh || !DrawsWithItsEffect(item)) return false;
+        if (item.mesh.Get() != mesh_ || item.subMeshIndex != subMeshIndex_) {
+            mesh_ = item.mesh.Get();
+            subMeshIndex_ = item.subMeshIndex;
+            joins_ = mesh_->GetBatchItem(subMeshIndex_, arrays_);
+        }
+        if (!joins_) return false;
+        entry.positions = arrays_.positions;
+        entry.texCoords = arrays_.texCoords;
+        entry.indices = arrays_.indices;
+        entry.vertexCount = arrays_.vertexCount;
+        entry.first = arrays_.first;
+        entry.last = arrays_.last;
+        return true;
+    }
+
+private:
+    const Mesh* mesh_ = nullptr;
+    int32_t subMeshIndex_ = 0;
+    bool joins_ = false;
+    Renderer::BatchItem arrays_;
+};
 
 // The texture the item binds: a sprite's own, else its effect's slot 1.
 const Renderer::ITexture* TextureOf(const RenderItem& item) {
@@ -247,8 +271,9 @@ void RenderQueue::DrawItems(Core::Vector<RenderItem>& items) {
     const std::size_t count = items.size();
     std::size_t begin = 0;
     Renderer::BatchItem entry;
+    ArraysOfItems arrays;
     while (begin < count) {
-        if (!JoinsRun(items[begin], entry)) {
+        if (!arrays.Fill(items[begin], entry)) {
             DrawItem(items[begin++]);
             continue;
         }
@@ -261,7 +286,7 @@ void RenderQueue::DrawItems(Core::Vector<RenderItem>& items) {
             entry.color = item.color;
             batch_.push_back(entry);
             ++end;
-        } while (end < count && JoinsRun(items[end], entry) && DrawAlike(items[begin], items[end]));
+        } while (end < count && arrays.Fill(items[end], entry) && DrawAlike(items[begin], items[end]));
         DrawRun(items[begin]);
         begin = end;
     }
