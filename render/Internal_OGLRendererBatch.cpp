@@ -131,22 +131,12 @@ void BatchBuilder::Begin(const Math::Matrix4x4& view, const Math::Matrix4x4& pro
     layout_.valid = false;
 }
 
-bool BatchBuilder::Layout::Fits(const BatchItem& item) const {
-    return valid && positions == item.positions && texCoords == item.texCoords && indices == item.indices &&
-           vertexCount == item.vertexCount && first == item.first && last == item.last;
-}
-
 // Source vertices whose position and texture coordinate hold the same bytes
 // give the same output bytes, so they share one output vertex.
 bool BatchBuilder::LayOut(const BatchItem& item) {
     Layout& layout = layout_;
     layout.valid = false;
-    layout.positions = item.positions;
-    layout.texCoords = item.texCoords;
-    layout.indices = item.indices;
-    layout.vertexCount = item.vertexCount;
-    layout.first = item.first;
-    layout.last = item.last;
+    layout.arrays.TakeArrays(item);
     layout.sources.clear();
     layout.slots.clear();
     std::unordered_map<SourceKey, uint32_t, SourceKeyHash> seen;

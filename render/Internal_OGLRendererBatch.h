@@ -45,18 +45,14 @@ private:
     // bytes merged: the same for every item drawn from the same arrays.
     struct Layout {
         bool valid = false;
-        const Math::Vector3D* positions = nullptr;
-        const float* texCoords = nullptr;
-        const uint32_t* indices = nullptr;
-        int32_t vertexCount = 0;
-        int32_t first = 0;
-        int32_t last = -1;
+        // The arrays laid out.
+        BatchItem arrays;
         // Source vertex of each output vertex.
         std::vector<uint32_t> sources;
         // Output vertex of each element.
         std::vector<uint32_t> slots;
 
-        bool Fits(const BatchItem& item) const;
+        bool Fits(const BatchItem& item) const { return valid && arrays.HasArraysOf(item); }
     };
 
     // Lays out the item's arrays; false when an element names no vertex.

@@ -60,12 +60,7 @@ public:
             joins_ = mesh_->GetBatchItem(subMeshIndex_, arrays_);
         }
         if (!joins_) return false;
-        entry.positions = arrays_.positions;
-        entry.texCoords = arrays_.texCoords;
-        entry.indices = arrays_.indices;
-        entry.vertexCount = arrays_.vertexCount;
-        entry.first = arrays_.first;
-        entry.last = arrays_.last;
+        entry.TakeArrays(arrays_);
         return true;
     }
 

@@ -81,6 +81,21 @@ struct BatchItem {
     int32_t vertexCount = 0;
     int32_t first = 0;
     int32_t last = -1;
+
+    // Takes the other item's arrays and element range (not its matrices or
+    // colour).
+    void TakeArrays(const BatchItem& other) {
+        positions = other.positions;
+        texCoords = other.texCoords;
+        indices = other.indices;
+        vertexCount = other.vertexCount;
+        first = other.first;
+        last = other.last;
+    }
+    bool HasArraysOf(const BatchItem& other) const {
+        return positions == other.positions && texCoords == other.texCoords && indices == other.indices &&
+               vertexCount == other.vertexCount && first == other.first && last == other.last;
+    }
 };
 
 class IRenderer : public Core::Object {
