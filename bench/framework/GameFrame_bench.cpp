@@ -87,7 +87,7 @@ private:
     float clock_ = 0.0f;
 };
 
-// The stage's static shapes: 400 wall pieces 60 units long, horizontal and
+// The stage's static shapes: 400 wall segments 60 units long, horizontal and
 // vertical in turn, on a grid of 20 x 20 cells of 100 x 75 over a world of
 // 2000 x 1500 (user ids 101 to 104).
 std::string StageCollisionText() {

@@ -20,8 +20,8 @@
 #include "Collision_CollisionActor.h"
 #include "Collision_Engine.h"
 #include "Collision_Layer.h"
-#include "Engine_SceneGraph.h"
 #include "CollisionActors.h"
+#include "Engine_SceneGraph.h"
 #include "FakeInput.h"
 #include "FrameworkServices.h"
 #include "GameHarness.h"
@@ -31,9 +31,9 @@
 #include "Internal_Keyboard.h"
 #include "Lua_ScriptEngine.h"
 #include "MiniLevel.h"
+#include "Orvane_SpriteAnimation.h"
 #include "Physics_Engine.h"
 #include "Physics_Force.h"
-#include "Orvane_SpriteAnimation.h"
 #include "RecordingRenderer.h"
 #include "RenderTestSupport.h"
 #include "SoundFixtures.h"
@@ -142,7 +142,6 @@ protected:
         scratch_ = pattern;
     }
     void TearDown() override {
-        held_.clear();
         input_.log = nullptr;
         game_.Reset();
         levels_.Reset();
@@ -177,7 +176,6 @@ protected:
     Core::Ref<gt::LevelList> levels_ = new gt::LevelList();
     Core::Ref<gt::TestGame> game_;
     std::function<void(LogLevel&)> onLevel;  // runs on every level made
-    std::vector<Core::Ref<GameObject>> held_;
     std::string scratch_;
 };
 
