@@ -112,8 +112,7 @@ void BoundingVolume::MergeCorners(const Math::Vector3D* corners) {
     transformStamp_ = 0;
 }
 
-void BoundingVolume::SettlePlanes() const {
-    if (!planesOwed_) return;
+void BoundingVolume::BuildOwedPlanes() const {
     planesOwed_ = false;
     // Growing by 0 again leaves the merged corners as they are.
     Math::Frustum merged;

@@ -76,7 +76,10 @@ public:
 private:
     void MergeCorners(const Math::Vector3D* corners);
     // Builds the face planes the last merge owes the world box.
-    void SettlePlanes() const;
+    void SettlePlanes() const {
+        if (planesOwed_) BuildOwedPlanes();
+    }
+    void BuildOwedPlanes() const;
 
     // What the per-frame walks read comes first: the flags, then the world
     // box's corners.
