@@ -113,8 +113,7 @@ TEST_F(NetworkThreads, BrokenDatagramsAreDroppedAndTheSocketStaysOpen) {
 TEST_F(NetworkThreads, AcceptOutOfDescriptorsReportsFailureAndRecovers) {
     Vyx_Session* host = NewSession("host");
     Vyx_Address hostAddress = StartHost(host);
-    RawSocket waiting;
-    ASSERT_TRUE(waiting.Connect(hostAddress));  // queued by the kernel, not accepted yet
+    RawSocket waiting;  // its descriptor exists before the limit drops
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
     // No descriptor number below the limit is free: the accept fails.
@@ -124,6 +123,12 @@ TEST_F(NetworkThreads, AcceptOutOfDescriptorsReportsFailureAndRecovers) {
     rlimit tight = saved;
     tight.rlim_cur = static_cast<rlim_t>(lowestFree);
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+    // Connected only now, so the network thread cannot have accepted it
+    // while descriptors were still free.
+    if (!waiting.Connect(hostAddress)) {
+        setrlimit(RLIMIT_NOFILE, &saved);
+        FAIL() << "connect";
+    }
     bool failed = PumpUntil({host}, [&] {
         for (const Recorded& r : Matching(Events(host), ConnectionAccepted))
             if (r.flag == 1) return true;
