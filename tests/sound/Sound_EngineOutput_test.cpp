@@ -205,7 +205,7 @@ TEST_F(EngineOutputTest, OneShotStreamPlaysOnceAndAgainFromItsStart) {
 }
 
 TEST_F(EngineOutputTest, IntroPlaysOnceThenOnlyTheLoopAndAgainAfterStop) {
-    const int frames = 44100;  // intro 0.2 s, looping part 0.8 s
+    const int frames = 44100;  // 1 s in all: the intro takes the first 0.2 s, the loop the rest
     const int introFrames = 8820;
     SoundFile* file = engine_->LoadStaticSound(IndexedWav("intro.wav", frames), 0.2f);
     ASSERT_NE(file, nullptr);

@@ -303,7 +303,7 @@ TEST_F(SoundEngineTest, OneShotStreamEndsRewoundAndReady) {
 }
 
 TEST_F(SoundEngineTest, IntroAndLoopDropsTheIntroAndGetsItBackOnStop) {
-    // Intro 0.05 s, looping part 3.95 s.
+    // 4 s in all: the intro takes the first 0.05 s, the loop the rest.
     SoundFile* file = engine_.LoadStaticSound(MonoWav("intro.wav", 4.0), 0.0125f);
     ASSERT_NE(file, nullptr);
     SoundSource* source = engine_.Play(file, true, true);
