@@ -482,18 +482,6 @@ struct SavedWorld {
     }
 };
 
-// Reads an int32 count and that many references of class T (null allowed
-// only when `nullable`); each element takes at least one byte.
-template <class T>
-bool ReadReferences(Core::File& file, Core::Vector<Core::Ref<T>>& list, bool nullable) {
-    int32_t count = 0;
-    if (!file.ReadCount(count, 1)) return false;
-    list.resize(static_cast<std::size_t>(count));
-    for (Core::Ref<T>& ref : list)
-        if (!ReadReference(file, ref, !nullable)) return false;
-    return true;
-}
-
 }  // namespace
 
 void PhysicsEngine::Load(Core::File& file) {

@@ -165,12 +165,9 @@ void Forces::Save(Core::File& file) {
 
 void Forces::Load(Core::File& file) {
     IdQueue ids;
-    int32_t count = 0;
-    // An empty slot is a null object: one byte.
-    if (!ReadIdQueue(file, ids) || !file.ReadCount(count, 1)) return;
-    Core::Vector<Core::Ref<Force>> read(static_cast<std::size_t>(count));
-    for (Core::Ref<Force>& f : read)
-        if (!ReadReference(file, f, false)) return;
+    Core::Vector<Core::Ref<Force>> read;
+    // An empty slot is a null object.
+    if (!ReadIdQueue(file, ids) || !ReadReferences(file, read, true)) return;
     if (!AreFreeIds(ids, 0, read.size(), [&](uint32_t slot) { return !read[slot]; })) {
         file.SetFailed();
         return;

@@ -36,6 +36,18 @@ bool ReadReference(Core::File& file, Core::Ref<T>& ref, bool required) {
     return true;
 }
 
+// Reads an int32 count and that many references of class T (null allowed
+// only when `nullable`); each element takes at least one byte.
+template <class T>
+bool ReadReferences(Core::File& file, Core::Vector<Core::Ref<T>>& list, bool nullable) {
+    int32_t count = 0;
+    if (!file.ReadCount(count, 1)) return false;
+    list.resize(static_cast<std::size_t>(count));
+    for (Core::Ref<T>& ref : list)
+        if (!ReadReference(file, ref, !nullable)) return false;
+    return true;
+}
+
 // A float that must be finite.
 inline bool ReadFinite(Core::File& file, float& value) {
     value = file.ReadFloat();
