@@ -239,12 +239,8 @@ void PhysicsEngine::Update(float dt) {
     ListNormalConstraints();
     CollectBodies();
     SolveConstraints(true);
-    for (Core::Ref<RigidBody>& body : bodies) {
-        if (!body) continue;
-        body->Integrate(World::step);
-        body->SetAccumulator(nullptr);
-    }
-    ReleaseSlots();
+    for (Core::Ref<RigidBody>& body : bodies)
+        if (body) body->Integrate(World::step);
     ClearStepBodies();
     constraints.clear();
 }
