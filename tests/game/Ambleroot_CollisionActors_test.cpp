@@ -259,7 +259,7 @@ const Example kExamples[] = {
      "seg (16 16)>(16 -16) code 93\n"
      "seg (16 -16)>(-16 -16) code 92\n"
      "hot (-8 8)\nhot (8 8)\nhot (-8 -8)\nhot (8 -8)\nhot (0 0)",
-     "the lone piece: box codes t/l/r/b and hot spots in the order the game reads them"},
+     "col_lone: box codes t/l/r/b and hot spots in the order the game reads them"},
     {91, 0, 0, kNoFlip, "rect 7 -32 32 -1\nseg (-32 7)>(32 7) code 102\nseg (32 -1)>(-32 -1) code 101",
      "rectangles by frame: \"frame 0\""},
     {95, 0, 0, kNoFlip, "rect 22 -67 67 -22", "\"frame 0\" of a message"},
