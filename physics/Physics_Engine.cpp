@@ -22,10 +22,7 @@ bool IsMarked(const List& list, uint32_t mark, const T* element) {
 // Drops every entry of `list` for which drop(entry) holds, keeping the order.
 template <class List, class Drop>
 void EraseWhere(List& list, Drop drop) {
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < list.size(); ++i)
-        if (!drop(list[i])) list[kept++] = std::move(list[i]);
-    list.resize(kept);
+    list.erase(std::remove_if(list.begin(), list.end(), drop), list.end());
 }
 
 // Engines alive, oldest first. The world's static body is the newest one's;
