@@ -273,8 +273,7 @@ void SoundEngine::ServiceStream(SoundSource& source) {
         return;
     }
     if (source.loop_) {
-        file.Rewind();
-        for (ALuint buffer : file.GetBuffers()) QueueNextChunk(source.id_, file, buffer, false);
+        RefillStream(source);
         source.playing_ = CheckedAL([&] { alSourcePlay(source.id_); });
         return;
     }
