@@ -320,7 +320,8 @@ bool SoundEngine::SetLoopingLocked(SoundSource& source, bool loop) {
 bool SoundEngine::StopAndClear(SoundSource& source) {
     if (!CheckedAL([&] { alSourceStop(source.id_); })) return false;
     source.playing_ = false;
-    if (source.mode_ == SoundSource::kStreamed || source.mode_ == SoundSource::kIntroLoop) RewindLocked(source);
+    if (source.mode_ == SoundSource::kStreamed || source.mode_ == SoundSource::kIntroLoop)
+        return RewindLocked(source);
     return true;
 }
 
@@ -439,11 +440,7 @@ bool SoundEngine::PlaySource(SoundSource* source) {
 bool SoundEngine::StopSource(SoundSource* source) {
     if (!source) return false;
     Lock lock(*this);
-    if (!lock || !CheckedAL([&] { alSourceStop(source->id_); })) return false;
-    source->playing_ = false;
-    if (source->mode_ == SoundSource::kStreamed || source->mode_ == SoundSource::kIntroLoop)
-        return RewindLocked(*source);
-    return true;
+    return lock && StopAndClear(*source);
 }
 
 bool SoundEngine::RewindSource(SoundSource* source) {

@@ -215,6 +215,8 @@ private:
     void RefillStream(SoundSource& source);
     bool SetLoopingLocked(SoundSource& source, bool loop);
     bool IsPastIntro(const SoundSource& source) const;
+    // Stops the source and clears its playing flag; a stream or an
+    // intro-and-loop source is stood at its start. False when a step fails.
     bool StopAndClear(SoundSource& source);
     void RemoveNode(std::list<SoundSource>::iterator node);
     void RemoveAllNodes();
