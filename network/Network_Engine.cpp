@@ -263,6 +263,26 @@ bool ReceiveStream(Vyx_Connection& connection, std::vector<uint8_t*>& messages) 
     return connection.assembler->ReceiveStep(source, messages);
 }
 
+uint8_t* ReceiveDatagramMessage(Vyx_Connection& connection, Vyx_Address& sender) {
+    // A datagram buffer never needs more than the largest UDP payload.
+    constexpr int32_t kMaxDatagramBuffer = 65535;
+    int32_t size = std::clamp(PAL::SocketBytesWaiting(connection.socket), 1, kMaxDatagramBuffer);
+    if (!connection.ReserveBuffer(static_cast<uint32_t>(size), 0)) return nullptr;
+    PAL::SocketAddressV4 from;
+    int64_t got = PAL::ReceiveSocket(connection.socket, connection.receiveBuffer, static_cast<std::size_t>(size), &from);
+    uint8_t* message = nullptr;
+    try {
+        if (got > 0) message = TakeDatagramMessage(connection.receiveBuffer, static_cast<int32_t>(got));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    if (message) {
+        sender.socketAddress = from;
+        sender.UpdateHostString();
+    }
+    return message;
+}
+
 // ---------------------------------------------------------------------------
 // Connections
 

@@ -245,6 +245,12 @@ public:
 // One receive step on a connection's stream (its assembler is made on first
 // use). True when the connection has ended.
 bool ReceiveStream(Vyx_Connection& connection, std::vector<uint8_t*>& messages);
+// Reads one datagram from the connection's socket into its receive buffer and
+// returns the message it carries (TakeDatagramMessage), the sender in
+// `sender`. Null, with the datagram dropped, when it is empty, short or
+// broken, when the read fails, or when there is no memory for it. Call with
+// the connection's receive mutex held.
+uint8_t* ReceiveDatagramMessage(Vyx_Connection& connection, Vyx_Address& sender);
 
 // ---------------------------------------------------------------------------
 // Events

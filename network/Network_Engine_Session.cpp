@@ -16,8 +16,6 @@ namespace {
 
 std::atomic<int32_t> g_nextSessionId{0};
 
-// A datagram buffer never needs more than the largest UDP payload.
-constexpr int32_t kMaxDatagramBuffer = 65535;
 // Datagrams one WaitForData takes at most once one message has arrived.
 constexpr int32_t kMaxDatagramsPerWait = 256;
 
@@ -444,20 +442,8 @@ bool Vyx_Session::WaitForDatagram(Vyx_Connection& connection, EventList& events,
     bool any = false;
     for (int32_t taken = 0; taken < kMaxDatagramsPerWait; ++taken) {
         if (!WaitReadable(connection.socket, any ? 0.0 : deadline)) break;
-        int32_t size = std::clamp(PAL::SocketBytesWaiting(connection.socket), 1, kMaxDatagramBuffer);
-        if (!connection.ReserveBuffer(static_cast<uint32_t>(size), 0)) break;
-        PAL::SocketAddressV4 from;
-        int64_t got = PAL::ReceiveSocket(connection.socket, connection.receiveBuffer, size, &from);
-        uint8_t* message = nullptr;
-        try {
-            if (got > 0) message = TakeDatagramMessage(connection.receiveBuffer, static_cast<int32_t>(got));
-        } catch (const std::bad_alloc&) {
-            break;
-        }
-        if (message) {
-            Vyx_Address sender;
-            sender.socketAddress = from;
-            sender.UpdateHostString();
+        Vyx_Address sender;
+        if (uint8_t* message = ReceiveDatagramMessage(connection, sender)) {
             events.push_back(Vyx_Event(DataReceived, this, handler_, connection.key, &connection, sender, message, 0));
             any = true;
         } else if (Now() > deadline && !any) {

@@ -304,19 +304,10 @@ struct NetworkThread {
     // can send to a discovery port.
     void ReceiveDatagram(Vyx_Connection* c) {
         if (!threads.LockMutex(c->receiveMutex)) return;
-        int32_t size = std::clamp(PAL::SocketBytesWaiting(c->socket), 1, 65535);
-        uint8_t* message = nullptr;
-        PAL::SocketAddressV4 from;
-        if (c->ReserveBuffer(static_cast<uint32_t>(size), 0)) {
-            int64_t got = PAL::ReceiveSocket(c->socket, c->receiveBuffer, static_cast<std::size_t>(size), &from);
-            if (got > 0) message = TakeDatagramMessage(c->receiveBuffer, static_cast<int32_t>(got));
-        }
-        threads.UnlockMutex(c->receiveMutex);
-        if (!message) return;
         Vyx_Address sender;
-        sender.socketAddress = from;
-        sender.UpdateHostString();
-        Add(DataReceived, c->key, c, sender, message, 0);
+        uint8_t* message = ReceiveDatagramMessage(*c, sender);
+        threads.UnlockMutex(c->receiveMutex);
+        if (message) Add(DataReceived, c->key, c, sender, message, 0);
     }
 
     void Write(Vyx_Connection* c, uint16_t ready) {
