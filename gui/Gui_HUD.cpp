@@ -209,14 +209,12 @@ void HUD::DestroyNow(Control* control) {
     // A control detached with an ancestor earlier in this pass is gone already.
     if (!control || control->destroyed_) return;
     Core::Ref<Control> keep(control);
+    // Detaching also clears the HUD's pointers to it.
     DetachFromHUD(control);
-    if (Control* parent = control->GetParent()) {
+    if (Control* parent = control->GetParent())
         parent->pendingRemovals_.push_back(keep);
-        ClearPointers(control);
-    } else {
+    else
         RemoveForm(control);
-    }
-    ClearPointers(control);
 }
 
 void HUD::Clear() {
