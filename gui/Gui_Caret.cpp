@@ -47,8 +47,7 @@ void Caret::Update(float dt) {
 }
 
 void Caret::Save(Core::File& file) {
-    file.WriteFloat(position_.x);
-    file.WriteFloat(position_.y);
+    position_.Write(file);
     clip_.Write(file);
     for (float v : {depth_, width_, height_, blinkPeriod_, blinkTime_, opacity_}) file.WriteFloat(v);
     file.WriteBool(active_);
@@ -56,8 +55,7 @@ void Caret::Save(Core::File& file) {
 }
 
 void Caret::Load(Core::File& file) {
-    position_.x = file.ReadFloat();
-    position_.y = file.ReadFloat();
+    position_.Read(file);
     clip_.Read(file);
     for (float* v : {&depth_, &width_, &height_, &blinkPeriod_, &blinkTime_, &opacity_}) *v = file.ReadFloat();
     active_ = file.ReadBool();

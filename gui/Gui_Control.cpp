@@ -456,20 +456,10 @@ Renderer::Color ReadColor(Core::File& file) {
     return c;
 }
 
-void WriteVector(Core::File& file, const Math::Vector2D& v) {
-    file.WriteFloat(v.x);
-    file.WriteFloat(v.y);
-}
-
-Math::Vector2D ReadVector(Core::File& file) {
-    const float x = file.ReadFloat();
-    return Math::Vector2D(x, file.ReadFloat());
-}
-
 }  // namespace
 
 void Control::Save(Core::File& file) {
-    WriteVector(file, position_);
+    position_.Write(file);
     for (const NRectangle* r : {&rectangle_, &clientRectangle_, &clipRectangle_, &clientClipRectangle_})
         r->Write(file);
     WriteControls(file, children_);
@@ -495,19 +485,19 @@ void Control::Save(Core::File& file) {
     WriteControls(file, tabOrder_);
     file.WriteFloat(width_);
     file.WriteFloat(height_);
-    WriteVector(file, previousMousePosition_);
+    previousMousePosition_.Write(file);
     for (bool b : {mouseInside_, pressedInside_, forwardFocus_, awaitingSecondClick_}) file.WriteBool(b);
     file.WriteFloat(doubleClickMinimum_);
     file.WriteFloat(doubleClickMaximum_);
     file.WriteFloat(clickTimer_);
     file.WriteBool(clickOnEnter_);
     file.WriteBool(mouseOver_);
-    WriteVector(file, mousePosition_);
+    mousePosition_.Write(file);
     file.WriteObject(reservedReference_.Get());
 }
 
 void Control::Load(Core::File& file) {
-    position_ = ReadVector(file);
+    position_.Read(file);
     for (NRectangle* r : {&rectangle_, &clientRectangle_, &clipRectangle_, &clientClipRectangle_}) r->Read(file);
     ReadControls(file, children_);
     ReadControls(file, pendingRemovals_);
@@ -532,14 +522,14 @@ void Control::Load(Core::File& file) {
     ReadControls(file, tabOrder_);
     width_ = file.ReadFloat();
     height_ = file.ReadFloat();
-    previousMousePosition_ = ReadVector(file);
+    previousMousePosition_.Read(file);
     for (bool* b : {&mouseInside_, &pressedInside_, &forwardFocus_, &awaitingSecondClick_}) *b = file.ReadBool();
     doubleClickMinimum_ = file.ReadFloat();
     doubleClickMaximum_ = file.ReadFloat();
     clickTimer_ = file.ReadFloat();
     clickOnEnter_ = file.ReadBool();
     mouseOver_ = file.ReadBool();
-    mousePosition_ = ReadVector(file);
+    mousePosition_.Read(file);
     Core::ReadCountedReference(file, reservedReference_);
     if (!std::isfinite(opacity_)) opacity_ = 1.0f;
     opacity_ = std::clamp(opacity_, 0.0f, 1.0f);

@@ -44,14 +44,12 @@ void Cursor::Draw(const Math::Vector2D& mousePosition, float) {
 }
 
 void Cursor::Save(Core::File& file) {
-    file.WriteFloat(hotSpot_.x);
-    file.WriteFloat(hotSpot_.y);
+    hotSpot_.Write(file);
     Core::WriteString(file, imageFile_);
 }
 
 void Cursor::Load(Core::File& file) {
-    hotSpot_.x = file.ReadFloat();
-    hotSpot_.y = file.ReadFloat();
+    hotSpot_.Read(file);
     std::string stored;
     Core::ReadString(file, stored);
     imageFile_ = RebuildStoredPath(stored, "Cursors");

@@ -331,8 +331,7 @@ void Form::Save(Core::File& file) {
     for (float v : {blinkTimer_, blinkTotal_, captionHeight_, bottomHeight_, leftWidth_, rightWidth_}) file.WriteFloat(v);
     for (float v : {inactiveColor_.r, inactiveColor_.g, inactiveColor_.b, inactiveColor_.a}) file.WriteFloat(v);
     file.WriteBool(dragging_);
-    file.WriteFloat(dragOffset_.x);
-    file.WriteFloat(dragOffset_.y);
+    dragOffset_.Write(file);
 }
 
 void Form::Load(Core::File& file) {
@@ -346,8 +345,7 @@ void Form::Load(Core::File& file) {
         *v = file.ReadFloat();
     for (float* v : {&inactiveColor_.r, &inactiveColor_.g, &inactiveColor_.b, &inactiveColor_.a}) *v = file.ReadFloat();
     dragging_ = file.ReadBool();
-    dragOffset_.x = file.ReadFloat();
-    dragOffset_.y = file.ReadFloat();
+    dragOffset_.Read(file);
     SetPicture(RebuildStoredPath(stored, "Resources"));
     pictureName_ = stored;
     if (closeButton_) AddCallback(closeButton_->Click, this, &Form::OnCloseButtonClick);

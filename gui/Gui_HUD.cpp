@@ -258,9 +258,7 @@ void HUD::Save(Core::File& file) {
     file.WriteFloat(g_updateCounter);
     graphics_->Save(file);
     cursorManager_->Save(file);
-    const Math::Vector2D mouse = GetMousePosition();
-    file.WriteFloat(mouse.x);
-    file.WriteFloat(mouse.y);
+    GetMousePosition().Write(file);
 }
 
 namespace {
@@ -310,8 +308,7 @@ void HUD::Load(Core::File& file) {
     graphics_->Load(file);
     cursorManager_->Load(file);
     Math::Vector2D mouse;
-    mouse.x = file.ReadFloat();
-    mouse.y = file.ReadFloat();
+    mouse.Read(file);
 
     if (file.HasFailed()) {
         Clear();

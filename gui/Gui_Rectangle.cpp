@@ -71,18 +71,12 @@ bool TRectangle::Clip(TRectangle& out, const TRectangle& source, const NRectangl
 
 void TRectangle::Write(Core::File& file) const {
     NRectangle::Write(file);
-    for (const Math::Vector2D& uv : texCoords) {
-        file.WriteFloat(uv.x);
-        file.WriteFloat(uv.y);
-    }
+    for (const Math::Vector2D& uv : texCoords) uv.Write(file);
 }
 
 void TRectangle::Read(Core::File& file) {
     NRectangle::Read(file);
-    for (Math::Vector2D& uv : texCoords) {
-        uv.x = file.ReadFloat();
-        uv.y = file.ReadFloat();
-    }
+    for (Math::Vector2D& uv : texCoords) uv.Read(file);
 }
 
 }  // namespace GUI

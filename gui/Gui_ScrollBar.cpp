@@ -432,10 +432,8 @@ void ScrollBar::Save(Core::File& file) {
     Control::Save(file);
     barClip_.Write(file);
     for (const Math::Vector2D* p : {&dragStart_, &origin_, &trackBeforePosition_, &trackAfterPosition_,
-                                    &firstArrowPosition_, &secondArrowPosition_, &thumbPosition_, &trackStart_}) {
-        file.WriteFloat(p->x);
-        file.WriteFloat(p->y);
-    }
+                                    &firstArrowPosition_, &secondArrowPosition_, &thumbPosition_, &trackStart_})
+        p->Write(file);
     for (const auto& image : images_) file.WriteObject(image.Get());
     file.WriteInt32(orientation_);
     file.WriteInt32(recordBase_);
@@ -449,10 +447,8 @@ void ScrollBar::Load(Core::File& file) {
     Control::Load(file);
     barClip_.Read(file);
     for (Math::Vector2D* p : {&dragStart_, &origin_, &trackBeforePosition_, &trackAfterPosition_,
-                              &firstArrowPosition_, &secondArrowPosition_, &thumbPosition_, &trackStart_}) {
-        p->x = file.ReadFloat();
-        p->y = file.ReadFloat();
-    }
+                              &firstArrowPosition_, &secondArrowPosition_, &thumbPosition_, &trackStart_})
+        p->Read(file);
     for (auto& image : images_) Core::ReadCountedReference(file, image);
     orientation_ = file.ReadInt32() == Vertical ? Vertical : Horizontal;
     recordBase_ = file.ReadInt32();
