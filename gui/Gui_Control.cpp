@@ -424,24 +424,24 @@ void Control::UpdateTree(float dt) {
 
 // ---------------------------------------------------------------- persistence
 
-namespace {
-
-void WriteControls(Core::File& file, const std::vector<Core::Ref<Control>>& list) {
+void WriteControlList(Core::File& file, const std::vector<Core::Ref<Control>>& list) {
     file.WriteInt32(static_cast<int32_t>(list.size()));
     for (const auto& control : list) file.WriteObject(control.Get());
 }
 
-// A counted list of control references; entries of another class are dropped.
-void ReadControls(Core::File& file, std::vector<Core::Ref<Control>>& list) {
-    list.clear();
+std::vector<Core::Ref<Control>> ReadControlList(Core::File& file) {
+    std::vector<Core::Ref<Control>> list;
     int32_t count = 0;
-    if (!file.ReadCount(count, 1)) return;
+    if (!file.ReadCount(count, 1)) return list;
     for (int32_t i = 0; i < count && !file.HasFailed(); ++i) {
         Core::Ref<Control> control;
         Core::ReadCountedReference(file, control);
         if (control) list.push_back(control);
     }
+    return list;
 }
+
+namespace {
 
 void WriteColor(Core::File& file, const Renderer::Color& c) {
     for (float v : {c.r, c.g, c.b, c.a}) file.WriteFloat(v);
@@ -462,8 +462,8 @@ void Control::Save(Core::File& file) {
     position_.Write(file);
     for (const NRectangle* r : {&rectangle_, &clientRectangle_, &clipRectangle_, &clientClipRectangle_})
         r->Write(file);
-    WriteControls(file, children_);
-    WriteControls(file, pendingRemovals_);
+    WriteControlList(file, children_);
+    WriteControlList(file, pendingRemovals_);
     file.WriteObject(parent_);
     file.WriteObject(lastAdded_);
     file.WriteObject(selectedChild_);
@@ -482,7 +482,7 @@ void Control::Save(Core::File& file) {
     file.WriteInt32(focusIndex_);
     file.WriteInt32(previousFocusIndex_);
     file.WriteObject(userData_);
-    WriteControls(file, tabOrder_);
+    WriteControlList(file, tabOrder_);
     file.WriteFloat(width_);
     file.WriteFloat(height_);
     previousMousePosition_.Write(file);
@@ -499,8 +499,8 @@ void Control::Save(Core::File& file) {
 void Control::Load(Core::File& file) {
     position_.Read(file);
     for (NRectangle* r : {&rectangle_, &clientRectangle_, &clipRectangle_, &clientClipRectangle_}) r->Read(file);
-    ReadControls(file, children_);
-    ReadControls(file, pendingRemovals_);
+    children_ = ReadControlList(file);
+    pendingRemovals_ = ReadControlList(file);
     parent_ = dynamic_cast<Control*>(file.ReadObject());
     lastAdded_ = dynamic_cast<Control*>(file.ReadObject());
     selectedChild_ = dynamic_cast<Control*>(file.ReadObject());
@@ -519,7 +519,7 @@ void Control::Load(Core::File& file) {
     focusIndex_ = file.ReadInt32();
     previousFocusIndex_ = file.ReadInt32();
     userData_ = file.ReadObject();
-    ReadControls(file, tabOrder_);
+    tabOrder_ = ReadControlList(file);
     width_ = file.ReadFloat();
     height_ = file.ReadFloat();
     previousMousePosition_.Read(file);

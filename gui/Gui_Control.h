@@ -325,4 +325,9 @@ private:
 // The registry factory of "GUI::Control": (0, 0), 64 x 64.
 Control* CreateControl();
 
+// A counted list of control references, as saved GUI states hold them.
+void WriteControlList(Core::File& file, const std::vector<Core::Ref<Control>>& list);
+// Entries of another class are dropped; a damaged count gives an empty list.
+std::vector<Core::Ref<Control>> ReadControlList(Core::File& file);
+
 }  // namespace GUI

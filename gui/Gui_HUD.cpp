@@ -235,21 +235,12 @@ void HUD::Clear() {
 
 // ---------------------------------------------------------------- persistence
 
-namespace {
-
-void WriteList(Core::File& file, const std::vector<Core::Ref<Control>>& list) {
-    file.WriteInt32(static_cast<int32_t>(list.size()));
-    for (const auto& control : list) file.WriteObject(control.Get());
-}
-
-}  // namespace
-
 void HUD::Save(Core::File& file) {
-    WriteList(file, forms_);
-    WriteList(file, pendingFormRemovals_);
+    WriteControlList(file, forms_);
+    WriteControlList(file, pendingFormRemovals_);
     file.WriteInt32(static_cast<int32_t>(allControls_.size()));
     for (Control* control : allControls_) file.WriteObject(control);
-    WriteList(file, pendingDestructions_);
+    WriteControlList(file, pendingDestructions_);
     file.WriteObject(defaultCursor_.Get());
     for (Control* pointer : {activeForm_, selected_, focused_, captured_, hovered_, frontRequest_, modal_})
         file.WriteObject(pointer);
@@ -273,26 +264,14 @@ std::vector<Control*> ReadPlainList(Core::File& file) {
     return list;
 }
 
-std::vector<Core::Ref<Control>> ReadRefList(Core::File& file) {
-    std::vector<Core::Ref<Control>> list;
-    int32_t count = 0;
-    if (!file.ReadCount(count, 1)) return list;
-    for (int32_t i = 0; i < count && !file.HasFailed(); ++i) {
-        Core::Ref<Control> control;
-        Core::ReadCountedReference(file, control);
-        if (control) list.push_back(control);
-    }
-    return list;
-}
-
 Control* ReadPointer(Core::File& file) { return dynamic_cast<Control*>(file.ReadObject()); }
 
 }  // namespace
 
 void HUD::Load(Core::File& file) {
     loading_ = true;
-    for (auto& form : ReadRefList(file)) forms_.push_back(form);
-    for (auto& removal : ReadRefList(file)) pendingFormRemovals_.push_back(removal);
+    for (auto& form : ReadControlList(file)) forms_.push_back(form);
+    for (auto& removal : ReadControlList(file)) pendingFormRemovals_.push_back(removal);
     const std::vector<Control*> all = ReadPlainList(file);
     const std::vector<Control*> destructions = ReadPlainList(file);
     Core::Ref<Cursor> cursor;
