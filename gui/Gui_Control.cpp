@@ -63,11 +63,7 @@ Math::Vector2D Control::GetAbsolutePosition() const {
 void Control::SetPosition(const Math::Vector2D& position) {
     position_ = position;
     for (std::size_t i = 0; i < children_.size(); ++i) Core::Ref<Control>(children_[i])->UpdatePosition();
-    const Math::Vector2D absolute = GetAbsolutePosition();
-    rectangle_ = NRectangle(absolute.x, absolute.y, width_, height_);
-    UpdateClientRectangle();
-    UpdateClipRectangles();
-    for (std::size_t i = 0; i < children_.size(); ++i) Core::Ref<Control>(children_[i])->Layout();
+    Layout();
 }
 
 void Control::UpdatePosition() { SetPosition(position_); }
