@@ -32,17 +32,13 @@ TextEdit::TextEdit() : Control(Math::Vector2D(), Math::Vector2D(64.0f, 64.0f)) {
     repeatTimer_ = holdTimer_ = 0.0f;
     recordedWidth_ = width_;
     recordedHeight_ = height_;
-    vertical_->SetPosition(width_ - 17.0f, kBarThickness);
-    vertical_->SetControlSize(Math::Vector2D(kBarThickness, height_ - 18.0f));
-    horizontal_->SetPosition(1.0f, 1.0f);
-    horizontal_->SetControlSize(Math::Vector2D(width_ - 18.0f, kBarThickness));
+    PlaceBars();
     for (ScrollBar* bar : {horizontal_.Get(), vertical_.Get()}) {
         bar->SetVisible(false);
         AddControl(bar);
     }
     ShowBars();
-    caret_->SetHeight(breaker_.GetLineHeight());
-    caret_->SetWidth(kCaretWidth);
+    SizeCaret();
     skin_ = new (CORE_HERE) GuiImage(GetSkinPath(kDefaultTextEditSkin), GetControlSize());
     cursor_ = MakeGuiCursor(kEditCursor);
     TextAreaLayout();
@@ -61,6 +57,23 @@ void TextEdit::PushToScript(lua_State* state) { Core::PushUserdata(state, this, 
 void TextEdit::ShowBars() {
     if (horizontal_) horizontal_->SetVisible(true);
     if (vertical_) vertical_->SetVisible(true);
+}
+
+void TextEdit::PlaceBars() {
+    if (vertical_) {
+        vertical_->SetPosition(width_ - 17.0f, kBarThickness);
+        vertical_->SetControlSize(Math::Vector2D(kBarThickness, height_ - 18.0f));
+    }
+    if (horizontal_) {
+        horizontal_->SetPosition(1.0f, 1.0f);
+        horizontal_->SetControlSize(Math::Vector2D(width_ - 18.0f, kBarThickness));
+    }
+}
+
+void TextEdit::SizeCaret() {
+    if (!caret_) return;
+    caret_->SetHeight(breaker_.GetLineHeight());
+    caret_->SetWidth(kCaretWidth);
 }
 
 float TextEdit::ValueOf(const ScrollBar* bar) { return bar && bar->GetEnabled() ? bar->GetValue() : 0.0f; }
@@ -91,10 +104,7 @@ bool TextEdit::SetTextFromFile(const std::string& path) {
 
 void TextEdit::RebuildText() {
     breaker_.SetFont(font_);
-    if (caret_) {
-        caret_->SetHeight(breaker_.GetLineHeight());
-        caret_->SetWidth(kCaretWidth);
-    }
+    SizeCaret();
     ShowBars();
     TextAreaLayout();
     UpdateScrollBars();
@@ -109,19 +119,9 @@ void TextEdit::ReloadSkin() {
 void TextEdit::OnSizeChanged() {
     recordedWidth_ = width_;
     recordedHeight_ = height_;
-    if (vertical_) {
-        vertical_->SetPosition(width_ - 17.0f, kBarThickness);
-        vertical_->SetControlSize(Math::Vector2D(kBarThickness, height_ - 18.0f));
-    }
-    if (horizontal_) {
-        horizontal_->SetPosition(1.0f, 1.0f);
-        horizontal_->SetControlSize(Math::Vector2D(width_ - 18.0f, kBarThickness));
-    }
+    PlaceBars();
     ShowBars();
-    if (caret_) {
-        caret_->SetHeight(breaker_.GetLineHeight());
-        caret_->SetWidth(kCaretWidth);
-    }
+    SizeCaret();
     if (skin_) skin_->SetSize(GetControlSize());
     Control::OnSizeChanged();
 }

@@ -72,6 +72,10 @@ private:
     // A bar's value when it is enabled, else 0.
     static float ValueOf(const ScrollBar* bar);
     void ShowBars();
+    // The vertical bar along the right edge, the horizontal one along the bottom.
+    void PlaceBars();
+    // One line of the font high.
+    void SizeCaret();
 
     TextBreaker breaker_;
     float repeatTimer_ = 0.0f;
