@@ -182,7 +182,7 @@ void GuiImage::SetOpacity(float opacity) {
 }
 
 void GuiImage::SetColor(const Renderer::Color& color) {
-    if (!ColorNotEqual(color, color_)) return;
+    if (color == color_) return;
     color_ = color;
     dirty_ = true;
 }

@@ -37,8 +37,6 @@ void NRectangle::Read(Core::File& file) {
     height = file.ReadFloat();
 }
 
-bool ColorNotEqual(const Renderer::Color& a, const Renderer::Color& b) { return a != b; }
-
 void TRectangle::SetTexCoord(int index, const Math::Vector2D& uv) {
     if (index >= 0 && index < 4) texCoords[index] = uv;
 }

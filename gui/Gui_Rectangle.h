@@ -7,7 +7,6 @@
 // skin image).
 #include "Core_Object.h"
 #include "Math_Vector2D.h"
-#include "Renderer_Color.h"
 
 namespace Core {
 class File;
@@ -50,9 +49,6 @@ public:
     void Write(Core::File& file) const;
     void Read(Core::File& file);
 };
-
-// Any of the four components differs.
-bool ColorNotEqual(const Renderer::Color& a, const Renderer::Color& b);
 
 class TRectangle : public NRectangle {
 public:

@@ -100,7 +100,7 @@ float TextBreaker::GetLineWidth(int32_t index) const {
 void TextBreaker::ClampCurrentLine() { currentLine_ = std::clamp(currentLine_, 0, std::max(GetLineCount() - 1, 0)); }
 
 void TextBreaker::SetColor(const Renderer::Color& color) {
-    Changed(ColorNotEqual(color, color_));
+    Changed(color != color_);
     color_ = color;
 }
 
