@@ -28,7 +28,7 @@ public:
     int32_t GetSize() const override { return static_cast<int32_t>(sizeof(Caret)); }
 
     void SetPosition(const Math::Vector2D& position) { position_ = position; }
-    void SetClipRectangle(const NRectangle& clip) { clip_ = NRectangle(clip.x, clip.y, clip.width, clip.height); }
+    void SetClipRectangle(const NRectangle& clip) { clip_ = clip; }
     void SetWidth(float width) { width_ = width; }
     void SetHeight(float height) { height_ = height; }
     void SetDepth(float depth) { depth_ = depth; }

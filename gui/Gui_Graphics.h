@@ -60,7 +60,7 @@ public:
     void SetColor(const Renderer::Color& color) { color_ = color; }
     void SetAlpha(float alpha) { alpha_ = alpha; }
     void SetDepth(float depth) { depth_ = depth; }
-    void SetClipRectangle(const NRectangle& clip) { clip_ = NRectangle(clip.x, clip.y, clip.width, clip.height); }
+    void SetClipRectangle(const NRectangle& clip) { clip_ = clip; }
     void SetFont(Core::Ref<Engine::BitmapFont> font) { font_ = font; }
     void SetSecondEffect(bool on) { secondEffect_ = on; }
     void SetFlips(bool horizontal, bool vertical) {

@@ -208,7 +208,7 @@ void GuiImage::Refresh() {
 void GuiImage::Draw(const NRectangle& clip) {
     if (!visible_ || !IsDrawable()) return;
     if (NRectangle::NotEqual(clip, clip_)) {
-        clip_ = NRectangle(clip.x, clip.y, clip.width, clip.height);
+        clip_ = clip;
         dirty_ = true;
     }
     if (dirty_) Refresh();

@@ -121,12 +121,12 @@ void TextBreaker::SetFont(Core::Ref<Engine::BitmapFont> font) {
 
 void TextBreaker::SetTextRectangle(const NRectangle& rectangle) {
     Changed(NRectangle::NotEqual(rectangle, textRectangle_));
-    textRectangle_ = NRectangle(rectangle.x, rectangle.y, rectangle.width, rectangle.height);
+    textRectangle_ = rectangle;
 }
 
 void TextBreaker::SetClipRectangle(const NRectangle& rectangle) {
     Changed(NRectangle::NotEqual(rectangle, clipRectangle_));
-    clipRectangle_ = NRectangle(rectangle.x, rectangle.y, rectangle.width, rectangle.height);
+    clipRectangle_ = rectangle;
 }
 
 void TextBreaker::LocateCharacter(int32_t index, int32_t& line, int32_t& column) const {
