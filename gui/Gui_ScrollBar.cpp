@@ -390,15 +390,8 @@ void ScrollBar::Draw(float) {
     DrawPart(SecondArrow, secondArrowPosition_, a, breadth, ArrowRecord(secondArrowPosition_, kSecondArrowRecords), d,
              clip);
     if (enabled) {
-        GuiImage* thumb = images_[Thumb].Get();
-        if (thumb) {
-            thumb->SetDepth(d + 0.001f);
-            thumb->SetOpacity(GetOpacity());
-            thumb->SetSize(Math::Vector2D(thumbWidth_, thumbHeight_));
-            thumb->SelectRecord(recordBase_ + ThumbRecord());
-            thumb->SetPosition(thumbPosition_);
-            thumb->Draw(clip);
-        }
+        const float thumbBreadth = orientation_ == Vertical ? thumbWidth_ : thumbHeight_;
+        DrawPart(Thumb, thumbPosition_, GetThumbLength(), thumbBreadth, ThumbRecord(), d + 0.001f, clip);
     }
     DrawArrowSymbols(clip);
 }
