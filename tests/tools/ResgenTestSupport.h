@@ -1,8 +1,8 @@
 #pragma once
 // Shared by the tests of the generated Resources tree: where the tree and the
-// generator's tables are, the tables as rows of cells, and small readers of
-// the text formats whose engine readers are not built yet (the tile-map
-// rendering file and the layer collision file), written from their layouts.
+// generator's tables are, the tables as rows of cells, the text rules of the
+// game's fixed-width readers, and a reader of the tile-map rendering file
+// (whose engine reader is not built yet), written from its layout.
 #include <gtest/gtest.h>
 
 #include <cctype>
