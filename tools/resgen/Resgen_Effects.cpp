@@ -39,7 +39,7 @@ void Render(const Voice& v, uint32_t seed, std::vector<float>& mix) {
             const double d = decay > 0 ? (t - v.attack) / decay : 1.0;
             envelope = std::exp(-4.0 * d) * (1.0 - d);  // falls to exactly 0 at the end
         }
-        if (v.tremolo > 0) envelope *= 0.6 + 0.4 * std::cos(6.283185307179586 * v.tremolo * t);
+        if (v.tremolo > 0) envelope *= 0.6 + 0.4 * std::cos(kTwoPi * v.tremolo * t);
         mix[first + i] += static_cast<float>(v.volume * envelope) * osc.Next(static_cast<float>(frequency));
     }
 }

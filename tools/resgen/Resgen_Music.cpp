@@ -17,7 +17,6 @@ namespace {
 
 constexpr double kMinSeconds = 24, kMaxSeconds = 32;
 constexpr float kPeak = 0.85f;
-constexpr double kTwoPi = 6.283185307179586;
 
 struct Instrument {
     std::string name;

@@ -12,8 +12,6 @@ namespace Resgen {
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
-
 // The correction that takes the step out of a naive waveform's jump (t in
 // 0..1 is the phase, dt the phase step): the jump then no longer aliases.
 double PolyBlep(double t, double dt) {

@@ -10,6 +10,7 @@
 namespace Resgen {
 
 constexpr int kSampleRate = 22050;
+constexpr double kTwoPi = 6.283185307179586;
 
 enum class Wave { Sine, Square, Triangle, Saw, Noise };
 // "sine", "square", "triangle", "saw", "noise"; false for anything else.
