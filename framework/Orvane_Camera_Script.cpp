@@ -25,12 +25,6 @@ Math::Quaternion g_flightOrientation;
 constexpr float kFlightStep = 4.0f;
 constexpr float kFlightTurn = 4.0f;
 
-// Engine key codes of the free-flight keys.
-enum FlightKey : int32_t {
-    kKeyLeft = 32, kKeyUp = 33, kKeyRight = 34, kKeyDown = 35, kKeyA = 53, kKeyC = 55, kKeyQ = 69, kKeyR = 70,
-    kKeyS = 71, kKeyV = 74, kKeyW = 75, kKeyX = 76, kKeyZ = 78,
-};
-
 Math::Vector3D Direction(const Math::Matrix4x4& m, const Math::Vector3D& origin, const Math::Vector3D& point) {
     Math::Vector3D moved;
     Math::Matrix4x4::TransformPoint(moved, m, point);
@@ -62,19 +56,19 @@ void Camera::UpdateFromKeyboard() {
     GameServices* services = GetServices();
     Input::Keyboard* keyboard = services ? services->GetLocalKeyboard() : nullptr;
     const auto held = [keyboard](int32_t key) { return keyboard && keyboard->IsPressed(key); };
-    if (held(kKeyUp)) g_flightPosition.AddAssign(forward.Scale(kFlightStep));
-    if (held(kKeyDown)) g_flightPosition.AddAssign(forward.Scale(-kFlightStep));
-    if (held(kKeyQ)) g_flightPosition.AddAssign(up.Scale(kFlightStep));
-    if (held(kKeyA)) g_flightPosition.AddAssign(up.Scale(-kFlightStep));
-    if (held(kKeyZ)) g_flightPosition.AddAssign(right.Scale(-kFlightStep));
-    if (held(kKeyX)) g_flightPosition.AddAssign(right.Scale(kFlightStep));
-    if (held(kKeyW)) Turn(right, -kFlightTurn);
-    if (held(kKeyS)) Turn(right, kFlightTurn);
-    if (held(kKeyRight)) Turn(up, kFlightTurn);
-    if (held(kKeyLeft)) Turn(up, -kFlightTurn);
-    if (held(kKeyV)) Turn(forward, kFlightTurn);
-    if (held(kKeyC)) Turn(forward, -kFlightTurn);
-    if (held(kKeyR)) {
+    if (held(Input::KeyUp)) g_flightPosition.AddAssign(forward.Scale(kFlightStep));
+    if (held(Input::KeyDown)) g_flightPosition.AddAssign(forward.Scale(-kFlightStep));
+    if (held(Input::KeyQ)) g_flightPosition.AddAssign(up.Scale(kFlightStep));
+    if (held(Input::KeyA)) g_flightPosition.AddAssign(up.Scale(-kFlightStep));
+    if (held(Input::KeyZ)) g_flightPosition.AddAssign(right.Scale(-kFlightStep));
+    if (held(Input::KeyX)) g_flightPosition.AddAssign(right.Scale(kFlightStep));
+    if (held(Input::KeyW)) Turn(right, -kFlightTurn);
+    if (held(Input::KeyS)) Turn(right, kFlightTurn);
+    if (held(Input::KeyRight)) Turn(up, kFlightTurn);
+    if (held(Input::KeyLeft)) Turn(up, -kFlightTurn);
+    if (held(Input::KeyV)) Turn(forward, kFlightTurn);
+    if (held(Input::KeyC)) Turn(forward, -kFlightTurn);
+    if (held(Input::KeyR)) {
         g_flightPosition = Math::Vector3D();
         Math::Vector3D axis(0.0f, 0.0f, -1.0f);
         Math::Quaternion::FromAxisAngle(g_flightOrientation, axis, 0.0f);
