@@ -30,25 +30,17 @@ Game* Game::GetInstance() { return g_game; }
 // ---------------------------------------------------------------- construction
 
 Game::Game(LevelFactory* factory, const Engine::ApplicationSettings& settings, uint32_t startingLevel)
-    : RenderingApplication(settings) {
-    Construct(factory, settings, startingLevel, GetRenderer());
-}
+    : Game(factory, settings, startingLevel, nullptr) {}
 
 Game::Game(LevelFactory* factory, const Engine::ApplicationSettings& settings, uint32_t startingLevel,
            Renderer::IRenderer* sceneRenderer)
-    : RenderingApplication(settings) {
-    Construct(factory, settings, startingLevel, sceneRenderer ? sceneRenderer : GetRenderer());
-}
-
-void Game::Construct(LevelFactory* factory, const Engine::ApplicationSettings& settings, uint32_t startingLevel,
-                     Renderer::IRenderer* sceneRenderer) {
+    : RenderingApplication(settings), resolutionWidth_(settings.width), resolutionHeight_(settings.height) {
     hud_ = std::make_unique<GUI::HUD>();
     g_game = this;
     SetServices(this);
     factory_ = factory;
     frameEndTime_ = GetTime();
-    lastFrameDuration_ = 0.0;
-    sceneGraph_ = new (CORE_HERE) Engine::SceneGraph(sceneRenderer);
+    sceneGraph_ = new (CORE_HERE) Engine::SceneGraph(sceneRenderer ? sceneRenderer : GetRenderer());
     startingLevelIndex_ = startingLevel < GetLevelsCount() ? startingLevel : 0;
     currentLevelIndex_ = startingLevelIndex_;
     collision_ = std::make_unique<Collision2D::CollisionEngine>();
@@ -62,10 +54,6 @@ void Game::Construct(LevelFactory* factory, const Engine::ApplicationSettings& s
     // and the game's folder here.
     JukeBox::SetSoundEngine(sound_.get());
     JukeBox::SetGameDirectory(GetDirectory());
-    requestedLevelIndex_ = 0;
-    levelChangePending_ = false;
-    resolutionWidth_ = settings.width;
-    resolutionHeight_ = settings.height;
 }
 
 Game::~Game() {

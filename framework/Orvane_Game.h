@@ -72,7 +72,8 @@ public:
     Game(LevelFactory* factory, const Engine::ApplicationSettings& settings, uint32_t startingLevel);
     // The same, but the scene graph (and the HUD) draw through
     // `sceneRenderer`, which must outlive the game, instead of the window's
-    // renderer: tests and benchmarks run frames without OpenGL this way.
+    // renderer (null: the window's): tests and benchmarks run frames without
+    // OpenGL this way.
     Game(LevelFactory* factory, const Engine::ApplicationSettings& settings, uint32_t startingLevel,
          Renderer::IRenderer* sceneRenderer);
     Game(const Game&) = delete;
@@ -196,8 +197,6 @@ protected:
     virtual double GetTime() const;
 
 private:
-    void Construct(LevelFactory* factory, const Engine::ApplicationSettings& settings, uint32_t startingLevel,
-                   Renderer::IRenderer* sceneRenderer);
     uint32_t GetLevelsCount() const;
     void RequestLevel(uint32_t index);
     // Makes the level of the current index the current level (none when the
