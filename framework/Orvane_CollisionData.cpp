@@ -13,9 +13,6 @@ namespace Orvane {
 
 namespace {
 
-// The points a shape contact claims, taken as 0 to 4.
-int32_t PointCount(const ShapeContact_C& record) { return std::clamp(record.numberOfIntersectedPoints, 0, 4); }
-
 // Used entries of a sub-list: its count, bounded by the entries held.
 template <class T>
 int32_t Used(const Core::Vector<T>& entries, int64_t count) {
@@ -59,6 +56,14 @@ bool MatchesHotSpot(const TMAP_DATA_BASE& entry, int32_t hotSpot) {
 }
 
 }  // namespace
+
+int32_t CollisionData::PointCount(const ShapeContact_C& record) {
+    return std::clamp(record.numberOfIntersectedPoints, 0, 4);
+}
+int32_t CollisionData::UsedLineSegments(const DGEO_C& record) {
+    return Used(record.lineSegments, record.currentLineSegmentsNumber);
+}
+int32_t CollisionData::UsedCircles(const DGEO_C& record) { return Used(record.circles, record.currentCirclesNumber); }
 
 int32_t CollisionData::GetCount(bool geometry) const {
     return buffer_ ? buffer_->used[geometry ? CollisionBuffer::kDGEO : CollisionBuffer::kBRECT] : 0;
@@ -116,8 +121,7 @@ bool CollisionData::IsCollidedWithTileMap(const std::string& name) const {
 bool CollisionData::HasLineSegment(uint32_t userId) const {
     return AnyOf(buffer_, CollisionBuffer::kDGEO, [&](int32_t i) {
         const DGEO_C& record = *buffer_->GetDGEO_C(i);
-        const int32_t used = Used(record.lineSegments, record.currentLineSegmentsNumber);
-        return std::any_of(record.lineSegments.begin(), record.lineSegments.begin() + used,
+        return std::any_of(record.lineSegments.begin(), record.lineSegments.begin() + UsedLineSegments(record),
                            [&](const LNS_C& entry) { return entry.userId == userId; });
     });
 }
@@ -125,8 +129,7 @@ bool CollisionData::HasLineSegment(uint32_t userId) const {
 bool CollisionData::HasCircle(uint32_t userId) const {
     return AnyOf(buffer_, CollisionBuffer::kDGEO, [&](int32_t i) {
         const DGEO_C& record = *buffer_->GetDGEO_C(i);
-        const int32_t used = Used(record.circles, record.currentCirclesNumber);
-        return std::any_of(record.circles.begin(), record.circles.begin() + used,
+        return std::any_of(record.circles.begin(), record.circles.begin() + UsedCircles(record),
                            [&](const CIR_C& entry) { return entry.userId == userId; });
     });
 }
@@ -158,10 +161,9 @@ bool CollisionData::IsMyShapeCollided(bool segments, int32_t myId, const uint32_
     }
     return AnyOf(buffer_, CollisionBuffer::kDGEO, [&](int32_t i) {
         const DGEO_C& record = *buffer_->GetDGEO_C(i);
-        const int32_t segmentsUsed = Used(record.lineSegments, record.currentLineSegmentsNumber);
-        const int32_t circlesUsed = Used(record.circles, record.currentCirclesNumber);
-        return std::any_of(record.lineSegments.begin(), record.lineSegments.begin() + segmentsUsed, inGeometry) ||
-               std::any_of(record.circles.begin(), record.circles.begin() + circlesUsed, inGeometry);
+        return std::any_of(record.lineSegments.begin(), record.lineSegments.begin() + UsedLineSegments(record),
+                           inGeometry) ||
+               std::any_of(record.circles.begin(), record.circles.begin() + UsedCircles(record), inGeometry);
     });
 }
 

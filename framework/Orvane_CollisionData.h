@@ -21,6 +21,7 @@ class CIR_C;
 class CollisionBuffer;
 class DGEO_C;
 class LNS_C;
+class ShapeContact_C;
 class TMAP_C;
 }  // namespace Collision2D
 
@@ -89,6 +90,14 @@ public:
     // Static entries have no side.
     bool GetTileMapStaticEntriesUsingHotSpot(uint8_t id, int32_t hotSpot, int32_t cellX, int32_t cellY,
                                              int32_t tileMapIndex, std::vector<int32_t>& list, int32_t start) const;
+
+    // How much of a record counts (the contact callback reads records the
+    // same way): the points a shape contact claims, taken as 0 to 4, and the
+    // used segment (circle) sub-results of a geometry result, within those
+    // it holds.
+    static int32_t PointCount(const Collision2D::ShapeContact_C& record);
+    static int32_t UsedLineSegments(const Collision2D::DGEO_C& record);
+    static int32_t UsedCircles(const Collision2D::DGEO_C& record);
 
 private:
     bool IsMyShapeCollided(bool segments, int32_t myId, const uint32_t* userId) const;

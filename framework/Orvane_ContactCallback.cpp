@@ -18,7 +18,6 @@
 // looked up again for each point: a hook may remove objects, bodies or
 // collision objects. A B that is gone is skipped, and a record's point
 // count is taken as 0 to 4.
-#include <algorithm>
 #include <vector>
 
 #include "Collision_CollisionBuffer.h"
@@ -44,15 +43,9 @@ struct ContactPoint {
     int32_t other = 0;  // B's handle; 0 for static geometry
 };
 
-// Used records of a list: the used count within the list's size.
-template <class List>
-int32_t UsedCount(int32_t count, const List& list) {
-    return std::clamp<int32_t>(count, 0, static_cast<int32_t>(list.size()));
-}
-
 void AddPoints(const Collision2D::ShapeContact_C& record, const Math::Vector2D& reference1,
                const Math::Vector2D& reference2, int32_t other, std::vector<ContactPoint>& points) {
-    const int32_t count = std::clamp(record.numberOfIntersectedPoints, 0, 4);
+    const int32_t count = CollisionData::PointCount(record);
     for (int32_t j = 0; j < count; ++j) {
         points.push_back({record.contactPoint[j], record.normal[j], reference1, reference2,
                           record.penetrationDistance, other});
@@ -72,12 +65,12 @@ void GatherPoints(const GameObject& a, std::vector<ContactPoint>& points) {
             const Collision2D::DGEO_C& h = *theirs.GetGeometryEntry(k);
             if (h.otherUserId == a.GetHandle()) reference2 = h.contactPosition;
         }
-        const int32_t segments = UsedCount(g.currentLineSegmentsNumber, g.lineSegments);
+        const int32_t segments = CollisionData::UsedLineSegments(g);
         for (int32_t k = 0; k < segments; ++k) {
             AddPoints(g.lineSegments[static_cast<std::size_t>(k)], g.contactPosition, reference2, b->GetHandle(),
                       points);
         }
-        const int32_t circles = UsedCount(g.currentCirclesNumber, g.circles);
+        const int32_t circles = CollisionData::UsedCircles(g);
         for (int32_t k = 0; k < circles; ++k) {
             AddPoints(g.circles[static_cast<std::size_t>(k)], g.contactPosition, reference2, b->GetHandle(), points);
         }
