@@ -144,9 +144,8 @@ void GameObject::PushToScript(lua_State* state) { PushHandle(state, handle_, "Ga
 bool GameObject::IsScriptRunning() const { return script_ && scriptLoaded_ && !script_->IsFinished(); }
 
 bool GameObject::SetScriptFile(bool skipConstructor) {
-    GameServices* services = GetServices();
-    if (!services || !IsPlainFileName(scriptFileName_)) return false;
-    const std::string path = services->GetDirectory() + "\\Resources\\Scripts\\" + scriptFileName_;
+    std::string path;
+    if (!GetScriptPath(scriptFileName_, path)) return false;
     LuaScript* found = LuaScript::Find(path);
     if (!found && !PAL::PathExists(PAL::ToHostPath(path))) return false;
 

@@ -1,4 +1,5 @@
-// The one installed GameServices.
+// The one installed GameServices, the plain-name rule of resource files and
+// the path of a script of the game.
 #include "Orvane_GameServices.h"
 
 namespace Orvane {
@@ -10,6 +11,12 @@ GameServices* g_services = nullptr;
 bool IsPlainFileName(const std::string& name) {
     return !name.empty() && name.size() <= 255 && name.find_first_of(std::string("\\/:\0", 4)) == std::string::npos &&
            name.find("..") == std::string::npos;
+}
+
+bool GetScriptPath(const std::string& name, std::string& path) {
+    if (!g_services || !IsPlainFileName(name)) return false;
+    path = g_services->GetDirectory() + "\\Resources\\Scripts\\" + name;
+    return true;
 }
 
 GameServices* GetServices() { return g_services; }

@@ -68,6 +68,11 @@ void SetServices(GameServices* services);
 // '/', ':', "..") and no NUL.
 bool IsPlainFileName(const std::string& name);
 
+// The engine path of a script of the game's scripts folder
+// ("<directory>\Resources\Scripts\<name>"); false (path untouched) without
+// services or for a name that is not plain.
+bool GetScriptPath(const std::string& name, std::string& path);
+
 // The installed collision (physics) engine, or null.
 Collision2D::CollisionEngine* GetCollisionEngine();
 Physics2D::PhysicsEngine* GetPhysicsEngine();

@@ -126,10 +126,8 @@ void GetCurrentLevelObjectsByName(const std::string& name, std::vector<GameObjec
 bool Level::IsScriptRunning() const { return script_ && !script_->IsFinished(); }
 
 bool Level::AttachScript() {
-    GameServices* services = GetServices();
-    if (!services || !IsPlainFileName(scriptFileName_)) return false;
-    const std::string path = services->GetDirectory() + "\\Resources\\Scripts\\" + scriptFileName_;
-    if (!PAL::PathExists(PAL::ToHostPath(path))) return false;
+    std::string path;
+    if (!GetScriptPath(scriptFileName_, path) || !PAL::PathExists(PAL::ToHostPath(path))) return false;
     if (!script_) script_ = LuaScript::Create();
     lua_State* thread = script_->GetThread();
     PushToScript(thread);
