@@ -43,10 +43,7 @@ BoundingVolume::BoundingVolume(const BoundingVolume& other)
 
 BoundingVolume& BoundingVolume::operator=(const BoundingVolume& other) {
     if (this == &other) return *this;
-    worldBox_ = other.GetWorldBox();
-    planesOwed_ = false;
-    merged_ = false;
-    transformStamp_ = 0;
+    ReplaceWorldBox(other.GetWorldBox());
     localBox_ = other.localBox_;
     debugMesh_ = other.debugMesh_ ? other.debugMesh_->Clone() : nullptr;
     return *this;
@@ -64,18 +61,12 @@ void BoundingVolume::BuildDebugMesh(const Renderer::Color& color) {
     // Only the local box's corners change; the world box becomes the local box.
     const Math::Frustum cube = MakeBox(-5.0f, 5.0f, -5.0f, 5.0f, -5.0f, 5.0f);
     for (int i = 0; i < 8; ++i) localBox_.corners[i] = cube.corners[i];
-    worldBox_ = localBox_;
-    planesOwed_ = false;
-    merged_ = false;
-    transformStamp_ = 0;
+    ReplaceWorldBox(localBox_);
 }
 
 void BoundingVolume::SetBox(const Math::Frustum& box) {
     localBox_ = box;
-    worldBox_ = box;
-    planesOwed_ = false;
-    merged_ = false;
-    transformStamp_ = 0;
+    ReplaceWorldBox(box);
     RefreshDebugMesh();
 }
 
@@ -109,6 +100,13 @@ void BoundingVolume::MergeCorners(const Math::Vector3D* corners) {
     owedHigh_ = worldBox_.corners[0];
     planesOwed_ = true;
     merged_ = true;
+    transformStamp_ = 0;
+}
+
+void BoundingVolume::ReplaceWorldBox(const Math::Frustum& box) {
+    worldBox_ = box;
+    planesOwed_ = false;
+    merged_ = false;
     transformStamp_ = 0;
 }
 

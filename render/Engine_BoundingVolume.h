@@ -75,6 +75,9 @@ public:
 
 private:
     void MergeCorners(const Math::Vector3D* corners);
+    // World box := box, whole (planes included): nothing owed, not merged,
+    // moved by no stamped matrix.
+    void ReplaceWorldBox(const Math::Frustum& box);
     // Builds the face planes the last merge owes the world box.
     void SettlePlanes() const {
         if (planesOwed_) BuildOwedPlanes();
