@@ -458,16 +458,14 @@ int ViewFrustum::ClassifyBox(const Math::Frustum& box) const {
     for (const Plane& plane : planes) {
         const Vector3D& p = plane.point;
         const Vector3D& n = plane.normal;
-        // ClassifyToPlane's Behind: on the back side (Vector3D::Subtract and
-        // Dot, in their order), and not within 0.05 of the plane's point.
+        // A corner is Behind only on the back side (ClassifyToPlane's
+        // Subtract and Dot, in their order): a plane with no corner there
+        // has none Behind.
         Math::LaneMasks backSide = {0, 0, 0, 0};
         for (int h = 0; h < 2; ++h) backSide |= ((xs[h] - p.x) * n.x + (ys[h] - p.y) * n.y) + (zs[h] - p.z) * n.z < 0.0f;
         if (!Math::AnyLane(backSide)) continue;
         int behind = 0;
-        for (const Vector3D& corner : box.corners) {
-            const Vector3D v = corner.Subtract(p);
-            if (v.Dot(n) < 0.0f && !(v.Length() < 0.05f)) ++behind;
-        }
+        for (const Vector3D& corner : box.corners) behind += corner.ClassifyToPlane(plane) == Math::Behind;
         if (behind == 8) return Math::Outside;
         if (behind > 0) result = Math::Intersecting;
     }
