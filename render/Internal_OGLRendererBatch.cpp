@@ -30,6 +30,8 @@ namespace Renderer {
 
 namespace {
 
+const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
 // A matrix applied to a vertex the way the driver's vertex stage applies it.
 // Every vertex given to it has w = 1, so the last step adds a product that
 // is exact whether fused or not: only steps 1 and 2 can round apart.
@@ -49,7 +51,6 @@ public:
 
     // To the bit (a -0 would give other floats).
     bool IsIdentity() const {
-        static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
         return std::memcmp(columns_, kIdentity, sizeof kIdentity) == 0;
     }
 
@@ -249,7 +250,6 @@ void OGLRenderer::FlushBatch() {
 
     const std::vector<BatchBuilder::Vertex>& vertices = batch_.GetVertices();
     if (!vertices.empty()) {
-        static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
         glMatrixMode(GL_TEXTURE);
         glLoadMatrixf(kIdentity);
         glMatrixMode(GL_PROJECTION);
