@@ -1,6 +1,7 @@
 // The generator run by itself: it reports one line per kind of file, a
-// second run writes exactly the bytes of the build's tree, and a damaged
-// table stops it with a message that names the fault.
+// second run writes exactly the bytes of the build's tree, a later run
+// removes the files the tables no longer make, and a damaged table stops it
+// with a message that names the fault.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -59,6 +60,19 @@ std::set<std::string> Files(const std::string& root) {
     return files;
 }
 
+// Copies the data with the tables of sprite sheets and tile maps cut to their
+// first row, so that runs stay short.
+void CopyShortData(const std::string& data) {
+    fs::copy(AMBLE_RESGEN_DATA, data);
+    for (const char* table : {"animations.tsv", "tilemaps.tsv"}) {
+        std::string kept;
+        int rows = 0;
+        for (const std::string& line : SplitAt(ReadText(data + "/" + table), '\n'))
+            if (!line.empty() && (line[0] == '#' || rows++ < 2)) kept += line + "\n";
+        std::ofstream(data + "/" + table, std::ios::binary) << kept;
+    }
+}
+
 TEST_F(ScratchFolder, ASecondRunWritesTheSameBytes) {
     const RunResult run = Generate(AMBLE_RESGEN_DATA, folder_);
     ASSERT_EQ(run.status, 0) << run.output;
@@ -73,8 +87,29 @@ TEST_F(ScratchFolder, ASecondRunWritesTheSameBytes) {
         EXPECT_TRUE(ReadText(folder_ + "/" + file) == ReadText(std::string(AMBLE_RESOURCES_TREE) + "/" + file)) << file;
 }
 
-// Each row damages one table of a copy of the data; the tables of sprite
-// sheets and tile maps are cut to their first row so the runs stay short.
+// A file the last run wrote and this one does not (a renamed table row) is
+// removed; files the generator never wrote (the copied scripts), and lines
+// of the list that point outside the folder, are left alone.
+TEST_F(ScratchFolder, ALaterRunRemovesOnlyTheFilesItsTablesNoLongerMake) {
+    const std::string data = folder_ + "/data", out = folder_ + "/Resources";
+    CopyShortData(data);
+    ASSERT_EQ(Generate(data, out).status, 0);
+    const std::set<std::string> made = Files(out);
+
+    const std::string stale = "Animations/spr_renamed.png", foreign = "Scripts/kept.lua", outside = "kept.txt";
+    fs::create_directories(out + "/Scripts");
+    for (const std::string& path : {out + "/" + stale, out + "/" + foreign, folder_ + "/" + outside})
+        std::ofstream(path, std::ios::binary) << "x";
+    std::ofstream(out + "/.resgen-files", std::ios::app) << stale << "\n../" << outside << "\n";
+
+    ASSERT_EQ(Generate(data, out).status, 0);
+    EXPECT_FALSE(fs::exists(out + "/" + stale));
+    EXPECT_TRUE(fs::exists(out + "/" + foreign));
+    EXPECT_TRUE(fs::exists(folder_ + "/" + outside));
+    EXPECT_EQ(Files(out), made);
+}
+
+// Each row damages one table of a copy of the short data.
 TEST_F(ScratchFolder, ADamagedTableStopsTheRunWithItsFault) {
     struct Damage {
         const char* table;
@@ -95,14 +130,7 @@ TEST_F(ScratchFolder, ADamagedTableStopsTheRunWithItsFault) {
         const std::string data = folder_ + "/data", out = folder_ + "/Resources";
         fs::remove_all(data);
         fs::remove_all(out);
-        fs::copy(AMBLE_RESGEN_DATA, data);
-        for (const char* table : {"animations.tsv", "tilemaps.tsv"}) {
-            std::string kept;
-            int rows = 0;
-            for (const std::string& line : SplitAt(ReadText(data + "/" + table), '\n'))
-                if (!line.empty() && (line[0] == '#' || rows++ < 2)) kept += line + "\n";
-            std::ofstream(data + "/" + table, std::ios::binary) << kept;
-        }
+        CopyShortData(data);
         std::string text = ReadText(data + "/" + d.table);
         const std::size_t at = text.find(d.from);
         ASSERT_NE(at, std::string::npos);

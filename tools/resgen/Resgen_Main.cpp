@@ -41,6 +41,7 @@ int main(int argc, char** argv) {
             std::printf("resgen: %-16s %4d files  %6.2f s\n", kind.name, files, seconds);
             std::fflush(stdout);
         }
+        output.Finish();
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         std::printf("resgen: %d files in %s, %.2f s\n", output.FilesWritten(), argv[3], seconds);
     } catch (const std::exception& e) {

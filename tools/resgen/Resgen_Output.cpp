@@ -9,14 +9,28 @@
 
 namespace Resgen {
 
-Output::Output(std::string resourcesFolder) : folder_(std::move(resourcesFolder)) {}
+namespace {
 
-void Output::Write(const std::string& path, const std::string& bytes) {
+const char kListName[] = ".resgen-files";
+
+// A path below the folder, with forward slashes and no empty, "." or ".."
+// component; empty when the path is not one.
+std::string RelativePath(const std::string& path) {
     std::string relative = path;
     for (char& c : relative)
         if (c == '\\') c = '/';
     for (const std::string& part : Split(relative, '/'))
-        if (part.empty() || part == "." || part == "..") throw Error("bad resource path: " + path);
+        if (part.empty() || part == "." || part == "..") return std::string();
+    return relative;
+}
+
+}  // namespace
+
+Output::Output(std::string resourcesFolder) : folder_(std::move(resourcesFolder)) {}
+
+void Output::Write(const std::string& path, const std::string& bytes) {
+    const std::string relative = RelativePath(path);
+    if (relative.empty()) throw Error("bad resource path: " + path);
     const std::filesystem::path host = std::filesystem::path(folder_) / relative;
     std::error_code error;
     std::filesystem::create_directories(host.parent_path(), error);
@@ -24,7 +38,29 @@ void Output::Write(const std::string& path, const std::string& bytes) {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out.close();
     if (!out) throw Error("cannot write " + host.string());
-    ++files_;
+    written_.insert(relative);
+}
+
+void Output::Finish() {
+    const std::filesystem::path folder(folder_);
+    std::ifstream last(folder / kListName);
+    std::error_code error;
+    for (std::string line; std::getline(last, line);) {
+        // The list is the generator's own, but a line that is not a plain
+        // path below the folder is never followed.
+        const std::string relative = RelativePath(line);
+        if (relative.empty() || written_.count(relative)) continue;
+        std::filesystem::remove(folder / relative, error);
+    }
+    std::string list;
+    for (const std::string& relative : written_) list += relative + "\n";
+    const std::filesystem::path temporary = folder / (std::string(kListName) + ".new");
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out << list;
+    out.close();
+    if (!out) throw Error("cannot write " + temporary.string());
+    std::filesystem::rename(temporary, folder / kListName, error);
+    if (error) throw Error("cannot write " + (folder / kListName).string() + ": " + error.message());
 }
 
 void Output::WritePng(const std::string& path, const Canvas& canvas) { Write(path, EncodePng(canvas)); }

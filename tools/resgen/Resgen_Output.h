@@ -1,8 +1,12 @@
 #pragma once
 // Where the generated files go: a Resources folder on the host. Files are
 // named as the game names them below Resources, with backslashes
-// ("Animations\\spr_yesBtn.png"); folders are made as needed.
+// ("Animations\\spr_yesBtn.png"); folders are made as needed. The folder
+// also holds files that are not the generator's (the copied scripts), so a
+// list of what the last run wrote, ".resgen-files", tells which old files
+// to remove when a table no longer makes them.
 #include <cstdint>
+#include <set>
 #include <string>
 
 namespace Resgen {
@@ -16,12 +20,16 @@ public:
     void Write(const std::string& path, const std::string& bytes);
     void WritePng(const std::string& path, const Canvas& canvas);
 
-    int FilesWritten() const { return files_; }
+    // Ends a complete run: removes the files the last run listed and this
+    // one did not write, then lists this run's files in their place.
+    void Finish();
+
+    int FilesWritten() const { return static_cast<int>(written_.size()); }
     const std::string& Folder() const { return folder_; }
 
 private:
     std::string folder_;
-    int files_ = 0;
+    std::set<std::string> written_;  // host-relative paths ("Animations/spr_yesBtn.png")
 };
 
 // Text files the game reads with fixed-width readers: one line, checked to
