@@ -484,21 +484,41 @@ bool AreUsableKeptBounds(int32_t kept, int32_t keptPerContact) {
            keptPerContact <= PhysicsEngine::kMaxKeptPerContact;
 }
 
+// A drag force takes linear x scale x inverse mass of its body's velocity
+// away per second (angular x degrees per radian x scale x inverse inertia of
+// its spin). One that takes more than the whole within a step of the maximum
+// length turns it over, and each step then grows it.
+bool IsSteadyDrag(const Force& force, const RigidBody& body, float scale, float maximumStep) {
+    const auto* drag = dynamic_cast<const DragForce*>(&force);
+    if (!drag) return true;
+    const MassProperties& m = body.GetMassProperties();
+    return drag->GetLinear() * scale * m.GetInverseMass() * maximumStep <= 1.0f &&
+           drag->GetAngular() * kRadiansToDegrees * scale * m.GetInverseInertia() * maximumStep <= 1.0f;
+}
+
 // Every body of a record has integrators and forces of its own: a body
 // removed later would free what another still steps (an integrator calls
-// back into the body it was last given). Bodies may appear in several places
-// (slots, the last solve, joints); each is looked at once.
-bool OwnTheirParts(const Core::Vector<RigidBody*>& bodies) {
+// back into the body it was last given). Its drag forces are steady, and its
+// angular velocity is within the clamp, in the saved world (a body without
+// integrators is never clamped, and its spin would drive its joints on for
+// ever). Bodies may appear in several places (slots, the last solve,
+// joints); each is looked at once.
+bool AreSoundBodies(const Core::Vector<RigidBody*>& bodies, float scale, float maximumStep) {
+    // The clamp goes through degrees and may round up by a little.
+    const float spin = scale * World::angularClamp * 1.001f;
     std::unordered_set<const RigidBody*> seenBodies;
     std::unordered_set<const Core::Object*> parts;
     for (RigidBody* body : bodies) {
         if (!body || !seenBodies.insert(body).second) continue;
+        if (std::fabs(body->GetAngularVelocity()) > spin) return false;
         for (const Core::Object* integrator : {static_cast<const Core::Object*>(body->GetVelocityIntegrator()),
                                                static_cast<const Core::Object*>(body->GetPositionIntegrator())})
             if (integrator && !parts.insert(integrator).second) return false;
         const Forces& forces = body->GetForces();
         for (uint32_t id = 0; id < forces.GetSlotCount(); ++id)
-            if (const Force* force = forces.Get(id); force && !parts.insert(force).second) return false;
+            if (const Force* force = forces.Get(id);
+                force && (!parts.insert(force).second || !IsSteadyDrag(*force, *body, scale, maximumStep)))
+                return false;
     }
     return true;
 }
@@ -537,7 +557,7 @@ void PhysicsEngine::Load(Core::File& file) {
             reached.push_back(joint->GetBody1());
             reached.push_back(joint->GetBody2());
         }
-        ok = OwnTheirParts(reached);
+        ok = AreSoundBodies(reached, savedWorld.scale, savedWorld.maximumStep);
     }
     if (!ok || file.HasFailed()) {
         file.SetFailed();

@@ -61,8 +61,9 @@ public:
     // Validates the whole record before it changes the engine or the world
     // settings; a damaged record fails the file and changes nothing. Every
     // setting must lie in the range its setter accepts, the contact-matching
-    // bounds within the engine's own, and no two bodies may share an
-    // integrator or a force.
+    // bounds within the engine's own; no two bodies may share an integrator
+    // or a force, and no drag force may turn its body's velocity over within
+    // one step of the maximum length.
     void Load(Core::File& file) override;
     const char* GetClassName() const override { return "Physics2D::PhysicsEngine"; }
     int32_t GetSize() const override { return static_cast<int32_t>(sizeof(*this)); }

@@ -38,7 +38,8 @@ TEST_F(EngineTest, SavedWorldRoundTripsByteForByte) {
     engine->RemoveRigidBody(ids[1]);
     int32_t forceId = 0;
     engine->AddRigidBodyForce(ids[0], new GravityForce({0, -1}, 9.8f, 0), forceId);
-    engine->AddRigidBodyForce(ids[0], new DragForce(0.1f, 0.2f, 5), forceId);
+    // (A steady drag: a saved one that turns a body's spin over is refused.)
+    engine->AddRigidBodyForce(ids[0], new DragForce(0.1f, 0.005f, 5), forceId);
     // (A constant force's mode is not saved: a loaded one pushes in mode 0.)
     engine->AddRigidBodyForce(ids[2], new ConstantForce({1, 1}, {0, 3}, 0, ConstantForce::ForceOnly), forceId);
     engine->RemoveRigidBodyForce(ids[0], 0);
@@ -377,5 +378,49 @@ TEST_F(EngineTest, RecordsWhoseBodiesShareAnIntegratorOrAForceAreRefused) {
             loaded->PostCollisionUpdate(kFrame);
         }
         EXPECT_TRUE(std::isfinite(loaded->GetRigidBody(1)->GetPosition().y));
+    }
+}
+
+TEST_F(EngineTest, SavedBodiesMustBeSteadyInTheSavedWorld) {
+    engine->SetScale(15);  // maximum step 0.02
+    const struct Case {
+        const char* why;
+        std::function<void()> build;
+        bool refused;
+    } cases[] = {
+        // linear x scale x inverse mass x step: 1 x 15 x 1 x 0.02 = 0.3.
+        {"drag that slows within a step", [&] {
+             int32_t id = 0;
+             engine->AddRigidBodyForce(AddBox({0, 0}), new DragForce(1, 0, 0), id);
+         }, false},
+        // 10 x 15 x 1 x 0.02 = 3: each step turns the velocity over and doubles it.
+        {"drag that turns the velocity over", [&] {
+             int32_t id = 0;
+             engine->AddRigidBodyForce(AddBox({0, 0}), new DragForce(10, 0, 0), id);
+         }, true},
+        // angular x 57.29578 x scale x inverse inertia x step: 0.005 x 57.3 x
+        // 15 x 6 x 0.02 = 0.52, and twice that.
+        {"angular drag that slows within a step", [&] {
+             int32_t id = 0;
+             engine->AddRigidBodyForce(AddBox({0, 0}), new DragForce(0, 0.005f, 0), id);
+         }, false},
+        {"angular drag that turns the spin over", [&] {
+             int32_t id = 0;
+             engine->AddRigidBodyForce(AddBox({0, 0}), new DragForce(0, 0.01f, 0), id);
+         }, true},
+        // The clamp is 15 x 2 pi = 94.2 rad/s: 5000 degrees/s is 87.3, 6000 is 104.7.
+        {"a body without integrators spinning within the clamp", [&] {
+             engine->SetRigidBodyAngularVelocity(AddBox({0, 0}, RigidBody::NoIntegrator), 5000);
+         }, false},
+        {"a body without integrators spinning past the clamp", [&] {
+             engine->SetRigidBodyAngularVelocity(AddBox({0, 0}, RigidBody::NoIntegrator), 6000);
+         }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        engine->Reset();
+        c.build();
+        EXPECT_EQ(LoadObject(SaveObject(engine.Get())).failed, c.refused);
+        World::staticBody = engine->GetStaticBody();
     }
 }
