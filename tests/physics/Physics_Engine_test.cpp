@@ -353,3 +353,29 @@ TEST_F(EngineTest, ResetLetsGoOfEveryBodyButTheStaticOne) {
     EXPECT_TRUE(engine->GetStepBodies().empty());
     EXPECT_EQ(AddBox({0, 0}), 1u);
 }
+
+TEST_F(EngineTest, EveryBodyOfAPassLosesItsSlotAtItsEnd) {
+    // A slot left with a body after its pass points into the solver's
+    // accumulators: the next pass, which may move or grow them, would push
+    // the body by another body's result.
+    const uint32_t a = AddBox({0, 0.5f});
+    const uint32_t b = AddBox({2, 0.5f});
+    const uint32_t free = AddBox({5, 3});
+    Joint* joint = engine->AddJoint(a, b, new JointFixed());
+    source = [&](PhysicsEngine&) { WorldContact(b, {2, 0}, 0.01f); };
+    auto noSlots = [&](const char* pass) {
+        for (uint32_t id : {a, b, free}) EXPECT_EQ(Body(id)->GetAccumulator(), nullptr) << pass << ", body " << id;
+        EXPECT_EQ(engine->GetStaticBody()->GetAccumulator(), nullptr) << pass;
+    };
+    engine->Update(kFrame);
+    noSlots("update");
+    engine->PostCollisionUpdate(kFrame);
+    noSlots("post-collision update");
+    // Body a leaves the constraints; more rows and bodies than before come.
+    engine->RemoveJoint(joint);
+    engine->SetRigidBodyVelocity(a, {0, 0});
+    for (int i = 0; i < 4; ++i) engine->AddJoint(b, AddBox({3.0f + i, 0.5f}), new JointFixed());
+    engine->Update(kFrame);
+    noSlots("a larger update");
+    EXPECT_EQ(Body(a)->GetVelocity(), Vector2D(0, 0));
+}
