@@ -14,6 +14,8 @@ namespace Sound {
 namespace {
 
 std::atomic<int32_t> g_serialCounter{0};
+// The last generation any engine took.
+std::atomic<uint32_t> g_generations{0};
 
 const ALenum kDistanceModels[] = {
     AL_NONE,
@@ -71,7 +73,7 @@ bool SoundSource::SetReferenceDistance(float distance) {
 
 // ------------------------------------------------------------ life cycle
 
-SoundEngine::SoundEngine() {
+SoundEngine::SoundEngine() : generation_(++g_generations) {
     if (const ALCchar* names = alcGetString(nullptr, ALC_DEVICE_SPECIFIER)) {
         for (const ALCchar* name = names; *name; name += std::strlen(name) + 1) deviceNames_.emplace_back(name);
     }
@@ -476,6 +478,7 @@ bool SoundEngine::DestroySource(SoundSource* source) {
 }
 
 void SoundEngine::StopAllSounds() {
+    generation_ = ++g_generations;
     Lock lock(*this);
     if (!lock) return;
     RemoveAllNodes();

@@ -24,7 +24,8 @@
 //
 // Handles: a SoundSource pointer is valid from Play until DestroySource or
 // StopAllSounds; a SoundFile pointer from its loader until StopAllSounds or
-// the engine's end.
+// the engine's end. A holder that may outlive them keeps the engine's
+// generation from when it got them: StopAllSounds changes it.
 #include <AL/al.h>
 #include <AL/alc.h>
 
@@ -136,8 +137,12 @@ public:
     // False when the source is not in the play list.
     bool DestroySource(SoundSource* source);
     // Destroys every source (the first one Init made too), every sound file
-    // and the cache.
+    // and the cache, and moves the generation on.
     void StopAllSounds();
+    // Grows with every StopAllSounds (anything that frees all sources and
+    // files does it): handles taken under another generation are gone.
+    // Values are never repeated within the process, by any engine.
+    uint32_t GetGeneration() const { return generation_.load(); }
 
     bool SetListenerPosition(const Math::Vector3D& position);
     const Math::Vector3D& GetListenerPosition() const { return listenerPosition_; }
@@ -250,6 +255,7 @@ private:
     int32_t distanceModel_ = 2;
     std::list<SoundSource> playList_;
     int32_t period_ = 1;
+    std::atomic<uint32_t> generation_;
 };
 
 }  // namespace Sound
