@@ -191,17 +191,18 @@ public:
 private:
     friend class SoundSource;
 
-    // Holds the engine mutex for one scope; false when it could not be taken
-    // (an uninitialised engine has none).
-    class Lock {
+    // Holds one of the engine's mutexes for one scope; false when it could
+    // not be taken (an uninitialised engine has none). Lock and StreamLock,
+    // below, name the two.
+    template <PAL::MutexHandle SoundEngine::*Mutex>
+    class Held {
     public:
-        explicit Lock(SoundEngine& engine)
-            : engine_(engine), held_(engine.threads_.LockMutex(engine.engineMutex_)) {}
-        ~Lock() {
-            if (held_) engine_.threads_.UnlockMutex(engine_.engineMutex_);
+        explicit Held(SoundEngine& engine) : engine_(engine), held_(engine.threads_.LockMutex(engine.*Mutex)) {}
+        ~Held() {
+            if (held_) engine_.threads_.UnlockMutex(engine_.*Mutex);
         }
-        Lock(const Lock&) = delete;
-        Lock& operator=(const Lock&) = delete;
+        Held(const Held&) = delete;
+        Held& operator=(const Held&) = delete;
         explicit operator bool() const { return held_; }
 
     private:
@@ -213,24 +214,6 @@ private:
         std::string name;
         float fraction;
         SoundFile* file;
-    };
-
-    // Holds the stream mutex for one scope (see the file's comment); taken
-    // before the engine mutex, never after it.
-    class StreamLock {
-    public:
-        explicit StreamLock(SoundEngine& engine)
-            : engine_(engine), held_(engine.threads_.LockMutex(engine.streamMutex_)) {}
-        ~StreamLock() {
-            if (held_) engine_.threads_.UnlockMutex(engine_.streamMutex_);
-        }
-        StreamLock(const StreamLock&) = delete;
-        StreamLock& operator=(const StreamLock&) = delete;
-        explicit operator bool() const { return held_; }
-
-    private:
-        SoundEngine& engine_;
-        bool held_;
     };
 
     // A streamed source's buffers to fill in one worker pass: taken back
@@ -305,6 +288,11 @@ private:
     std::list<SoundSource> playList_;
     int32_t period_ = 1;
     std::atomic<uint32_t> generation_;
+
+    // The engine mutex; the stream mutex (see the file's comment), taken
+    // before the engine mutex, never after it.
+    using Lock = Held<&SoundEngine::engineMutex_>;
+    using StreamLock = Held<&SoundEngine::streamMutex_>;
 };
 
 }  // namespace Sound

@@ -383,43 +383,32 @@ TEST_F(EngineTest, RecordsWhoseBodiesShareAnIntegratorOrAForceAreRefused) {
 
 TEST_F(EngineTest, SavedBodiesMustBeSteadyInTheSavedWorld) {
     engine->SetScale(15);  // maximum step 0.02
+    // A box with a drag force (linear, angular coefficients), or without
+    // integrators and spinning (degrees per second).
     const struct Case {
         const char* why;
-        std::function<void()> build;
+        float linear, angular, spin;
         bool refused;
     } cases[] = {
-        // linear x scale x inverse mass x step: 1 x 15 x 1 x 0.02 = 0.3.
-        {"drag that slows within a step", [&] {
-             int32_t id = 0;
-             engine->AddRigidBodyForce(AddBox({0, 0}), new DragForce(1, 0, 0), id);
-         }, false},
-        // 10 x 15 x 1 x 0.02 = 3: each step turns the velocity over and doubles it.
-        {"drag that turns the velocity over", [&] {
-             int32_t id = 0;
-             engine->AddRigidBodyForce(AddBox({0, 0}), new DragForce(10, 0, 0), id);
-         }, true},
+        // linear x scale x inverse mass x step: 1 x 15 x 1 x 0.02 = 0.3; 3
+        // for 10, and each step turns the velocity over and doubles it.
+        {"drag that slows within a step", 1, 0, 0, false},
+        {"drag that turns the velocity over", 10, 0, 0, true},
         // angular x 57.29578 x scale x inverse inertia x step: 0.005 x 57.3 x
         // 15 x 6 x 0.02 = 0.52, and twice that.
-        {"angular drag that slows within a step", [&] {
-             int32_t id = 0;
-             engine->AddRigidBodyForce(AddBox({0, 0}), new DragForce(0, 0.005f, 0), id);
-         }, false},
-        {"angular drag that turns the spin over", [&] {
-             int32_t id = 0;
-             engine->AddRigidBodyForce(AddBox({0, 0}), new DragForce(0, 0.01f, 0), id);
-         }, true},
+        {"angular drag that slows within a step", 0, 0.005f, 0, false},
+        {"angular drag that turns the spin over", 0, 0.01f, 0, true},
         // The clamp is 15 x 2 pi = 94.2 rad/s: 5000 degrees/s is 87.3, 6000 is 104.7.
-        {"a body without integrators spinning within the clamp", [&] {
-             engine->SetRigidBodyAngularVelocity(AddBox({0, 0}, RigidBody::NoIntegrator), 5000);
-         }, false},
-        {"a body without integrators spinning past the clamp", [&] {
-             engine->SetRigidBodyAngularVelocity(AddBox({0, 0}, RigidBody::NoIntegrator), 6000);
-         }, true},
+        {"a body without integrators spinning within the clamp", 0, 0, 5000, false},
+        {"a body without integrators spinning past the clamp", 0, 0, 6000, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         engine->Reset();
-        c.build();
+        const uint32_t box = AddBox({0, 0}, c.spin != 0 ? RigidBody::NoIntegrator : RigidBody::Euler);
+        engine->SetRigidBodyAngularVelocity(box, c.spin);
+        int32_t id = 0;
+        if (c.linear != 0 || c.angular != 0) engine->AddRigidBodyForce(box, new DragForce(c.linear, c.angular, 0), id);
         EXPECT_EQ(LoadObject(SaveObject(engine.Get())).failed, c.refused);
         World::staticBody = engine->GetStaticBody();
     }

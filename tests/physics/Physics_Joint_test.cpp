@@ -56,6 +56,23 @@ protected:
         EXPECT_EQ(rows.upper[n], kSentinel);
         return n;
     }
+    // One joint of each kind between the two bodies (the second moved to
+    // (2, 1)), with parameters set: a hinge with a limit and a spring, a
+    // spring, a slider, a fixed joint, a motor and a contact.
+    std::vector<Core::Ref<Joint>> OneOfEachKind() {
+        B(second)->SetPosition({2, 1});
+        auto* nail = new JointHinge();
+        nail->SetAnchors({1, 1}, {2, 2});
+        nail->SetAxis({0, 1});
+        nail->SetLimit(45);
+        nail->SetSpring(10, 1);
+        auto* slider = new JointSlider();
+        slider->SetAxis({1, 1});
+        auto* motor = new JointAngularMotor();
+        motor->SetMaximum(5);
+        return {nail, new JointSpring(), slider, new JointFixed(0.3f), motor,
+                new Contact({1, 2}, {0, 1}, {0, 0}, {2, 1}, 0.25f, 0.3f, 0.5f, 1)};
+    }
     std::array<float, 6> Row(int32_t r) const {
         std::array<float, 6> j;
         for (int i = 0; i < 6; ++i) j[i] = rows.jacobian[6 * r + i];
@@ -253,16 +270,8 @@ TEST_F(JointTest, PenetrationIsRecomputedFromTheMovedPoints) {
 }
 
 TEST_F(JointTest, SavedFormsRoundTripAndRowCountsAreTheClasss) {
-    B(second)->SetPosition({2, 1});
-    auto* nail = new JointHinge();
-    nail->SetAnchors({1, 1}, {2, 2});
-    nail->SetAxis({0, 1});
-    nail->SetLimit(45);
-    auto* slider = new JointSlider();
-    slider->SetAxis({1, 1});
-    std::vector<Joint*> joints = {nail, new JointSpring(), slider, new JointFixed(0.3f), new JointAngularMotor(),
-                                  new Contact({1, 2}, {0, 1}, {0, 0}, {2, 1}, 0.25f, 0.3f, 0.5f, 1)};
-    for (Joint* joint : joints) {
+    for (const Core::Ref<Joint>& held : OneOfEachKind()) {
+        Joint* joint = held.Get();
         SCOPED_TRACE(joint->GetClassName());
         engine.AddJoint(first, second, joint);
         Fill(*joint);
@@ -293,18 +302,7 @@ TEST_F(JointTest, SavedFormsRoundTripAndRowCountsAreTheClasss) {
 }
 
 TEST_F(JointTest, SavedParametersOutsideTheirRangesFailTheFile) {
-    B(second)->SetPosition({2, 1});
-    auto* nail = new JointHinge();
-    nail->SetAnchors({1, 1}, {2, 2});
-    nail->SetAxis({0, 1});
-    nail->SetLimit(45);
-    nail->SetSpring(10, 1);
-    auto* slider = new JointSlider();
-    slider->SetAxis({1, 1});
-    auto* motor = new JointAngularMotor();
-    motor->SetMaximum(5);
-    std::vector<Core::Ref<Joint>> joints = {nail, slider, new JointFixed(0.3f), motor,
-                                            new Contact({1, 2}, {0, 1}, {0, 0}, {2, 1}, 0.25f, 0.3f, 0.5f, 1)};
+    std::vector<Core::Ref<Joint>> joints = OneOfEachKind();
     std::vector<std::vector<uint8_t>> saved;
     for (Core::Ref<Joint>& joint : joints) {
         engine.AddJoint(first, second, joint.Get());
@@ -312,7 +310,7 @@ TEST_F(JointTest, SavedParametersOutsideTheirRangesFailTheFile) {
         saved.push_back(SaveObject(joint.Get()));
         EXPECT_FALSE(LoadObject(saved.back()).failed) << joint->GetClassName();
     }
-    enum { kNail, kSlider, kFixed, kMotor, kContact };
+    enum { kNail, kSpring, kSlider, kFixed, kMotor, kContact };
     // A joint's own fields are the last of its record: offsets from the end.
     const struct Case {
         const char* why;
