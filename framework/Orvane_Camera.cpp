@@ -2,9 +2,9 @@
 // slot, the view frustum and the saved form.
 #include "Orvane_Camera.h"
 
-#include "Core_ClassRegistry.h"
 #include "Core_File.h"
 #include "Orvane_ObjectHandle.h"
+#include "Orvane_Registration.h"
 
 namespace Orvane {
 
@@ -74,6 +74,6 @@ void Camera::Load(Core::File& file) {
     SetFOV(file.ReadFloat());
 }
 
-CORE_REGISTER_CLASS("Orvane::Camera", []() { return new (CORE_HERE) Camera(45.0f); })
+ORVANE_REGISTER_GAME_OBJECT("Orvane::Camera", Camera, []() { return new (CORE_HERE) Camera(45.0f); })
 
 }  // namespace Orvane

@@ -7,13 +7,13 @@
 #include <cmath>
 
 #include "Collision_Engine.h"
-#include "Core_ClassRegistry.h"
 #include "Math_Matrix4x4.h"
 #include "Math_Vector3D.h"
 #include "Orvane_GameServices.h"
 #include "Orvane_Layer.h"
 #include "Orvane_NetworkPort.h"
 #include "Orvane_ObjectHandle.h"
+#include "Orvane_Registration.h"
 #include "PAL_Path.h"
 #include "Physics_Engine.h"
 
@@ -511,6 +511,6 @@ bool GameObject::AddManagedObject(Core::Object* object, const std::string& name)
     return managedObjects_.Add(object, name, this);
 }
 
-CORE_REGISTER_CLASS("Orvane::GameObject", []() { return new (CORE_HERE) GameObject(); })
+ORVANE_REGISTER_GAME_OBJECT("Orvane::GameObject", GameObject, []() { return new (CORE_HERE) GameObject(); })
 
 }  // namespace Orvane

@@ -34,6 +34,7 @@
 // "Save", "Load" and the network hooks only while hooks are enabled (set by
 // Load, NetworkLoad and copying).
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -315,6 +316,22 @@ protected:
     // Puts a new visual under the node in place of the old one (either may be
     // null) and gives it the object's visibility.
     void ReplaceNodePart(Engine::Node* old, Engine::Node* part);
+    // A kind's own part of a network record, which follows the object's:
+    // `read` takes its fields from the file into the caller's locals,
+    // `apply` applies them (either may be empty).
+    using RecordPartReader = std::function<void(Core::File&)>;
+    using RecordPartApplier = std::function<void()>;
+    // NetworkLoad (ReadCreationRecord) and NetworkSyncReceive
+    // (ReadSyncRecord) of a kind: the object's part, then the kind's part,
+    // are read; both are applied only when the whole record read (the
+    // file's failed flag tells the caller). When the sender's script
+    // appended data (hooks on and its script loaded), that data stands
+    // between the two parts and only this side's script, run by the object's
+    // part, knows its length: the object's part is then applied before the
+    // kind's part is read, and the kind's part still only when whole.
+    void ReadCreationRecord(Core::File& file, const RecordPartReader& read, const RecordPartApplier& apply);
+    void ReadSyncRecord(Core::File& file, const RecordPartReader& read, const RecordPartApplier& apply);
+
     // The colour step of line and circle visuals: opacity and modulation
     // colour to their fields.
     template <class LineVisual>
@@ -391,6 +408,12 @@ private:
         bool Runs() const { return hooksEnabled && !name.empty() && loaded; }
     };
     ScriptRecord GetScriptRecord() const;
+    // The object's parts of the network records, read whole before any of
+    // it is applied.
+    struct CreationRecord;
+    struct SyncRecord;
+    void ApplyCreationRecord(const CreationRecord& record);
+    void ApplySyncRecord(const SyncRecord& record);
     // Takes the record's flags and name and starts the script when it asks.
     void StartRecordedScript(const ScriptRecord& record, bool fromPeer);
     // The script a peer names is the one this object's network template runs.

@@ -19,9 +19,10 @@
 //             name, 4 + script name more).
 //
 // Network records come from peers: each is read whole into a record of its
-// own and applied only when nothing was missing, so a short message changes
-// nothing (the file's failed flag tells the caller). A peer may only start
-// the script of the object's own network template.
+// own (with the kind's part that follows, ReadCreationRecord and
+// ReadSyncRecord) and applied only when nothing was missing, so a short
+// message changes nothing (the file's failed flag tells the caller). A peer
+// may only start the script of the object's own network template.
 #include <algorithm>
 
 #include "Core_File.h"
@@ -239,27 +240,52 @@ void GameObject::NetworkSave(Core::File& file) {
     if (hooksEnabled_ && IsScriptRunning()) RunHook("NetworkSave");
 }
 
-void GameObject::NetworkLoad(Core::File& file) {
+struct GameObject::CreationRecord {
     NetworkPose pose;
-    ReadPose(file, pose);
-    pose.visible = file.ReadBool();
-    const float lifetime = file.ReadFloat();
-    const float age = file.ReadFloat();
-    const float z = file.ReadFloat();
-    Math::ReadFloat4(file, pose.color);
-    file.ReadInt32();
-    file.ReadInt32();
-    const bool hasId = file.ReadBool();
+    float lifetime = 0.0f;
+    float age = 0.0f;
+    float z = 0.0f;
+    bool hasId = false;
     int32_t owner = 0;
     int32_t serial = 0;
-    if (hasId) {
-        owner = file.ReadInt32();
-        serial = file.ReadInt32();
-    }
     ScriptRecord script;
-    script.Read(file);
-    if (file.HasFailed()) return;
 
+    void Read(Core::File& file) {
+        ReadPose(file, pose);
+        pose.visible = file.ReadBool();
+        lifetime = file.ReadFloat();
+        age = file.ReadFloat();
+        z = file.ReadFloat();
+        Math::ReadFloat4(file, pose.color);
+        file.ReadInt32();
+        file.ReadInt32();
+        hasId = file.ReadBool();
+        if (hasId) {
+            owner = file.ReadInt32();
+            serial = file.ReadInt32();
+        }
+        script.Read(file);
+    }
+    // The sender's "NetworkSave" hook may have appended data.
+    bool CarriesScriptData() const { return script.hooksEnabled && script.loaded; }
+};
+
+void GameObject::NetworkLoad(Core::File& file) { ReadCreationRecord(file, nullptr, nullptr); }
+
+void GameObject::ReadCreationRecord(Core::File& file, const RecordPartReader& read, const RecordPartApplier& apply) {
+    CreationRecord record;
+    record.Read(file);
+    if (file.HasFailed()) return;
+    const bool scriptData = record.CarriesScriptData();
+    if (scriptData) ApplyCreationRecord(record);
+    if (read) read(file);
+    if (file.HasFailed()) return;
+    if (!scriptData) ApplyCreationRecord(record);
+    if (apply) apply();
+}
+
+void GameObject::ApplyCreationRecord(const CreationRecord& record) {
+    const NetworkPose& pose = record.pose;
     SetName(pose.name);
     position_ = networkTargetPosition_ = pose.position;
     center_ = pose.center;
@@ -267,14 +293,14 @@ void GameObject::NetworkLoad(Core::File& file) {
     networkTargetPending_ = true;
     scale_ = pose.scale;
     ApplyVisible(pose.visible);
-    lifetime_ = lifetime;
-    age_ = age;
-    zOrder_ = z;
+    lifetime_ = record.lifetime;
+    age_ = record.age;
+    zOrder_ = record.z;
     SetModulationColor(pose.color);
     // Replicas do not simulate.
     RemovePhysicalProperties();
-    if (hasId) networkId_ = new (CORE_HERE) NetObjectID(owner, serial);
-    StartRecordedScript(script, true);
+    if (record.hasId) networkId_ = new (CORE_HERE) NetObjectID(record.owner, record.serial);
+    StartRecordedScript(record.script, true);
     if (hooksEnabled_ && IsScriptRunning()) RunHook("NetworkLoad");
 }
 
@@ -291,17 +317,40 @@ void GameObject::NetworkSyncSend(Core::File& file) {
     if (script_ && !script_->IsFinished()) RunHook("NetworkSyncSend");
 }
 
-void GameObject::NetworkSyncReceive(Core::File& file) {
+struct GameObject::SyncRecord {
     NetworkPose pose;
-    ReadPose(file, pose);
-    pose.visible = file.ReadBool();
-    Math::ReadFloat4(file, pose.color);
-    const bool hooksEnabled = file.ReadBool();
-    const bool senderLoaded = file.ReadBool();
+    bool hooksEnabled = false;
+    bool senderLoaded = false;
     std::string scriptName;
-    if (hooksEnabled && senderLoaded) Core::ReadString(file, scriptName);
-    if (file.HasFailed()) return;
 
+    void Read(Core::File& file) {
+        ReadPose(file, pose);
+        pose.visible = file.ReadBool();
+        Math::ReadFloat4(file, pose.color);
+        hooksEnabled = file.ReadBool();
+        senderLoaded = file.ReadBool();
+        if (hooksEnabled && senderLoaded) Core::ReadString(file, scriptName);
+    }
+    // The sender's "NetworkSyncSend" hook may have appended data.
+    bool CarriesScriptData() const { return hooksEnabled && senderLoaded; }
+};
+
+void GameObject::NetworkSyncReceive(Core::File& file) { ReadSyncRecord(file, nullptr, nullptr); }
+
+void GameObject::ReadSyncRecord(Core::File& file, const RecordPartReader& read, const RecordPartApplier& apply) {
+    SyncRecord record;
+    record.Read(file);
+    if (file.HasFailed()) return;
+    const bool scriptData = record.CarriesScriptData();
+    if (scriptData) ApplySyncRecord(record);
+    if (read) read(file);
+    if (file.HasFailed()) return;
+    if (!scriptData) ApplySyncRecord(record);
+    if (apply) apply();
+}
+
+void GameObject::ApplySyncRecord(const SyncRecord& record) {
+    const NetworkPose& pose = record.pose;
     // Through SetName, so the layer's name index follows.
     SetName(pose.name);
     networkTargetPosition_ = pose.position;
@@ -317,10 +366,10 @@ void GameObject::NetworkSyncReceive(Core::File& file) {
     scale_ = pose.scale;
     ApplyVisible(pose.visible);
     SetModulationColor(pose.color);
-    hooksEnabled_ = hooksEnabled;
-    if (!hooksEnabled || !senderLoaded) return;
-    if (!scriptLoaded_ && IsTemplateScript(scriptName)) {
-        scriptFileName_ = scriptName;
+    hooksEnabled_ = record.hooksEnabled;
+    if (!record.hooksEnabled || !record.senderLoaded) return;
+    if (!scriptLoaded_ && IsTemplateScript(record.scriptName)) {
+        scriptFileName_ = record.scriptName;
         SetScriptFile(true);
     }
     if (script_ && !script_->IsFinished()) RunHook("NetworkSyncReceive");

@@ -2,7 +2,7 @@
 // What game objects, layers and levels need of the game around them: the
 // resource folder, the collision and physics engines, the collision assets,
 // the network replication, the local input devices, the scene graph, the
-// current level and the sound listener. The game installs
+// current level, the sound engine and the sound listener. The game installs
 // itself as the services; tests install their own. Every caller copes with
 // no services installed (a destructor that runs after shutdown, an object
 // made by the class registry in a tool).
@@ -26,6 +26,9 @@ namespace Input {
 class Keyboard;
 class Mouse;
 }  // namespace Input
+namespace Sound {
+class SoundEngine;
+}
 
 namespace Orvane {
 
@@ -54,6 +57,8 @@ public:
     virtual Engine::SceneGraph* GetSceneGraph() = 0;
     // Null between levels.
     virtual Level* GetCurrentLevel() = 0;
+    // Null without sound: every sound object then does nothing.
+    virtual ::Sound::SoundEngine* GetSoundEngine() const = 0;
     // Places the sound listener; nothing without sound.
     virtual void SetListenerPosition(const Math::Vector3D& position) = 0;
 };

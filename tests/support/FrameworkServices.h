@@ -1,6 +1,6 @@
 #pragma once
 // Game services for framework tests and benchmarks: real collision and
-// physics engines, collision assets the test lends, a network port the test sets up (session kind, players,
+// physics engines, collision assets and a sound engine the test lends, a network port the test sets up (session kind, players,
 // templates, consent), and a scratch folder as the executable's folder.
 // Constructing TestServices installs them; destroying them uninstalls them.
 #include <unistd.h>
@@ -113,6 +113,7 @@ public:
     Input::Mouse* GetLocalMouse() override { return mouse; }
     Engine::SceneGraph* GetSceneGraph() override { return sceneGraph; }
     Orvane::Level* GetCurrentLevel() override { return currentLevel; }
+    Sound::SoundEngine* GetSoundEngine() const override { return sound; }
     void SetListenerPosition(const Math::Vector3D& position) override {
         listener = position;
         ++listenerMoves;
@@ -127,6 +128,7 @@ public:
     Input::Mouse* mouse = nullptr;
     Engine::SceneGraph* sceneGraph = nullptr;  // lent by the test
     Orvane::Level* currentLevel = nullptr;     // lent by the test
+    Sound::SoundEngine* sound = nullptr;       // lent by the test
     Math::Vector3D listener;
     int listenerMoves = 0;
 };
