@@ -121,6 +121,10 @@ public:
     const Cell* GetCell(int32_t column, int32_t row) const;
     // Ignored outside the grid.
     void SetCellUsed(int32_t column, int32_t row, uint8_t used);
+    // The cell shows tile record `record` (its tile and its number). False,
+    // and the cell left as it was, outside the grid or for a record at or
+    // past tileCount.
+    bool SetCellTile(int32_t column, int32_t row, int32_t record);
     bool IsCellUsed(int32_t column, int32_t row) const;
     // Id of the neighbour in a direction (1 up, 2 down, 3 left, 4 right,
     // 5 up-right, 6 down-right, 7 up-left, 8 down-left) of the cell under a
