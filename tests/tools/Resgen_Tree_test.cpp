@@ -1,8 +1,7 @@
 // The generated Resources tree: every file the game reads exists, and each
 // kind reads back through the engine's own readers (image decoder, icon
-// reader, collision tile map, layer collision file reader, ".gui" reader,
-// sound files) or, for the tile-map rendering file whose reader comes later,
-// through a reader written from its layout, with the facts the game relies on
+// reader, collision tile map, tile-map rendering file, layer collision file
+// reader, ".gui" reader, sound files), with the facts the game relies on
 // (grids, sizes, tile numbers, records, lengths).
 #include <gtest/gtest.h>
 
@@ -13,6 +12,7 @@
 #include "Collision_TileMap.h"
 #include "Gui_GuiImage.h"
 #include "Orvane_LayerCollisionFile.h"
+#include "Orvane_TileMapFile.h"
 #include "PAL_Image.h"
 #include "ResgenTestSupport.h"
 #include "Sound_File.h"
@@ -150,11 +150,11 @@ TEST(GeneratedTree, TileMapChunksAgreeAndCloseTheirLevel) {
         ASSERT_EQ(collision.rows, 32);
         ASSERT_EQ(collision.cellSize, 16);
         ASSERT_EQ(collision.tileCount, 256);
-        Rendering rendering;
-        ASSERT_TRUE(ReadRendering(ReadText(TreePath(folder + "rendering_tileMap" + c.k + ".txt")), rendering));
+        Orvane::TileMapRendering rendering;
+        ASSERT_TRUE(Orvane::ReadTileMapRenderingFile(TreePath(folder + "rendering_tileMap" + c.k + ".txt"), rendering));
         ASSERT_EQ(rendering.placements.size(), 1024u);
-        for (const Rendering::Placement& p : rendering.placements) {
-            const long tile = p.bankColumn + 16 * p.bankRow;
+        for (const Orvane::TileMapRendering::Placement& p : rendering.placements) {
+            const long tile = p.tile.GetCollisionRecord();
             const Collision2D::Cell* cell = collision.GetCell(static_cast<int32_t>(p.column), static_cast<int32_t>(p.row));
             ASSERT_NE(cell, nullptr);
             ASSERT_TRUE(cell->isUsed);
