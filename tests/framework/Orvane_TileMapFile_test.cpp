@@ -12,43 +12,15 @@
 
 #include "Orvane_TileBank.h"
 #include "PAL_System.h"
+#include "TileMapChunkText.h"
 
 using namespace Orvane;
 
 namespace {
 
-struct Definition {
-    int column, row;
-    std::vector<std::string> delays;
-    std::vector<int> frames;
-};
-
-struct Placed {
-    std::string column, row, bankColumn, bankRow;
-};
-
-template <class T, class F>
-std::string Joined(const std::vector<T>& values, F text) {
-    std::string out;
-    for (const T& v : values) out += (out.empty() ? "" : " ") + text(v);
-    return out;
-}
-
-// A rendering file in the layout the generator writes.
-std::string RenderingText(const std::vector<Definition>& definitions, const std::vector<Placed>& placements) {
-    std::string text = "w: 32\nh: 32\ndim: 16\nnumOfTiles: " + std::to_string(definitions.size()) + "\n\n";
-    for (std::size_t k = 0; k < definitions.size(); ++k) {
-        const Definition& d = definitions[k];
-        const auto number = [](int v) { return std::to_string(v); };
-        text += "tile " + std::to_string(k) + " fixture\npos:" + std::to_string(d.column) + " " +
-                std::to_string(d.row) + "\nnum: " + std::to_string(d.delays.size()) +
-                "\ndurations: " + Joined(d.delays, [](const std::string& s) { return s; }) +
-                "\nframes:      " + Joined(d.frames, number) + "\nids:" + Joined(d.frames, number) + "\n\n";
-    }
-    text += "placements: " + std::to_string(placements.size()) + "\n";
-    for (const Placed& p : placements) text += "(" + p.column + "," + p.row + "," + p.bankColumn + "," + p.bankRow + ")\n";
-    return text;
-}
+using tmtext::Definition;
+using tmtext::Placed;
+using tmtext::RenderingText;
 
 // Three definitions: 0 and 1 of one frame, 2 of three frames naming 0, 1, 2.
 const std::vector<Definition> kThree = {
@@ -142,6 +114,14 @@ TEST(TileMapRenderingFile, AFileCutAnywhereKeepsThePlacementsBeforeTheCut) {
             for (std::size_t i = 0; i < closed; ++i) ASSERT_EQ(read.placements[i].column, static_cast<int>(i));
         }
     }
+}
+
+TEST(TileMapRenderingFile, TheBenchmarksChunkReadsWhole) {
+    TileMapRendering read;
+    ASSERT_TRUE(ParseTileMapRendering(tmtext::SyntheticChunk(), read));
+    EXPECT_EQ(read.animations.size(), 4u);
+    EXPECT_EQ(read.placements.size(), 1024u);
+    EXPECT_EQ(Describe(read).substr(0, 36), "3,1: 0,0@0.25 1,1@0.25 2,0@0.50 3,1@");
 }
 
 TEST(TileMapRenderingFile, AGeneratedChunkOfTheGamePlacesEveryCell) {

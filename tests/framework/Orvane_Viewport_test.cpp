@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,18 @@ TEST_F(ViewportTest, OneCameraAtATimeIsTheActiveListener) {
     first->MakeActiveListener();
     first.Reset();
     EXPECT_EQ(Camera::GetActiveListener(), nullptr);
+}
+
+TEST_F(ViewportTest, ASavedFieldOfViewThatIsNotFiniteLoadsAs45) {
+    for (float fov : {NAN, INFINITY, -INFINITY, 30.0f}) {
+        Core::Ref<Camera> camera = new Camera(fov);
+        Core::MemoryFile out;
+        camera->Save(out);
+        Core::Ref<Camera> loaded = new Camera(60.0f);
+        Core::MemoryFile in(out.GetData(), out.GetSize());
+        loaded->Load(in);
+        EXPECT_EQ(loaded->GetFOV(), std::isfinite(fov) ? fov : 45.0f) << fov;
+    }
 }
 
 TEST_F(ViewportTest, FreeFlightMovesOneSharedPose) {
