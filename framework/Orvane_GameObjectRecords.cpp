@@ -69,6 +69,24 @@ void ReadPose(Core::File& file, NetworkPose& pose) {
     pose.scale.y = file.ReadFloat();
 }
 
+// A network record: the object's part into `record`, then the kind's part
+// (`read`); the object's part (`applyObject`) and the kind's (`apply`) are
+// applied only when both read. Script data the sender's hook appended stand
+// between the parts, and only the script the object's part runs can read
+// them: with such data the object's part is applied first.
+template <class Record, class ApplyObject, class Read, class Apply>
+void ReadWholeRecord(Core::File& file, Record& record, const ApplyObject& applyObject, const Read& read,
+                     const Apply& apply) {
+    record.Read(file);
+    if (file.HasFailed()) return;
+    const bool scriptData = record.CarriesScriptData();
+    if (scriptData) applyObject();
+    if (read) read(file);
+    if (file.HasFailed()) return;
+    if (!scriptData) applyObject();
+    if (apply) apply();
+}
+
 // Sets the object's network file for the duration of a hook.
 class NetworkFileScope {
 public:
@@ -274,14 +292,7 @@ void GameObject::NetworkLoad(Core::File& file) { ReadCreationRecord(file, nullpt
 
 void GameObject::ReadCreationRecord(Core::File& file, const RecordPartReader& read, const RecordPartApplier& apply) {
     CreationRecord record;
-    record.Read(file);
-    if (file.HasFailed()) return;
-    const bool scriptData = record.CarriesScriptData();
-    if (scriptData) ApplyCreationRecord(record);
-    if (read) read(file);
-    if (file.HasFailed()) return;
-    if (!scriptData) ApplyCreationRecord(record);
-    if (apply) apply();
+    ReadWholeRecord(file, record, [&] { ApplyCreationRecord(record); }, read, apply);
 }
 
 void GameObject::ApplyCreationRecord(const CreationRecord& record) {
@@ -339,14 +350,7 @@ void GameObject::NetworkSyncReceive(Core::File& file) { ReadSyncRecord(file, nul
 
 void GameObject::ReadSyncRecord(Core::File& file, const RecordPartReader& read, const RecordPartApplier& apply) {
     SyncRecord record;
-    record.Read(file);
-    if (file.HasFailed()) return;
-    const bool scriptData = record.CarriesScriptData();
-    if (scriptData) ApplySyncRecord(record);
-    if (read) read(file);
-    if (file.HasFailed()) return;
-    if (!scriptData) ApplySyncRecord(record);
-    if (apply) apply();
+    ReadWholeRecord(file, record, [&] { ApplySyncRecord(record); }, read, apply);
 }
 
 void GameObject::ApplySyncRecord(const SyncRecord& record) {
