@@ -195,8 +195,12 @@ TEST_F(RealGuiInput, ClickTypeTabAndDragWithXdotool) {
     ASSERT_TRUE(Point(edit_, edit.x + 100, edit.y + 100));
     ASSERT_TRUE(Run("click 1"));
     ASSERT_TRUE(FramesUntil([&] { return gui_.Hud().IsSelected(edit_) && edit_->GetFocused(); }));
-    ASSERT_TRUE(Run("type --delay 40 hi"));
-    ASSERT_TRUE(FramesUntil([&] { return edit_->GetText() == "hi"; })) << '"' << edit_->GetText() << '"';
+    // One key at a time: the text edit types one new key a frame, and two
+    // keys could fall into one frame of a slow (sanitizer) build.
+    for (const std::string& typed : {"h", "hi"}) {
+        ASSERT_TRUE(Run("type " + typed.substr(typed.size() - 1)));
+        ASSERT_TRUE(FramesUntil([&] { return edit_->GetText() == typed; })) << '"' << edit_->GetText() << '"';
+    }
 
     // Tab takes the focus to the button; Return then clicks it, and the
     // text edit takes neither key.
