@@ -129,6 +129,11 @@ private:
 
 // Applies one update to a key or button state: held now or not.
 void UpdateKeyState(KeyState& state, bool heldNow);
+// Whether an update takes a key or button as held: held now, or pressed and
+// released since the last update (so a quick press still counts once: held
+// for this update, up at the next). `reading` holds the PAL::kKeyHeld and
+// PAL::kKeyPressedSinceRead bits.
+bool IsHeldForUpdate(uint8_t reading, const KeyState& state);
 // A state's five bytes as records carry them, in field order.
 void WriteKeyState(uint8_t out[5], const KeyState& state);
 KeyState ReadKeyState(const uint8_t in[5]);

@@ -114,21 +114,27 @@ bool MouseImp::WaitCheckBusy() {
 
 void MouseImp::Update() {
     if (mode_ != kLocal) return;
+    PAL::InputSource& source = PAL::GetInputSource();
     if (waiting_) {
-        if (WaitCheckBusy()) return;
+        if (WaitCheckBusy()) {
+            // Presses made while waiting are not kept for later.
+            for (int key : kButtonKeys) source.TakeButtonPress(key);
+            return;
+        }
         waiting_ = false;
     }
     recordedButtons_.clear();
     recordedStates_.clear();
 
-    PAL::InputSource& source = PAL::GetInputSource();
     source.GetCursorPosition(x_, y_);
     moved_ = x_ != previousX_ || y_ != previousY_;
     previousX_ = x_;
     previousY_ = y_;
 
     for (int b = 0; b < 3; ++b) {
-        const bool heldNow = source.IsButtonHeld(kButtonKeys[b]);
+        uint8_t reading = source.IsButtonHeld(kButtonKeys[b]) ? PAL::kKeyHeld : 0;
+        if (source.TakeButtonPress(kButtonKeys[b])) reading |= PAL::kKeyPressedSinceRead;
+        const bool heldNow = IsHeldForUpdate(reading, buttons_[b]);
         UpdateKeyState(buttons_[b], heldNow);
         if (heldNow || buttons_[b].up) {
             recordedButtons_.push_back(static_cast<uint8_t>(b));

@@ -76,8 +76,13 @@ void Control::HandleInput(float dt) {
     mouseOver_ = hovered;
     mousePosition_ = GUI::GetMousePosition();
 
-    // 2. Tab moves the focus inside the active form (not gated by a modal form).
-    if (!parent_ && hud->IsActiveForm(this) && KeyTriggered(kKeyTab)) FocusNext();
+    // 2. Tab moves the focus inside the active form (not gated by a modal
+    //    form); a Tab that moved it is no key for the control it reached.
+    if (!parent_ && hud->IsActiveForm(this) && KeyTriggered(kKeyTab)) {
+        const int32_t before = focusIndex_;
+        FocusNext();
+        if (focusIndex_ != before) hud->TakeKey(kKeyTab);
+    }
 
     // 3. Enter clicks the focused control.
     if (!blocked && focused_ && clickOnEnter_ && KeyTriggered(kKeyReturn)) OnClick();

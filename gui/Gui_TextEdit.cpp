@@ -197,13 +197,6 @@ void TextEdit::UpdatePosition() {
 
 // ---------------------------------------------------------------- focus and typing
 
-void TextEdit::Focus() {
-    Control::Focus();
-    Select();
-}
-
-void TextEdit::Unfocus() { Control::Unfocus(); }
-
 void TextEdit::HandleKey(int32_t key) {
     breaker_.ClampCurrentLine();
     const int32_t current = breaker_.GetCurrentLine();
@@ -243,7 +236,7 @@ void TextEdit::Update(float dt) {
     }
     Input::Keyboard* keyboard = Input::Keyboard::GetInstance();
     int32_t key = 0;
-    if (keyboard && keyboard->GetTriggered(key)) {
+    if (keyboard && keyboard->GetTriggered(key) && !hud->IsKeyTaken(key)) {
         HandleKey(key);
         UpdateScrollBars();
         ScrollToCaret();
@@ -311,6 +304,12 @@ void TextEdit::Save(Core::File& file) {
     file.WriteObject(horizontal_.Get());
     file.WriteObject(vertical_.Get());
     file.WriteObject(skin_.Get());
+}
+
+void TextEdit::CutLoadedReferences(bool inTree) {
+    Control::CutLoadedReferences(inTree);
+    for (Core::Ref<ScrollBar>* bar : {&horizontal_, &vertical_})
+        if (*bar && !IsChild(bar->Get())) bar->Reset();
 }
 
 void TextEdit::Load(Core::File& file) {
