@@ -37,34 +37,43 @@ private:
     PAL::SocketHandle socket_;
 };
 
-// A failed read that leaves the stream usable: try again later.
+// A failed read or send that leaves the stream usable: try again later.
 bool IsPassingError(PAL::SocketError error) {
     return error == PAL::SocketError::WouldBlock || error == PAL::SocketError::Interrupted ||
            error == PAL::SocketError::NoMemory;
 }
 
-// Sends `size` bytes (to `to` when given), waiting for room while the peer
-// makes progress. The bytes sent go to `sent`; true when all went out.
-bool SendAll(PAL::SocketHandle socket, const uint8_t* data, int32_t size, const PAL::SocketAddressV4* to,
-             int32_t& sent) {
-    sent = 0;
-    double lastProgress = -1.0;  // read from the clock only once the socket is full
+// Sends what the socket takes now of `size` bytes (to `to` when given),
+// adding it to `sent`. False when the socket failed.
+bool SendWhatFits(PAL::SocketHandle socket, const uint8_t* data, int32_t size, const PAL::SocketAddressV4* to,
+                  int32_t& sent) {
     while (sent < size) {
         int64_t n = PAL::SendSocket(socket, data + sent, static_cast<std::size_t>(size - sent), to);
         if (n > 0) {
             sent += static_cast<int32_t>(n);
-            lastProgress = -1.0;
             continue;
         }
         PAL::SocketError error = n < 0 ? PAL::LastSocketError() : PAL::SocketError::Other;
         if (error == PAL::SocketError::Interrupted) continue;
-        if (error != PAL::SocketError::WouldBlock && error != PAL::SocketError::NoMemory) return false;
-        if (lastProgress < 0) lastProgress = Core::GetTimeMilliseconds();
-        double left = kSendStallLimitMs - (Core::GetTimeMilliseconds() - lastProgress);
+        return IsPassingError(error);
+    }
+    return true;
+}
+
+// Sends `size` bytes (to `to` when given), waiting for room at most
+// `timeoutMs` in all. The bytes sent go to `sent`; true when all went out.
+bool SendAll(PAL::SocketHandle socket, const uint8_t* data, int32_t size, const PAL::SocketAddressV4* to,
+             uint32_t timeoutMs, int32_t& sent) {
+    sent = 0;
+    double deadline = -1.0;  // read from the clock only once the socket is full
+    for (;;) {
+        if (!SendWhatFits(socket, data, size, to, sent)) return false;
+        if (sent == size) return true;
+        if (deadline < 0) deadline = Core::GetTimeMilliseconds() + timeoutMs;
+        double left = deadline - Core::GetTimeMilliseconds();
         if (left <= 0) return false;
         PAL::WaitSocket(socket, PAL::kSocketWritable, static_cast<int32_t>(left) + 1);
     }
-    return true;
 }
 
 }  // namespace
@@ -169,10 +178,10 @@ void Deliver(std::vector<uint8_t*>& messages, uint8_t* block) {
 
 }  // namespace
 
-bool Vyx_StreamAssembler::ReceiveStep(Vyx_ByteSource& source, std::vector<uint8_t*>& messages) {
+bool Vyx_StreamAssembler::ReceiveStep(Vyx_ByteSource& source, std::vector<uint8_t*>& messages, int32_t limit) {
     int32_t waiting = source.BytesWaiting();
     if (waiting <= 0) return true;  // readable with nothing to read: the peer has closed
-    int32_t want = std::min(waiting, kReadLimit);
+    int32_t want = std::min(waiting, std::max(limit, 1));
     try {
         if (long_) return ReceiveLong(source, want, messages);
         if (!Reserve(static_cast<uint32_t>(want))) return true;
@@ -210,6 +219,13 @@ bool Vyx_StreamAssembler::ReceiveLong(Vyx_ByteSource& source, int32_t want, std:
     headerRead_ = 0;
     Deliver(messages, block);
     return false;
+}
+
+int32_t Vyx_StreamAssembler::GetMissingBytes() const {
+    if (long_) return expected_ - static_cast<int32_t>(longHave_);
+    auto held = static_cast<int32_t>(write_ - parse_);
+    if (!headerRead_) return held > 0 ? kMessageHeaderLength - held : 0;
+    return expected_ - kMessageHeaderLength - held;
 }
 
 // Makes room for `bytes` more: the buffer holds the bytes of short messages
@@ -254,13 +270,13 @@ bool Vyx_StreamAssembler::CutMessages(std::vector<uint8_t*>& messages) {
     return true;
 }
 
-bool ReceiveStream(Vyx_Connection& connection, std::vector<uint8_t*>& messages) {
+bool ReceiveStream(Vyx_Connection& connection, std::vector<uint8_t*>& messages, int32_t limit) {
     if (!connection.assembler) {
         connection.assembler = new (std::nothrow) Vyx_StreamAssembler();
         if (!connection.assembler) return true;
     }
     SocketSource source(connection.socket);
-    return connection.assembler->ReceiveStep(source, messages);
+    return connection.assembler->ReceiveStep(source, messages, limit);
 }
 
 uint8_t* ReceiveDatagramMessage(Vyx_Connection& connection, Vyx_Address& sender) {
@@ -355,16 +371,56 @@ int32_t Vyx_Connection::Receive(uint8_t* buffer, int32_t size) {
 
 int32_t Vyx_Connection::SendBytes(const uint8_t* data, int32_t size, int32_t* sent) {
     int32_t done = 0;
-    bool ok = socket != PAL::kInvalidSocket && data && size >= 1 && SendAll(socket, data, size, nullptr, done);
+    uint32_t timeout = (options & OptNonBlocking) ? 0 : sendTimeoutMs;
+    bool ok = socket != PAL::kInvalidSocket && data && size >= 1 && SendAll(socket, data, size, nullptr, timeout, done);
     if (sent) *sent = done;
     return ok ? size : -1;
 }
 
 int32_t Vyx_Connection::SendBytesTo(const uint8_t* data, int32_t size, const Vyx_Address& address) {
     int32_t done = 0;
+    uint32_t timeout = (options & OptNonBlocking) ? 0 : sendTimeoutMs;
     bool ok = socket != PAL::kInvalidSocket && data && size >= 1 &&
-              SendAll(socket, data, size, &address.socketAddress, done);
+              SendAll(socket, data, size, &address.socketAddress, timeout, done);
     return ok ? size : -1;
+}
+
+bool FitsUnsentBound(uint32_t waiting, uint32_t adding) {
+    return waiting == 0 || uint64_t{waiting} + adding <= kMaxUnsentBytes;
+}
+
+bool Vyx_Connection::SendOrKeep(const uint8_t* data, int32_t size, int32_t& sent) {
+    sent = 0;
+    if (socket == PAL::kInvalidSocket || !data || size < 1) return false;
+    // Bytes kept go out first: nothing may pass them.
+    if (unsentBytes == 0 && !SendWhatFits(socket, data, size, nullptr, sent)) return false;
+    auto rest = static_cast<uint32_t>(size - sent);
+    if (rest == 0) return true;
+    if (!FitsUnsentBound(unsentBytes, rest)) return false;
+    try {
+        unsent.insert(unsent.end(), data + sent, data + size);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    unsentBytes += rest;
+    return true;
+}
+
+bool Vyx_Connection::FlushUnsent() {
+    if (unsentBytes == 0) return true;
+    int32_t sent = 0;
+    auto size = static_cast<int32_t>(unsent.size() - unsentStart);
+    bool ok = socket != PAL::kInvalidSocket && SendWhatFits(socket, unsent.data() + unsentStart, size, nullptr, sent);
+    unsentStart += static_cast<std::size_t>(sent);
+    if (!ok) unsentStart = unsent.size();
+    // The bytes sent leave the front once they are half of what is kept.
+    if (unsentStart * 2 >= unsent.size()) {
+        unsent.erase(unsent.begin(), unsent.begin() + static_cast<std::ptrdiff_t>(unsentStart));
+        unsentStart = 0;
+        if (unsent.empty() && unsent.capacity() > kMaxUnsentBytes) unsent.shrink_to_fit();
+    }
+    unsentBytes = static_cast<uint32_t>(unsent.size() - unsentStart);
+    return ok;
 }
 
 void Vyx_Connection::AddUse() {

@@ -104,10 +104,7 @@ struct DispatcherThreads {
     // One dispatch thread: it dispatches every event itself.
     static void DispatchMain(PAL::Thread* thread) {
         Serve(thread, [](Vyx_EventDispatcher& d, Vyx_Event& event) {
-            if (d.queue_.empty()) return Took::Nothing;
-            event = std::move(d.queue_.front());
-            d.queue_.pop_front();
-            return Took::Dispatch;
+            return d.PopLocked(event) ? Took::Dispatch : Took::Nothing;
         });
     }
 
@@ -129,7 +126,8 @@ struct DispatcherThreads {
             delete job;
             return false;
         }
-        d.queue_.pop_front();
+        Vyx_Event handedOn;
+        d.PopLocked(handedOn);
         return true;
     }
 
@@ -159,6 +157,23 @@ Vyx_EventDispatcher::~Vyx_EventDispatcher() {
     queue_.clear();
 }
 
+void Vyx_EventDispatcher::PushBack(Vyx_Event&& event) {
+    std::size_t bytes = static_cast<std::size_t>(event.totalLength);
+    queue_.push_back(std::move(event));
+    queuedEvents_ = queue_.size();
+    queuedBytes_ += bytes;
+}
+
+Vyx_EventDispatcher::Room Vyx_EventDispatcher::GetRoom() const {
+    std::size_t events = queuedEvents_, bytes = queuedBytes_, maxEvents = maxEvents_, maxBytes = maxBytes_;
+    return Room{events < maxEvents ? maxEvents - events : 0, bytes < maxBytes ? maxBytes - bytes : 0};
+}
+
+void Vyx_EventDispatcher::SetQueueLimits(std::size_t events, std::size_t bytes) {
+    maxEvents_ = events;
+    maxBytes_ = bytes;
+}
+
 bool Vyx_EventDispatcher::Init(EventHandler handler, bool dispatchThread, int32_t limit, int32_t priority,
                                uint32_t periodMs) {
     if (!handler) return false;
@@ -186,7 +201,7 @@ bool Vyx_EventDispatcher::Post(const Vyx_Event& event, PAL::Thread* postingThrea
     if (!queueMutex_ || refused()) return false;
     if (!threads_.LockMutex(queueMutex_)) return false;
     bool posted = !refused();
-    if (posted) queue_.push_back(event);
+    if (posted) PushBack(Vyx_Event(event));
     threads_.UnlockMutex(queueMutex_);
     return posted;
 }
@@ -196,7 +211,7 @@ void Vyx_EventDispatcher::PostAll(EventList& events, PAL::Thread* postingThread)
     bool locked = queueMutex_ && threads_.LockMutex(queueMutex_);
     for (Vyx_Event& event : events) {
         if (locked && !stopping_ && postingThread && PAL::ThreadManager::ShouldRun(postingThread))
-            queue_.push_back(std::move(event));
+            PushBack(std::move(event));
         else
             FreeMessage(event.message);
     }
@@ -206,7 +221,7 @@ void Vyx_EventDispatcher::PostAll(EventList& events, PAL::Thread* postingThread)
 
 void Vyx_EventDispatcher::Queue(const Vyx_Event& event) {
     if (stopping_ || !threads_.LockMutex(queueMutex_)) return;
-    queue_.push_back(event);
+    PushBack(Vyx_Event(event));
     threads_.UnlockMutex(queueMutex_);
 }
 
@@ -217,14 +232,19 @@ void Vyx_EventDispatcher::ForgetConnection(const Vyx_Connection* connection) {
     threads_.UnlockMutex(queueMutex_);
 }
 
+bool Vyx_EventDispatcher::PopLocked(Vyx_Event& event) {
+    if (queue_.empty()) return false;
+    event = std::move(queue_.front());
+    queue_.pop_front();
+    queuedEvents_ = queue_.size();
+    queuedBytes_ -= static_cast<std::size_t>(event.totalLength);
+    return true;
+}
+
 bool Vyx_EventDispatcher::PopFront(Vyx_Event& event, int32_t* remaining) {
     if (!threads_.LockMutex(queueMutex_)) return false;
-    bool got = !queue_.empty();
-    if (got) {
-        event = std::move(queue_.front());
-        queue_.pop_front();
-        if (remaining) *remaining = static_cast<int32_t>(queue_.size());
-    }
+    bool got = PopLocked(event);
+    if (got && remaining) *remaining = static_cast<int32_t>(queue_.size());
     threads_.UnlockMutex(queueMutex_);
     return got;
 }
@@ -242,7 +262,8 @@ void Vyx_EventDispatcher::ProcessEvents(uint32_t minMs, uint32_t maxMs, int32_t&
         pacing.Start();
     }
     double oversleep = 0.0;
-    for (;;) {
+    // A handler may close the session: nothing is dispatched after that.
+    while (!finished_) {
         Vyx_Event event;
         if (PopFront(event, &remaining)) {
             handler_(&event);
@@ -284,7 +305,9 @@ void Vyx_EventDispatcher::Stop() {
     }
 }
 
-void Vyx_EventDispatcher::Drain() {
+void Vyx_EventDispatcher::Finish() {
+    Stop();
+    finished_ = 1;
     Vyx_Event event;
     while (PopFront(event, nullptr)) {
         if (handler_)

@@ -31,23 +31,6 @@ bool WaitReadable(PAL::SocketHandle socket, double deadline) {
     }
 }
 
-// Reads exactly `count` bytes, waiting at most until `deadline`.
-bool ReadExactly(Vyx_Connection& connection, uint8_t* destination, int32_t count, double deadline) {
-    while (count > 0) {
-        if (!WaitReadable(connection.socket, deadline)) return false;
-        int32_t n = connection.Receive(destination, count);
-        if (n > 0) {
-            destination += n;
-            count -= n;
-            continue;
-        }
-        if (n == 0) return false;
-        PAL::SocketError error = PAL::LastSocketError();
-        if (error != PAL::SocketError::WouldBlock && error != PAL::SocketError::Interrupted) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -87,22 +70,35 @@ bool Vyx_Network_Manager::DestroySession(Vyx_Session* session) {
     if (!session || it == sessions_.end()) return false;
     if (!session->Close()) return false;
     sessions_.erase(it);
-    delete session;
+    Vyx_Session::Delete(session);
     return true;
 }
 
 void Vyx_Network_Manager::DestroyAllSessions() {
-    for (Vyx_Session* session : sessions_) {
+    std::list<Vyx_Session*> sessions;
+    sessions.swap(sessions_);  // a handler may destroy sessions meanwhile
+    for (Vyx_Session* session : sessions) {
         session->Close();
-        delete session;
+        Vyx_Session::Delete(session);
     }
-    sessions_.clear();
 }
 
 // ---------------------------------------------------------------------------
 // Session: creation and lookups
 
 Vyx_Session::Vyx_Session() : sessionId_(g_nextSessionId++) {}
+
+void Vyx_Session::Delete(Vyx_Session* session) {
+    if (!session) return;
+    {
+        std::lock_guard<std::mutex> lock(session->deleteMutex_);
+        if (session->dispatching_ > 0) {
+            session->deleteAsked_ = true;
+            return;
+        }
+    }
+    delete session;
+}
 
 bool Vyx_Session::Create(const std::string& name, const std::string& password, bool passwordProtected,
                          EventHandler handler, int32_t priority, bool dispatchThread, int32_t dispatchLimit,
@@ -186,6 +182,10 @@ bool Vyx_Session::CreateConnectionMutexes(Vyx_Connection& connection) {
 
 void Vyx_Session::DestroyConnection(Vyx_Connection* connection) {
     dispatcher_.ForgetConnection(connection);
+    for (Request& r : sendRequests_) {
+        if (r.target == connection) r.target = nullptr;
+        if (r.charged == connection) r.charged = nullptr;
+    }
     PAL::CloseSocket(connection->socket);
     connection->socket = PAL::kInvalidSocket;
     connection->type = -1;
@@ -200,7 +200,7 @@ void Vyx_Session::DestroyConnection(Vyx_Connection* connection) {
 
 Vyx_Connection* Vyx_Session::OpenSocket(int32_t key, int32_t type, const Vyx_Address& address,
                                         uint32_t serviceFlags, uint32_t options) {
-    if (!threads_ || !threads_->WriteLock(lock_)) return nullptr;
+    if (!open_ || !threads_ || !threads_->WriteLock(lock_)) return nullptr;
     Vyx_Connection* c = nullptr;
     if (!FindConnection(key)) {
         c = new (std::nothrow) Vyx_Connection();
@@ -315,6 +315,10 @@ bool Vyx_Session::Send(int32_t key, int32_t kind, const void* data, int32_t size
     return ok;
 }
 
+// The message waits in the send requests, charged to the record whose socket
+// will carry it: the key's own, or on a listening key the accepted connection
+// of that peer. A record that would hold more than kMaxUnsentBytes of queued
+// messages is closed instead (its queued sends then fail one by one).
 bool Vyx_Session::QueueSend(Vyx_Connection& connection, int32_t kind, const void* data, int32_t size,
                             const Vyx_Address& address) {
     uint8_t* message = nullptr;
@@ -328,29 +332,61 @@ bool Vyx_Session::QueueSend(Vyx_Connection& connection, int32_t kind, const void
         FreeMessage(message);
         return false;
     }
-    sendRequests_.push_back(
-        Request{Vyx_Event(SendRequest, this, handler_, connection.key, nullptr, address, message, 0)});
+    Vyx_Connection* charged = connection.listening ? FindAcceptedConnection(connection.key, address) : &connection;
+    auto total = static_cast<uint32_t>(size + kMessageHeaderLength);
+    bool ok = !charged || FitsUnsentBound(charged->queuedBytes, total);
+    if (ok) {
+        try {
+            sendRequests_.push_back(
+                Request{Vyx_Event(SendRequest, this, handler_, connection.key, nullptr, address, message, 0), nullptr,
+                        nullptr, 0, charged});
+            if (charged) charged->queuedBytes += total;
+        } catch (const std::bad_alloc&) {
+            ok = false;
+        }
+    } else {
+        QueueCloseLocked(charged, nullptr);
+    }
     threads_->UnlockReadWrite(lock_);
-    return true;
+    if (!ok) FreeMessage(message);
+    return ok;
+}
+
+void Vyx_Session::Uncharge(Request& request) {
+    if (request.charged) request.charged->queuedBytes -= static_cast<uint32_t>(request.event.totalLength);
+    request.charged = nullptr;
 }
 
 // Builds the message in the builder's send buffer (under its send mutex) and
-// sends it on the target's socket, to `to` for a datagram.
+// sends it on the target's socket, to `to` for a datagram. A non-blocking
+// stream keeps what its socket does not take, under its own send mutex.
 bool Vyx_Session::SendFramed(Vyx_Connection& builder, Vyx_Connection& target, int32_t kind, const void* data,
                              int32_t size, const Vyx_Address* to, int32_t* sentOut) {
     if (!threads_->LockMutex(builder.sendMutex)) return false;
+    const bool keep = !to && (target.options & OptNonBlocking);
+    const bool lockTarget = keep && &target != &builder;
+    if (lockTarget && !threads_->LockMutex(target.sendMutex)) {
+        threads_->UnlockMutex(builder.sendMutex);
+        return false;
+    }
     int32_t total = size + kMessageHeaderLength;
     int32_t sent = 0;
     bool ok = builder.ReserveBuffer(static_cast<uint32_t>(total), 1);
     if (ok) {
         WriteMessageHeader(builder.sendBuffer, kind, size);
         if (size > 0) std::memcpy(builder.sendBuffer + kMessageHeaderLength, data, size);
-        ok = (to ? target.SendBytesTo(builder.sendBuffer, total, *to)
-                 : target.SendBytes(builder.sendBuffer, total, &sent)) == total;
+        if (to)
+            ok = target.SendBytesTo(builder.sendBuffer, total, *to) == total;
+        else if (keep)
+            ok = target.SendOrKeep(builder.sendBuffer, total, sent);
+        else
+            ok = target.SendBytes(builder.sendBuffer, total, &sent) == total;
     }
+    if (lockTarget) threads_->UnlockMutex(target.sendMutex);
     threads_->UnlockMutex(builder.sendMutex);
     if (ok && sentOut) *sentOut = total;
-    if (!ok && sent > 0) RequestClose(&target, false);
+    if (!ok && keep) target.sendFailed = 1;
+    if (!ok && (keep || sent > 0)) RequestClose(&target, false);
     return ok;
 }
 
@@ -374,66 +410,41 @@ bool Vyx_Session::WaitForData(int32_t key, EventList& events, uint32_t timeoutMs
     return ok;
 }
 
-// Reads what waits and splits it into messages; a message cut by the read is
-// completed with exact reads (the header first), so the stream is left at a
-// message boundary. A bad length word, or a message that cannot be completed,
-// leaves the stream unusable: the connection is closed.
+// Reads with the connection's stream assembler until a message has come and
+// the bytes held end at a message boundary: a message cut by a read is
+// completed with reads of just its missing bytes. A message still in part
+// when the wait ends stays with the assembler for the next call. A peer
+// that closed, a failed read or a bad length word leaves the stream unusable:
+// the connection is closed.
 bool Vyx_Session::WaitForStream(Vyx_Connection& connection, EventList& events, double deadline) {
-    if (!WaitReadable(connection.socket, deadline)) return false;
     if (!threads_->LockMutex(connection.receiveMutex)) return false;
     bool any = false;
-    bool broken = false;
-    int32_t waiting = PAL::SocketBytesWaiting(connection.socket);
-    int32_t got = 0;
-    if (waiting > 0) {
-        int32_t want = std::min(waiting, Vyx_StreamAssembler::kReadLimit);
-        if (connection.ReserveBuffer(static_cast<uint32_t>(want), 0))
-            got = connection.Receive(connection.receiveBuffer, want);
-    }
-    auto deliver = [&](uint8_t* message) {
-        events.push_back(Vyx_Event(DataReceived, this, handler_, connection.key, &connection,
-                                   connection.peerAddress, message, 0));
-        any = true;
-    };
+    bool ended = false;
+    std::vector<uint8_t*> messages;
     try {
-        int32_t offset = 0;
-        while (offset < got) {
-            const uint8_t* at = connection.receiveBuffer + offset;
-            int32_t held = got - offset;
-            uint8_t header[kMessageHeaderLength];
-            std::memcpy(header, at, std::min(held, kMessageHeaderLength));
-            if (held < kMessageHeaderLength &&
-                !ReadExactly(connection, header + held, kMessageHeaderLength - held, deadline)) {
-                broken = true;
-                break;
+        for (;;) {
+            int32_t missing = connection.assembler ? connection.assembler->GetMissingBytes() : 0;
+            if (any && missing == 0) break;
+            if (!WaitReadable(connection.socket, deadline)) break;
+            ended = ReceiveStream(connection, messages, any ? missing : Vyx_StreamAssembler::kReadLimit);
+            for (std::size_t i = 0; i < messages.size(); ++i) {
+                try {
+                    events.push_back(Vyx_Event(DataReceived, this, handler_, connection.key, &connection,
+                                               connection.peerAddress, messages[i], 0));
+                } catch (...) {
+                    for (std::size_t j = i; j < messages.size(); ++j) FreeMessage(messages[j]);
+                    throw;
+                }
+                any = true;
             }
-            int32_t total = ReadInt32(header + 4);
-            if (!IsValidMessageLength(total)) {
-                broken = true;
-                break;
-            }
-            auto* message = static_cast<uint8_t*>(Core::AllocateBytes(total, __FILE__, __LINE__));
-            if (total <= held) {
-                std::memcpy(message, at, total);
-                offset += total;
-                deliver(message);
-                continue;
-            }
-            int32_t have = std::max(held, kMessageHeaderLength);
-            std::memcpy(message, held < kMessageHeaderLength ? header : at, have);
-            if (!ReadExactly(connection, message + have, total - have, deadline)) {
-                FreeMessage(message);
-                broken = true;
-                break;
-            }
-            deliver(message);
-            break;
+            messages.clear();
+            if (ended) break;
         }
     } catch (const std::bad_alloc&) {
-        broken = true;
+        ended = true;
     }
     threads_->UnlockMutex(connection.receiveMutex);
-    if (broken) RequestClose(&connection, false);
+    if (ended) RequestClose(&connection, false);
     return any;
 }
 
@@ -575,8 +586,20 @@ bool Vyx_Session::StopListening(bool wait) {
 
 bool Vyx_Session::CloseDatagramSocket(bool wait) { return CloseSocket(1, wait); }
 
+// A handler may destroy the session: it is deleted on the way out of the
+// outermost call, never under a call still running.
 void Vyx_Session::ProcessEvents(uint32_t minMs, uint32_t maxMs, int32_t& count, int32_t& remaining) {
+    {
+        std::lock_guard<std::mutex> lock(deleteMutex_);
+        ++dispatching_;
+    }
     dispatcher_.ProcessEvents(minMs, maxMs, count, remaining);
+    bool deleteNow = false;
+    {
+        std::lock_guard<std::mutex> lock(deleteMutex_);
+        deleteNow = --dispatching_ == 0 && deleteAsked_;
+    }
+    if (deleteNow) delete this;
 }
 
 }  // namespace Network
