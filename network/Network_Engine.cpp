@@ -43,12 +43,17 @@ bool IsPassingError(PAL::SocketError error) {
            error == PAL::SocketError::NoMemory;
 }
 
-// Sends what the socket takes now of `size` bytes (to `to` when given),
-// adding it to `sent`. False when the socket failed.
-bool SendWhatFits(PAL::SocketHandle socket, const uint8_t* data, int32_t size, const PAL::SocketAddressV4* to,
+// Sends what the socket takes now of the bytes from `sent` on (to `to` when
+// given), adding it to `sent`. False when the socket failed.
+bool SendWhatFits(PAL::SocketHandle socket, const Vyx_SendParts& bytes, const PAL::SocketAddressV4* to,
                   int32_t& sent) {
+    const int32_t size = bytes.Size();
     while (sent < size) {
-        int64_t n = PAL::SendSocket(socket, data + sent, static_cast<std::size_t>(size - sent), to);
+        int64_t n = sent < bytes.firstSize
+                        ? PAL::SendSocketParts(socket, bytes.first + sent, static_cast<std::size_t>(bytes.firstSize - sent),
+                                               bytes.second, static_cast<std::size_t>(bytes.secondSize), to)
+                        : PAL::SendSocket(socket, bytes.second + (sent - bytes.firstSize),
+                                          static_cast<std::size_t>(size - sent), to);
         if (n > 0) {
             sent += static_cast<int32_t>(n);
             continue;
@@ -60,15 +65,15 @@ bool SendWhatFits(PAL::SocketHandle socket, const uint8_t* data, int32_t size, c
     return true;
 }
 
-// Sends `size` bytes (to `to` when given), waiting for room at most
-// `timeoutMs` in all. The bytes sent go to `sent`; true when all went out.
-bool SendAll(PAL::SocketHandle socket, const uint8_t* data, int32_t size, const PAL::SocketAddressV4* to,
+// Sends the bytes (to `to` when given), waiting for room at most `timeoutMs`
+// in all. The bytes sent go to `sent`; true when all went out.
+bool SendAll(PAL::SocketHandle socket, const Vyx_SendParts& bytes, const PAL::SocketAddressV4* to,
              uint32_t timeoutMs, int32_t& sent) {
     sent = 0;
     double deadline = -1.0;  // read from the clock only once the socket is full
     for (;;) {
-        if (!SendWhatFits(socket, data, size, to, sent)) return false;
-        if (sent == size) return true;
+        if (!SendWhatFits(socket, bytes, to, sent)) return false;
+        if (sent == bytes.Size()) return true;
         if (deadline < 0) deadline = Core::GetTimeMilliseconds() + timeoutMs;
         double left = deadline - Core::GetTimeMilliseconds();
         if (left <= 0) return false;
@@ -283,7 +288,7 @@ uint8_t* ReceiveDatagramMessage(Vyx_Connection& connection, Vyx_Address& sender)
     // A datagram buffer never needs more than the largest UDP payload.
     constexpr int32_t kMaxDatagramBuffer = 65535;
     int32_t size = std::clamp(PAL::SocketBytesWaiting(connection.socket), 1, kMaxDatagramBuffer);
-    if (!connection.ReserveBuffer(static_cast<uint32_t>(size), 0)) return nullptr;
+    if (!connection.ReserveReceiveBuffer(static_cast<uint32_t>(size))) return nullptr;
     PAL::SocketAddressV4 from;
     int64_t got = PAL::ReceiveSocket(connection.socket, connection.receiveBuffer, static_cast<std::size_t>(size), &from);
     uint8_t* message = nullptr;
@@ -304,7 +309,6 @@ uint8_t* ReceiveDatagramMessage(Vyx_Connection& connection, Vyx_Address& sender)
 
 Vyx_Connection::~Vyx_Connection() {
     Core::FreeBytes(receiveBuffer);
-    Core::FreeBytes(sendBuffer);
     delete assembler;
 }
 
@@ -348,19 +352,17 @@ const Vyx_Address& Vyx_Connection::RefreshLocalAddress() {
     return localAddress;
 }
 
-bool Vyx_Connection::ReserveBuffer(uint32_t size, int which) {
-    uint8_t*& buffer = which == 0 ? receiveBuffer : sendBuffer;
-    uint32_t& capacity = which == 0 ? receiveCapacity : sendCapacity;
-    if (capacity >= size) return true;
-    Core::FreeBytes(buffer);
-    buffer = nullptr;
-    capacity = 0;
+bool Vyx_Connection::ReserveReceiveBuffer(uint32_t size) {
+    if (receiveCapacity >= size) return true;
+    Core::FreeBytes(receiveBuffer);
+    receiveBuffer = nullptr;
+    receiveCapacity = 0;
     try {
-        buffer = static_cast<uint8_t*>(Core::AllocateBytes(size, __FILE__, __LINE__));
+        receiveBuffer = static_cast<uint8_t*>(Core::AllocateBytes(size, __FILE__, __LINE__));
     } catch (const std::bad_alloc&) {
         return false;
     }
-    capacity = size;
+    receiveCapacity = size;
     return true;
 }
 
@@ -369,36 +371,40 @@ int32_t Vyx_Connection::Receive(uint8_t* buffer, int32_t size) {
     return static_cast<int32_t>(PAL::ReceiveSocket(socket, buffer, static_cast<std::size_t>(size), nullptr));
 }
 
-int32_t Vyx_Connection::SendBytes(const uint8_t* data, int32_t size, int32_t* sent) {
+int32_t Vyx_Connection::SendBytes(const Vyx_SendParts& bytes, int32_t* sent) {
     int32_t done = 0;
     uint32_t timeout = (options & OptNonBlocking) ? 0 : sendTimeoutMs;
-    bool ok = socket != PAL::kInvalidSocket && data && size >= 1 && SendAll(socket, data, size, nullptr, timeout, done);
+    bool ok = socket != PAL::kInvalidSocket && bytes.first && bytes.Size() >= 1 &&
+              SendAll(socket, bytes, nullptr, timeout, done);
     if (sent) *sent = done;
-    return ok ? size : -1;
+    return ok ? bytes.Size() : -1;
 }
 
-int32_t Vyx_Connection::SendBytesTo(const uint8_t* data, int32_t size, const Vyx_Address& address) {
+int32_t Vyx_Connection::SendBytesTo(const Vyx_SendParts& bytes, const Vyx_Address& address) {
     int32_t done = 0;
     uint32_t timeout = (options & OptNonBlocking) ? 0 : sendTimeoutMs;
-    bool ok = socket != PAL::kInvalidSocket && data && size >= 1 &&
-              SendAll(socket, data, size, &address.socketAddress, timeout, done);
-    return ok ? size : -1;
+    bool ok = socket != PAL::kInvalidSocket && bytes.first && bytes.Size() >= 1 &&
+              SendAll(socket, bytes, &address.socketAddress, timeout, done);
+    return ok ? bytes.Size() : -1;
 }
 
 bool FitsUnsentBound(uint32_t waiting, uint32_t adding) {
     return waiting == 0 || uint64_t{waiting} + adding <= kMaxUnsentBytes;
 }
 
-bool Vyx_Connection::SendOrKeep(const uint8_t* data, int32_t size, int32_t& sent) {
+bool Vyx_Connection::SendOrKeep(const Vyx_SendParts& bytes, int32_t& sent) {
     sent = 0;
-    if (socket == PAL::kInvalidSocket || !data || size < 1) return false;
+    const int32_t size = bytes.Size();
+    if (socket == PAL::kInvalidSocket || !bytes.first || size < 1) return false;
     // Bytes kept go out first: nothing may pass them.
-    if (unsentBytes == 0 && !SendWhatFits(socket, data, size, nullptr, sent)) return false;
+    if (unsentBytes == 0 && !SendWhatFits(socket, bytes, nullptr, sent)) return false;
     auto rest = static_cast<uint32_t>(size - sent);
     if (rest == 0) return true;
     if (!FitsUnsentBound(unsentBytes, rest)) return false;
     try {
-        unsent.insert(unsent.end(), data + sent, data + size);
+        if (sent < bytes.firstSize) unsent.insert(unsent.end(), bytes.first + sent, bytes.first + bytes.firstSize);
+        int32_t from = std::max(sent - bytes.firstSize, 0);
+        unsent.insert(unsent.end(), bytes.second + from, bytes.second + bytes.secondSize);
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -409,8 +415,8 @@ bool Vyx_Connection::SendOrKeep(const uint8_t* data, int32_t size, int32_t& sent
 bool Vyx_Connection::FlushUnsent() {
     if (unsentBytes == 0) return true;
     int32_t sent = 0;
-    auto size = static_cast<int32_t>(unsent.size() - unsentStart);
-    bool ok = socket != PAL::kInvalidSocket && SendWhatFits(socket, unsent.data() + unsentStart, size, nullptr, sent);
+    Vyx_SendParts bytes{unsent.data() + unsentStart, static_cast<int32_t>(unsent.size() - unsentStart)};
+    bool ok = socket != PAL::kInvalidSocket && SendWhatFits(socket, bytes, nullptr, sent);
     unsentStart += static_cast<std::size_t>(sent);
     if (!ok) unsentStart = unsent.size();
     // The bytes sent leave the front once they are half of what is kept.
@@ -421,25 +427,6 @@ bool Vyx_Connection::FlushUnsent() {
     }
     unsentBytes = static_cast<uint32_t>(unsent.size() - unsentStart);
     return ok;
-}
-
-void Vyx_Connection::AddUse() {
-    if (!threads || !threads->LockMutex(useMutex)) return;
-    ++useCount;
-    threads->UnlockMutex(useMutex);
-}
-
-void Vyx_Connection::ReleaseUse() {
-    if (!threads || !threads->LockMutex(useMutex)) return;
-    --useCount;
-    threads->UnlockMutex(useMutex);
-}
-
-int32_t Vyx_Connection::GetUseCount() {
-    if (!threads || !threads->LockMutex(useMutex)) return useCount;
-    int32_t n = useCount;
-    threads->UnlockMutex(useMutex);
-    return n;
 }
 
 }  // namespace Network

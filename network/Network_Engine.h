@@ -192,11 +192,21 @@ private:
 // ---------------------------------------------------------------------------
 // Connections
 
+// Bytes sent as one, in two parts: a message's header and its payload (never
+// copied together).
+struct Vyx_SendParts {
+    const uint8_t* first = nullptr;
+    int32_t firstSize = 0;
+    const uint8_t* second = nullptr;
+    int32_t secondSize = 0;
+    int32_t Size() const { return firstSize + secondSize; }
+};
+
 class Vyx_Connection {
 public:
     Vyx_Connection() = default;
-    // Frees the buffers and the assembler; the socket and the mutexes belong
-    // to the session that removes the record.
+    // Frees the receive buffer and the assembler; the socket and the mutexes
+    // belong to the session that removes the record.
     ~Vyx_Connection();
     Vyx_Connection(const Vyx_Connection&) = delete;
     Vyx_Connection& operator=(const Vyx_Connection&) = delete;
@@ -210,29 +220,30 @@ public:
     bool ApplyOptions(uint32_t options);
     // Local address := the socket's bound name with its dotted text.
     const Vyx_Address& RefreshLocalAddress();
-    // which 0: receive buffer, 1: send buffer; grows to exactly `size`.
-    bool ReserveBuffer(uint32_t size, int which);
+    // The receive buffer grows to exactly `size`.
+    bool ReserveReceiveBuffer(uint32_t size);
 
     // One read: -1 without a socket, a buffer or room; else as PAL::ReceiveSocket.
     int32_t Receive(uint8_t* buffer, int32_t size);
-    // Sends all `size` bytes, waiting for room while the peer reads, at most
-    // sendTimeoutMs in all (not at all with OptNonBlocking). The count
-    // (size), or -1; `sent` gets the bytes that did go out.
-    int32_t SendBytes(const uint8_t* data, int32_t size, int32_t* sent = nullptr);
-    int32_t SendBytesTo(const uint8_t* data, int32_t size, const Vyx_Address& address);
+    // Sends all the bytes, waiting for room while the peer reads, at most
+    // sendTimeoutMs in all (not at all with OptNonBlocking). The count, or
+    // -1; `sent` gets the bytes that did go out. Call with the send mutex held.
+    int32_t SendBytes(const Vyx_SendParts& bytes, int32_t* sent = nullptr);
+    // One datagram to `address`.
+    int32_t SendBytesTo(const Vyx_SendParts& bytes, const Vyx_Address& address);
     // A stream with OptNonBlocking: sends what the socket takes now and keeps
     // the rest (after what is kept already) for the network thread. False
     // when the socket failed, or when the bytes kept would pass
     // kMaxUnsentBytes; `sent` gets the bytes that went out at once. Call with
     // the send mutex held.
-    bool SendOrKeep(const uint8_t* data, int32_t size, int32_t& sent);
+    bool SendOrKeep(const Vyx_SendParts& bytes, int32_t& sent);
     // Sends what the socket takes of the bytes kept; false when the socket
     // failed (they are then dropped). Call with the send mutex held.
     bool FlushUnsent();
 
-    void AddUse();
-    void ReleaseUse();
-    int32_t GetUseCount();
+    void AddUse() { ++useCount; }
+    void ReleaseUse() { --useCount; }
+    int32_t GetUseCount() const { return useCount; }
 
     bool IsStream() const { return type == StreamConnection; }
     bool IsDatagram() const { return type == DatagramConnection; }
@@ -240,17 +251,16 @@ public:
     PAL::SocketHandle socket = PAL::kInvalidSocket;
     int32_t type = -1;
     uint8_t* receiveBuffer = nullptr;
-    uint8_t* sendBuffer = nullptr;
     uint32_t receiveCapacity = 0;
-    uint32_t sendCapacity = 0;
     PAL::MutexHandle receiveMutex = nullptr;
     PAL::MutexHandle sendMutex = nullptr;
     int32_t key = -1;
     std::atomic<uint32_t> serviceFlags{0};
     uint32_t options = 0;
     Vyx_Address localAddress;
-    int32_t useCount = 0;
-    PAL::MutexHandle useMutex = nullptr;
+    // Callers working with the record outside the session lock; a use is
+    // added only under the lock, so a writer that sees none may destroy it.
+    std::atomic<int32_t> useCount{0};
     std::atomic<uint8_t> accepted{0};
     std::atomic<uint8_t> connectPending{0};
     std::atomic<uint8_t> connected{0};
@@ -596,8 +606,8 @@ private:
     void DestroyConnection(Vyx_Connection* connection);
     bool QueueSend(Vyx_Connection& connection, int32_t kind, const void* data, int32_t size,
                    const Vyx_Address& address);
-    bool SendFramed(Vyx_Connection& builder, Vyx_Connection& target, int32_t kind, const void* data, int32_t size,
-                    const Vyx_Address* to, int32_t* sentOut);
+    bool SendFramed(Vyx_Connection& target, int32_t kind, const void* data, int32_t size, const Vyx_Address* to,
+                    int32_t* sentOut);
     bool WaitForStream(Vyx_Connection& connection, EventList& events, double deadline);
     bool WaitForDatagram(Vyx_Connection& connection, EventList& events, double deadline);
     bool WaitForAccepted(Vyx_Connection& listener, EventList& events, double deadline);

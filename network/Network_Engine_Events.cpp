@@ -242,7 +242,9 @@ bool Vyx_EventDispatcher::PopLocked(Vyx_Event& event) {
 }
 
 bool Vyx_EventDispatcher::PopFront(Vyx_Event& event, int32_t* remaining) {
-    if (!threads_.LockMutex(queueMutex_)) return false;
+    // An empty queue is seen without the lock: an event posted meanwhile
+    // waits for the next call.
+    if (queuedEvents_ == 0 || !threads_.LockMutex(queueMutex_)) return false;
     bool got = PopLocked(event);
     if (got && remaining) *remaining = static_cast<int32_t>(queue_.size());
     threads_.UnlockMutex(queueMutex_);

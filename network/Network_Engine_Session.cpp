@@ -176,8 +176,7 @@ bool Vyx_Session::CreateConnectionMutexes(Vyx_Connection& connection) {
     connection.threads = threads_;
     connection.receiveMutex = threads_->CreateMutex(0);
     connection.sendMutex = threads_->CreateMutex(0);
-    connection.useMutex = threads_->CreateMutex(0);
-    return connection.receiveMutex && connection.sendMutex && connection.useMutex;
+    return connection.receiveMutex && connection.sendMutex;
 }
 
 void Vyx_Session::DestroyConnection(Vyx_Connection* connection) {
@@ -191,7 +190,6 @@ void Vyx_Session::DestroyConnection(Vyx_Connection* connection) {
     connection->type = -1;
     threads_->DestroyMutex(connection->receiveMutex);
     threads_->DestroyMutex(connection->sendMutex);
-    threads_->DestroyMutex(connection->useMutex);
     delete connection;
 }
 
@@ -295,7 +293,7 @@ bool Vyx_Session::Send(int32_t key, int32_t kind, const void* data, int32_t size
     if (c->serviceFlags & ServiceQueueSends) {
         ok = QueueSend(*c, kind, data, size, address);
     } else if (c->IsStream() && c->connected) {
-        ok = address.Equals(c->peerAddress) && SendFramed(*c, *c, kind, data, size, nullptr, sentOut);
+        ok = address.Equals(c->peerAddress) && SendFramed(*c, kind, data, size, nullptr, sentOut);
     } else if (c->IsStream()) {
         // A listening connection: the accepted connection of that peer.
         Vyx_Connection* target = nullptr;
@@ -305,11 +303,11 @@ bool Vyx_Session::Send(int32_t key, int32_t kind, const void* data, int32_t size
             threads_->UnlockReadWrite(lock_);
         }
         if (target) {
-            ok = SendFramed(*c, *target, kind, data, size, nullptr, sentOut);
+            ok = SendFramed(*target, kind, data, size, nullptr, sentOut);
             ReleaseConnection(target);
         }
     } else {
-        ok = SendFramed(*c, *c, kind, data, size, &address, sentOut);
+        ok = SendFramed(*c, kind, data, size, &address, sentOut);
     }
     ReleaseConnection(c);
     return ok;
@@ -357,33 +355,26 @@ void Vyx_Session::Uncharge(Request& request) {
     request.charged = nullptr;
 }
 
-// Builds the message in the builder's send buffer (under its send mutex) and
-// sends it on the target's socket, to `to` for a datagram. A non-blocking
-// stream keeps what its socket does not take, under its own send mutex.
-bool Vyx_Session::SendFramed(Vyx_Connection& builder, Vyx_Connection& target, int32_t kind, const void* data,
-                             int32_t size, const Vyx_Address* to, int32_t* sentOut) {
-    if (!threads_->LockMutex(builder.sendMutex)) return false;
+// Sends the message's header and payload as one on the target's socket (to
+// `to` for a datagram), under the target's send mutex so that messages never
+// interleave. A non-blocking stream keeps what its socket does not take.
+bool Vyx_Session::SendFramed(Vyx_Connection& target, int32_t kind, const void* data, int32_t size,
+                             const Vyx_Address* to, int32_t* sentOut) {
+    if (!threads_->LockMutex(target.sendMutex)) return false;
     const bool keep = !to && (target.options & OptNonBlocking);
-    const bool lockTarget = keep && &target != &builder;
-    if (lockTarget && !threads_->LockMutex(target.sendMutex)) {
-        threads_->UnlockMutex(builder.sendMutex);
-        return false;
-    }
-    int32_t total = size + kMessageHeaderLength;
+    uint8_t header[kMessageHeaderLength];
+    WriteMessageHeader(header, kind, size);
+    const Vyx_SendParts bytes{header, kMessageHeaderLength, static_cast<const uint8_t*>(data), size};
+    const int32_t total = bytes.Size();
     int32_t sent = 0;
-    bool ok = builder.ReserveBuffer(static_cast<uint32_t>(total), 1);
-    if (ok) {
-        WriteMessageHeader(builder.sendBuffer, kind, size);
-        if (size > 0) std::memcpy(builder.sendBuffer + kMessageHeaderLength, data, size);
-        if (to)
-            ok = target.SendBytesTo(builder.sendBuffer, total, *to) == total;
-        else if (keep)
-            ok = target.SendOrKeep(builder.sendBuffer, total, sent);
-        else
-            ok = target.SendBytes(builder.sendBuffer, total, &sent) == total;
-    }
-    if (lockTarget) threads_->UnlockMutex(target.sendMutex);
-    threads_->UnlockMutex(builder.sendMutex);
+    bool ok;
+    if (to)
+        ok = target.SendBytesTo(bytes, *to) == total;
+    else if (keep)
+        ok = target.SendOrKeep(bytes, sent);
+    else
+        ok = target.SendBytes(bytes, &sent) == total;
+    threads_->UnlockMutex(target.sendMutex);
     if (ok && sentOut) *sentOut = total;
     if (!ok && keep) target.sendFailed = 1;
     if (!ok && (keep || sent > 0)) RequestClose(&target, false);
