@@ -33,7 +33,6 @@
 #include <deque>
 #include <functional>
 #include <list>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -634,10 +633,12 @@ private:
     Vyx_EventDispatcher dispatcher_;
     PAL::ThreadManager* threads_ = nullptr;
     std::atomic<bool> open_{false};
-    // ProcessEvents calls on the stack, and a deletion asked meanwhile.
-    std::mutex deleteMutex_;
-    int32_t dispatching_ = 0;
-    bool deleteAsked_ = false;
+    // Twice the ProcessEvents calls under way, plus 1 once a deletion was
+    // asked meanwhile: one word, so exactly one side deletes.
+    std::atomic<uint32_t> dispatchState_{0};
+    // A request list may hold something (set under the write lock): the
+    // network thread then takes the lock for writing to serve them.
+    std::atomic<bool> requestsWaiting_{false};
     bool passwordProtected_ = false;
     bool listening_ = false;
     std::string localHostName_;

@@ -89,15 +89,7 @@ void Vyx_Network_Manager::DestroyAllSessions() {
 Vyx_Session::Vyx_Session() : sessionId_(g_nextSessionId++) {}
 
 void Vyx_Session::Delete(Vyx_Session* session) {
-    if (!session) return;
-    {
-        std::lock_guard<std::mutex> lock(session->deleteMutex_);
-        if (session->dispatching_ > 0) {
-            session->deleteAsked_ = true;
-            return;
-        }
-    }
-    delete session;
+    if (session && session->dispatchState_.fetch_or(1) < 2) delete session;
 }
 
 bool Vyx_Session::Create(const std::string& name, const std::string& password, bool passwordProtected,
@@ -273,6 +265,7 @@ bool Vyx_Session::Connect(int32_t key, const Vyx_Address& address) {
         if (!queued) {
             connectRequests_.push_back(
                 Request{Vyx_Event(ConnectRequest, this, handler_, key, nullptr, address, nullptr, 0)});
+            requestsWaiting_ = true;
             ok = true;
         }
         threads_->UnlockReadWrite(lock_);
@@ -339,6 +332,7 @@ bool Vyx_Session::QueueSend(Vyx_Connection& connection, int32_t kind, const void
                 Request{Vyx_Event(SendRequest, this, handler_, connection.key, nullptr, address, message, 0), nullptr,
                         nullptr, 0, charged});
             if (charged) charged->queuedBytes += total;
+            requestsWaiting_ = true;
         } catch (const std::bad_alloc&) {
             ok = false;
         }
@@ -531,6 +525,7 @@ bool Vyx_Session::QueueCloseLocked(Vyx_Connection* connection, std::atomic<uint8
     closeRequests_.push_back(Request{
         Vyx_Event(CloseRequest, this, nullptr, connection->key, nullptr, address, nullptr, connection->accepted),
         connection, done, 0});
+    requestsWaiting_ = true;
     return true;
 }
 
@@ -580,17 +575,10 @@ bool Vyx_Session::CloseDatagramSocket(bool wait) { return CloseSocket(1, wait); 
 // A handler may destroy the session: it is deleted on the way out of the
 // outermost call, never under a call still running.
 void Vyx_Session::ProcessEvents(uint32_t minMs, uint32_t maxMs, int32_t& count, int32_t& remaining) {
-    {
-        std::lock_guard<std::mutex> lock(deleteMutex_);
-        ++dispatching_;
-    }
+    dispatchState_ += 2;
     dispatcher_.ProcessEvents(minMs, maxMs, count, remaining);
-    bool deleteNow = false;
-    {
-        std::lock_guard<std::mutex> lock(deleteMutex_);
-        deleteNow = --dispatching_ == 0 && deleteAsked_;
-    }
-    if (deleteNow) delete this;
+    // The last call out of a session whose deletion was asked deletes it.
+    if (dispatchState_.fetch_sub(2) == 3) delete this;
 }
 
 }  // namespace Network

@@ -69,17 +69,23 @@ struct NetworkThread {
         }
     }
 
-    // False when the thread has been asked to stop.
+    // False when the thread has been asked to stop. With no request waiting
+    // the session lock is taken for reading only: callers are not held up.
     bool Pass() {
         watches.clear();
-        if (threads.WriteLock(s.lock_)) {
+        const bool serve = s.requestsWaiting_;
+        if (serve ? threads.WriteLock(s.lock_) : threads.ReadLock(s.lock_)) {
             if (!PAL::ThreadManager::ShouldRun(thread)) {
                 threads.UnlockReadWrite(s.lock_);
                 return false;
             }
-            ServeCloseRequests();
-            ServeConnectRequests();
-            ServeSendRequests();
+            if (serve) {
+                ServeCloseRequests();
+                ServeConnectRequests();
+                ServeSendRequests();
+                s.requestsWaiting_ =
+                    !s.closeRequests_.empty() || !s.connectRequests_.empty() || !s.sendRequests_.empty();
+            }
             ListUnsent();
             ListReadable();
             threads.UnlockReadWrite(s.lock_);
