@@ -346,9 +346,9 @@ struct NetworkThread {
     }
 
     // One datagram is one message. Empty, short and broken datagrams are
-    // dropped, and no receive result ever closes a datagram socket: anyone
-    // can send to a discovery port.
-    // A datagram the full queue cannot take is dropped (and counted).
+    // dropped, and so are those the full queue cannot take (counted); no
+    // receive result ever closes a datagram socket: anyone can send to a
+    // discovery port.
     void ReceiveDatagram(Vyx_Connection* c) {
         if (!threads.LockMutex(c->receiveMutex)) return;
         Vyx_Address sender;
