@@ -167,11 +167,10 @@ TEST_F(Sessions, LargeMessageToASlowReaderArrivesWhole) {
     Vyx_Session* host = NewSession("host");
     Vyx_Address hostAddress = StartHost(host);
     RawSocket reader;
-    ASSERT_TRUE(reader.Connect(hostAddress));
-    ASSERT_TRUE(PumpUntilEvent({host}, host, ConnectionAccepted, 2));
-    Vyx_Address readerAddress = Matching(Events(host), ConnectionAccepted)[0].address;
+    Vyx_Address readerAddress = ConnectRawPeer(host, hostAddress, reader);
 
-    // Accepted connections are non-blocking: the send waits for room while the reader trickles.
+    // Accepted connections are non-blocking: what the socket does not take goes
+    // out from the network thread while the reader trickles.
     const std::string payload = Pattern(4 * 1024 * 1024);
     std::vector<uint8_t> received;
     std::thread trickle([&] {
@@ -541,9 +540,7 @@ TEST_F(Sessions, NonBlockingSendsKeepWhatTheSocketDoesNotTakeUpToABound) {
     Vyx_Session* host = NewSession("host");
     Vyx_Address hostAddress = StartHost(host);
     RawSocket reader;
-    ASSERT_TRUE(reader.Connect(hostAddress));
-    ASSERT_TRUE(PumpUntilEvent({host}, host, ConnectionAccepted, 2));
-    Vyx_Address readerAddress = Matching(Events(host), ConnectionAccepted)[0].address;
+    Vyx_Address readerAddress = ConnectRawPeer(host, hostAddress, reader);
 
     // 3.5 MiB while the reader reads nothing: more than the sockets take,
     // less than the bound beyond them. The reader then gets every byte.
@@ -587,9 +584,7 @@ TEST_F(Sessions, QueuedSendsToAPeerThatNeverReadsFailPastTheBound) {
             key = 2;
             Vyx_Address hostAddress = StartHost(s);
             ASSERT_TRUE(s->SetConnectionServiceFlags(2, ServiceReceive | ServiceQueueSends));
-            ASSERT_TRUE(client.Connect(hostAddress));
-            ASSERT_TRUE(PumpUntilEvent({s}, s, ConnectionAccepted, 2));
-            to = Matching(Events(s), ConnectionAccepted)[0].address;
+            to = ConnectRawPeer(s, hostAddress, client);
         } else {
             ASSERT_TRUE(listener.Bind(Loopback(0)));
             ASSERT_TRUE(PAL::ListenSocket(listener.Handle(), 4));
