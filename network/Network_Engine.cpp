@@ -1,5 +1,6 @@
 // Addresses, message framing, the stream assembler and the connection record.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -136,6 +137,19 @@ int32_t ReadInt32(const uint8_t* bytes) {
 
 bool IsValidMessageLength(int32_t total) { return total >= kMessageHeaderLength && total <= kMaxMessageLength; }
 
+namespace {
+
+// Message blocks come from the C heap directly: one is made on the network
+// thread and freed on the caller's for every message, and malloc needs no
+// engine lock around it.
+uint8_t* NewMessageBlock(int32_t total) {
+    void* block = std::malloc(static_cast<std::size_t>(total));
+    if (!block) throw Core::BadAllocation();
+    return static_cast<uint8_t*>(block);
+}
+
+}  // namespace
+
 void WriteMessageHeader(uint8_t* block, int32_t kind, int32_t payloadLength) {
     WriteInt32(block, kind);
     WriteInt32(block + 4, payloadLength + kMessageHeaderLength);
@@ -144,19 +158,19 @@ void WriteMessageHeader(uint8_t* block, int32_t kind, int32_t payloadLength) {
 uint8_t* NewMessage(int32_t kind, const void* payload, int32_t payloadLength) {
     if (payloadLength < 0 || payloadLength > kMaxMessageLength - kMessageHeaderLength) return nullptr;
     if (payloadLength > 0 && !payload) return nullptr;
-    auto* block = static_cast<uint8_t*>(Core::AllocateBytes(payloadLength + kMessageHeaderLength, __FILE__, __LINE__));
+    uint8_t* block = NewMessageBlock(payloadLength + kMessageHeaderLength);
     WriteMessageHeader(block, kind, payloadLength);
     if (payloadLength > 0) std::memcpy(block + kMessageHeaderLength, payload, payloadLength);
     return block;
 }
 
-void FreeMessage(uint8_t* message) { Core::FreeBytes(message); }
+void FreeMessage(uint8_t* message) { std::free(message); }
 
 uint8_t* TakeDatagramMessage(const uint8_t* datagram, int32_t received) {
     if (received < kMessageHeaderLength) return nullptr;
     int32_t total = ReadInt32(datagram + 4);
     if (!IsValidMessageLength(total) || total > received) return nullptr;
-    auto* block = static_cast<uint8_t*>(Core::AllocateBytes(total, __FILE__, __LINE__));
+    uint8_t* block = NewMessageBlock(total);
     std::memcpy(block, datagram, total);
     return block;
 }
@@ -166,7 +180,7 @@ uint8_t* TakeDatagramMessage(const uint8_t* datagram, int32_t received) {
 
 Vyx_StreamAssembler::~Vyx_StreamAssembler() {
     Core::FreeBytes(buffer_);
-    Core::FreeBytes(long_);
+    FreeMessage(long_);
 }
 
 namespace {
@@ -176,7 +190,7 @@ void Deliver(std::vector<uint8_t*>& messages, uint8_t* block) {
     try {
         messages.push_back(block);
     } catch (...) {
-        Core::FreeBytes(block);
+        FreeMessage(block);
         throw;
     }
 }
@@ -198,7 +212,7 @@ bool Vyx_StreamAssembler::ReceiveStep(Vyx_ByteSource& source, std::vector<uint8_
         if (!CutMessages(messages)) return true;
         if (headerRead_ && expected_ >= kDirectLength) {
             // The rest of a long message goes straight into its block.
-            long_ = static_cast<uint8_t*>(Core::AllocateBytes(expected_, __FILE__, __LINE__));
+            long_ = NewMessageBlock(expected_);
             std::memcpy(long_, buffer_, write_);
             longHave_ = write_;
             write_ = 0;
@@ -260,7 +274,7 @@ bool Vyx_StreamAssembler::CutMessages(std::vector<uint8_t*>& messages) {
         }
         auto body = static_cast<uint32_t>(expected_ - kMessageHeaderLength);
         if (write_ - parse_ < body) break;
-        auto* block = static_cast<uint8_t*>(Core::AllocateBytes(expected_, __FILE__, __LINE__));
+        uint8_t* block = NewMessageBlock(expected_);
         std::memcpy(block, buffer_ + parse_ - kMessageHeaderLength, expected_);
         Deliver(messages, block);
         parse_ += body;

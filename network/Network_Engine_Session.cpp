@@ -18,6 +18,8 @@ std::atomic<int32_t> g_nextSessionId{0};
 
 // Datagrams one WaitForData takes at most once one message has arrived.
 constexpr int32_t kMaxDatagramsPerWait = 256;
+// Payloads up to this size are sent from one copy with their header.
+constexpr int32_t kCopiedPayload = 2048;
 
 double Now() { return Core::GetTimeMilliseconds(); }
 
@@ -351,14 +353,21 @@ void Vyx_Session::Uncharge(Request& request) {
 
 // Sends the message's header and payload as one on the target's socket (to
 // `to` for a datagram), under the target's send mutex so that messages never
-// interleave. A non-blocking stream keeps what its socket does not take.
+// interleave; a long payload is never copied. A non-blocking stream keeps
+// what its socket does not take.
 bool Vyx_Session::SendFramed(Vyx_Connection& target, int32_t kind, const void* data, int32_t size,
                              const Vyx_Address* to, int32_t* sentOut) {
     if (!threads_->LockMutex(target.sendMutex)) return false;
     const bool keep = !to && (target.options & OptNonBlocking);
-    uint8_t header[kMessageHeaderLength];
-    WriteMessageHeader(header, kind, size);
-    const Vyx_SendParts bytes{header, kMessageHeaderLength, static_cast<const uint8_t*>(data), size};
+    // A short message is copied behind its header: one block costs the host
+    // less to send than two gathered ones.
+    uint8_t message[kMessageHeaderLength + kCopiedPayload];
+    WriteMessageHeader(message, kind, size);
+    const bool copied = size <= kCopiedPayload;
+    if (copied && size > 0) std::memcpy(message + kMessageHeaderLength, data, size);
+    const Vyx_SendParts bytes = copied ? Vyx_SendParts{message, kMessageHeaderLength + size}
+                                       : Vyx_SendParts{message, kMessageHeaderLength, static_cast<const uint8_t*>(data),
+                                                       size};
     const int32_t total = bytes.Size();
     int32_t sent = 0;
     bool ok;
