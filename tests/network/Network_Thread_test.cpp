@@ -329,6 +329,7 @@ TEST_F(NetworkThreads, TheEventQueueStaysWithinItsBounds) {
         PAL::SleepMilliseconds(50);  // time for a host that reads past the bound to do so
         std::size_t held = host->GetDispatcher().GetQueuedCount();
         bool all = PumpUntilEvent({host}, host, DataReceived, 2, kSent);
+        if (!all) PAL::ShutdownSocket(client.Handle());  // the writer gives up too
         writer.join();
         EXPECT_TRUE(filled);
         EXPECT_EQ(held, c.heldStream);
