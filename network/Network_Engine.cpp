@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 #include "Core_Clock.h"
@@ -141,11 +142,60 @@ namespace {
 
 // Message blocks come from the C heap directly: one is made on the network
 // thread and freed on the caller's for every message, and malloc needs no
-// engine lock around it.
+// engine lock around it. A block starts with its size class, kBlockHeader
+// bytes before the message. Blocks of 16 KiB and more are rounded up to a
+// power of two and, once freed, kept for the next message of their class
+// (kKeptBytes in all): given back to the heap, each would be returned to
+// the host and fault its pages in again for the next long message. Sanitizer
+// builds keep none, so that every freed block stays visible to them.
+constexpr std::size_t kBlockHeader = 16;
+constexpr int32_t kFirstKeptClass = 14;  // 16 KiB
+constexpr int32_t kClassCount = 25;      // up to 16 MiB, kMaxMessageLength
+constexpr std::size_t kKeptBytes = 8 * 1024 * 1024;
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kKeepBlocks = false;
+#else
+constexpr bool kKeepBlocks = true;
+#endif
+
+struct KeptBlocks {
+    std::mutex mutex;
+    std::vector<uint8_t*> free[kClassCount];
+    std::size_t bytes = 0;
+};
+
+// Never destroyed: a message may be freed during the process's exit.
+KeptBlocks& Kept() {
+    static KeptBlocks* kept = new KeptBlocks();
+    return *kept;
+}
+
+int32_t SizeClass(int32_t total) {
+    int32_t c = kFirstKeptClass;
+    while ((int32_t{1} << c) < total) ++c;
+    return c;
+}
+
 uint8_t* NewMessageBlock(int32_t total) {
-    void* block = std::malloc(static_cast<std::size_t>(total));
-    if (!block) throw Core::BadAllocation();
-    return static_cast<uint8_t*>(block);
+    int32_t sizeClass = total >= (int32_t{1} << kFirstKeptClass) ? SizeClass(total) : 0;
+    uint8_t* base = nullptr;
+    if (sizeClass != 0 && kKeepBlocks) {
+        KeptBlocks& kept = Kept();
+        std::lock_guard<std::mutex> lock(kept.mutex);
+        auto& list = kept.free[sizeClass];
+        if (!list.empty()) {
+            base = list.back();
+            list.pop_back();
+            kept.bytes -= std::size_t{1} << sizeClass;
+        }
+    }
+    if (!base) {
+        std::size_t size = sizeClass != 0 ? std::size_t{1} << sizeClass : static_cast<std::size_t>(total);
+        base = static_cast<uint8_t*>(std::malloc(kBlockHeader + size));
+        if (!base) throw Core::BadAllocation();
+    }
+    std::memcpy(base, &sizeClass, sizeof sizeClass);
+    return base + kBlockHeader;
 }
 
 }  // namespace
@@ -164,7 +214,26 @@ uint8_t* NewMessage(int32_t kind, const void* payload, int32_t payloadLength) {
     return block;
 }
 
-void FreeMessage(uint8_t* message) { std::free(message); }
+void FreeMessage(uint8_t* message) {
+    if (!message) return;
+    uint8_t* base = message - kBlockHeader;
+    int32_t sizeClass = 0;
+    std::memcpy(&sizeClass, base, sizeof sizeClass);
+    if (sizeClass != 0 && kKeepBlocks) {
+        KeptBlocks& kept = Kept();
+        std::lock_guard<std::mutex> lock(kept.mutex);
+        std::size_t size = std::size_t{1} << sizeClass;
+        if (kept.bytes + size <= kKeptBytes) {
+            try {
+                kept.free[sizeClass].push_back(base);
+                kept.bytes += size;
+                return;
+            } catch (const std::bad_alloc&) {
+            }
+        }
+    }
+    std::free(base);
+}
 
 uint8_t* TakeDatagramMessage(const uint8_t* datagram, int32_t received) {
     if (received < kMessageHeaderLength) return nullptr;

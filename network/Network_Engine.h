@@ -123,8 +123,9 @@ void WriteMessageHeader(uint8_t* block, int32_t kind, int32_t payloadLength);
 // A new message block of payloadLength + 8 bytes holding the framed message;
 // null when the payload is out of range (negative, or too long).
 uint8_t* NewMessage(int32_t kind, const void* payload, int32_t payloadLength);
-// Frees a message block (one an event handler kept, for instance). Message
-// blocks come from the C heap, outside the engine's memory lock.
+// Frees a message block (one an event handler kept, for instance); blocks
+// of the engine's own making only. Message blocks come from the C heap,
+// outside the engine's memory lock; long ones are kept for reuse.
 void FreeMessage(uint8_t* message);
 int32_t ReadInt32(const uint8_t* bytes);
 // True when `total` is a length word the engine accepts.
