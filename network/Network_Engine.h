@@ -428,14 +428,29 @@ public:
 
 private:
     friend struct DispatcherThreads;
-    // Takes the front event; false when the queue is empty.
+    // Takes the front event; false when nothing waits. The polling caller
+    // takes what is queued in one go into ready_, then one event a call.
     bool PopFront(Vyx_Event& event, int32_t* remaining);
     // Under the queue mutex.
     void PushBack(Vyx_Event&& event);
     bool PopLocked(Vyx_Event& event);
+    // Counts one event taken from either list.
+    void CountTaken(const Vyx_Event& event);
 
     PAL::ThreadManager threads_;
+    // Events posted and the message bytes they hold, written under the queue
+    // mutex; those taken, by the side that takes them. What waits (in
+    // queue_ and ready_) is the difference; the two pairs lie apart so that
+    // the threads do not share their cache lines.
+    std::atomic<uint64_t> postedEvents_{0};
+    std::atomic<uint64_t> postedBytes_{0};
     std::deque<Vyx_Event> queue_;
+    // Taken from queue_ by ProcessEvents and dispatched from here, under the
+    // ready mutex (which only it and ForgetConnection take).
+    std::deque<Vyx_Event> ready_;
+    std::atomic<uint64_t> takenEvents_{0};
+    std::atomic<uint64_t> takenBytes_{0};
+    PAL::MutexHandle readyMutex_ = nullptr;
     Core::Stopwatch stopwatch_;
     int32_t mode_ = Polled;
     std::atomic<uint8_t> stopping_{0};
@@ -449,9 +464,6 @@ private:
     int32_t limit_ = 0;
     uint32_t period_ = 0;
     std::atomic<uint8_t> finished_{0};
-    // The queue's length and message bytes (written under the queue mutex).
-    std::atomic<std::size_t> queuedEvents_{0};
-    std::atomic<std::size_t> queuedBytes_{0};
     std::atomic<std::size_t> maxEvents_{kMaxQueuedEvents};
     std::atomic<std::size_t> maxBytes_{kMaxQueuedBytes};
     std::atomic<uint64_t> droppedDatagrams_{0};

@@ -153,20 +153,31 @@ struct DispatcherThreads {
 
 Vyx_EventDispatcher::~Vyx_EventDispatcher() {
     Stop();
-    for (Vyx_Event& event : queue_) FreeMessage(event.message);
-    queue_.clear();
+    for (auto* list : {&ready_, &queue_}) {
+        for (Vyx_Event& event : *list) FreeMessage(event.message);
+        list->clear();
+    }
 }
 
 void Vyx_EventDispatcher::PushBack(Vyx_Event&& event) {
-    std::size_t bytes = static_cast<std::size_t>(event.totalLength);
+    auto bytes = static_cast<uint64_t>(event.totalLength);
     queue_.push_back(std::move(event));
-    queuedEvents_ = queue_.size();
-    queuedBytes_ += bytes;
+    postedEvents_ += 1;
+    postedBytes_ += bytes;
+}
+
+void Vyx_EventDispatcher::CountTaken(const Vyx_Event& event) {
+    takenEvents_ += 1;
+    takenBytes_ += static_cast<uint64_t>(event.totalLength);
 }
 
 Vyx_EventDispatcher::Room Vyx_EventDispatcher::GetRoom() const {
-    std::size_t events = queuedEvents_, bytes = queuedBytes_, maxEvents = maxEvents_, maxBytes = maxBytes_;
-    return Room{events < maxEvents ? maxEvents - events : 0, bytes < maxBytes ? maxBytes - bytes : 0};
+    // Taken first: a count taken later can only be larger, never past posted.
+    uint64_t takenEvents = takenEvents_, takenBytes = takenBytes_;
+    uint64_t events = postedEvents_ - takenEvents, bytes = postedBytes_ - takenBytes;
+    std::size_t maxEvents = maxEvents_, maxBytes = maxBytes_;
+    return Room{events < maxEvents ? static_cast<std::size_t>(maxEvents - events) : 0,
+                bytes < maxBytes ? static_cast<std::size_t>(maxBytes - bytes) : 0};
 }
 
 void Vyx_EventDispatcher::SetQueueLimits(std::size_t events, std::size_t bytes) {
@@ -180,7 +191,8 @@ bool Vyx_EventDispatcher::Init(EventHandler handler, bool dispatchThread, int32_
     queueMutex_ = threads_.CreateMutex(0);
     exitMutex_ = threads_.CreateMutex(0);
     exitCondition_ = threads_.CreateCondition();
-    if (!queueMutex_ || !exitMutex_ || !exitCondition_) return false;
+    readyMutex_ = threads_.CreateMutex(0);
+    if (!queueMutex_ || !exitMutex_ || !exitCondition_ || !readyMutex_) return false;
     handler_ = handler;
     period_ = periodMs;
     if (!dispatchThread) {
@@ -226,28 +238,38 @@ void Vyx_EventDispatcher::Queue(const Vyx_Event& event) {
 }
 
 void Vyx_EventDispatcher::ForgetConnection(const Vyx_Connection* connection) {
-    if (!threads_.LockMutex(queueMutex_)) return;
-    for (Vyx_Event& event : queue_)
-        if (event.connection == connection) event.connection = nullptr;
-    threads_.UnlockMutex(queueMutex_);
+    for (auto [list, mutex] : {std::pair{&queue_, queueMutex_}, std::pair{&ready_, readyMutex_}}) {
+        if (!threads_.LockMutex(mutex)) continue;
+        for (Vyx_Event& event : *list)
+            if (event.connection == connection) event.connection = nullptr;
+        threads_.UnlockMutex(mutex);
+    }
 }
 
 bool Vyx_EventDispatcher::PopLocked(Vyx_Event& event) {
     if (queue_.empty()) return false;
     event = std::move(queue_.front());
     queue_.pop_front();
-    queuedEvents_ = queue_.size();
-    queuedBytes_ -= static_cast<std::size_t>(event.totalLength);
+    CountTaken(event);
     return true;
 }
 
 bool Vyx_EventDispatcher::PopFront(Vyx_Event& event, int32_t* remaining) {
-    // An empty queue is seen without the lock: an event posted meanwhile
+    // Nothing waiting is seen without a lock: an event posted meanwhile
     // waits for the next call.
-    if (queuedEvents_ == 0 || !threads_.LockMutex(queueMutex_)) return false;
-    bool got = PopLocked(event);
-    if (got && remaining) *remaining = static_cast<int32_t>(queue_.size());
-    threads_.UnlockMutex(queueMutex_);
+    if (postedEvents_ == takenEvents_ || !threads_.LockMutex(readyMutex_)) return false;
+    if (ready_.empty() && threads_.LockMutex(queueMutex_)) {
+        ready_.swap(queue_);
+        threads_.UnlockMutex(queueMutex_);
+    }
+    bool got = !ready_.empty();
+    if (got) {
+        event = std::move(ready_.front());
+        ready_.pop_front();
+        CountTaken(event);
+        if (remaining) *remaining = static_cast<int32_t>(postedEvents_ - takenEvents_);
+    }
+    threads_.UnlockMutex(readyMutex_);
     return got;
 }
 
@@ -320,10 +342,8 @@ void Vyx_EventDispatcher::Finish() {
 }
 
 std::size_t Vyx_EventDispatcher::GetQueuedCount() {
-    if (!threads_.LockMutex(queueMutex_)) return 0;
-    std::size_t n = queue_.size();
-    threads_.UnlockMutex(queueMutex_);
-    return n;
+    uint64_t taken = takenEvents_;
+    return static_cast<std::size_t>(postedEvents_ - taken);
 }
 
 }  // namespace Network
