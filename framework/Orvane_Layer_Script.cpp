@@ -1,10 +1,10 @@
 // The "Layer" script table (27 entries). Arguments start at stack position
 // 1; numbers and strings are checked (a wrong value is a script error);
 // tables and objects are tested first, and a wrong one, or too few
-// arguments, makes an entry do nothing and return nothing. As in the
-// original table, "SetVisibleLayerPartition" and "GetVisibleLayerPartition"
-// serve the collision data display, and "GetLayerPartitionColor" answers the
-// collision data colour.
+// arguments, makes an entry do nothing and return nothing.
+// "SetVisibleLayerPartition" and "GetVisibleLayerPartition" switch and read
+// the collision data display (the same flag as "SetVisibleCollisionData"),
+// and "GetLayerPartitionColor" answers the collision data colour.
 #include <vector>
 
 #include "Collision_Engine.h"
