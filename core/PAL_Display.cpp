@@ -6,8 +6,8 @@ namespace PAL {
 
 namespace {
 
-DisplayModeInfo FromSdl(const SDL_DisplayMode& m) {
-    return {m.w, m.h, static_cast<int>(SDL_BYTESPERPIXEL(m.format)) * 8, m.refresh_rate};
+DisplayMode FromSdl(const SDL_DisplayMode& m) {
+    return {m.w, m.h, static_cast<int32_t>(SDL_BYTESPERPIXEL(m.format)) * 8, m.refresh_rate};
 }
 
 SDL_GLattr ToSdl(GLAttribute attribute) {
@@ -29,8 +29,8 @@ SDL_GLattr ToSdl(GLAttribute attribute) {
 
 bool IsVideoStarted() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
 
-std::vector<DisplayModeInfo> ListDisplayModes() {
-    std::vector<DisplayModeInfo> modes;
+std::vector<DisplayMode> ListDisplayModes() {
+    std::vector<DisplayMode> modes;
     if (!IsVideoStarted()) return modes;
     const int count = SDL_GetNumDisplayModes(0);
     for (int i = 0; i < count; ++i) {
@@ -40,14 +40,14 @@ std::vector<DisplayModeInfo> ListDisplayModes() {
     return modes;
 }
 
-bool GetDesktopDisplayMode(DisplayModeInfo& out) {
+bool GetDesktopDisplayMode(DisplayMode& out) {
     SDL_DisplayMode m;
     if (!IsVideoStarted() || SDL_GetDesktopDisplayMode(0, &m) != 0) return false;
     out = FromSdl(m);
     return true;
 }
 
-bool SetFullScreenMode(SDL_Window* window, const DisplayModeInfo& mode) {
+bool SetFullScreenMode(SDL_Window* window, const DisplayMode& mode) {
     // The system's own record of the mode (its pixel format).
     SDL_DisplayMode target{};
     const int count = SDL_GetNumDisplayModes(0);

@@ -5,36 +5,38 @@
 // buffers, the swap interval, the framebuffer attributes of the current
 // context and OpenGL entry points by name. The video subsystem is the one
 // the platform window starts (EnsureVideo).
+#include <cstdint>
 #include <vector>
 
 struct SDL_Window;
 
 namespace PAL {
 
-// A display mode as the system lists it.
-struct DisplayModeInfo {
-    int width = 0;
-    int height = 0;
-    int bitsPerPixel = 0;
-    int refreshRate = 0;
+// A display mode: size, colour bits per pixel and refresh rate.
+struct DisplayMode {
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t colorBits = 0;
+    int32_t refreshRate = 0;
 
-    bool operator==(const DisplayModeInfo& o) const {
-        return width == o.width && height == o.height && bitsPerPixel == o.bitsPerPixel && refreshRate == o.refreshRate;
+    bool operator==(const DisplayMode& o) const {
+        return width == o.width && height == o.height && colorBits == o.colorBits && refreshRate == o.refreshRate;
     }
+    bool operator!=(const DisplayMode& o) const { return !(*this == o); }
 };
 
 // True once the video subsystem runs.
 bool IsVideoStarted();
 // The modes of the first display, in the order the system lists them (none
 // before the video subsystem runs).
-std::vector<DisplayModeInfo> ListDisplayModes();
+std::vector<DisplayMode> ListDisplayModes();
 // The first display's desktop mode; false (out untouched) when the system
 // cannot tell.
-bool GetDesktopDisplayMode(DisplayModeInfo& out);
+bool GetDesktopDisplayMode(DisplayMode& out);
 // Gives the window the listed mode equal to `mode` (or, when none is, a mode
 // of its size and rate) and switches it to full screen; false when either
 // step fails.
-bool SetFullScreenMode(SDL_Window* window, const DisplayModeInfo& mode);
+bool SetFullScreenMode(SDL_Window* window, const DisplayMode& mode);
 // Switches the window back from full screen; false when that fails.
 bool SetWindowed(SDL_Window* window);
 

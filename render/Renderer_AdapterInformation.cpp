@@ -18,8 +18,6 @@ ExtensionEntryPoints g_entryPoints;
 constexpr const char* kSource = "Renderer_AdapterInformation";
 constexpr std::size_t kMaxExtensionName = 255;
 
-DisplayMode ToDisplayMode(const PAL::DisplayModeInfo& m) { return {m.width, m.height, m.bitsPerPixel, m.refreshRate}; }
-
 template <class F>
 void Load(F& slot, const char* name) {
     slot = reinterpret_cast<F>(PAL::GetGLProcAddress(name));
@@ -56,14 +54,14 @@ void DisplayModes::Add(const DisplayMode& mode) {
 
 DisplayModes DisplayModes::FromSystem() {
     DisplayModes modes;
-    for (const PAL::DisplayModeInfo& m : PAL::ListDisplayModes()) modes.Add(ToDisplayMode(m));
+    for (const DisplayMode& m : PAL::ListDisplayModes()) modes.Add(m);
     if (modes.all_.empty()) modes.Add(GetCurrentDisplayMode());
     return modes;
 }
 
 DisplayMode DisplayModes::GetCurrentDisplayMode() {
-    PAL::DisplayModeInfo m;
-    if (PAL::GetDesktopDisplayMode(m)) return ToDisplayMode(m);
+    DisplayMode m;
+    if (PAL::GetDesktopDisplayMode(m)) return m;
     return {100, 100, 16, 60};
 }
 
@@ -145,7 +143,7 @@ bool Adapter::TestRequestedMode() { return modes_.Contains(modes_.FindBestMode(r
 
 bool Adapter::ApplyMode(const DisplayMode& mode) {
     if (!window_ || !modes_.Contains(mode)) return false;
-    return PAL::SetFullScreenMode(window_, {mode.width, mode.height, mode.colorBits, mode.refreshRate});
+    return PAL::SetFullScreenMode(window_, mode);
 }
 
 void Adapter::SetFullScreen(bool on) {

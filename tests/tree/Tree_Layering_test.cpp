@@ -5,10 +5,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -27,12 +27,47 @@ std::string ReadText(const fs::path& path) {
 // The folders of `set(AMBLE_SUBSYSTEMS ...)`, in their order.
 std::vector<std::string> SubsystemOrder(const fs::path& root) {
     const std::string text = ReadText(root / "CMakeLists.txt");
-    std::smatch list;
     std::vector<std::string> folders;
-    if (!std::regex_search(text, list, std::regex(R"(set\(AMBLE_SUBSYSTEMS([^)]*)\))"))) return folders;
-    std::istringstream words(list[1].str());
+    const std::string opening = "set(AMBLE_SUBSYSTEMS";
+    const std::size_t start = text.find(opening);
+    if (start == std::string::npos) return folders;
+    const std::size_t end = text.find(')', start);
+    std::istringstream words(text.substr(start + opening.size(), end - start - opening.size()));
     for (std::string word; words >> word;) folders.push_back(word);
     return folders;
+}
+
+bool IsNameCharacter(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// The name of an include directive with that opening delimiter ('"' or
+// '<'), or "" when the line is no such directive.
+std::string IncludedName(const std::string& line, char opening) {
+    std::size_t i = line.find_first_not_of(" \t");
+    if (i == std::string::npos || line[i] != '#') return "";
+    i = line.find_first_not_of(" \t", i + 1);
+    if (i == std::string::npos || line.compare(i, 7, "include") != 0) return "";
+    i = line.find_first_not_of(" \t", i + 7);
+    if (i == std::string::npos || line[i] != opening) return "";
+    const std::size_t close = line.find(opening == '"' ? '"' : '>', i + 1);
+    return close == std::string::npos ? "" : line.substr(i + 1, close - i - 1);
+}
+
+// SDL in code: calls of SDL_ names (functions and macros) and includes of
+// SDL headers.
+std::vector<std::string> SdlUses(const std::string& code) {
+    std::vector<std::string> uses;
+    for (std::size_t at = code.find("SDL_"); at != std::string::npos; at = code.find("SDL_", at + 1)) {
+        if (at > 0 && IsNameCharacter(code[at - 1])) continue;
+        std::size_t end = at;
+        while (end < code.size() && IsNameCharacter(code[end])) ++end;
+        std::size_t next = end;
+        while (next < code.size() && std::isspace(static_cast<unsigned char>(code[next]))) ++next;
+        if (next < code.size() && code[next] == '(') uses.push_back(code.substr(at, end - at) + "(");
+    }
+    std::istringstream lines(code);
+    for (std::string line; std::getline(lines, line);)
+        if (IncludedName(line, '<').rfind("SDL", 0) == 0) uses.push_back("#include <" + IncludedName(line, '<') + ">");
+    return uses;
 }
 
 // The text with comments and the contents of string and character literals
@@ -121,27 +156,23 @@ Findings CheckTree(const fs::path& root) {
     }
 
     Findings findings;
-    const std::regex include(R"re(^\s*#\s*include\s*"([^"]+)")re");
-    const std::regex sdl(R"re(\bSDL_\w+\s*\(|#\s*include\s*<SDL)re");
     for (const SourceFile& file : files) {
         const std::string text = ReadText(root / file.path);
         std::istringstream lines(text);
         for (std::string line; std::getline(lines, line);) {
-            std::smatch m;
-            if (!std::regex_search(line, m, include)) continue;
-            const std::string name = fs::path(m[1].str()).filename().string();
-            auto owners = headerRanks.find(name);
+            const std::string included = IncludedName(line, '"');
+            if (included.empty()) continue;
+            auto owners = headerRanks.find(fs::path(included).filename().string());
             if (owners == headerRanks.end()) continue;  // generated or outside the subsystems
             for (std::size_t rank : owners->second)
                 if (rank > file.rank)
-                    findings.upwardIncludes.push_back(file.path.generic_string() + " -> " + m[1].str() + " (" +
+                    findings.upwardIncludes.push_back(file.path.generic_string() + " -> " + included + " (" +
                                                       order[rank] + ")");
         }
         const bool platformLayer = file.folder == "core" && file.path.filename().string().rfind("PAL_", 0) == 0;
         if (platformLayer) continue;
-        const std::string code = CodeOnly(text);
-        for (std::sregex_iterator it(code.begin(), code.end(), sdl), end; it != end; ++it)
-            findings.sdlCalls.push_back(file.path.generic_string() + ": " + it->str());
+        for (const std::string& use : SdlUses(CodeOnly(text)))
+            findings.sdlCalls.push_back(file.path.generic_string() + ": " + use);
     }
     return findings;
 }
@@ -172,7 +203,8 @@ TEST(TreeLayering, TheCheckFindsUpwardIncludesAndSdlCallsOutsideThePlatformLayer
     Write(root / "script/core/Core_Script.h", "#pragma once\n");
     Write(root / "render/Render_R.h", "#pragma once\nstruct SDL_Window;\n");
     Write(root / "render/Render_R.cpp",
-          "#include \"Render_R.h\"\n#include \"Core_A.h\"\nvoid G() { SDL_GL_SwapWindow(0); }\n");
+          "#include \"Render_R.h\"\n#include \"Core_A.h\"\n# include <SDL_syswm.h>\n"
+          "void G() { SDL_GL_SwapWindow (0); }\n");
 
     const Findings findings = CheckTree(root);
     const std::vector<std::string> up = {
@@ -183,7 +215,9 @@ TEST(TreeLayering, TheCheckFindsUpwardIncludesAndSdlCallsOutsideThePlatformLayer
     std::vector<std::string> found = findings.upwardIncludes;
     std::sort(found.begin(), found.end());
     EXPECT_EQ(found, up);
-    EXPECT_EQ(findings.sdlCalls, std::vector<std::string>{"render/Render_R.cpp: SDL_GL_SwapWindow("});
+    const std::vector<std::string> sdl = {"render/Render_R.cpp: SDL_GL_SwapWindow(",
+                                          "render/Render_R.cpp: #include <SDL_syswm.h>"};
+    EXPECT_EQ(findings.sdlCalls, sdl);
     fs::remove_all(root);
 }
 
