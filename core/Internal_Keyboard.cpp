@@ -216,9 +216,9 @@ uint8_t KeyboardImp::GetKeyAsChar(int32_t key) {
                                {159, '.', '>'}, {160, '/', '?'}, {161, '`', '~'},  {162, '[', '{'},
                                {163, '\\', '|'}, {164, ']', '}'}, {165, '\'', '"'}};
 
-    if (key == 7) return 9;
-    if (key == 9) return 10;
-    if (key == 27) return 32;
+    if (key == KeyTab) return '\t';
+    if (key == KeyReturn) return '\n';
+    if (key == KeySpace) return ' ';
     if (key >= 43 && key <= 52) return static_cast<uint8_t>(shift ? kShiftedDigits[key - 43] : '0' + (key - 43));
     if (key >= 53 && key <= 78) {
         const bool upper = capsLock != shift;

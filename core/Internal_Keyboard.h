@@ -27,7 +27,7 @@ extern const uint8_t KeyToVirtualKey[kKeyCount];
 
 // Engine key codes the program names.
 enum Key : int32_t {
-    KeyEscape = 22, KeySpace = 27, KeyLeft = 32, KeyUp = 33, KeyRight = 34, KeyDown = 35,
+    KeyTab = 7, KeyReturn = 9, KeyEscape = 22, KeySpace = 27, KeyLeft = 32, KeyUp = 33, KeyRight = 34, KeyDown = 35,
     KeyA = 53, KeyC = 55, KeyQ = 69, KeyR = 70, KeyS = 71, KeyV = 74, KeyW = 75, KeyX = 76, KeyZ = 78,
     KeyLeftShift = 131, KeyRightShift = 132,
 };

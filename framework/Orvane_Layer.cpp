@@ -288,7 +288,7 @@ uint32_t Layer::AddStaticLineSegment(const Math::Vector2D& a, const Math::Vector
     Collision2D::CollisionEngine* engine = GetCollisionEngine();
     if (!engine || !ownsCollisionLayer_) return 0;
     auto* segment = new Collision2D::StaticCollisionLineSegment();
-    segment->SetLineSegment(Math::LineSegment2D(a, b));
+    segment->SetGeometry(Math::LineSegment2D(a, b));
     return StoreStatic(*engine, collisionLayerIndex_, segment, z, userId);
 }
 
@@ -296,7 +296,7 @@ uint32_t Layer::AddStaticCircle(const Math::Vector2D& center, float radius, uint
     Collision2D::CollisionEngine* engine = GetCollisionEngine();
     if (!engine || !ownsCollisionLayer_) return 0;
     auto* circle = new Collision2D::StaticCollisionCircle();
-    circle->SetCircle(Math::Circle2D(center, radius));
+    circle->SetGeometry(Math::Circle2D(center, radius));
     return StoreStatic(*engine, collisionLayerIndex_, circle, z, userId);
 }
 
@@ -350,9 +350,9 @@ void Layer::ShowStaticShapes() {
     for (int32_t slot = 1; slot < shapes->GetCirclesNumber(); ++slot) {
         const Collision2D::StaticCollisionCircle* shape = shapes->GetStaticCircle(slot);
         Core::Ref<Circle>& display = DisplayOf(circleDisplays_, slot);
-        if (!shape || !shape->circle || (display && display->IsAlive())) continue;
-        display = new (CORE_HERE) Circle(shape->circle->radius);
-        display->SetPosition(shape->circle->center);
+        if (!shape || !shape->geometry || (display && display->IsAlive())) continue;
+        display = new (CORE_HERE) Circle(shape->geometry->radius);
+        display->SetPosition(shape->geometry->center);
         display->SetVisible(true);
         display->SetModulationColor(collisionDataColor_);
         AddGameObject(display.Get());
@@ -360,8 +360,8 @@ void Layer::ShowStaticShapes() {
     for (int32_t slot = 1; slot < shapes->GetLineSegmentsNumber(); ++slot) {
         const Collision2D::StaticCollisionLineSegment* shape = shapes->GetStaticLineSegment(slot);
         Core::Ref<Line>& display = DisplayOf(segmentDisplays_, slot);
-        if (!shape || !shape->lineSegment || (display && display->IsAlive())) continue;
-        display = new (CORE_HERE) Line(shape->lineSegment->pointA, shape->lineSegment->pointB);
+        if (!shape || !shape->geometry || (display && display->IsAlive())) continue;
+        display = new (CORE_HERE) Line(shape->geometry->pointA, shape->geometry->pointB);
         display->SetVisible(true);
         display->SetModulationColor(collisionDataColor_);
         AddGameObject(display.Get());

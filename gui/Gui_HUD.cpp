@@ -171,7 +171,8 @@ void HUD::Update(float dt) {
     cursorManager_->Draw(dt);
     hovered_ = HitTest();
     if (!hovered_) cursorManager_->SetCursor(cursorVisible_ ? defaultCursor_ : Core::Ref<Cursor>());
-    const bool anyHeld = mouse && (mouse->IsPressed(0) || mouse->IsPressed(1) || mouse->IsPressed(2));
+    const bool anyHeld = mouse && (mouse->IsPressed(Input::MouseLeft) || mouse->IsPressed(Input::MouseMiddle) ||
+                                   mouse->IsPressed(Input::MouseRight));
     if (!anyHeld)
         captured_ = nullptr;
     else if (!captured_)

@@ -16,7 +16,6 @@ CORE_REGISTER_CLASS("GUI::TextEdit", [] { return new (CORE_HERE) TextEdit(); })
 namespace {
 
 constexpr int32_t kKeyBackspace = 6;
-constexpr int32_t kKeyReturn = 9;
 const Renderer::Color kSelectionColor(0.0f, 0.0f, 1.0f, 1.0f);
 
 }  // namespace
@@ -200,7 +199,7 @@ void TextEdit::UpdatePosition() {
 void TextEdit::HandleKey(int32_t key) {
     breaker_.ClampCurrentLine();
     const int32_t current = breaker_.GetCurrentLine();
-    if (key == kKeyReturn) {
+    if (key == Input::KeyReturn) {
         breaker_.AddLine(std::string());
         breaker_.SetCurrentLine(current + 1);
         breaker_.ClampCurrentLine();

@@ -67,7 +67,7 @@ TEST_F(CollisionTest, ResultsNameTheOtherObjectsByTheirOwners) {
     Core::Ref<GameObject> d = Box("d", {115, 85}, 0);
     Core::Ref<GameObject> e = Box("e", {600, 600}, 1, true);
     auto* wall = new Collision2D::StaticCollisionLineSegment();
-    wall->SetLineSegment(Math::LineSegment2D({110, 0}, {110, 400}));
+    wall->SetGeometry(Math::LineSegment2D({110, 0}, {110, 400}));
     wall->SetShapeUserId(77);
     ASSERT_NE(Collision().AddObject(wall, layer_->GetCollisionLayerIndex(), {}), 0u);
     Step();

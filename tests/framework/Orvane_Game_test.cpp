@@ -358,7 +358,7 @@ TEST_F(GameTest, ARestartLeavesNothingOfTheOldInstance) {
 }
 
 TEST_F(GameTest, AKeyHeldAcrossASwitchIsNotPressedUntilItIsReleased) {
-    constexpr int32_t kSpace = 27;      // engine key
+    constexpr int32_t kSpace = Input::KeySpace;
     constexpr int kVirtualSpace = 32;  // its virtual key
     AddLogLevels(2);
     std::vector<bool> pressed;
