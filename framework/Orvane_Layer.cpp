@@ -81,19 +81,25 @@ void Layer::ReleaseAll() {
 
 // ---------------------------------------------------------------- membership
 
+// An object whose destruction was requested could never be removed again
+// (Destroy runs once).
+bool Layer::CanAdd(const GameObject* object) {
+    return object && !object->GetLayer() && object->IsAlive();
+}
+
 bool Layer::AddGameObject(GameObject* object, bool network, NetObjectID* id) {
-    if (!object || object->GetLayer() || object->IsDestroyed()) return false;
-    object->PlaceCollisionObject();
+    if (!CanAdd(object)) return false;
     if (network) {
         GameServices* services = GetServices();
         if (!services || !services->GetNetwork().AddNetworkObject(object, index_, id)) return false;
     }
+    object->PlaceCollisionObject();
     QueueAddition(object);
     return true;
 }
 
 bool Layer::InsertGameObject(GameObject* object) {
-    if (!object || object->GetLayer()) return false;
+    if (!CanAdd(object)) return false;
     QueueAddition(object);
     return true;
 }
@@ -196,8 +202,14 @@ bool Layer::IsStarted(const GameObject* object) const {
 
 void Layer::End(GameObject* object) {
     group_->RemoveChild(object->node_);
-    if (IsStarted(object)) objectsById_.erase(object->GetID());
-    object->OnEnd();
+    if (IsStarted(object)) {
+        objectsById_.erase(object->GetID());
+        object->OnEnd();
+    } else {
+        // Added and removed while the removals ran (from an OnEnd): its
+        // addition, still queued, never starts it.
+        EraseAll(pendingAdditions_, object);
+    }
     object->Release();
 }
 
