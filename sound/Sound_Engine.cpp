@@ -14,8 +14,6 @@ namespace Sound {
 namespace {
 
 std::atomic<int32_t> g_serialCounter{0};
-// The last generation any engine took.
-std::atomic<uint32_t> g_generations{0};
 
 const ALenum kDistanceModels[] = {
     AL_NONE,
@@ -73,7 +71,7 @@ bool SoundSource::SetReferenceDistance(float distance) {
 
 // ------------------------------------------------------------ life cycle
 
-SoundEngine::SoundEngine() : generation_(++g_generations) {
+SoundEngine::SoundEngine() {
     if (const ALCchar* names = alcGetString(nullptr, ALC_DEVICE_SPECIFIER)) {
         for (const ALCchar* name = names; *name; name += std::strlen(name) + 1) deviceNames_.emplace_back(name);
     }
@@ -524,7 +522,7 @@ bool SoundEngine::DestroySource(SoundSource* source) {
 }
 
 void SoundEngine::StopAllSounds() {
-    generation_ = ++g_generations;
+    ++generation_;
     StreamLock streams(*this);
     Lock lock(*this);
     if (!streams || !lock) return;

@@ -148,10 +148,10 @@ public:
     // Destroys every source (the first one Init made too), every sound file
     // and the cache, and moves the generation on.
     void StopAllSounds();
-    // Grows with every StopAllSounds (anything that frees all sources and
-    // files does it): handles taken under another generation are gone.
-    // Values are never repeated within the process, by any engine.
-    uint32_t GetGeneration() const { return generation_.load(); }
+    // Counts the StopAllSounds calls: a holder of source or sound file
+    // handles that sees another generation than the one it took them in
+    // knows they are gone.
+    uint32_t GetGeneration() const { return generation_; }
 
     bool SetListenerPosition(const Math::Vector3D& position);
     const Math::Vector3D& GetListenerPosition() const { return listenerPosition_; }
@@ -287,7 +287,7 @@ private:
     int32_t distanceModel_ = 2;
     std::list<SoundSource> playList_;
     int32_t period_ = 1;
-    std::atomic<uint32_t> generation_;
+    uint32_t generation_ = 0;
 
     // The engine mutex; the stream mutex (see the file's comment), taken
     // before the engine mutex, never after it.

@@ -462,7 +462,10 @@ TEST_F(JukeBoxTest, AJukeBoxForgetsWhatStopAllSoundsFreed) {
     EXPECT_TRUE(box_->PlayTrack(0));
     box_->StopMusic();
 
-    // Another engine in the process never repeats a generation.
+    // Sources and files of another engine than the one in use are gone too.
     SoundEngine other;
-    EXPECT_NE(other.GetGeneration(), engine_.GetGeneration());
+    JukeBox::SetSoundEngine(&other);
+    EXPECT_TRUE(box_->GetSoundFiles().empty());
+    EXPECT_EQ(box_->GetCurrentSource(), nullptr);
+    JukeBox::SetSoundEngine(&engine_);
 }
