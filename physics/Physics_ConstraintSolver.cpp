@@ -181,15 +181,20 @@ void ConstraintSolver::Save(Core::File& file) const {
     file.WriteFloat(relaxation);
 }
 
+bool ConstraintSolver::IterationsFor(int64_t asked, uint32_t& iterations) {
+    if (asked > static_cast<int64_t>(kMaximumIterations)) return false;
+    iterations = asked < static_cast<int64_t>(kMinimumIterations) ? kMinimumIterations : static_cast<uint32_t>(asked);
+    return true;
+}
+
 bool ConstraintSolver::ReadSettings(Core::File& file, Settings& settings) {
     const int32_t n = file.ReadInt32();
     const uint8_t warm = file.ReadUInt8();
     const float r = file.ReadFloat();
-    if (file.HasFailed() || n > static_cast<int32_t>(kMaximumIterations) || !std::isfinite(r)) {
+    if (file.HasFailed() || !IterationsFor(n, settings.iterations) || !IsUsableRelaxation(r)) {
         file.SetFailed();
         return false;
     }
-    settings.iterations = n < static_cast<int32_t>(kMinimumIterations) ? kMinimumIterations : static_cast<uint32_t>(n);
     settings.warmStart = warm;
     settings.relaxation = r;
     return true;

@@ -51,6 +51,14 @@ public:
     static constexpr uint32_t kMinimumIterations = 10;
     static constexpr uint32_t kMaximumIterations = 100000;
 
+    // The iteration count for a request: below kMinimumIterations gives that
+    // minimum; above kMaximumIterations is refused (false). The engine's
+    // SetAccuracy and saved records share this rule.
+    static bool IterationsFor(int64_t asked, uint32_t& iterations);
+    // Over-relaxation of the sweeps: above 0 and below 2 (outside that range
+    // the iteration diverges).
+    static bool IsUsableRelaxation(float relaxation) { return relaxation > 0.0f && relaxation < 2.0f; }
+
     ConstraintSolver() = default;
     ConstraintSolver(const ConstraintSolver&) = delete;
     ConstraintSolver& operator=(const ConstraintSolver&) = delete;
@@ -98,9 +106,8 @@ public:
     }
     // int32 iterations, byte warm start, float relaxation.
     void Save(Core::File& file) const;
-    // Reads the saved settings. A count below kMinimumIterations gives that
-    // minimum; one above kMaximumIterations, or a relaxation that is not
-    // finite, fails the file.
+    // Reads the saved settings: the count as IterationsFor gives it, a
+    // relaxation IsUsableRelaxation accepts; anything else fails the file.
     static bool ReadSettings(Core::File& file, Settings& settings);
 
 private:

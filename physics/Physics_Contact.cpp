@@ -75,14 +75,17 @@ void Contact::Save(Core::File& file) {
 
 void Contact::Load(Core::File& file) {
     Joint::Load(file);
-    for (Math::Vector2D* v : {&point, &normal, &tangent, &anchor1, &anchor2, &offset1, &offset2,
-                              &separationAtFill, &separationNow, &reservedVector})
-        if (!ReadFinite(file, *v)) return;
+    if (!ReadCoordinate(file, point) || !ReadDirection(file, normal) || !ReadDirection(file, tangent)) return;
+    for (Math::Vector2D* v : {&anchor1, &anchor2, &offset1, &offset2, &separationAtFill, &separationNow})
+        if (!ReadCoordinate(file, *v)) return;
+    if (!ReadQuantity(file, reservedVector)) return;
     reservedWords[0] = file.ReadInt32();
     reservedWords[1] = file.ReadInt32();
     for (Math::Vector2D* v : {&localPoint1, &localPoint2, &point1, &point2, &worldPoint1, &worldPoint2, &arm1, &arm2})
-        if (!ReadFinite(file, *v)) return;
-    if (!ReadFinite(file, penetration) || !ReadFinite(file, restitution) || !ReadFinite(file, friction)) return;
+        if (!ReadCoordinate(file, *v)) return;
+    // A restitution above 1 gains speed at every bounce.
+    if (!ReadAmount(file, penetration) || !ReadInRange(file, restitution, 0.0f, 1.0f) || !ReadQuantity(file, friction))
+        return;
     flag = file.ReadUInt8();
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <unordered_set>
 #include <vector>
 
 #include "Core_ClassRegistry.h"
@@ -56,16 +57,15 @@ PhysicsEngine::~PhysicsEngine() {
 // ------------------------------------------------------------ settings
 
 void PhysicsEngine::SetAccuracy(int32_t iterations) {
-    const int32_t minimum = static_cast<int32_t>(ConstraintSolver::kMinimumIterations);
-    solver.iterations = static_cast<uint32_t>(iterations < minimum ? minimum : iterations);
+    ConstraintSolver::IterationsFor(iterations, solver.iterations);
 }
 
 void PhysicsEngine::SetScale(float scale) {
-    if (scale != 0.0f && std::isfinite(scale)) World::scale = scale;
+    if (IsUsableScale(scale)) World::scale = scale;
 }
 
 void PhysicsEngine::SetMaximumSimulationStep(float step) {
-    if (step > 0.0f) World::maximumStep = step;
+    if (IsUsableMaximumStep(step)) World::maximumStep = step;
 }
 
 // ------------------------------------------------------------ bodies
@@ -227,8 +227,9 @@ void PhysicsEngine::RemoveContact(Contact* contact) {
 // ------------------------------------------------------------ steps
 
 void PhysicsEngine::SetStepLength(float dt) {
-    World::step = dt > World::maximumStep ? World::maximumStep : dt;
-    World::inverseStep = dt == 0.0f ? 0.0f : 1.0f / World::step;
+    // (NaN fails the first test.)
+    World::step = !(dt >= kMinimumStep) ? 0.0f : (dt > World::maximumStep ? World::maximumStep : dt);
+    World::inverseStep = World::step == 0.0f ? 0.0f : 1.0f / World::step;
 }
 
 void PhysicsEngine::Update(float dt) {
@@ -456,14 +457,16 @@ namespace {
 struct SavedWorld {
     float plusInfinity, step, inverseStep, maximumStep, scale, epsilon;
 
+    // The ranges of the setters; the step and its inverse as a pass leaves
+    // them (0, or a step the setters allow).
     bool Read(Core::File& file) {
         for (float* v : {&plusInfinity, &step, &inverseStep, &maximumStep, &scale, &epsilon})
             if (!ReadFinite(file, *v)) return false;
-        if (plusInfinity <= 0.0f || maximumStep <= 0.0f || scale == 0.0f || epsilon < 0.0f) {
-            file.SetFailed();
-            return false;
-        }
-        return true;
+        const bool usable = plusInfinity > 0.0f && IsUsableMaximumStep(maximumStep) && IsUsableScale(scale) &&
+                            epsilon >= 0.0f && (step == 0.0f || (step >= kMinimumStep && step <= kLongestStep)) &&
+                            inverseStep >= 0.0f && inverseStep <= 1.0f / kMinimumStep;
+        if (!usable) file.SetFailed();
+        return usable;
     }
     void Apply() const {
         World::plusInfinity = plusInfinity;
@@ -474,6 +477,51 @@ struct SavedWorld {
         World::epsilon = epsilon;
     }
 };
+
+// Contact matching keeps at most the engine's own bounds.
+bool AreUsableKeptBounds(int32_t kept, int32_t keptPerContact) {
+    return kept >= 0 && kept <= PhysicsEngine::kMaxKeptContacts && keptPerContact >= 0 &&
+           keptPerContact <= PhysicsEngine::kMaxKeptPerContact;
+}
+
+// A drag force takes linear x scale x inverse mass of its body's velocity
+// away per second (angular x degrees per radian x scale x inverse inertia of
+// its spin). One that takes more than the whole within a step of the maximum
+// length turns it over, and each step then grows it.
+bool IsSteadyDrag(const Force& force, const RigidBody& body, float scale, float maximumStep) {
+    const auto* drag = dynamic_cast<const DragForce*>(&force);
+    if (!drag) return true;
+    const MassProperties& m = body.GetMassProperties();
+    return drag->GetLinear() * scale * m.GetInverseMass() * maximumStep <= 1.0f &&
+           drag->GetAngular() * kRadiansToDegrees * scale * m.GetInverseInertia() * maximumStep <= 1.0f;
+}
+
+// Every body of a record has integrators and forces of its own: a body
+// removed later would free what another still steps (an integrator calls
+// back into the body it was last given). Its drag forces are steady, and its
+// angular velocity is within the clamp, in the saved world (a body without
+// integrators is never clamped, and its spin would drive its joints on for
+// ever). Bodies may appear in several places (slots, the last solve,
+// joints); each is looked at once.
+bool AreSoundBodies(const Core::Vector<RigidBody*>& bodies, float scale, float maximumStep) {
+    // The clamp goes through degrees and may round up by a little.
+    const float spin = scale * World::angularClamp * 1.001f;
+    std::unordered_set<const RigidBody*> seenBodies;
+    std::unordered_set<const Core::Object*> parts;
+    for (RigidBody* body : bodies) {
+        if (!body || !seenBodies.insert(body).second) continue;
+        if (std::fabs(body->GetAngularVelocity()) > spin) return false;
+        for (const Core::Object* integrator : {static_cast<const Core::Object*>(body->GetVelocityIntegrator()),
+                                               static_cast<const Core::Object*>(body->GetPositionIntegrator())})
+            if (integrator && !parts.insert(integrator).second) return false;
+        const Forces& forces = body->GetForces();
+        for (uint32_t id = 0; id < forces.GetSlotCount(); ++id)
+            if (const Force* force = forces.Get(id);
+                force && (!parts.insert(force).second || !IsSteadyDrag(*force, *body, scale, maximumStep)))
+                return false;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -497,9 +545,20 @@ void PhysicsEngine::Load(Core::File& file) {
         keptPerContactLimit = file.ReadInt32();
         ok = savedWorld.Read(file);
     }
-    ok = ok && AreFreeIds(ids, 1, slots.size(), [&](uint32_t slot) { return !slots[slot]; });
+    ok = ok && AreUsableKeptBounds(keptLimit, keptPerContactLimit) &&
+         AreFreeIds(ids, 1, slots.size(), [&](uint32_t slot) { return !slots[slot]; });
     for (const Core::Ref<Joint>& joint : savedJoints)
         ok = ok && joint->GetBody1() && joint->GetBody2();
+    if (ok) {
+        Core::Vector<RigidBody*> reached{savedStatic.Get()};
+        for (const Core::Vector<Core::Ref<RigidBody>>* list : {&slots, &steps})
+            for (const Core::Ref<RigidBody>& body : *list) reached.push_back(body.Get());
+        for (const Core::Ref<Joint>& joint : savedJoints) {
+            reached.push_back(joint->GetBody1());
+            reached.push_back(joint->GetBody2());
+        }
+        ok = AreSoundBodies(reached, savedWorld.scale, savedWorld.maximumStep);
+    }
     if (!ok || file.HasFailed()) {
         file.SetFailed();
         World::angularClamp = clampBefore;

@@ -17,9 +17,9 @@
 //                            position correction that moves the bodies out
 //                            of each other; velocities stay
 //
-// h is dt lowered to the maximum step; a dt of exactly 0 gives inverse step
-// 0, and both passes then skip the solve: bodies integrate over 0 and keep
-// their velocities and poses.
+// h is dt lowered to the maximum step; a dt of 0 gives inverse step 0, and
+// both passes then skip the solve: bodies integrate over 0 and keep their
+// velocities and poses. A dt below kMinimumStep (negative, NaN) counts as 0.
 //
 // Every operation that takes an id does nothing (false, null, 0) for 0, an
 // id above the slot count or an empty slot.
@@ -59,19 +59,24 @@ public:
     void PushToScript(lua_State* state) override;  // "PhysicsEngine"
     void Save(Core::File& file) override;
     // Validates the whole record before it changes the engine or the world
-    // settings; a damaged record fails the file and changes nothing.
+    // settings; a damaged record fails the file and changes nothing. Every
+    // setting must lie in the range its setter accepts, the contact-matching
+    // bounds within the engine's own; no two bodies may share an integrator
+    // or a force, and no drag force may turn its body's velocity over within
+    // one step of the maximum length.
     void Load(Core::File& file) override;
     const char* GetClassName() const override { return "Physics2D::PhysicsEngine"; }
     int32_t GetSize() const override { return static_cast<int32_t>(sizeof(*this)); }
 
     // ---------------------------------------------------------- settings
-    // Solver iterations; any value below 10 (negatives included) gives 10.
+    // Solver iterations; any value below 10 (negatives included) gives 10,
+    // one above ConstraintSolver::kMaximumIterations is ignored.
     void SetAccuracy(int32_t iterations);
     uint32_t GetAccuracy() const { return solver.iterations; }
-    // Ignores 0 and values that are not finite.
+    // Ignores values outside kMinimumScale..kMaximumScale (Physics_World.h).
     void SetScale(float scale);
     float GetScale() const { return World::scale; }
-    // Ignores values that are not above 0.
+    // Ignores values outside kMinimumStep..kLongestStep.
     void SetMaximumSimulationStep(float step);
     float GetMaximumSimulationStep() const { return World::maximumStep; }
     float GetPlusInfinity() const { return World::plusInfinity; }

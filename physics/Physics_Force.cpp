@@ -7,6 +7,12 @@
 
 namespace Physics2D {
 
+namespace {
+// A saved gravity direction is a unit vector, or one the constructor found
+// too short to normalise.
+constexpr float kMaxDirectionLength = 1.001f;
+}  // namespace
+
 // ------------------------------------------------------------ Force
 
 Force::Force(const Math::Vector2D& position, const Math::Vector2D& vector, float timeToLive)
@@ -47,9 +53,9 @@ void Force::Save(Core::File& file) {
 }
 
 void Force::Load(Core::File& file) {
-    (void)(ReadFinite(file, position) && ReadFinite(file, vector) && ReadFinite(file, localPosition) &&
-        ReadFinite(file, arm) && ReadFinite(file, time) && ReadFinite(file, timeToLive) &&
-           ReadFinite(file, evaluatedForce) && ReadFinite(file, evaluatedTorque));
+    (void)(ReadCoordinate(file, position) && ReadQuantity(file, vector) && ReadCoordinate(file, localPosition) &&
+           ReadCoordinate(file, arm) && ReadAmount(file, time) && ReadQuantity(file, timeToLive) &&
+           ReadQuantity(file, evaluatedForce) && ReadQuantity(file, evaluatedTorque));
 }
 
 void ConstantForce::Evaluate(float) {
@@ -90,7 +96,9 @@ void GravityForce::Save(Core::File& file) {
 
 void GravityForce::Load(Core::File& file) {
     Force::Load(file);
-    if (!file.HasFailed()) (void)(ReadFinite(file, direction) && ReadFinite(file, magnitude));
+    if (file.HasFailed() || !ReadQuantity(file, direction) || !ReadQuantity(file, magnitude)) return;
+    // A direction is a unit vector (or one too short to normalise).
+    if (direction.Length() > kMaxDirectionLength) file.SetFailed();
 }
 
 void DragForce::Evaluate(float) {
@@ -107,7 +115,7 @@ void DragForce::Save(Core::File& file) {
 
 void DragForce::Load(Core::File& file) {
     Force::Load(file);
-    if (!file.HasFailed()) (void)(ReadFinite(file, linear) && ReadFinite(file, angular));
+    if (!file.HasFailed()) (void)(ReadAmount(file, linear) && ReadAmount(file, angular));
 }
 
 // ------------------------------------------------------------ Forces

@@ -118,6 +118,9 @@ public:
     int32_t GetSize() const override { return static_cast<int32_t>(sizeof(*this)); }
     void Evaluate(float dt) override;
 
+    float GetLinear() const { return linear; }
+    float GetAngular() const { return angular; }
+
 private:
     float linear = 0.0f;
     float angular = 0.0f;

@@ -12,6 +12,11 @@
 
 namespace Physics2D {
 
+namespace {
+// A saved limit of a nail's relative angle: a half-range in degrees.
+constexpr float kMaxLimit = 360.0f;
+}  // namespace
+
 // ------------------------------------------------------------ Joint
 
 void Joint::SetRow(int32_t r, const std::array<float, 6>& j, float b, float s, float lo, float hi) {
@@ -48,7 +53,7 @@ void Joint::Load(Core::File& file) {
     const int32_t savedActiveRows = file.ReadInt32();
     const uint8_t savedActive = file.ReadUInt8();
     float beta = 0.0f;
-    if (!ReadFinite(file, beta)) return;
+    if (!ReadInRange(file, beta, 0.0f, 1.0f)) return;
     file.ReadUInt8();  // the bias-only flag of the saving pass: not ours to take
     const uint8_t savedContactFlag = file.ReadUInt8();
     if (file.HasFailed() || savedMaxRows != maxRows) {
@@ -136,12 +141,15 @@ void JointNail::Save(Core::File& file) {
 
 void JointNail::Load(Core::File& file) {
     Joint::Load(file);
-    for (Math::Vector2D* v : {&axis, &normalAxis, &localAxis, &worldAxis})
-        if (!ReadFinite(file, *v)) return;
-    if (!ReadFinite(file, stiffness) || !ReadFinite(file, damping) || !ReadFinite(file, limit)) return;
+    if (!ReadQuantity(file, axis) || !ReadQuantity(file, normalAxis) || !ReadDirection(file, localAxis) ||
+        !ReadQuantity(file, worldAxis))
+        return;
+    if (!ReadAmountOrZero(file, stiffness) || !ReadAmountOrZero(file, damping) ||
+        !ReadInRange(file, limit, 0.0f, kMaxLimit))
+        return;
     for (Math::Vector2D* v : {&localAnchor1, &localAnchor2, &worldAnchor1, &worldAnchor2, &arm1, &arm2})
-        if (!ReadFinite(file, *v)) return;
-    ReadFinite(file, referenceAngle);
+        if (!ReadCoordinate(file, *v)) return;
+    ReadQuantity(file, referenceAngle);
 }
 
 // ------------------------------------------------------------ slider
@@ -178,9 +186,10 @@ void JointSlider::Save(Core::File& file) {
 
 void JointSlider::Load(Core::File& file) {
     Joint::Load(file);
-    for (Math::Vector2D* v : {&localAxis, &worldAxis, &localOffset, &centreDelta, &error})
-        if (!ReadFinite(file, *v)) return;
-    ReadFinite(file, referenceAngle);
+    if (!ReadDirection(file, localAxis) || !ReadQuantity(file, worldAxis)) return;
+    for (Math::Vector2D* v : {&localOffset, &centreDelta, &error})
+        if (!ReadCoordinate(file, *v)) return;
+    ReadQuantity(file, referenceAngle);
 }
 
 // ------------------------------------------------------------ fixed
@@ -214,8 +223,8 @@ void JointFixed::Save(Core::File& file) {
 void JointFixed::Load(Core::File& file) {
     Joint::Load(file);
     for (Math::Vector2D* v : {&localOffset, &centreDelta, &rotatedOffset})
-        if (!ReadFinite(file, *v)) return;
-    ReadFinite(file, referenceAngle);
+        if (!ReadCoordinate(file, *v)) return;
+    ReadQuantity(file, referenceAngle);
 }
 
 // ------------------------------------------------------------ angular motor
@@ -230,7 +239,7 @@ void JointAngularMotor::Save(Core::File& file) {
 
 void JointAngularMotor::Load(Core::File& file) {
     Joint::Load(file);
-    if (!file.HasFailed()) (void)(ReadFinite(file, target) && ReadFinite(file, maximum));
+    if (!file.HasFailed()) (void)(ReadQuantity(file, target) && ReadAmount(file, maximum));
 }
 
 CORE_REGISTER_CLASS("Physics2D::JointNail", []() { return new (CORE_HERE) JointNail(); })

@@ -39,7 +39,7 @@ void ODESolver::Save(Core::File& file) {
 }
 
 void ODESolver::Load(Core::File& file) {
-    if (!ReadFloats(file, state, kMaxLength) || !ReadFloats(file, result, kMaxLength) || !ReadFinite(file, time))
+    if (!ReadFloats(file, state, kMaxLength) || !ReadFloats(file, result, kMaxLength) || !ReadAmount(file, time))
         return;
     for (int32_t i = 0; i < workCount_; ++i)
         if (!ReadFloats(file, work_[i], kMaxLength)) return;

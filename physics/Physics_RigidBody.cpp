@@ -14,7 +14,25 @@ constexpr int32_t kStateLength = 3;
 
 float Inverse(float value) { return value == 0.0f ? 0.0f : 1.0f / value; }
 
-bool IsUsableAmount(float value) { return std::isfinite(value) && value >= 0.0f; }
+// A saved inverse of a mass or an inertia is the one every constructor and
+// setter computes.
+bool IsInverseOf(float value, float inverse) { return inverse == Inverse(value); }
+
+// A rotation matrix: every entry a cosine, a sine, 0 or 1.
+bool ReadRotation(Core::File& file, Math::Matrix3x3& rotation) {
+    for (float& v : rotation.m)
+        if (!ReadInRange(file, v, -1.0f, 1.0f)) return false;
+    return true;
+}
+
+// A body's integrator (or none): (vx, vy, w) or (x, y, theta), with
+// coordinates in the saved range.
+bool IsStateOfThree(const ODESolver* integrator) {
+    if (!integrator) return true;
+    const Core::Vector<float>& s = integrator->GetState();
+    return s.size() == kStateLength && std::fabs(s[0]) <= kMaxSavedCoordinate &&
+           std::fabs(s[1]) <= kMaxSavedCoordinate;
+}
 
 // |value| <= epsilon becomes 0.
 float ZeroIfTiny(float value) { return std::fabs(value) <= World::epsilon ? 0.0f : value; }
@@ -55,14 +73,13 @@ void MassProperties::Save(Core::File& file) const {
 void MassProperties::Load(Core::File& file) {
     float values[4];
     Math::Vector2D centre;
-    for (float& v : values) {
-        if (!ReadFinite(file, v)) return;
-        if (!IsUsableAmount(v)) {
-            file.SetFailed();
-            return;
-        }
+    for (float& v : values)
+        if (!ReadAmountOrZero(file, v)) return;
+    if (!IsInverseOf(values[0], values[1]) || !IsInverseOf(values[2], values[3])) {
+        file.SetFailed();
+        return;
     }
-    if (!ReadFinite(file, centre)) return;
+    if (!ReadCoordinate(file, centre)) return;
     mass = values[0];
     inverseMass = values[1];
     inertia = values[2];
@@ -260,10 +277,10 @@ void RigidBody::Load(Core::File& file) {
     if (file.HasFailed()) return;
     forces.Load(file);
     float clamp = 0.0f;
-    if (file.HasFailed() || !ReadFinite(file, force) || !ReadFinite(file, torque) || !ReadFinite(file, velocity) ||
-        !ReadFinite(file, angularVelocity) || !ReadFinite(file, position) || !ReadFinite(file, orientation) ||
-        !ReadFinite(file, rotation) || !ReadFinite(file, world) || !ReadFinite(file, inverse) ||
-        !ReadFinite(file, worldCentre) || !ReadFinite(file, clamp))
+    if (file.HasFailed() || !ReadQuantity(file, force) || !ReadQuantity(file, torque) ||
+        !ReadCoordinate(file, velocity) || !ReadQuantity(file, angularVelocity) || !ReadCoordinate(file, position) ||
+        !ReadQuantity(file, orientation) || !ReadRotation(file, rotation) || !ReadCoordinate(file, world) ||
+        !ReadCoordinate(file, inverse) || !ReadCoordinate(file, worldCentre) || !ReadQuantity(file, clamp))
         return;
     // The clamp is process-wide: a value at or below 0 would spin every body.
     if (clamp <= 0.0f) {
@@ -274,11 +291,11 @@ void RigidBody::Load(Core::File& file) {
     const bool required = integratorKind != NoIntegrator;
     if (!ReadReference(file, velocityIntegrator, required) || !ReadReference(file, positionIntegrator, required))
         return;
-    // Both or neither, each of its own, each with a state of three.
+    // Both or neither, each of its own, each with a state of three whose
+    // first two entries are a velocity or a position.
     const bool both = velocityIntegrator && positionIntegrator;
     if ((both != (velocityIntegrator || positionIntegrator)) || (both && velocityIntegrator == positionIntegrator) ||
-        (velocityIntegrator && velocityIntegrator->GetState().size() != kStateLength) ||
-        (positionIntegrator && positionIntegrator->GetState().size() != kStateLength)) {
+        !IsStateOfThree(velocityIntegrator.Get()) || !IsStateOfThree(positionIntegrator.Get())) {
         file.SetFailed();
         return;
     }

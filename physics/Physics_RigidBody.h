@@ -115,6 +115,7 @@ public:
     bool RemoveForce(uint32_t id) { return forces.Remove(id); }
     bool RemoveAllForces() { return forces.RemoveAll(); }
     Forces& GetForces() { return forces; }
+    const Forces& GetForces() const { return forces; }
 
     const Math::Vector2D& GetForce() const { return force; }
     float GetTorque() const { return torque; }

@@ -28,7 +28,7 @@ bool ReadFloats(Core::File& file, Core::Vector<float>& values, int32_t limit) {
     if (!file.ReadCount(count, 4, limit)) return false;
     Core::Vector<float> read(static_cast<std::size_t>(count));
     for (float& v : read)
-        if (!ReadFinite(file, v)) return false;
+        if (!ReadQuantity(file, v)) return false;
     values.swap(read);
     return true;
 }

@@ -2,6 +2,7 @@
 // Reading and writing the saved forms of the physics classes. Saved data is
 // outside input: every reader here fails the file (File::SetFailed) on a
 // value the simulation cannot use, and the caller stops at the first failure.
+#include <cfloat>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -48,21 +49,75 @@ bool ReadReferences(Core::File& file, Core::Vector<Core::Ref<T>>& list, bool nul
     return true;
 }
 
-// A float that must be finite.
-inline bool ReadFinite(Core::File& file, float& value) {
+// Ranges of saved values: far beyond any world the game makes, and far
+// enough below the float range that a minute of frames on such values stays
+// finite.
+//   coordinates (positions, anchors, offsets, points, arms, the entries of
+//     world matrices) and velocities: at most kMaxSavedCoordinate either way;
+//   other quantities (forces, torques, angles, times, masses, stiffness):
+//     at most kMaxSavedMagnitude either way;
+//   directions that the classes normalise: unit vectors, or 0.
+// Joints pull bodies by levers as long as their separation, so coordinates
+// have the tighter bound.
+constexpr float kMaxSavedCoordinate = 1e6f;
+constexpr float kMaxSavedMagnitude = 1e9f;
+
+// A float within [low, high] (NaN never is).
+inline bool ReadInRange(Core::File& file, float& value, float low, float high) {
     value = file.ReadFloat();
-    if (!std::isfinite(value)) file.SetFailed();
+    if (!(value >= low && value <= high)) file.SetFailed();
     return !file.HasFailed();
 }
 
-inline bool ReadFinite(Core::File& file, Math::Vector2D& value) {
-    return ReadFinite(file, value.x) && ReadFinite(file, value.y);
+// A finite float (the plus infinity of the world settings).
+inline bool ReadFinite(Core::File& file, float& value) {
+    return ReadInRange(file, value, -FLT_MAX, FLT_MAX);
 }
 
-inline bool ReadFinite(Core::File& file, Math::Matrix3x3& value) {
+// A quantity: at most kMaxSavedMagnitude either way.
+inline bool ReadQuantity(Core::File& file, float& value) {
+    return ReadInRange(file, value, -kMaxSavedMagnitude, kMaxSavedMagnitude);
+}
+
+inline bool ReadQuantity(Core::File& file, Math::Vector2D& value) {
+    return ReadQuantity(file, value.x) && ReadQuantity(file, value.y);
+}
+
+// A coordinate or a velocity: at most kMaxSavedCoordinate either way.
+inline bool ReadCoordinate(Core::File& file, float& value) {
+    return ReadInRange(file, value, -kMaxSavedCoordinate, kMaxSavedCoordinate);
+}
+
+inline bool ReadCoordinate(Core::File& file, Math::Vector2D& value) {
+    return ReadCoordinate(file, value.x) && ReadCoordinate(file, value.y);
+}
+
+inline bool ReadCoordinate(Core::File& file, Math::Matrix3x3& value) {
     for (float& v : value.m)
-        if (!ReadFinite(file, v)) return false;
+        if (!ReadCoordinate(file, v)) return false;
     return true;
+}
+
+// A unit vector (within float rounding) or 0: what normalising leaves of a
+// direction that was not too short. A short direction gives rows of a
+// vanishing diagonal, whose multipliers grow without bound.
+inline bool ReadDirection(Core::File& file, Math::Vector2D& value) {
+    if (!ReadQuantity(file, value)) return false;
+    const bool unit = std::fabs(value.Length() - 1.0f) <= 1e-3f || (value.x == 0.0f && value.y == 0.0f);
+    if (!unit) file.SetFailed();
+    return unit;
+}
+
+// A quantity that is not negative.
+inline bool ReadAmount(Core::File& file, float& value) { return ReadInRange(file, value, 0.0f, kMaxSavedMagnitude); }
+
+// An amount that is 0 or at least the inverse of the largest quantity: a
+// mass, an inertia, a stiffness or a damping, whose inverse the engine takes.
+inline bool ReadAmountOrZero(Core::File& file, float& value) {
+    if (!ReadAmount(file, value)) return false;
+    const bool usable = value == 0.0f || value >= 1.0f / kMaxSavedMagnitude;
+    if (!usable) file.SetFailed();
+    return usable;
 }
 
 // int32 count, then the ids as int32 from the back of the queue to the front.
@@ -85,7 +140,7 @@ bool AreFreeIds(const IdQueue& ids, uint32_t first, std::size_t slots, IsEmpty i
 
 // A float vector: int32 count, then the floats.
 void WriteFloats(Core::File& file, const Core::Vector<float>& values);
-// Reads a float vector of at most `limit` finite values.
+// Reads a float vector of at most `limit` quantities.
 bool ReadFloats(Core::File& file, Core::Vector<float>& values, int32_t limit);
 
 }  // namespace Physics2D

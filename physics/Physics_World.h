@@ -32,6 +32,21 @@ struct World {
     static inline uint8_t biasOnly = 0;
 };
 
+// The ranges of the settings, one rule each for the engine's setters (and
+// so for scripts) and its saved record:
+//   scale: kMinimumScale to kMaximumScale; a scale at or below 0 would spin
+//     every body at the angular clamp, a vast one overflows forces;
+//   maximum step: kMinimumStep to kLongestStep.
+// A pass asked for a dt below kMinimumStep (negatives and NaN included) is
+// a pass of step 0: 1/h of a smaller step overflows the solver's rows.
+constexpr float kMinimumScale = 1e-6f;
+constexpr float kMaximumScale = 1e6f;
+constexpr float kMinimumStep = 1e-6f;
+constexpr float kLongestStep = 1.0f;
+
+inline bool IsUsableScale(float scale) { return scale >= kMinimumScale && scale <= kMaximumScale; }
+inline bool IsUsableMaximumStep(float step) { return step >= kMinimumStep && step <= kLongestStep; }
+
 // Degrees to radians and back, single precision.
 constexpr float kDegreesToRadians = 0.017453292f;
 constexpr float kRadiansToDegrees = 57.29578f;

@@ -4,6 +4,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -74,15 +75,9 @@ void Playlist::Load(Core::File& file) {
         Core::ReadString(file, trackName);
         const int32_t repeatCount = file.ReadInt32();
         if (file.HasFailed()) return;
-        if (!owner_) continue;
-        // Saved names are "\Resources..." parts; older saves held full paths.
-        const std::string part = JukeBox::ResourcePart(trackName);
-        for (::Sound::SoundFile* sound : owner_->GetSoundFiles()) {
-            if (JukeBox::ResourcePart(sound->GetFileName()) != part) continue;
-            AddTrack(sound->GetFileName(), sound, repeatCount);
-            break;
-        }
+        if (owner_) AddTrack(trackName, nullptr, repeatCount);
     }
+    if (owner_ && !owner_->loading_) owner_->ResolveTracks(*this);
 }
 
 CORE_REGISTER_CLASS("Orvane::Playlist", []() { return new (CORE_HERE) Playlist(); })
@@ -108,6 +103,40 @@ std::string JukeBox::ResourcePart(const std::string& fileName) {
 }
 
 // ------------------------------------------------------------ player
+
+bool JukeBox::HoldsLiveSounds() const {
+    return engine_ == g_engine && (!g_engine || g_engine->GetGeneration() == generation_);
+}
+
+void JukeBox::ForgetFreedSounds() {
+    if (HoldsLiveSounds()) return;
+    current_ = nullptr;
+    fading_ = nullptr;
+    soundFiles_.clear();
+    for (const Core::Ref<Playlist>& list : playlists_)
+        for (Playlist::Track& track : list->tracks_) track.file = nullptr;
+    engine_ = g_engine;
+    generation_ = g_engine ? g_engine->GetGeneration() : 0;
+}
+
+const std::vector<::Sound::SoundFile*>& JukeBox::GetSoundFiles() const {
+    static const std::vector<::Sound::SoundFile*> kNone;
+    return HoldsLiveSounds() ? soundFiles_ : kNone;
+}
+
+void JukeBox::ResolveTracks(Playlist& list) const {
+    // Saved names are "\Resources..." parts; older saves held full paths.
+    std::vector<Playlist::Track> resolved;
+    for (const Playlist::Track& track : list.tracks_) {
+        const std::string part = ResourcePart(track.fileName);
+        for (::Sound::SoundFile* sound : GetSoundFiles()) {
+            if (ResourcePart(sound->GetFileName()) != part) continue;
+            resolved.push_back({sound->GetFileName(), sound, track.repeatCount, false});
+            break;
+        }
+    }
+    list.tracks_.swap(resolved);
+}
 
 void JukeBox::DestroySource(::Sound::SoundSource*& source) {
     if (source && g_engine) g_engine->DestroySource(source);
@@ -148,6 +177,7 @@ bool JukeBox::StartCurrent(const Playlist::Track& track) {
 }
 
 bool JukeBox::PlayTrack(int32_t index) {
+    ForgetFreedSounds();
     if (!g_engine || !playlist_ || playlist_->tracks_.empty()) return false;
     auto& tracks = playlist_->tracks_;
     bool allPlayed = true;
@@ -173,6 +203,7 @@ bool JukeBox::PlayTrack(int32_t index) {
 }
 
 void JukeBox::StopMusic() {
+    ForgetFreedSounds();
     DestroySource(fading_);
     FadeOut(current_, fadeTime_);
     current_ = nullptr;
@@ -184,6 +215,7 @@ void JukeBox::StopMusic() {
 }
 
 void JukeBox::SetVolume(float volume, float fadeTime) {
+    ForgetFreedSounds();
     if (!current_ || !std::isfinite(volume) || !std::isfinite(fadeTime)) return;
     volume_ = volume;
     fadeInRate_ = fadeTime == 0.0f ? 0.0f : (volume - current_->GetGain()) / fadeTime;
@@ -207,6 +239,7 @@ void JukeBox::Advance() {
 }
 
 void JukeBox::Update(float elapsed) {
+    ForgetFreedSounds();
     if (!g_engine) return;
     if (!current_) {
         elapsed_ = 0.0f;
@@ -287,10 +320,19 @@ Playlist* JukeBox::CreatePlaylist(const std::string& name) {
 }
 
 void JukeBox::LoadTracks(const std::vector<std::string>& fileNames) {
+    ForgetFreedSounds();
     soundFiles_.clear();
+    fileNames_.clear();
     if (g_engine) {
+        std::vector<const std::string*> tried;  // each distinct name loads once
         for (const std::string& name : fileNames) {
-            if (::Sound::SoundFile* file = g_engine->LoadSound(name, kTrackThreshold)) soundFiles_.push_back(file);
+            if (soundFiles_.size() >= kMaxSoundFiles) break;
+            if (std::any_of(tried.begin(), tried.end(), [&](const std::string* t) { return *t == name; })) continue;
+            tried.push_back(&name);
+            if (::Sound::SoundFile* file = g_engine->LoadSound(name, kTrackThreshold)) {
+                soundFiles_.push_back(file);
+                fileNames_.push_back(name);
+            }
         }
     }
     playlist_ = nullptr;
@@ -317,18 +359,26 @@ void JukeBox::LoadTracks(const std::vector<std::string>& fileNames) {
 }
 
 void JukeBox::PauseMusic() {
+    ForgetFreedSounds();
     if (current_ && g_engine) g_engine->PauseSource(current_);
 }
 
 void JukeBox::RewindMusic() {
+    ForgetFreedSounds();
     if (!current_ || !g_engine) return;
     g_engine->RewindSource(current_);
     elapsed_ = 0.0f;
 }
 
-bool JukeBox::IsPlaying() const { return current_ && g_engine && g_engine->IsSourcePlaying(current_); }
+bool JukeBox::IsPlaying() const {
+    ::Sound::SoundSource* current = GetCurrentSource();
+    return current && g_engine && g_engine->IsSourcePlaying(current);
+}
 
-float JukeBox::GetMusicVolume() const { return current_ ? current_->GetGain() : 0.0f; }
+float JukeBox::GetMusicVolume() const {
+    const ::Sound::SoundSource* current = GetCurrentSource();
+    return current ? current->GetGain() : 0.0f;
+}
 
 void JukeBox::SetFadeTime(float seconds) { fadeTime_ = seconds > 0.0f ? seconds : 0.0f; }
 
@@ -343,8 +393,9 @@ void JukeBox::PreviousTrack() {
 // ------------------------------------------------------------ saved record
 
 void JukeBox::Save(Core::File& file) {
-    file.WriteInt32(static_cast<int32_t>(soundFiles_.size()));
-    for (const ::Sound::SoundFile* sound : soundFiles_) Core::WriteString(file, ResourcePart(sound->GetFileName()));
+    ForgetFreedSounds();
+    file.WriteInt32(static_cast<int32_t>(fileNames_.size()));
+    for (const std::string& name : fileNames_) Core::WriteString(file, ResourcePart(name));
     file.WriteInt32(static_cast<int32_t>(playlists_.size()));
     for (const Core::Ref<Playlist>& list : playlists_) file.WriteObject(list.Get());
     file.WriteObject(playlist_);
@@ -360,15 +411,27 @@ void JukeBox::Save(Core::File& file) {
 void JukeBox::Load(Core::File& file) {
     int32_t count = 0;
     if (!file.ReadCount(count, 4, kMaxSavedNames)) return;
-    std::vector<std::string> names;
+    std::vector<std::string> names;  // distinct, under this game folder
     for (int32_t i = 0; i < count; ++i) {
         std::string name;
         Core::ReadString(file, name);
         if (file.HasFailed()) return;
-        if (IsResourceName(name)) names.push_back(GetGameDirectory() + name);
+        if (!IsResourceName(name)) continue;
+        name = GetGameDirectory() + name;
+        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
     }
-    LoadTracks(names);  // the play lists read below find these files
+    // LoadTracks never loads more: such a record was not saved by a juke box.
+    if (names.size() > kMaxSoundFiles) {
+        file.SetFailed();
+        return;
+    }
 
+    // The play lists read here keep their track names until the files load.
+    struct Loading {
+        explicit Loading(bool& flag) : flag(flag) { flag = true; }
+        ~Loading() { flag = false; }
+        bool& flag;
+    } loading(loading_);
     if (!file.ReadCount(count, 1, kMaxSavedLists)) return;
     std::vector<Core::Ref<Playlist>> lists;
     for (int32_t i = 0; i < count; ++i) {
@@ -400,6 +463,9 @@ void JukeBox::Load(Core::File& file) {
         return;
     }
 
+    // The whole record is sound: load its files, then apply it.
+    LoadTracks(names);
+    for (const Core::Ref<Playlist>& list : lists) ResolveTracks(*list);
     // A saved "Default" takes the place of the fresh one, so the lists do not
     // grow with every save and load.
     if (!lists.empty() && lists.front()->GetName() == kDefaultPlaylist) playlists_.clear();

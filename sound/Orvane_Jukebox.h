@@ -13,7 +13,14 @@
 // The game gives the juke box its sound engine and the game folder through
 // SetSoundEngine and SetGameDirectory (process-wide, since saved juke boxes
 // are made by the class registry). Without an engine every operation does
-// nothing.
+// nothing. A juke box that outlives the engine's sources and files (its
+// StopAllSounds at a level switch, or another engine) forgets them at its
+// next operation: it knows them by the engine's generation. It keeps their
+// names for its saved record; its tracks stay silent until tracks are
+// loaded again.
+//
+// One juke box loads each distinct file once, and at most kMaxSoundFiles:
+// a streamed track keeps its file open and its buffers filled.
 //
 // Saved tracks are named from their "\Resources\" part on, so a saved game
 // still finds its music after the game folder has moved.
@@ -60,7 +67,9 @@ public:
     // Name, owner, then each track's "\Resources..." name and repeat count.
     void Save(Core::File& file) override;
     // Tracks are matched to the owner's sound files by their "\Resources"
-    // part; a track whose file the owner has not loaded is dropped.
+    // part; a track whose file the owner has not loaded is dropped. Read
+    // inside the owner's own Load, they are matched once the owner has
+    // checked its whole record and loaded its files.
     void Load(Core::File& file) override;
     const char* GetClassName() const override { return "Orvane::Playlist"; }
     int32_t GetSize() const override { return static_cast<int32_t>(sizeof(Playlist)); }
@@ -77,6 +86,8 @@ class JukeBox : public Core::Object {
 public:
     // Tracks below this many bytes of PCM load whole, longer ones stream.
     static constexpr uint32_t kTrackThreshold = 262144;
+    // Sound files one juke box loads at most.
+    static constexpr std::size_t kMaxSoundFiles = 64;
     static constexpr const char* kDefaultPlaylist = "Default";
 
     JukeBox() = default;
@@ -108,8 +119,9 @@ public:
     Playlist* FindPlaylist(const std::string& name) const;
     // A new empty list, current when there was none.
     Playlist* CreatePlaylist(const std::string& name);
-    // Loads every file (streamed above kTrackThreshold) and makes a fresh
-    // "Default" list of the ones that loaded; resets the player state.
+    // Loads every distinct file once (streamed above kTrackThreshold; names
+    // beyond kMaxSoundFiles loaded files are left out) and makes a fresh
+    // "Default" list of the names whose file loaded; resets the player state.
     void LoadTracks(const std::vector<std::string>& fileNames);
 
     void PauseMusic();
@@ -131,11 +143,12 @@ public:
     void NextTrack();
     void PreviousTrack();
 
-    const std::vector<::Sound::SoundFile*>& GetSoundFiles() const { return soundFiles_; }
+    // The loaded files and the two sources; none once the engine freed them.
+    const std::vector<::Sound::SoundFile*>& GetSoundFiles() const;
     const std::vector<Core::Ref<Playlist>>& GetPlaylists() const { return playlists_; }
     Playlist* GetCurrentPlaylist() const { return playlist_; }
-    ::Sound::SoundSource* GetCurrentSource() const { return current_; }
-    ::Sound::SoundSource* GetFadingSource() const { return fading_; }
+    ::Sound::SoundSource* GetCurrentSource() const { return HoldsLiveSounds() ? current_ : nullptr; }
+    ::Sound::SoundSource* GetFadingSource() const { return HoldsLiveSounds() ? fading_ : nullptr; }
     int32_t GetRepeatCounter() const { return repeatCounter_; }
     bool IsMusicOn() const { return musicOn_; }
     float GetVolume() const { return volume_; }
@@ -149,13 +162,26 @@ public:
 
     void PushToScript(lua_State* state) override;  // "JukeBox"
     void Save(Core::File& file) override;
-    // Reads the saved state and starts playing the saved track. A damaged
-    // record fails the file and leaves the freshly loaded tracks.
+    // Checks the whole record, then loads its files (each distinct one once;
+    // a record naming more than kMaxSoundFiles fails), applies it and starts
+    // playing the saved track. A damaged record fails the file and changes
+    // nothing.
     void Load(Core::File& file) override;
     const char* GetClassName() const override { return "Orvane::JukeBox"; }
     int32_t GetSize() const override { return static_cast<int32_t>(sizeof(JukeBox)); }
 
 private:
+    friend class Playlist;
+
+    // The sources and files were taken from the engine in use, and it has
+    // not freed them since.
+    bool HoldsLiveSounds() const;
+    // Forgets sources and files the engine has freed (see HoldsLiveSounds);
+    // the names stay. Every operation that uses them calls it first.
+    void ForgetFreedSounds();
+    // Gives each track of `list` the loaded file of its "\Resources" part,
+    // and drops the tracks without one.
+    void ResolveTracks(Playlist& list) const;
     bool TrackRepeats() const;
     // Starts the track after the current one; see Update.
     void Advance();
@@ -169,6 +195,10 @@ private:
     bool StartCurrent(const Playlist::Track& track);
 
     std::vector<::Sound::SoundFile*> soundFiles_;
+    std::vector<std::string> fileNames_;  // of the files LoadTracks loaded, for the saved record
+    ::Sound::SoundEngine* engine_ = nullptr;  // the engine and its generation when they were taken
+    uint32_t generation_ = 0;
+    bool loading_ = false;  // inside Load: play lists read keep their track names
     std::vector<Core::Ref<Playlist>> playlists_;
     Playlist* playlist_ = nullptr;
     int32_t trackIndex_ = -1;

@@ -103,9 +103,10 @@ bool SoundEngine::Init(int32_t deviceIndex, int32_t periodMs) {
     if (initialized_) return false;
     period_ = periodMs;
     engineMutex_ = threads_.CreateMutex(PTHREAD_MUTEX_NORMAL);
+    streamMutex_ = threads_.CreateMutex(PTHREAD_MUTEX_NORMAL);
     exitMutex_ = threads_.CreateMutex(PTHREAD_MUTEX_NORMAL);
     exitCondition_ = threads_.CreateCondition();
-    if (!engineMutex_ || !exitMutex_ || !exitCondition_ || deviceNames_.empty()) {
+    if (!engineMutex_ || !streamMutex_ || !exitMutex_ || !exitCondition_ || deviceNames_.empty()) {
         DestroyLocks();
         return false;
     }
@@ -176,9 +177,11 @@ void SoundEngine::DestroyLocks() {
     threads_.DestroyCondition(exitCondition_);
     threads_.DestroyMutex(exitMutex_);
     threads_.DestroyMutex(engineMutex_);
+    threads_.DestroyMutex(streamMutex_);
     exitCondition_ = nullptr;
     exitMutex_ = nullptr;
     engineMutex_ = nullptr;
+    streamMutex_ = nullptr;
 }
 
 // ------------------------------------------------------------ worker
@@ -187,12 +190,7 @@ void SoundEngine::WorkerMain(PAL::Thread* thread) {
     auto* engine = static_cast<SoundEngine*>(thread->userData);
     const uint32_t period = engine->period_ > 0 ? static_cast<uint32_t>(engine->period_) : 1;
     while (PAL::ThreadManager::ShouldRun(thread)) {
-        {
-            Lock lock(*engine);
-            if (lock) {
-                for (SoundSource& source : engine->playList_) engine->ServiceSource(source);
-            }
-        }
+        engine->ServicePass();
         PAL::ThreadManager::Sleep(period, thread);
     }
     engine->threads_.LockMutex(engine->exitMutex_);
@@ -201,7 +199,27 @@ void SoundEngine::WorkerMain(PAL::Thread* thread) {
     engine->threads_.UnlockMutex(engine->exitMutex_);
 }
 
-void SoundEngine::ServiceSource(SoundSource& source) {
+void SoundEngine::ServicePass() {
+    StreamLock streams(*this);
+    if (!streams) return;
+    std::vector<Refill> refills;
+    {
+        Lock lock(*this);
+        if (!lock) return;
+        for (SoundSource& source : playList_) ServiceSource(source, refills);
+    }
+    // A second round fills the streams that ran dry from their start.
+    for (int round = 0; round < 2 && !refills.empty(); ++round) {
+        for (Refill& refill : refills) Decode(refill);
+        std::vector<Refill> again;
+        Lock lock(*this);
+        if (!lock) return;
+        for (Refill& refill : refills) Apply(refill, again);
+        refills.swap(again);
+    }
+}
+
+void SoundEngine::ServiceSource(SoundSource& source, std::vector<Refill>& refills) {
     switch (source.mode_) {
         case SoundSource::kStatic: {
             if (!source.playing_) return;
@@ -213,9 +231,19 @@ void SoundEngine::ServiceSource(SoundSource& source) {
         case SoundSource::kIntroLoop:
             if (source.playing_ && source.loop_) ServiceIntroLoop(source);
             return;
-        case SoundSource::kStreamed:
-            if (source.playing_) ServiceStream(source);
+        case SoundSource::kStreamed: {
+            if (!source.playing_) return;
+            // The buffers played since the last pass come back to be refilled.
+            Refill refill{&source, {}, false, Refill::kCheck, {}};
+            const ALint processed = QueryInt(source.id_, AL_BUFFERS_PROCESSED);
+            for (ALint i = 0; i < processed; ++i) {
+                ALuint buffer = 0;
+                if (!CheckedAL([&] { alSourceUnqueueBuffers(source.id_, 1, &buffer); })) break;
+                refill.buffers.push_back(buffer);
+            }
+            refills.push_back(std::move(refill));
             return;
+        }
         default:
             return;
     }
@@ -240,50 +268,64 @@ void SoundEngine::ServiceIntroLoop(SoundSource& source) {
     }
 }
 
-namespace {
-
-// Reads the file's next chunk into `buffer` and queues it; false when the
-// chunk was empty (the buffer stays out of the queue) or OpenAL refused it.
-bool QueueNextChunk(ALuint source, SoundFile& file, ALuint buffer, bool wrap) {
-    int32_t bytes = 0;
-    file.ReadChunk(bytes);
-    if (bytes == 0 && wrap) {
-        file.Rewind();
+void SoundEngine::Decode(Refill& refill) {
+    SoundFile& file = *refill.source->file_;
+    if (refill.fromStart) file.Rewind();
+    const bool wrap = !refill.fromStart && refill.source->loop_;
+    refill.chunks.resize(refill.buffers.size());
+    for (std::vector<uint8_t>& chunk : refill.chunks) {
+        int32_t bytes = 0;
         file.ReadChunk(bytes);
+        if (bytes == 0 && wrap) {
+            file.Rewind();
+            file.ReadChunk(bytes);
+        }
+        chunk.assign(file.GetData(), file.GetData() + bytes);
     }
-    return bytes > 0 && file.FillBuffer(buffer, file.GetData(), static_cast<uint32_t>(bytes)) &&
-           CheckedAL([&] { alSourceQueueBuffers(source, 1, &buffer); });
 }
 
-}  // namespace
+void SoundEngine::QueueChunks(const Refill& refill) {
+    SoundSource& source = *refill.source;
+    for (std::size_t i = 0; i < refill.buffers.size(); ++i) {
+        const std::vector<uint8_t>& chunk = refill.chunks[i];
+        ALuint buffer = refill.buffers[i];
+        if (!chunk.empty() && source.file_->FillBuffer(buffer, chunk.data(), static_cast<uint32_t>(chunk.size())))
+            CheckedAL([&] { alSourceQueueBuffers(source.id_, 1, &buffer); });
+    }
+}
 
-void SoundEngine::ServiceStream(SoundSource& source) {
+void SoundEngine::Apply(Refill& refill, std::vector<Refill>& again) {
+    SoundSource& source = *refill.source;
     SoundFile& file = *source.file_;
-    const ALint processed = QueryInt(source.id_, AL_BUFFERS_PROCESSED);
-    for (ALint i = 0; i < processed; ++i) {
-        ALuint buffer = 0;
-        if (!CheckedAL([&] { alSourceUnqueueBuffers(source.id_, 1, &buffer); })) break;
-        QueueNextChunk(source.id_, file, buffer, source.loop_);
+    // A one-shot stream that has ended is stopped before its fresh chunks
+    // are queued, then rewound (which makes them all pending).
+    const bool stopped = refill.after == Refill::kStandReady && CheckedAL([&] { alSourceStop(source.id_); });
+    QueueChunks(refill);
+    switch (refill.after) {
+        case Refill::kPlay:
+            source.playing_ = CheckedAL([&] { alSourcePlay(source.id_); });
+            return;
+        case Refill::kStandReady:
+            if (stopped) {
+                CheckedAL([&] { alSourceRewind(source.id_); });
+                source.playing_ = false;  // last: a cleared flag means ready to play again
+            }
+            return;
+        case Refill::kCheck:
+            break;
     }
     const ALint state = SourceState(source);
     if (state == AL_PLAYING || state == AL_PAUSED) return;
-    // The source ran dry or stopped.
+    // The source ran dry or stopped: a starved stream restarts; one without
+    // a buffer left is filled from the start, to loop on or, played to its
+    // end, to stand ready.
     if (QueryInt(source.id_, AL_BUFFERS_QUEUED) > 0) {
         source.playing_ = CheckedAL([&] { alSourcePlay(source.id_); });
         return;
     }
-    if (source.loop_) {
-        RefillStream(source);
-        source.playing_ = CheckedAL([&] { alSourcePlay(source.id_); });
-        return;
-    }
-    // A one-shot stream has ended: stand it ready at its start.
     const std::vector<uint32_t>& buffers = file.GetBuffers();
-    CheckedAL([&] { alSourceQueueBuffers(source.id_, static_cast<ALsizei>(buffers.size()), buffers.data()); });
-    if (CheckedAL([&] { alSourceStop(source.id_); })) {
-        RewindLocked(source);
-        source.playing_ = false;  // last: a cleared flag means ready to play again
-    }
+    again.push_back({&source, std::vector<ALuint>(buffers.begin(), buffers.end()), true,
+                     source.loop_ ? Refill::kPlay : Refill::kStandReady, {}});
 }
 
 // ------------------------------------------------------------ play list (under the engine mutex)
@@ -359,9 +401,10 @@ bool SoundEngine::Detach(SoundSource& source) {
 }
 
 void SoundEngine::RefillStream(SoundSource& source) {
-    SoundFile& file = *source.file_;
-    file.Rewind();
-    for (ALuint buffer : file.GetBuffers()) QueueNextChunk(source.id_, file, buffer, false);
+    const std::vector<uint32_t>& buffers = source.file_->GetBuffers();
+    Refill refill{&source, std::vector<ALuint>(buffers.begin(), buffers.end()), true, Refill::kCheck, {}};
+    Decode(refill);
+    QueueChunks(refill);
 }
 
 bool SoundEngine::RestoreIntro(SoundSource& source) {
@@ -439,14 +482,16 @@ bool SoundEngine::PlaySource(SoundSource* source) {
 
 bool SoundEngine::StopSource(SoundSource* source) {
     if (!source) return false;
+    StreamLock streams(*this);
     Lock lock(*this);
-    return lock && StopAndClear(*source);
+    return streams && lock && StopAndClear(*source);
 }
 
 bool SoundEngine::RewindSource(SoundSource* source) {
     if (!source) return false;
+    StreamLock streams(*this);
     Lock lock(*this);
-    return lock && RewindLocked(*source);
+    return streams && lock && RewindLocked(*source);
 }
 
 bool SoundEngine::PauseSource(SoundSource* source) {
@@ -465,8 +510,9 @@ bool SoundEngine::GetSourcePlayFlag(const SoundSource* source) const { return so
 
 bool SoundEngine::DestroySource(SoundSource* source) {
     if (!source) return false;
+    StreamLock streams(*this);
     Lock lock(*this);
-    if (!lock) return false;
+    if (!streams || !lock) return false;
     for (auto it = playList_.begin(); it != playList_.end(); ++it) {
         if (&*it != source) continue;
         RemoveNode(it);
@@ -477,8 +523,9 @@ bool SoundEngine::DestroySource(SoundSource* source) {
 
 void SoundEngine::StopAllSounds() {
     ++generation_;
+    StreamLock streams(*this);
     Lock lock(*this);
-    if (!lock) return;
+    if (!streams || !lock) return;
     RemoveAllNodes();
     FreeAllSoundFiles();
 }

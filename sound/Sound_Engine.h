@@ -16,7 +16,16 @@
 // Threads: every operation is for the main thread. The play list, every
 // source in it and every checked OpenAL call (OpenAL keeps one error state
 // per context, shared by all threads) are used only under the engine mutex;
-// the worker holds it while it walks the list. Decoding runs outside it.
+// the worker holds it while it walks the list. Its decoding runs outside it:
+// each pass, under the engine mutex it takes back the buffers its streams
+// have played; without it, it reads their next chunks from the files; under
+// it again, it queues them and restarts, loops or stands ready the streams
+// that ran dry (whose fresh chunks from the start it reads the same way).
+// The stream mutex keeps the files and sources of a pass alive and their
+// read positions its own: the worker holds it for the whole pass, and the
+// operations that free sources or files or read a stream themselves
+// (StopSource, RewindSource, DestroySource, StopAllSounds) take it before
+// the engine mutex. Every other operation waits for OpenAL calls only.
 //
 // Without a device (Init failed, e.g. a machine without sound) the engine
 // stays uninitialised and the game runs silent: loaders and Play give null,
@@ -24,7 +33,8 @@
 //
 // Handles: a SoundSource pointer is valid from Play until DestroySource or
 // StopAllSounds; a SoundFile pointer from its loader until StopAllSounds or
-// the engine's end.
+// the engine's end. A holder that may outlive them keeps the engine's
+// generation from when it got them: StopAllSounds changes it.
 #include <AL/al.h>
 #include <AL/alc.h>
 
@@ -181,17 +191,18 @@ public:
 private:
     friend class SoundSource;
 
-    // Holds the engine mutex for one scope; false when it could not be taken
-    // (an uninitialised engine has none).
-    class Lock {
+    // Holds one of the engine's mutexes for one scope; false when it could
+    // not be taken (an uninitialised engine has none). Lock and StreamLock,
+    // below, name the two.
+    template <PAL::MutexHandle SoundEngine::*Mutex>
+    class Held {
     public:
-        explicit Lock(SoundEngine& engine)
-            : engine_(engine), held_(engine.threads_.LockMutex(engine.engineMutex_)) {}
-        ~Lock() {
-            if (held_) engine_.threads_.UnlockMutex(engine_.engineMutex_);
+        explicit Held(SoundEngine& engine) : engine_(engine), held_(engine.threads_.LockMutex(engine.*Mutex)) {}
+        ~Held() {
+            if (held_) engine_.threads_.UnlockMutex(engine_.*Mutex);
         }
-        Lock(const Lock&) = delete;
-        Lock& operator=(const Lock&) = delete;
+        Held(const Held&) = delete;
+        Held& operator=(const Held&) = delete;
         explicit operator bool() const { return held_; }
 
     private:
@@ -205,10 +216,29 @@ private:
         SoundFile* file;
     };
 
+    // A streamed source's buffers to fill in one worker pass: taken back
+    // under the engine mutex, filled from the file outside it (Decode),
+    // queued under it again (Apply). After queueing, the source is checked
+    // (it may have run dry), started, or stood ready at its start.
+    struct Refill {
+        enum After : uint8_t { kCheck, kPlay, kStandReady };
+        SoundSource* source;
+        std::vector<ALuint> buffers;
+        bool fromStart;  // the file is rewound first, and never wraps
+        After after;
+        std::vector<std::vector<uint8_t>> chunks;  // one per buffer; empty ones stay out of the queue
+    };
+
     static void WorkerMain(PAL::Thread* thread);
-    void ServiceSource(SoundSource& source);
+    void ServicePass();
+    void ServiceSource(SoundSource& source, std::vector<Refill>& refills);
     void ServiceIntroLoop(SoundSource& source);
-    void ServiceStream(SoundSource& source);
+    // Decode runs without the engine mutex; Apply under it (a source that
+    // ran dry adds its refill from the start to `again`).
+    static void Decode(Refill& refill);
+    void Apply(Refill& refill, std::vector<Refill>& again);
+    // Fills and queues the buffers of the chunks that are not empty.
+    void QueueChunks(const Refill& refill);
 
     // Under the engine mutex.
     bool CreateALSource(SoundSource& source, bool relative, bool loop);
@@ -216,6 +246,8 @@ private:
     bool Detach(SoundSource& source);
     bool RewindLocked(SoundSource& source);
     bool RestoreIntro(SoundSource& source);
+    // Every buffer of a stream filled from the file's start and queued (the
+    // chunks are read under the lock: a main-thread rewind).
     void RefillStream(SoundSource& source);
     bool SetLoopingLocked(SoundSource& source, bool loop);
     bool IsPastIntro(const SoundSource& source) const;
@@ -236,6 +268,7 @@ private:
     PAL::ThreadManager threads_;
     PAL::Thread* worker_ = nullptr;
     PAL::MutexHandle engineMutex_ = nullptr;
+    PAL::MutexHandle streamMutex_ = nullptr;
     PAL::MutexHandle exitMutex_ = nullptr;
     PAL::ConditionHandle exitCondition_ = nullptr;
     bool workerExited_ = false;  // under the exit mutex
@@ -255,6 +288,11 @@ private:
     std::list<SoundSource> playList_;
     int32_t period_ = 1;
     uint32_t generation_ = 0;
+
+    // The engine mutex; the stream mutex (see the file's comment), taken
+    // before the engine mutex, never after it.
+    using Lock = Held<&SoundEngine::engineMutex_>;
+    using StreamLock = Held<&SoundEngine::streamMutex_>;
 };
 
 }  // namespace Sound

@@ -20,6 +20,8 @@ namespace {
 
 // Live sound engines; Ogg decoding is available while there is one.
 std::atomic<int32_t> g_oggUsers{0};
+// See SetChunkObserver.
+std::atomic<SoundFile::ChunkObserver> g_chunkObserver{nullptr};
 
 // The decoder's stream callbacks: plain C-runtime calls on the file stream,
 // with 64-bit offsets.
@@ -130,6 +132,8 @@ int32_t SoundFile::TypeOf(const std::string& name, int32_t& type) {
     }
     return kBadFile;
 }
+
+void SoundFile::SetChunkObserver(ChunkObserver observer) { g_chunkObserver = observer; }
 
 void SoundFile::AcquireOggSupport() { ++g_oggUsers; }
 void SoundFile::ReleaseOggSupport() { --g_oggUsers; }
@@ -323,6 +327,7 @@ void SoundFile::SetChunkSize(uint32_t bytes) {
 }
 
 int32_t SoundFile::ReadChunk(int32_t& bytesRead) {
+    if (ChunkObserver observer = g_chunkObserver.load()) observer(*this);
     bytesRead = 0;
     if (!IsOpen() || data_.size() < chunkSize_) return kNotOpen;
     std::size_t got = 0;

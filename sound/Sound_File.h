@@ -78,6 +78,11 @@ public:
     // kNoOggSupport while no engine holds it.
     static void AcquireOggSupport();
     static void ReleaseOggSupport();
+
+    // A function called at the start of every ReadChunk, on the calling
+    // thread (null: none). Tests hold a decode with it.
+    using ChunkObserver = void (*)(const SoundFile& file);
+    static void SetChunkObserver(ChunkObserver observer);
     static bool HasOggSupport();
 
     // Opens the file and reads its format; the read position is the start of

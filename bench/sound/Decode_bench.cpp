@@ -4,11 +4,13 @@
 // ov_open_callbacks + ov_read loop, all from the same file in the page
 // cache. Each reports MB/s of PCM, times real time, and a checksum of the
 // PCM that must be equal for all three. The OpenAL upload of the decoded
-// sound (null output) is measured apart.
+// sound (null output) is measured apart, and so are the main thread's source
+// calls while the engine's worker feeds streams of that minute.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -181,9 +183,55 @@ void BM_UploadToOpenAL(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.GetDataSize()));
 }
 
+// One IsSourcePlaying (it takes the engine mutex) a time on the main thread,
+// beside `range(0)` looping streamed sources of the minute above that the
+// worker keeps fed in 0.5 s chunks, at the game's period of 30 ms. A worker
+// that decodes under the mutex holds the call that meets a decode for as long
+// as the decode: reported are the calls slower than 100 us per second and
+// the time they took beyond it (ms per second), next to the same without
+// streams (the machine's own stalls).
+void BM_SourceCallsBesideStreams(benchmark::State& state) {
+    Sound::SoundEngine& engine = Engine();
+    if (!engine.IsInitialized() && !engine.Init(-1, 30)) {
+        state.SkipWithError("no OpenAL device (set ALSOFT_DRIVERS=null)");
+        return;
+    }
+    const std::string& path = TheFixture().path;
+    // The probe: a stream that does not play, so the worker leaves it alone.
+    Sound::SoundFile* probeFile = engine.LoadStreamedSound(path, 0.5f, 2);
+    Sound::SoundSource* probe = probeFile ? engine.Play(probeFile, true, false) : nullptr;
+    for (int64_t i = 0; probe && i < state.range(0); ++i) {
+        Sound::SoundFile* file = engine.LoadStreamedSound(path, 0.5f, 2);
+        Sound::SoundSource* source = file ? engine.Play(file, true, true) : nullptr;
+        if (!source || !engine.PlaySource(source)) probe = nullptr;
+    }
+    if (!probe) {
+        state.SkipWithError("no streamed source");
+        engine.StopAllSounds();
+        return;
+    }
+    constexpr double kSlow = 100.0;  // us
+    double slow = 0, beyond = 0;
+    const auto begin = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(engine.IsSourcePlaying(probe));
+        const double micros = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+        if (micros > kSlow) {
+            slow += 1;
+            beyond += micros - kSlow;
+        }
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    engine.StopAllSounds();
+    state.counters["slow_per_s"] = slow / seconds;
+    state.counters["stalled_ms_per_s"] = beyond / 1000.0 / seconds;
+}
+
 BENCHMARK(BM_DecodeLibvorbisfileDirect)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_DecodeSoundFileLoadAll)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_DecodeSoundFileChunks)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_UploadToOpenAL)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SourceCallsBesideStreams)->Arg(0)->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
 
 }  // namespace

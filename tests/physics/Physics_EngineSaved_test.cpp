@@ -38,7 +38,8 @@ TEST_F(EngineTest, SavedWorldRoundTripsByteForByte) {
     engine->RemoveRigidBody(ids[1]);
     int32_t forceId = 0;
     engine->AddRigidBodyForce(ids[0], new GravityForce({0, -1}, 9.8f, 0), forceId);
-    engine->AddRigidBodyForce(ids[0], new DragForce(0.1f, 0.2f, 5), forceId);
+    // (A steady drag: a saved one that turns a body's spin over is refused.)
+    engine->AddRigidBodyForce(ids[0], new DragForce(0.1f, 0.005f, 5), forceId);
     // (A constant force's mode is not saved: a loaded one pushes in mode 0.)
     engine->AddRigidBodyForce(ids[2], new ConstantForce({1, 1}, {0, 3}, 0, ConstantForce::ForceOnly), forceId);
     engine->RemoveRigidBodyForce(ids[0], 0);
@@ -177,7 +178,9 @@ TEST_F(EngineTest, DamagedRecordsFailTheFileAndChangeNothing) {
     const struct Case {
         const char* why;
         std::function<void(Record&)> damage;
-        float clamp = 6.2831855f;  // the bodies' saved clamp
+        // The bodies' saved clamp: one that loads, so that a record failing
+        // after its bodies shows whether the old clamp came back.
+        float clamp = 3.0f;
     } cases[] = {
         {"negative free id count", [](Record& r) { r.freeIdCount = -1; }},
         {"free id naming a filled slot", [](Record& r) { r.freeIds = {3}; }},
@@ -192,6 +195,20 @@ TEST_F(EngineTest, DamagedRecordsFailTheFileAndChangeNothing) {
         {"joint without a body", [&](Record& r) { r.joints.push_back(loose.Get()); }},
         {"iterations beyond any frame", [](Record& r) { r.iterations = 100001; }},
         {"relaxation not finite", [](Record& r) { r.relaxation = NAN; }},
+        {"relaxation of 1e30", [](Record& r) { r.relaxation = 1e30f; }},
+        {"relaxation of 0", [](Record& r) { r.relaxation = 0; }},
+        {"relaxation of 2", [](Record& r) { r.relaxation = 2; }},
+        {"kept contacts beyond the engine's bound", [](Record& r) { r.kept[0] = 501; }},
+        {"kept contacts at INT32_MAX", [](Record& r) { r.kept[0] = INT32_MAX; }},
+        {"negative kept contacts", [](Record& r) { r.kept[0] = -1; }},
+        {"kept per contact beyond the engine's bound", [](Record& r) { r.kept[1] = 26; }},
+        {"kept per contact at INT32_MAX", [](Record& r) { r.kept[1] = INT32_MAX; }},
+        {"maximum step 1e-9", [](Record& r) { r.world[3] = 1e-9f; }},
+        {"maximum step 2 s", [](Record& r) { r.world[3] = 2; }},
+        {"negative scale", [](Record& r) { r.world[4] = -15; }},
+        {"scale of 1e30", [](Record& r) { r.world[4] = 1e30f; }},
+        {"negative step", [](Record& r) { r.world[1] = -1; }},
+        {"inverse step of 1e30", [](Record& r) { r.world[2] = 1e30f; }},
         {"plus infinity not above 0", [](Record& r) { r.world[0] = 0; }},
         {"plus infinity infinite", [](Record& r) { r.world[0] = INFINITY; }},
         {"maximum step 0", [](Record& r) { r.world[3] = 0; }},
@@ -201,6 +218,18 @@ TEST_F(EngineTest, DamagedRecordsFailTheFileAndChangeNothing) {
         {"a body's clamp of 0", [](Record&) {}, 0.0f},
         {"a body's negative clamp", [](Record&) {}, -1.0f},
     };
+    // The sound record, with the smallest and the largest bounds the engine
+    // itself may save, loads.
+    for (const auto& bounds : {std::pair<int32_t, int32_t>{0, 0}, {500, 25}}) {
+        Record record = sound;
+        record.kept[0] = bounds.first;
+        record.kept[1] = bounds.second;
+        const std::vector<uint8_t> bytes = record.Write();
+        Core::MemoryFile in(bytes.data(), bytes.size());
+        Core::Ref<PhysicsEngine> fresh(new PhysicsEngine());
+        fresh->Load(in);
+        EXPECT_FALSE(in.HasFailed()) << bounds.first;
+    }
     // The running world: two bodies and its own settings.
     AddBox({0, 0});
     AddBox({1, 0});
@@ -238,5 +267,149 @@ TEST_F(EngineTest, DamagedRecordsFailTheFileAndChangeNothing) {
             EXPECT_EQ(World::angularClamp, 6.2831855f);
             EXPECT_EQ(World::staticBody, running);
         }
+    }
+}
+
+namespace {
+
+// A body record under the body's class name, written field by field with
+// the integrators and forces it is given: another body's, if a test says so.
+class BodyRecord : public Core::Object {
+public:
+    BodyRecord(Core::Object* velocity, Core::Object* position, std::vector<Core::Object*> forces = {})
+        : velocity_(velocity), position_(position), forces_(std::move(forces)) {}
+    const char* GetClassName() const override { return "Physics2D::RigidBody"; }
+    void Save(Core::File& file) override {
+        for (float v : {1.0f, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f}) file.WriteFloat(v);  // mass properties
+        file.WriteInt32(0);                                                       // free force ids
+        file.WriteInt32(static_cast<int32_t>(forces_.size()));
+        for (Core::Object* force : forces_) file.WriteObject(force);
+        for (int i = 0; i < 9; ++i) file.WriteFloat(0);  // force, torque, velocities, pose
+        const Math::Matrix3x3 identity;
+        for (int i = 0; i < 3; ++i) identity.Write(file);
+        for (float v : {0.0f, 0.0f, 6.2831855f}) file.WriteFloat(v);  // world centre, clamp
+        file.WriteInt32(RigidBody::Euler);
+        file.WriteObject(velocity_);
+        file.WriteObject(position_);
+    }
+
+private:
+    Core::Object* velocity_;
+    Core::Object* position_;
+    std::vector<Core::Object*> forces_;
+};
+
+Core::Ref<ODESolver> Integrator() {
+    const float zero[3] = {0, 0, 0};
+    return Core::Ref<ODESolver>(new ODESolverEuler(nullptr, zero, 3, nullptr));
+}
+
+}  // namespace
+
+TEST_F(EngineTest, RecordsWhoseBodiesShareAnIntegratorOrAForceAreRefused) {
+    // Four integrator pairs and two forces; a case makes one body take
+    // another's. Loaded, two bodies stepping one integrator read the first
+    // body after its removal.
+    std::vector<Core::Ref<ODESolver>> v, p;
+    for (int i = 0; i < 4; ++i) {
+        v.push_back(Integrator());
+        p.push_back(Integrator());
+    }
+    Core::Ref<Force> push(new ConstantForce({}, {0, 1}, 0, ConstantForce::ForceOnly));
+    Core::Ref<Force> pull(new ConstantForce({}, {0, -1}, 0, ConstantForce::ForceOnly));
+    using Refs = std::vector<Core::Ref<Core::Object>>;
+    auto body = [](Core::Object* a, Core::Object* b, std::vector<Core::Object*> forces = {}) {
+        return Core::Ref<Core::Object>(new BodyRecord(a, b, std::move(forces)));
+    };
+    const struct Case {
+        const char* why;
+        bool refused;
+        // The saved static body, two slots and (if given) a body only the
+        // list of the last solve names.
+        std::function<Refs()> bodies;
+    } cases[] = {
+        {"each its own", false,
+         [&] {
+             return Refs{body(v[0].Get(), p[0].Get()), body(v[1].Get(), p[1].Get(), {push.Get()}),
+                         body(v[2].Get(), p[2].Get(), {pull.Get()}), body(v[3].Get(), p[3].Get())};
+         }},
+        {"two slots, one velocity integrator", true,
+         [&] { return Refs{body(v[0].Get(), p[0].Get()), body(v[1].Get(), p[1].Get()), body(v[1].Get(), p[2].Get())}; }},
+        {"one body's pose integrator is another's velocity integrator", true,
+         [&] { return Refs{body(v[0].Get(), p[0].Get()), body(v[1].Get(), p[1].Get()), body(v[2].Get(), v[1].Get())}; }},
+        {"a slot shares with the saved static body", true,
+         [&] { return Refs{body(v[0].Get(), p[0].Get()), body(v[1].Get(), p[0].Get()), body(v[2].Get(), p[2].Get())}; }},
+        {"a body of the last solve shares with a slot", true,
+         [&] {
+             return Refs{body(v[0].Get(), p[0].Get()), body(v[1].Get(), p[1].Get()), body(v[2].Get(), p[2].Get()),
+                         body(v[3].Get(), p[1].Get())};
+         }},
+        {"two slots, one force", true,
+         [&] {
+             return Refs{body(v[0].Get(), p[0].Get()), body(v[1].Get(), p[1].Get(), {push.Get()}),
+                         body(v[2].Get(), p[2].Get(), {push.Get()})};
+         }},
+        {"one force in two slots of a body", true,
+         [&] { return Refs{body(v[0].Get(), p[0].Get()), body(v[1].Get(), p[1].Get(), {push.Get(), push.Get()}),
+                           body(v[2].Get(), p[2].Get())}; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const Refs bodies = c.bodies();
+        Record record{bodies[0].Get(), {}, {bodies[1].Get(), bodies[2].Get()}, {}, {}};
+        if (bodies.size() > 3) record.steps = {bodies[3].Get()};
+        const std::vector<uint8_t> bytes = record.Write();
+        Core::Ref<PhysicsEngine> loaded(new PhysicsEngine());
+        Install(*loaded);
+        bool failed = false;
+        {
+            // The stream holds what it made until it goes.
+            Core::MemoryFile in(bytes.data(), bytes.size());
+            loaded->Load(in);
+            failed = in.HasFailed();
+        }
+        EXPECT_EQ(failed, c.refused);
+        if (failed) continue;
+        ASSERT_EQ(loaded->GetRigidBodies().size(), 2u);
+        // (The body read last is the one a shared integrator calls back.)
+        loaded->RemoveRigidBody(2);
+        for (int frame = 0; frame < 2; ++frame) {
+            loaded->Update(kFrame);
+            loaded->PostCollisionUpdate(kFrame);
+        }
+        EXPECT_TRUE(std::isfinite(loaded->GetRigidBody(1)->GetPosition().y));
+    }
+}
+
+TEST_F(EngineTest, SavedBodiesMustBeSteadyInTheSavedWorld) {
+    engine->SetScale(15);  // maximum step 0.02
+    // A box with a drag force (linear, angular coefficients), or without
+    // integrators and spinning (degrees per second).
+    const struct Case {
+        const char* why;
+        float linear, angular, spin;
+        bool refused;
+    } cases[] = {
+        // linear x scale x inverse mass x step: 1 x 15 x 1 x 0.02 = 0.3; 3
+        // for 10, and each step turns the velocity over and doubles it.
+        {"drag that slows within a step", 1, 0, 0, false},
+        {"drag that turns the velocity over", 10, 0, 0, true},
+        // angular x 57.29578 x scale x inverse inertia x step: 0.005 x 57.3 x
+        // 15 x 6 x 0.02 = 0.52, and twice that.
+        {"angular drag that slows within a step", 0, 0.005f, 0, false},
+        {"angular drag that turns the spin over", 0, 0.01f, 0, true},
+        // The clamp is 15 x 2 pi = 94.2 rad/s: 5000 degrees/s is 87.3, 6000 is 104.7.
+        {"a body without integrators spinning within the clamp", 0, 0, 5000, false},
+        {"a body without integrators spinning past the clamp", 0, 0, 6000, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        engine->Reset();
+        const uint32_t box = AddBox({0, 0}, c.spin != 0 ? RigidBody::NoIntegrator : RigidBody::Euler);
+        engine->SetRigidBodyAngularVelocity(box, c.spin);
+        int32_t id = 0;
+        if (c.linear != 0 || c.angular != 0) engine->AddRigidBodyForce(box, new DragForce(c.linear, c.angular, 0), id);
+        EXPECT_EQ(LoadObject(SaveObject(engine.Get())).failed, c.refused);
+        World::staticBody = engine->GetStaticBody();
     }
 }

@@ -3,6 +3,7 @@
 // constraints of the post-collision solve.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <vector>
 
@@ -135,20 +136,39 @@ TEST_F(EngineTest, SettingsKeepTheirBounds) {
     EXPECT_EQ(engine->GetSimulationInverseStep(), 50.0f);
     EXPECT_EQ(Body(box)->GetPosition().x, 0.02f);
 
+    // Steps below the shortest one, NaN and negatives included, are steps of
+    // 0: nothing moves backwards or turns NaN.
+    for (float none : {-1.0f, NAN, -INFINITY, 1e-30f, 0.0f}) {
+        engine->Update(none);
+        engine->PostCollisionUpdate(none);
+        EXPECT_EQ(engine->GetSimulationStep(), 0.0f) << none;
+        EXPECT_EQ(engine->GetSimulationInverseStep(), 0.0f) << none;
+        EXPECT_EQ(Body(box)->GetPosition(), Vector2D(0.02f, 0)) << none;
+        EXPECT_EQ(Body(box)->GetVelocity(), Vector2D(1, 0)) << none;
+    }
+
+    // Accuracy: raised to 10, and never beyond what a saved record may ask.
     const struct {
         int32_t asked;
         uint32_t kept;
-    } accuracies[] = {{3, 10}, {-1, 10}, {INT32_MIN, 10}, {10, 10}, {150, 150}};
+    } accuracies[] = {{3, 10},   {-1, 10},         {INT32_MIN, 10}, {10, 10},   {150, 150},
+                      {100000, 100000}, {100001, 100000}, {INT32_MAX, 100000}, {150, 150}};
     for (const auto& a : accuracies) {
         engine->SetAccuracy(a.asked);
         EXPECT_EQ(engine->GetAccuracy(), a.kept) << a.asked;
     }
+    // A scale at or below 0 would spin every body at the clamp; a vast one
+    // overflows the forces.
     engine->SetScale(15);
-    for (float ignored : {0.0f, NAN, INFINITY}) {
+    for (float ignored : {0.0f, NAN, INFINITY, -15.0f, -1e-3f, 1e-7f, 2e6f, FLT_MAX}) {
         engine->SetScale(ignored);
         EXPECT_EQ(engine->GetScale(), 15.0f) << ignored;
     }
-    for (float ignored : {0.0f, -1.0f, NAN}) {
+    for (float kept : {1e-6f, 1e6f, 15.0f}) {
+        engine->SetScale(kept);
+        EXPECT_EQ(engine->GetScale(), kept);
+    }
+    for (float ignored : {0.0f, -1.0f, NAN, INFINITY, 1e-9f, 1.5f}) {
         engine->SetMaximumSimulationStep(ignored);
         EXPECT_EQ(engine->GetMaximumSimulationStep(), 0.02f) << ignored;
     }
@@ -332,4 +352,30 @@ TEST_F(EngineTest, ResetLetsGoOfEveryBodyButTheStaticOne) {
     EXPECT_TRUE(engine->GetRigidBodies().empty());
     EXPECT_TRUE(engine->GetStepBodies().empty());
     EXPECT_EQ(AddBox({0, 0}), 1u);
+}
+
+TEST_F(EngineTest, EveryBodyOfAPassLosesItsSlotAtItsEnd) {
+    // A slot left with a body after its pass points into the solver's
+    // accumulators: the next pass, which may move or grow them, would push
+    // the body by another body's result.
+    const uint32_t a = AddBox({0, 0.5f});
+    const uint32_t b = AddBox({2, 0.5f});
+    const uint32_t free = AddBox({5, 3});
+    Joint* joint = engine->AddJoint(a, b, new JointFixed());
+    source = [&](PhysicsEngine&) { WorldContact(b, {2, 0}, 0.01f); };
+    auto noSlots = [&](const char* pass) {
+        for (uint32_t id : {a, b, free}) EXPECT_EQ(Body(id)->GetAccumulator(), nullptr) << pass << ", body " << id;
+        EXPECT_EQ(engine->GetStaticBody()->GetAccumulator(), nullptr) << pass;
+    };
+    engine->Update(kFrame);
+    noSlots("update");
+    engine->PostCollisionUpdate(kFrame);
+    noSlots("post-collision update");
+    // Body a leaves the constraints; more rows and bodies than before come.
+    engine->RemoveJoint(joint);
+    engine->SetRigidBodyVelocity(a, {0, 0});
+    for (int i = 0; i < 4; ++i) engine->AddJoint(b, AddBox({3.0f + i, 0.5f}), new JointFixed());
+    engine->Update(kFrame);
+    noSlots("a larger update");
+    EXPECT_EQ(Body(a)->GetVelocity(), Vector2D(0, 0));
 }

@@ -161,6 +161,30 @@ TEST(ForceTest, DamagedForceListsFailTheFile) {
         damage.apply(bytes);
         EXPECT_TRUE(LoadObject(bytes).failed);
     }
+    // Values outside their ranges. A force's record: position, vector,
+    // localPosition, arm (8 bytes each), time (32), timeToLive, evaluated
+    // force and torque; a gravity force's direction (52) and magnitude, a
+    // drag force's linear (52) and angular coefficients.
+    const struct Range {
+        const char* why;
+        Core::Ref<Force> force;
+        std::size_t offset;
+        float value;
+    } ranges[] = {
+        {"negative age", new ConstantForce({}, {1, 0}, 0, ConstantForce::ForceOnly), 32, -1.0f},
+        {"point beyond the coordinates", new ConstantForce({}, {1, 0}, 0, ConstantForce::ForceOnly), 0, 2e6f},
+        {"vector of 1e30", new ConstantForce({}, {1, 0}, 0, ConstantForce::ForceOnly), 8, 1e30f},
+        {"gravity direction longer than 1", new GravityForce({0, -1}, 9.8f, 0), 56, -2.0f},
+        {"negative linear drag", new DragForce(0.1f, 0.1f, 0), 52, -0.1f},
+        {"negative angular drag", new DragForce(0.1f, 0.1f, 0), 56, -0.1f},
+    };
+    for (const Range& range : ranges) {
+        SCOPED_TRACE(range.why);
+        std::vector<uint8_t> bytes = SaveObject(range.force.Get());
+        EXPECT_FALSE(LoadObject(bytes).failed);
+        physics_test::PutFloat(bytes, DataOffset(range.force->GetClassName()) + range.offset, range.value);
+        EXPECT_TRUE(LoadObject(bytes).failed);
+    }
     // The same id twice.
     body->RemoveForce(0);
     std::vector<uint8_t> twice = SaveObject(body.Get());

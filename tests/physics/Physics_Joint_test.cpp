@@ -56,6 +56,23 @@ protected:
         EXPECT_EQ(rows.upper[n], kSentinel);
         return n;
     }
+    // One joint of each kind between the two bodies (the second moved to
+    // (2, 1)), with parameters set: a hinge with a limit and a spring, a
+    // spring, a slider, a fixed joint, a motor and a contact.
+    std::vector<Core::Ref<Joint>> OneOfEachKind() {
+        B(second)->SetPosition({2, 1});
+        auto* nail = new JointHinge();
+        nail->SetAnchors({1, 1}, {2, 2});
+        nail->SetAxis({0, 1});
+        nail->SetLimit(45);
+        nail->SetSpring(10, 1);
+        auto* slider = new JointSlider();
+        slider->SetAxis({1, 1});
+        auto* motor = new JointAngularMotor();
+        motor->SetMaximum(5);
+        return {nail, new JointSpring(), slider, new JointFixed(0.3f), motor,
+                new Contact({1, 2}, {0, 1}, {0, 0}, {2, 1}, 0.25f, 0.3f, 0.5f, 1)};
+    }
     std::array<float, 6> Row(int32_t r) const {
         std::array<float, 6> j;
         for (int i = 0; i < 6; ++i) j[i] = rows.jacobian[6 * r + i];
@@ -253,16 +270,8 @@ TEST_F(JointTest, PenetrationIsRecomputedFromTheMovedPoints) {
 }
 
 TEST_F(JointTest, SavedFormsRoundTripAndRowCountsAreTheClasss) {
-    B(second)->SetPosition({2, 1});
-    auto* nail = new JointHinge();
-    nail->SetAnchors({1, 1}, {2, 2});
-    nail->SetAxis({0, 1});
-    nail->SetLimit(45);
-    auto* slider = new JointSlider();
-    slider->SetAxis({1, 1});
-    std::vector<Joint*> joints = {nail, new JointSpring(), slider, new JointFixed(0.3f), new JointAngularMotor(),
-                                  new Contact({1, 2}, {0, 1}, {0, 0}, {2, 1}, 0.25f, 0.3f, 0.5f, 1)};
-    for (Joint* joint : joints) {
+    for (const Core::Ref<Joint>& held : OneOfEachKind()) {
+        Joint* joint = held.Get();
         SCOPED_TRACE(joint->GetClassName());
         engine.AddJoint(first, second, joint);
         Fill(*joint);
@@ -289,5 +298,57 @@ TEST_F(JointTest, SavedFormsRoundTripAndRowCountsAreTheClasss) {
         std::vector<uint8_t> body = saved;
         ASSERT_TRUE(physics_test::ReplaceClassName(body, "Physics2D::RigidBody", "Object"));
         EXPECT_TRUE(LoadObject(body).failed);
+    }
+}
+
+TEST_F(JointTest, SavedParametersOutsideTheirRangesFailTheFile) {
+    std::vector<Core::Ref<Joint>> joints = OneOfEachKind();
+    std::vector<std::vector<uint8_t>> saved;
+    for (Core::Ref<Joint>& joint : joints) {
+        engine.AddJoint(first, second, joint.Get());
+        Fill(*joint);
+        saved.push_back(SaveObject(joint.Get()));
+        EXPECT_FALSE(LoadObject(saved.back()).failed) << joint->GetClassName();
+    }
+    enum { kNail, kSpring, kSlider, kFixed, kMotor, kContact };
+    // A joint's own fields are the last of its record: offsets from the end.
+    const struct Case {
+        const char* why;
+        int joint;
+        std::size_t fromEnd;  // 0: the error reduction of the base
+        float value;
+    } cases[] = {
+        // An error reduction above 1 overshoots, and each step grows the error.
+        {"error reduction 1.5", kFixed, 0, 1.5f},
+        {"negative error reduction", kNail, 0, -0.1f},
+        // Nail: ... localAxis (80, 76), worldAxis, stiffness (64), damping (60),
+        // limit (56), anchors and arms (48 bytes), reference angle (4).
+        {"negative stiffness", kNail, 64, -10.0f},
+        {"negative damping", kNail, 60, -1.0f},
+        // A spring as weak as 1e-42 gives a softness of 1 / (h k) = infinity.
+        {"stiffness of 1e-42", kNail, 64, 1e-42f},
+        {"negative limit", kNail, 56, -1.0f},
+        {"limit above a turn", kNail, 56, 400.0f},
+        {"local axis not a unit vector", kNail, 76, 1e-18f},
+        {"local anchor beyond the coordinates", kNail, 48, 2e6f},
+        // Slider: localAxis (44), worldAxis, three offsets, reference angle.
+        {"slider axis not a unit vector", kSlider, 44, 0.5f},
+        // Motor: target (8), maximum (4).
+        {"negative motor maximum", kMotor, 4, -5.0f},
+        // Contact: point (165), normal (157), ... penetration (13),
+        // restitution (9), friction (5), flag (1).
+        {"contact normal not a unit vector", kContact, 153, 3.0f},
+        {"negative penetration", kContact, 13, -0.5f},
+        {"restitution above 1", kContact, 9, 1.5f},
+        {"contact point beyond the coordinates", kContact, 165, 2e6f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        std::vector<uint8_t> bytes = saved[static_cast<std::size_t>(c.joint)];
+        const std::size_t at =
+            c.fromEnd == 0 ? DataOffset(joints[static_cast<std::size_t>(c.joint)]->GetClassName()) + 13
+                           : bytes.size() - c.fromEnd;
+        physics_test::PutFloat(bytes, at, c.value);
+        EXPECT_TRUE(LoadObject(bytes).failed);
     }
 }

@@ -250,10 +250,11 @@ TEST(RigidBodyTest, DamagedRecordsFailTheFile) {
     Core::Ref<RigidBody> body = MakeBody(RigidBody::Euler, 2.0f);
     const std::vector<uint8_t> saved = SaveObject(body.Get());
     const std::size_t data = DataOffset("Physics2D::RigidBody");
-    // Two integrators of `length` floats, written as the second and third
-    // objects of a file (the body is the first), to end the body's record.
-    auto solvers = [](int32_t length) {
-        const float zero[3] = {0, 0, 0};
+    // Two integrators of `length` floats, the first `x`, written as the
+    // second and third objects of a file (the body is the first), to end the
+    // body's record.
+    auto solvers = [](int32_t length, float x = 0) {
+        const float zero[3] = {x, 0, 0};
         Core::Ref<Core::Object> first(new Core::Object());
         Core::Ref<ODESolver> velocity(new ODESolverEuler(nullptr, zero, length, nullptr));
         Core::Ref<ODESolver> pose(new ODESolverEuler(nullptr, zero, length, nullptr));
@@ -279,6 +280,22 @@ TEST(RigidBodyTest, DamagedRecordsFailTheFile) {
     };
     const Damage damages[] = {
         {"negative mass", [&](auto& b) { physics_test::PutFloat(b, data, -1.0f); }},
+        // Constructors and setters keep each inverse the inverse of its value.
+        {"inverse mass not the mass's", [&](auto& b) { physics_test::PutFloat(b, data + 4, 0.7f); }},
+        {"inverse inertia not the inertia's", [&](auto& b) { physics_test::PutFloat(b, data + 12, 0.0f); }},
+        {"mass of 1e-12 with its inverse", [&](auto& b) {
+             physics_test::PutFloat(b, data, 1e-12f);
+             physics_test::PutFloat(b, data + 4, 1.0f / 1e-12f);
+         }},
+        {"mass of 1e30 with its inverse", [&](auto& b) {
+             physics_test::PutFloat(b, data, 1e30f);
+             physics_test::PutFloat(b, data + 4, 1.0f / 1e30f);
+         }},
+        {"velocity beyond the coordinates", [&](auto& b) { physics_test::PutFloat(b, data + 44, 2e6f); }},
+        {"torque of 1e30", [&](auto& b) { physics_test::PutFloat(b, data + 40, 1e30f); }},
+        {"position beyond the coordinates", [&](auto& b) { physics_test::PutFloat(b, data + 60, -2e6f); }},
+        {"rotation entry above 1", [&](auto& b) { physics_test::PutFloat(b, data + 68, 1.5f); }},
+        {"world matrix entry beyond the coordinates", [&](auto& b) { physics_test::PutFloat(b, data + 112, 3e6f); }},
         {"inverse inertia not finite", [&](auto& b) { physics_test::PutFloat(b, data + 12, INFINITY); }},
         {"negative count of free force ids", [&](auto& b) { physics_test::PutInt32(b, data + 24, -1); }},
         {"position not finite", [&](auto& b) { physics_test::PutFloat(b, data + 60, std::nanf("")); }},
@@ -300,6 +317,11 @@ TEST(RigidBodyTest, DamagedRecordsFailTheFile) {
              b.resize(data + 192);
              const std::vector<uint8_t> two = solvers(2);
              b.insert(b.end(), two.begin(), two.end());
+         }},
+        {"integrator states beyond the coordinates", [&](auto& b) {
+             b.resize(data + 192);
+             const std::vector<uint8_t> far = solvers(3, 2e6f);
+             b.insert(b.end(), far.begin(), far.end());
          }},
         {"truncated", [&](auto& b) { b.resize(b.size() - 3); }},
     };

@@ -82,13 +82,25 @@ TEST_F(ScriptTest, EngineSettingsFromScripts) {
         {"engine:SetScale(0)", "engine:GetScale()", "15"},
         {"engine:SetScale(0/0)", "engine:GetScale()", "15"},
         {"engine:SetScale(1/0)", "engine:GetScale()", "15"},
+        {"engine:SetScale(-15)", "engine:GetScale()", "15"},
+        {"engine:SetScale(1e30)", "engine:GetScale()", "15"},
         {"engine:SetMaximumSimulationStep(-1)", "engine:GetMaximumSimulationStep()", "0.019999999552965"},
+        {"engine:SetMaximumSimulationStep(1/0)", "engine:GetMaximumSimulationStep()", "0.019999999552965"},
+        {"engine:SetAccuracy(2147483647)", "engine:GetAccuracy()", "150"},
         {"engine:Update(0.05)", "engine:GetSimulationInverseStep()", "50"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.run);
         EXPECT_EQ(Eval(c.run), "none");
         EXPECT_EQ(Eval(c.read), c.expected);
+    }
+    // Steps of NaN and -1 are steps of 0: a moving box stays where it is.
+    Body(box)->SetVelocity({3, 4});
+    const Vector2D at = Body(box)->GetPosition();
+    for (const char* call : {"engine:Update(0/0)", "engine:Update(-1)", "engine:PostCollisionUpdate(0/0)"}) {
+        EXPECT_EQ(Eval(call), "none");
+        EXPECT_EQ(Eval("engine:GetSimulationInverseStep()"), "0") << call;
+        EXPECT_EQ(Body(box)->GetPosition(), at) << call;
     }
     // The four number setters need their argument.
     for (const char* call : {"engine:SetAccuracy()", "engine:SetScale()", "engine:SetMaximumSimulationStep()",

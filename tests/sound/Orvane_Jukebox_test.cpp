@@ -5,7 +5,9 @@
 #include <lua.hpp>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <string>
 
 #include "Core_File.h"
 #include "Lua_ScriptEngine.h"
@@ -270,16 +272,22 @@ TEST_F(JukeBoxTest, DamagedRecordsAreBoundedOrRefused) {
     } rows[] = {
         {"track index beyond the list, played without an engine", farIndex, false, false, -1, true},
         {"track index beyond the list", farIndex, true, false, 0, true},
-        {"current list of another class", wrongClass, true, true, -1, true},
-        {"volume not a number", notFinite, true, true, -1, true},
-        {"record cut short", cut, true, true, -1, true},
+        // A record that fails changes nothing: no list, no file loaded.
+        {"current list of another class", wrongClass, true, true, -1, false},
+        {"volume not a number", notFinite, true, true, -1, false},
+        {"record cut short", cut, true, true, -1, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         JukeBox::SetSoundEngine(row.engine ? &engine_ : nullptr);
         bool failed = false;
+        const std::size_t filesBefore = engine_.GetSoundFileCount();
         Core::Ref<JukeBox> loaded = Loaded(row.bytes, failed);
         EXPECT_EQ(failed, row.failed);
+        if (failed) {
+            EXPECT_EQ(engine_.GetSoundFileCount(), filesBefore);
+            EXPECT_TRUE(loaded->GetSoundFiles().empty());
+        }
         ASSERT_NE(loaded.Get(), nullptr);
         EXPECT_EQ(loaded->GetCurrentTrack(), row.track);
         EXPECT_EQ(loaded->GetCurrentPlaylist() != nullptr, row.hasList);
@@ -346,3 +354,118 @@ TEST_F(JukeBoxTest, ScriptTable) {
 }
 
 }  // namespace
+
+namespace {
+
+// A saved juke box record with its file names replaced by `names`.
+std::vector<uint8_t> WithNames(const std::vector<uint8_t>& saved, const std::vector<std::string>& names) {
+    const std::size_t data = 1 + 4 + std::strlen("Orvane::JukeBox") + 4;
+    Core::MemoryFile in(saved.data() + data, saved.size() - data);
+    const int32_t count = in.ReadInt32();
+    for (int32_t i = 0; i < count; ++i) {
+        std::string skipped;
+        Core::ReadString(in, skipped);
+    }
+    Core::MemoryFile out;
+    out.Write(saved.data(), data);
+    out.WriteInt32(static_cast<int32_t>(names.size()));
+    for (const std::string& name : names) Core::WriteString(out, name);
+    out.Write(saved.data() + data + in.GetReadPosition(), in.BytesLeft());
+    return out.Bytes();
+}
+
+}  // namespace
+
+TEST_F(JukeBoxTest, EachFileLoadsOnceAndAJukeBoxHoldsAtMostItsShare) {
+    std::vector<std::string> tracks;
+    for (std::size_t i = 0; i <= JukeBox::kMaxSoundFiles; ++i) tracks.push_back(Track("t" + std::to_string(i) + ".wav", 0.01));
+    // Directly: duplicates load once, and files beyond the share are left out.
+    std::vector<std::string> asked = tracks;
+    asked.push_back(tracks[0]);
+    asked.insert(asked.begin(), tracks[1]);
+    box_->LoadTracks(asked);
+    EXPECT_EQ(box_->GetSoundFiles().size(), JukeBox::kMaxSoundFiles);
+    EXPECT_EQ(engine_.GetSoundFileCount(), JukeBox::kMaxSoundFiles);
+    // (The list keeps a track for every name whose file loaded.)
+    EXPECT_EQ(box_->GetCurrentPlaylist()->GetTrackCount(), JukeBox::kMaxSoundFiles + 2);
+    box_->LoadTracks({tracks[0]});
+    const std::vector<uint8_t> saved = Saved(box_.Get());
+
+    const std::string part = "\\Resources\\Sounds\\";
+    std::vector<std::string> distinct;
+    for (std::size_t i = 0; i < JukeBox::kMaxSoundFiles; ++i) distinct.push_back(part + "t" + std::to_string(i) + ".wav");
+    const struct Case {
+        const char* why;
+        std::vector<std::string> names;
+        bool failed;
+        std::size_t files;
+    } cases[] = {
+        // 127 KB of one name opened it 4,096 times.
+        {"one name 4,096 times", std::vector<std::string>(4096, part + "t0.wav"), false, 1},
+        {"as many files as a juke box loads", distinct, false, JukeBox::kMaxSoundFiles},
+        {"one file more", [&] {
+             std::vector<std::string> more = distinct;
+             more.push_back(part + "t" + std::to_string(JukeBox::kMaxSoundFiles) + ".wav");
+             return more;
+         }(), true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        engine_.StopAllSounds();
+        bool failed = false;
+        Core::Ref<JukeBox> loaded = Loaded(WithNames(saved, c.names), failed);
+        EXPECT_EQ(failed, c.failed);
+        EXPECT_EQ(engine_.GetSoundFileCount(), c.files);
+        EXPECT_EQ(loaded->GetSoundFiles().size(), c.files);
+        loaded->StopMusic();
+    }
+}
+
+TEST_F(JukeBoxTest, AJukeBoxForgetsWhatStopAllSoundsFreed) {
+    const std::string a = Track("a.wav", 5.0), b = Track("b.wav", 5.0);
+    box_->LoadTracks({a, b});
+    box_->SetFadeTime(1.0f);
+    ASSERT_TRUE(box_->PlayTrack(0));
+    box_->Update(0.1f);
+    ASSERT_TRUE(box_->PlayTrack(1));  // track 0 fades out meanwhile
+    box_->Update(0.1f);
+    ASSERT_NE(box_->GetFadingSource(), nullptr);
+    const uint32_t before = engine_.GetGeneration();
+
+    // A level switch frees every source and file between two updates.
+    engine_.StopAllSounds();
+    EXPECT_NE(engine_.GetGeneration(), before);
+    box_->Update(0.1f);
+    EXPECT_EQ(box_->GetCurrentSource(), nullptr);
+    EXPECT_EQ(box_->GetFadingSource(), nullptr);
+    EXPECT_TRUE(box_->GetSoundFiles().empty());
+    EXPECT_FALSE(box_->IsPlaying());
+    EXPECT_EQ(box_->GetMusicVolume(), 0.0f);
+    box_->SetVolume(0.5f, 0.0f);
+    box_->PauseMusic();
+    box_->RewindMusic();
+    EXPECT_FALSE(box_->PlayTrack(0)) << "its tracks' files are gone";
+    box_->NextTrack();
+    box_->StopMusic();
+    box_->Update(0.1f);
+    EXPECT_EQ(engine_.GetSourceCount(), 0u);
+    // The saved record still names the music, and a loaded copy plays it.
+    const std::vector<uint8_t> bytes = Saved(box_.Get());
+    EXPECT_NE(Find(bytes, "\\Resources\\Sounds\\b.wav"), std::string::npos);
+    bool failed = true;
+    Core::Ref<JukeBox> loaded = Loaded(bytes, failed);
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(loaded->GetSoundFiles().size(), 2u);
+    loaded->StopMusic();
+    // New tracks play again.
+    box_->LoadTracks({a});
+    EXPECT_TRUE(box_->PlayTrack(0));
+    box_->StopMusic();
+
+    // Sources and files of another engine than the one in use are gone too.
+    SoundEngine other;
+    JukeBox::SetSoundEngine(&other);
+    EXPECT_TRUE(box_->GetSoundFiles().empty());
+    EXPECT_EQ(box_->GetCurrentSource(), nullptr);
+    JukeBox::SetSoundEngine(&engine_);
+}

@@ -3,7 +3,11 @@
 // intro handling, the listener, and the loaders with their cache.
 #include <AL/al.h>
 
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include "SoundTestSupport.h"
 #include "Sound_Engine.h"
@@ -325,6 +329,71 @@ TEST_F(SoundEngineTest, IntroAndLoopDropsTheIntroAndGetsItBackOnStop) {
     EXPECT_EQ(SourceInt(source, AL_SOURCE_STATE), AL_INITIAL);
     ASSERT_TRUE(engine_.PlaySource(source));
     ASSERT_TRUE(WaitFor([&] { return SourceInt(source, AL_LOOPING) == AL_TRUE; })) << "the intro plays again";
+}
+
+// Holds the first chunk a thread other than the main one reads, until the
+// main thread lets it go (or a deadline passes that only ends a test that
+// would hang).
+struct DecodeHold {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::thread::id main = std::this_thread::get_id();
+    bool armed = true;
+    bool inside = false;
+    bool released = false;
+    bool timedOut = false;
+    bool done = false;
+};
+DecodeHold* g_hold = nullptr;
+
+void HoldDecode(const SoundFile&) {
+    DecodeHold& hold = *g_hold;
+    std::unique_lock<std::mutex> lock(hold.mutex);
+    if (!hold.armed || std::this_thread::get_id() == hold.main) return;
+    hold.armed = false;
+    hold.inside = true;
+    hold.changed.notify_all();
+    hold.timedOut = !hold.changed.wait_for(lock, std::chrono::seconds(10), [&] { return hold.released; });
+    hold.done = true;
+    hold.changed.notify_all();
+}
+
+TEST_F(SoundEngineTest, TheWorkerDecodesOutsideTheEngineMutex) {
+    // A stream of short chunks, which the worker soon refills, and a static
+    // sound for the main thread to play meanwhile.
+    SoundFile* streamed = engine_.LoadStreamedSound(MonoWav("stream.wav", 2.0), 0.05f, 2);
+    SoundFile* still = engine_.LoadStaticSound(MonoWav("still.wav", 1.0), 0.0f);
+    ASSERT_NE(streamed, nullptr);
+    ASSERT_NE(still, nullptr);
+    SoundSource* stream = engine_.Play(streamed, true, true);
+    SoundSource* other = engine_.Play(still, true, true);
+    DecodeHold hold;
+    g_hold = &hold;
+    SoundFile::SetChunkObserver(&HoldDecode);
+    struct Unhook {
+        ~Unhook() { SoundFile::SetChunkObserver(nullptr); }
+    } unhook;
+    ASSERT_TRUE(engine_.PlaySource(stream));
+    std::unique_lock<std::mutex> lock(hold.mutex);
+    ASSERT_TRUE(hold.changed.wait_for(lock, std::chrono::seconds(20), [&] { return hold.inside; }));
+    lock.unlock();
+
+    // The worker is inside a decode: the main thread's source calls go on.
+    EXPECT_TRUE(engine_.PlaySource(other));
+    EXPECT_TRUE(other->SetGain(0.5f));
+    EXPECT_TRUE(engine_.IsSourcePlaying(other));
+    EXPECT_TRUE(engine_.PauseSource(other));
+    EXPECT_NE(engine_.Play(still, true, false), nullptr);
+    EXPECT_EQ(engine_.GetSourceCount(), 4u);
+
+    lock.lock();
+    hold.released = true;
+    hold.changed.notify_all();
+    ASSERT_TRUE(hold.changed.wait_for(lock, std::chrono::seconds(20), [&] { return hold.done; }));
+    EXPECT_FALSE(hold.timedOut) << "the main thread waited for the decode";
+    lock.unlock();
+    // The stream plays on from the chunk the worker read.
+    EXPECT_TRUE(WaitFor([&] { return engine_.IsSourcePlaying(stream); }));
 }
 
 }  // namespace

@@ -296,3 +296,58 @@ TEST_F(SoundFileTest, OggLayoutsAndSupport) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SoundFileTest, AWholeLoadStopsAtItsCap) {
+    // 16-bit mono whose data the file really holds (a sparse file of zeros):
+    // up to kMaxLoadBytes loads, two bytes more is refused before the buffer
+    // is made.
+    for (const uint32_t size : {SoundFile::kMaxLoadBytes, SoundFile::kMaxLoadBytes + 2}) {
+        SCOPED_TRACE(size);
+        WavSpec spec;
+        spec.channels = 1;
+        spec.declaredDataSize = size;
+        const std::vector<uint8_t> header = TestSupport::WavBytes(spec);
+        const std::string path = Write("sparse.wav", header);
+        std::filesystem::resize_file(path, header.size() + size);
+        SoundFile file;
+        const bool fits = size <= SoundFile::kMaxLoadBytes;
+        EXPECT_EQ(file.LoadAll(path), fits ? 0 : Sound::kBadFile);
+        EXPECT_EQ(file.GetDataSize(), fits ? size : 0u);
+        EXPECT_FALSE(file.IsOpen());
+        // Opened for streaming, any size that fits in the header is taken.
+        EXPECT_EQ(file.Open(path), 0);
+    }
+}
+
+TEST_F(SoundFileTest, EveryLinkOfAChainedOggSharesTheFirstOnesLayout) {
+    auto link = [](int channels, int rate, int serial) {
+        return TestSupport::EncodeOgg(TestSupport::NoisySignal(channels, rate, rate / 2, serial), channels, rate, 0.4f,
+                                      serial);
+    };
+    auto chain = [](std::vector<uint8_t> first, const std::vector<uint8_t>& second) {
+        first.insert(first.end(), second.begin(), second.end());
+        return first;
+    };
+    const struct Row {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        int32_t code;
+    } rows[] = {
+        {"mono, then mono at the same rate", chain(link(1, 8000, 1), link(1, 8000, 2)), 0},
+        {"mono, then stereo", chain(link(1, 8000, 1), link(2, 8000, 2)), Sound::kBadFile},
+        {"mono at 8 kHz, then at 11 kHz", chain(link(1, 8000, 1), link(1, 11025, 2)), Sound::kBadFile},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        SoundFile file;
+        EXPECT_EQ(file.Open(Write("chain.ogg", row.bytes)), row.code);
+        EXPECT_EQ(file.IsOpen(), row.code == 0);
+        if (row.code == 0) {
+            EXPECT_NEAR(file.GetDuration(), 1.0, 1e-6);
+        }
+    }
+}
+
+}  // namespace
