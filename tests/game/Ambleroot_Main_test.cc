@@ -12,8 +12,10 @@
 
 extern char** environ;
 
-// The built game opens its 800 by 600 window titled "Ambleroot"; closing the
-// window ends the program with exit code 0.
+// The built game opens its 800 by 600 window, titled "Ambleroot" until its
+// second frame and "Amble Root!" from then on; closing the window ends the
+// program with exit code 0. The game asks for full screen: the window may
+// turn borderless at (0, 0), and its client area keeps the settings' size.
 TEST(AmblerootExecutable, OpensItsWindowAndExitsWithZeroWhenTheWindowIsClosed) {
     std::string game = std::string(PAL::GetExecutableDirectory()) + "/../../ambleroot";
     ASSERT_EQ(::access(game.c_str(), X_OK), 0) << "build the ambleroot target first: " << game;
@@ -22,14 +24,15 @@ TEST(AmblerootExecutable, OpensItsWindowAndExitsWithZeroWhenTheWindowIsClosed) {
     char* argv[] = {&game[0], nullptr};
     ASSERT_EQ(posix_spawn(&pid, game.c_str(), nullptr, nullptr, argv, environ), 0);
 
-    // The window is closed only once it carries its exact title, which the
-    // game sets after its renderer exists: xdotool's --name match ignores
-    // case. xdotool dies on an X error when another test's window disappears
-    // while it walks the window tree, so it is retried.
+    // The window is closed only once it carries one of its exact titles,
+    // which the game sets after its renderer exists: xdotool's --name match
+    // ignores case. xdotool dies on an X error when another test's window
+    // disappears while it walks the window tree, so it is retried.
     std::string command = "timeout 60 sh -c 'while :; do"
                           " for id in $(xdotool search --pid " + std::to_string(pid) +
-                          " --name \"^Ambleroot$\" 2>/dev/null); do"
-                          "  [ \"$(xdotool getwindowname $id 2>/dev/null)\" = Ambleroot ] &&"
+                          " --name \"^(Ambleroot|Amble Root!)$\" 2>/dev/null); do"
+                          "  title=\"$(xdotool getwindowname $id 2>/dev/null)\";"
+                          "  { [ \"$title\" = Ambleroot ] || [ \"$title\" = \"Amble Root!\" ]; } &&"
                           "  xdotool getwindowgeometry --shell $id windowclose $id 2>/dev/null && exit 0;"
                           " done; sleep 0.1; done'";
     std::FILE* out = ::popen(command.c_str(), "r");
