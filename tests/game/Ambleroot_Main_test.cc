@@ -43,10 +43,12 @@ TEST(AmblerootExecutable, OpensItsWindowAndExitsWithZeroWhenTheWindowIsClosed) {
 
     // The window is closed only once it carries one of its exact titles,
     // which the game sets after its renderer exists: xdotool's --name match
-    // ignores case. xdotool dies on an X error when another test's window
-    // disappears while it walks the window tree, so it is retried.
+    // ignores case. Its conditions are or-ed unless --all is given, and the
+    // game's in-process tests open windows of the same titles. xdotool dies
+    // on an X error when another test's window disappears while it walks
+    // the window tree, so it is retried.
     std::string command = "timeout 60 sh -c 'while :; do"
-                          " for id in $(xdotool search --pid " + std::to_string(pid) +
+                          " for id in $(xdotool search --all --pid " + std::to_string(pid) +
                           " --name \"^(Ambleroot|Amble Root!)$\" 2>/dev/null); do"
                           "  title=\"$(xdotool getwindowname $id 2>/dev/null)\";"
                           "  { [ \"$title\" = Ambleroot ] || [ \"$title\" = \"Amble Root!\" ]; } &&"

@@ -367,6 +367,12 @@ TEST_F(MyGameTest, TheGamesClassesAreMadeByNameAndSaveLoadSaveKeepsTheirBytes) {
             ASSERT_TRUE(fade.RequestState(class_camera::kStateVisible));
             fade.Update(camera, kFrame);
             ASSERT_EQ(fade.GetCurrentStateName(), "State_Visible");
+            // A clone's machine is a copy in the same state, driving the clone.
+            Core::Ref<class_camera> clone = camera->Clone();
+            EXPECT_NE(clone->GetFadeMachine(), &fade);
+            EXPECT_EQ(clone->GetFadeMachine()->GetOwner(), clone.Get());
+            EXPECT_EQ(clone->GetFadeMachine()->GetCurrentStateName(), "State_Visible");
+            EXPECT_STREQ(clone->GetClassName(), "class_camera");
         }
         const std::vector<uint8_t> first = SavedBytes(made.Get());
         Core::MemoryFile in(first.data(), first.size());
