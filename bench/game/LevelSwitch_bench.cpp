@@ -34,6 +34,7 @@
 #include "Collision_TileMap.h"
 #include "GameFixtures.h"
 #include "Internal_TextureOGL.h"
+#include "MiniLevel.h"
 #include "Orvane_Layer.h"
 #include "Orvane_Level.h"
 #include "Orvane_Sprite.h"
@@ -169,23 +170,7 @@ void PlaceSprite(MyLevelFactory& factory, Orvane::Layer& layer, int32_t actor, c
         object->SetUpdateOnIdle(1);
         sprite->AddCollision(object, layer.GetCollisionLayerIndex());
     }
-    sprite->SetName(name);
-    sprite->SetCollisionActorIndex(actor);
-    sprite->SetOpacity(1.0f);
-    sprite->Play(true);
-    sprite->SetPosition(position);
-    sprite->SetCurrentAnimationIndex(0, false);
-    sprite->SetCurrentFrameIndex(0, false);
-    sprite->SetLoop(true);
-    sprite->SetAnimationSpeed(1.0f);
-    sprite->SetFlipHorizontal(false);
-    sprite->SetFlipVertical(false);
-    sprite->SetLifeTime(0.0f);
-    sprite->SetVisible(true);
-    sprite->SetRotationAngle(0.0f);
-    sprite->SetScale(1.0f, 1.0f);
-    sprite->SetCenter(Vector2D(0.0f, 0.0f));
-    sprite->SetZOrder(0.0f);
+    ml::ApplyContentSettings(*sprite, ml::SpritePlacement{name, position, 0.0f, actor, body});
     if (layer.GetIndex() == 0) sprite->SetHUDObject(true);
     layer.AddGameObject(sprite.Get());
 }
