@@ -151,8 +151,8 @@ public:
     void TestDynamicObject(DynamicObject& object, uint8_t layerIndex);
     bool TestBoundingRectangle(DynamicObject& object);
     bool TestHotSpots(DynamicObject& object);
-    // Static entries along one side (1 right, 2 left, 3 top, 6 bottom) of
-    // the object's current rectangle.
+    // Static entries along one side (a TileMapSide) of the object's current
+    // rectangle.
     void TestSides(DynamicObject& object, int32_t side, bool& hit);
     // Static entry for a hot spot lying in a solid cell.
     void TestHotSpot(DynamicObject& object, int32_t hotSpotIndex, bool& hit);

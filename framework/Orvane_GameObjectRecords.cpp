@@ -8,7 +8,9 @@
 //             z, id, collision id, rigid-body id, destroyed, destroy
 //             requested, transform sync, released, hooks, script name,
 //             clone, loaded; then, while the script runs, each managed
-//             object's own record and what the "Save" hook appends.
+//             object's own record and what the "Save" hook appends (an
+//             object whose script took a managed object outside its start
+//             is refused: the file fails and the log names the object).
 //             94 bytes + name + script name without mounts and references.
 //   creation: name, position, centre, rotation, scale, visible, lifetime,
 //             age, z, colour, 2 reserved int32, network-id byte [owner,
@@ -20,10 +22,13 @@
 //
 // Network records come from peers: each is read whole into a record of its
 // own (with the kind's part that follows, ReadCreationRecord and
-// ReadSyncRecord) and applied only when nothing was missing, so a short
-// message changes nothing (the file's failed flag tells the caller). A peer
-// may only start the script of the object's own network template.
+// ReadSyncRecord) and applied only when nothing was missing and every
+// number is in range, so a short or damaged message changes nothing (the
+// file's failed flag tells the caller). A peer may only start the script
+// of the object's own network template.
 #include <algorithm>
+#include <cmath>
+#include <string>
 
 #include "Core_File.h"
 #include "Math_Vector2D.h"
@@ -33,6 +38,7 @@
 #include "Orvane_Layer.h"
 #include "Orvane_NetworkPort.h"
 #include "Orvane_ObjectHandle.h"
+#include "PAL_System.h"
 
 namespace Orvane {
 
@@ -61,12 +67,19 @@ void WritePose(Core::File& file, const std::string& name, const Math::Vector2D& 
 }
 
 void ReadPose(Core::File& file, NetworkPose& pose) {
+    const auto poseValue = [&file] { return GameObject::ReadPeerFloat(file, GameObject::kPeerPoseLimit); };
     Core::ReadString(file, pose.name);
-    Math::ReadVector2D(file, pose.position);
-    Math::ReadVector2D(file, pose.center);
-    pose.rotation = file.ReadFloat();
-    pose.scale.x = file.ReadFloat();
-    pose.scale.y = file.ReadFloat();
+    pose.position.x = poseValue();
+    pose.position.y = poseValue();
+    pose.center.x = poseValue();
+    pose.center.y = poseValue();
+    pose.rotation = poseValue();
+    pose.scale.x = poseValue();
+    pose.scale.y = poseValue();
+}
+
+void ReadPeerColor(Core::File& file, float rgba[4]) {
+    for (int i = 0; i < 4; ++i) rgba[i] = GameObject::ReadPeerFloat(file);
 }
 
 // A network record: the object's part into `record`, then the kind's part
@@ -141,6 +154,12 @@ bool GameObject::IsTemplateScript(const std::string& scriptName) const {
     return model && model->GetScriptFileName() == scriptName;
 }
 
+float GameObject::ReadPeerFloat(Core::File& file, float limit) {
+    const float value = file.ReadFloat();
+    if (!(std::fabs(value) <= limit)) file.SetFailed();  // NaN included
+    return value;
+}
+
 // ---------------------------------------------------------------- saved game
 
 void GameObject::Save(Core::File& file) {
@@ -173,6 +192,16 @@ void GameObject::Save(Core::File& file) {
     script.loaded = IsScriptRunning();
     script.Write(file);
     if (hooksEnabled_ && IsScriptRunning()) {
+        // The records have no count: a load reads one for each managed
+        // object its script's start makes, so any other one would leave the
+        // rest of the file out of step.
+        if (managedOutsideStart_) {
+            PAL::WriteLog("Game object \"" + name_ + "\" (id " + std::to_string(id_) + ", script \"" +
+                          scriptFileName_ +
+                          "\") cannot be saved: its script took a managed object outside \"Constructor\"");
+            file.SetFailed();
+            return;
+        }
         for (const auto& object : managedObjects_.Objects()) object->Save(file);
         NetworkFileScope scope(*this, file);
         RunHook("Save");
@@ -271,10 +300,10 @@ struct GameObject::CreationRecord {
     void Read(Core::File& file) {
         ReadPose(file, pose);
         pose.visible = file.ReadBool();
-        lifetime = file.ReadFloat();
-        age = file.ReadFloat();
-        z = file.ReadFloat();
-        Math::ReadFloat4(file, pose.color);
+        lifetime = ReadPeerFloat(file);
+        age = ReadPeerFloat(file);
+        z = ReadPeerFloat(file);
+        ReadPeerColor(file, pose.color);
         file.ReadInt32();
         file.ReadInt32();
         hasId = file.ReadBool();
@@ -337,7 +366,7 @@ struct GameObject::SyncRecord {
     void Read(Core::File& file) {
         ReadPose(file, pose);
         pose.visible = file.ReadBool();
-        Math::ReadFloat4(file, pose.color);
+        ReadPeerColor(file, pose.color);
         hooksEnabled = file.ReadBool();
         senderLoaded = file.ReadBool();
         if (hooksEnabled && senderLoaded) Core::ReadString(file, scriptName);

@@ -70,13 +70,16 @@ void SetServices(GameServices* services);
 
 // A plain file name of a resource folder, as saved files and peers may name
 // one: not empty, at most 255 bytes, no folder, drive or parent part ('\\',
-// '/', ':', "..") and no NUL.
+// '/', ':', ".."), not "." (the folder itself) and no NUL.
 bool IsPlainFileName(const std::string& name);
 
 // The engine path of a script of the game's scripts folder
 // ("<directory>\Resources\Scripts\<name>"); false (path untouched) without
 // services or for a name that is not plain.
 bool GetScriptPath(const std::string& name, std::string& path);
+// Whether an engine path names a regular file to compile as a script (a
+// folder is none).
+bool IsScriptFile(const std::string& path);
 
 // The installed collision (physics) engine, or null.
 Collision2D::CollisionEngine* GetCollisionEngine();

@@ -334,7 +334,7 @@ TEST_F(LevelChangeTest, TheEndingRunOutWinsTheGameAndTheTitlePlaysItsMusic) {
 TEST_F(LevelChangeTest, SkippingTheEndingDoesNotWinTheGame) {
     Start(kEnding);
     Step(40);
-    input.Hold(Input::KeyToVirtualKey[Input::KeyEnter]);
+    input.Hold(Input::KeyToVirtualKey[Input::KeyReturn]);
     Step();
     input.ReleaseAll();
     EXPECT_EQ(game->GetPendingLevelName(), "Title");

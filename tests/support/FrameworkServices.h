@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -66,7 +67,10 @@ public:
     }
     void SendObjectListRequest() override { log.push_back("object list request"); }
     void UpdateRemoteKeyboards() override { log.push_back("remote keyboards"); }
-    void Update(float) override { log.push_back("network update"); }
+    void Update(float dt) override {
+        log.push_back("network update");
+        if (onUpdate) onUpdate(dt);
+    }
     void Shutdown() override { log.push_back("network shutdown"); }
 
     bool networkGame = false;
@@ -78,6 +82,7 @@ public:
     std::vector<Orvane::GameObject*> added;
     std::vector<Orvane::GameObject*> removed;
     std::vector<std::string> log;  // the calls of the game's frame and level switch
+    std::function<void(float)> onUpdate;  // runs inside the network update
 };
 
 // Installed services over real collision and physics engines and the fake
