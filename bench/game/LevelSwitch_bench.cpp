@@ -237,6 +237,10 @@ public:
 
 void BM_LevelSwitch(benchmark::State& state) {
     const bool warm = state.range(0) != 0;
+    if (FinalS5aChunks().size() != static_cast<std::size_t>(kTileMaps)) {
+        state.SkipWithError("finalS5a's nine tile-map chunks are not in the resource table");
+        return;
+    }
     rt::RecordingRenderer renderer;
     renderer.logging = false;
     gt::BuilderTable builders;
