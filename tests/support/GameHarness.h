@@ -10,6 +10,7 @@
 //   Core::Ref<gt::TestGame> game = new gt::TestGame(levels.Get(), &renderer);
 //   game->Update();                                 // makes and starts level 0
 //   game->Tick(1.0f / 60.0f);                       // one frame
+//   gt::StepFrame(*game, 1.0f / 60.0f);             // either, as the game needs
 #include <functional>
 #include <string>
 #include <utility>
@@ -117,6 +118,16 @@ public:
 protected:
     double GetTime() const override { return holdClock ? now : Orvane::Game::GetTime(); }
 };
+
+// One frame of a game test: the first frame (Update: the level made and
+// started, no tick) while the game has no current level, else Tick(dt).
+inline void StepFrame(Orvane::Game& game, float dt) {
+    if (!game.GetCurrentLevel()) {
+        game.Update();
+    } else {
+        game.Tick(dt);
+    }
+}
 
 // A level as the game's shells build one: its layers at the given depths
 // (indices in order), then a top layer holding the camera at (x, y) over

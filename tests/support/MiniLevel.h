@@ -95,6 +95,28 @@ struct Resources {
     }
 };
 
+// The level content's sequence of setters for a placed sprite (name,
+// collision actor index, position, z), in its order.
+inline void ApplyContentSettings(Orvane::Sprite& sprite, const SpritePlacement& placement) {
+    sprite.SetName(placement.name);
+    sprite.SetCollisionActorIndex(placement.actorIndex);
+    sprite.SetOpacity(1.0f);
+    sprite.Play(true);
+    sprite.SetPosition(placement.position);
+    sprite.SetCurrentAnimationIndex(0, false);
+    sprite.SetCurrentFrameIndex(0, false);
+    sprite.SetLoop(true);
+    sprite.SetAnimationSpeed(1.0f);
+    sprite.SetFlipHorizontal(false);
+    sprite.SetFlipVertical(false);
+    sprite.SetLifeTime(0.0f);
+    sprite.SetVisible(true);
+    sprite.SetRotationAngle(0.0f);
+    sprite.SetScale(1.0f, 1.0f);
+    sprite.SetCenter(Math::Vector2D(0.0f, 0.0f));
+    sprite.SetZOrder(placement.z);
+}
+
 // Builds a sprite (of class T, made from the animations) through the
 // content's sequence and adds it to the layer.
 template <class T = Orvane::Sprite>
@@ -110,23 +132,7 @@ Core::Ref<T> BuildSprite(const Resources& resources, Orvane::Layer& layer, const
         for (int z = 0; z < Collision2D::kCanCollideEntries; ++z) object->SetCanCollid(z, 1);
         sprite->AddCollision(object, layer.GetCollisionLayerIndex());
     }
-    sprite->SetName(placement.name);
-    sprite->SetCollisionActorIndex(placement.actorIndex);
-    sprite->SetOpacity(1.0f);
-    sprite->Play(true);
-    sprite->SetPosition(placement.position);
-    sprite->SetCurrentAnimationIndex(0, false);
-    sprite->SetCurrentFrameIndex(0, false);
-    sprite->SetLoop(true);
-    sprite->SetAnimationSpeed(1.0f);
-    sprite->SetFlipHorizontal(false);
-    sprite->SetFlipVertical(false);
-    sprite->SetLifeTime(0.0f);
-    sprite->SetVisible(true);
-    sprite->SetRotationAngle(0.0f);
-    sprite->SetScale(1.0f, 1.0f);
-    sprite->SetCenter(Math::Vector2D(0.0f, 0.0f));
-    sprite->SetZOrder(placement.z);
+    ApplyContentSettings(*sprite, placement);
     layer.AddGameObject(sprite.Get());
     return sprite;
 }

@@ -1,0 +1,230 @@
+// MyGame: construction, the three hooks, the level change with fade, the
+// one-shot sounds and music, debug output, and CreateApplication.
+#include "Ambleroot_MyGame.h"
+
+#include "Ambleroot_DebugForm_FORM.h"
+#include "Ambleroot_MyLevelFactory.h"
+#include "Ambleroot_class_camera.h"
+#include "Core_String.h"
+#include "Engine_Run.h"
+#include "Gui_Form.h"
+#include "Gui_HUD.h"
+#include "Internal_Keyboard.h"
+#include "Orvane_Layer.h"
+#include "Orvane_LevelFactory.h"
+#include "Orvane_Level.h"
+#include "Orvane_Sound.h"
+#include "Physics_Engine.h"
+
+namespace {
+
+const char* const kTitle = "Amble Root!";
+const char* const kDebugTitle = "Debug Mode: ";
+const char* const kDebugFormName = "theDebug";
+
+// PlaySound and PlayMusic.
+constexpr float kSoundLifetime = 1.5f;
+constexpr float kSoundIntensity = 1.0f;
+constexpr float kMusicIntensity = 10.0f;
+
+}  // namespace
+
+// ---------------------------------------------------------------- construction
+
+MyGame::MyGame(Orvane::LevelFactory* factory, const Engine::ApplicationSettings& settings, uint32_t startingLevel,
+               Renderer::IRenderer* sceneRenderer)
+    : Orvane::Game(factory, settings, startingLevel, sceneRenderer) {
+    SetTargetFPS(60.0);
+    SetFrameLimiterEnabled(true);
+    SetMasterVolume(1.0f);
+    // The world scale is process-wide; the solver's accuracy is the game's
+    // engine's.
+    GetPhysicsEngine()->SetScale(15.0f);
+    GetPhysicsEngine()->SetAccuracy(150);
+    SetTitle("Ambleroot");
+    SetIcon(GetDirectory() + "\\Resources\\GameIcon\\GameIcon.ico");
+}
+
+MyGame::~MyGame() { Shutdown(); }
+
+void MyGame::Save(Core::File& file) { Orvane::Game::Save(file); }
+void MyGame::Load(Core::File& file) { Orvane::Game::Load(file); }
+
+// ---------------------------------------------------------------- hooks
+
+void MyGame::OnGameStart() {
+    // The game draws its own cursor objects.
+    if (GUI::HUD* hud = GetHUD()) hud->ShowCursor(false);
+    SetDisplayFullScreen(true);
+    paused_ = false;
+    fadeChangePending_ = false;
+    debugMode_ = false;
+    gameWon_ = false;
+    volume_ = 0.5f;
+}
+
+void MyGame::PreLevelUpdate(float) {
+    if (!debugMode_) {
+        ShowTitle(kTitle);
+    } else {
+        ShowTitle(kDebugTitle + Core::DoubleToString(GetFPS()));
+        HandleDebugKeys();
+    }
+    CarryOutPendingChange();
+    SetMasterVolume(volume_);
+}
+
+bool MyGame::GetContactProperties(Orvane::GameObject*, Orvane::GameObject*, float*, float*) {
+    // The contact callback presets restitution 0.3 and friction 0.5.
+    return true;
+}
+
+void MyGame::ShowTitle(const std::string& title) {
+    if (GetTitle() != title) SetTitle(title);
+}
+
+void MyGame::HandleDebugKeys() {
+    Input::Keyboard* keyboard = GetKeyboard();
+    if (!keyboard) return;
+    GUI::HUD* hud = GetHUD();
+    GUI::Form* form = hud ? hud->FindForm(kDebugFormName) : nullptr;
+    if (keyboard->IsTriggered(Input::KeyTab)) {
+        debugMode_ = false;
+        if (form) {
+            form->SetVisible(false);
+            hud->ShowCursor(false);
+        }
+    } else if (keyboard->IsTriggered(Input::KeyInsert)) {
+        ToggleFullScreenDisplay();
+    } else if (keyboard->IsTriggered(Input::KeyDelete)) {
+        RestartLevel();
+    } else if (keyboard->IsTriggered(Input::KeyP)) {
+        RequestLevelChange(kNextStage);
+    } else if (keyboard->IsTriggered(Input::KeyO)) {
+        GoToPreviousLevel();
+    } else if (keyboard->IsTriggered(Input::KeyHome)) {
+        if (form) {
+            const bool show = !form->GetVisible();
+            form->SetVisible(show);
+            hud->ShowCursor(show);
+        }
+    }
+}
+
+bool MyGame::IsDisplayFullScreen() { return IsFullScreen(); }
+void MyGame::SetDisplayFullScreen(bool on) { SetFullScreen(on); }
+
+// ---------------------------------------------------------------- level change with fade
+
+bool MyGame::IsKnownLevelTarget(const std::string& name) {
+    Orvane::LevelFactory* factory = GetLevelFactory();
+    if (!factory) return false;
+    const uint32_t count = factory->GetLevelsCount();
+    if (name == kNextStage) return GetCurrentLevelIndex() + 1 < count;
+    uint32_t index = 0;
+    return factory->GetLevelIndex(name, index) && index < count;
+}
+
+bool MyGame::RequestLevelChange(const std::string& name) {
+    if (fadeChangePending_) return false;
+    class_camera* camera = GetRegisteredCamera();
+    if (!camera) return false;
+    // Checked now: a target that leads nowhere must not leave the screen
+    // black.
+    if (!IsKnownLevelTarget(name)) return false;
+    camera->RequestFadeOut();
+    fadeChangePending_ = true;
+    pendingLevelName_ = name;
+    return true;
+}
+
+bool MyGame::IsScreenBlack() const {
+    const class_camera* camera = GetRegisteredCamera();
+    return camera && camera->IsFadeBlack();
+}
+
+void MyGame::CarryOutPendingChange() {
+    if (!fadeChangePending_ || !IsScreenBlack()) return;
+    if (pendingLevelName_ != kNextStage) {
+        GoToLevelByName(pendingLevelName_);
+    } else {
+        GoToNextLevel();
+    }
+    fadeChangePending_ = false;
+    pendingLevelName_.clear();
+}
+
+void MyGame::RegisterCamera(class_camera* camera) {
+    camera_ = camera ? camera->GetHandle() : 0;
+    fadeChangePending_ = false;
+}
+
+void MyGame::UnregisterCamera(const class_camera* camera) {
+    if (camera && camera_ == camera->GetHandle()) camera_ = 0;
+}
+
+class_camera* MyGame::GetRegisteredCamera() const { return Ambleroot::Resolve<class_camera>(camera_); }
+
+// ---------------------------------------------------------------- sounds
+
+Orvane::Sound* MyGame::AddSound(const std::string& file, const char* name, float intensity, bool looping,
+                                float lifetime) {
+    Orvane::Level* level = GetCurrentLevel();
+    Orvane::Layer* layer = level ? level->GetLayer(1) : nullptr;
+    if (!layer) return nullptr;
+    Core::Ref<Orvane::Sound> sound = new (CORE_HERE) Orvane::Sound(
+        GetDirectory() + "\\Resources\\Sounds\\" + file, Orvane::Sound::kListenerRelative, intensity, false, 0.0f,
+        false);
+    sound->SetName(name);
+    sound->SetPosition(Math::Vector2D(0.0f, 0.0f));
+    sound->Play(true);
+    if (looping) sound->SetLooping(true);
+    sound->SetVolume(1.0f);
+    sound->SetPitch(1.0f);
+    sound->SetLifeTime(lifetime);
+    if (!layer->AddGameObject(sound.Get())) return nullptr;
+    return sound.Get();
+}
+
+void MyGame::PlaySound(const std::string& file) { AddSound(file, "sound1", kSoundIntensity, false, kSoundLifetime); }
+
+Orvane::Sound* MyGame::PlayMusic(const std::string& file) {
+    return AddSound(file, "music1", kMusicIntensity, true, 0.0f);
+}
+
+// ---------------------------------------------------------------- debug output
+
+void MyGame::DebugPrint(const char* text) {
+    if (!debugMode_ || !text) return;
+    DebugPrintString(text);
+}
+
+void MyGame::DebugPrintString(const std::string& text) {
+    if (!debugMode_) return;
+    GUI::HUD* hud = GetHUD();
+    if (auto* form = dynamic_cast<DebugForm*>(hud ? hud->FindForm(kDebugFormName) : nullptr)) {
+        form->AppendTextString(text);
+    }
+}
+
+// ---------------------------------------------------------------- access
+
+namespace Ambleroot {
+
+MyGame* GetMyGame() { return dynamic_cast<MyGame*>(Orvane::GetGame()); }
+
+}  // namespace Ambleroot
+
+// ---------------------------------------------------------------- the application
+
+Core::Ref<Engine::Application> CreateApplication(const char* /*commandLine*/) {
+    Engine::ApplicationSettings settings;
+    settings.width = 800;
+    settings.height = 600;
+    settings.refreshRate = 60;
+    settings.samples = 0;
+    settings.fullScreen = true;
+    settings.vsync = true;
+    Core::Ref<MyGame> game(new (CORE_HERE) MyGame(new (CORE_HERE) MyLevelFactory(), settings, 0));
+    return Core::Ref<Engine::Application>(game.Get());
+}

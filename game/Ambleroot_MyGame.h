@@ -1,0 +1,146 @@
+#pragma once
+// MyGame: the game's application object, the one Orvane::Game the program
+// runs (made by CreateApplication with MyLevelFactory). It configures the
+// engine when it is built (60 frames a second with the frame limiter, master
+// volume 1.0, physics scale 15 and 150 solver iterations, title "Ambleroot"
+// and the icon), and implements three hooks of Orvane::Game: the game start
+// (HUD cursor hidden, full screen, volume 0.5), the pre-level hook of every
+// frame (title "Amble Root!", the pending level change, the master volume)
+// and the contact properties (every contact accepted as preset).
+//
+// Game-wide services for the game's classes, reached through GetMyGame():
+//   - the level change with fade: RequestLevelChange asks the registered
+//     camera to fade out; once its fade machine is in "State_Black" the
+//     pre-level hook requests the level from the framework, which switches
+//     at the start of the next frame; the new level's camera registers at
+//     its start and fades in. The registration is a handle: the camera's
+//     OnEnd and destructor give it up, so a request made while no camera
+//     of the current level has started is refused (false), and the asker
+//     may ask again;
+//   - IsGameplayActive: false while a change is pending or while paused;
+//   - PlaySound and PlayMusic: "sound1" (1.5 s) and "music1" (looping)
+//     Orvane::Sound objects in layer 1 of the current level;
+//   - the shared state of the menus (paused, volume, gameWon) and debug
+//     output into the level's form "theDebug" (debug mode only; nothing in
+//     the game turns debug mode on).
+//
+// None of these fields is part of a saved game: Save and Load forward to
+// Orvane::Game.
+//
+// Every switch between full screen and window goes through the protected
+// pair IsDisplayFullScreen / SetDisplayFullScreen, which tests replace.
+#include <cstdint>
+#include <string>
+
+#include "Orvane_Game.h"
+
+class class_camera;
+
+namespace Orvane {
+class Sound;
+}
+
+class MyGame : public Orvane::Game {
+public:
+    // The level names RequestLevelChange knows besides the factory's.
+    static constexpr const char* kNextStage = "NextStage";
+
+    MyGame(Orvane::LevelFactory* factory, const Engine::ApplicationSettings& settings, uint32_t startingLevel,
+           Renderer::IRenderer* sceneRenderer = nullptr);
+    // Shutdown while the hooks are still this class's.
+    ~MyGame() override;
+
+    void Save(Core::File& file) override;
+    void Load(Core::File& file) override;
+
+    // ---- Hooks
+    void OnGameStart() override;
+    void PreLevelUpdate(float dt) override;
+    bool GetContactProperties(Orvane::GameObject* a, Orvane::GameObject* b, float* restitution,
+                              float* friction) override;
+
+    // ---- Level change with fade
+    // Takes the request (true) unless a change is pending already, no camera
+    // is registered, or the name resolves to no level: "NextStage" needs a
+    // level after the current one, any other name must be the factory's.
+    bool RequestLevelChange(const std::string& name);
+    // The registered camera's fade machine is in "State_Black" (false
+    // without a registered camera).
+    bool IsScreenBlack() const;
+    // The fade request (not Orvane::Game::IsLevelChangePending, the
+    // framework's switch request).
+    bool IsFadeChangePending() const { return fadeChangePending_; }
+    void ClearFadeChangePending() { fadeChangePending_ = false; }
+    const std::string& GetPendingLevelName() const { return pendingLevelName_; }
+    bool IsGameplayActive() const { return !fadeChangePending_ && !paused_; }
+
+    // ---- The registered camera (the current level's, from its start)
+    // Registers the camera and clears the fade request.
+    void RegisterCamera(class_camera* camera);
+    // Clears the registration when it names this camera.
+    void UnregisterCamera(const class_camera* camera);
+    class_camera* GetRegisteredCamera() const;
+
+    // ---- Sounds
+    // A "sound1" object playing "\Resources\Sounds\<file>" once, destroyed
+    // after 1.5 s, in layer 1 of the current level; nothing without one.
+    void PlaySound(const std::string& file);
+    // The looping "music1" object (intensity 10, no lifetime) in layer 1;
+    // null when none was made. The layer owns it.
+    Orvane::Sound* PlayMusic(const std::string& file);
+
+    // ---- Debug output (debug mode only): the text and a line break
+    // appended to the form "theDebug".
+    void DebugPrint(const char* text);
+    void DebugPrintString(const std::string& text);
+
+    // ---- Shared state
+    bool IsPaused() const { return paused_; }
+    void SetPaused(bool paused) { paused_ = paused; }
+    // The master volume applied every frame (0.5 from the game start).
+    float GetVolume() const { return volume_; }
+    void SetVolume(float volume) { volume_ = volume; }
+    bool IsGameWon() const { return gameWon_; }
+    void SetGameWon(bool won) { gameWon_ = won; }
+    bool IsDebugMode() const { return debugMode_; }
+    void SetDebugMode(bool on) { debugMode_ = on; }
+
+    // ---- Display (menus and the debug key use these)
+    bool IsFullScreenDisplay() { return IsDisplayFullScreen(); }
+    void ToggleFullScreenDisplay() { SetDisplayFullScreen(!IsDisplayFullScreen()); }
+
+protected:
+    // The one place the game reads and switches the display mode.
+    virtual bool IsDisplayFullScreen();
+    virtual void SetDisplayFullScreen(bool on);
+
+private:
+    // Sets the window title unless it reads so already.
+    void ShowTitle(const std::string& title);
+    // The debug keys; the first one triggered acts.
+    void HandleDebugKeys();
+    // Step 3 of the pre-level hook: a pending change goes to the framework
+    // once the screen is black.
+    void CarryOutPendingChange();
+    bool IsKnownLevelTarget(const std::string& name);
+    // A sound object of the current level's layer 1, made and added as
+    // PlaySound and PlayMusic make them; null when there is no such layer.
+    Orvane::Sound* AddSound(const std::string& file, const char* name, float intensity, bool looping,
+                            float lifetime);
+
+    bool paused_ = false;
+    int32_t camera_ = 0;  // handle of the registered class_camera
+    bool fadeChangePending_ = false;
+    std::string pendingLevelName_;
+    float volume_ = 0.5f;
+    bool debugMode_ = false;
+    bool gameWon_ = false;
+};
+
+namespace Ambleroot {
+
+// The running game as a MyGame, or null (no game, or a game of another
+// class: game objects then behave as if gameplay were inactive).
+MyGame* GetMyGame();
+
+}  // namespace Ambleroot

@@ -1,0 +1,394 @@
+// MyGame on its own level factory (scene drawn into a recording renderer,
+// display switches recorded): what construction and the game start set, the
+// title and master volume of every frame, the gameplay test, the debug keys
+// and debug output, the one-shot sounds and the music, the debug form and
+// the frame-rate text.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "Ambleroot_DebugForm_FORM.h"
+#include "Ambleroot_MyGame.h"
+#include "Ambleroot_ToDo.h"
+#include "Ambleroot_class_FPSText.h"
+#include "Ambleroot_class_camera.h"
+#include "Ambleroot_class_playMenu.h"
+#include "Ambleroot_class_splashScreen.h"
+#include "Ambleroot_class_startScreen.h"
+#include "Core_ClassRegistry.h"
+#include "Core_File.h"
+#include "Core_String.h"
+#include "Orvane_Registration.h"
+#include "FakeInput.h"
+#include "GameFixtures.h"
+#include "Gui_HUD.h"
+#include "Internal_Keyboard.h"
+#include "Orvane_Layer.h"
+#include "Orvane_Level.h"
+#include "Orvane_Sound.h"
+#include "Physics_Engine.h"
+
+namespace {
+
+using gt::kFrame;
+
+constexpr uint32_t kFinalS1 = 3;
+
+class MyGameTest : public ::testing::Test {
+protected:
+    void Start(uint32_t level) { game = gt::MakeMyGame(&renderer, level); }
+    void Step(int frames = 1) {
+        for (int i = 0; i < frames; ++i) gt::StepFrame(*game, kFrame);
+    }
+    // A frame with the engine keys held (the keyboard must be past its wait:
+    // a frame without keys did that), and one with every key released.
+    void Press(const std::vector<int32_t>& keys) {
+        for (int32_t key : keys) input.Hold(Input::KeyToVirtualKey[key]);
+        Step();
+    }
+    void Release() {
+        input.ReleaseAll();
+        Step();
+    }
+    Orvane::Layer* Layer(int32_t index) const { return game->GetCurrentLevel()->GetLayer(index); }
+    template <class T>
+    T* Named(int32_t layer, const std::string& name) const {
+        std::vector<Orvane::GameObject*> found;
+        Layer(layer)->GetGameObjectsByName(name, found);
+        return found.empty() ? nullptr : dynamic_cast<T*>(found.front());
+    }
+    DebugForm* Form() const { return dynamic_cast<DebugForm*>(game->GetHUD()->FindForm("theDebug")); }
+
+    ft::FakeInput input;
+    rt::RecordingRenderer renderer;
+    gt::BuilderTable builders;
+    Core::Ref<gt::TestMyGame> game;
+};
+
+TEST_F(MyGameTest, ConstructionAndStartSetTheEngineUpAndEveryFrameSetsTitleAndVolume) {
+    Start(kFinalS1);
+    // Construction.
+    EXPECT_EQ(game->GetTargetFPS(), 60.0);
+    EXPECT_TRUE(game->IsFrameLimiterEnabled());
+    EXPECT_FLOAT_EQ(game->GetMasterVolume(), 1.0f);
+    EXPECT_FLOAT_EQ(game->GetPhysicsEngine()->GetScale(), 15.0f);
+    EXPECT_EQ(game->GetPhysicsEngine()->GetAccuracy(), 150u);
+    EXPECT_EQ(game->GetTitle(), "Ambleroot");
+    EXPECT_EQ(game->GetIcon(), game->GetDirectory() + "\\Resources\\GameIcon\\GameIcon.ico");
+    EXPECT_TRUE(game->displayRequests.empty());
+
+    // Frame 1 makes and starts the level and runs no tick.
+    game->SetVolume(0.9f);
+    Step();
+    EXPECT_FALSE(game->GetHUD()->IsCursorVisible());
+    EXPECT_EQ(game->displayRequests, std::vector<bool>{true});
+    EXPECT_EQ(game->GetTitle(), "Ambleroot");
+    EXPECT_FLOAT_EQ(game->GetMasterVolume(), 1.0f);
+    EXPECT_FLOAT_EQ(game->GetVolume(), 0.5f);
+    EXPECT_FALSE(game->IsPaused());
+    EXPECT_FALSE(game->IsGameWon());
+    EXPECT_FALSE(game->IsDebugMode());
+
+    // From frame 2: the title and the game's volume, every frame.
+    for (float volume : {0.5f, 0.8f, 0.0f}) {
+        game->SetVolume(volume);
+        Step();
+        EXPECT_EQ(game->GetTitle(), "Amble Root!");
+        EXPECT_FLOAT_EQ(game->GetMasterVolume(), volume);
+    }
+}
+
+TEST_F(MyGameTest, GameplayIsActiveOnlyWithoutPendingChangeAndWithoutPause) {
+    Start(kFinalS1);
+    Step(2);  // the camera registers in frame 2
+    ASSERT_NE(game->GetRegisteredCamera(), nullptr);
+    struct Row {
+        bool pending, paused, active;
+    };
+    for (const Row& row : {Row{false, false, true}, Row{false, true, false}, Row{true, false, false},
+                           Row{true, true, false}}) {
+        game->ClearFadeChangePending();
+        game->SetPaused(row.paused);
+        if (row.pending) {
+            ASSERT_TRUE(game->RequestLevelChange("finalS2a"));
+        }
+        EXPECT_EQ(game->IsFadeChangePending(), row.pending);
+        EXPECT_EQ(game->IsGameplayActive(), row.active) << row.pending << row.paused;
+    }
+}
+
+TEST_F(MyGameTest, DebugKeysActOnlyInDebugModeAndTheFirstFoundWins) {
+    Start(kFinalS1);
+    Step(3);  // frame 2 took the keyboard out of its wait
+    GUI::HUD* hud = game->GetHUD();
+    ASSERT_NE(Form(), nullptr);
+
+    // Outside debug mode no key acts and the title stays.
+    Press({Input::KeyDelete});
+    EXPECT_FALSE(game->IsLevelChangePending());
+    EXPECT_EQ(game->GetTitle(), "Amble Root!");
+    Release();
+
+    game->SetDebugMode(true);
+    Step();
+    EXPECT_EQ(game->GetTitle(), "Debug Mode: " + Core::DoubleToString(game->GetFPS()));
+
+    // Home shows the form and the HUD cursor, and hides both again.
+    Press({Input::KeyHome});
+    EXPECT_TRUE(Form()->GetVisible());
+    EXPECT_TRUE(hud->IsCursorVisible());
+    Release();
+    Press({Input::KeyHome});
+    EXPECT_FALSE(Form()->GetVisible());
+    EXPECT_FALSE(hud->IsCursorVisible());
+    Release();
+
+    // Insert switches the display (full since the game start).
+    Press({Input::KeyInsert});
+    EXPECT_EQ(game->displayRequests, (std::vector<bool>{true, false}));
+    Release();
+
+    // Tab with Delete: Tab comes first and leaves debug mode, hiding the
+    // form and the cursor; Delete is not seen.
+    Form()->SetVisible(true);
+    hud->ShowCursor(true);
+    Press({Input::KeyTab, Input::KeyDelete});
+    EXPECT_FALSE(game->IsDebugMode());
+    EXPECT_FALSE(Form()->GetVisible());
+    EXPECT_FALSE(hud->IsCursorVisible());
+    EXPECT_FALSE(game->IsLevelChangePending());
+    Release();
+
+    // P asks for the next stage with a fade; without a fade screen the
+    // screen is black at once and the same hook hands the level over.
+    game->SetDebugMode(true);
+    Press({Input::KeyP});
+    EXPECT_FALSE(game->IsFadeChangePending());
+    EXPECT_TRUE(game->IsLevelChangePending());
+    EXPECT_EQ(game->GetRequestedLevelIndex(), kFinalS1 + 1);
+    Release();  // the switch
+    ASSERT_EQ(game->GetCurrentLevelIndex(), kFinalS1 + 1);
+
+    // O asks for the previous level, Delete for the current one again.
+    Press({Input::KeyO});
+    EXPECT_TRUE(game->IsLevelChangePending());
+    EXPECT_EQ(game->GetRequestedLevelIndex(), kFinalS1);
+    Release();
+    ASSERT_EQ(game->GetCurrentLevelIndex(), kFinalS1);
+    const int32_t level = game->GetCurrentLevel()->GetHandle();
+    Press({Input::KeyDelete});
+    EXPECT_TRUE(game->IsLevelChangePending());
+    EXPECT_EQ(game->GetRequestedLevelIndex(), kFinalS1);
+    Release();  // the restart
+    EXPECT_EQ(game->GetCurrentLevelIndex(), kFinalS1);
+    EXPECT_NE(game->GetCurrentLevel()->GetHandle(), level);
+}
+
+TEST_F(MyGameTest, DebugOutputReachesTheDebugFormOnlyInDebugMode) {
+    Start(kFinalS1);
+    Step(2);
+    ASSERT_NE(Form(), nullptr);
+    game->DebugPrint("hidden");
+    EXPECT_EQ(Form()->GetTextBox()->GetText(), "");
+    game->SetDebugMode(true);
+    game->DebugPrint("tile 17");
+    game->DebugPrintString(std::string("code 105"));
+    EXPECT_EQ(Form()->GetTextBox()->GetText(), "tile 17\ncode 105\n");
+}
+
+TEST_F(MyGameTest, PlaySoundMakesAShortLivedSoundAndPlayMusicALoopingOneInLayerOne) {
+    // Before any level nothing is made.
+    Start(kFinalS1);
+    game->PlaySound("Pickup_Coins05.wav");
+    EXPECT_EQ(game->PlayMusic("title.ogg"), nullptr);
+
+    Step(2);
+    game->PlaySound("Pickup_Coins05.wav");
+    auto* sound = Named<Orvane::Sound>(1, "sound1");
+    ASSERT_NE(sound, nullptr);
+    EXPECT_EQ(Layer(1)->GetName(), "Background");
+    EXPECT_EQ(sound->GetFileName(), game->GetDirectory() + "\\Resources\\Sounds\\Pickup_Coins05.wav");
+    EXPECT_FLOAT_EQ(sound->GetVolume(), 1.0f);
+    EXPECT_FLOAT_EQ(sound->GetPitch(), 1.0f);
+    EXPECT_FLOAT_EQ(sound->GetIntensity(), 1.0f);
+    EXPECT_FALSE(sound->GetLooping());
+    EXPECT_EQ(sound->GetPositioningMode(), Orvane::Sound::kListenerRelative);
+    EXPECT_FLOAT_EQ(sound->GetLifeTime(), 1.5f);
+    EXPECT_EQ(sound->GetPosition(), Math::Vector2D(0.0f, 0.0f));
+
+    Orvane::Sound* music = game->PlayMusic("castle_edit.ogg");
+    ASSERT_NE(music, nullptr);
+    EXPECT_EQ(music->GetName(), "music1");
+    EXPECT_EQ(music->GetLayer(), Layer(1));
+    EXPECT_TRUE(music->GetLooping());
+    EXPECT_FLOAT_EQ(music->GetIntensity(), 10.0f);
+    EXPECT_FLOAT_EQ(music->GetLifeTime(), 0.0f);
+
+    // The sound ages from its first tick (the frame after it was added) and
+    // is destroyed in the first tick its age passes 1.5 s.
+    float age = 0.0f;
+    int frames = 0;
+    const Core::Ref<Orvane::Sound> held = sound;
+    while (age <= 1.5f) {
+        EXPECT_NE(Named<Orvane::Sound>(1, "sound1"), nullptr) << frames;
+        Step();
+        age += kFrame;
+        ++frames;
+    }
+    EXPECT_EQ(Named<Orvane::Sound>(1, "sound1"), nullptr) << frames;
+    EXPECT_TRUE(held->IsDestroyRequested());
+    // The music stays until the level goes.
+    EXPECT_EQ(music->GetLayer(), Layer(1));
+    EXPECT_TRUE(music->IsAlive());
+}
+
+TEST_F(MyGameTest, AStageWithoutLayerOneGetsNoSound) {
+    // A level of one layer: PlaySound and PlayMusic make nothing.
+    Core::Ref<gt::LevelList> levels = new gt::LevelList();
+    levels->Add("bare", [](uint32_t) {
+        auto* level = new Orvane::Level();
+        level->AddLayer(new Orvane::Layer(0.0f));
+        return level;
+    });
+    game = new gt::TestMyGame(levels.Get(), &renderer, 0);
+    Step(2);
+    game->PlaySound("Pickup_Coins05.wav");
+    EXPECT_EQ(game->PlayMusic("title.ogg"), nullptr);
+    std::vector<Orvane::GameObject*> held;
+    game->GetCurrentLevel()->GetLayer(0)->GetHeldGameObjects(held);
+    EXPECT_TRUE(held.empty());
+}
+
+TEST_F(MyGameTest, AFreshLevelsDebugFormIsHiddenAndEmptyAndAppendsLines) {
+    Start(kFinalS1);
+    Step();
+    DebugForm* form = Form();
+    ASSERT_NE(form, nullptr);
+    EXPECT_FALSE(form->GetVisible());
+    EXPECT_EQ(form->GetClassName(), std::string("DebugForm"));
+    ASSERT_NE(form->GetTextBox(), nullptr);
+    EXPECT_EQ(form->GetTextBox()->GetName(), "debugText");
+    EXPECT_EQ(form->GetTextBox()->GetText(), "");
+    EXPECT_FALSE(form->GetTextBox()->GetOwnEnabled());
+    EXPECT_EQ(form->GetControlSize(), Math::Vector2D(316.0f, 340.0f));
+    form->AppendText("a");
+    form->AppendTextString("b");
+    EXPECT_EQ(form->GetTextBox()->GetText(), "a\nb\n");
+}
+
+TEST_F(MyGameTest, ADebugFormTheHUDRecreatesFromSavedDataHasNoTextBoxAndAppendsNothing) {
+    Start(kFinalS1);
+    Step();
+    GUI::HUD* hud = game->GetHUD();
+    Core::MemoryFile state;
+    hud->Save(state);
+    hud->Clear();
+    Core::MemoryFile in(state.GetData(), state.GetSize());
+    hud->Load(in);
+    ASSERT_FALSE(in.HasFailed());
+    DebugForm* loaded = Form();
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->GetTextBox(), nullptr);
+    loaded->AppendText("line");
+    loaded->AppendTextString("line");
+    // The saved text box is the form's child again, untouched.
+    bool textBox = false;
+    for (int32_t i = 0; i < loaded->GetControlsCount(); ++i) textBox |= loaded->GetControl(i)->GetName() == "debugText";
+    EXPECT_TRUE(textBox);
+}
+
+TEST(FrameRateTextTest, ShowsFiveCharactersWithoutPadding) {
+    struct Row {
+        double fps;
+        const char* text;
+    };
+    for (const Row& row : {Row{60.0, "60.00"}, Row{9.5, "9.500"}, Row{123.4, "123.4"}, Row{1000.0, "1000."},
+                           Row{std::numeric_limits<double>::infinity(), "inf"}}) {
+        const std::string text = Ambleroot::FormatFrameRate(row.fps);
+        EXPECT_EQ(text, row.text) << row.fps;
+        EXPECT_EQ(text.find('\0'), std::string::npos) << row.fps;
+    }
+}
+
+TEST_F(MyGameTest, TheFrameRateTextHidesItselfAndRewritesItsTextEveryFrame) {
+    Start(kFinalS1);
+    Step();
+    Core::Ref<class_FPSText> text = new class_FPSText("MyText", game->GetDirectory() + "\\Resources\\Fonts\\Font0\\Font0");
+    text->SetName("text_FPS");
+    ASSERT_TRUE(Layer(0)->AddGameObject(text.Get()));
+    Step();
+    EXPECT_FALSE(text->GetVisible());
+    EXPECT_EQ(text->GetText(), Ambleroot::FormatFrameRate(game->GetFPS()));
+    text->SetText("MyText");
+    Step();
+    EXPECT_EQ(text->GetText(), Ambleroot::FormatFrameRate(game->GetFPS()));
+}
+
+// ---------------------------------------------------------------- registrations
+
+std::vector<uint8_t> SavedBytes(Core::Object* object) {
+    Core::MemoryFile file;
+    file.WriteObject(object);
+    return file.Bytes();
+}
+
+TEST_F(MyGameTest, TheGamesClassesAreMadeByNameAndSaveLoadSaveKeepsTheirBytes) {
+    Start(kFinalS1);
+    Step();
+    struct Row {
+        const char* name;
+        bool (*isClass)(Core::Object*);
+        bool gameObject;  // and so creatable for a peer
+    };
+    const Row rows[] = {
+        {"class_camera", [](Core::Object* o) { return dynamic_cast<class_camera*>(o) != nullptr; }, true},
+        {"class_splashScreen", [](Core::Object* o) { return dynamic_cast<class_splashScreen*>(o) != nullptr; }, false},
+        {"class_startScreen", [](Core::Object* o) { return dynamic_cast<class_startScreen*>(o) != nullptr; }, false},
+        {"class_playMenu", [](Core::Object* o) { return dynamic_cast<class_playMenu*>(o) != nullptr; }, false},
+        {"class_FPSText", [](Core::Object* o) { return dynamic_cast<class_FPSText*>(o) != nullptr; }, true},
+        {"DebugForm", [](Core::Object* o) { return dynamic_cast<DebugForm*>(o) != nullptr; }, false},
+        {"ToDo", [](Core::Object* o) { return dynamic_cast<ToDo*>(o) != nullptr; }, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Core::Ref<Core::Object> made = Core::ClassRegistry::Create(row.name);
+        ASSERT_NE(made, nullptr);
+        EXPECT_STREQ(made->GetClassName(), row.name);
+        EXPECT_TRUE(row.isClass(made.Get()));
+        EXPECT_EQ(Orvane::IsNetworkCreatable(row.name), row.gameObject);
+
+        // A camera's machine moved on from its start state to "State_Visible".
+        if (auto* camera = dynamic_cast<class_camera*>(made.Get())) {
+            class_camera::FadeMachine& fade = *camera->GetFadeMachine();
+            fade.Update(camera, kFrame);
+            ASSERT_TRUE(fade.RequestState(class_camera::kStateVisible));
+            fade.Update(camera, kFrame);
+            ASSERT_EQ(fade.GetCurrentStateName(), "State_Visible");
+            // A clone's machine is a copy in the same state, driving the clone.
+            Core::Ref<class_camera> clone = camera->Clone();
+            EXPECT_NE(clone->GetFadeMachine(), &fade);
+            EXPECT_EQ(clone->GetFadeMachine()->GetOwner(), clone.Get());
+            EXPECT_EQ(clone->GetFadeMachine()->GetCurrentStateName(), "State_Visible");
+            EXPECT_STREQ(clone->GetClassName(), "class_camera");
+        }
+        const std::vector<uint8_t> first = SavedBytes(made.Get());
+        Core::MemoryFile in(first.data(), first.size());
+        Core::Ref<Core::Object> loaded = in.ReadObject();
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_FALSE(in.HasFailed());
+        EXPECT_TRUE(row.isClass(loaded.Get()));
+        EXPECT_EQ(SavedBytes(loaded.Get()), first);
+        if (auto* camera = dynamic_cast<class_camera*>(loaded.Get())) {
+            EXPECT_EQ(camera->GetFadeMachine()->GetCurrentStateName(), "State_Visible");
+            EXPECT_FLOAT_EQ(camera->GetFOV(), 45.0f);
+        }
+    }
+    EXPECT_FLOAT_EQ(dynamic_cast<class_camera*>(Core::Ref<Core::Object>(Core::ClassRegistry::Create("class_camera")).Get())->GetFOV(), 45.0f);
+    EXPECT_FALSE(Core::ClassRegistry::IsRegistered("Class_camera"));
+    EXPECT_EQ(Core::ClassRegistry::Create("todo"), nullptr);
+}
+
+}  // namespace

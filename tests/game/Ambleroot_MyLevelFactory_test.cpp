@@ -1,0 +1,369 @@
+// MyLevelFactory and its shells on a running MyGame: level names, the shape
+// of every level (class, layers, grids, colours, camera, viewport), the
+// collision assets of every build, the jewel mount, restarts, the content
+// slots and the builder table; FindObject over the current level.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "Ambleroot_FindObject.h"
+#include "Ambleroot_MyGame.h"
+#include "Ambleroot_MyLevelFactory.h"
+#include "Ambleroot_class_camera.h"
+#include "Ambleroot_class_playMenu.h"
+#include "Ambleroot_class_splashScreen.h"
+#include "Ambleroot_class_startScreen.h"
+#include "Collision_Engine.h"
+#include "FakeInput.h"
+#include "GameFixtures.h"
+#include "Gui_HUD.h"
+#include "Orvane_Layer.h"
+#include "Orvane_Level.h"
+#include "Orvane_Viewport.h"
+
+namespace {
+
+using gt::kFrame;
+
+constexpr int32_t kActors = Ambleroot::kCollisionActorCount;
+
+class FactoryTest : public ::testing::Test {
+protected:
+    void Start(uint32_t level) { game = gt::MakeMyGame(&renderer, level); }
+    void Step(int frames = 1) {
+        for (int i = 0; i < frames; ++i) gt::StepFrame(*game, kFrame);
+    }
+    MyLevelFactory& Factory() const { return *static_cast<MyLevelFactory*>(game->GetLevelFactory()); }
+    Orvane::Level& Current() const { return *game->GetCurrentLevel(); }
+    int DebugForms() const {
+        int count = 0;
+        for (const auto& form : game->GetHUD()->GetForms()) count += form->GetName() == "theDebug";
+        return count;
+    }
+
+    ft::FakeInput input;
+    rt::RecordingRenderer renderer;
+    gt::BuilderTable builders;
+    Core::Ref<gt::TestMyGame> game;
+};
+
+TEST(LevelIndexTest, NamesAreExactAndAMissLeavesTheIndexAlone) {
+    MyLevelFactory factory;
+    const char* const names[] = {"SplashScreen_Kelvaro", "SplashScreen_Orvane", "Title", "finalS1", "finalS2a",
+                                 "finalS2b", "finalS3a", "finalS3b", "finalS3c", "finalS4a", "finalS4b",
+                                 "finalS4c", "finalS5a", "finalS5b", "finalS6a", "finalS6b", "finalS6c"};
+    ASSERT_EQ(factory.GetLevelsCount(), 17u);
+    for (uint32_t i = 0; i < 17; ++i) {
+        uint32_t index = 99;
+        EXPECT_TRUE(factory.GetLevelIndex(names[i], index)) << names[i];
+        EXPECT_EQ(index, i) << names[i];
+        EXPECT_STREQ(MyLevelFactory::GetLevelName(static_cast<int32_t>(i)), names[i]);
+    }
+    for (const char* miss : {"finalS6B", "", "title", "finalS6c ", "NextStage"}) {
+        uint32_t index = 99;
+        EXPECT_FALSE(factory.GetLevelIndex(miss, index)) << miss;
+        EXPECT_EQ(index, 99u) << miss;
+    }
+}
+
+TEST(LayerBuilderTableTest, HoldsSeventyNineEntriesThatDefaultToTheCollisionFile) {
+    gt::BuilderTable builders;
+    int entries = 0;
+    for (int32_t level = -1; level <= 17; ++level) {
+        for (int32_t layer = -1; layer <= 5; ++layer) {
+            if (Ambleroot::GetLayerBuilder(level, layer)) {
+                ++entries;
+                EXPECT_EQ(Ambleroot::GetLayerBuilder(level, layer), &Ambleroot::LoadLayerCollisionOnly);
+            }
+        }
+    }
+    EXPECT_EQ(entries, Ambleroot::kLayerBuilderCount);
+    EXPECT_FALSE(Ambleroot::SetLayerBuilder(2, 3, &gt::PlaceFadeScreen));
+    EXPECT_FALSE(Ambleroot::SetLayerBuilder(17, 0, &gt::PlaceFadeScreen));
+    EXPECT_TRUE(Ambleroot::SetLayerBuilder(16, 4, &gt::PlaceFadeScreen));
+    EXPECT_EQ(Ambleroot::GetLayerBuilder(16, 4), &gt::PlaceFadeScreen);
+    EXPECT_TRUE(Ambleroot::SetLayerBuilder(16, 4, nullptr));
+    EXPECT_EQ(Ambleroot::GetLayerBuilder(16, 4), &Ambleroot::LoadLayerCollisionOnly);
+}
+
+// Every level as its shell builds it, each reached by a switch, with 116
+// collision assets after every build.
+TEST_F(FactoryTest, EveryLevelHasItsShape) {
+    enum Class { kSplash, kStart, kPlay };
+    struct Row {
+        Class levelClass;
+        bool clears;
+        float blue;  // of the level's and the viewport's clear colour
+        float topDepth;
+        Math::Vector2D camera;
+    };
+    const float stage = 140.0f / 255.0f;
+    const Row rows[17] = {
+        {kSplash, true, 0.0f, 724.264f, {0, 0}}, {kSplash, true, 0.0f, 724.264f, {0, 0}},
+        {kStart, false, 0.0f, 724.264f, {0, 0}}, {kPlay, true, stage, 724.264f, {0, 0}},
+        {kPlay, true, stage, 724.264f, {0, 0}},  {kPlay, true, stage, 724.264f, {0, 0}},
+        {kPlay, true, stage, 724.264f, {0, 0}},  {kPlay, true, stage, 724.264f, {0, 0}},
+        {kPlay, true, stage, 724.264f, {0, 0}},  {kPlay, true, stage, 724.264f, {0, 0}},
+        {kPlay, true, stage, 724.264f, {0, 0}},  {kPlay, true, stage, 724.264f, {0, 0}},
+        {kPlay, true, stage, 724.264f, {0, 0}},  {kPlay, true, stage, 724.264f, {0, 0}},
+        {kPlay, true, stage, 724.264f, {0, 0}},  {kPlay, true, stage, 724.264f, {0, 0}},
+        {kSplash, true, stage, 723.264f, {516, -604}},
+    };
+    Start(0);
+    for (int32_t n = 0; n < 17; ++n) {
+        SCOPED_TRACE(n);
+        if (n > 0) game->GoToLevel(static_cast<uint32_t>(n));
+        Step();
+        ASSERT_EQ(game->GetCurrentLevelIndex(), static_cast<uint32_t>(n));
+        EXPECT_EQ(game->GetCollisionAssetsCount(), kActors);
+        Orvane::Level& level = Current();
+        const Row& row = rows[n];
+        const std::string name = MyLevelFactory::GetLevelName(n);
+        EXPECT_EQ(level.GetName(), name);
+        switch (row.levelClass) {
+        case kSplash: EXPECT_NE(dynamic_cast<class_splashScreen*>(&level), nullptr); break;
+        case kStart: EXPECT_NE(dynamic_cast<class_startScreen*>(&level), nullptr); break;
+        case kPlay: EXPECT_NE(dynamic_cast<class_playMenu*>(&level), nullptr); break;
+        }
+        EXPECT_EQ(level.GetClearBackBuffer(), row.clears);
+        if (row.clears) {
+            EXPECT_EQ(level.GetClearColor(), Renderer::Color(0.0f, 0.0f, row.blue, 1.0f));
+        }
+
+        const std::vector<std::string> layerNames =
+            n < 3 ? std::vector<std::string>{name + "_HUD", "layer1", "layer2"}
+                  : std::vector<std::string>{name + "_HUD", "Background", "Main", "Foreground", "layer2"};
+        const std::vector<float> depths = n < 3 ? std::vector<float>{0.0f, 0.0f, row.topDepth}
+                                                : std::vector<float>{0.0f, -1.0f, 0.0f, 1.0f, row.topDepth};
+        ASSERT_EQ(level.GetLayersCount(), static_cast<int32_t>(layerNames.size()));
+        for (int32_t k = 0; k < level.GetLayersCount(); ++k) {
+            const Orvane::Layer* layer = level.GetLayer(k);
+            EXPECT_EQ(layer->GetName(), layerNames[k]);
+            EXPECT_EQ(layer->GetZOrder(), depths[k]);
+            EXPECT_EQ(layer->GetPartitionCellSize(), 100);
+            EXPECT_EQ(layer, Factory().GetLayer(k));
+        }
+
+        std::vector<Orvane::GameObject*> cameras;
+        level.GetGameObjectsByName("obj_mainCamera", cameras);
+        ASSERT_EQ(cameras.size(), 1u);
+        auto* camera = dynamic_cast<class_camera*>(cameras[0]);
+        ASSERT_NE(camera, nullptr);
+        EXPECT_EQ(camera->GetLayer(), level.GetLayer(level.GetLayersCount() - 1));
+        EXPECT_EQ(camera->GetPosition(), row.camera);
+        EXPECT_FLOAT_EQ(camera->GetFOV(), 45.0f);
+        EXPECT_EQ(Factory().GetCamera(n), camera);
+        EXPECT_EQ(Factory().GetLevel(n), &level);
+
+        ASSERT_EQ(level.GetViewportsCount(), 1);
+        const Orvane::Viewport* viewport = level.GetViewport(0);
+        EXPECT_EQ(viewport->GetWidth(), 800);
+        EXPECT_EQ(viewport->GetHeight(), 600);
+        EXPECT_EQ(viewport->GetCamera(), camera);
+        EXPECT_EQ(viewport->GetClearColor(), Renderer::Color(0.0f, 0.0f, row.blue, 1.0f));
+        EXPECT_EQ(Factory().GetViewport(), viewport);
+        EXPECT_EQ(DebugForms(), 1);
+    }
+}
+
+TEST_F(FactoryTest, CollisionGridsFollowTheTableAndDefaultElsewhere) {
+    struct Row {
+        int32_t level, layer;
+        float x, y;
+        int32_t width, height;
+    };
+    // The three layers of level 3 that differ from the default, the wide HUD
+    // of levels 2 and 15, the ending's own top layer, and defaults.
+    const Row rows[] = {
+        {3, 0, -429, -308, 829, 608},    {3, 1, -400, -1792, 2192, 2092}, {3, 2, -6532, -1792, 8814, 2469},
+        {3, 3, -400, -300, 800, 600},    {3, 4, -400, -1190, 1813, 1490}, {2, 0, -408, -309, 808, 609},
+        {15, 0, -429, -308, 829, 608},   {16, 4, -400, -620, 932, 920},   {12, 2, -6532, -1280, 7812, 1957},
+        {0, 2, -400, -300, 800, 600},    {2, 2, -400, -300, 800, 600},    {9, 4, -400, -300, 800, 600},
+    };
+    Start(0);
+    Step();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.level) + "/" + std::to_string(row.layer));
+        game->GoToLevel(static_cast<uint32_t>(row.level));
+        Step();
+        const Orvane::Layer* layer = Current().GetLayer(row.layer);
+        EXPECT_EQ(layer->GetPartitionOrigin(), Math::Vector2D(row.x, row.y));
+        EXPECT_EQ(layer->GetPartitionWidth(), row.width);
+        EXPECT_EQ(layer->GetPartitionHeight(), row.height);
+    }
+}
+
+TEST_F(FactoryTest, EveryBuildStartsFromAnEmptyAssetListAndLeaves116Actors) {
+    Start(3);
+    Step();
+    EXPECT_EQ(game->GetCollisionAssetsCount(), kActors);
+    game->GoToLevel(4);
+    Step();
+    EXPECT_EQ(game->GetCollisionAssetsCount(), kActors);
+    game->RestartLevel();
+    Step();
+    EXPECT_EQ(game->GetCollisionAssetsCount(), kActors);
+    // Position i of the assets is actor i of the factory's table.
+    for (int32_t i = 0; i < kActors; ++i) EXPECT_EQ(game->GetCollisionAsset(i), Factory().GetCollisionActor(i)) << i;
+
+    // Past the last level: the actors are built, no level.
+    game->UnloadLevel();
+    EXPECT_EQ(game->GetCollisionAssetsCount(), 0);
+    EXPECT_EQ(Factory().CreateLevel(17), nullptr);
+    EXPECT_EQ(game->GetCollisionAssetsCount(), kActors);
+    game->UnloadLevel();
+    Core::Ref<Orvane::Level> built = Factory().CreateLevel(5);
+    EXPECT_EQ(game->GetCollisionAssetsCount(), kActors);
+    built->Unload();
+}
+
+TEST_F(FactoryTest, ARestartBuildsNewObjectsAndOneDebugForm) {
+    Start(3);
+    Step(2);
+    const int32_t level = Current().GetHandle();
+    const int32_t camera = game->GetRegisteredCamera()->GetHandle();
+    const int32_t layer = Current().GetLayer(2)->GetHandle();
+    game->RestartLevel();
+    Step();
+    EXPECT_EQ(game->GetCurrentLevelIndex(), 3u);
+    EXPECT_NE(Current().GetHandle(), level);
+    EXPECT_NE(Current().GetLayer(2)->GetHandle(), layer);
+    EXPECT_EQ(Ambleroot::Resolve<Orvane::Level>(level), nullptr);
+    EXPECT_EQ(Ambleroot::Resolve<class_camera>(camera), nullptr);
+    ASSERT_NE(game->GetRegisteredCamera(), nullptr);
+    EXPECT_NE(game->GetRegisteredCamera()->GetHandle(), camera);
+    EXPECT_EQ(DebugForms(), 1);
+}
+
+// ---------------------------------------------------------------- jewel
+
+void PlaceJewelAndCarrier(MyLevelFactory& factory, Orvane::Layer& layer, int32_t level, int32_t layerIndex) {
+    Core::Ref<Orvane::Sprite> carrier = gt::MakeSprite("spr_gob", "obj_character0", 10, Math::Vector2D(100, 50));
+    Core::Ref<Orvane::Sprite> jewel =
+        gt::MakeSprite("spr_jewel_hold", level == 15 ? "sprite5" : "sprite0", 20, Math::Vector2D(100, 80));
+    layer.AddGameObject(carrier.Get());
+    layer.AddGameObject(jewel.Get());
+    factory.SetJewelRecord(carrier->GetHandle(), jewel->GetHandle());
+    Ambleroot::LoadLayerCollision(layer, level, layerIndex);
+}
+
+TEST_F(FactoryTest, TheJewelIsMountedOnItsCarrierInLevels14And15Only) {
+    builders.SetRange(13, 15, 2, &PlaceJewelAndCarrier);
+    Start(13);
+    for (int32_t n : {13, 14, 15}) {
+        SCOPED_TRACE(n);
+        if (n > 13) game->GoToLevel(static_cast<uint32_t>(n));
+        Step();
+        std::vector<Orvane::GameObject*> carrier, jewel;
+        Current().GetGameObjectsByName("obj_character0", carrier);
+        Current().GetGameObjectsByName(n == 15 ? "sprite5" : "sprite0", jewel);
+        ASSERT_EQ(carrier.size(), 1u);
+        ASSERT_EQ(jewel.size(), 1u);
+        EXPECT_EQ(jewel[0]->GetMountSupport(), n == 13 ? nullptr : carrier[0]);
+        EXPECT_EQ(carrier[0]->GetMountsCount(), n == 13 ? 0 : 1);
+    }
+    // Without a record nothing is mounted.
+    builders.Set(15, 2, nullptr);
+    game->GoToLevel(15);
+    Step();
+    EXPECT_EQ(Factory().GetJewelCarrier(), 0);
+}
+
+// ---------------------------------------------------------------- content slots
+
+int32_t g_slots[3];
+
+void FillSlots(MyLevelFactory&, Orvane::Layer& layer, int32_t level, int32_t layerIndex) {
+    Core::Ref<Orvane::Sprite> sprite = gt::MakeSprite("spr_rock", "obj_rock", 3, Math::Vector2D());
+    layer.AddGameObject(sprite.Get());
+    for (int32_t& slot : g_slots) slot = sprite->GetHandle();
+    Ambleroot::LoadLayerCollision(layer, level, layerIndex);
+}
+
+TEST_F(FactoryTest, ResetLevelGlobalsZeroesEveryRegisteredSlotAndTheFactorysLinks) {
+    MyLevelFactory::RegisterContentSlots(g_slots, 3);
+    MyLevelFactory::RegisterContentSlots(g_slots, 3);  // once
+    builders.Set(3, 2, &FillSlots);
+    builders.Set(14, 2, &PlaceJewelAndCarrier);
+    Start(3);
+    Step();
+    EXPECT_NE(g_slots[0], 0);
+    EXPECT_EQ(Ambleroot::Resolve<Orvane::Sprite>(g_slots[2])->GetName(), "obj_rock");
+
+    game->GoToLevel(4);
+    Step();
+    EXPECT_EQ(g_slots[0] | g_slots[1] | g_slots[2], 0);
+
+    game->GoToLevel(3);
+    Step();
+    ASSERT_NE(g_slots[1], 0);
+    game->UnloadLevel();
+    EXPECT_EQ(g_slots[0] | g_slots[1] | g_slots[2], 0);
+    for (int32_t k = 0; k < Ambleroot::kMaxLayers; ++k) EXPECT_EQ(Factory().GetLayer(k), nullptr);
+    EXPECT_EQ(Factory().GetViewport(), nullptr);
+    EXPECT_EQ(Factory().GetCamera(3), nullptr);
+    EXPECT_EQ(Factory().GetLevel(3), nullptr);
+
+    game->GoToLevel(14);
+    Step();
+    EXPECT_NE(Factory().GetJewelCarrier(), 0);
+    game->GoToLevel(4);
+    Step();
+    EXPECT_EQ(Factory().GetJewelCarrier(), 0);
+    EXPECT_EQ(Factory().GetJewel(), 0);
+    MyLevelFactory::UnregisterContentSlots(g_slots);
+}
+
+// ---------------------------------------------------------------- FindObject
+
+TEST_F(FactoryTest, FindObjectAsksTheLayersInOrderForTheFirstOfItsType) {
+    EXPECT_EQ(Ambleroot::FindObject<Orvane::GameObject>("obj_mainCamera"), nullptr);  // no game
+    Start(3);
+    EXPECT_EQ(Ambleroot::FindObject<Orvane::GameObject>("obj_mainCamera"), nullptr);  // no level yet
+    Step(2);
+    Orvane::Level& level = Current();
+    class_camera* camera = game->GetRegisteredCamera();
+    ASSERT_NE(camera, nullptr);
+
+    // A plain sprite under the camera's name, in an earlier layer.
+    Core::Ref<Orvane::Sprite> decoy = gt::MakeSprite("spr_rock", "obj_mainCamera", 3, Math::Vector2D());
+    level.GetLayer(2)->AddGameObject(decoy.Get());  // queued, already found
+    // One name in layers 0 and 2.
+    Core::Ref<Orvane::Sprite> hud = gt::MakeSprite("spr_rock", "twin", 3, Math::Vector2D());
+    Core::Ref<Orvane::Sprite> main = gt::MakeSprite("spr_rock", "twin", 3, Math::Vector2D());
+    level.GetLayer(2)->AddGameObject(main.Get());
+    level.GetLayer(0)->AddGameObject(hud.Get());
+
+    struct Row {
+        const char* what;
+        Orvane::GameObject* found;
+        Orvane::GameObject* expected;
+    };
+    const Row rows[] = {
+        {"as a camera", Ambleroot::FindObject<class_camera>("obj_mainCamera"), camera},
+        {"as a sprite", Ambleroot::FindObject<Orvane::Sprite>("obj_mainCamera"), decoy.Get()},
+        {"as any object: layer 2 comes first", Ambleroot::FindObject<Orvane::GameObject>("obj_mainCamera"),
+         decoy.Get()},
+        {"layer 0 before layer 2", Ambleroot::FindObject<Orvane::Sprite>("twin"), hud.Get()},
+        {"no such type", Ambleroot::FindObject<class_camera>("twin"), nullptr},
+        {"no such name", Ambleroot::FindObject<Orvane::GameObject>("nobody"), nullptr},
+    };
+    for (const Row& row : rows) EXPECT_EQ(row.found, row.expected) << row.what;
+
+    // Renamed this frame: found under the new name only.
+    Step();
+    main->SetName("renamed");
+    EXPECT_EQ(Ambleroot::FindObject<Orvane::Sprite>("renamed"), main.Get());
+    hud->SetName("gone");
+    EXPECT_EQ(Ambleroot::FindObject<Orvane::Sprite>("twin"), nullptr);
+    // Removal accepted: no longer found.
+    level.GetLayer(2)->RemoveGameObject(decoy.Get());
+    EXPECT_EQ(Ambleroot::FindObject<Orvane::GameObject>("obj_mainCamera"), camera);
+
+    game->UnloadLevel();
+    EXPECT_EQ(Ambleroot::FindObject<Orvane::GameObject>("renamed"), nullptr);
+}
+
+}  // namespace

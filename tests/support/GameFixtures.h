@@ -1,0 +1,97 @@
+#pragma once
+// The game's own application for tests and benchmarks: MyGame with the
+// real MyLevelFactory, its scene drawn into a recording renderer, display
+// switches recorded instead of made (the shared test display stays as it
+// is), and fixture layer builders that place what a test needs (the fade
+// screen, named sprites) through the factory's builder table.
+//
+//   ft::FakeInput input;
+//   rt::RecordingRenderer renderer;
+//   gt::BuilderTable builders;                       // restores the defaults
+//   builders.Set(3, 0, &gt::PlaceFadeScreen);
+//   Core::Ref<gt::TestMyGame> game = gt::MakeMyGame(&renderer, 3);
+//   gt::StepFrame(*game, gt::kFrame);                // frame 1: level 3 made
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Ambleroot_MyGame.h"
+#include "Ambleroot_MyLevelFactory.h"
+#include "Core_Memory.h"
+#include "GameHarness.h"
+#include "Orvane_Layer.h"
+#include "Orvane_Sprite.h"
+#include "Orvane_SpriteAnimation.h"
+#include "RecordingRenderer.h"
+
+namespace gt {
+
+// Every game test runs its frames at exactly 1/60 s.
+constexpr float kFrame = 1.0f / 60.0f;
+
+// MyGame with its display switches recorded.
+class TestMyGame : public MyGame {
+public:
+    TestMyGame(Orvane::LevelFactory* factory, Renderer::IRenderer* sceneRenderer, uint32_t startingLevel)
+        : MyGame(factory, WindowSettings(), startingLevel, sceneRenderer) {}
+    ~TestMyGame() override { Shutdown(); }
+
+    std::vector<bool> displayRequests;  // every SetDisplayFullScreen, in order
+    bool fullScreen = false;
+
+protected:
+    bool IsDisplayFullScreen() override { return fullScreen; }
+    void SetDisplayFullScreen(bool on) override {
+        displayRequests.push_back(on);
+        fullScreen = on;
+    }
+};
+
+// A test game on the game's own level factory.
+inline Core::Ref<TestMyGame> MakeMyGame(Renderer::IRenderer* sceneRenderer, uint32_t startingLevel = 0) {
+    return Core::Ref<TestMyGame>(new TestMyGame(new MyLevelFactory(), sceneRenderer, startingLevel));
+}
+
+// Installs fixture builders and puts the default ones back when it goes.
+struct BuilderTable {
+    BuilderTable() { Ambleroot::RestoreDefaultLayerBuilders(); }
+    ~BuilderTable() { Ambleroot::RestoreDefaultLayerBuilders(); }
+    BuilderTable(const BuilderTable&) = delete;
+    BuilderTable& operator=(const BuilderTable&) = delete;
+
+    void Set(int32_t level, int32_t layer, Ambleroot::LayerBuilder builder) {
+        Ambleroot::SetLayerBuilder(level, layer, builder);
+    }
+    // The same builder for a layer of every level from `first` to `last`.
+    void SetRange(int32_t first, int32_t last, int32_t layer, Ambleroot::LayerBuilder builder) {
+        for (int32_t level = first; level <= last; ++level) Set(level, layer, builder);
+    }
+};
+
+// A one-frame sprite on a texture that exists only by name (no image file
+// read), set up as the level content sets its sprites up.
+inline Core::Ref<Orvane::Sprite> MakeSprite(const std::string& animation, const std::string& name, int32_t actor,
+                                            const Math::Vector2D& position, int32_t width = 32,
+                                            int32_t height = 32) {
+    Core::Ref<Orvane::SpriteAnimation> strip =
+        new Orvane::SpriteAnimation(new rt::FakeTexture(animation + ".png", width, height), 1, 1, {1.0f});
+    strip->SetName(animation);
+    Core::Ref<Orvane::Sprite> sprite = new Orvane::Sprite(std::vector<Orvane::SpriteAnimation*>{strip.Get()});
+    sprite->SetName(name);
+    sprite->SetCollisionActorIndex(actor);
+    sprite->SetOpacity(1.0f);
+    sprite->SetPosition(position);
+    sprite->SetVisible(true);
+    return sprite;
+}
+
+// Layer builder: the level's fade screen "obj_fadeScreen" (spr_blackScreen,
+// actor 1, visible and opaque, drawn over the view), then the layer's file.
+inline void PlaceFadeScreen(MyLevelFactory&, Orvane::Layer& layer, int32_t level, int32_t layerIndex) {
+    Core::Ref<Orvane::Sprite> screen = MakeSprite("spr_blackScreen", "obj_fadeScreen", 1, Math::Vector2D(), 800, 600);
+    screen->SetHUDObject(true);
+    layer.AddGameObject(screen.Get());
+    Ambleroot::LoadLayerCollision(layer, level, layerIndex);
+}
+
+}  // namespace gt
