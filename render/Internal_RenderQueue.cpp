@@ -123,6 +123,21 @@ void DrawScreenGeometry(Renderer::IRenderer& r, const ScreenObject& object, int3
     AllArraysOff(r);
 }
 
+// A screen object's texture bound and its effect's pass applied around
+// `draw`, then the states restored and the texture unbound.
+template <typename Draw>
+void DrawWithStatesOf(Renderer::IRenderer& r, const ScreenObject& object, Draw draw) {
+    const Core::Ref<Renderer::Effect> effect = object.GetEffect();
+    const EffectParts parts = PartsOf(effect.Get());
+    const Core::Ref<Renderer::ITexture> texture = object.GetTexture();
+    if (texture) r.SetTexture(0, texture);
+    if (parts.technique) parts.technique->CaptureStates();
+    if (parts.pass) parts.pass->Apply();
+    draw();
+    if (parts.technique) parts.technique->RestoreStates();
+    if (texture) r.SetTexture(0, Core::Ref<Renderer::ITexture>());
+}
+
 // What a screen-space pass changes, saved at construction and put back by
 // the destructor (on every return): the view and projection matrices and,
 // for a pass over the whole display, the scissor state and the viewport
@@ -473,17 +488,8 @@ void RenderQueue::RenderScreenObjects() {
 
 // Every object sets and restores its own states.
 void RenderQueue::DrawScreenObject(ScreenObject& object, bool prepare) {
-    Renderer::IRenderer& r = *renderer_;
-    const Core::Ref<Renderer::Effect> effect = object.GetEffect();
-    const EffectParts parts = PartsOf(effect.Get());
-    const Core::Ref<Renderer::ITexture> texture = object.GetTexture();
     if (prepare) object.PrepareDraw();
-    if (texture) r.SetTexture(0, texture);
-    if (parts.technique) parts.technique->CaptureStates();
-    if (parts.pass) parts.pass->Apply();
-    DrawScreenGeometry(r, object, object.GetPrimitiveType());
-    if (parts.technique) parts.technique->RestoreStates();
-    if (texture) r.SetTexture(0, Core::Ref<Renderer::ITexture>());
+    DrawWithStatesOf(*renderer_, object, [&] { DrawScreenGeometry(*renderer_, object, object.GetPrimitiveType()); });
 }
 
 // The runs of ScreenRuns: per run, the effect setting, the texture, the
@@ -513,16 +519,10 @@ void RenderQueue::DrawScreenRuns(int32_t width, int32_t height) {
             item.first = 0;
             item.last = object.GetIndexCount() - 1;
         }
-        const Core::Ref<Renderer::Effect> effect = first.GetEffect();
-        const EffectParts parts = PartsOf(effect.Get());
-        const Core::Ref<Renderer::ITexture> texture = first.GetTexture();
         r.SetPrimitiveType(Renderer::PrimitiveTriangles);
-        if (texture) r.SetTexture(0, texture);
-        if (parts.technique) parts.technique->CaptureStates();
-        if (parts.pass) parts.pass->Apply();
-        r.DrawBatch(Renderer::PrimitiveTriangles, batch_.data(), static_cast<int32_t>(batch_.size()));
-        if (parts.technique) parts.technique->RestoreStates();
-        if (texture) r.SetTexture(0, Core::Ref<Renderer::ITexture>());
+        DrawWithStatesOf(r, first, [&] {
+            r.DrawBatch(Renderer::PrimitiveTriangles, batch_.data(), static_cast<int32_t>(batch_.size()));
+        });
     }
     for (int32_t preparer : screenRuns_.GetLastPreparers())
         screenObjects_[static_cast<std::size_t>(preparer)]->PrepareDraw();

@@ -88,13 +88,6 @@ void AddButtons(GUI::Form* form, int count, int perRow, const char* text) {
 
 using Pixels = std::vector<uint8_t>;
 
-Pixels ReadFrame() {
-    Pixels frame(static_cast<std::size_t>(kW * kH * 4));
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
-    return frame;
-}
 
 }  // namespace
 
@@ -142,17 +135,11 @@ TEST_F(GuiTest, AFrameDrawnInRunsEqualsTheFrameDrawnObjectByObject) {
         const uint64_t before = ogl->GetDrawCallCount();
         gui_.Draw();
         draws[inRuns] = ogl->GetDrawCallCount() - before;
-        frames[inRuns] = ReadFrame();
+        frames[inRuns] = rt::ReadBackFrame(kW, kH);
     }
     gui_.Queue().SetScreenObjectBatching(true);
 
-    int differing = 0;
-    std::size_t firstDifference = 0;
-    for (std::size_t i = 0; i < frames[0].size(); i += 4) {
-        if (std::memcmp(&frames[0][i], &frames[1][i], 4) == 0) continue;
-        if (differing++ == 0) firstDifference = i / 4;
-    }
-    EXPECT_EQ(differing, 0) << "first at (" << firstDifference % kW << ", " << firstDifference / kW << ")";
+    EXPECT_TRUE(rt::SameFrames(frames[0], frames[1], kW));
     EXPECT_EQ(draws[0], objects.size());
     EXPECT_LE(draws[1], 40u) << "of " << objects.size() << " objects";
     // Both forms show: the back form's skin at (30, 30), the front's at (620, 420).

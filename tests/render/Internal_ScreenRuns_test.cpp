@@ -145,13 +145,6 @@ constexpr int kH = 150;
 
 using Pixels = std::vector<uint8_t>;
 
-Pixels ReadFrame() {
-    Pixels frame(static_cast<std::size_t>(kW * kH * 4));
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
-    return frame;
-}
 
 // A 16 x 16 image of colour and alpha gradients with transparent corners.
 void WriteGradient(const std::string& path, int seed) {
@@ -191,7 +184,7 @@ protected:
             const uint64_t before = ogl_->GetDrawCallCount();
             queue_.RenderScreenObjects();
             draws = ogl_->GetDrawCallCount() - before;
-            frames[batched] = ReadFrame();
+            frames[batched] = rt::ReadBackFrame(kW, kH);
         }
         return draws;
     }
@@ -254,13 +247,7 @@ TEST_F(ScreenRunsFrames, FramesInRunsEqualFramesDrawnOneByOne) {
         SCOPED_TRACE(c.name);
         Pixels frames[2];
         const uint64_t draws = DrawBothWays(c.objects, frames);
-        int differing = 0;
-        std::size_t firstDifference = 0;
-        for (std::size_t i = 0; i < frames[0].size(); i += 4) {
-            if (std::memcmp(&frames[0][i], &frames[1][i], 4) == 0) continue;
-            if (differing++ == 0) firstDifference = i / 4;
-        }
-        EXPECT_EQ(differing, 0) << "first at (" << firstDifference % kW << ", " << firstDifference / kW << ")";
+        EXPECT_TRUE(rt::SameFrames(frames[0], frames[1], kW));
         EXPECT_LE(draws, c.draws);
         // Something was drawn: the clear colour is 26, 51, 77.
         int drawn = 0;
