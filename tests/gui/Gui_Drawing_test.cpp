@@ -5,9 +5,6 @@
 // with its caret, a scroll bar, radio buttons, a combo arrow and the cursor.
 #include <gtest/gtest.h>
 
-#include <GL/gl.h>
-
-#include <cstring>
 #include <string>
 #include <vector>
 

@@ -4,8 +4,6 @@
 // in depth order gives.
 #include <gtest/gtest.h>
 
-#include <GL/gl.h>
-
 #include <cstring>
 #include <random>
 #include <string>
