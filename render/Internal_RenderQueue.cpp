@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Engine_Camera.h"
 #include "Engine_SceneGraph.h"
 #include "Renderer_IRenderer.h"
 #include "Renderer_ScissorState.h"
@@ -455,10 +456,9 @@ void RenderQueue::RenderOverlay() {
     const float fw = static_cast<float>(pass.Area().width);
     const float fh = static_cast<float>(pass.Area().height);
     Math::Matrix4x4 projection;
-    Math::Matrix4x4::MakePerspective(projection, 45.0f, pass.Area().height != 0 ? fw / fh : 1.0f, 1.0f, 10000.0f);
+    Math::Matrix4x4::MakePerspective(projection, kPixelCameraFov, pass.Area().height != 0 ? fw / fh : 1.0f, 1.0f, 10000.0f);
     Math::Matrix4x4 view;
-    const double halfAngle = 22.5 * 3.14159265358979323846 / 180.0;
-    Math::Matrix4x4::MakeTranslation(view, 0.0f, 0.0f, static_cast<float>(-fh / (2.0 * std::tan(halfAngle))));
+    Math::Matrix4x4::MakeTranslation(view, 0.0f, 0.0f, -PixelCameraDistance(pass.Area().height));
     pass.SetTransforms(view, projection);
 
     DrawItems(overlay_);

@@ -33,15 +33,15 @@ struct RenderItem {
     Core::Ref<Mesh> mesh;
     // Sprite and particle items: put into the effect's texture slot 1.
     Core::Ref<Renderer::ITexture> texture;
-    int32_t primitiveKind = 4;
+    int32_t primitiveKind = Renderer::PrimitiveTriangles;
     // Vertices of an item without mesh.
     const Math::Vector3D* vertexArray = nullptr;
     // Filled by the queue: the world z of the item's origin.
     float sortDepth = 0.0f;
     int32_t subMeshIndex = -1;
     int32_t vertexCount = 0;
-    int32_t sourceFactor = 6;
-    int32_t destinationFactor = 7;
+    int32_t sourceFactor = Renderer::BlendSrcAlpha;
+    int32_t destinationFactor = Renderer::BlendOneMinusSrcAlpha;
     bool sprite = false;
     bool overlay = false;
     bool particle = false;
