@@ -44,10 +44,12 @@ bench: deps $(BENCH_BUILD)/CMakeCache.txt
 fuzz: deps
 	bash scripts/run-fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS) $(JOBS)
 
-# The sprite scene beside LÖVE and the one-draw-call floor (installs love).
+# The benchmarks beside their peers in rounds: sprites beside LÖVE and the
+# one-draw-call floor (installs love), the GUI beside Dear ImGui, physics
+# beside Box2D. ARGS picks groups, e.g. make bench-peers ARGS="gui physics".
 bench-peers: deps $(BENCH_BUILD)/CMakeCache.txt
-	cmake --build $(BENCH_BUILD) -j$(JOBS) --target bench_render_queue peer_floor
-	bash bench/peers/run-peers $(BENCH_BUILD)
+	cmake --build $(BENCH_BUILD) -j$(JOBS) --target bench_render_queue peer_floor bench_gui_form bench_physics
+	bash bench/peers/run-peers $(BENCH_BUILD) $(ARGS)
 
 clean:
 	rm -rf $(BUILD) $(TEST_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)

@@ -1,6 +1,6 @@
 # One physics step of a pyramid of boxes (base 20 and 40) in our engine, and
-# the same scene in Box2D 2.4 as the peer figure, with matched iterations and
-# warm starting.
+# the same scene in Box2D 2.4 as the peer figure: with our iteration count in
+# both of its passes, and with its own defaults.
 if(TARGET physics)
   find_package(box2d CONFIG QUIET)
   set(PHYSICS_BENCH_LIBS "$<LINK_LIBRARY:WHOLE_ARCHIVE,physics>" script core)

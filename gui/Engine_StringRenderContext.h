@@ -39,6 +39,7 @@ public:
     bool IsDrawable() const override { return effect_ && texture_; }
     void PrepareDraw() override {}
     int32_t GetPrimitiveType() const override { return Renderer::PrimitiveTriangles; }
+    int32_t GetVertexCount() const override { return static_cast<int32_t>(vertices_.size()); }
 
     void SetEffect(Core::Ref<Renderer::Effect> effect) { effect_ = effect; }
     void SetTexture(Core::Ref<Renderer::ITexture> texture) { texture_ = texture; }

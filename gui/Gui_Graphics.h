@@ -38,6 +38,7 @@ public:
     // Copies the mode into its image effect and applies the effect's
     // parameters.
     void PrepareDraw() override;
+    int32_t GetEffectSetting() const override { return mode; }
 
     int32_t mode = 0;
 };

@@ -41,6 +41,14 @@ public:
     // Called just before the object is drawn.
     virtual void PrepareDraw() = 0;
     virtual int32_t GetPrimitiveType() const = 0;
+
+    // Entries of the vertex and texture-coordinate arrays.
+    virtual int32_t GetVertexCount() const = 0;
+    // What PrepareDraw sets in the effect: objects giving the same value
+    // leave the same effect. kEffectAsLeft (PrepareDraw sets nothing): the
+    // object draws with the effect as the objects drawn before it left it.
+    static constexpr int32_t kEffectAsLeft = INT32_MIN;
+    virtual int32_t GetEffectSetting() const { return kEffectAsLeft; }
 };
 
 class TextRenderContext : public ScreenObject {
@@ -68,6 +76,7 @@ public:
     bool IsDrawable() const override { return static_cast<bool>(effect_); }
     void PrepareDraw() override {}
     int32_t GetPrimitiveType() const override { return primitiveType_; }
+    int32_t GetVertexCount() const override { return 4; }
 
     void SetEffect(Core::Ref<Renderer::Effect> effect) { effect_ = effect; }
     void SetTexture(Core::Ref<Renderer::ITexture> texture) { texture_ = texture; }

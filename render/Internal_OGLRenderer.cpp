@@ -65,7 +65,10 @@ void IRenderer::DrawBatch(int32_t kind, const BatchItem* items, int32_t count) {
 
 void IRenderer::DrawBatchItem(int32_t kind, const BatchItem& item) {
     SetVertexArray(item.positions);
-    if (item.indices) SetIndexArray32(item.indices);
+    if (item.indices)
+        SetIndexArray32(item.indices);
+    else if (item.shortIndices)
+        SetIndexArray16(item.shortIndices);
     SetNormalArray(nullptr);
     SetColorArray(nullptr);
     SetSecondaryColorArray(nullptr);

@@ -20,8 +20,8 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cstring>
-#include <unordered_map>
 
 #include "Internal_OGLRenderer.h"
 #include "Math_Lanes.h"
@@ -91,22 +91,18 @@ private:
     bool checked_ = false;
 };
 
-// The bytes of a source vertex: position and texture coordinate.
-struct SourceKey {
-    float values[5];
-    bool operator==(const SourceKey& other) const { return std::memcmp(values, other.values, sizeof values) == 0; }
-};
+}  // namespace
 
-struct SourceKeyHash {
-    std::size_t operator()(const SourceKey& key) const {
-        uint64_t h = 1469598103934665603ull;
-        const auto* bytes = reinterpret_cast<const uint8_t*>(key.values);
-        for (std::size_t i = 0; i < sizeof key.values; ++i) h = (h ^ bytes[i]) * 1099511628211ull;
-        return static_cast<std::size_t>(h);
-    }
-};
+BatchBuilder::BatchBuilder() = default;
 
-SourceKey KeyOf(const BatchItem& item, uint32_t v) {
+std::size_t BatchBuilder::SourceKeyHash::operator()(const SourceKey& key) const {
+    uint64_t h = 1469598103934665603ull;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(key.values);
+    for (std::size_t i = 0; i < sizeof key.values; ++i) h = (h ^ bytes[i]) * 1099511628211ull;
+    return static_cast<std::size_t>(h);
+}
+
+BatchBuilder::SourceKey BatchBuilder::KeyOf(const BatchItem& item, uint32_t v) {
     SourceKey key;
     const Math::Vector3D& p = item.positions[v];
     const float* st = item.texCoords + 2 * static_cast<std::size_t>(v);
@@ -117,10 +113,6 @@ SourceKey KeyOf(const BatchItem& item, uint32_t v) {
     key.values[4] = st[1];
     return key;
 }
-
-}  // namespace
-
-BatchBuilder::BatchBuilder() = default;
 
 void BatchBuilder::Begin(const Math::Matrix4x4& view, const Math::Matrix4x4& projection) {
     view_ = view;
@@ -133,21 +125,39 @@ void BatchBuilder::Begin(const Math::Matrix4x4& view, const Math::Matrix4x4& pro
 }
 
 // Source vertices whose position and texture coordinate hold the same bytes
-// give the same output bytes, so they share one output vertex.
+// give the same output bytes, so they share one output vertex. Small items
+// (a quad, a word) find their equals by looking through the few sources so
+// far; larger ones through a hash map.
 bool BatchBuilder::LayOut(const BatchItem& item) {
     Layout& layout = layout_;
     layout.valid = false;
     layout.arrays.TakeArrays(item);
     layout.sources.clear();
     layout.slots.clear();
-    std::unordered_map<SourceKey, uint32_t, SourceKeyHash> seen;
+    layout.keys.clear();
+    const bool small = item.last - item.first < kSmallItemElements;
+    std::unordered_map<SourceKey, uint32_t, SourceKeyHash>& seen = layout.seen;
+    if (!small) seen.clear();
     for (int32_t e = item.first; e <= item.last; ++e) {
-        const uint32_t v = item.indices ? item.indices[e] : static_cast<uint32_t>(e);
+        const uint32_t v = item.VertexOf(e);
         // A bad index is left to item-by-item drawing.
         if (v >= static_cast<uint32_t>(item.vertexCount)) return false;
-        const auto found = seen.emplace(KeyOf(item, v), static_cast<uint32_t>(layout.sources.size()));
-        if (found.second) layout.sources.push_back(v);
-        layout.slots.push_back(found.first->second);
+        const SourceKey key = KeyOf(item, v);
+        uint32_t slot = static_cast<uint32_t>(layout.sources.size());
+        if (small) {
+            const auto found = std::find(layout.keys.begin(), layout.keys.end(), key);
+            if (found != layout.keys.end()) {
+                slot = static_cast<uint32_t>(found - layout.keys.begin());
+            } else {
+                layout.keys.push_back(key);
+                layout.sources.push_back(v);
+            }
+        } else {
+            const auto found = seen.emplace(key, slot);
+            if (found.second) layout.sources.push_back(v);
+            slot = found.first->second;
+        }
+        layout.slots.push_back(slot);
     }
     layout.valid = true;
     return true;

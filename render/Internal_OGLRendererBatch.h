@@ -4,6 +4,8 @@
 // fixed-function transform would have computed for it (see
 // Internal_OGLRendererBatch.cpp for the arithmetic it repeats).
 #include <cstdint>
+#include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "Math_Matrix4x4.h"
@@ -41,6 +43,17 @@ public:
     bool HasOneColor() const { return oneColor_; }
 
 private:
+    // The bytes of a source vertex: position and texture coordinate.
+    struct SourceKey {
+        float values[5];
+        bool operator==(const SourceKey& other) const { return std::memcmp(values, other.values, sizeof values) == 0; }
+    };
+    struct SourceKeyHash {
+        std::size_t operator()(const SourceKey& key) const;
+    };
+    // Items of fewer elements lay out without the hash map.
+    static constexpr int32_t kSmallItemElements = 64;
+
     // Which source vertices an item's elements name, with sources of equal
     // bytes merged: the same for every item drawn from the same arrays.
     struct Layout {
@@ -51,10 +64,15 @@ private:
         std::vector<uint32_t> sources;
         // Output vertex of each element.
         std::vector<uint32_t> slots;
+        // Scratch of LayOut: the sources' bytes (small items), or the slot
+        // of each distinct source (larger ones).
+        std::vector<SourceKey> keys;
+        std::unordered_map<SourceKey, uint32_t, SourceKeyHash> seen;
 
         bool Fits(const BatchItem& item) const { return valid && arrays.HasArraysOf(item); }
     };
 
+    static SourceKey KeyOf(const BatchItem& item, uint32_t v);
     // Lays out the item's arrays; false when an element names no vertex.
     bool LayOut(const BatchItem& item);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Engine_Camera.h"
 #include "Engine_SceneGraph.h"
 #include "Renderer_IRenderer.h"
 #include "Renderer_ScissorState.h"
@@ -123,32 +124,77 @@ void DrawScreenGeometry(Renderer::IRenderer& r, const ScreenObject& object, int3
     AllArraysOff(r);
 }
 
-// Covers the whole display: saves the scissor state and the viewport, then
-// sets both to the display (scissor test off, depth range 0 to 1). Restore
-// puts them back.
-class WholeDisplay {
-public:
-    explicit WholeDisplay(Renderer::IRenderer& r) : renderer_(r) {
-        const Renderer::DisplaySettings display = r.GetDisplaySettings();
-        width = display.width;
-        height = display.height;
-        r.GetScissorState(savedScissor_);
-        r.SetScissorState(Renderer::ScissorState(0, 0, width, height, false));
-        savedViewport_ = r.GetViewport();
-        r.SetViewport({0, 0, width, height, 0.0f, 1.0f});
-    }
-    void Restore() {
-        renderer_.SetViewport(savedViewport_);
-        renderer_.SetScissorState(savedScissor_);
-    }
+// A screen object's texture bound and its effect's pass applied around
+// `draw`, then the states restored and the texture unbound.
+template <typename Draw>
+void DrawWithStatesOf(Renderer::IRenderer& r, const ScreenObject& object, Draw draw) {
+    const Core::Ref<Renderer::Effect> effect = object.GetEffect();
+    const EffectParts parts = PartsOf(effect.Get());
+    const Core::Ref<Renderer::ITexture> texture = object.GetTexture();
+    if (texture) r.SetTexture(0, texture);
+    if (parts.technique) parts.technique->CaptureStates();
+    if (parts.pass) parts.pass->Apply();
+    draw();
+    if (parts.technique) parts.technique->RestoreStates();
+    if (texture) r.SetTexture(0, Core::Ref<Renderer::ITexture>());
+}
 
-    int32_t width = 0;
-    int32_t height = 0;
+// What a screen-space pass changes, saved at construction and put back by
+// the destructor (on every return): the view and projection matrices and,
+// for a pass over the whole display, the scissor state and the viewport
+// (set to the display: scissor test off, depth range 0 to 1).
+class ScreenPass {
+public:
+    enum Area { CurrentViewport, WholeDisplay };
+
+    ScreenPass(Renderer::IRenderer& r, Area area)
+        : renderer_(r), savedView_(r.GetViewMatrix()), savedProjection_(r.GetProjectionMatrix()),
+          wholeDisplay_(area == WholeDisplay) {
+        if (wholeDisplay_) {
+            const Renderer::DisplaySettings display = r.GetDisplaySettings();
+            r.GetScissorState(savedScissor_);
+            r.SetScissorState(Renderer::ScissorState(0, 0, display.width, display.height, false));
+            savedViewport_ = r.GetViewport();
+            r.SetViewport({0, 0, display.width, display.height, 0.0f, 1.0f});
+            area_ = {0, 0, display.width, display.height, 0.0f, 1.0f};
+        } else {
+            area_ = r.GetViewport();
+        }
+    }
+    ~ScreenPass() {
+        renderer_.SetViewMatrix(savedView_);
+        renderer_.SetProjectionMatrix(savedProjection_);
+        if (wholeDisplay_) {
+            renderer_.SetViewport(savedViewport_);
+            renderer_.SetScissorState(savedScissor_);
+        }
+    }
+    ScreenPass(const ScreenPass&) = delete;
+    ScreenPass& operator=(const ScreenPass&) = delete;
+
+    // The pixels the pass covers.
+    const Renderer::ViewportRecord& Area() const { return area_; }
+    void SetTransforms(const Math::Matrix4x4& view, const Math::Matrix4x4& projection) {
+        renderer_.SetViewMatrix(view);
+        renderer_.SetProjectionMatrix(projection);
+    }
+    // View identity, projection one unit per pixel of the area with the
+    // origin at its lower-left corner.
+    void SetPixelTransforms() {
+        Math::Matrix4x4 ortho;
+        Math::Matrix4x4::MakeOrtho2D(ortho, static_cast<float>(area_.x), static_cast<float>(area_.x + area_.width),
+                                     static_cast<float>(area_.y), static_cast<float>(area_.y + area_.height));
+        SetTransforms(Math::Matrix4x4(), ortho);
+    }
 
 private:
     Renderer::IRenderer& renderer_;
+    Math::Matrix4x4 savedView_;
+    Math::Matrix4x4 savedProjection_;
+    bool wholeDisplay_;
     Renderer::ScissorState savedScissor_;
     Renderer::ViewportRecord savedViewport_;
+    Renderer::ViewportRecord area_;
 };
 
 }  // namespace
@@ -367,15 +413,8 @@ void RenderQueue::DrawItem(RenderItem& item) {
 
 void RenderQueue::RenderBackgrounds() {
     Renderer::IRenderer& r = *renderer_;
-    const Renderer::ViewportRecord viewport = r.GetViewport();
-    const Math::Matrix4x4 savedView = r.GetViewMatrix();
-    const Math::Matrix4x4 savedProjection = r.GetProjectionMatrix();
-    Math::Matrix4x4 identity;
-    r.SetViewMatrix(identity);
-    Math::Matrix4x4 ortho;
-    Math::Matrix4x4::MakeOrtho2D(ortho, static_cast<float>(viewport.x), static_cast<float>(viewport.x + viewport.width),
-                                 static_cast<float>(viewport.y), static_cast<float>(viewport.y + viewport.height));
-    r.SetProjectionMatrix(ortho);
+    ScreenPass pass(r, ScreenPass::CurrentViewport);
+    pass.SetPixelTransforms();
 
     const std::size_t count = backgrounds_.size();
     for (std::size_t i = 0; i < count; ++i) {
@@ -405,36 +444,24 @@ void RenderQueue::RenderBackgrounds() {
         if (parts.technique && parts.technique != next.technique) parts.technique->RestoreStates();
         if (texture && texture != nextTexture) r.SetTexture(0, Core::Ref<Renderer::ITexture>());
     }
-
-    r.SetTextureMatrix(0, identity);
-    r.SetProjectionMatrix(savedProjection);
-    r.SetViewMatrix(savedView);
+    r.SetTextureMatrix(0, Math::Matrix4x4());
 }
 
 void RenderQueue::RenderOverlay() {
     Renderer::IRenderer& r = *renderer_;
-    WholeDisplay screen(r);
-
+    ScreenPass pass(r, ScreenPass::WholeDisplay);
     SortByDepth(overlay_);
 
     // At z = 0 one unit is one pixel, with the origin at the screen centre.
-    const Math::Matrix4x4 savedView = r.GetViewMatrix();
-    const Math::Matrix4x4 savedProjection = r.GetProjectionMatrix();
-    const float fw = static_cast<float>(screen.width);
-    const float fh = static_cast<float>(screen.height);
+    const float fw = static_cast<float>(pass.Area().width);
+    const float fh = static_cast<float>(pass.Area().height);
     Math::Matrix4x4 projection;
-    Math::Matrix4x4::MakePerspective(projection, 45.0f, screen.height != 0 ? fw / fh : 1.0f, 1.0f, 10000.0f);
-    r.SetProjectionMatrix(projection);
+    Math::Matrix4x4::MakePerspective(projection, kPixelCameraFov, pass.Area().height != 0 ? fw / fh : 1.0f, 1.0f, 10000.0f);
     Math::Matrix4x4 view;
-    const double halfAngle = 22.5 * 3.14159265358979323846 / 180.0;
-    Math::Matrix4x4::MakeTranslation(view, 0.0f, 0.0f, static_cast<float>(-fh / (2.0 * std::tan(halfAngle))));
-    r.SetViewMatrix(view);
+    Math::Matrix4x4::MakeTranslation(view, 0.0f, 0.0f, -PixelCameraDistance(pass.Area().height));
+    pass.SetTransforms(view, projection);
 
     DrawItems(overlay_);
-
-    r.SetViewMatrix(savedView);
-    r.SetProjectionMatrix(savedProjection);
-    screen.Restore();
 }
 
 void RenderQueue::RenderScreenObjects() {
@@ -442,39 +469,63 @@ void RenderQueue::RenderScreenObjects() {
         screenObjects_.clear();
         return;
     }
-    Renderer::IRenderer& r = *renderer_;
     std::stable_sort(screenObjects_.begin(), screenObjects_.end(),
                      [](const Core::Ref<ScreenObject>& a, const Core::Ref<ScreenObject>& b) {
                          return a->GetDepth() < b->GetDepth();
                      });
-
-    WholeDisplay screen(r);
-    const Math::Matrix4x4 savedView = r.GetViewMatrix();
-    Math::Matrix4x4 identity;
-    r.SetViewMatrix(identity);
-    const Math::Matrix4x4 savedProjection = r.GetProjectionMatrix();
-    Math::Matrix4x4 ortho;
-    Math::Matrix4x4::MakeOrtho2D(ortho, 0.0f, static_cast<float>(screen.width), 0.0f, static_cast<float>(screen.height));
-    r.SetProjectionMatrix(ortho);
-
-    for (const auto& object : screenObjects_) {
-        const Core::Ref<Renderer::Effect> effect = object->GetEffect();
-        const EffectParts parts = PartsOf(effect.Get());
-        const Core::Ref<Renderer::ITexture> texture = object->GetTexture();
-        object->PrepareDraw();
-        if (texture) r.SetTexture(0, texture);
-        if (parts.technique) parts.technique->CaptureStates();
-        if (parts.pass) parts.pass->Apply();
-        DrawScreenGeometry(r, *object, object->GetPrimitiveType());
-        if (parts.technique) parts.technique->RestoreStates();
-        if (texture) r.SetTexture(0, Core::Ref<Renderer::ITexture>());
+    {
+        ScreenPass pass(*renderer_, ScreenPass::WholeDisplay);
+        pass.SetPixelTransforms();
+        if (batchScreenObjects_) {
+            DrawScreenRuns(pass.Area().width, pass.Area().height);
+        } else {
+            for (const auto& object : screenObjects_) DrawScreenObject(*object, true);
+        }
+        renderer_->SetTextureMatrix(0, Math::Matrix4x4());
     }
-
-    r.SetTextureMatrix(0, identity);
-    r.SetProjectionMatrix(savedProjection);
-    r.SetViewMatrix(savedView);
-    screen.Restore();
     screenObjects_.clear();
+}
+
+// Every object sets and restores its own states.
+void RenderQueue::DrawScreenObject(ScreenObject& object, bool prepare) {
+    if (prepare) object.PrepareDraw();
+    DrawWithStatesOf(*renderer_, object, [&] { DrawScreenGeometry(*renderer_, object, object.GetPrimitiveType()); });
+}
+
+// The runs of ScreenRuns: per run, the effect setting, the texture, the
+// capture and the pass once, one batch of its objects, the restore.
+void RenderQueue::DrawScreenRuns(int32_t width, int32_t height) {
+    Renderer::IRenderer& r = *renderer_;
+    screenRuns_.Plan(screenObjects_, width, height);
+    const std::vector<int32_t>& order = screenRuns_.GetOrder();
+    for (const ScreenRuns::Run& run : screenRuns_.GetRuns()) {
+        if (run.preparer >= 0) screenObjects_[static_cast<std::size_t>(run.preparer)]->PrepareDraw();
+        ScreenObject& first = *screenObjects_[static_cast<std::size_t>(order[static_cast<std::size_t>(run.first)])];
+        if (!run.batched) {
+            DrawScreenObject(first, false);
+            continue;
+        }
+        batch_.clear();
+        for (int32_t k = run.first; k < run.first + run.count; ++k) {
+            const ScreenObject& object = *screenObjects_[static_cast<std::size_t>(order[static_cast<std::size_t>(k)])];
+            Renderer::BatchItem& item = batch_.emplace_back();
+            item.worldMatrix = object.GetWorldMatrix();
+            item.textureMatrix = object.GetTextureMatrix();
+            item.color = object.GetColor();
+            item.positions = object.GetVertices();
+            item.texCoords = object.GetTexCoords();
+            item.shortIndices = object.GetIndices();
+            item.vertexCount = object.GetVertexCount();
+            item.first = 0;
+            item.last = object.GetIndexCount() - 1;
+        }
+        r.SetPrimitiveType(Renderer::PrimitiveTriangles);
+        DrawWithStatesOf(r, first, [&] {
+            r.DrawBatch(Renderer::PrimitiveTriangles, batch_.data(), static_cast<int32_t>(batch_.size()));
+        });
+    }
+    for (int32_t preparer : screenRuns_.GetLastPreparers())
+        screenObjects_[static_cast<std::size_t>(preparer)]->PrepareDraw();
 }
 
 void RenderQueue::ClearScreenObjects() { screenObjects_.clear(); }

@@ -5,14 +5,16 @@
 // by effect and mesh, transparent items back to front, and (on the last view
 // of the frame) the HUD overlay. Within a pass, consecutive mesh items that
 // share effect, texture and primitive kind are drawn as one run: the effect
-// is applied once and the renderer gets them as one batch. It also keeps the GUI's screen objects,
-// drawn once a frame after the scene.
+// is applied once and the renderer gets them as one batch. It also keeps the
+// GUI's screen objects, drawn once a frame after the scene in runs of their
+// own (Internal_ScreenRuns.h).
 #include <cstdint>
 
 #include "Core_Memory.h"
 #include "Core_Object.h"
 #include "Engine_Mesh.h"
 #include "Engine_ScreenObject.h"
+#include "Internal_ScreenRuns.h"
 #include "Math_Matrix4x4.h"
 #include "Math_Vector3D.h"
 #include "Renderer_Color.h"
@@ -31,15 +33,15 @@ struct RenderItem {
     Core::Ref<Mesh> mesh;
     // Sprite and particle items: put into the effect's texture slot 1.
     Core::Ref<Renderer::ITexture> texture;
-    int32_t primitiveKind = 4;
+    int32_t primitiveKind = Renderer::PrimitiveTriangles;
     // Vertices of an item without mesh.
     const Math::Vector3D* vertexArray = nullptr;
     // Filled by the queue: the world z of the item's origin.
     float sortDepth = 0.0f;
     int32_t subMeshIndex = -1;
     int32_t vertexCount = 0;
-    int32_t sourceFactor = 6;
-    int32_t destinationFactor = 7;
+    int32_t sourceFactor = Renderer::BlendSrcAlpha;
+    int32_t destinationFactor = Renderer::BlendOneMinusSrcAlpha;
     bool sprite = false;
     bool overlay = false;
     bool particle = false;
@@ -79,6 +81,10 @@ public:
     // Draws the screen objects by depth, then empties their list.
     void RenderScreenObjects();
     void ClearScreenObjects();
+    // On (the default): screen objects are drawn in the runs of ScreenRuns,
+    // with the pixels that drawing them one by one gives. Off: one by one in
+    // depth order, each setting and restoring its own states.
+    void SetScreenObjectBatching(bool enabled) { batchScreenObjects_ = enabled; }
 
     // True when the current scene graph's view index is its last view (also
     // when no scene graph exists).
@@ -107,6 +113,10 @@ private:
     // texture and primitive kind, with the effect applied once around one
     // DrawBatch of their meshes.
     void DrawRun(RenderItem& first);
+    // One screen object with its own states (its PrepareDraw first when
+    // `prepare`).
+    void DrawScreenObject(ScreenObject& object, bool prepare);
+    void DrawScreenRuns(int32_t width, int32_t height);
 
     Renderer::IRenderer* renderer_ = nullptr;
     Core::Vector<RenderItem> opaque_;
@@ -120,8 +130,10 @@ private:
     Core::Ref<Renderer::Effect> backgroundEffect_;
     Core::Ref<Renderer::ParticleEffect> particleEffect_;
     Core::Ref<Mesh> unitQuad_;
-    // DrawRun's batch, kept from run to run.
+    // The batch of DrawRun and DrawScreenRuns, kept from run to run.
     Core::Vector<Renderer::BatchItem> batch_;
+    ScreenRuns screenRuns_;
+    bool batchScreenObjects_ = true;
 };
 
 }  // namespace Engine

@@ -101,8 +101,10 @@ struct BatchItem {
     const Math::Vector3D* positions = nullptr;
     // Two floats per position, for texture unit 0.
     const float* texCoords = nullptr;
-    // Null: element i is vertex i.
+    // Null: element i is vertex i (or shortIndices[i] when those are given).
     const uint32_t* indices = nullptr;
+    // 16-bit indices, used when indices is null.
+    const uint16_t* shortIndices = nullptr;
     // Entries of the position and texture-coordinate arrays.
     int32_t vertexCount = 0;
     int32_t first = 0;
@@ -114,13 +116,20 @@ struct BatchItem {
         positions = other.positions;
         texCoords = other.texCoords;
         indices = other.indices;
+        shortIndices = other.shortIndices;
         vertexCount = other.vertexCount;
         first = other.first;
         last = other.last;
     }
+    // The vertex that element e names.
+    uint32_t VertexOf(int32_t e) const {
+        if (indices) return indices[e];
+        if (shortIndices) return shortIndices[e];
+        return static_cast<uint32_t>(e);
+    }
     bool HasArraysOf(const BatchItem& other) const {
         return positions == other.positions && texCoords == other.texCoords && indices == other.indices &&
-               vertexCount == other.vertexCount && first == other.first && last == other.last;
+               shortIndices == other.shortIndices && vertexCount == other.vertexCount && first == other.first && last == other.last;
     }
 };
 
@@ -219,7 +228,7 @@ public:
     virtual void DrawElements(int32_t kind, int32_t first, int32_t primitives) = 0;
 
     // Draws the items in order with the states in force, as if for each item
-    // its arrays were bound (vertices, 32-bit indices, texture coordinates of
+    // its arrays were bound (vertices, 32- or 16-bit indices, texture coordinates of
     // unit 0; normals, colours and secondary colours off), then SetPrimitiveType
     // (kind), SetColor, SetWorldMatrix, SetTextureMatrix(0, ...),
     // DrawIndexedRange(first, last), and its arrays unbound. This is what the

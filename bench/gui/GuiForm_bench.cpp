@@ -6,8 +6,10 @@
 //   BM_GuiFrame/N    the update, drawing the screen objects and glFinish;
 //   BM_ImGuiFrame/N  the same scene through Dear ImGui: NewFrame, a window of
 //                    N buttons, Render, its OpenGL 2 back-end and glFinish.
-// Each reports its growth with N (BigO) and the screen objects or draw
-// commands of a frame.
+// Each reports its growth with N (BigO), the screen objects and draw calls
+// or the draw commands of a frame, and the CPU ms a frame of every thread
+// (the driver rasterises on threads of its own). The frames are timed on the
+// wall clock; bench/peers/run-peers runs both side by side in rounds.
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
@@ -15,6 +17,8 @@
 #include <cstdio>
 
 #include "GuiHarness.h"
+#include "Internal_OGLRenderer.h"
+#include "ProcessCpu.h"
 
 #if defined(AMBLE_HAVE_IMGUI)
 #include <imgui.h>
@@ -45,9 +49,17 @@ void RunGui(benchmark::State& state, bool draw) {
         return;
     }
     TestSupport::AddButtonGrid(gui.Hud(), count);
-    for (int i = 0; i < 3; ++i) gui.Frame(kFrame);  // first updates: focus, radio groups, hover
+    // First updates (focus, radio groups, hover); drawn, they also let the
+    // driver compile its shaders.
+    for (int i = 0; i < 3; ++i) {
+        gui.Frame(kFrame);
+        if (draw) gui.Draw();
+    }
     int frame = 0;
     std::size_t objects = 0;
+    auto* ogl = static_cast<Renderer::OGLRenderer*>(&gui.Renderer());
+    const uint64_t drawsBefore = ogl->GetDrawCallCount();
+    const double cpuBefore = TestSupport::ProcessCpuSeconds();
     for (auto _ : state) {
         const Math::Vector2D at = ButtonCentre(frame++ % count);
         gui.MoveMouse(at.x, at.y);
@@ -58,7 +70,12 @@ void RunGui(benchmark::State& state, bool draw) {
             glFinish();
         }
     }
+    const double frames = static_cast<double>(state.iterations());
     state.counters["objects"] = static_cast<double>(objects);
+    if (draw) {
+        state.counters["draws"] = static_cast<double>(ogl->GetDrawCallCount() - drawsBefore) / frames;
+        state.counters["cpu_ms_all_threads"] = TestSupport::ProcessCpuMsPer(cpuBefore, frames);
+    }
     state.SetComplexityN(count);
 }
 
@@ -66,7 +83,7 @@ void BM_GuiUpdate(benchmark::State& state) { RunGui(state, false); }
 void BM_GuiFrame(benchmark::State& state) { RunGui(state, true); }
 
 BENCHMARK(BM_GuiUpdate)->Arg(10)->Arg(100)->Arg(1000)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_GuiFrame)->Arg(10)->Arg(100)->Arg(1000)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GuiFrame)->Arg(10)->Arg(100)->Arg(1000)->Complexity(benchmark::oN)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 #if defined(AMBLE_HAVE_IMGUI)
 void BM_ImGuiFrame(benchmark::State& state) {
@@ -106,7 +123,9 @@ void BM_ImGuiFrame(benchmark::State& state) {
     };
     for (int i = 0; i < 3; ++i) frame(i);
     int index = 0;
+    const double cpuBefore = TestSupport::ProcessCpuSeconds();
     for (auto _ : state) frame(index++);
+    state.counters["cpu_ms_all_threads"] = TestSupport::ProcessCpuMsPer(cpuBefore, static_cast<double>(state.iterations()));
     int commands = 0;
     if (ImDrawData* data = ImGui::GetDrawData())
         for (int i = 0; i < data->CmdListsCount; ++i) commands += data->CmdLists[i]->CmdBuffer.Size;
@@ -116,7 +135,7 @@ void BM_ImGuiFrame(benchmark::State& state) {
     ImGui::DestroyContext();
 }
 
-BENCHMARK(BM_ImGuiFrame)->Arg(10)->Arg(100)->Arg(1000)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ImGuiFrame)->Arg(10)->Arg(100)->Arg(1000)->Complexity(benchmark::oN)->UseRealTime()->Unit(benchmark::kMicrosecond);
 #endif
 
 }  // namespace

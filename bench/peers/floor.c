@@ -6,9 +6,13 @@
  * animation, fills one client vertex array with all the quads and draws them
  * with a single glDrawArrays, under the fragment states of the engine's
  * sprite effect (texture modulate, linear filtering, alpha test, blending,
- * depth test without writes).
+ * depth test without writes), on the engine's own pixel format (8-bit red,
+ * green and blue, no alpha, depth 24, stencil 8, double-buffered; asked for
+ * depth 24 alone, the driver gives 32 bits of depth and no stencil) and with
+ * the engine's clear (colour, depth and stencil).
  * Usage: SPRITES=N FRAMES=F peer_floor; prints "floor N <ms a frame> <CPU ms
- * a frame, every thread>" over F frames after one untimed frame. */
+ * a frame, every thread>" over F frames after one untimed frame, and the
+ * depth and stencil bits it got on standard error. */
 #include <GL/gl.h>
 #include <SDL.h>
 
@@ -90,7 +94,13 @@ int main(void) {
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 1);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+    /* The engine's PAL::GLSettings. */
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_Window* window = SDL_CreateWindow("floor", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
     SDL_GLContext context = window ? SDL_GL_CreateContext(window) : NULL;
@@ -99,6 +109,10 @@ int main(void) {
         return 1;
     }
     SDL_GL_SetSwapInterval(0);
+    int depthBits = 0, stencilBits = 0;
+    SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &depthBits);
+    SDL_GL_GetAttribute(SDL_GL_STENCIL_SIZE, &stencilBits);
+    fprintf(stderr, "floor: depth %d, stencil %d\n", depthBits, stencilBits);
 
     unsigned char* sheet = malloc(kSheetWidth * kSheetHeight * 4);
     FillSheet(sheet);
@@ -156,7 +170,7 @@ int main(void) {
         Fill(sprites, count, vertices);
         /* The depth mask also masks the clear. */
         glDepthMask(GL_TRUE);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         glDepthMask(GL_FALSE);
         glDrawArrays(GL_TRIANGLES, 0, 6 * count);
         SDL_GL_SwapWindow(window);

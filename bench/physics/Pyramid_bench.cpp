@@ -3,12 +3,17 @@
 // 1/60 s. Our engine gets its contacts from the scene's analytic contact
 // maker (tests/support/PhysicsPyramid.h; the engine has no narrow phase),
 // whose time is measured and left out of the solver figure. Box2D 2.4 steps
-// the same boxes with sleeping and continuous physics off.
+// the same boxes with sleeping and continuous physics off, twice: with our
+// iteration count in both of its passes (velocity and position) and no warm
+// starting, as ours solves, and with its own defaults (8 velocity and 3
+// position iterations, warm starting).
 //
 // Counters per step: rows of the solves, row-iterations (rows times sweeps,
 // summed over our two passes; Box2D: 2 velocity rows and 1 position row per
 // contact point), ns per row-iteration (ours: the step less the contact
-// maker; Box2D: its velocity and position solver time from its profile),
+// maker; Box2D: its velocity and position solver time from its profile;
+// its position passes stop once every contact is within its slop, so its
+// row-iterations are an upper bound),
 // and the top box's drift over the timed steps, so that a pyramid that
 // falls apart cannot win.
 #include <benchmark/benchmark.h>
@@ -131,12 +136,12 @@ struct Box2DScene {
     }
 };
 
-// Arguments: base, velocity iterations, warm starting.
+// Arguments: base, velocity iterations, position iterations, warm starting.
 void BM_Box2DPyramid(benchmark::State& state) {
     const int base = static_cast<int>(state.range(0));
     const int velocityIterations = static_cast<int>(state.range(1));
-    const int positionIterations = 3;
-    Box2DScene scene(base, state.range(2) != 0);
+    const int positionIterations = static_cast<int>(state.range(2));
+    Box2DScene scene(base, state.range(3) != 0);
     for (int i = 0; i < kSettlingSteps; ++i) scene.world.Step(kStep, velocityIterations, positionIterations);
     const b2Vec2 settled = scene.top->GetPosition();
     double points = 0, solverMs = 0;
@@ -157,14 +162,14 @@ void BM_Box2DPyramid(benchmark::State& state) {
     const b2Vec2 drift = scene.top->GetPosition() - settled;
     state.counters["top_drift"] = drift.Length();
 }
+constexpr int kBox2DVelocityIterations = 8;  // Box2D's defaults
+constexpr int kBox2DPositionIterations = 3;
 BENCHMARK(BM_Box2DPyramid)
-    ->ArgNames({"base", "velocity_iterations", "warm"})
-    ->Args({20, 150, 0})
-    ->Args({20, 8, 0})
-    ->Args({20, 8, 1})
-    ->Args({40, 150, 0})
-    ->Args({40, 8, 0})
-    ->Args({40, 8, 1})
+    ->ArgNames({"base", "velocity_iterations", "position_iterations", "warm"})
+    ->Args({20, kOurIterations, kOurIterations, 0})
+    ->Args({20, kBox2DVelocityIterations, kBox2DPositionIterations, 1})
+    ->Args({40, kOurIterations, kOurIterations, 0})
+    ->Args({40, kBox2DVelocityIterations, kBox2DPositionIterations, 1})
     ->Iterations(kTimedSteps)
     ->Unit(benchmark::kMicrosecond);
 

@@ -4,7 +4,6 @@
 // tests/support/SpriteScene.h, which bench/peers draws with LÖVE and with a
 // one-draw-call program (`make bench-peers`).
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -17,6 +16,7 @@
 #include "Internal_OGLRendererBatch.h"
 #include "Internal_TextureOGL.h"
 #include "PAL_Window.h"
+#include "ProcessCpu.h"
 #include "RecordingRenderer.h"
 #include "SpriteScene.h"
 #include "TestMatrices.h"
@@ -92,14 +92,6 @@ BENCHMARK(BM_RenderQueue)->Arg(100)->Arg(1000)->Arg(10000)->Complexity()->Unit(b
 // its shaders on first use).
 constexpr double kMinSeconds = 2.0;
 
-// CPU seconds of every thread of the process, the driver's rasteriser
-// threads included (the wall clock hides them on a busy machine).
-double ProcessCpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
 constexpr float kFrameSeconds = 1.0f / 60.0f;
 
 // Whole frames of N animated sprites on the OpenGL renderer: update, one
@@ -131,13 +123,13 @@ void BM_AnimatedSprites(benchmark::State& state) {
         renderer->Present();
 
         const uint64_t drawsBefore = ogl->GetDrawCallCount();
-        const double cpuBefore = ProcessCpuSeconds();
+        const double cpuBefore = TestSupport::ProcessCpuSeconds();
         for (auto _ : state) {
             scene.Frame(kFrameSeconds);
             renderer->Present();
         }
         state.counters["cpu_ms_all_threads"] =
-            (ProcessCpuSeconds() - cpuBefore) * 1000.0 / static_cast<double>(state.iterations());
+            TestSupport::ProcessCpuMsPer(cpuBefore, static_cast<double>(state.iterations()));
         state.counters["draws_per_frame"] =
             static_cast<double>(ogl->GetDrawCallCount() - drawsBefore) / static_cast<double>(state.iterations());
         state.SetComplexityN(count);

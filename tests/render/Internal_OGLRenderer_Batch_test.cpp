@@ -27,13 +27,6 @@ constexpr int kH = 240;
 
 using Pixels = std::vector<uint8_t>;
 
-Pixels ReadFrame() {
-    Pixels frame(static_cast<std::size_t>(kW * kH * 4));
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
-    return frame;
-}
 
 // A 256 x 256 tile bank: cell (c, r) a square inset by c % 4 pixels in a
 // colour of its own on transparent black, so tile edges and flips show.
@@ -207,7 +200,7 @@ TEST_F(BatchTest, BatchedFramesEqualItemByItemFrames) {
             const uint64_t before = ogl_->GetDrawCallCount();
             scene.Frame(0.0f);
             draws[batched] = ogl_->GetDrawCallCount() - before;
-            frames[batched] = ReadFrame();
+            frames[batched] = rt::ReadBackFrame(kW, kH);
         }
         ogl_->SetBatching(true);
 
@@ -216,13 +209,7 @@ TEST_F(BatchTest, BatchedFramesEqualItemByItemFrames) {
         for (std::size_t i = 0; i < frames[0].size(); i += 4) drawn += frames[0][i] != 26 || frames[0][i + 2] != 26;
         EXPECT_GT(drawn, kW * kH / 20);
 
-        int differing = 0;
-        std::size_t firstDifference = 0;
-        for (std::size_t i = 0; i < frames[0].size(); i += 4) {
-            if (std::memcmp(&frames[0][i], &frames[1][i], 4) == 0) continue;
-            if (differing++ == 0) firstDifference = i / 4;
-        }
-        EXPECT_EQ(differing, 0) << "first at (" << firstDifference % kW << ", " << firstDifference / kW << ")";
+        EXPECT_TRUE(rt::SameFrames(frames[0], frames[1], kW));
         EXPECT_LE(draws[1], c.batchedDraws);
         EXPECT_GE(draws[0], draws[1] + static_cast<uint64_t>(c.sprites) - c.batchedDraws);
     }

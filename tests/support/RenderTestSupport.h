@@ -77,6 +77,30 @@ inline Rgba BackPixel(int x, int y) {
 
 inline Rgba Rgb(int r, int g, int b) { return {r, g, b, 255}; }
 
+// The back buffer's width x height pixels as RGBA bytes, bottom row first.
+inline std::vector<uint8_t> ReadBackFrame(int width, int height) {
+    std::vector<uint8_t> frame(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
+    return frame;
+}
+
+// Two frames of ReadBackFrame of one width hold the same bytes; otherwise
+// how many pixels differ and where the first one is.
+inline ::testing::AssertionResult SameFrames(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int width) {
+    if (a.size() != b.size()) return ::testing::AssertionFailure() << "frames of different sizes";
+    int differing = 0;
+    std::size_t first = 0;
+    for (std::size_t i = 0; i < a.size(); i += 4) {
+        if (std::memcmp(&a[i], &b[i], 4) == 0) continue;
+        if (differing++ == 0) first = i / 4;
+    }
+    if (differing == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << differing << " pixels differ, the first at (" << first % width << ", "
+                                         << first / width << ")";
+}
+
 // The renderer on a shown window of kWidth x kHeight with an orthographic
 // projection of the client area (1 unit = 1 pixel, origin bottom left).
 class RendererTest : public ::testing::Test {
