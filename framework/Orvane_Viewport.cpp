@@ -16,7 +16,7 @@
 namespace Orvane {
 
 Viewport::Viewport(int32_t x, int32_t y, int32_t width, int32_t height)
-    : handle_(ObjectHandles::Register(this)),
+    : handle_(ObjectHandles::RegisterNew(this)),
       engineViewport_(new (CORE_HERE) Engine::Viewport(x, y, std::max(width, 0), std::max(height, 0), 0)) {}
 
 Viewport::~Viewport() { ObjectHandles::Unregister(handle_); }
