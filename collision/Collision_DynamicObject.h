@@ -291,7 +291,7 @@ public:
     int Script_GetLineSegments(lua_State* L);
 
 private:
-    Core::LazyHandle handle_;  // scripts name the object by it
+    Core::LazyHandle handle_;  // last: freed before the other members go
 
     // Destroys the work shapes; the entries become null.
     void DestroyWorkShapes();

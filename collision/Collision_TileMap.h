@@ -161,7 +161,7 @@ public:
     Core::Vector<uint8_t> GetCollidedCellsIdsWithHotSpots(const DynamicObject& object, int32_t direction) const;
 
 private:
-    Core::LazyHandle handle_;  // scripts name the map by it
+    Core::LazyHandle handle_;  // last: freed before the other members go
 
     void Clear();
     int32_t IndexOf(float local) const;
