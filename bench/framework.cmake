@@ -24,3 +24,12 @@ if(TARGET framework)
               LIBS "$<LINK_LIBRARY:WHOLE_ARCHIVE,framework>" collision render script core)
   target_include_directories(bench_framework_frame PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
 endif()
+
+# One tile-map chunk (32 x 32, 16 definitions, 1,024 placements) read from
+# memory into a new tile-map object with its engine map, into a map already
+# made, and the parse alone.
+if(TARGET framework)
+  amble_bench(framework_tilemap SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/framework/TileMap_bench.cpp
+              LIBS "$<LINK_LIBRARY:WHOLE_ARCHIVE,framework>" collision render script core)
+  target_include_directories(bench_framework_tilemap PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
+endif()

@@ -122,13 +122,20 @@ public:
 
 constexpr std::size_t kDGEOMinSavedSize = 40;
 
+// The side of a tile-map contact, y up: the object's side that crossed or
+// lies along the cell (right, left, top, bottom), or none for a hot spot
+// inside the cell. A hot spot that enters a cell exactly through a corner
+// has the sum of its two sides: 4 up-right, 5 up-left, 7 down-right, 8
+// down-left.
+enum TileMapSide : int32_t { kSideNone = 0, kSideRight = 1, kSideLeft = 2, kSideTop = 3, kSideBottom = 6 };
+
 // One cell of a tile map in contact.
 class TMAP_DATA_BASE {
 public:
     uint8_t id = 0;
     int32_t cellX = 0;
     int32_t cellY = 0;
-    int32_t collisionSide = 0;
+    int32_t collisionSide = kSideNone;  // a TileMapSide
     int32_t hotSpotIndex = 0;
 
     void Save(Core::File& file) const;  // 17 bytes

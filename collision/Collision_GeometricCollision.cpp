@@ -6,8 +6,6 @@
 namespace Collision2D {
 
 namespace {
-int32_t g_staticCircleSerial = 1;
-int32_t g_staticLineSegmentSerial = 1;
 
 template <class T>
 void DestroyFour(T*& a, T*& b, T*& c, T*& d) {
@@ -40,102 +38,53 @@ void WriteVariant(Core::File& file, const T* value) {
 }
 }  // namespace
 
-// ------------------------------------------------------ StaticCollisionCircle
+// ------------------------------------------------------ StaticCollisionShape
 
-StaticCollisionCircle::StaticCollisionCircle() : MainCollisionObject(kKindStaticCircle), serial(g_staticCircleSerial++) {}
-
-StaticCollisionCircle::StaticCollisionCircle(const StaticCollisionCircle& source)
+template <class Geometry, int32_t Kind>
+StaticCollisionShape<Geometry, Kind>::StaticCollisionShape(const StaticCollisionShape& source)
     : MainCollisionObject(source),
       Core::Base(source),
-      serial(g_staticCircleSerial++),
+      serial(serialCounter_++),
       shapeUserId(source.shapeUserId),
       z(source.z),
       tested(source.tested) {
-    if (source.circle) circle = new Math::Circle2D(*source.circle);
+    if (source.geometry) geometry = new Geometry(*source.geometry);
 }
 
-StaticCollisionCircle::~StaticCollisionCircle() { delete circle; }
-
-void StaticCollisionCircle::SetCircle(const Math::Circle2D& value) {
-    if (circle)
-        *circle = value;
+template <class Geometry, int32_t Kind>
+void StaticCollisionShape<Geometry, Kind>::SetGeometry(const Geometry& value) {
+    if (geometry)
+        *geometry = value;
     else
-        circle = new Math::Circle2D(value);
+        geometry = new Geometry(value);
 }
 
-void StaticCollisionCircle::Save(Core::File& file) const {
+template <class Geometry, int32_t Kind>
+void StaticCollisionShape<Geometry, Kind>::Save(Core::File& file) const {
     WriteHeader(file);
-    WriteVariant(file, circle);
-    file.WriteInt32(g_staticCircleSerial);
+    WriteVariant(file, geometry);
+    file.WriteInt32(serialCounter_);
     file.WriteInt32(serial);
     file.WriteInt32(shapeUserId);
     file.WriteUInt8(z);
     file.WriteUInt8(tested);
 }
 
-void StaticCollisionCircle::Load(Core::File& file) {
+template <class Geometry, int32_t Kind>
+void StaticCollisionShape<Geometry, Kind>::Load(Core::File& file) {
     ReadHeader(file);
-    if (!circle) circle = new Math::Circle2D();
-    circle->Read(file);
+    if (!geometry) geometry = new Geometry();
+    geometry->Read(file);
     int32_t counter = file.ReadInt32();
     serial = file.ReadInt32();
     shapeUserId = file.ReadInt32();
     z = file.ReadUInt8();
     tested = file.ReadUInt8();
-    if (!file.HasFailed()) g_staticCircleSerial = counter;
+    if (!file.HasFailed()) serialCounter_ = counter;
 }
 
-int32_t StaticCollisionCircle::GetSerialCounter() { return g_staticCircleSerial; }
-void StaticCollisionCircle::SetSerialCounter(int32_t value) { g_staticCircleSerial = value; }
-
-// ------------------------------------------------- StaticCollisionLineSegment
-
-StaticCollisionLineSegment::StaticCollisionLineSegment()
-    : MainCollisionObject(kKindStaticLineSegment), serial(g_staticLineSegmentSerial++) {}
-
-StaticCollisionLineSegment::StaticCollisionLineSegment(const StaticCollisionLineSegment& source)
-    : MainCollisionObject(source),
-      Core::Base(source),
-      serial(g_staticLineSegmentSerial++),
-      shapeUserId(source.shapeUserId),
-      z(source.z),
-      tested(source.tested) {
-    if (source.lineSegment) lineSegment = new Math::LineSegment2D(*source.lineSegment);
-}
-
-StaticCollisionLineSegment::~StaticCollisionLineSegment() { delete lineSegment; }
-
-void StaticCollisionLineSegment::SetLineSegment(const Math::LineSegment2D& value) {
-    if (lineSegment)
-        *lineSegment = value;
-    else
-        lineSegment = new Math::LineSegment2D(value);
-}
-
-void StaticCollisionLineSegment::Save(Core::File& file) const {
-    WriteHeader(file);
-    WriteVariant(file, lineSegment);
-    file.WriteInt32(g_staticLineSegmentSerial);
-    file.WriteInt32(serial);
-    file.WriteInt32(shapeUserId);
-    file.WriteUInt8(z);
-    file.WriteUInt8(tested);
-}
-
-void StaticCollisionLineSegment::Load(Core::File& file) {
-    ReadHeader(file);
-    if (!lineSegment) lineSegment = new Math::LineSegment2D();
-    lineSegment->Read(file);
-    int32_t counter = file.ReadInt32();
-    serial = file.ReadInt32();
-    shapeUserId = file.ReadInt32();
-    z = file.ReadUInt8();
-    tested = file.ReadUInt8();
-    if (!file.HasFailed()) g_staticLineSegmentSerial = counter;
-}
-
-int32_t StaticCollisionLineSegment::GetSerialCounter() { return g_staticLineSegmentSerial; }
-void StaticCollisionLineSegment::SetSerialCounter(int32_t value) { g_staticLineSegmentSerial = value; }
+template class StaticCollisionShape<Math::Circle2D, kKindStaticCircle>;
+template class StaticCollisionShape<Math::LineSegment2D, kKindStaticLineSegment>;
 
 // ------------------------------------------------ DynamicCollisionLineSegment
 

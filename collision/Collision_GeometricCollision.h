@@ -4,6 +4,7 @@
 // flip variants (no flip, both axes, horizontal, vertical).
 #include <cstdint>
 
+#include "Collision_CollisionId.h"
 #include "Collision_MainCollisionObject.h"
 #include "Core_Object.h"
 #include "Math_Circle2D.h"
@@ -22,66 +23,52 @@ inline FlipVariant FlipVariantOf(bool horizontalFlip, bool verticalFlip) {
     return kNoFlip;
 }
 
-// A static circle of a collision layer, in world coordinates.
-class StaticCollisionCircle : public MainCollisionObject, public Core::Base {
+// A static shape of a collision layer, in world coordinates: the geometry
+// (a Math::Circle2D or a Math::LineSegment2D) and what the layer's tests
+// read beside it. Each kind numbers its shapes with a counter of its own.
+template <class Geometry, int32_t Kind>
+class StaticCollisionShape : public MainCollisionObject, public Core::Base {
 public:
-    Math::Circle2D* circle = nullptr;  // owned
-    int32_t serial;                    // from the class-wide counter
-    int32_t shapeUserId = 0;           // the owner's id, reported in results
+    Geometry* geometry = nullptr;  // owned
+    int32_t serial;                // from the kind's counter
+    int32_t shapeUserId = 0;       // the owner's id, reported in results
     uint8_t z = 0;
     uint8_t tested = 0;
 
-    StaticCollisionCircle();
-    StaticCollisionCircle(const StaticCollisionCircle& source);  // next serial, own circle
-    StaticCollisionCircle& operator=(const StaticCollisionCircle&) = delete;
-    ~StaticCollisionCircle() override;
-
-    void PushToScript(lua_State* state) override;  // "StaticCollisionCircle"
+    StaticCollisionShape() : MainCollisionObject(Kind), serial(serialCounter_++) {}
+    // The next serial and a geometry of its own.
+    StaticCollisionShape(const StaticCollisionShape& source);
+    StaticCollisionShape& operator=(const StaticCollisionShape&) = delete;
+    ~StaticCollisionShape() override { delete geometry; }
 
     void SetZ(uint8_t value) { z = value; }
     uint8_t GetZ() const { return z; }
     void SetShapeUserId(int32_t id) { shapeUserId = id; }
     int32_t GetShapeUserId() const { return shapeUserId; }
-    // Replaces the circle's values (creates the circle when there is none).
-    void SetCircle(const Math::Circle2D& value);
+    // Replaces the geometry's values (creates it when there is none).
+    void SetGeometry(const Geometry& value);
 
-    // Header kind, circle, serial counter, serial, user id, z, tested.
+    // Header kind, geometry, serial counter, serial, user id, z, tested.
     void Save(Core::File& file) const;
-    // Stores the saved counter back into the class-wide counter.
+    // Stores the saved counter back into the kind's counter.
     void Load(Core::File& file);
 
-    // The class-wide serial counter (1 after a collision engine clear).
-    static int32_t GetSerialCounter();
-    static void SetSerialCounter(int32_t value);
+    // The kind's serial counter (1 after a collision engine clear).
+    static int32_t GetSerialCounter() { return serialCounter_; }
+    static void SetSerialCounter(int32_t value) { serialCounter_ = value; }
+
+private:
+    static inline int32_t serialCounter_ = 1;
 };
 
-// A static line segment of a collision layer, in world coordinates.
-class StaticCollisionLineSegment : public MainCollisionObject, public Core::Base {
+class StaticCollisionCircle final : public StaticCollisionShape<Math::Circle2D, kKindStaticCircle> {
 public:
-    Math::LineSegment2D* lineSegment = nullptr;  // owned
-    int32_t serial;
-    int32_t shapeUserId = 0;
-    uint8_t z = 0;
-    uint8_t tested = 0;
+    void PushToScript(lua_State* state) override;  // "StaticCollisionCircle"
+};
 
-    StaticCollisionLineSegment();
-    StaticCollisionLineSegment(const StaticCollisionLineSegment& source);
-    StaticCollisionLineSegment& operator=(const StaticCollisionLineSegment&) = delete;
-    ~StaticCollisionLineSegment() override;
-
+class StaticCollisionLineSegment final : public StaticCollisionShape<Math::LineSegment2D, kKindStaticLineSegment> {
+public:
     void PushToScript(lua_State* state) override;  // "StaticCollisionLineSegment"
-
-    void SetZ(uint8_t value) { z = value; }
-    uint8_t GetZ() const { return z; }
-    void SetShapeUserId(int32_t id) { shapeUserId = id; }
-    int32_t GetShapeUserId() const { return shapeUserId; }
-    void SetLineSegment(const Math::LineSegment2D& value);
-
-    void Save(Core::File& file) const;
-    void Load(Core::File& file);
-
-    static int32_t GetSerialCounter();
-    static void SetSerialCounter(int32_t value);
 };
 
 // A line segment of a collision frame in its four flip variants.

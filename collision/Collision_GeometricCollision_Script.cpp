@@ -34,22 +34,23 @@ void PushShapeOrNil(lua_State* state, Shape* shape) {
         lua_pushnil(state);
 }
 
+// The script table name of a geometry kind.
+template <class Geometry>
+constexpr const char* kGeometryTable = nullptr;
+template <>
+constexpr const char* kGeometryTable<Math::Circle2D> = "Circle2D";
+template <>
+constexpr const char* kGeometryTable<Math::LineSegment2D> = "LineSegment2D";
+
 // Copies the circle (segment) given at `index` into *slot, creating it when
 // there is none.
-void CopyCircleInto(lua_State* state, int index, Math::Circle2D*& slot) {
-    const auto* value = Script::CheckObject<Math::Circle2D>(state, index, "Circle2D");
+template <class Geometry>
+void CopyInto(lua_State* state, int index, Geometry*& slot) {
+    const auto* value = Script::CheckObject<Geometry>(state, index, kGeometryTable<Geometry>);
     if (slot)
         *slot = *value;
     else
-        slot = new Math::Circle2D(*value);
-}
-
-void CopySegmentInto(lua_State* state, int index, Math::LineSegment2D*& slot) {
-    const auto* value = Script::CheckObject<Math::LineSegment2D>(state, index, "LineSegment2D");
-    if (slot)
-        *slot = *value;
-    else
-        slot = new Math::LineSegment2D(*value);
+        slot = new Geometry(*value);
 }
 
 template <class T>
@@ -74,7 +75,7 @@ int GetCircleVariant(DynamicCollisionCircle& shape, lua_State* state) {
 }
 template <Math::Circle2D* DynamicCollisionCircle::*Variant>
 int SetCircleVariant(DynamicCollisionCircle& shape, lua_State* state) {
-    CopyCircleInto(state, 3, shape.*Variant);
+    CopyInto(state, 3, shape.*Variant);
     return 0;
 }
 
@@ -104,7 +105,7 @@ int GetSegmentVariant(DynamicCollisionLineSegment& shape, lua_State* state) {
 }
 template <Math::LineSegment2D* DynamicCollisionLineSegment::*Variant>
 int SetSegmentVariant(DynamicCollisionLineSegment& shape, lua_State* state) {
-    CopySegmentInto(state, 3, shape.*Variant);
+    CopyInto(state, 3, shape.*Variant);
     return 0;
 }
 
@@ -188,61 +189,51 @@ int GetStaticUserId(T& shape, lua_State* state) {
     return 1;
 }
 
-int SetCircle(StaticCollisionCircle& shape, lua_State* state) {
+template <class T>
+int SetGeometry(T& shape, lua_State* state) {
     if (lua_gettop(state) < 1) return 0;
-    CopyCircleInto(state, 1, shape.circle);
+    CopyInto(state, 1, shape.geometry);
     return 0;
 }
-// Nil when the shape has no circle.
-int GetCircle(StaticCollisionCircle& shape, lua_State* state) {
-    PushShapeOrNil(state, shape.circle);
+// Nil when the shape has no geometry.
+template <class T>
+int GetGeometry(T& shape, lua_State* state) {
+    PushShapeOrNil(state, shape.geometry);
     return 1;
 }
-int SetCircleProperty(StaticCollisionCircle& shape, lua_State* state) {
-    CopyCircleInto(state, 3, shape.circle);
-    return 0;
-}
-
-int SetLineSegment(StaticCollisionLineSegment& shape, lua_State* state) {
-    if (lua_gettop(state) < 1) return 0;
-    CopySegmentInto(state, 1, shape.lineSegment);
-    return 0;
-}
-int GetLineSegment(StaticCollisionLineSegment& shape, lua_State* state) {
-    PushShapeOrNil(state, shape.lineSegment);
-    return 1;
-}
-int SetLineSegmentProperty(StaticCollisionLineSegment& shape, lua_State* state) {
-    CopySegmentInto(state, 3, shape.lineSegment);
+template <class T>
+int SetGeometryProperty(T& shape, lua_State* state) {
+    CopyInto(state, 3, shape.geometry);
     return 0;
 }
 
 const Script::Method kStaticCircleMethods[] = {
     {"SetZCollision", Script::Call<&SetZCollision<StaticCollisionCircle>>},
-    {"SetCircle", Script::Call<&SetCircle>},
-    {"GetCircle", Script::Call<&GetCircle>},
+    {"SetCircle", Script::Call<&SetGeometry<StaticCollisionCircle>>},
+    {"GetCircle", Script::Call<&GetGeometry<StaticCollisionCircle>>},
     {"GetId", Script::Call<&GetId<StaticCollisionCircle>>},
     {"SetUserId", Script::Call<&SetStaticUserId<StaticCollisionCircle>>},
     {"GetUserId", Script::Call<&GetStaticUserId<StaticCollisionCircle>>},
     {"GetZ_Collision", Script::Call<&GetZ<StaticCollisionCircle>>},
 };
 const Script::Property kStaticCircleProperties[] = {
-    Script::CustomProperty<&SetCircleProperty, &GetCircle>("circle"),
+    Script::CustomProperty<&SetGeometryProperty<StaticCollisionCircle>, &GetGeometry<StaticCollisionCircle>>("circle"),
 };
 const Script::MethodTable<StaticCollisionCircle> kStaticCircleTable("StaticCollisionCircle", kStaticCircleMethods,
                                                                     kStaticCircleProperties);
 
 const Script::Method kStaticSegmentMethods[] = {
     {"SetZCollision", Script::Call<&SetZCollision<StaticCollisionLineSegment>>},
-    {"SetLineSegment", Script::Call<&SetLineSegment>},
-    {"GetLineSegment", Script::Call<&GetLineSegment>},
+    {"SetLineSegment", Script::Call<&SetGeometry<StaticCollisionLineSegment>>},
+    {"GetLineSegment", Script::Call<&GetGeometry<StaticCollisionLineSegment>>},
     {"GetId", Script::Call<&GetId<StaticCollisionLineSegment>>},
     {"SetUserId", Script::Call<&SetStaticUserId<StaticCollisionLineSegment>>},
     {"GetUserId", Script::Call<&GetStaticUserId<StaticCollisionLineSegment>>},
     {"GetZ_Collision", Script::Call<&GetZ<StaticCollisionLineSegment>>},
 };
 const Script::Property kStaticSegmentProperties[] = {
-    Script::CustomProperty<&SetLineSegmentProperty, &GetLineSegment>("lineSegment"),
+    Script::CustomProperty<&SetGeometryProperty<StaticCollisionLineSegment>, &GetGeometry<StaticCollisionLineSegment>>(
+        "lineSegment"),
 };
 const Script::MethodTable<StaticCollisionLineSegment> kStaticSegmentTable("StaticCollisionLineSegment",
                                                                           kStaticSegmentMethods,

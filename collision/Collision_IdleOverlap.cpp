@@ -217,8 +217,8 @@ bool DynamicObject::TestIdleCirclesCircles(DynamicObject* other, uint8_t layerIn
 }
 
 void DynamicObject::TestIdleStaticSegment(StaticCollisionLineSegment* shape, uint8_t layerIndex) {
-    if (!shape || !shape->lineSegment || !currentFrame) return;
-    const Math::LineSegment2D& target = *shape->lineSegment;
+    if (!shape || !shape->geometry || !currentFrame) return;
+    const Math::LineSegment2D& target = *shape->geometry;
     const Math::Vector2D normal = LeftNormal(target);
     LNS_C& entry = collisionBuffer.CurrentLNS_C();
     entry.ClearContacts();
@@ -246,8 +246,8 @@ void DynamicObject::TestIdleStaticSegment(StaticCollisionLineSegment* shape, uin
 }
 
 void DynamicObject::TestIdleStaticCircle(StaticCollisionCircle* shape, uint8_t layerIndex) {
-    if (!shape || !shape->circle || !currentFrame) return;
-    const Math::Circle2D& target = *shape->circle;
+    if (!shape || !shape->geometry || !currentFrame) return;
+    const Math::Circle2D& target = *shape->geometry;
     CIR_C& entry = collisionBuffer.CurrentCIR_C();
     entry.ClearContacts();
     bool found = false;

@@ -313,17 +313,17 @@ bool CollisionLayer::HasStaticSlot(int32_t kind, int32_t count) {
 
 void CollisionLayer::RegisterCircle(int32_t slot) {
     const StaticCollisionCircle* shape = GetStaticCircle(slot);
-    if (!shape || !shape->circle) return;
+    if (!shape || !shape->geometry) return;
     if (!grid.HasCells() || !(grid.cellSize > 0.0f)) {
         // Circles beyond the grid are clamped into its border cells, so only
         // a layer without cells leaves one out.
         ReportOnce(kCircleOutside, "a static circle at (%g, %g) lies in no cell of the partition and is never tested",
-                   static_cast<double>(shape->circle->center.x), static_cast<double>(shape->circle->center.y));
+                   static_cast<double>(shape->geometry->center.x), static_cast<double>(shape->geometry->center.y));
         return;
     }
-    const double cx = static_cast<double>(shape->circle->center.x) - grid.origin.x;
-    const double cy = static_cast<double>(shape->circle->center.y) - grid.origin.y;
-    const double r = shape->circle->radius;
+    const double cx = static_cast<double>(shape->geometry->center.x) - grid.origin.x;
+    const double cy = static_cast<double>(shape->geometry->center.y) - grid.origin.y;
+    const double r = shape->geometry->radius;
     const float s = grid.cellSize;
     bool first = true;
     int32_t lastColumn = 0, lastRow = 0;
@@ -342,9 +342,9 @@ void CollisionLayer::RegisterCircle(int32_t slot) {
 
 void CollisionLayer::RegisterLineSegment(int32_t slot) {
     const StaticCollisionLineSegment* shape = GetStaticLineSegment(slot);
-    if (!shape || !shape->lineSegment) return;
-    if (!PlaceLineSegment(slot, *shape->lineSegment)) {
-        const Math::LineSegment2D& at = *shape->lineSegment;
+    if (!shape || !shape->geometry) return;
+    if (!PlaceLineSegment(slot, *shape->geometry)) {
+        const Math::LineSegment2D& at = *shape->geometry;
         ReportOnce(kSegmentOutside,
                    "a static segment from (%g, %g) to (%g, %g) lies outside the partition and is never tested",
                    static_cast<double>(at.pointA.x), static_cast<double>(at.pointA.y),
@@ -521,7 +521,7 @@ void CollisionLayer::TestStaticShapes(DynamicObject& object) {
                 uint32_t& stamp = circleStamps[static_cast<std::size_t>(slot)];
                 if (stamp == passStamp) continue;
                 StaticCollisionCircle* shape = GetStaticCircle(slot);
-                if (!shape || !shape->circle || !object.GetCanCollid(shape->z)) continue;
+                if (!shape || !shape->geometry || !object.GetCanCollid(shape->z)) continue;
                 if (object.collisionType != 0) {
                     if (moving)
                         Swept::SweepAgainstStaticCircle(sweep, *shape, layerIndex);
@@ -536,7 +536,7 @@ void CollisionLayer::TestStaticShapes(DynamicObject& object) {
                 uint32_t& stamp = segmentStamps[static_cast<std::size_t>(slot)];
                 if (stamp == passStamp) continue;
                 StaticCollisionLineSegment* shape = GetStaticLineSegment(slot);
-                if (!shape || !shape->lineSegment || !object.GetCanCollid(shape->z)) continue;
+                if (!shape || !shape->geometry || !object.GetCanCollid(shape->z)) continue;
                 if (object.collisionType != 0) {
                     if (moving)
                         Swept::SweepAgainstStaticLineSegment(sweep, *shape, layerIndex);

@@ -264,7 +264,7 @@ void SweepSubSteps(StaticSweep& sweep, ShapeContact_C& entry, void (CollisionBuf
 
 void SweepAgainstStaticLineSegment(StaticSweep& sweep, const StaticCollisionLineSegment& shape,
                                    uint8_t layerIndex) {
-    const Math::LineSegment2D& target = *shape.lineSegment;
+    const Math::LineSegment2D& target = *shape.geometry;
     const VyxRect bounds(Higher(target.pointA.y, target.pointB.y), Lower(target.pointA.x, target.pointB.x),
                          Higher(target.pointA.x, target.pointB.x), Lower(target.pointA.y, target.pointB.y));
     if (NothingToTest(sweep, bounds, &target)) return;
@@ -291,7 +291,7 @@ void SweepAgainstStaticLineSegment(StaticSweep& sweep, const StaticCollisionLine
 }
 
 void SweepAgainstStaticCircle(StaticSweep& sweep, const StaticCollisionCircle& shape, uint8_t layerIndex) {
-    const Math::Circle2D& target = *shape.circle;
+    const Math::Circle2D& target = *shape.geometry;
     const float radius = std::fabs(target.radius);
     const VyxRect bounds(target.center.y + radius, target.center.x - radius, target.center.x + radius,
                          target.center.y - radius);
@@ -320,14 +320,14 @@ void SweepAgainstStaticCircle(StaticSweep& sweep, const StaticCollisionCircle& s
 }  // namespace Swept
 
 void DynamicObject::TestStaticLineSegment(StaticCollisionLineSegment* shape, uint8_t layerIndex) {
-    if (!shape || !shape->lineSegment || !currentFrame) return;
+    if (!shape || !shape->geometry || !currentFrame) return;
     Swept::StaticSweep sweep;
     sweep.Bind(*this);
     Swept::SweepAgainstStaticLineSegment(sweep, *shape, layerIndex);
 }
 
 void DynamicObject::TestStaticCircle(StaticCollisionCircle* shape, uint8_t layerIndex) {
-    if (!shape || !shape->circle || !currentFrame) return;
+    if (!shape || !shape->geometry || !currentFrame) return;
     Swept::StaticSweep sweep;
     sweep.Bind(*this);
     Swept::SweepAgainstStaticCircle(sweep, *shape, layerIndex);

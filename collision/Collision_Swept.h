@@ -194,6 +194,16 @@ public:
     void SetHit() { *hit = 1; }
     bool IsHit() const { return *hit != 0; }
     virtual void Record(const Contact& contact) = 0;
+    // The running-thickness rule of a contact present at the start of the
+    // sub-step: it counts when its depth is at most theta; theta then
+    // becomes that depth (a later one of the same call must be at least as
+    // close) and the hit flag is set. False when it does not count.
+    bool TakeWithinThickness(float depth) {
+        if (!(depth <= theta)) return false;
+        theta = depth;
+        SetHit();
+        return true;
+    }
 
     uint8_t* hit;
     float theta;

@@ -60,9 +60,7 @@ bool SegmentAtEndAgainstCircle(const Math::LineSegment2D& segment, const Motion&
                 sink.Record(OnePoint(Rule::kEarliest, Ratio(backLength - exit, backLength), x, n, penetration));
             } else {
                 const float depth = std::fmax(0.0f, (x - foot).Dot(n));
-                if (depth < sink.theta) {
-                    sink.theta = depth;
-                    sink.SetHit();
+                if (sink.TakeWithinThickness(depth)) {
                     sink.Record(OnePoint(Rule::kAtStart, 0.0f, x, n, penetration));
                 }
             }
@@ -104,9 +102,7 @@ bool SegmentAtEndAgainstCircle(const Math::LineSegment2D& segment, const Motion&
             return true;
         }
         const float depth = (e.point - e.x).Dot(n);
-        if (depth < sink.theta) {
-            sink.theta = depth;
-            sink.SetHit();
+        if (sink.TakeWithinThickness(depth)) {
             sink.Record(OnePoint(Rule::kAtStart, 0.0f, e.point, n, penetration));
         }
         return true;
@@ -265,9 +261,7 @@ void CircleAgainstSegment(const Math::Vector2D& c0, const Math::Vector2D& c1, fl
         if (segment.ClassifyToRay(Math::Ray2D(lead, normal), foot, overlap) == Math::Intersecting &&
             !direction.IsZero()) {
             const float distance = (lead - foot).Length();
-            if (sink.theta > distance) {
-                sink.theta = distance;
-                sink.SetHit();
+            if (sink.TakeWithinThickness(distance)) {
                 Math::Vector2D lineFoot;
                 const float penetration =
                     (endC - normal * radius).DistanceToLine(segment.pointA, direction, lineFoot);
@@ -305,9 +299,7 @@ void CircleAgainstSegment(const Math::Vector2D& c0, const Math::Vector2D& c1, fl
     Math::Vector2D points[2];
     if (Math::Ray2D(e.x, -e.motion).ClassifyToCircle(circle, points) != Math::OnePoint) return;
     const float depth = (points[0] - e.x).Length();
-    if (sink.theta > depth) {
-        sink.theta = depth;
-        sink.SetHit();
+    if (sink.TakeWithinThickness(depth)) {
         const Math::Vector2D n = Unit(c0 - e.x);
         sink.Record(OnePoint(Rule::kAtStart, 0.0f, e.x, n, n.Dot(e.x - (endC - n * radius))));
     }
@@ -339,9 +331,7 @@ void CircleAgainstCircle(const CircleSweepInput& in, ContactSink& sink) {
         return;
     }
     const float depth = reach - (in.q - in.p0).Length();
-    if (sink.theta > depth) {
-        sink.theta = depth;
-        sink.SetHit();
+    if (sink.TakeWithinThickness(depth)) {
         sink.Record(OnePoint(Rule::kAtStart, 0.0f, point, n, penetration(in.startCentre)));
     }
 }

@@ -74,9 +74,7 @@ private:
             Math::Vector2D foot;
             if (target.ClassifyToRay(Math::Ray2D(p0, nT), foot, overlap) != Math::Intersecting) return;
             const float distance = (p0 - foot).Length();
-            if (distance <= sink.theta) {
-                sink.theta = distance;
-                sink.SetHit();
+            if (sink.TakeWithinThickness(distance)) {
                 sink.Record(OnePoint(Rule::kAtStart, 0.0f, foot, nT, -nT.Dot(motion.End(p) - foot)));
             }
         }
@@ -116,9 +114,7 @@ private:
         Math::Vector2D foot;
         if (mover.m0.ClassifyToRay(Math::Ray2D(p, nM), foot, overlap) != Math::Intersecting) return;
         const float distance = (foot - p).Length();
-        if (distance <= sink.theta) {
-            sink.theta = distance;
-            sink.SetHit();
+        if (sink.TakeWithinThickness(distance)) {
             sink.Record(OnePoint(Rule::kAtStart, 0.0f, p, -nM, nM.Dot(motion.CarryRest(foot) - p)));
         }
     }

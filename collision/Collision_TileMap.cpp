@@ -1,16 +1,11 @@
 // Tile map data, its collision text file, update, and saved record.
 #include "Collision_TileMap.h"
 
-#include <cfloat>
-#include <charconv>
-#include <climits>
-#include <cmath>
-#include <cstdio>
-#include <cstring>
+#include <cstdint>
 
 #include "Collision_CollisionId.h"
 #include "Core_File.h"
-#include "PAL_Path.h"
+#include "Core_FixedText.h"
 
 namespace Collision2D {
 
@@ -100,6 +95,14 @@ void TileMap::SetCellUsed(int32_t column, int32_t row, uint8_t used) {
     if (Cell* cell = GetCell(column, row)) cell->isUsed = used;
 }
 
+bool TileMap::SetCellTile(int32_t column, int32_t row, int32_t record) {
+    Cell* cell = GetCell(column, row);
+    if (!cell || record < 0 || record >= tileCount || static_cast<std::size_t>(record) >= tiles.size()) return false;
+    cell->MyTile = &tiles[static_cast<std::size_t>(record)];
+    cell->myTileIndex = record;
+    return true;
+}
+
 bool TileMap::IsCellUsed(int32_t column, int32_t row) const {
     const Cell* cell = GetCell(column, row);
     return cell && cell->isUsed;
@@ -168,97 +171,9 @@ void TileMap::Update(float elapsed) {
 
 namespace {
 
-constexpr int kNumberBuffer = 12;
-
-class TextReader {
-public:
-    explicit TextReader(const std::string& source) {
-        text_.reserve(source.size());
-        for (char c : source)
-            if (c != '\r') text_.push_back(c);
-    }
-
-    bool AtEnd() const { return position_ >= text_.size(); }
-    std::size_t Left() const { return text_.size() - position_; }
-
-    // False at the end of the text.
-    bool Skip(std::size_t count) {
-        if (Left() < count) {
-            position_ = text_.size();
-            return false;
-        }
-        position_ += count;
-        return true;
-    }
-
-    bool SkipLine() {
-        while (!AtEnd()) {
-            if (text_[position_++] == '\n') return true;
-        }
-        return false;
-    }
-
-    enum Result { kOk, kEnd, kTooLong };
-
-    // The characters before the first of `endings`, which is consumed.
-    Result ReadToken(const char* endings, std::string& token) {
-        token.clear();
-        for (int i = 0; i < kNumberBuffer; ++i) {
-            if (AtEnd()) return kEnd;
-            char c = text_[position_++];
-            if (std::strchr(endings, c) && c != '\0') return kOk;
-            if (i == kNumberBuffer - 1) return kTooLong;
-            token.push_back(c);
-        }
-        return kTooLong;
-    }
-
-private:
-    std::string text_;
-    std::size_t position_ = 0;
-};
-
-const char* SkipBlanks(const char* p) {
-    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\v' || *p == '\f' || *p == '\r') ++p;
-    return p;
-}
-
-// atoi in the "C" locale, saturated to int32.
-int32_t ParseInt(const std::string& token) {
-    const char* p = SkipBlanks(token.c_str());
-    bool negative = false;
-    if (*p == '+' || *p == '-') negative = *p++ == '-';
-    int64_t value = 0;
-    while (*p >= '0' && *p <= '9') {
-        value = value * 10 + (*p++ - '0');
-        if (value > static_cast<int64_t>(INT32_MAX) + 1) break;
-    }
-    if (negative) value = -value;
-    if (value > INT32_MAX) return INT32_MAX;
-    if (value < INT32_MIN) return INT32_MIN;
-    return static_cast<int32_t>(value);
-}
-
-// atof in the "C" locale; 0 when nothing converts. Values beyond the float
-// range give an infinity of their sign, values too small for it 0.
-float ParseFloat(const std::string& token) {
-    const char* p = SkipBlanks(token.c_str());
-    const char* end = token.c_str() + token.size();
-    if (*p == '+') ++p;
-    double value = 0.0;
-    std::from_chars_result r = std::from_chars(p, end, value, std::chars_format::general);
-    if (r.ec == std::errc::result_out_of_range) {
-        const char* e = p;
-        while (e < end && *e != 'e' && *e != 'E') ++e;
-        bool tiny = e + 1 < end && e[1] == '-';
-        if (tiny) return 0.0f;
-        return *p == '-' ? -HUGE_VALF : HUGE_VALF;
-    }
-    if (r.ec != std::errc()) return 0.0f;
-    if (value > FLT_MAX) return HUGE_VALF;
-    if (value < -FLT_MAX) return -HUGE_VALF;
-    return static_cast<float>(value);
-}
+using TextReader = Core::FixedTextReader;
+using Core::ParseFloat;
+using Core::ParseInt;
 
 // The values of a new map, built before anything of the old one changes.
 struct ParsedMap {
@@ -322,7 +237,11 @@ ParseStatus ReadTile(TextReader& in, Tile& tile) {
 }
 
 ParseStatus ParseTileMapText(const std::string& text, ParsedMap& map) {
-    TextReader in(text);
+    std::string clean;
+    clean.reserve(text.size());
+    for (char c : text)
+        if (c != '\r') clean.push_back(c);
+    TextReader in(clean);
     ParseStatus s;
     if ((s = ReadSingle(in, 3, map.columns)) != ParseStatus::kComplete ||
         (s = ReadSingle(in, 3, map.rows)) != ParseStatus::kComplete ||
@@ -372,29 +291,11 @@ ParseStatus ParseTileMapText(const std::string& text, ParsedMap& map) {
     return ParseStatus::kComplete;
 }
 
-// Largest collision text file read (far above any real map).
-constexpr long kMaxTextFileSize = 64L * 1024 * 1024;
-
-bool ReadWholeFile(const std::string& path, std::string& text) {
-    std::FILE* file = std::fopen(PAL::ToHostPath(path).c_str(), "rb");
-    if (!file) return false;
-    bool ok = false;
-    if (std::fseek(file, 0, SEEK_END) == 0) {
-        long size = std::ftell(file);
-        if (size >= 0 && size <= kMaxTextFileSize && std::fseek(file, 0, SEEK_SET) == 0) {
-            text.resize(static_cast<std::size_t>(size));
-            ok = size == 0 || std::fread(&text[0], 1, text.size(), file) == text.size();
-        }
-    }
-    std::fclose(file);
-    return ok;
-}
-
 }  // namespace
 
 void TileMap::ReadInformation(const std::string& path) {
     std::string text;
-    if (!ReadWholeFile(path, text)) return;
+    if (!Core::ReadTextFile(path, text)) return;
     ReadInformationText(text);
 }
 

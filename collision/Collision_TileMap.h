@@ -123,6 +123,10 @@ public:
     const Cell* GetCell(int32_t column, int32_t row) const;
     // Ignored outside the grid.
     void SetCellUsed(int32_t column, int32_t row, uint8_t used);
+    // The cell shows tile record `record` (its tile and its number). False,
+    // and the cell left as it was, outside the grid or for a record at or
+    // past tileCount.
+    bool SetCellTile(int32_t column, int32_t row, int32_t record);
     bool IsCellUsed(int32_t column, int32_t row) const;
     // Id of the neighbour in a direction (1 up, 2 down, 3 left, 4 right,
     // 5 up-right, 6 down-right, 7 up-left, 8 down-left) of the cell under a
@@ -149,8 +153,8 @@ public:
     void TestDynamicObject(DynamicObject& object, uint8_t layerIndex);
     bool TestBoundingRectangle(DynamicObject& object);
     bool TestHotSpots(DynamicObject& object);
-    // Static entries along one side (1 right, 2 left, 3 top, 6 bottom) of
-    // the object's current rectangle.
+    // Static entries along one side (a TileMapSide) of the object's current
+    // rectangle.
     void TestSides(DynamicObject& object, int32_t side, bool& hit);
     // Static entry for a hot spot lying in a solid cell.
     void TestHotSpot(DynamicObject& object, int32_t hotSpotIndex, bool& hit);

@@ -2,9 +2,7 @@
 // rectangle (cells crossed by its leading edges and cells along its sides)
 // or by its hot spots (cells entered by each point, or under it).
 //
-// Side codes, y up: 0 a hot spot in the cell; 1 right; 2 left; 3 up/top;
-// 6 down/bottom; 4, 5, 7, 8 a hot spot entering exactly through the corner
-// while moving up-right, up-left, down-right, down-left.
+// Entries name the side of the contact (TileMapSide).
 #include <algorithm>
 
 #include "Collision_CollisionId.h"
@@ -83,16 +81,16 @@ void TileMap::TestSides(DynamicObject& object, int32_t side, bool& hit) {
     const VyxRect r = ToLocal(object.currentBounds, position);
     auto add = [&](int32_t column, int32_t row) { AddSide(record, column, row, side, 0, hit); };
     switch (side) {
-    case 1:
-    case 2: {
-        const int32_t column = IndexOf(side == 1 ? r.right : r.left);
+    case kSideRight:
+    case kSideLeft: {
+        const int32_t column = IndexOf(side == kSideRight ? r.right : r.left);
         if (column < 0 || column >= columns) return;
         ForRange(IndexOf(r.bottom), IndexOf(r.top), rows, [&](int32_t row) { add(column, row); });
         break;
     }
-    case 3:
-    case 6: {
-        const int32_t row = IndexOf(side == 3 ? r.top : r.bottom);
+    case kSideTop:
+    case kSideBottom: {
+        const int32_t row = IndexOf(side == kSideTop ? r.top : r.bottom);
         if (row < 0 || row >= rows) return;
         ForRange(IndexOf(r.left), IndexOf(r.right), columns, [&](int32_t column) { add(column, row); });
         break;
@@ -112,8 +110,8 @@ bool TileMap::TestBoundingRectangle(DynamicObject& object) {
     const int32_t Lo = IndexOf(o.left), Ro = IndexOf(o.right), Bo = IndexOf(o.bottom), To = IndexOf(o.top);
     const int32_t Ln = IndexOf(n.left), Rn = IndexOf(n.right), Bn = IndexOf(n.bottom), Tn = IndexOf(n.top);
 
-    int32_t horizontal = Ro < Rn ? 1 : (Ln < Lo ? 2 : 0);
-    int32_t vertical = To < Tn ? 3 : (Bn < Bo ? 6 : 0);
+    int32_t horizontal = Ro < Rn ? kSideRight : (Ln < Lo ? kSideLeft : kSideNone);
+    int32_t vertical = To < Tn ? kSideTop : (Bn < Bo ? kSideBottom : kSideNone);
 
     // Where the object stands when its leading side lies on the face crossed.
     const Math::Vector2D P = object.position;
@@ -124,55 +122,53 @@ bool TileMap::TestBoundingRectangle(DynamicObject& object) {
     const float yb = n.bottom - P.y;
     // Face (local) minus the side's offset from P gives P minus the depth.
     auto right = [&](int32_t row) {
-        AddCrossing(record, Rn, row, 1, 0, {-1, 0}, {static_cast<float>(Rn) * w - xr, P.y}, 0.0f, hit);
+        AddCrossing(record, Rn, row, kSideRight, 0, {-1, 0}, {static_cast<float>(Rn) * w - xr, P.y}, 0.0f, hit);
     };
     auto left = [&](int32_t row) {
-        AddCrossing(record, Ln, row, 2, 0, {1, 0}, {static_cast<float>(Ln + 1) * w - xl, P.y}, 0.0f,
-                    hit);
+        AddCrossing(record, Ln, row, kSideLeft, 0, {1, 0}, {static_cast<float>(Ln + 1) * w - xl, P.y}, 0.0f, hit);
     };
     auto up = [&](int32_t column) {
-        AddCrossing(record, column, Tn, 3, 0, {0, -1}, {P.x, static_cast<float>(Tn) * w - yt}, 0.0f,
-                    hit);
+        AddCrossing(record, column, Tn, kSideTop, 0, {0, -1}, {P.x, static_cast<float>(Tn) * w - yt}, 0.0f, hit);
     };
     auto down = [&](int32_t column) {
-        AddCrossing(record, column, Bn, 6, 0, {0, 1}, {P.x, static_cast<float>(Bn + 1) * w - yb}, 0.0f,
-                    hit);
+        AddCrossing(record, column, Bn, kSideBottom, 0, {0, 1}, {P.x, static_cast<float>(Bn + 1) * w - yb}, 0.0f, hit);
     };
 
-    // Crossings first (1 right and 2 left over rows, 3 up and 6 down over
-    // columns), then the static sides, by move case. A diagonal move takes
-    // the old rectangle's ranges, so the corner cell beyond both edges is
-    // left out.
+    // Crossings first (right and left over rows, up and down over columns),
+    // then the static sides, by move case (the sum of the horizontal and
+    // vertical side). A diagonal move takes the old rectangle's ranges, so
+    // the corner cell beyond both edges is left out.
     struct MoveCase {
-        int8_t crossings[2];
-        int8_t sides[4];
+        TileMapSide crossings[2];
+        TileMapSide sides[4];
     };
+    constexpr TileMapSide R = kSideRight, L = kSideLeft, T = kSideTop, B = kSideBottom, none = kSideNone;
     static constexpr MoveCase kCases[9] = {
-        {{0, 0}, {6, 3, 2, 1}},  // still in its rows and columns
-        {{1, 0}, {3, 2, 6, 0}},  // right
-        {{2, 0}, {3, 1, 6, 0}},  // left
-        {{3, 0}, {1, 2, 6, 0}},  // up
-        {{1, 3}, {2, 6, 0, 0}},  // up and right
-        {{2, 3}, {1, 6, 0, 0}},  // up and left
-        {{6, 0}, {3, 2, 1, 0}},  // down
-        {{1, 6}, {3, 2, 0, 0}},  // down and right
-        {{2, 6}, {3, 1, 0, 0}},  // down and left
+        {{none, none}, {B, T, L, R}},  // still in its rows and columns
+        {{R, none}, {T, L, B, none}},  // right
+        {{L, none}, {T, R, B, none}},  // left
+        {{T, none}, {R, L, B, none}},  // up
+        {{R, T}, {L, B, none, none}},  // up and right
+        {{L, T}, {R, B, none, none}},  // up and left
+        {{B, none}, {T, L, R, none}},  // down
+        {{R, B}, {T, L, none, none}},  // down and right
+        {{L, B}, {T, R, none, none}},  // down and left
     };
     const MoveCase& move = kCases[horizontal + vertical];
     const bool diagonal = horizontal != 0 && vertical != 0;
     const int32_t firstRow = diagonal ? Bo : Bn, lastRow = diagonal ? To : Tn;
     const int32_t firstColumn = diagonal ? Lo : Ln, lastColumn = diagonal ? Ro : Rn;
-    for (int8_t crossing : move.crossings) {
+    for (TileMapSide crossing : move.crossings) {
         switch (crossing) {
-        case 1: ForRange(firstRow, lastRow, rows, right); break;
-        case 2: ForRange(firstRow, lastRow, rows, left); break;
-        case 3: ForRange(firstColumn, lastColumn, columns, up); break;
-        case 6: ForRange(firstColumn, lastColumn, columns, down); break;
+        case kSideRight: ForRange(firstRow, lastRow, rows, right); break;
+        case kSideLeft: ForRange(firstRow, lastRow, rows, left); break;
+        case kSideTop: ForRange(firstColumn, lastColumn, columns, up); break;
+        case kSideBottom: ForRange(firstColumn, lastColumn, columns, down); break;
         default: break;
         }
     }
-    for (int8_t side : move.sides)
-        if (side != 0) TestSides(object, side, hit);
+    for (TileMapSide side : move.sides)
+        if (side != kSideNone) TestSides(object, side, hit);
     return hit;
 }
 
@@ -184,7 +180,7 @@ void TileMap::TestHotSpot(DynamicObject& object, int32_t hotSpotIndex, bool& hit
     int32_t column = IndexOf(point->x - position.x);
     int32_t row = IndexOf(point->y - position.y);
     ClampToGrid(column, row);
-    AddSide(object.collisionBuffer.CurrentTMAP_C(), column, row, 0, hotSpotIndex, hit);
+    AddSide(object.collisionBuffer.CurrentTMAP_C(), column, row, kSideNone, hotSpotIndex, hit);
 }
 
 bool TileMap::TestHotSpots(DynamicObject& object) {
@@ -221,45 +217,46 @@ bool TileMap::TestHotSpots(DynamicObject& object) {
         ClampToGrid(c0, r0);
         ClampToGrid(c1, r1);
 
-        const int32_t horizontal = c0 < c1 ? 1 : (c1 < c0 ? 2 : 0);
-        const int32_t vertical = r0 < r1 ? 3 : (r1 < r0 ? 6 : 0);
+        const int32_t horizontal = c0 < c1 ? kSideRight : (c1 < c0 ? kSideLeft : kSideNone);
+        const int32_t vertical = r0 < r1 ? kSideTop : (r1 < r0 ? kSideBottom : kSideNone);
 
-        // Entries for a crossing of a vertical face (side 1 or 2) into
-        // `column`, or of a horizontal face (side 3 or 6) into `row`.
+        // Entries for a crossing of a vertical face (right or left) into
+        // `column`, or of a horizontal face (top or bottom) into `row`.
         auto horizontalCrossing = [&](int32_t column, int32_t row, int32_t side) {
-            const float face = position.x + static_cast<float>(side == 1 ? column : column + 1) * w;
+            const float face = position.x + static_cast<float>(side == kSideRight ? column : column + 1) * w;
             const float x = face - D.x;
-            AddCrossing(record, column, row, side, index, {side == 1 ? -1.0f : 1.0f, 0.0f}, {x, onPathAtX(x)},
+            AddCrossing(record, column, row, side, index, {side == kSideRight ? -1.0f : 1.0f, 0.0f}, {x, onPathAtX(x)},
                         zAngle, hit);
         };
         auto verticalCrossing = [&](int32_t column, int32_t row, int32_t side) {
-            const float face = position.y + static_cast<float>(side == 3 ? row : row + 1) * w;
+            const float face = position.y + static_cast<float>(side == kSideTop ? row : row + 1) * w;
             const float y = face - D.y;
-            AddCrossing(record, column, row, side, index, {0.0f, side == 3 ? -1.0f : 1.0f}, {onPathAtY(y), y},
+            AddCrossing(record, column, row, side, index, {0.0f, side == kSideTop ? -1.0f : 1.0f}, {onPathAtY(y), y},
                         zAngle, hit);
         };
 
+        // One side, or a corner (the sum of two).
         const int32_t kind = horizontal + vertical;
         switch (kind) {
-        case 0: TestHotSpot(object, index, hit); break;
-        case 1:
-        case 2: {
-            const float face = position.x + static_cast<float>(kind == 1 ? c1 : c1 + 1) * w;
-            AddCrossing(record, c1, r1, kind, index, {kind == 1 ? -1.0f : 1.0f, 0.0f}, {face - D.x, P.y}, zAngle,
-                        hit);
+        case kSideNone: TestHotSpot(object, index, hit); break;
+        case kSideRight:
+        case kSideLeft: {
+            const float face = position.x + static_cast<float>(kind == kSideRight ? c1 : c1 + 1) * w;
+            AddCrossing(record, c1, r1, kind, index, {kind == kSideRight ? -1.0f : 1.0f, 0.0f}, {face - D.x, P.y},
+                        zAngle, hit);
             break;
         }
-        case 3:
-        case 6: {
-            const float face = position.y + static_cast<float>(kind == 3 ? r1 : r1 + 1) * w;
-            AddCrossing(record, c1, r1, kind, index, {0.0f, kind == 3 ? -1.0f : 1.0f}, {P.x, face - D.y}, zAngle,
+        case kSideTop:
+        case kSideBottom: {
+            const float face = position.y + static_cast<float>(kind == kSideTop ? r1 : r1 + 1) * w;
+            AddCrossing(record, c1, r1, kind, index, {0.0f, kind == kSideTop ? -1.0f : 1.0f}, {P.x, face - D.y}, zAngle,
                         hit);
             break;
         }
         default: {
             // The corner of the new cell that the point approaches, local.
-            const float cornerX = static_cast<float>(horizontal == 1 ? c1 : c1 + 1) * w;
-            const float cornerY = static_cast<float>(vertical == 3 ? r1 : r1 + 1) * w;
+            const float cornerX = static_cast<float>(horizontal == kSideRight ? c1 : c1 + 1) * w;
+            const float cornerY = static_cast<float>(vertical == kSideTop ? r1 : r1 + 1) * w;
             const float dx = local.x - oldLocal.x;
             const float dy = local.y - oldLocal.y;
             // Negative: the path meets the corner's x before its y (the
@@ -273,7 +270,8 @@ bool TileMap::TestHotSpots(DynamicObject& object) {
                 verticalCrossing(c0, r1, vertical);
                 horizontalCrossing(c1, r1, horizontal);
             } else {
-                const Math::Vector2D normal(horizontal == 1 ? -1.0f : 1.0f, vertical == 3 ? -1.0f : 1.0f);
+                const Math::Vector2D normal(horizontal == kSideRight ? -1.0f : 1.0f,
+                                            vertical == kSideTop ? -1.0f : 1.0f);
                 const Math::Vector2D where(position.x + cornerX - D.x, position.y + cornerY - D.y);
                 AddCrossing(record, c1, r1, kind, index, normal, where, zAngle, hit);
             }

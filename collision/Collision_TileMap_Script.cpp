@@ -21,7 +21,7 @@ bool Has(lua_State* state, int count) { return Script::HasArguments(state, count
 // A number truncated toward zero to an int32 (saturated; NaN gives 0).
 int32_t CheckInt(lua_State* state, int index) { return TruncToInt(luaL_checknumber(state, index)); }
 
-float CheckFloat(lua_State* state, int index) { return static_cast<float>(luaL_checknumber(state, index)); }
+using Script::CheckFloat;
 
 int PushIds(lua_State* state, const Core::Vector<uint8_t>& ids) {
     lua_createtable(state, static_cast<int>(ids.size()), 0);

@@ -65,6 +65,12 @@ void UpdateKeyState(KeyState& state, bool heldNow) {
     }
 }
 
+bool IsHeldForUpdate(uint8_t reading, const KeyState& state) {
+    if (reading & PAL::kKeyHeld) return true;
+    // Pressed and released again since the last update: held for this one.
+    return (reading & PAL::kKeyPressedSinceRead) && !state.held;
+}
+
 void WriteKeyState(uint8_t out[5], const KeyState& state) {
     out[0] = state.pressed;
     out[1] = state.triggered;
@@ -127,7 +133,7 @@ void KeyboardImp::Update() {
             waitCounter_ = 0;
         } else {
             for (int k = 0; k < 255; ++k)
-                if (held[k] & 0x80) return;
+                if (held[k] & PAL::kKeyHeld) return;
             waiting_ = false;
             waitCounter_ = 0;
         }
@@ -136,8 +142,8 @@ void KeyboardImp::Update() {
     recordedKeys_.clear();
     recordedStates_.clear();
     for (int k = 0; k < 255; ++k) {
-        const bool heldNow = (held[k] & 0x80) != 0;
         KeyState& state = keys_[k];
+        const bool heldNow = IsHeldForUpdate(held[k], state);
         UpdateKeyState(state, heldNow);
         if (heldNow || state.up) {
             recordedKeys_.push_back(static_cast<uint8_t>(k));
@@ -210,9 +216,9 @@ uint8_t KeyboardImp::GetKeyAsChar(int32_t key) {
                                {159, '.', '>'}, {160, '/', '?'}, {161, '`', '~'},  {162, '[', '{'},
                                {163, '\\', '|'}, {164, ']', '}'}, {165, '\'', '"'}};
 
-    if (key == 7) return 9;
-    if (key == 9) return 10;
-    if (key == 27) return 32;
+    if (key == KeyTab) return '\t';
+    if (key == KeyReturn) return '\n';
+    if (key == KeySpace) return ' ';
     if (key >= 43 && key <= 52) return static_cast<uint8_t>(shift ? kShiftedDigits[key - 43] : '0' + (key - 43));
     if (key >= 53 && key <= 78) {
         const bool upper = capsLock != shift;

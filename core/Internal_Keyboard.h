@@ -27,7 +27,7 @@ extern const uint8_t KeyToVirtualKey[kKeyCount];
 
 // Engine key codes the program names.
 enum Key : int32_t {
-    KeyEscape = 22, KeySpace = 27, KeyLeft = 32, KeyUp = 33, KeyRight = 34, KeyDown = 35,
+    KeyTab = 7, KeyReturn = 9, KeyEscape = 22, KeySpace = 27, KeyLeft = 32, KeyUp = 33, KeyRight = 34, KeyDown = 35,
     KeyA = 53, KeyC = 55, KeyQ = 69, KeyR = 70, KeyS = 71, KeyV = 74, KeyW = 75, KeyX = 76, KeyZ = 78,
     KeyLeftShift = 131, KeyRightShift = 132,
 };
@@ -129,6 +129,11 @@ private:
 
 // Applies one update to a key or button state: held now or not.
 void UpdateKeyState(KeyState& state, bool heldNow);
+// Whether an update takes a key or button as held: held now, or pressed and
+// released since the last update (so a quick press still counts once: held
+// for this update, up at the next). `reading` holds the PAL::kKeyHeld and
+// PAL::kKeyPressedSinceRead bits.
+bool IsHeldForUpdate(uint8_t reading, const KeyState& state);
 // A state's five bytes as records carry them, in field order.
 void WriteKeyState(uint8_t out[5], const KeyState& state);
 KeyState ReadKeyState(const uint8_t in[5]);

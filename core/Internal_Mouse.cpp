@@ -16,8 +16,8 @@ int32_t g_waitX = 0, g_waitY = 0;
 
 constexpr int kMaxCursorCalls = 1 << 16;
 
-// Virtual keys of buttons 0 (left), 1 (middle) and 2 (right).
-const int kButtonKeys[3] = {PAL::kVkLeftButton, PAL::kVkMiddleButton, PAL::kVkRightButton};
+// Virtual keys of the buttons, in MouseButton order.
+const int kButtonKeys[kMouseButtonCount] = {PAL::kVkLeftButton, PAL::kVkMiddleButton, PAL::kVkRightButton};
 
 void PutInt32(uint8_t* p, int32_t value) { WriteRecordUInt32(p, static_cast<uint32_t>(value)); }
 
@@ -27,7 +27,7 @@ int32_t GetInt32(const uint8_t* p) { return static_cast<int32_t>(ReadRecordUInt3
 
 void MouseRecord::Encode(uint8_t out[kSize]) const {
     std::fill(out, out + kSize, 0);
-    for (int i = 0; i < 3; ++i) WriteKeyState(out + 5 * i, buttons[i]);
+    for (int i = 0; i < kMouseButtonCount; ++i) WriteKeyState(out + 5 * i, buttons[i]);
     PutInt32(out + 16, x);
     PutInt32(out + 20, y);
     out[24] = inWindow;
@@ -37,7 +37,7 @@ void MouseRecord::Encode(uint8_t out[kSize]) const {
 
 MouseRecord MouseRecord::Decode(const uint8_t in[kSize]) {
     MouseRecord r;
-    for (int i = 0; i < 3; ++i) r.buttons[i] = ReadKeyState(in + 5 * i);
+    for (int i = 0; i < kMouseButtonCount; ++i) r.buttons[i] = ReadKeyState(in + 5 * i);
     r.x = GetInt32(in + 16);
     r.y = GetInt32(in + 20);
     r.inWindow = in[24];
@@ -114,21 +114,27 @@ bool MouseImp::WaitCheckBusy() {
 
 void MouseImp::Update() {
     if (mode_ != kLocal) return;
+    PAL::InputSource& source = PAL::GetInputSource();
     if (waiting_) {
-        if (WaitCheckBusy()) return;
+        if (WaitCheckBusy()) {
+            // Presses made while waiting are not kept for later.
+            for (int key : kButtonKeys) source.TakeButtonPress(key);
+            return;
+        }
         waiting_ = false;
     }
     recordedButtons_.clear();
     recordedStates_.clear();
 
-    PAL::InputSource& source = PAL::GetInputSource();
     source.GetCursorPosition(x_, y_);
     moved_ = x_ != previousX_ || y_ != previousY_;
     previousX_ = x_;
     previousY_ = y_;
 
-    for (int b = 0; b < 3; ++b) {
-        const bool heldNow = source.IsButtonHeld(kButtonKeys[b]);
+    for (int b = 0; b < kMouseButtonCount; ++b) {
+        uint8_t reading = source.IsButtonHeld(kButtonKeys[b]) ? PAL::kKeyHeld : 0;
+        if (source.TakeButtonPress(kButtonKeys[b])) reading |= PAL::kKeyPressedSinceRead;
+        const bool heldNow = IsHeldForUpdate(reading, buttons_[b]);
         UpdateKeyState(buttons_[b], heldNow);
         if (heldNow || buttons_[b].up) {
             recordedButtons_.push_back(static_cast<uint8_t>(b));
@@ -190,7 +196,7 @@ void MouseImp::SetPosition(int32_t x, int32_t y) {
 }
 
 const KeyState* MouseImp::Button(int32_t button) const {
-    if (button < 0 || button > 2) return nullptr;
+    if (button < 0 || button >= kMouseButtonCount) return nullptr;
     return &buttons_[button];
 }
 
@@ -250,14 +256,14 @@ void MouseImp::ApplyRemoteRecord(const void* data, uint32_t size) {
     if (mode_ != kRemote || !data || size != MouseRecord::kSize) return;
     record_ = MouseRecord::Decode(static_cast<const uint8_t*>(data));
     moved_ = record_.moved != 0;
-    for (int b = 0; b < 3; ++b) buttons_[b] = record_.buttons[b];
+    for (int b = 0; b < kMouseButtonCount; ++b) buttons_[b] = record_.buttons[b];
 }
 
 void MouseImp::CollectRecord(const void*& data, uint32_t& size) {
     data = nullptr;
     size = 0;
     if (mode_ != kLocal) return;
-    for (int b = 0; b < 3; ++b) record_.buttons[b] = buttons_[b];
+    for (int b = 0; b < kMouseButtonCount; ++b) record_.buttons[b] = buttons_[b];
     record_.cursorVisible = IsCursorVisible() ? 1 : 0;
     record_.inWindow = IsInWindow() ? 1 : 0;
     record_.moved = moved_ ? 1 : 0;
@@ -290,7 +296,7 @@ void MouseImp::ApplyReplayState(const MouseMotion& motion, const Core::Vector<ui
     for (KeyState& b : buttons_) b = KeyState();
     const std::size_t count = std::min(buttons.size(), states.size());
     for (std::size_t i = 0; i < count; ++i)
-        if (buttons[i] < 3) buttons_[buttons[i]] = states[i];
+        if (buttons[i] < kMouseButtonCount) buttons_[buttons[i]] = states[i];
 }
 
 }  // namespace Input

@@ -15,12 +15,16 @@ struct SDL_Window;
 
 namespace Input {
 
+// The buttons of a mouse.
+enum MouseButton : int32_t { MouseLeft = 0, MouseMiddle = 1, MouseRight = 2 };
+constexpr int32_t kMouseButtonCount = 3;
+
 // A mouse's state on the wire (28 bytes): three button states (5 bytes
 // each), a padding byte, client x and y (int32, y from the bottom), in
 // window, moved, cursor visible, a padding byte. Little-endian.
 struct MouseRecord {
     static constexpr std::size_t kSize = 28;
-    KeyState buttons[3];
+    KeyState buttons[kMouseButtonCount];
     int32_t x = 0;
     int32_t y = 0;
     uint8_t inWindow = 0;
@@ -63,7 +67,7 @@ public:
     virtual int32_t GetPositionY() = 0;
     virtual bool IsInWindow() = 0;
     virtual bool IsMoved() = 0;
-    // Button 0, 1 or 2; false for any other.
+    // A MouseButton; false for any other number.
     virtual bool IsPressed(int32_t button) = 0;
     virtual bool IsTriggered(int32_t button) = 0;
     virtual bool IsDown(int32_t button) = 0;
@@ -127,7 +131,7 @@ private:
 
     MouseRecord record_;
     uint8_t recordBytes_[MouseRecord::kSize] = {};
-    KeyState buttons_[3];
+    KeyState buttons_[kMouseButtonCount];
     int32_t mode_;
     int32_t previousX_ = 0, previousY_ = 0;
     SDL_Window* window_ = nullptr;

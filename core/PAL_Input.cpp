@@ -38,30 +38,48 @@ const ScancodeKey kScancodeKeys[] = {
     {SDL_SCANCODE_NONUSBACKSLASH, 226},
 };
 
-// Reads SDL's keyboard state (kept current by the message pump) and the
-// pointer straight from the window system.
+// The virtual key of an SDL mouse button (0 for none).
+int VirtualKeyOfButton(int button) {
+    switch (button) {
+        case SDL_BUTTON_LEFT: return kVkLeftButton;
+        case SDL_BUTTON_RIGHT: return kVkRightButton;
+        case SDL_BUTTON_MIDDLE: return kVkMiddleButton;
+        case SDL_BUTTON_X1: return kVkExtraButton1;
+        case SDL_BUTTON_X2: return kVkExtraButton2;
+        default: return 0;
+    }
+}
+
+// Reads SDL's keyboard and mouse state (kept current by the message pump)
+// and latches the presses of the pumped events. The pointer is read relative
+// to the window under it, whose motion events every pointer device sends;
+// SDL's global pointer state misses absolute motion until the next click.
 class SystemInput : public InputSource {
 public:
     void ReadKeys(uint8_t keys[256]) override {
         std::memset(keys, 0, 256);
-        if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
-        int count = 0;
-        const Uint8* state = SDL_GetKeyboardState(&count);
-        for (int scancode = 0; scancode < count; ++scancode) {
-            if (!state[scancode]) continue;
-            int vk = VirtualKeyOfScancode(scancode);
-            if (vk > 0 && vk < 256) keys[vk] = 0x80;
+        if (SDL_WasInit(SDL_INIT_VIDEO)) {
+            int count = 0;
+            const Uint8* state = SDL_GetKeyboardState(&count);
+            for (int scancode = 0; scancode < count; ++scancode) {
+                if (!state[scancode]) continue;
+                int vk = VirtualKeyOfScancode(scancode);
+                if (vk > 0 && vk < 256) keys[vk] = kKeyHeld;
+            }
+            const Uint32 buttons = SDL_GetMouseState(nullptr, nullptr);
+            for (int button = SDL_BUTTON_LEFT; button <= SDL_BUTTON_X2; ++button)
+                if (buttons & SDL_BUTTON(button)) keys[VirtualKeyOfButton(button)] = kKeyHeld;
+        }
+        for (int vk = 0; vk < 256; ++vk) {
+            if (keyPresses_[vk]) keys[vk] |= kKeyPressedSinceRead;
+            keyPresses_[vk] = 0;
         }
         // The generic modifier keys follow either side.
-        if (keys[160] || keys[161]) keys[kVkShift] = 0x80;
-        if (keys[162] || keys[163]) keys[kVkControl] = 0x80;
-        if (keys[164] || keys[165]) keys[kVkAlt] = 0x80;
-        const Uint32 buttons = SDL_GetGlobalMouseState(nullptr, nullptr);
-        if (buttons & SDL_BUTTON_LMASK) keys[kVkLeftButton] = 0x80;
-        if (buttons & SDL_BUTTON_RMASK) keys[kVkRightButton] = 0x80;
-        if (buttons & SDL_BUTTON_MMASK) keys[kVkMiddleButton] = 0x80;
-        if (buttons & SDL_BUTTON_X1MASK) keys[kVkExtraButton1] = 0x80;
-        if (buttons & SDL_BUTTON_X2MASK) keys[kVkExtraButton2] = 0x80;
+        for (int side = 0; side < 2; ++side) {
+            keys[kVkShift] |= keys[kVkLeftShift + side];
+            keys[kVkControl] |= keys[kVkLeftControl + side];
+            keys[kVkAlt] |= keys[kVkLeftAlt + side];
+        }
     }
     bool IsToggled(int virtualKey) override {
         if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
@@ -72,17 +90,37 @@ public:
     }
     bool IsButtonHeld(int virtualKey) override {
         if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
-        const Uint32 buttons = SDL_GetGlobalMouseState(nullptr, nullptr);
-        switch (virtualKey) {
-            case kVkLeftButton: return (buttons & SDL_BUTTON_LMASK) != 0;
-            case kVkRightButton: return (buttons & SDL_BUTTON_RMASK) != 0;
-            case kVkMiddleButton: return (buttons & SDL_BUTTON_MMASK) != 0;
-            default: return false;
-        }
+        const Uint32 buttons = SDL_GetMouseState(nullptr, nullptr);
+        for (int button = SDL_BUTTON_LEFT; button <= SDL_BUTTON_X2; ++button)
+            if (VirtualKeyOfButton(button) == virtualKey) return (buttons & SDL_BUTTON(button)) != 0;
+        return false;
+    }
+    bool TakeButtonPress(int virtualKey) override {
+        if (virtualKey < 0 || virtualKey > 255) return false;
+        const bool pressed = buttonPresses_[virtualKey] != 0;
+        buttonPresses_[virtualKey] = 0;
+        return pressed;
     }
     void GetCursorPosition(int& x, int& y) override {
         x = y = 0;
-        if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_GetGlobalMouseState(&x, &y);
+        if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
+        // The window under the pointer, else the one it last left (SDL keeps
+        // the position where it left); before the pointer met a window of
+        // ours, the global state.
+        SDL_Window* window = SDL_GetMouseFocus();
+        if (window)
+            pointerWindow_ = SDL_GetWindowID(window);
+        else if (pointerWindow_ != 0)
+            window = SDL_GetWindowFromID(pointerWindow_);
+        if (!window) {
+            SDL_GetGlobalMouseState(&x, &y);
+            return;
+        }
+        int left = 0, top = 0;
+        SDL_GetWindowPosition(window, &left, &top);
+        SDL_GetMouseState(&x, &y);
+        x += left;
+        y += top;
     }
     void SetCursorPosition(int x, int y) override {
         if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_WarpMouseGlobal(x, y);
@@ -104,8 +142,23 @@ public:
         return SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE;
     }
 
+    void Note(const SDL_Event& event) {
+        int vk = 0;
+        if (event.type == SDL_KEYDOWN && !event.key.repeat)
+            vk = VirtualKeyOfScancode(event.key.keysym.scancode);
+        else if (event.type == SDL_MOUSEBUTTONDOWN)
+            vk = VirtualKeyOfButton(event.button.button);
+        if (vk <= 0 || vk > 255) return;
+        keyPresses_[vk] = 1;
+        buttonPresses_[vk] = 1;
+    }
+
 private:
     int displayCount_ = 0;
+    Uint32 pointerWindow_ = 0;
+    // Presses since the last ReadKeys, and since the last TakeButtonPress.
+    uint8_t keyPresses_[256] = {};
+    uint8_t buttonPresses_[256] = {};
 };
 
 SystemInput g_system;
@@ -127,5 +180,7 @@ int VirtualKeyOfScancode(int scancode) {
 InputSource& GetInputSource() { return g_source ? *g_source : g_system; }
 
 void SetInputSource(InputSource* source) { g_source = source; }
+
+void NoteInputEvent(const SDL_Event& event) { g_system.Note(event); }
 
 }  // namespace PAL

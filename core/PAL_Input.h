@@ -4,9 +4,15 @@
 // mouse buttons, the cursor and a window's client area. The system source
 // reads SDL; tests install their own source (the one seam) to set the held
 // keys and the cursor directly.
+//
+// The devices sample once a frame, so a source also latches presses from the
+// event stream: a key or button that went down since the previous read shows
+// even when it was released again before it (the keyboard's and the mouse's
+// reads latch apart, so neither takes the other's presses).
 #include <cstdint>
 
 struct SDL_Window;
+union SDL_Event;
 
 namespace PAL {
 
@@ -14,20 +20,30 @@ namespace PAL {
 enum VirtualKey : int {
     kVkLeftButton = 1, kVkRightButton = 2, kVkMiddleButton = 4, kVkExtraButton1 = 5, kVkExtraButton2 = 6,
     kVkShift = 16, kVkControl = 17, kVkAlt = 18, kVkCapsLock = 20, kVkNumLock = 144,
-    kVkLeftShift = 160, kVkRightShift = 161,
+    kVkLeftShift = 160, kVkRightShift = 161, kVkLeftControl = 162, kVkRightControl = 163,
+    kVkLeftAlt = 164, kVkRightAlt = 165,
 };
+
+// The bits of a key's byte in ReadKeys.
+constexpr uint8_t kKeyHeld = 0x80;
+constexpr uint8_t kKeyPressedSinceRead = 0x01;
 
 class InputSource {
 public:
     virtual ~InputSource() = default;
-    // One byte per virtual key; bit 7 set while the key is held.
+    // One byte per virtual key: kKeyHeld while the key is held,
+    // kKeyPressedSinceRead when it went down since the previous ReadKeys.
     virtual void ReadKeys(uint8_t keys[256]) = 0;
     // The toggle state of a lock key (kVkCapsLock, kVkNumLock).
     virtual bool IsToggled(int virtualKey) = 0;
     // Whether a mouse button (kVkLeftButton, kVkRightButton,
     // kVkMiddleButton) is held now.
     virtual bool IsButtonHeld(int virtualKey) = 0;
-    // The cursor in screen pixels.
+    // Whether the button went down since the previous call for it; the call
+    // clears the latch.
+    virtual bool TakeButtonPress(int virtualKey) = 0;
+    // The cursor in screen pixels: current also after absolute pointer motion
+    // (tablets, remote desktops, virtual machines).
     virtual void GetCursorPosition(int& x, int& y) = 0;
     virtual void SetCursorPosition(int x, int y) = 0;
     // A window's client area: its top-left corner in screen pixels and its
@@ -46,5 +62,9 @@ void SetInputSource(InputSource* source);
 
 // The virtual key of an SDL scancode (0 for none).
 int VirtualKeyOfScancode(int scancode);
+
+// The system source latches the presses of every event the message pump
+// takes (PAL_Window hands each one over).
+void NoteInputEvent(const SDL_Event& event);
 
 }  // namespace PAL

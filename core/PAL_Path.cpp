@@ -13,6 +13,11 @@ bool PathExists(const std::string& hostPath) {
     return ::stat(hostPath.c_str(), &st) == 0;
 }
 
+bool IsRegularFile(const std::string& hostPath) {
+    struct stat st;
+    return ::stat(hostPath.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 namespace {
 
 // The entry of `folder` whose name equals `name` ignoring case, or `name`.

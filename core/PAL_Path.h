@@ -12,5 +12,7 @@ std::string ToHostPath(const std::string& enginePath);
 
 // True when a host path names an existing file or folder.
 bool PathExists(const std::string& hostPath);
+// True when a host path names an existing regular file (links followed).
+bool IsRegularFile(const std::string& hostPath);
 
 }  // namespace PAL

@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -194,6 +195,21 @@ int64_t SendSocket(SocketHandle socket, const void* data, std::size_t size, cons
         n = send(socket, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
     }
     return n;
+}
+
+int64_t SendSocketParts(SocketHandle socket, const void* first, std::size_t firstSize, const void* second,
+                        std::size_t secondSize, const SocketAddressV4* to) {
+    iovec parts[2] = {{const_cast<void*>(first), firstSize}, {const_cast<void*>(second), secondSize}};
+    msghdr message{};
+    sockaddr_in a{};
+    if (to) {
+        a = ToHost(*to);
+        message.msg_name = &a;
+        message.msg_namelen = sizeof a;
+    }
+    message.msg_iov = parts;
+    message.msg_iovlen = secondSize > 0 ? 2 : 1;
+    return sendmsg(socket, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
 }
 
 int64_t ReceiveSocket(SocketHandle socket, void* buffer, std::size_t size, SocketAddressV4* from) {

@@ -72,6 +72,9 @@ SocketError TakeSocketError(SocketHandle socket);
 // Sends up to `size` bytes (to `to` when given, else to the connected peer)
 // without ever waiting for room. The count sent, or -1 (LastSocketError).
 int64_t SendSocket(SocketHandle socket, const void* data, std::size_t size, const SocketAddressV4* to);
+// The same for two blocks sent as one (a datagram carries both).
+int64_t SendSocketParts(SocketHandle socket, const void* first, std::size_t firstSize, const void* second,
+                        std::size_t secondSize, const SocketAddressV4* to);
 // Receives up to `size` bytes, waiting only on a blocking socket; the sender
 // goes to `from` when given. The count, 0 at the end of a stream (or for an
 // empty datagram), or -1 (LastSocketError).

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "PAL_Input.h"
 #include "PAL_Path.h"
 #include "PAL_System.h"
 #include "PAL_WindowX11.h"
@@ -241,6 +242,7 @@ bool PumpMessages() {
     SDL_PumpEvents();
     SDL_Event event;
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
+        NoteInputEvent(event);
         if (event.type == SDL_QUIT) {
             g_quitPending = false;
             return false;

@@ -2,9 +2,11 @@
 // slot, the view frustum and the saved form.
 #include "Orvane_Camera.h"
 
-#include "Core_ClassRegistry.h"
+#include <cmath>
+
 #include "Core_File.h"
 #include "Orvane_ObjectHandle.h"
+#include "Orvane_Registration.h"
 
 namespace Orvane {
 
@@ -71,9 +73,11 @@ void Camera::Save(Core::File& file) {
 void Camera::Load(Core::File& file) {
     GameObject::Load(file);
     cameraReleased_ = file.ReadBool();
-    SetFOV(file.ReadFloat());
+    // A field of view that is not finite would poison every view matrix.
+    const float fov = file.ReadFloat();
+    SetFOV(std::isfinite(fov) ? fov : kDefaultFOV);
 }
 
-CORE_REGISTER_CLASS("Orvane::Camera", []() { return new (CORE_HERE) Camera(45.0f); })
+ORVANE_REGISTER_GAME_OBJECT("Orvane::Camera", Camera, []() { return new (CORE_HERE) Camera(Camera::kDefaultFOV); })
 
 }  // namespace Orvane

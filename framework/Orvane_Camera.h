@@ -12,7 +12,7 @@
 // IsActiveListener and Clone.
 //
 // Saved form: the game object's record, then the released byte and the
-// field of view (float). The active listener is not part of a camera's
+// field of view (float; one that is not finite loads as 45). The active listener is not part of a camera's
 // record; a saved game writes it with WriteActiveListener.
 #include <cstdint>
 
@@ -26,6 +26,8 @@ class Camera : public GameObject {
 public:
     static constexpr float kNear = 0.1f;
     static constexpr float kFar = 10000.0f;
+    // The class registry's field of view, and a saved one that is not finite.
+    static constexpr float kDefaultFOV = 45.0f;
 
     // fov: vertical, degrees. The first camera made while the active
     // listener slot is empty becomes the active listener.
@@ -74,7 +76,7 @@ public:
 
 private:
     Core::Ref<Engine::Camera> engineCamera_;
-    float fov_ = 45.0f;
+    float fov_ = kDefaultFOV;
     bool cameraReleased_ = false;
 };
 

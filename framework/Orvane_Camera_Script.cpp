@@ -89,11 +89,6 @@ namespace {
 using namespace ScriptArguments;
 using Script::HasArguments;
 
-int SetFOV(Camera& camera, lua_State* state) {
-    if (HasArguments(state, 1)) camera.SetFOV(CheckFloat(state, 1));
-    return 0;
-}
-
 int GetFOV(Camera& camera, lua_State* state) { return PushNumber(state, camera.GetFOV()); }
 
 int UpdateFromKeyboard(Camera& camera, lua_State*) {
@@ -112,7 +107,7 @@ int Clone(Camera& camera, lua_State* state) { return ScriptClone(camera, state);
 
 std::vector<Script::Method> CameraMethods() {
     std::vector<Script::Method> methods = GetObjectMethodBlock(true);
-    methods.push_back({"SetFOV", Script::Call<&SetFOV>});
+    methods.push_back({"SetFOV", Script::Setter<&Camera::SetFOV>});
     methods.push_back({"GetFOV", Script::Call<&GetFOV>});
     methods.push_back({"UpdateFromKeyboard", Script::Call<&UpdateFromKeyboard>});
     methods.push_back({"MakeActiveListener", Script::Call<&MakeActiveListener>});

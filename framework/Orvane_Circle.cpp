@@ -1,8 +1,8 @@
 // Circle objects: the outline, its colour step, copies and the saved form.
 #include "Orvane_Circle.h"
 
-#include "Core_ClassRegistry.h"
 #include "Core_File.h"
+#include "Orvane_Registration.h"
 
 namespace Orvane {
 
@@ -39,6 +39,6 @@ void Circle::Load(Core::File& file) {
     ReplaceNodePart(old.Get(), outline_.Get());
 }
 
-CORE_REGISTER_CLASS("Orvane::Circle", []() { return new (CORE_HERE) Circle(); })
+ORVANE_REGISTER_GAME_OBJECT("Orvane::Circle", Circle, []() { return new (CORE_HERE) Circle(); })
 
 }  // namespace Orvane

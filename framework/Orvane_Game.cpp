@@ -47,7 +47,7 @@ Game::Game(LevelFactory* factory, const Engine::ApplicationSettings& settings, u
     physics_ = new (CORE_HERE) Physics2D::PhysicsEngine();
     physics_->SetContactListUpdate(&Game::ContactCallback);
     physics_->SetContactListUpdateData(reinterpret_cast<uintptr_t>(this));
-    sound_ = std::make_unique<Sound::SoundEngine>();
+    sound_ = std::make_unique<::Sound::SoundEngine>();
     sound_->Init(-1, 30);
     sound_->SetDistanceModel(2);
     // Juke boxes are made by the class registry too: they find the engine

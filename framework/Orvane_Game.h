@@ -132,10 +132,10 @@ public:
     Input::Mouse* GetLocalMouse() override { return GetMouse(); }
     Engine::SceneGraph* GetSceneGraph() override { return sceneGraph_.Get(); }
     Level* GetCurrentLevel() override;
+    ::Sound::SoundEngine* GetSoundEngine() const override { return sound_.get(); }
     void SetListenerPosition(const Math::Vector3D& position) override;
 
     // ---- Services and state
-    Sound::SoundEngine* GetSoundEngine() const { return sound_.get(); }
     NetworkPort& GetNetworkEngine() { return *network_; }
     // The session layer puts its port in place of the null network (null:
     // back to it). The port must outlive its use.
@@ -214,7 +214,7 @@ private:
     Core::Ref<Engine::SceneGraph> sceneGraph_;
     std::unique_ptr<Collision2D::CollisionEngine> collision_;
     Core::Ref<Physics2D::PhysicsEngine> physics_;
-    std::unique_ptr<Sound::SoundEngine> sound_;
+    std::unique_ptr<::Sound::SoundEngine> sound_;
     NullNetwork nullNetwork_;
     NetworkPort* network_ = &nullNetwork_;
     Core::Ref<Level> currentLevel_;

@@ -7,14 +7,13 @@
 #include <cmath>
 
 #include "Collision_Engine.h"
-#include "Core_ClassRegistry.h"
 #include "Math_Matrix4x4.h"
 #include "Math_Vector3D.h"
 #include "Orvane_GameServices.h"
 #include "Orvane_Layer.h"
 #include "Orvane_NetworkPort.h"
 #include "Orvane_ObjectHandle.h"
-#include "PAL_Path.h"
+#include "Orvane_Registration.h"
 #include "Physics_Engine.h"
 
 namespace Orvane {
@@ -58,10 +57,11 @@ GameObject::GameObject(const GameObject& source)
       age_(source.age_),
       zOrder_(source.zOrder_),
       destroyed_(source.destroyed_),
-      destroyRequested_(source.destroyRequested_),
       transformSync_(source.transformSync_) {
     // The copy starts unreleased: it owns engine objects of its own, which
-    // its release must remove.
+    // its release must remove. It starts without its source's destroy
+    // request too (a copy made in a "Destroy" hook): Destroy runs once, so
+    // a copy holding the request could never be removed from its layer.
     node_->ChangeVisibility(source.GetVisible(), true);
     TakeId();
     std::copy(source.color_, source.color_ + 4, color_);
@@ -69,6 +69,7 @@ GameObject::GameObject(const GameObject& source)
     if (Collision2D::CollisionEngine* engine = source.OwnCollision()) {
         collisionId_ = engine->CloneObject(source.collisionId_, position_, handle_);
     }
+    ParkCopyOf(source);
     if (Physics2D::PhysicsEngine* engine = source.OwnPhysics()) {
         // Registering the copy's body moves the copy to the body's pose.
         rigidBodyId_ = engine->CloneRigidBody(source.rigidBodyId_, static_cast<uintptr_t>(handle_));
@@ -83,6 +84,7 @@ GameObject::GameObject(const GameObject& source)
         cloneFlag_ = true;
         script_ = LuaScript::Create();
         lua_State* thread = script_->GetThread();
+        managedOutsideStart_ = source.managedOutsideStart_;
         for (std::size_t i = 0; i < source.managedObjects_.Size(); ++i) {
             Core::Object* clone = source.managedObjects_.Objects()[i]->Clone();
             managedObjects_.Add(clone, source.managedObjects_.NameAt(i), this);
@@ -131,6 +133,7 @@ void GameObject::Unbind() {
     RemovePhysicalProperties();
     RemoveScript(script_);
     managedObjects_.Clear();
+    managedOutsideStart_ = false;
     Core::Vector<Core::Ref<GameObject>> clones;
     clones.swap(scriptClones_);
 }
@@ -147,13 +150,16 @@ bool GameObject::SetScriptFile(bool skipConstructor) {
     std::string path;
     if (!GetScriptPath(scriptFileName_, path)) return false;
     LuaScript* found = LuaScript::Find(path);
-    if (!found && !PAL::PathExists(PAL::ToHostPath(path))) return false;
+    if (!found && !IsScriptFile(path)) return false;
 
     if (!script_) script_ = LuaScript::Create();
     scriptTemplate_ = found;
     lua_State* thread = script_->GetThread();
     PushToScript(thread);
     lua_setfield(thread, LUA_GLOBALSINDEX, "self");
+    // What the chunk and "Constructor" take, a load's start takes again.
+    const bool starting = scriptStarting_;
+    scriptStarting_ = true;
     if (found) {
         script_->LoadFrom(*found);
     } else {
@@ -161,6 +167,7 @@ bool GameObject::SetScriptFile(bool skipConstructor) {
     }
     scriptLoaded_ = true;
     if (!skipConstructor) RunHook("Constructor");
+    scriptStarting_ = starting;
     return true;
 }
 
@@ -186,6 +193,8 @@ GameObject* GameObject::CloneFromScript() {
                         scriptClones_.end());
     Core::Ref<GameObject> clone = dynamic_cast<GameObject*>(Clone());
     if (!clone) return nullptr;
+    // A clone a script drops would otherwise collide until this object goes.
+    clone->ParkCollision();
     scriptClones_.push_back(clone);
     clone->RunOnClone(*this);
     return clone.Get();
@@ -426,6 +435,7 @@ void GameObject::PushOrientation(bool old) {
 }
 
 void GameObject::PlaceCollisionObject() {
+    UnparkCollision();
     Collision2D::CollisionEngine* engine = OwnCollision();
     if (!engine) return;
     engine->SetObjectPosition(collisionId_, position_);
@@ -508,9 +518,11 @@ GameObject* GameObject::GetMountSupport() const { return ObjectHandles::Lookup<G
 // ---------------------------------------------------------------- managed objects
 
 bool GameObject::AddManagedObject(Core::Object* object, const std::string& name) {
-    return managedObjects_.Add(object, name, this);
+    if (!managedObjects_.Add(object, name, this)) return false;
+    if (!scriptStarting_) managedOutsideStart_ = true;
+    return true;
 }
 
-CORE_REGISTER_CLASS("Orvane::GameObject", []() { return new (CORE_HERE) GameObject(); })
+ORVANE_REGISTER_GAME_OBJECT("Orvane::GameObject", GameObject, []() { return new (CORE_HERE) GameObject(); })
 
 }  // namespace Orvane

@@ -34,6 +34,8 @@
 // "Save", "Load" and the network hooks only while hooks are enabled (set by
 // Load, NetworkLoad and copying).
 #include <cstdint>
+#include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -75,9 +77,10 @@ class GameObject : public Core::Object {
 public:
     GameObject();
     // A copy with a new id and node, its own clone of the source's collision
-    // object, no layer, mounts or network identity, and (when the source
-    // runs hooks and has a script) a new empty script holding clones of the
-    // source's managed objects as globals under their names.
+    // object, no layer, mounts, network identity or destroy request, and
+    // (when the source runs hooks and has a script) a new empty script
+    // holding clones of the source's managed objects as globals under their
+    // names.
     GameObject(const GameObject& source);
     GameObject& operator=(const GameObject&) = delete;
     // Unbinds what the object still holds (mounts, collision object, script).
@@ -212,7 +215,11 @@ public:
 
     // ---- Managed objects: owned (counted) until Release, saved and cloned
     // with this object, known to its script by name. Refuses null, this
-    // object and an object already managed here.
+    // object and an object already managed here. A saved game keeps only
+    // the managed objects the script takes while it starts (its chunk and
+    // "Constructor"), since a load's start makes the objects the saved
+    // records are read into: Save refuses an object whose script took one at
+    // any other time.
     bool AddManagedObject(Core::Object* object, const std::string& name);
     int32_t GetManagedObjectsCount() const { return static_cast<int32_t>(managedObjects_.Size()); }
 
@@ -223,7 +230,8 @@ public:
     // layer already holds, other kinds and null are refused and not taken;
     // an object the engine refuses (unknown layer, no free slot) is deleted.
     bool AddCollision(Collision2D::MainCollisionObject* object, uint8_t layer);
-    // Removes the collision object; the id keeps its value.
+    // Removes the collision object (or drops a parked one); the id keeps its
+    // value.
     void RemoveCollision();
     uint32_t GetCollisionId() const { return collisionId_; }
     // The dynamic object (tile map) the collision id names, while it is still
@@ -286,7 +294,9 @@ public:
     // The object kinds' script "Clone": a clone (Clone) whose script, when it
     // has one, gets "self", the chunk of this object's script and then runs
     // "OnClone"(this). This object holds the clone until a layer takes it
-    // (or this object is released), so a clone a script drops is freed.
+    // (or this object is released), so a clone a script drops is freed. The
+    // clone's collision object stays out of the collision world (and its
+    // collision id 0) until a layer takes the clone.
     GameObject* CloneFromScript();
 
     // ---- Network
@@ -310,11 +320,35 @@ public:
     bool ChangeNetworkOwner(NetworkPlayer* player);
     VyxComponentManager* GetComponentManager() const;
 
+    // ---- Numbers of network records. Every value a peer sends must be
+    // finite; pose values (position, centre, rotation, scale) must also lie
+    // within +-kPeerPoseLimit (2^24: past it a float no longer holds every
+    // whole unit, far beyond any level). ReadPeerFloat fails the file for a
+    // value out of range, so the record is refused whole.
+    static constexpr float kPeerPoseLimit = 16777216.0f;
+    static float ReadPeerFloat(Core::File& file, float limit = std::numeric_limits<float>::max());
+
 protected:
     Engine::TransformationGroup* GetNode() const { return node_.Get(); }
     // Puts a new visual under the node in place of the old one (either may be
     // null) and gives it the object's visibility.
     void ReplaceNodePart(Engine::Node* old, Engine::Node* part);
+    // A kind's own part of a network record, which follows the object's:
+    // `read` takes its fields from the file into the caller's locals,
+    // `apply` applies them (either may be empty).
+    using RecordPartReader = std::function<void(Core::File&)>;
+    using RecordPartApplier = std::function<void()>;
+    // NetworkLoad (ReadCreationRecord) and NetworkSyncReceive
+    // (ReadSyncRecord) of a kind: the object's part, then the kind's part,
+    // are read; both are applied only when the whole record read (the
+    // file's failed flag tells the caller). When the sender's script
+    // appended data (hooks on and its script loaded), that data stands
+    // between the two parts and only this side's script, run by the object's
+    // part, knows its length: the object's part is then applied before the
+    // kind's part is read, and the kind's part still only when whole.
+    void ReadCreationRecord(Core::File& file, const RecordPartReader& read, const RecordPartApplier& apply);
+    void ReadSyncRecord(Core::File& file, const RecordPartReader& read, const RecordPartApplier& apply);
+
     // The colour step of line and circle visuals: opacity and modulation
     // colour to their fields.
     template <class LineVisual>
@@ -346,8 +380,18 @@ private:
     // The layer's side of membership.
     void SetLayer(Layer* layer);
     // Moves the collision object to the pose and clears its motion, so that
-    // entering a layer is no movement for the next collision step.
+    // entering a layer is no movement for the next collision step; a parked
+    // collision object enters the collision world first.
     void PlaceCollisionObject();
+    // Parking: the collision object of a clone no layer holds yet is kept
+    // here, out of the collision world, with the index of its collision
+    // layer. Park takes the registered one out (the id becomes 0); a copy
+    // parks a copy of its source's parked one; Unpark registers it at the
+    // position (a refused one is deleted); Drop deletes it.
+    void ParkCollision();
+    void ParkCopyOf(const GameObject& source);
+    void UnparkCollision();
+    void DropParkedCollision();
     // Unmounts both ways, removes the owned collision object and the script,
     // drops the managed objects. Safe to repeat.
     void Unbind();
@@ -391,6 +435,12 @@ private:
         bool Runs() const { return hooksEnabled && !name.empty() && loaded; }
     };
     ScriptRecord GetScriptRecord() const;
+    // The object's parts of the network records, read whole before any of
+    // it is applied.
+    struct CreationRecord;
+    struct SyncRecord;
+    void ApplyCreationRecord(const CreationRecord& record);
+    void ApplySyncRecord(const SyncRecord& record);
     // Takes the record's flags and name and starts the script when it asks.
     void StartRecordedScript(const ScriptRecord& record, bool fromPeer);
     // The script a peer names is the one this object's network template runs.
@@ -401,6 +451,10 @@ private:
     int32_t handle_ = 0;
 
     ManagedObjects managedObjects_;
+    // Set while SetScriptFile runs the chunk and "Constructor"; a managed
+    // object taken at any other time sets the second flag.
+    bool scriptStarting_ = false;
+    bool managedOutsideStart_ = false;
     // Clones scripts made that no layer holds yet.
     Core::Vector<Core::Ref<GameObject>> scriptClones_;
     bool cloneFlag_ = false;
@@ -428,6 +482,8 @@ private:
     float zOrder_ = 0.0f;
     uint32_t id_ = 0;
     uint32_t collisionId_ = 0;
+    Collision2D::MainCollisionObject* parkedCollision_ = nullptr;  // owned
+    uint8_t parkedLayer_ = 0;
     uint32_t rigidBodyId_ = 0;
     bool destroyed_ = false;
     bool destroyRequested_ = false;

@@ -29,7 +29,54 @@ void DeleteCollisionObject(MainCollisionObject* object) {
     }
 }
 
+// A copy no collision layer holds, of a dynamic object or a tile map.
+MainCollisionObject* CopyCollisionObject(const MainCollisionObject& object) {
+    if (object.GetKind() == kKindDynamicObject) return static_cast<const DynamicObject&>(object).Clone();
+    return new (CORE_HERE) TileMap(static_cast<const TileMap&>(object));
+}
+
 }  // namespace
+
+// ---------------------------------------------------------------- parked collision objects
+
+void GameObject::ParkCollision() {
+    CollisionEngine* engine = OwnCollision();
+    MainCollisionObject* object = engine ? engine->GetObjectById(collisionId_) : nullptr;
+    if (!object) return;
+    DropParkedCollision();
+    parkedCollision_ = CopyCollisionObject(*object);
+    parkedLayer_ = CollisionId::LayerOf(collisionId_);
+    engine->RemoveObject(collisionId_);
+    collisionId_ = 0;
+}
+
+void GameObject::ParkCopyOf(const GameObject& source) {
+    if (!source.parkedCollision_) return;
+    parkedCollision_ = CopyCollisionObject(*source.parkedCollision_);
+    parkedCollision_->SetUserId(handle_);
+    parkedLayer_ = source.parkedLayer_;
+}
+
+void GameObject::UnparkCollision() {
+    if (!parkedCollision_) return;
+    MainCollisionObject* object = parkedCollision_;
+    parkedCollision_ = nullptr;
+    CollisionEngine* engine = GetCollisionEngine();
+    object->SetUserId(handle_);
+    collisionId_ = engine ? engine->AddObject(object, parkedLayer_, position_) : 0;
+    if (collisionId_ == 0) {
+        DeleteCollisionObject(object);
+        return;
+    }
+    // The centre may have changed while it was parked.
+    engine->SetObjectCenter(collisionId_, center_);
+}
+
+void GameObject::DropParkedCollision() {
+    if (!parkedCollision_) return;
+    DeleteCollisionObject(parkedCollision_);
+    parkedCollision_ = nullptr;
+}
 
 bool GameObject::AddCollision(MainCollisionObject* object, uint8_t layer) {
     if (!object || !CanTake(*object)) return false;
@@ -43,6 +90,7 @@ bool GameObject::AddCollision(MainCollisionObject* object, uint8_t layer) {
 
 void GameObject::RemoveCollision() {
     if (CollisionEngine* engine = OwnCollision()) engine->RemoveObject(collisionId_);
+    DropParkedCollision();
 }
 
 DynamicObject* GameObject::GetCollisionObject() const {

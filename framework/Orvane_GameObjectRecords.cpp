@@ -8,7 +8,9 @@
 //             z, id, collision id, rigid-body id, destroyed, destroy
 //             requested, transform sync, released, hooks, script name,
 //             clone, loaded; then, while the script runs, each managed
-//             object's own record and what the "Save" hook appends.
+//             object's own record and what the "Save" hook appends (an
+//             object whose script took a managed object outside its start
+//             is refused: the file fails and the log names the object).
 //             94 bytes + name + script name without mounts and references.
 //   creation: name, position, centre, rotation, scale, visible, lifetime,
 //             age, z, colour, 2 reserved int32, network-id byte [owner,
@@ -19,10 +21,14 @@
 //             name, 4 + script name more).
 //
 // Network records come from peers: each is read whole into a record of its
-// own and applied only when nothing was missing, so a short message changes
-// nothing (the file's failed flag tells the caller). A peer may only start
-// the script of the object's own network template.
+// own (with the kind's part that follows, ReadCreationRecord and
+// ReadSyncRecord) and applied only when nothing was missing and every
+// number is in range, so a short or damaged message changes nothing (the
+// file's failed flag tells the caller). A peer may only start the script
+// of the object's own network template.
 #include <algorithm>
+#include <cmath>
+#include <string>
 
 #include "Core_File.h"
 #include "Math_Vector2D.h"
@@ -32,6 +38,7 @@
 #include "Orvane_Layer.h"
 #include "Orvane_NetworkPort.h"
 #include "Orvane_ObjectHandle.h"
+#include "PAL_System.h"
 
 namespace Orvane {
 
@@ -60,12 +67,37 @@ void WritePose(Core::File& file, const std::string& name, const Math::Vector2D& 
 }
 
 void ReadPose(Core::File& file, NetworkPose& pose) {
+    const auto poseValue = [&file] { return GameObject::ReadPeerFloat(file, GameObject::kPeerPoseLimit); };
     Core::ReadString(file, pose.name);
-    Math::ReadVector2D(file, pose.position);
-    Math::ReadVector2D(file, pose.center);
-    pose.rotation = file.ReadFloat();
-    pose.scale.x = file.ReadFloat();
-    pose.scale.y = file.ReadFloat();
+    pose.position.x = poseValue();
+    pose.position.y = poseValue();
+    pose.center.x = poseValue();
+    pose.center.y = poseValue();
+    pose.rotation = poseValue();
+    pose.scale.x = poseValue();
+    pose.scale.y = poseValue();
+}
+
+void ReadPeerColor(Core::File& file, float rgba[4]) {
+    for (int i = 0; i < 4; ++i) rgba[i] = GameObject::ReadPeerFloat(file);
+}
+
+// A network record: the object's part into `record`, then the kind's part
+// (`read`); the object's part (`applyObject`) and the kind's (`apply`) are
+// applied only when both read. Script data the sender's hook appended stand
+// between the parts, and only the script the object's part runs can read
+// them: with such data the object's part is applied first.
+template <class Record, class ApplyObject, class Read, class Apply>
+void ReadWholeRecord(Core::File& file, Record& record, const ApplyObject& applyObject, const Read& read,
+                     const Apply& apply) {
+    record.Read(file);
+    if (file.HasFailed()) return;
+    const bool scriptData = record.CarriesScriptData();
+    if (scriptData) applyObject();
+    if (read) read(file);
+    if (file.HasFailed()) return;
+    if (!scriptData) applyObject();
+    if (apply) apply();
 }
 
 // Sets the object's network file for the duration of a hook.
@@ -122,6 +154,12 @@ bool GameObject::IsTemplateScript(const std::string& scriptName) const {
     return model && model->GetScriptFileName() == scriptName;
 }
 
+float GameObject::ReadPeerFloat(Core::File& file, float limit) {
+    const float value = file.ReadFloat();
+    if (!(std::fabs(value) <= limit)) file.SetFailed();  // NaN included
+    return value;
+}
+
 // ---------------------------------------------------------------- saved game
 
 void GameObject::Save(Core::File& file) {
@@ -154,6 +192,16 @@ void GameObject::Save(Core::File& file) {
     script.loaded = IsScriptRunning();
     script.Write(file);
     if (hooksEnabled_ && IsScriptRunning()) {
+        // The records have no count: a load reads one for each managed
+        // object its script's start makes, so any other one would leave the
+        // rest of the file out of step.
+        if (managedOutsideStart_) {
+            PAL::WriteLog("Game object \"" + name_ + "\" (id " + std::to_string(id_) + ", script \"" +
+                          scriptFileName_ +
+                          "\") cannot be saved: its script took a managed object outside \"Constructor\"");
+            file.SetFailed();
+            return;
+        }
         for (const auto& object : managedObjects_.Objects()) object->Save(file);
         NetworkFileScope scope(*this, file);
         RunHook("Save");
@@ -239,27 +287,45 @@ void GameObject::NetworkSave(Core::File& file) {
     if (hooksEnabled_ && IsScriptRunning()) RunHook("NetworkSave");
 }
 
-void GameObject::NetworkLoad(Core::File& file) {
+struct GameObject::CreationRecord {
     NetworkPose pose;
-    ReadPose(file, pose);
-    pose.visible = file.ReadBool();
-    const float lifetime = file.ReadFloat();
-    const float age = file.ReadFloat();
-    const float z = file.ReadFloat();
-    Math::ReadFloat4(file, pose.color);
-    file.ReadInt32();
-    file.ReadInt32();
-    const bool hasId = file.ReadBool();
+    float lifetime = 0.0f;
+    float age = 0.0f;
+    float z = 0.0f;
+    bool hasId = false;
     int32_t owner = 0;
     int32_t serial = 0;
-    if (hasId) {
-        owner = file.ReadInt32();
-        serial = file.ReadInt32();
-    }
     ScriptRecord script;
-    script.Read(file);
-    if (file.HasFailed()) return;
 
+    void Read(Core::File& file) {
+        ReadPose(file, pose);
+        pose.visible = file.ReadBool();
+        lifetime = ReadPeerFloat(file);
+        age = ReadPeerFloat(file);
+        z = ReadPeerFloat(file);
+        ReadPeerColor(file, pose.color);
+        file.ReadInt32();
+        file.ReadInt32();
+        hasId = file.ReadBool();
+        if (hasId) {
+            owner = file.ReadInt32();
+            serial = file.ReadInt32();
+        }
+        script.Read(file);
+    }
+    // The sender's "NetworkSave" hook may have appended data.
+    bool CarriesScriptData() const { return script.hooksEnabled && script.loaded; }
+};
+
+void GameObject::NetworkLoad(Core::File& file) { ReadCreationRecord(file, nullptr, nullptr); }
+
+void GameObject::ReadCreationRecord(Core::File& file, const RecordPartReader& read, const RecordPartApplier& apply) {
+    CreationRecord record;
+    ReadWholeRecord(file, record, [&] { ApplyCreationRecord(record); }, read, apply);
+}
+
+void GameObject::ApplyCreationRecord(const CreationRecord& record) {
+    const NetworkPose& pose = record.pose;
     SetName(pose.name);
     position_ = networkTargetPosition_ = pose.position;
     center_ = pose.center;
@@ -267,14 +333,14 @@ void GameObject::NetworkLoad(Core::File& file) {
     networkTargetPending_ = true;
     scale_ = pose.scale;
     ApplyVisible(pose.visible);
-    lifetime_ = lifetime;
-    age_ = age;
-    zOrder_ = z;
+    lifetime_ = record.lifetime;
+    age_ = record.age;
+    zOrder_ = record.z;
     SetModulationColor(pose.color);
     // Replicas do not simulate.
     RemovePhysicalProperties();
-    if (hasId) networkId_ = new (CORE_HERE) NetObjectID(owner, serial);
-    StartRecordedScript(script, true);
+    if (record.hasId) networkId_ = new (CORE_HERE) NetObjectID(record.owner, record.serial);
+    StartRecordedScript(record.script, true);
     if (hooksEnabled_ && IsScriptRunning()) RunHook("NetworkLoad");
 }
 
@@ -291,17 +357,33 @@ void GameObject::NetworkSyncSend(Core::File& file) {
     if (script_ && !script_->IsFinished()) RunHook("NetworkSyncSend");
 }
 
-void GameObject::NetworkSyncReceive(Core::File& file) {
+struct GameObject::SyncRecord {
     NetworkPose pose;
-    ReadPose(file, pose);
-    pose.visible = file.ReadBool();
-    Math::ReadFloat4(file, pose.color);
-    const bool hooksEnabled = file.ReadBool();
-    const bool senderLoaded = file.ReadBool();
+    bool hooksEnabled = false;
+    bool senderLoaded = false;
     std::string scriptName;
-    if (hooksEnabled && senderLoaded) Core::ReadString(file, scriptName);
-    if (file.HasFailed()) return;
 
+    void Read(Core::File& file) {
+        ReadPose(file, pose);
+        pose.visible = file.ReadBool();
+        ReadPeerColor(file, pose.color);
+        hooksEnabled = file.ReadBool();
+        senderLoaded = file.ReadBool();
+        if (hooksEnabled && senderLoaded) Core::ReadString(file, scriptName);
+    }
+    // The sender's "NetworkSyncSend" hook may have appended data.
+    bool CarriesScriptData() const { return hooksEnabled && senderLoaded; }
+};
+
+void GameObject::NetworkSyncReceive(Core::File& file) { ReadSyncRecord(file, nullptr, nullptr); }
+
+void GameObject::ReadSyncRecord(Core::File& file, const RecordPartReader& read, const RecordPartApplier& apply) {
+    SyncRecord record;
+    ReadWholeRecord(file, record, [&] { ApplySyncRecord(record); }, read, apply);
+}
+
+void GameObject::ApplySyncRecord(const SyncRecord& record) {
+    const NetworkPose& pose = record.pose;
     // Through SetName, so the layer's name index follows.
     SetName(pose.name);
     networkTargetPosition_ = pose.position;
@@ -317,10 +399,10 @@ void GameObject::NetworkSyncReceive(Core::File& file) {
     scale_ = pose.scale;
     ApplyVisible(pose.visible);
     SetModulationColor(pose.color);
-    hooksEnabled_ = hooksEnabled;
-    if (!hooksEnabled || !senderLoaded) return;
-    if (!scriptLoaded_ && IsTemplateScript(scriptName)) {
-        scriptFileName_ = scriptName;
+    hooksEnabled_ = record.hooksEnabled;
+    if (!record.hooksEnabled || !record.senderLoaded) return;
+    if (!scriptLoaded_ && IsTemplateScript(record.scriptName)) {
+        scriptFileName_ = record.scriptName;
         SetScriptFile(true);
     }
     if (script_ && !script_->IsFinished()) RunHook("NetworkSyncReceive");

@@ -134,22 +134,12 @@ int GetLayer(GameObject& object, lua_State* state) {
     return 1;
 }
 
-int SetScript(GameObject& object, lua_State* state) {
-    if (HasArguments(state, 1)) object.SetScriptFileName(CheckString(state, 1));
-    return 0;
-}
-
 int RunScript(GameObject& object, lua_State*) {
     object.SetScriptFile(false);
     return 0;
 }
 
 // ---------------------------------------------------------------- identity, life, appearance
-
-int SetName(GameObject& object, lua_State* state) {
-    if (HasArguments(state, 1)) object.SetName(CheckString(state, 1));
-    return 0;
-}
 
 int GetName(GameObject& object, lua_State* state) {
     lua_pushlstring(state, object.GetName().data(), object.GetName().size());
@@ -158,21 +148,11 @@ int GetName(GameObject& object, lua_State* state) {
 
 int GetID(GameObject& object, lua_State* state) { return PushNumber(state, object.GetID()); }
 
-int SetLifeTime(GameObject& object, lua_State* state) {
-    if (HasArguments(state, 1)) object.SetLifeTime(CheckFloat(state, 1));
-    return 0;
-}
-
 int GetLifeTime(GameObject& object, lua_State* state) { return PushNumber(state, object.GetLifeTime()); }
 int GetAge(GameObject& object, lua_State* state) { return PushNumber(state, object.GetAge()); }
 
 int ResetAge(GameObject& object, lua_State*) {
     object.ResetAge();
-    return 0;
-}
-
-int SetVisible(GameObject& object, lua_State* state) {
-    if (HasArguments(state, 1)) object.SetVisible(ToFlag(state, 1));
     return 0;
 }
 
@@ -215,11 +195,6 @@ int GetModulationColor(GameObject& object, lua_State* state) {
     return 1;
 }
 
-int SetOpacity(GameObject& object, lua_State* state) {
-    if (HasArguments(state, 1)) object.SetOpacity(CheckFloat(state, 1));
-    return 0;
-}
-
 int GetOpacity(GameObject& object, lua_State* state) { return PushNumber(state, object.GetOpacity()); }
 
 // ---------------------------------------------------------------- pose
@@ -236,16 +211,6 @@ int SetOldPosition(GameObject& object, lua_State* state) {
     return 0;
 }
 
-int SetPositionX(GameObject& object, lua_State* state) {
-    if (HasArguments(state, 1)) object.SetPositionX(CheckFloat(state, 1));
-    return 0;
-}
-
-int SetPositionY(GameObject& object, lua_State* state) {
-    if (HasArguments(state, 1)) object.SetPositionY(CheckFloat(state, 1));
-    return 0;
-}
-
 int GetPosition(GameObject& object, lua_State* state) {
     LuaScript::PushPoint2D(state, object.GetPositionX(), object.GetPositionY());
     return 1;
@@ -254,38 +219,13 @@ int GetPosition(GameObject& object, lua_State* state) {
 int GetPositionX(GameObject& object, lua_State* state) { return PushNumber(state, object.GetPositionX()); }
 int GetPositionY(GameObject& object, lua_State* state) { return PushNumber(state, object.GetPositionY()); }
 
-int SetZOrder(GameObject& object, lua_State* state) {
-    if (HasArguments(state, 1)) object.SetZOrder(CheckFloat(state, 1));
-    return 0;
-}
-
 int GetZOrder(GameObject& object, lua_State* state) { return PushNumber(state, object.GetZOrder()); }
-
-int SetRotationAngle(GameObject& object, lua_State* state) {
-    if (HasArguments(state, 1)) object.SetRotationAngle(CheckFloat(state, 1));
-    return 0;
-}
-
-int SetOldRotationAngle(GameObject& object, lua_State* state) {
-    if (HasArguments(state, 1)) object.SetOldRotationAngle(CheckFloat(state, 1));
-    return 0;
-}
 
 int GetRotationAngle(GameObject& object, lua_State* state) { return PushNumber(state, object.GetRotationAngle()); }
 
 int SetDirection(GameObject& object, lua_State* state) {
     Math::Vector2D direction;
     if (ReadTablePoint(state, direction)) object.SetDirectionXY(direction.x, direction.y);
-    return 0;
-}
-
-int SetDirectionX(GameObject& object, lua_State* state) {
-    if (HasArguments(state, 1)) object.SetDirectionX(CheckFloat(state, 1));
-    return 0;
-}
-
-int SetDirectionY(GameObject& object, lua_State* state) {
-    if (HasArguments(state, 1)) object.SetDirectionY(CheckFloat(state, 1));
     return 0;
 }
 
@@ -640,32 +580,32 @@ const Script::Method kGameObjectMethods[] = {
     {"IsMounted", Script::Call<&IsMounted>},
     {"GetMountSupport", Script::Call<&GetMountSupport>},
     {"GetLayer", Script::Call<&GetLayer>},
-    {"SetName", Script::Call<&SetName>},
+    {"SetName", Script::Setter<&GameObject::SetName>},
     {"GetName", Script::Call<&GetName>},
     {"GetID", Script::Call<&GetID>},
-    {"SetLifeTime", Script::Call<&SetLifeTime>},
+    {"SetLifeTime", Script::Setter<&GameObject::SetLifeTime>},
     {"GetLifeTime", Script::Call<&GetLifeTime>},
     {"GetAge", Script::Call<&GetAge>},
     {"ResetAge", Script::Call<&ResetAge>},
-    {"SetVisible", Script::Call<&SetVisible>},
+    {"SetVisible", Script::Setter<&GameObject::SetVisible>},
     {"GetVisible", Script::Call<&GetVisible>},
     {"Destroy", Script::Call<&Destroy>},
     {"IsDestroyed", Script::Call<&IsDestroyed>},
     {"SetPosition", Script::Call<&SetPosition>},
-    {"SetPositionX", Script::Call<&SetPositionX>},
-    {"SetPositionY", Script::Call<&SetPositionY>},
+    {"SetPositionX", Script::Setter<&GameObject::SetPositionX>},
+    {"SetPositionY", Script::Setter<&GameObject::SetPositionY>},
     {"GetPosition", Script::Call<&GetPosition>},
     {"GetPositionX", Script::Call<&GetPositionX>},
     {"GetPositionY", Script::Call<&GetPositionY>},
     {"SetOldPosition", Script::Call<&SetOldPosition>},
-    {"SetZOrder", Script::Call<&SetZOrder>},
+    {"SetZOrder", Script::Setter<&GameObject::SetZOrder>},
     {"GetZOrder", Script::Call<&GetZOrder>},
-    {"SetRotationAngle", Script::Call<&SetRotationAngle>},
-    {"SetOldRotationAngle", Script::Call<&SetOldRotationAngle>},
+    {"SetRotationAngle", Script::Setter<&GameObject::SetRotationAngle>},
+    {"SetOldRotationAngle", Script::Setter<&GameObject::SetOldRotationAngle>},
     {"GetRotationAngle", Script::Call<&GetRotationAngle>},
     {"SetDirection", Script::Call<&SetDirection>},
-    {"SetDirectionX", Script::Call<&SetDirectionX>},
-    {"SetDirectionY", Script::Call<&SetDirectionY>},
+    {"SetDirectionX", Script::Setter<&GameObject::SetDirectionX>},
+    {"SetDirectionY", Script::Setter<&GameObject::SetDirectionY>},
     {"GetDirection", Script::Call<&GetDirection>},
     {"GetDirectionX", Script::Call<&GetDirectionX>},
     {"GetDirectionY", Script::Call<&GetDirectionY>},
@@ -689,7 +629,7 @@ const Script::Method kGameObjectMethods[] = {
     {"GetModulationR", Script::Call<&GetModulation<0>>},
     {"GetModulationG", Script::Call<&GetModulation<1>>},
     {"GetModulationB", Script::Call<&GetModulation<2>>},
-    {"SetOpacity", Script::Call<&SetOpacity>},
+    {"SetOpacity", Script::Setter<&GameObject::SetOpacity>},
     {"GetOpacity", Script::Call<&GetOpacity>},
     {"AddCollision", Script::Call<&AddCollision>},
     {"RemoveCollision", Script::Call<&RemoveCollision>},
@@ -740,7 +680,7 @@ const Script::Method kGameObjectMethods[] = {
     {"GetCollidedLineSegmentData", Script::Call<&GetCollidedLineSegmentData>},
     {"GetCollidedTileMapData", Script::Call<&GetCollidedTileMapData>},
     {"GetCollidedSpriteData", Script::Call<&GetCollidedSpriteData>},
-    {"SetScript", Script::Call<&SetScript>},
+    {"SetScript", Script::Setter<&GameObject::SetScriptFileName>},
     {"RunScript", Script::Call<&RunScript>},
 };
 

@@ -1,6 +1,8 @@
 // The one installed GameServices, the plain-name rule of resource files and
-// the path of a script of the game.
+// the path and file of a script of the game.
 #include "Orvane_GameServices.h"
+
+#include "PAL_Path.h"
 
 namespace Orvane {
 
@@ -10,7 +12,7 @@ GameServices* g_services = nullptr;
 
 bool IsPlainFileName(const std::string& name) {
     return !name.empty() && name.size() <= 255 && name.find_first_of(std::string("\\/:\0", 4)) == std::string::npos &&
-           name.find("..") == std::string::npos;
+           name.find("..") == std::string::npos && name != ".";
 }
 
 bool GetScriptPath(const std::string& name, std::string& path) {
@@ -18,6 +20,8 @@ bool GetScriptPath(const std::string& name, std::string& path) {
     path = g_services->GetDirectory() + "\\Resources\\Scripts\\" + name;
     return true;
 }
+
+bool IsScriptFile(const std::string& path) { return PAL::IsRegularFile(PAL::ToHostPath(path)); }
 
 GameServices* GetServices() { return g_services; }
 

@@ -2,7 +2,7 @@
 // What game objects, layers and levels need of the game around them: the
 // resource folder, the collision and physics engines, the collision assets,
 // the network replication, the local input devices, the scene graph, the
-// current level and the sound listener. The game installs
+// current level, the sound engine and the sound listener. The game installs
 // itself as the services; tests install their own. Every caller copes with
 // no services installed (a destructor that runs after shutdown, an object
 // made by the class registry in a tool).
@@ -26,6 +26,9 @@ namespace Input {
 class Keyboard;
 class Mouse;
 }  // namespace Input
+namespace Sound {
+class SoundEngine;
+}
 
 namespace Orvane {
 
@@ -54,6 +57,8 @@ public:
     virtual Engine::SceneGraph* GetSceneGraph() = 0;
     // Null between levels.
     virtual Level* GetCurrentLevel() = 0;
+    // Null without sound: every sound object then does nothing.
+    virtual ::Sound::SoundEngine* GetSoundEngine() const = 0;
     // Places the sound listener; nothing without sound.
     virtual void SetListenerPosition(const Math::Vector3D& position) = 0;
 };
@@ -65,13 +70,16 @@ void SetServices(GameServices* services);
 
 // A plain file name of a resource folder, as saved files and peers may name
 // one: not empty, at most 255 bytes, no folder, drive or parent part ('\\',
-// '/', ':', "..") and no NUL.
+// '/', ':', ".."), not "." (the folder itself) and no NUL.
 bool IsPlainFileName(const std::string& name);
 
 // The engine path of a script of the game's scripts folder
 // ("<directory>\Resources\Scripts\<name>"); false (path untouched) without
 // services or for a name that is not plain.
 bool GetScriptPath(const std::string& name, std::string& path);
+// Whether an engine path names a regular file to compile as a script (a
+// folder is none).
+bool IsScriptFile(const std::string& path);
 
 // The installed collision (physics) engine, or null.
 Collision2D::CollisionEngine* GetCollisionEngine();

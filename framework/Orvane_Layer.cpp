@@ -81,19 +81,25 @@ void Layer::ReleaseAll() {
 
 // ---------------------------------------------------------------- membership
 
+// An object whose destruction was requested could never be removed again
+// (Destroy runs once).
+bool Layer::CanAdd(const GameObject* object) {
+    return object && !object->GetLayer() && object->IsAlive();
+}
+
 bool Layer::AddGameObject(GameObject* object, bool network, NetObjectID* id) {
-    if (!object || object->GetLayer() || object->IsDestroyed()) return false;
-    object->PlaceCollisionObject();
+    if (!CanAdd(object)) return false;
     if (network) {
         GameServices* services = GetServices();
         if (!services || !services->GetNetwork().AddNetworkObject(object, index_, id)) return false;
     }
+    object->PlaceCollisionObject();
     QueueAddition(object);
     return true;
 }
 
 bool Layer::InsertGameObject(GameObject* object) {
-    if (!object || object->GetLayer()) return false;
+    if (!CanAdd(object)) return false;
     QueueAddition(object);
     return true;
 }
@@ -196,8 +202,14 @@ bool Layer::IsStarted(const GameObject* object) const {
 
 void Layer::End(GameObject* object) {
     group_->RemoveChild(object->node_);
-    if (IsStarted(object)) objectsById_.erase(object->GetID());
-    object->OnEnd();
+    if (IsStarted(object)) {
+        objectsById_.erase(object->GetID());
+        object->OnEnd();
+    } else {
+        // Added and removed while the removals ran (from an OnEnd): its
+        // addition, still queued, never starts it.
+        EraseAll(pendingAdditions_, object);
+    }
     object->Release();
 }
 
@@ -288,7 +300,7 @@ uint32_t Layer::AddStaticLineSegment(const Math::Vector2D& a, const Math::Vector
     Collision2D::CollisionEngine* engine = GetCollisionEngine();
     if (!engine || !ownsCollisionLayer_) return 0;
     auto* segment = new Collision2D::StaticCollisionLineSegment();
-    segment->SetLineSegment(Math::LineSegment2D(a, b));
+    segment->SetGeometry(Math::LineSegment2D(a, b));
     return StoreStatic(*engine, collisionLayerIndex_, segment, z, userId);
 }
 
@@ -296,7 +308,7 @@ uint32_t Layer::AddStaticCircle(const Math::Vector2D& center, float radius, uint
     Collision2D::CollisionEngine* engine = GetCollisionEngine();
     if (!engine || !ownsCollisionLayer_) return 0;
     auto* circle = new Collision2D::StaticCollisionCircle();
-    circle->SetCircle(Math::Circle2D(center, radius));
+    circle->SetGeometry(Math::Circle2D(center, radius));
     return StoreStatic(*engine, collisionLayerIndex_, circle, z, userId);
 }
 
@@ -350,9 +362,9 @@ void Layer::ShowStaticShapes() {
     for (int32_t slot = 1; slot < shapes->GetCirclesNumber(); ++slot) {
         const Collision2D::StaticCollisionCircle* shape = shapes->GetStaticCircle(slot);
         Core::Ref<Circle>& display = DisplayOf(circleDisplays_, slot);
-        if (!shape || !shape->circle || (display && display->IsAlive())) continue;
-        display = new (CORE_HERE) Circle(shape->circle->radius);
-        display->SetPosition(shape->circle->center);
+        if (!shape || !shape->geometry || (display && display->IsAlive())) continue;
+        display = new (CORE_HERE) Circle(shape->geometry->radius);
+        display->SetPosition(shape->geometry->center);
         display->SetVisible(true);
         display->SetModulationColor(collisionDataColor_);
         AddGameObject(display.Get());
@@ -360,8 +372,8 @@ void Layer::ShowStaticShapes() {
     for (int32_t slot = 1; slot < shapes->GetLineSegmentsNumber(); ++slot) {
         const Collision2D::StaticCollisionLineSegment* shape = shapes->GetStaticLineSegment(slot);
         Core::Ref<Line>& display = DisplayOf(segmentDisplays_, slot);
-        if (!shape || !shape->lineSegment || (display && display->IsAlive())) continue;
-        display = new (CORE_HERE) Line(shape->lineSegment->pointA, shape->lineSegment->pointB);
+        if (!shape || !shape->geometry || (display && display->IsAlive())) continue;
+        display = new (CORE_HERE) Line(shape->geometry->pointA, shape->geometry->pointB);
         display->SetVisible(true);
         display->SetModulationColor(collisionDataColor_);
         AddGameObject(display.Get());

@@ -14,7 +14,9 @@
 // Per object: accepted (queued, in the name index, its layer set) ->
 // started (in the id map, node attached) -> ticked -> removal accepted
 // (queued, out of the name index) -> ended (out of the id map, node
-// detached, OnEnd, Release).
+// detached, OnEnd, Release). An object whose removal is applied before it
+// started (added and removed from an OnEnd) is released without OnEnd and
+// never starts.
 //
 // A layer made with a z owns a collision layer of the collision engine: the
 // static collision shapes of its layer collision file live there (see
@@ -80,17 +82,19 @@ public:
     int32_t GetHandle() const { return handle_; }
 
     // ---- Membership
-    // Refuses null, an object already in a layer and a destroyed object.
-    // Places the object's collision object at its pose without motion; with
-    // the network flag, the network replication must accept the object.
+    // Refuses null, an object already in a layer and an object that is
+    // destroyed or whose destruction was requested. With the network flag,
+    // the network replication must accept the object. Then places the
+    // object's collision object at its pose without motion (a script clone's
+    // collision object enters the collision world here).
     bool AddGameObject(GameObject* object, bool network = false, NetObjectID* id = nullptr);
     // Refuses null, an object of another layer, a destroyed object and one
     // whose removal is already queued. A network object is removed only on
     // the server, once the replication has announced it.
     bool RemoveGameObject(GameObject* object);
     // Queues an object (a network replica) without the collision placement
-    // and the network registration of AddGameObject; refuses null and an
-    // object already in a layer.
+    // and the network registration of AddGameObject; refuses what
+    // AddGameObject refuses.
     bool InsertGameObject(GameObject* object);
     // Queues a removal without network handling; refuses null, an object of
     // another layer and one whose removal is already queued.
@@ -176,6 +180,7 @@ private:
     // Queues an accepted object: its layer, the additions, the name index.
     void QueueAddition(GameObject* object);
     void QueueRemoval(GameObject* object);
+    static bool CanAdd(const GameObject* object);
     bool CanRemove(const GameObject* object) const;
     void Start(GameObject* object);
     // Enters the object in the id map under its id, or under a fresh id when

@@ -1,10 +1,10 @@
 // The "Layer" script table (27 entries). Arguments start at stack position
 // 1; numbers and strings are checked (a wrong value is a script error);
 // tables and objects are tested first, and a wrong one, or too few
-// arguments, makes an entry do nothing and return nothing. As in the
-// original table, "SetVisibleLayerPartition" and "GetVisibleLayerPartition"
-// serve the collision data display, and "GetLayerPartitionColor" answers the
-// collision data colour.
+// arguments, makes an entry do nothing and return nothing.
+// "SetVisibleLayerPartition" and "GetVisibleLayerPartition" switch and read
+// the collision data display (the same flag as "SetVisibleCollisionData"),
+// and "GetLayerPartitionColor" answers the collision data colour.
 #include <vector>
 
 #include "Collision_Engine.h"
@@ -32,17 +32,7 @@ NetObjectID* ToNetworkId(lua_State* state, int index) {
     return HasArguments(state, index) ? dynamic_cast<NetObjectID*>(Script::ToCoreObject(state, index)) : nullptr;
 }
 
-int SetName(Layer& layer, lua_State* state) {
-    if (HasArguments(state, 1)) layer.SetName(CheckString(state, 1));
-    return 0;
-}
-
 int GetName(Layer& layer, lua_State* state) { return PushString(state, layer.GetName()); }
-
-int SetZOrder(Layer& layer, lua_State* state) {
-    if (HasArguments(state, 1)) layer.SetZOrder(CheckFloat(state, 1));
-    return 0;
-}
 
 int GetZOrder(Layer& layer, lua_State* state) { return PushNumber(state, layer.GetZOrder()); }
 
@@ -54,11 +44,6 @@ int SetScale(Layer& layer, lua_State* state) {
 int GetScale(Layer& layer, lua_State* state) {
     LuaScript::PushVector2D(state, layer.GetScaleX(), layer.GetScaleY());
     return 1;
-}
-
-int SetRotation(Layer& layer, lua_State* state) {
-    if (HasArguments(state, 1)) layer.SetRotation(CheckFloat(state, 1));
-    return 0;
 }
 
 int GetRotation(Layer& layer, lua_State* state) { return PushNumber(state, layer.GetRotation()); }
@@ -132,11 +117,6 @@ int GetGameObjects(Layer& layer, lua_State* state) {
 
 int GetGameObjectsCount(Layer& layer, lua_State* state) { return PushNumber(state, layer.GetGameObjectsCount()); }
 
-int SetVisibleCollisionData(Layer& layer, lua_State* state) {
-    if (HasArguments(state, 1)) layer.SetVisibleCollisionData(ToFlag(state, 1));
-    return 0;
-}
-
 int GetVisibleCollisionData(Layer& layer, lua_State* state) {
     return PushBoolean(state, layer.GetVisibleCollisionData());
 }
@@ -156,13 +136,13 @@ int SetLayerPartitionColor(Layer& layer, lua_State* state) {
 }
 
 const Script::Method kLayerMethods[] = {
-    {"SetName", Script::Call<&SetName>},
+    {"SetName", Script::Setter<&Layer::SetName>},
     {"GetName", Script::Call<&GetName>},
-    {"SetZOrder", Script::Call<&SetZOrder>},
+    {"SetZOrder", Script::Setter<&Layer::SetZOrder>},
     {"GetZOrder", Script::Call<&GetZOrder>},
     {"SetScale", Script::Call<&SetScale>},
     {"GetScale", Script::Call<&GetScale>},
-    {"SetRotation", Script::Call<&SetRotation>},
+    {"SetRotation", Script::Setter<&Layer::SetRotation>},
     {"GetRotation", Script::Call<&GetRotation>},
     {"GetIndex", Script::Call<&GetIndex>},
     {"GetLayerCollision", Script::Call<&GetLayerCollision>},
@@ -175,11 +155,11 @@ const Script::Method kLayerMethods[] = {
     {"GetCollisionId", Script::Call<&GetCollisionId>},
     {"GetGameObjects", Script::Call<&GetGameObjects>},
     {"GetGameObjectsCount", Script::Call<&GetGameObjectsCount>},
-    {"SetVisibleCollisionData", Script::Call<&SetVisibleCollisionData>},
+    {"SetVisibleCollisionData", Script::Setter<&Layer::SetVisibleCollisionData>},
     {"GetVisibleCollisionData", Script::Call<&GetVisibleCollisionData>},
     {"SetCollisionDataColor", Script::Call<&SetCollisionDataColor>},
     {"GetCollisionDataColor", Script::Call<&GetCollisionDataColor>},
-    {"SetVisibleLayerPartition", Script::Call<&SetVisibleCollisionData>},
+    {"SetVisibleLayerPartition", Script::Setter<&Layer::SetVisibleCollisionData>},
     {"GetVisibleLayerPartition", Script::Call<&GetVisibleCollisionData>},
     {"SetLayerPartitionColor", Script::Call<&SetLayerPartitionColor>},
     {"GetLayerPartitionColor", Script::Call<&GetCollisionDataColor>},

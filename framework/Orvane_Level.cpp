@@ -18,7 +18,6 @@
 #include "Orvane_ObjectHandle.h"
 #include "Orvane_Sprite.h"
 #include "Orvane_Viewport.h"
-#include "PAL_Path.h"
 
 namespace Orvane {
 
@@ -127,7 +126,7 @@ bool Level::IsScriptRunning() const { return script_ && !script_->IsFinished(); 
 
 bool Level::AttachScript() {
     std::string path;
-    if (!GetScriptPath(scriptFileName_, path) || !PAL::PathExists(PAL::ToHostPath(path))) return false;
+    if (!GetScriptPath(scriptFileName_, path) || !IsScriptFile(path)) return false;
     if (!script_) script_ = LuaScript::Create();
     lua_State* thread = script_->GetThread();
     PushToScript(thread);

@@ -44,11 +44,6 @@ int AddManagedObject(Level& level, lua_State* state) {
     return 0;
 }
 
-int SetName(Level& level, lua_State* state) {
-    if (HasArguments(state, 1)) level.SetName(CheckString(state, 1));
-    return 0;
-}
-
 int GetName(Level& level, lua_State* state) { return PushString(state, level.GetName()); }
 
 int AddLayer(Level& level, lua_State* state) {
@@ -97,11 +92,6 @@ int CreateJukeBox(Level& level, lua_State* state) {
 
 int GetJukeBox(Level& level, lua_State* state) { return PushObjectOrNil(state, level.GetJukeBox()); }
 
-int SetClearBackBuffer(Level& level, lua_State* state) {
-    if (HasArguments(state, 1)) level.SetClearBackBuffer(ToFlag(state, 1));
-    return 0;
-}
-
 int GetClearBackBuffer(Level& level, lua_State* state) { return PushBoolean(state, level.GetClearBackBuffer()); }
 
 int SetClearColor(Level& level, lua_State* state) {
@@ -131,11 +121,6 @@ int GetGameObjects(Level& level, lua_State* state) {
     return PushObjectList(state, objects);
 }
 
-int SetScript(Level& level, lua_State* state) {
-    if (HasArguments(state, 1)) level.SetScriptFileName(CheckString(state, 1));
-    return 0;
-}
-
 int RunScript(Level& level, lua_State*) {
     level.AttachScript();
     return 0;
@@ -144,7 +129,7 @@ int RunScript(Level& level, lua_State*) {
 const Script::Method kLevelMethods[] = {
     {"ObjectFunction", Script::Call<&ObjectFunction>},
     {"AddManagedObject", Script::Call<&AddManagedObject>},
-    {"SetName", Script::Call<&SetName>},
+    {"SetName", Script::Setter<&Level::SetName>},
     {"GetName", Script::Call<&GetName>},
     {"AddLayer", Script::Call<&AddLayer>},
     {"GetLayersCount", Script::Call<&GetLayersCount>},
@@ -155,13 +140,13 @@ const Script::Method kLevelMethods[] = {
     {"GetViewport", Script::Call<&GetViewport>},
     {"CreateJukeBox", Script::Call<&CreateJukeBox>},
     {"GetJukeBox", Script::Call<&GetJukeBox>},
-    {"SetClearBackBuffer", Script::Call<&SetClearBackBuffer>},
+    {"SetClearBackBuffer", Script::Setter<&Level::SetClearBackBuffer>},
     {"GetClearBackBuffer", Script::Call<&GetClearBackBuffer>},
     {"SetClearColor", Script::Call<&SetClearColor>},
     {"GetClearColor", Script::Call<&GetClearColor>},
     {"GetGameObjects", Script::Call<&GetGameObjects>},
     {"GetGameObjectsByName", Script::Call<&GetGameObjectsByName>},
-    {"SetScript", Script::Call<&SetScript>},
+    {"SetScript", Script::Setter<&Level::SetScriptFileName>},
     {"RunScript", Script::Call<&RunScript>},
 };
 

@@ -2,8 +2,8 @@
 // and the saved form.
 #include "Orvane_Line.h"
 
-#include "Core_ClassRegistry.h"
 #include "Core_File.h"
+#include "Orvane_Registration.h"
 
 namespace Orvane {
 
@@ -68,6 +68,6 @@ void Line::Load(Core::File& file) {
     ReplaceNodePart(old.Get(), segment_.Get());
 }
 
-CORE_REGISTER_CLASS("Orvane::Line", []() { return new (CORE_HERE) Line(); })
+ORVANE_REGISTER_GAME_OBJECT("Orvane::Line", Line, []() { return new (CORE_HERE) Line(); })
 
 }  // namespace Orvane

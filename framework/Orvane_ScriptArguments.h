@@ -20,13 +20,8 @@ class GameObject;
 
 namespace ScriptArguments {
 
-inline float CheckFloat(lua_State* state, int index) { return static_cast<float>(luaL_checknumber(state, index)); }
-
-inline std::string CheckString(lua_State* state, int index) {
-    std::size_t size = 0;
-    const char* text = luaL_checklstring(state, index, &size);
-    return std::string(text, size);
-}
+using Script::CheckFloat;
+using Script::CheckString;
 
 inline int PushNumber(lua_State* state, double value) {
     lua_pushnumber(state, value);

@@ -7,7 +7,6 @@
 
 #include "Collision_CollisionBuffer.h"
 #include "Collision_DynamicObject.h"
-#include "Core_ClassRegistry.h"
 #include "Core_File.h"
 #include "Engine_RenderingApplication.h"
 #include "Math_Vector4D.h"
@@ -18,6 +17,7 @@
 #include "Orvane_Layer.h"
 #include "Orvane_Line.h"
 #include "Orvane_ObjectHandle.h"
+#include "Orvane_Registration.h"
 #include "Orvane_SpriteAnimation.h"
 #include "Orvane_Viewport.h"
 
@@ -452,30 +452,38 @@ void Sprite::NetworkSyncSend(Core::File& file) {
 }
 
 void Sprite::NetworkSyncReceive(Core::File& file) {
-    GameObject::NetworkSyncReceive(file);
     std::string name;
-    Core::ReadString(file, name);
-    const int32_t animation = file.ReadInt32();
-    const int32_t frame = file.ReadInt32();
-    const bool flipHorizontal = file.ReadBool();
-    const bool flipVertical = file.ReadBool();
-    const bool hud = file.ReadBool();
-    if (file.HasFailed() || !engineSprite_) return;
-
-    // The sender's frames, not this side's clock.
-    Stop();
-    // A name selects only an animation that has it.
-    for (int32_t i = 0; i < GetAnimationsCount(); ++i) {
-        if (AnimationAt(i) && AnimationAt(i)->GetName() == name) {
-            SetCurrentAnimationIndex(i);
-            break;
+    int32_t animation = 0;
+    int32_t frame = 0;
+    bool flipHorizontal = false;
+    bool flipVertical = false;
+    bool hud = false;
+    const auto read = [&](Core::File& in) {
+        Core::ReadString(in, name);
+        animation = in.ReadInt32();
+        frame = in.ReadInt32();
+        flipHorizontal = in.ReadBool();
+        flipVertical = in.ReadBool();
+        hud = in.ReadBool();
+    };
+    const auto apply = [&] {
+        if (!engineSprite_) return;
+        // The sender's frames, not this side's clock.
+        Stop();
+        // A name selects only an animation that has it.
+        for (int32_t i = 0; i < GetAnimationsCount(); ++i) {
+            if (AnimationAt(i) && AnimationAt(i)->GetName() == name) {
+                SetCurrentAnimationIndex(i);
+                break;
+            }
         }
-    }
-    SetCurrentAnimationIndex(animation);
-    SetCurrentFrameIndex(frame);
-    SetFlipHorizontal(flipHorizontal);
-    SetFlipVertical(flipVertical);
-    SetHUDObject(hud);
+        SetCurrentAnimationIndex(animation);
+        SetCurrentFrameIndex(frame);
+        SetFlipHorizontal(flipHorizontal);
+        SetFlipVertical(flipVertical);
+        SetHUDObject(hud);
+    };
+    ReadSyncRecord(file, read, apply);
 }
 
 // ---------------------------------------------------------------- collision references
@@ -525,6 +533,6 @@ void Sprite::LoadCollisionReferences(Core::File& file, const ObjectFinder& find)
     });
 }
 
-CORE_REGISTER_CLASS("Orvane::Sprite", []() { return new (CORE_HERE) Sprite(); })
+ORVANE_REGISTER_GAME_OBJECT("Orvane::Sprite", Sprite, []() { return new (CORE_HERE) Sprite(); })
 
 }  // namespace Orvane

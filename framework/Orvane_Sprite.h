@@ -67,8 +67,8 @@ public:
     const char* GetClassName() const override { return "Orvane::Sprite"; }
     int32_t GetSize() const override { return static_cast<int32_t>(sizeof(Sprite)); }
     void NetworkSyncSend(Core::File& file) override;
-    // The game object's part, then the playback fields; the playback is
-    // applied only when the whole record read.
+    // The game object's part, then the playback fields; both are applied
+    // only when the whole record read (GameObject::ReadSyncRecord).
     void NetworkSyncReceive(Core::File& file) override;
     // Chooses the collision frame of the frame shown and updates the
     // displays, then the game object's tick.

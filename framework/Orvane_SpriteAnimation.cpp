@@ -1,9 +1,11 @@
-// Sprite animations: cutting an image into frames.
+// Sprite animations: cutting an image into frames, the loop frames and the
+// handle scripts know an animation by.
 #include "Orvane_SpriteAnimation.h"
 
 #include <algorithm>
 
 #include "Internal_TextureOGL.h"
+#include "Orvane_ObjectHandle.h"
 
 namespace Orvane {
 
@@ -12,7 +14,8 @@ SpriteAnimation::SpriteAnimation(const std::string& imagePath, int32_t columns, 
     : SpriteAnimation(Renderer::LoadTexture(imagePath, true), columns, rows, delays) {}
 
 SpriteAnimation::SpriteAnimation(Core::Ref<Renderer::ITexture> texture, int32_t columns, int32_t rows,
-                                 const std::vector<float>& delays) {
+                                 const std::vector<float>& delays)
+    : handle_(ObjectHandles::RegisterNew(this)) {
     // A grid of no columns or rows would divide by zero.
     columns = std::max(columns, 1);
     rows = std::max(rows, 1);
@@ -29,11 +32,29 @@ SpriteAnimation::SpriteAnimation(Core::Ref<Renderer::ITexture> texture, int32_t 
     animation_ = new (CORE_HERE) Engine::SpriteAnimation(texture, frameWidth_, frameHeight_, frames_);
 }
 
-void SpriteAnimation::PushToScript(lua_State* state) { Core::PushUserdata(state, this, "SpriteAnimation"); }
+SpriteAnimation::~SpriteAnimation() { ObjectHandles::Unregister(handle_); }
+
+void SpriteAnimation::PushToScript(lua_State* state) { PushHandle(state, handle_, "SpriteAnimation"); }
 
 void SpriteAnimation::SetName(const std::string& name) {
     name_ = name;
-    animation_->SetName(name);
+    if (animation_) animation_->SetName(name);
 }
+
+void SpriteAnimation::SetLoopStartingFrame(int32_t frame) {
+    loopStart_ = frame;
+    if (animation_) animation_->SetLoopStartingFrame(frame);
+}
+
+void SpriteAnimation::SetLoopEndingFrame(int32_t frame) {
+    loopEnd_ = frame;
+    if (animation_) animation_->SetLoopEndingFrame(frame);
+}
+
+int32_t SpriteAnimation::GetLoopStartingFrame() const {
+    return animation_ ? animation_->GetLoopStartingFrame() : loopStart_;
+}
+
+int32_t SpriteAnimation::GetLoopEndingFrame() const { return animation_ ? animation_->GetLoopEndingFrame() : loopEnd_; }
 
 }  // namespace Orvane

@@ -10,7 +10,13 @@
 //   Core::Ref<Orvane::Sprite> sprite = new Orvane::Sprite(walk);
 //
 // Not in the class registry and saved by nobody: sprites save the engine
-// animations they play.
+// animations they play. Scripts see an animation through the
+// "SpriteAnimation" table (Orvane_SpriteAnimation_Script.cpp) by its handle,
+// so a script that keeps it past its end gets a script error.
+//
+// Loop frames: the engine animation loops from 0 to the last frame; the
+// object's own loop fields stay 0 until a script sets them, and the getters
+// report the engine's values.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -29,6 +35,9 @@ public:
     // Cuts a texture already loaded. Columns and rows below 1 count as 1.
     SpriteAnimation(Core::Ref<Renderer::ITexture> texture, int32_t columns, int32_t rows,
                     const std::vector<float>& delays);
+    SpriteAnimation(const SpriteAnimation&) = delete;
+    SpriteAnimation& operator=(const SpriteAnimation&) = delete;
+    ~SpriteAnimation() override;
 
     void PushToScript(lua_State* state) override;  // "SpriteAnimation"
 
@@ -40,14 +49,26 @@ public:
     int32_t GetFrameWidth() const { return frameWidth_; }
     int32_t GetFrameHeight() const { return frameHeight_; }
     const Engine::SpriteFrameList& GetFrames() const { return frames_; }
+    int32_t GetHandle() const { return handle_; }
+
+    // Stored and passed to the engine animation; any value is safe there (a
+    // frame outside the animation restarts it at frame 0).
+    void SetLoopStartingFrame(int32_t frame);
+    void SetLoopEndingFrame(int32_t frame);
+    // The engine animation's values, else the stored ones.
+    int32_t GetLoopStartingFrame() const;
+    int32_t GetLoopEndingFrame() const;
 
 private:
+    int32_t handle_ = 0;
     Core::Ref<Engine::SpriteAnimation> animation_;
     Engine::SpriteFrameList frames_;
     std::string texturePath_;
     std::string name_;
     int32_t frameWidth_ = 0;
     int32_t frameHeight_ = 0;
+    int32_t loopStart_ = 0;
+    int32_t loopEnd_ = 0;
 };
 
 }  // namespace Orvane

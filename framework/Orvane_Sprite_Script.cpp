@@ -73,11 +73,6 @@ int SetCurrentFrameIndex(Sprite& sprite, lua_State* state) {
 int GetCurrentFrameIndex(Sprite& sprite, lua_State* state) { return PushNumber(state, sprite.GetCurrentFrameIndex()); }
 int IsEndOfAnimation(Sprite& sprite, lua_State* state) { return PushBoolean(state, sprite.IsEndOfAnimation()); }
 
-int SetLoop(Sprite& sprite, lua_State* state) {
-    if (HasArguments(state, 1)) sprite.SetLoop(ToFlag(state, 1));
-    return 0;
-}
-
 int GetLoop(Sprite& sprite, lua_State* state) { return PushBoolean(state, sprite.GetLoop()); }
 
 int GoToFirstFrame(Sprite& sprite, lua_State* state) {
@@ -87,11 +82,6 @@ int GoToFirstFrame(Sprite& sprite, lua_State* state) {
 
 int GoToLastFrame(Sprite& sprite, lua_State* state) {
     sprite.GoToLastFrame(OptionalFlag(state, 1, false));
-    return 0;
-}
-
-int SetAnimationSpeed(Sprite& sprite, lua_State* state) {
-    if (HasArguments(state, 1)) sprite.SetAnimationSpeed(CheckFloat(state, 1));
     return 0;
 }
 
@@ -149,22 +139,7 @@ int IsInViewport(Sprite& sprite, lua_State* state) {
     return PushBoolean(state, sprite.IsInViewport(viewport));
 }
 
-int SetHUDObject(Sprite& sprite, lua_State* state) {
-    if (HasArguments(state, 1)) sprite.SetHUDObject(ToFlag(state, 1));
-    return 0;
-}
-
 int IsHUDObject(Sprite& sprite, lua_State* state) { return PushBoolean(state, sprite.IsHUDObject()); }
-
-int SetCollisionActorIndex(Sprite& sprite, lua_State* state) {
-    if (HasArguments(state, 1)) sprite.SetCollisionActorIndex(CheckInteger(state, 1));
-    return 0;
-}
-
-int SetVisibleCollisionData(Sprite& sprite, lua_State* state) {
-    if (HasArguments(state, 1)) sprite.SetVisibleCollisionData(ToFlag(state, 1));
-    return 0;
-}
 
 int GetVisibleCollisionData(Sprite& sprite, lua_State* state) {
     return PushBoolean(state, sprite.GetVisibleCollisionData());
@@ -177,11 +152,6 @@ int SetCollisionDataColor(Sprite& sprite, lua_State* state) {
 }
 
 int GetCollisionDataColor(Sprite& sprite, lua_State* state) { return PushColor(state, sprite.GetCollisionDataColor()); }
-
-int SetVisibleBoundingRectangle(Sprite& sprite, lua_State* state) {
-    if (HasArguments(state, 1)) sprite.SetVisibleBoundingRectangle(ToFlag(state, 1));
-    return 0;
-}
 
 int GetVisibleBoundingRectangle(Sprite& sprite, lua_State* state) {
     return PushBoolean(state, sprite.GetVisibleBoundingRectangle());
@@ -212,11 +182,11 @@ const Script::Method kSpriteOwnMethods[] = {
     {"SetCurrentFrameIndex", Script::Call<&SetCurrentFrameIndex>},
     {"GetCurrentFrameIndex", Script::Call<&GetCurrentFrameIndex>},
     {"IsEndOfAnimation", Script::Call<&IsEndOfAnimation>},
-    {"SetLoop", Script::Call<&SetLoop>},
+    {"SetLoop", Script::Setter<&Sprite::SetLoop>},
     {"GetLoop", Script::Call<&GetLoop>},
     {"GoToFirstFrame", Script::Call<&GoToFirstFrame>},
     {"GoToLastFrame", Script::Call<&GoToLastFrame>},
-    {"SetAnimationSpeed", Script::Call<&SetAnimationSpeed>},
+    {"SetAnimationSpeed", Script::Setter<&Sprite::SetAnimationSpeed>},
     {"GetAnimationSpeed", Script::Call<&GetAnimationSpeed>},
     {"Play", Script::Call<&Play>},
     {"Stop", Script::Call<&Stop>},
@@ -229,14 +199,14 @@ const Script::Method kSpriteOwnMethods[] = {
     {"SetCurrentAnimationName", Script::Call<&SetCurrentAnimationName>},
     {"GetCurrentAnimationName", Script::Call<&GetCurrentAnimationName>},
     {"IsInViewport", Script::Call<&IsInViewport>},
-    {"SetHUDObject", Script::Call<&SetHUDObject>},
+    {"SetHUDObject", Script::Setter<&Sprite::SetHUDObject>},
     {"IsHUDObject", Script::Call<&IsHUDObject>},
-    {"SetCollisionActorIndex", Script::Call<&SetCollisionActorIndex>},
-    {"SetVisibleCollisionData", Script::Call<&SetVisibleCollisionData>},
+    {"SetCollisionActorIndex", Script::Setter<&Sprite::SetCollisionActorIndex>},
+    {"SetVisibleCollisionData", Script::Setter<&Sprite::SetVisibleCollisionData>},
     {"GetVisibleCollisionData", Script::Call<&GetVisibleCollisionData>},
     {"SetCollisionDataColor", Script::Call<&SetCollisionDataColor>},
     {"GetCollisionDataColor", Script::Call<&GetCollisionDataColor>},
-    {"SetVisibleBoundingRectangle", Script::Call<&SetVisibleBoundingRectangle>},
+    {"SetVisibleBoundingRectangle", Script::Setter<&Sprite::SetVisibleBoundingRectangle>},
     {"GetVisibleBoundingRectangle", Script::Call<&GetVisibleBoundingRectangle>},
     {"SetBoundingRectangleColor", Script::Call<&SetBoundingRectangleColor>},
     {"GetBoundingRectangleColor", Script::Call<&GetBoundingRectangleColor>},

@@ -16,13 +16,18 @@
 namespace Orvane {
 
 Viewport::Viewport(int32_t x, int32_t y, int32_t width, int32_t height)
-    : handle_(ObjectHandles::RegisterNew(this)),
-      engineViewport_(new (CORE_HERE) Engine::Viewport(x, y, std::max(width, 0), std::max(height, 0), 0)) {}
+    : handle_(ObjectHandles::RegisterNew(this)), engineViewport_(new (CORE_HERE) Engine::Viewport(0, 0, 0, 0, 0)) {
+    Set(x, y, width, height);
+}
 
 Viewport::~Viewport() { ObjectHandles::Unregister(handle_); }
 
+// Values come from scripts and saved files: the renderer adds positions and
+// sizes in int32.
 void Viewport::Set(int32_t x, int32_t y, int32_t width, int32_t height) {
-    engineViewport_->SetRectangle(x, y, std::max(width, 0), std::max(height, 0));
+    const auto position = [](int32_t value) { return std::clamp(value, -kMaxExtent, kMaxExtent); };
+    const auto size = [](int32_t value) { return std::clamp(value, 0, kMaxExtent); };
+    engineViewport_->SetRectangle(position(x), position(y), size(width), size(height));
 }
 
 Math::Vector2D Viewport::GetPosition() const {

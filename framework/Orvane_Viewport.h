@@ -25,7 +25,10 @@ class Camera;
 
 class Viewport : public Core::Object {
 public:
-    // Negative sizes are taken as 0.
+    // Every rectangle is bounded: x and y to +-kMaxExtent, width and height
+    // to 0..kMaxExtent (a value beyond is taken as the bound).
+    static constexpr int32_t kMaxExtent = 65536;
+
     Viewport(int32_t x, int32_t y, int32_t width, int32_t height);
     ~Viewport() override;
     Viewport(const Viewport&) = delete;
@@ -40,7 +43,6 @@ public:
 
     int32_t GetHandle() const { return handle_; }
 
-    // Negative sizes are taken as 0.
     void Set(int32_t x, int32_t y, int32_t width, int32_t height);
     void SetPosition(int32_t x, int32_t y) { Set(x, y, GetWidth(), GetHeight()); }
     void SetWidth(int32_t width) { Set(GetX(), GetY(), width, GetHeight()); }

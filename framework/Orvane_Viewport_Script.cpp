@@ -35,16 +35,6 @@ int Get(Viewport& viewport, lua_State* state) {
     return 4;
 }
 
-int SetWidth(Viewport& viewport, lua_State* state) {
-    if (HasArguments(state, 1)) viewport.SetWidth(CheckInteger(state, 1));
-    return 0;
-}
-
-int SetHeight(Viewport& viewport, lua_State* state) {
-    if (HasArguments(state, 1)) viewport.SetHeight(CheckInteger(state, 1));
-    return 0;
-}
-
 int SetPosition(Viewport& viewport, lua_State* state) {
     Math::Vector2D point;
     if (ReadTablePoint(state, 1, point)) {
@@ -99,17 +89,7 @@ int GetCamera(Viewport& viewport, lua_State* state) {
     return 1;
 }
 
-int SetName(Viewport& viewport, lua_State* state) {
-    if (HasArguments(state, 1)) viewport.SetName(CheckString(state, 1));
-    return 0;
-}
-
 int GetName(Viewport& viewport, lua_State* state) { return PushString(state, viewport.GetName()); }
-
-int SetBackground(Viewport& viewport, lua_State* state) {
-    if (HasArguments(state, 1)) viewport.SetBackground(CheckString(state, 1));
-    return 0;
-}
 
 int GetBackground(Viewport& viewport, lua_State* state) { return PushString(state, viewport.GetBackground()); }
 
@@ -118,8 +98,8 @@ const Script::Method kViewportMethods[] = {
     {"GetHeight", Script::Call<&GetHeight>},
     {"Set", Script::Call<&Set>},
     {"Get", Script::Call<&Get>},
-    {"SetWidth", Script::Call<&SetWidth>},
-    {"SetHeight", Script::Call<&SetHeight>},
+    {"SetWidth", Script::Setter<&Viewport::SetWidth>},
+    {"SetHeight", Script::Setter<&Viewport::SetHeight>},
     {"SetPosition", Script::Call<&SetPosition>},
     {"SetPositionX", Script::Call<&SetPositionX>},
     {"SetPositionY", Script::Call<&SetPositionY>},
@@ -130,9 +110,9 @@ const Script::Method kViewportMethods[] = {
     {"GetClearColor", Script::Call<&GetClearColor>},
     {"SetCamera", Script::Call<&SetCamera>},
     {"GetCamera", Script::Call<&GetCamera>},
-    {"SetName", Script::Call<&SetName>},
+    {"SetName", Script::Setter<&Viewport::SetName>},
     {"GetName", Script::Call<&GetName>},
-    {"SetBackground", Script::Call<&SetBackground>},
+    {"SetBackground", Script::Setter<&Viewport::SetBackground>},
     {"GetBackground", Script::Call<&GetBackground>},
 };
 

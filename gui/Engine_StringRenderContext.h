@@ -38,7 +38,7 @@ public:
     // Drawable with both an effect and a texture.
     bool IsDrawable() const override { return effect_ && texture_; }
     void PrepareDraw() override {}
-    int32_t GetPrimitiveType() const override { return 4; }
+    int32_t GetPrimitiveType() const override { return Renderer::PrimitiveTriangles; }
 
     void SetEffect(Core::Ref<Renderer::Effect> effect) { effect_ = effect; }
     void SetTexture(Core::Ref<Renderer::ITexture> texture) { texture_ = texture; }

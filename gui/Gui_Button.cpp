@@ -48,7 +48,7 @@ void Button::Focus() {
     Control::Focus();
     HUD* hud = HUD::GetInstance();
     Input::Mouse* mouse = Input::Mouse::GetInstance();
-    const bool heldDown = hud && hud->IsHovered(this) && mouse && mouse->IsPressed(0);
+    const bool heldDown = hud && hud->IsHovered(this) && mouse && mouse->IsPressed(Input::MouseLeft);
     if (!heldDown) SetLook(StateFocused);
 }
 

@@ -28,7 +28,7 @@ void Caret::Update(float dt) {
     if (!active_) return;
     Input::Keyboard* keyboard = Input::Keyboard::GetInstance();
     Input::Mouse* mouse = Input::Mouse::GetInstance();
-    if ((keyboard && keyboard->AnyKey()) || (mouse && mouse->IsTriggered(0))) {
+    if ((keyboard && keyboard->AnyKey()) || (mouse && mouse->IsTriggered(Input::MouseLeft))) {
         shown_ = true;
         blinkTime_ = 0.0f;
     } else {

@@ -25,10 +25,13 @@ Control::Control(const Math::Vector2D& position, const Math::Vector2D& size)
       height_(size.y) {
     Layout();
     updateOrder_ = 0.0f;
+    HUD* hud = HUD::GetInstance();
+    if (hud && hud->IsLoading()) hud->NoteLoadedControl(this);
 }
 
 Control::~Control() {
     if (HUD* hud = HUD::GetInstance()) {
+        if (hud->IsLoading()) hud->ForgetLoadedControl(this);
         if (registered_)
             hud->ForgetControl(this);
         else
@@ -191,10 +194,13 @@ void Control::SetEnabled(bool enabled) {
 
 // ---------------------------------------------------------------- focus
 
+// Keys go to the control that has the focus: taking the focus selects the
+// control, and losing it ends its selection.
 void Control::Focus() {
     if (!GetEnabled()) return;
     focused_ = true;
     if (HUD* hud = HUD::GetInstance()) hud->SetFocused(this);
+    Select();
 }
 
 void Control::Unfocus() {
@@ -202,6 +208,7 @@ void Control::Unfocus() {
     focused_ = false;
     HUD* hud = HUD::GetInstance();
     if (hud && hud->GetFocused() == this) hud->SetFocused(nullptr);
+    if (hud && hud->IsSelected(this)) hud->SetSelected(nullptr);
 }
 
 void Control::FocusNext() {
@@ -311,6 +318,11 @@ void Control::AddControl(Control* control) {
     control->UpdatePosition();
     lastAdded_ = control;
     if (HUD* hud = HUD::GetInstance()) hud->RegisterControl(control);
+}
+
+bool Control::IsChild(const Control* control) const {
+    return control && std::any_of(children_.begin(), children_.end(),
+                                  [control](const Core::Ref<Control>& child) { return child.Get() == control; });
 }
 
 Control* Control::GetControl(int32_t index) const {
@@ -490,6 +502,22 @@ void Control::Save(Core::File& file) {
     file.WriteBool(mouseOver_);
     mousePosition_.Write(file);
     file.WriteObject(reservedReference_.Get());
+}
+
+void Control::CutLoadedReferences(bool inTree) {
+    // No operation sets the reserved reference: a loaded one is dropped.
+    reservedReference_.Reset();
+    if (!inTree) {
+        parent_ = lastAdded_ = selectedChild_ = nullptr;
+        children_.clear();
+        tabOrder_.clear();
+        pendingRemovals_.clear();
+        return;
+    }
+    // Pending removals are children on their way out.
+    pendingRemovals_.erase(std::remove_if(pendingRemovals_.begin(), pendingRemovals_.end(),
+                                          [this](const Core::Ref<Control>& c) { return !IsChild(c.Get()); }),
+                           pendingRemovals_.end());
 }
 
 void Control::Load(Core::File& file) {

@@ -46,6 +46,9 @@ public:
     // Clip modes: how the parent limits a control's clip rectangle and hits.
     enum ClipMode : int32_t { ClipNone = 0, ClipByParent = 1, ClipByParentClient = 2 };
 
+    // The text colour of a new control.
+    static inline const Renderer::Color kDefaultTextColor{1.0f, 1.0f, 1.0f, 1.0f};
+
     using Event = EventList<Control*>;
     using MouseEvent = EventList<Control*, MouseEventArgs*>;
 
@@ -121,6 +124,8 @@ public:
     virtual void StampUpdateOrder();
     virtual void OnEnabledChanged() {}
     virtual void OnOpacityChanged() {}
+    // Focus also makes the control the HUD's selected one (the control keys
+    // go to); Unfocus ends its selection.
     virtual void Focus();
     virtual void Unfocus();
     virtual void FocusNext();
@@ -136,6 +141,11 @@ public:
     // Runs on each top-level control after its update.
     virtual void HUDUpdate(float dt) {}
     virtual void UpdateClientRectangle() { clientRectangle_ = rectangle_; }
+    // The end of a HUD load, for every control the load made: drops the
+    // references to controls that no loaded tree may hold (so no reference
+    // cycle outlives the stream). `inTree` tells whether the control is in
+    // the HUD's tree; outside it, a control keeps no control at all.
+    virtual void CutLoadedReferences(bool inTree);
 
     // ------------------------------------------------------------ tree
     // Appends the child (nothing for null, this control or an ancestor); a
@@ -143,6 +153,7 @@ public:
     void AddControl(Control* control);
     // Null for an index out of range.
     Control* GetControl(int32_t index) const;
+    bool IsChild(const Control* control) const;
     int32_t GetControlsCount() const { return static_cast<int32_t>(children_.size()); }
     // The first direct child of that name, else null.
     Control* FindControl(const std::string& name) const;
@@ -262,7 +273,7 @@ protected:
     std::string name_;
     Core::Ref<Cursor> cursor_;
     Renderer::Color modulationColor_{1.0f, 1.0f, 1.0f, 1.0f};
-    Renderer::Color textModulationColor_{1.0f, 1.0f, 1.0f, 1.0f};
+    Renderer::Color textModulationColor_ = kDefaultTextColor;
     float opacity_ = 1.0f;
     bool visible_ = true;
     bool enabled_ = true;

@@ -17,13 +17,9 @@ namespace GUI {
 
 namespace {
 
-// Engine keys of the keyboard.
-constexpr int32_t kKeyTab = 7;
-constexpr int32_t kKeyReturn = 9;
-
 // The mouse buttons in the order the events report them: left, middle, right.
-constexpr int32_t kButtons[3] = {0, 1, 2};
-constexpr int32_t kNoButton = 3;
+constexpr int32_t kButtons[3] = {Input::MouseLeft, Input::MouseMiddle, Input::MouseRight};
+constexpr int32_t kNoButton = Input::kMouseButtonCount;
 
 bool ButtonHeld(int32_t button) {
     Input::Mouse* mouse = Input::Mouse::GetInstance();
@@ -76,11 +72,16 @@ void Control::HandleInput(float dt) {
     mouseOver_ = hovered;
     mousePosition_ = GUI::GetMousePosition();
 
-    // 2. Tab moves the focus inside the active form (not gated by a modal form).
-    if (!parent_ && hud->IsActiveForm(this) && KeyTriggered(kKeyTab)) FocusNext();
+    // 2. Tab moves the focus inside the active form (not gated by a modal
+    //    form); a Tab that moved it is no key for the control it reached.
+    if (!parent_ && hud->IsActiveForm(this) && KeyTriggered(Input::KeyTab)) {
+        const int32_t before = focusIndex_;
+        FocusNext();
+        if (focusIndex_ != before) hud->TakeKey(Input::KeyTab);
+    }
 
     // 3. Enter clicks the focused control.
-    if (!blocked && focused_ && clickOnEnter_ && KeyTriggered(kKeyReturn)) OnClick();
+    if (!blocked && focused_ && clickOnEnter_ && KeyTriggered(Input::KeyReturn)) OnClick();
 
     // 4. Cursor and enter.
     if (hovered && free) {
@@ -128,12 +129,12 @@ void Control::CheckHover(bool blocked) {
 void Control::CheckMouseMove(bool blocked) {
     if (blocked || !mouseOver_ || mousePosition_.IsEqual(previousMousePosition_)) return;
     int32_t button = kNoButton;
-    if (ButtonHeld(0))
-        button = 0;
-    else if (ButtonWentDown(2))
-        button = 2;
-    else if (ButtonWentDown(1))
-        button = 1;
+    if (ButtonHeld(Input::MouseLeft))
+        button = Input::MouseLeft;
+    else if (ButtonWentDown(Input::MouseRight))
+        button = Input::MouseRight;
+    else if (ButtonWentDown(Input::MouseMiddle))
+        button = Input::MouseMiddle;
     MouseEventArgs args = ArgsAt(button, mousePosition_);
     OnMouseMove(args);
 }

@@ -348,6 +348,13 @@ void Form::Load(Core::File& file) {
     dragOffset_.Read(file);
     SetPicture(RebuildStoredPath(stored, "Resources"));
     pictureName_ = stored;
+    // The close callback waits for the end of the HUD's load: a button that
+    // is no child of this form must not call it.
+}
+
+void Form::CutLoadedReferences(bool inTree) {
+    Control::CutLoadedReferences(inTree);
+    if (closeButton_ && !IsChild(closeButton_.Get())) closeButton_.Reset();
     if (closeButton_) AddCallback(closeButton_->Click, this, &Form::OnCloseButtonClick);
 }
 

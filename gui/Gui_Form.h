@@ -90,6 +90,8 @@ public:
     const std::string& GetPicture() const { return pictureName_; }
     // OnClosing, then destruction at the end of this frame's HUD update.
     void Close();
+    // The close button must be a child; its Click closes the form.
+    void CutLoadedReferences(bool inTree) override;
 
     bool IsBlinking() const { return blinking_; }
     void StartBlink() { blinking_ = true; }

@@ -145,6 +145,7 @@ void HUD::Update(float dt) {
     for (const auto& removal : removals) EraseAll(forms_, removal.Get());
 
     // 3. - 5.
+    takenKey_ = -1;
     g_updateCounter = 0.0f;
     // A front request names a form of the list; any other control is left
     // alone (and not taken into a reference it may not have).
@@ -170,7 +171,8 @@ void HUD::Update(float dt) {
     cursorManager_->Draw(dt);
     hovered_ = HitTest();
     if (!hovered_) cursorManager_->SetCursor(cursorVisible_ ? defaultCursor_ : Core::Ref<Cursor>());
-    const bool anyHeld = mouse && (mouse->IsPressed(0) || mouse->IsPressed(1) || mouse->IsPressed(2));
+    const bool anyHeld = mouse && (mouse->IsPressed(Input::MouseLeft) || mouse->IsPressed(Input::MouseMiddle) ||
+                                   mouse->IsPressed(Input::MouseRight));
     if (!anyHeld)
         captured_ = nullptr;
     else if (!captured_)
@@ -268,7 +270,19 @@ Control* ReadPointer(Core::File& file) { return dynamic_cast<Control*>(file.Read
 
 }  // namespace
 
+void HUD::ForgetLoadedControl(Control* control) {
+    loadedControls_.erase(std::remove(loadedControls_.begin(), loadedControls_.end(), control), loadedControls_.end());
+}
+
+void HUD::CutLoadedReferences(const std::unordered_set<const Control*>& tree) {
+    std::vector<Control*> loaded;
+    loaded.swap(loadedControls_);
+    // The stream holds every control it made: none is freed on the way.
+    for (Control* control : loaded) control->CutLoadedReferences(tree.count(control) != 0);
+}
+
 void HUD::Load(Core::File& file) {
+    loadedControls_.clear();
     loading_ = true;
     for (auto& form : ReadControlList(file)) forms_.push_back(form);
     for (auto& removal : ReadControlList(file)) pendingFormRemovals_.push_back(removal);
@@ -290,6 +304,7 @@ void HUD::Load(Core::File& file) {
     mouse.Read(file);
 
     if (file.HasFailed()) {
+        CutLoadedReferences({});
         Clear();
         return;
     }
@@ -312,6 +327,7 @@ void HUD::Load(Core::File& file) {
     for (Control** pointer : pointers)
         if (!tree.count(*pointer)) *pointer = nullptr;
     if (!tree.count(modal_)) modal_ = nullptr;
+    CutLoadedReferences(tree);
 
     SetMousePosition(mouse);
     loading_ = false;

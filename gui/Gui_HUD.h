@@ -72,9 +72,17 @@ public:
     void SetFrontRequest(Control* control) { frontRequest_ = control; }
     // Makes the modal form blink when it is the active form.
     void RequestModalBlink();
+    // A key the GUI used this frame (the Tab that moved the focus): no
+    // control takes it as typed. Forgotten at the next Update.
+    void TakeKey(int32_t key) { takenKey_ = key; }
+    bool IsKeyTaken(int32_t key) const { return takenKey_ == key; }
     void ShowCursor(bool show) { cursorVisible_ = show; }
     bool IsCursorVisible() const { return cursorVisible_; }
     bool IsLoading() const { return loading_; }
+    // While loading: the controls the load makes (Control's constructor and
+    // destructor keep the list).
+    void NoteLoadedControl(Control* control) { loadedControls_.push_back(control); }
+    void ForgetLoadedControl(Control* control);
 
     void Update(float dt);
     // Draws what the controls queued (the render queue's screen objects).
@@ -122,6 +130,8 @@ private:
     // drops what no tree may hold: repeated or too deep children, and child,
     // tab-order and focus references that name no child.
     void AdoptLoadedTree(Control* control, std::unordered_set<const Control*>& tree, int depth);
+    // Every loaded control's CutLoadedReferences.
+    void CutLoadedReferences(const std::unordered_set<const Control*>& tree);
     void ShowSystemCursor(bool show);
 
     std::vector<Core::Ref<Control>> forms_;
@@ -141,6 +151,8 @@ private:
     bool cursorVisible_ = true;
     bool systemCursorShown_ = false;
     bool loading_ = false;
+    std::vector<Control*> loadedControls_;
+    int32_t takenKey_ = -1;
 };
 
 }  // namespace GUI

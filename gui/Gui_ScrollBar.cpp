@@ -31,7 +31,7 @@ const char* const kArrowFiles[2][4] = {
 
 bool LeftButtonHeld() {
     Input::Mouse* mouse = Input::Mouse::GetInstance();
-    return mouse && mouse->IsPressed(0);
+    return mouse && mouse->IsPressed(Input::MouseLeft);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "Gui_TextBreaker.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "Core_File.h"
@@ -30,7 +31,7 @@ void TextBreaker::UpdateMetrics() {
 
 void TextBreaker::AddLine(const std::string& line) {
     lines_.push_back(line);
-    contexts_.emplace_back(new (CORE_HERE) Engine::StringRenderContext());
+    contexts_.emplace_back();
     widths_.push_back(Measure(line));
     // Appending can only widen the text.
     widestLine_ = std::max(widestLine_, widths_.back());
@@ -53,6 +54,9 @@ void TextBreaker::RemoveLine(int32_t index) {
     lines_.erase(lines_.begin() + at);
     widths_.erase(widths_.begin() + at);
     contexts_.erase(contexts_.begin() + at);
+    // The drawn range follows the lines that moved up.
+    if (index < drawnEnd_) --drawnEnd_;
+    if (index < drawnFirst_) --drawnFirst_;
     UpdateMetrics();
     // The lines below moved up: their contexts are refilled at the next Draw.
     dirty_ = true;
@@ -64,18 +68,27 @@ void TextBreaker::SetText(const std::string& text) {
     lines_.clear();
     widths_.clear();
     contexts_.clear();
-    std::vector<std::string> segments;
-    Core::Split(text, {'\n'}, segments, true);
-    for (std::size_t i = 0; i < segments.size(); ++i) {
-        if (Core::IsNewLine(segments[i])) {
-            // A line break makes an empty line only when another follows it
-            // or it ends the text.
-            if (i + 1 == segments.size() || Core::IsNewLine(segments[i + 1])) AddLine(std::string());
-        } else {
-            std::string line = segments[i];
-            Core::TrimRight(line, {'\r'});
-            AddLine(line);
+    drawnFirst_ = drawnEnd_ = 0;
+    const std::size_t most = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+    lines_.reserve(most);
+    widths_.reserve(most);
+    contexts_.reserve(most);
+    // The text splits into runs without "\n" and the "\n"s between them. A
+    // run is a line (its trailing "\r"s dropped); a line break makes an empty
+    // line only when another follows it or it ends the text.
+    const std::size_t size = text.size();
+    for (std::size_t i = 0; i < size;) {
+        if (text[i] == '\n') {
+            if (i + 1 == size || text[i + 1] == '\n') AddLine(std::string());
+            ++i;
+            continue;
         }
+        std::size_t end = text.find('\n', i);
+        if (end == std::string::npos) end = size;
+        std::size_t kept = end;
+        while (kept > i && text[kept - 1] == '\r') --kept;
+        AddLine(text.substr(i, kept - i));
+        i = end;
     }
     UpdateMetrics();
 }
@@ -143,12 +156,24 @@ void TextBreaker::LocateCharacter(int32_t index, int32_t& line, int32_t& column)
     column = index - before;
 }
 
+void TextBreaker::BoundSelection(int32_t& start, int32_t& length) const {
+    int64_t characters = 0;
+    for (const std::string& line : lines_) characters += static_cast<int64_t>(line.size());
+    characters = std::min<int64_t>(characters, INT32_MAX);
+    const int64_t first = std::clamp<int64_t>(selectionStart_, 0, characters);
+    const int64_t count = std::clamp<int64_t>(selectionLength_, 0, characters - first);
+    start = static_cast<int32_t>(first);
+    length = static_cast<int32_t>(count);
+}
+
 void TextBreaker::GetSelectionRectangles(std::vector<NRectangle>& out) const {
     out.clear();
-    if (selectionLength_ <= 0) return;
+    int32_t start = 0, length = 0;
+    BoundSelection(start, length);
+    if (length <= 0) return;
     int32_t firstLine = 0, firstColumn = 0, lastLine = 0, lastColumn = 0;
-    LocateCharacter(selectionStart_, firstLine, firstColumn);
-    LocateCharacter(selectionStart_ + selectionLength_ - 1, lastLine, lastColumn);
+    LocateCharacter(start, firstLine, firstColumn);
+    LocateCharacter(start + length - 1, lastLine, lastColumn);
     const float h = GetLineHeight();
     const float top = textRectangle_.GetTop();
     const float x = textRectangle_.x;
@@ -179,13 +204,22 @@ void TextBreaker::PrepareGraphics() const {
     graphics->SetColor(color_);
 }
 
+float TextBreaker::GetLineBottom(int32_t index) const {
+    // Line i spans one line height down from top - i * h. A glyph cell (the
+    // quad of every character) taller than the line would reach above that
+    // top if it stood on the line's bottom: it hangs from the top instead.
+    const float h = GetLineHeight();
+    const float cell = font_ ? static_cast<float>(font_->GetCellSize()) : 0.0f;
+    return textRectangle_.GetTop() - static_cast<float>(index) * h - std::max(h, cell);
+}
+
 void TextBreaker::RefreshLine(int32_t index) {
     GraphicElement* graphics = GetGraphicElement();
     if (!graphics || index < 0 || index >= GetLineCount()) return;
-    PrepareGraphics();
-    const float y = textRectangle_.GetTop() - static_cast<float>(index + 1) * GetLineHeight();
     const auto i = static_cast<std::size_t>(index);
-    graphics->DrawText(*contexts_[i], textRectangle_.x, y, lines_[i], font_.Get());
+    if (!contexts_[i]) return;  // not drawn: Draw fills it when it comes into view
+    PrepareGraphics();
+    graphics->DrawText(*contexts_[i], textRectangle_.x, GetLineBottom(index), lines_[i], font_.Get());
 }
 
 void TextBreaker::GetVisibleLines(int32_t& first, int32_t& end) const {
@@ -209,10 +243,22 @@ void TextBreaker::Draw() {
     PrepareGraphics();
     int32_t first = 0, end = 0;
     GetVisibleLines(first, end);
-    if (dirty_) {
-        for (int32_t i = first; i < end; ++i) RefreshLine(i);
-        dirty_ = false;
+    // Only the drawn lines keep a render context: a text of many lines costs
+    // its strings and widths, not a context per line.
+    for (int32_t i = std::max(drawnFirst_, 0); i < std::min(drawnEnd_, GetLineCount()); ++i)
+        if (i < first || i >= end) contexts_[static_cast<std::size_t>(i)].Reset();
+    drawnFirst_ = first;
+    drawnEnd_ = end;
+    for (int32_t i = first; i < end; ++i) {
+        Core::Ref<Engine::StringRenderContext>& context = contexts_[static_cast<std::size_t>(i)];
+        if (!context) {
+            context = new (CORE_HERE) Engine::StringRenderContext();
+            RefreshLine(i);
+        } else if (dirty_) {
+            RefreshLine(i);
+        }
     }
+    dirty_ = false;
     for (int32_t i = first; i < end; ++i) graphics->QueueText(contexts_[static_cast<std::size_t>(i)]);
 }
 
@@ -228,7 +274,7 @@ void TextBreaker::Save(Core::File& file) {
     for (float v : {opacity_, depth_, widestLine_, totalHeight_}) file.WriteFloat(v);
     file.WriteInt32(GetLineCount());
     for (const std::string& line : lines_) Core::WriteString(file, line);
-    file.WriteInt32(static_cast<int32_t>(contexts_.size()));
+    file.WriteInt32(GetLineCount());  // the render-context count: one per line
     file.WriteInt32(static_cast<int32_t>(widths_.size()));
     for (float width : widths_) file.WriteFloat(width);
 }
@@ -258,8 +304,12 @@ void TextBreaker::Load(Core::File& file) {
         for (float& width : widths) width = file.ReadFloat();
     }
     if (file.HasFailed()) lines_.clear();
-    contexts_.clear();
-    for (std::size_t i = 0; i < lines_.size(); ++i) contexts_.emplace_back(new (CORE_HERE) Engine::StringRenderContext());
+    contexts_.assign(lines_.size(), Core::Ref<Engine::StringRenderContext>());
+    drawnFirst_ = drawnEnd_ = 0;
+    int32_t start = 0, length = 0;
+    BoundSelection(start, length);
+    selectionStart_ = start;
+    selectionLength_ = length;
     // Widths that do not match the lines are measured again.
     if (widths.size() != lines_.size()) {
         widths.clear();

@@ -1,10 +1,12 @@
 #pragma once
 // GUI::TextBreaker: a multi-line text as one line per "\n" (a trailing "\r"
-// dropped), each line with its measured width and its own string render
-// context. Line i has its lower-left corner at (text x, text top - (i + 1) *
-// line height); only the lines inside the clip rectangle are drawn. No word
-// wrap: a long line runs past the text rectangle. Also gives the highlight
-// rectangles of a character selection.
+// dropped), each line with its measured width. Line i spans one line height
+// down from (text x, text top - i * line height), its glyph cells standing on
+// its bottom (hanging from its top when the font's cell is taller than its
+// line); only the lines inside the clip rectangle are drawn, and only they
+// keep a string render context. No word wrap: a long line runs past the text
+// rectangle. Also gives the highlight rectangles of a character selection,
+// which is bounded to the text.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -60,6 +62,7 @@ public:
     float GetTotalHeight() const { return totalHeight_; }
     float GetLineHeight() const { return font_ ? font_->GetLineHeight() : 0.0f; }
 
+    // Bounded to the text where it is used (and on Load).
     void SetSelection(int32_t start, int32_t length) {
         selectionStart_ = start;
         selectionLength_ = length;
@@ -74,9 +77,12 @@ public:
     void Draw();
     // The lines the next Draw submits: [first, end).
     void GetVisibleLines(int32_t& first, int32_t& end) const;
+    // Null for a line that is not drawn.
     const Core::Ref<Engine::StringRenderContext>& GetRenderContext(int32_t index) const {
         return contexts_[static_cast<std::size_t>(index)];
     }
+    // The y of line i's glyph cells' lower edge.
+    float GetLineBottom(int32_t index) const;
 
     // The font is not saved: the owner sets it before loading.
     void Save(Core::File& file);
@@ -88,6 +94,8 @@ private:
     void PrepareGraphics() const;
     float Measure(const std::string& text) const;
     void Changed(bool changed) { dirty_ = dirty_ || changed; }
+    // The selection within 0 .. the text's character count.
+    void BoundSelection(int32_t& start, int32_t& length) const;
 
     int32_t selectionStart_ = 0;
     int32_t selectionLength_ = 0;
@@ -103,9 +111,12 @@ private:
     float widestLine_ = 0.0f;
     float totalHeight_ = 0.0f;
     std::vector<std::string> lines_;
-    std::vector<Core::Ref<Engine::StringRenderContext>> contexts_;
+    std::vector<Core::Ref<Engine::StringRenderContext>> contexts_;  // null while not drawn
     std::vector<float> widths_;
     bool dirty_ = true;
+    // The lines the last Draw submitted: [first, end).
+    int32_t drawnFirst_ = 0;
+    int32_t drawnEnd_ = 0;
 };
 
 }  // namespace GUI

@@ -16,7 +16,6 @@ CORE_REGISTER_CLASS("GUI::TextEdit", [] { return new (CORE_HERE) TextEdit(); })
 namespace {
 
 constexpr int32_t kKeyBackspace = 6;
-constexpr int32_t kKeyReturn = 9;
 const Renderer::Color kSelectionColor(0.0f, 0.0f, 1.0f, 1.0f);
 
 }  // namespace
@@ -197,17 +196,10 @@ void TextEdit::UpdatePosition() {
 
 // ---------------------------------------------------------------- focus and typing
 
-void TextEdit::Focus() {
-    Control::Focus();
-    Select();
-}
-
-void TextEdit::Unfocus() { Control::Unfocus(); }
-
 void TextEdit::HandleKey(int32_t key) {
     breaker_.ClampCurrentLine();
     const int32_t current = breaker_.GetCurrentLine();
-    if (key == kKeyReturn) {
+    if (key == Input::KeyReturn) {
         breaker_.AddLine(std::string());
         breaker_.SetCurrentLine(current + 1);
         breaker_.ClampCurrentLine();
@@ -243,7 +235,7 @@ void TextEdit::Update(float dt) {
     }
     Input::Keyboard* keyboard = Input::Keyboard::GetInstance();
     int32_t key = 0;
-    if (keyboard && keyboard->GetTriggered(key)) {
+    if (keyboard && keyboard->GetTriggered(key) && !hud->IsKeyTaken(key)) {
         HandleKey(key);
         UpdateScrollBars();
         ScrollToCaret();
@@ -311,6 +303,12 @@ void TextEdit::Save(Core::File& file) {
     file.WriteObject(horizontal_.Get());
     file.WriteObject(vertical_.Get());
     file.WriteObject(skin_.Get());
+}
+
+void TextEdit::CutLoadedReferences(bool inTree) {
+    Control::CutLoadedReferences(inTree);
+    for (Core::Ref<ScrollBar>* bar : {&horizontal_, &vertical_})
+        if (*bar && !IsChild(bar->Get())) bar->Reset();
 }
 
 void TextEdit::Load(Core::File& file) {

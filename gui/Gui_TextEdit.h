@@ -6,7 +6,8 @@
 // the current line, Backspace removes the line's last character (or the
 // empty line itself), Return appends an empty line at the end and moves the
 // current line down by one. A held key repeats after 0.5 s, then about every
-// 0.03 s. There is no caret movement within a line, no selection by mouse or
+// 0.03 s. Focus selects a control (Control::Focus), so a text edit takes
+// keys while it has the focus, and a Tab that moved the focus is not typed. There is no caret movement within a line, no selection by mouse or
 // keyboard and no length limit.
 #include <cstdint>
 #include <string>
@@ -49,9 +50,8 @@ public:
     void Update(float dt) override;
     void Draw(float dt) override;
     void UpdatePosition() override;
-    // Focus also selects the text edit.
-    void Focus() override;
-    void Unfocus() override;
+    // The scroll bars must be children.
+    void CutLoadedReferences(bool inTree) override;
 
     // The whole file (an engine path) as the text; a file that cannot be
     // read or is larger than kMaxFileBytes leaves the text unchanged.

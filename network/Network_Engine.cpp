@@ -1,6 +1,8 @@
 // Addresses, message framing, the stream assembler and the connection record.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 #include "Core_Clock.h"
@@ -37,34 +39,48 @@ private:
     PAL::SocketHandle socket_;
 };
 
-// A failed read that leaves the stream usable: try again later.
+// A failed read or send that leaves the stream usable: try again later.
 bool IsPassingError(PAL::SocketError error) {
     return error == PAL::SocketError::WouldBlock || error == PAL::SocketError::Interrupted ||
            error == PAL::SocketError::NoMemory;
 }
 
-// Sends `size` bytes (to `to` when given), waiting for room while the peer
-// makes progress. The bytes sent go to `sent`; true when all went out.
-bool SendAll(PAL::SocketHandle socket, const uint8_t* data, int32_t size, const PAL::SocketAddressV4* to,
-             int32_t& sent) {
-    sent = 0;
-    double lastProgress = -1.0;  // read from the clock only once the socket is full
+// Sends what the socket takes now of the bytes from `sent` on (to `to` when
+// given), adding it to `sent`. False when the socket failed.
+bool SendWhatFits(PAL::SocketHandle socket, const Vyx_SendParts& bytes, const PAL::SocketAddressV4* to,
+                  int32_t& sent) {
+    const int32_t size = bytes.Size();
     while (sent < size) {
-        int64_t n = PAL::SendSocket(socket, data + sent, static_cast<std::size_t>(size - sent), to);
+        int64_t n = sent < bytes.firstSize
+                        ? PAL::SendSocketParts(socket, bytes.first + sent, static_cast<std::size_t>(bytes.firstSize - sent),
+                                               bytes.second, static_cast<std::size_t>(bytes.secondSize), to)
+                        : PAL::SendSocket(socket, bytes.second + (sent - bytes.firstSize),
+                                          static_cast<std::size_t>(size - sent), to);
         if (n > 0) {
             sent += static_cast<int32_t>(n);
-            lastProgress = -1.0;
             continue;
         }
         PAL::SocketError error = n < 0 ? PAL::LastSocketError() : PAL::SocketError::Other;
         if (error == PAL::SocketError::Interrupted) continue;
-        if (error != PAL::SocketError::WouldBlock && error != PAL::SocketError::NoMemory) return false;
-        if (lastProgress < 0) lastProgress = Core::GetTimeMilliseconds();
-        double left = kSendStallLimitMs - (Core::GetTimeMilliseconds() - lastProgress);
+        return IsPassingError(error);
+    }
+    return true;
+}
+
+// Sends the bytes (to `to` when given), waiting for room at most `timeoutMs`
+// in all. The bytes sent go to `sent`; true when all went out.
+bool SendAll(PAL::SocketHandle socket, const Vyx_SendParts& bytes, const PAL::SocketAddressV4* to,
+             uint32_t timeoutMs, int32_t& sent) {
+    sent = 0;
+    double deadline = -1.0;  // read from the clock only once the socket is full
+    for (;;) {
+        if (!SendWhatFits(socket, bytes, to, sent)) return false;
+        if (sent == bytes.Size()) return true;
+        if (deadline < 0) deadline = Core::GetTimeMilliseconds() + timeoutMs;
+        double left = deadline - Core::GetTimeMilliseconds();
         if (left <= 0) return false;
         PAL::WaitSocket(socket, PAL::kSocketWritable, static_cast<int32_t>(left) + 1);
     }
-    return true;
 }
 
 }  // namespace
@@ -122,6 +138,68 @@ int32_t ReadInt32(const uint8_t* bytes) {
 
 bool IsValidMessageLength(int32_t total) { return total >= kMessageHeaderLength && total <= kMaxMessageLength; }
 
+namespace {
+
+// Message blocks come from the C heap directly: one is made on the network
+// thread and freed on the caller's for every message, and malloc needs no
+// engine lock around it. A block starts with its size class, kBlockHeader
+// bytes before the message. Blocks of 16 KiB and more are rounded up to a
+// power of two and, once freed, kept for the next message of their class
+// (kKeptBytes in all): given back to the heap, each would be returned to
+// the host and fault its pages in again for the next long message. Sanitizer
+// builds keep none, so that every freed block stays visible to them.
+constexpr std::size_t kBlockHeader = 16;
+constexpr int32_t kFirstKeptClass = 14;  // 16 KiB
+constexpr int32_t kClassCount = 25;      // up to 16 MiB, kMaxMessageLength
+constexpr std::size_t kKeptBytes = 8 * 1024 * 1024;
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kKeepBlocks = false;
+#else
+constexpr bool kKeepBlocks = true;
+#endif
+
+struct KeptBlocks {
+    std::mutex mutex;
+    std::vector<uint8_t*> free[kClassCount];
+    std::size_t bytes = 0;
+};
+
+// Never destroyed: a message may be freed during the process's exit.
+KeptBlocks& Kept() {
+    static KeptBlocks* kept = new KeptBlocks();
+    return *kept;
+}
+
+int32_t SizeClass(int32_t total) {
+    int32_t c = kFirstKeptClass;
+    while ((int32_t{1} << c) < total) ++c;
+    return c;
+}
+
+uint8_t* NewMessageBlock(int32_t total) {
+    int32_t sizeClass = total >= (int32_t{1} << kFirstKeptClass) ? SizeClass(total) : 0;
+    uint8_t* base = nullptr;
+    if (sizeClass != 0 && kKeepBlocks) {
+        KeptBlocks& kept = Kept();
+        std::lock_guard<std::mutex> lock(kept.mutex);
+        auto& list = kept.free[sizeClass];
+        if (!list.empty()) {
+            base = list.back();
+            list.pop_back();
+            kept.bytes -= std::size_t{1} << sizeClass;
+        }
+    }
+    if (!base) {
+        std::size_t size = sizeClass != 0 ? std::size_t{1} << sizeClass : static_cast<std::size_t>(total);
+        base = static_cast<uint8_t*>(std::malloc(kBlockHeader + size));
+        if (!base) throw Core::BadAllocation();
+    }
+    std::memcpy(base, &sizeClass, sizeof sizeClass);
+    return base + kBlockHeader;
+}
+
+}  // namespace
+
 void WriteMessageHeader(uint8_t* block, int32_t kind, int32_t payloadLength) {
     WriteInt32(block, kind);
     WriteInt32(block + 4, payloadLength + kMessageHeaderLength);
@@ -130,19 +208,38 @@ void WriteMessageHeader(uint8_t* block, int32_t kind, int32_t payloadLength) {
 uint8_t* NewMessage(int32_t kind, const void* payload, int32_t payloadLength) {
     if (payloadLength < 0 || payloadLength > kMaxMessageLength - kMessageHeaderLength) return nullptr;
     if (payloadLength > 0 && !payload) return nullptr;
-    auto* block = static_cast<uint8_t*>(Core::AllocateBytes(payloadLength + kMessageHeaderLength, __FILE__, __LINE__));
+    uint8_t* block = NewMessageBlock(payloadLength + kMessageHeaderLength);
     WriteMessageHeader(block, kind, payloadLength);
     if (payloadLength > 0) std::memcpy(block + kMessageHeaderLength, payload, payloadLength);
     return block;
 }
 
-void FreeMessage(uint8_t* message) { Core::FreeBytes(message); }
+void FreeMessage(uint8_t* message) {
+    if (!message) return;
+    uint8_t* base = message - kBlockHeader;
+    int32_t sizeClass = 0;
+    std::memcpy(&sizeClass, base, sizeof sizeClass);
+    if (sizeClass != 0 && kKeepBlocks) {
+        KeptBlocks& kept = Kept();
+        std::lock_guard<std::mutex> lock(kept.mutex);
+        std::size_t size = std::size_t{1} << sizeClass;
+        if (kept.bytes + size <= kKeptBytes) {
+            try {
+                kept.free[sizeClass].push_back(base);
+                kept.bytes += size;
+                return;
+            } catch (const std::bad_alloc&) {
+            }
+        }
+    }
+    std::free(base);
+}
 
 uint8_t* TakeDatagramMessage(const uint8_t* datagram, int32_t received) {
     if (received < kMessageHeaderLength) return nullptr;
     int32_t total = ReadInt32(datagram + 4);
     if (!IsValidMessageLength(total) || total > received) return nullptr;
-    auto* block = static_cast<uint8_t*>(Core::AllocateBytes(total, __FILE__, __LINE__));
+    uint8_t* block = NewMessageBlock(total);
     std::memcpy(block, datagram, total);
     return block;
 }
@@ -152,7 +249,7 @@ uint8_t* TakeDatagramMessage(const uint8_t* datagram, int32_t received) {
 
 Vyx_StreamAssembler::~Vyx_StreamAssembler() {
     Core::FreeBytes(buffer_);
-    Core::FreeBytes(long_);
+    FreeMessage(long_);
 }
 
 namespace {
@@ -162,17 +259,17 @@ void Deliver(std::vector<uint8_t*>& messages, uint8_t* block) {
     try {
         messages.push_back(block);
     } catch (...) {
-        Core::FreeBytes(block);
+        FreeMessage(block);
         throw;
     }
 }
 
 }  // namespace
 
-bool Vyx_StreamAssembler::ReceiveStep(Vyx_ByteSource& source, std::vector<uint8_t*>& messages) {
+bool Vyx_StreamAssembler::ReceiveStep(Vyx_ByteSource& source, std::vector<uint8_t*>& messages, int32_t limit) {
     int32_t waiting = source.BytesWaiting();
     if (waiting <= 0) return true;  // readable with nothing to read: the peer has closed
-    int32_t want = std::min(waiting, kReadLimit);
+    int32_t want = std::min(waiting, std::max(limit, 1));
     try {
         if (long_) return ReceiveLong(source, want, messages);
         if (!Reserve(static_cast<uint32_t>(want))) return true;
@@ -184,7 +281,7 @@ bool Vyx_StreamAssembler::ReceiveStep(Vyx_ByteSource& source, std::vector<uint8_
         if (!CutMessages(messages)) return true;
         if (headerRead_ && expected_ >= kDirectLength) {
             // The rest of a long message goes straight into its block.
-            long_ = static_cast<uint8_t*>(Core::AllocateBytes(expected_, __FILE__, __LINE__));
+            long_ = NewMessageBlock(expected_);
             std::memcpy(long_, buffer_, write_);
             longHave_ = write_;
             write_ = 0;
@@ -210,6 +307,13 @@ bool Vyx_StreamAssembler::ReceiveLong(Vyx_ByteSource& source, int32_t want, std:
     headerRead_ = 0;
     Deliver(messages, block);
     return false;
+}
+
+int32_t Vyx_StreamAssembler::GetMissingBytes() const {
+    if (long_) return expected_ - static_cast<int32_t>(longHave_);
+    auto held = static_cast<int32_t>(write_ - parse_);
+    if (!headerRead_) return held > 0 ? kMessageHeaderLength - held : 0;
+    return expected_ - kMessageHeaderLength - held;
 }
 
 // Makes room for `bytes` more: the buffer holds the bytes of short messages
@@ -239,7 +343,7 @@ bool Vyx_StreamAssembler::CutMessages(std::vector<uint8_t*>& messages) {
         }
         auto body = static_cast<uint32_t>(expected_ - kMessageHeaderLength);
         if (write_ - parse_ < body) break;
-        auto* block = static_cast<uint8_t*>(Core::AllocateBytes(expected_, __FILE__, __LINE__));
+        uint8_t* block = NewMessageBlock(expected_);
         std::memcpy(block, buffer_ + parse_ - kMessageHeaderLength, expected_);
         Deliver(messages, block);
         parse_ += body;
@@ -254,20 +358,20 @@ bool Vyx_StreamAssembler::CutMessages(std::vector<uint8_t*>& messages) {
     return true;
 }
 
-bool ReceiveStream(Vyx_Connection& connection, std::vector<uint8_t*>& messages) {
+bool ReceiveStream(Vyx_Connection& connection, std::vector<uint8_t*>& messages, int32_t limit) {
     if (!connection.assembler) {
         connection.assembler = new (std::nothrow) Vyx_StreamAssembler();
         if (!connection.assembler) return true;
     }
     SocketSource source(connection.socket);
-    return connection.assembler->ReceiveStep(source, messages);
+    return connection.assembler->ReceiveStep(source, messages, limit);
 }
 
 uint8_t* ReceiveDatagramMessage(Vyx_Connection& connection, Vyx_Address& sender) {
     // A datagram buffer never needs more than the largest UDP payload.
     constexpr int32_t kMaxDatagramBuffer = 65535;
     int32_t size = std::clamp(PAL::SocketBytesWaiting(connection.socket), 1, kMaxDatagramBuffer);
-    if (!connection.ReserveBuffer(static_cast<uint32_t>(size), 0)) return nullptr;
+    if (!connection.ReserveReceiveBuffer(static_cast<uint32_t>(size))) return nullptr;
     PAL::SocketAddressV4 from;
     int64_t got = PAL::ReceiveSocket(connection.socket, connection.receiveBuffer, static_cast<std::size_t>(size), &from);
     uint8_t* message = nullptr;
@@ -288,7 +392,6 @@ uint8_t* ReceiveDatagramMessage(Vyx_Connection& connection, Vyx_Address& sender)
 
 Vyx_Connection::~Vyx_Connection() {
     Core::FreeBytes(receiveBuffer);
-    Core::FreeBytes(sendBuffer);
     delete assembler;
 }
 
@@ -332,19 +435,17 @@ const Vyx_Address& Vyx_Connection::RefreshLocalAddress() {
     return localAddress;
 }
 
-bool Vyx_Connection::ReserveBuffer(uint32_t size, int which) {
-    uint8_t*& buffer = which == 0 ? receiveBuffer : sendBuffer;
-    uint32_t& capacity = which == 0 ? receiveCapacity : sendCapacity;
-    if (capacity >= size) return true;
-    Core::FreeBytes(buffer);
-    buffer = nullptr;
-    capacity = 0;
+bool Vyx_Connection::ReserveReceiveBuffer(uint32_t size) {
+    if (receiveCapacity >= size) return true;
+    Core::FreeBytes(receiveBuffer);
+    receiveBuffer = nullptr;
+    receiveCapacity = 0;
     try {
-        buffer = static_cast<uint8_t*>(Core::AllocateBytes(size, __FILE__, __LINE__));
+        receiveBuffer = static_cast<uint8_t*>(Core::AllocateBytes(size, __FILE__, __LINE__));
     } catch (const std::bad_alloc&) {
         return false;
     }
-    capacity = size;
+    receiveCapacity = size;
     return true;
 }
 
@@ -353,37 +454,62 @@ int32_t Vyx_Connection::Receive(uint8_t* buffer, int32_t size) {
     return static_cast<int32_t>(PAL::ReceiveSocket(socket, buffer, static_cast<std::size_t>(size), nullptr));
 }
 
-int32_t Vyx_Connection::SendBytes(const uint8_t* data, int32_t size, int32_t* sent) {
+int32_t Vyx_Connection::SendBytes(const Vyx_SendParts& bytes, int32_t* sent) {
     int32_t done = 0;
-    bool ok = socket != PAL::kInvalidSocket && data && size >= 1 && SendAll(socket, data, size, nullptr, done);
+    uint32_t timeout = (options & OptNonBlocking) ? 0 : sendTimeoutMs;
+    bool ok = socket != PAL::kInvalidSocket && bytes.first && bytes.Size() >= 1 &&
+              SendAll(socket, bytes, nullptr, timeout, done);
     if (sent) *sent = done;
-    return ok ? size : -1;
+    return ok ? bytes.Size() : -1;
 }
 
-int32_t Vyx_Connection::SendBytesTo(const uint8_t* data, int32_t size, const Vyx_Address& address) {
+int32_t Vyx_Connection::SendBytesTo(const Vyx_SendParts& bytes, const Vyx_Address& address) {
     int32_t done = 0;
-    bool ok = socket != PAL::kInvalidSocket && data && size >= 1 &&
-              SendAll(socket, data, size, &address.socketAddress, done);
-    return ok ? size : -1;
+    uint32_t timeout = (options & OptNonBlocking) ? 0 : sendTimeoutMs;
+    bool ok = socket != PAL::kInvalidSocket && bytes.first && bytes.Size() >= 1 &&
+              SendAll(socket, bytes, &address.socketAddress, timeout, done);
+    return ok ? bytes.Size() : -1;
 }
 
-void Vyx_Connection::AddUse() {
-    if (!threads || !threads->LockMutex(useMutex)) return;
-    ++useCount;
-    threads->UnlockMutex(useMutex);
+bool FitsUnsentBound(uint32_t waiting, uint32_t adding) {
+    return waiting == 0 || uint64_t{waiting} + adding <= kMaxUnsentBytes;
 }
 
-void Vyx_Connection::ReleaseUse() {
-    if (!threads || !threads->LockMutex(useMutex)) return;
-    --useCount;
-    threads->UnlockMutex(useMutex);
+bool Vyx_Connection::SendOrKeep(const Vyx_SendParts& bytes, int32_t& sent) {
+    sent = 0;
+    const int32_t size = bytes.Size();
+    if (socket == PAL::kInvalidSocket || !bytes.first || size < 1) return false;
+    // Bytes kept go out first: nothing may pass them.
+    if (unsentBytes == 0 && !SendWhatFits(socket, bytes, nullptr, sent)) return false;
+    auto rest = static_cast<uint32_t>(size - sent);
+    if (rest == 0) return true;
+    if (!FitsUnsentBound(unsentBytes, rest)) return false;
+    try {
+        if (sent < bytes.firstSize) unsent.insert(unsent.end(), bytes.first + sent, bytes.first + bytes.firstSize);
+        int32_t from = std::max(sent - bytes.firstSize, 0);
+        unsent.insert(unsent.end(), bytes.second + from, bytes.second + bytes.secondSize);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    unsentBytes += rest;
+    return true;
 }
 
-int32_t Vyx_Connection::GetUseCount() {
-    if (!threads || !threads->LockMutex(useMutex)) return useCount;
-    int32_t n = useCount;
-    threads->UnlockMutex(useMutex);
-    return n;
+bool Vyx_Connection::FlushUnsent() {
+    if (unsentBytes == 0) return true;
+    int32_t sent = 0;
+    Vyx_SendParts bytes{unsent.data() + unsentStart, static_cast<int32_t>(unsent.size() - unsentStart)};
+    bool ok = socket != PAL::kInvalidSocket && SendWhatFits(socket, bytes, nullptr, sent);
+    unsentStart += static_cast<std::size_t>(sent);
+    if (!ok) unsentStart = unsent.size();
+    // The bytes sent leave the front once they are half of what is kept.
+    if (unsentStart * 2 >= unsent.size()) {
+        unsent.erase(unsent.begin(), unsent.begin() + static_cast<std::ptrdiff_t>(unsentStart));
+        unsentStart = 0;
+        if (unsent.empty() && unsent.capacity() > kMaxUnsentBytes) unsent.shrink_to_fit();
+    }
+    unsentBytes = static_cast<uint32_t>(unsent.size() - unsentStart);
+    return ok;
 }
 
 }  // namespace Network

@@ -22,9 +22,12 @@
 // sockets; a running discovery broadcast has a thread of its own. Handlers are
 // called with no engine lock held and the network thread posts its events only
 // after releasing the session lock, so a handler may call any session
-// operation. The locks a session makes or destroys while its network thread
-// runs come from its thread manager under the session's write lock (the
-// manager's lists have no lock of their own).
+// operation. A polled handler may even destroy its own session
+// (DestroySession): the session closes at once and is deleted when the
+// outermost ProcessEvents returns. (A dispatch-thread handler must not close
+// its own session: Close waits for that thread.) The locks a session makes or
+// destroys while its network thread runs come from its thread manager under
+// the session's write lock (the manager's lists have no lock of their own).
 #include <atomic>
 #include <cstdint>
 #include <deque>
@@ -47,8 +50,20 @@ constexpr int32_t kMessageHeaderLength = 8;
 constexpr int32_t kMaxDatagramLength = 65507;
 // How long a WaitForData waits for a complete message unless told otherwise.
 constexpr uint32_t kDefaultWaitForDataMs = 10000;
-// How long a send waits for room while its peer reads nothing at all.
-constexpr int32_t kSendStallLimitMs = 10000;
+// How long one Send on a blocking connection may take in all, however the
+// peer reads (Vyx_Connection::sendTimeoutMs).
+constexpr uint32_t kSendTimeoutMs = 10000;
+// Bytes a connection may hold that its socket has not taken yet: the rest of
+// sends on a non-blocking connection, or the messages queued for it
+// (ServiceQueueSends). A message is always taken when nothing waits before
+// it; past the bound the connection is closed, its waiting bytes reported
+// by a failed SendFinished.
+constexpr uint32_t kMaxUnsentBytes = 4 * 1024 * 1024;
+// What one session's event queue holds at most. Past either bound the network
+// thread drops arriving datagrams (counted) and stops reading its streams,
+// whose peers then wait on their full sockets; other events still queue.
+constexpr uint32_t kMaxQueuedEvents = 65536;
+constexpr uint32_t kMaxQueuedBytes = 64 * 1024 * 1024;
 
 // Service flags of a connection.
 enum ServiceFlags : uint32_t {
@@ -108,7 +123,9 @@ void WriteMessageHeader(uint8_t* block, int32_t kind, int32_t payloadLength);
 // A new message block of payloadLength + 8 bytes holding the framed message;
 // null when the payload is out of range (negative, or too long).
 uint8_t* NewMessage(int32_t kind, const void* payload, int32_t payloadLength);
-// Frees a message block (one an event handler kept, for instance).
+// Frees a message block (one an event handler kept, for instance); blocks
+// of the engine's own making only. Message blocks come from the C heap,
+// outside the engine's memory lock; long ones are kept for reuse.
 void FreeMessage(uint8_t* message);
 int32_t ReadInt32(const uint8_t* bytes);
 // True when `total` is a length word the engine accepts.
@@ -145,10 +162,14 @@ public:
     Vyx_StreamAssembler(const Vyx_StreamAssembler&) = delete;
     Vyx_StreamAssembler& operator=(const Vyx_StreamAssembler&) = delete;
 
-    // Reads what waits and appends every complete message (a new block each)
-    // to `messages`, in order. True when the stream has ended: the peer
-    // closed, a read failed for good, or a length word was out of range.
-    bool ReceiveStep(Vyx_ByteSource& source, std::vector<uint8_t*>& messages);
+    // Reads what waits (at most `limit` bytes, at least one) and appends every
+    // complete message (a new block each) to `messages`, in order. True when
+    // the stream has ended: the peer closed, a read failed for good, or a
+    // length word was out of range.
+    bool ReceiveStep(Vyx_ByteSource& source, std::vector<uint8_t*>& messages, int32_t limit = kReadLimit);
+    // The bytes that would complete the message held in part (its header
+    // first); 0 when the bytes held end at a message boundary.
+    int32_t GetMissingBytes() const;
 
     uint32_t GetCapacity() const { return end_; }
     uint32_t GetHeldBytes() const { return write_; }
@@ -172,11 +193,21 @@ private:
 // ---------------------------------------------------------------------------
 // Connections
 
+// Bytes sent as one, in two parts: a message's header and its payload (never
+// copied together).
+struct Vyx_SendParts {
+    const uint8_t* first = nullptr;
+    int32_t firstSize = 0;
+    const uint8_t* second = nullptr;
+    int32_t secondSize = 0;
+    int32_t Size() const { return firstSize + secondSize; }
+};
+
 class Vyx_Connection {
 public:
     Vyx_Connection() = default;
-    // Frees the buffers and the assembler; the socket and the mutexes belong
-    // to the session that removes the record.
+    // Frees the receive buffer and the assembler; the socket and the mutexes
+    // belong to the session that removes the record.
     ~Vyx_Connection();
     Vyx_Connection(const Vyx_Connection&) = delete;
     Vyx_Connection& operator=(const Vyx_Connection&) = delete;
@@ -190,20 +221,30 @@ public:
     bool ApplyOptions(uint32_t options);
     // Local address := the socket's bound name with its dotted text.
     const Vyx_Address& RefreshLocalAddress();
-    // which 0: receive buffer, 1: send buffer; grows to exactly `size`.
-    bool ReserveBuffer(uint32_t size, int which);
+    // The receive buffer grows to exactly `size`.
+    bool ReserveReceiveBuffer(uint32_t size);
 
     // One read: -1 without a socket, a buffer or room; else as PAL::ReceiveSocket.
     int32_t Receive(uint8_t* buffer, int32_t size);
-    // Sends all `size` bytes, waiting for room while the peer reads (at most
-    // kSendStallLimitMs without progress). The count (size), or -1; `sent`
-    // gets the bytes that did go out.
-    int32_t SendBytes(const uint8_t* data, int32_t size, int32_t* sent = nullptr);
-    int32_t SendBytesTo(const uint8_t* data, int32_t size, const Vyx_Address& address);
+    // Sends all the bytes, waiting for room while the peer reads, at most
+    // sendTimeoutMs in all (not at all with OptNonBlocking). The count, or
+    // -1; `sent` gets the bytes that did go out. Call with the send mutex held.
+    int32_t SendBytes(const Vyx_SendParts& bytes, int32_t* sent = nullptr);
+    // One datagram to `address`.
+    int32_t SendBytesTo(const Vyx_SendParts& bytes, const Vyx_Address& address);
+    // A stream with OptNonBlocking: sends what the socket takes now and keeps
+    // the rest (after what is kept already) for the network thread. False
+    // when the socket failed, or when the bytes kept would pass
+    // kMaxUnsentBytes; `sent` gets the bytes that went out at once. Call with
+    // the send mutex held.
+    bool SendOrKeep(const Vyx_SendParts& bytes, int32_t& sent);
+    // Sends what the socket takes of the bytes kept; false when the socket
+    // failed (they are then dropped). Call with the send mutex held.
+    bool FlushUnsent();
 
-    void AddUse();
-    void ReleaseUse();
-    int32_t GetUseCount();
+    void AddUse() { ++useCount; }
+    void ReleaseUse() { --useCount; }
+    int32_t GetUseCount() const { return useCount; }
 
     bool IsStream() const { return type == StreamConnection; }
     bool IsDatagram() const { return type == DatagramConnection; }
@@ -211,17 +252,16 @@ public:
     PAL::SocketHandle socket = PAL::kInvalidSocket;
     int32_t type = -1;
     uint8_t* receiveBuffer = nullptr;
-    uint8_t* sendBuffer = nullptr;
     uint32_t receiveCapacity = 0;
-    uint32_t sendCapacity = 0;
     PAL::MutexHandle receiveMutex = nullptr;
     PAL::MutexHandle sendMutex = nullptr;
     int32_t key = -1;
     std::atomic<uint32_t> serviceFlags{0};
     uint32_t options = 0;
     Vyx_Address localAddress;
-    int32_t useCount = 0;
-    PAL::MutexHandle useMutex = nullptr;
+    // Callers working with the record outside the session lock; a use is
+    // added only under the lock, so a writer that sees none may destroy it.
+    std::atomic<int32_t> useCount{0};
     std::atomic<uint8_t> accepted{0};
     std::atomic<uint8_t> connectPending{0};
     std::atomic<uint8_t> connected{0};
@@ -240,11 +280,27 @@ public:
     uint8_t shutDown = 0;
     // A listener out of descriptors sits out one pass of the network thread.
     uint8_t acceptRest = 0;
+    // The whole time one blocking Send may take.
+    uint32_t sendTimeoutMs = kSendTimeoutMs;
+    // Bytes sent on a non-blocking stream that its socket has not taken yet
+    // (under the send mutex; the count is also read without it), from
+    // unsentStart on.
+    std::vector<uint8_t> unsent;
+    std::size_t unsentStart = 0;
+    std::atomic<uint32_t> unsentBytes{0};
+    // Bytes of queued sends charged to this record (under the session lock).
+    uint32_t queuedBytes = 0;
+    // Bytes accepted for sending were lost: its close reports a failed send.
+    std::atomic<uint8_t> sendFailed{0};
 };
 
+// True when `adding` more bytes may wait behind `waiting` bytes not yet sent.
+bool FitsUnsentBound(uint32_t waiting, uint32_t adding);
+
 // One receive step on a connection's stream (its assembler is made on first
-// use). True when the connection has ended.
-bool ReceiveStream(Vyx_Connection& connection, std::vector<uint8_t*>& messages);
+// use), reading at most `limit` bytes. True when the connection has ended.
+bool ReceiveStream(Vyx_Connection& connection, std::vector<uint8_t*>& messages,
+                   int32_t limit = Vyx_StreamAssembler::kReadLimit);
 // Reads one datagram from the connection's socket into its receive buffer and
 // returns the message it carries (TakeDatagramMessage), the sender in
 // `sender`. Null, with the datagram dropped, when it is empty, short or
@@ -340,17 +396,31 @@ public:
     void PostAll(EventList& events, PAL::Thread* postingThread);
     // Queues a copy without the posting checks (a closing session).
     void Queue(const Vyx_Event& event);
+    // What the queue can still take within its bounds.
+    struct Room {
+        std::size_t events;
+        std::size_t bytes;  // of messages
+    };
+    Room GetRoom() const;
+    // Events and message bytes the queue may hold (kMaxQueuedEvents and
+    // kMaxQueuedBytes unless set).
+    void SetQueueLimits(std::size_t events, std::size_t bytes);
+    // A datagram dropped because the queue was full.
+    void CountDroppedDatagram() { ++droppedDatagrams_; }
+    uint64_t GetDroppedDatagrams() const { return droppedDatagrams_; }
     // Queued events that name a connection record about to be destroyed
     // forget it (their connection becomes null).
     void ForgetConnection(const Vyx_Connection* connection);
     // Dispatches queued events one at a time until minMs have passed; with an
     // empty queue it returns once maxMs have passed. With minMs 0 at most one
     // event is dispatched. `remaining` gets the events left after the last one.
+    // Returns at once after a handler that ended the dispatcher (Finish).
     void ProcessEvents(uint32_t minMs, uint32_t maxMs, int32_t& count, int32_t& remaining);
     // Ends the dispatch thread (and asks every thread of the manager to stop).
     void Stop();
-    // Dispatches and drops every queued event.
-    void Drain();
+    // Stop, then dispatches and drops every queued event; nothing is
+    // dispatched after it.
+    void Finish();
 
     PAL::ThreadManager& GetThreadManager() { return threads_; }
     int32_t GetMode() const { return mode_; }
@@ -358,11 +428,29 @@ public:
 
 private:
     friend struct DispatcherThreads;
-    // Takes the front event; false when the queue is empty.
+    // Takes the front event; false when nothing waits. The polling caller
+    // takes what is queued in one go into ready_, then one event a call.
     bool PopFront(Vyx_Event& event, int32_t* remaining);
+    // Under the queue mutex.
+    void PushBack(Vyx_Event&& event);
+    bool PopLocked(Vyx_Event& event);
+    // Counts one event taken from either list.
+    void CountTaken(const Vyx_Event& event);
 
     PAL::ThreadManager threads_;
+    // Events posted and the message bytes they hold, written under the queue
+    // mutex; those taken, by the side that takes them. What waits (in
+    // queue_ and ready_) is the difference; the two pairs lie apart so that
+    // the threads do not share their cache lines.
+    std::atomic<uint64_t> postedEvents_{0};
+    std::atomic<uint64_t> postedBytes_{0};
     std::deque<Vyx_Event> queue_;
+    // Taken from queue_ by ProcessEvents and dispatched from here, under the
+    // ready mutex (which only it and ForgetConnection take).
+    std::deque<Vyx_Event> ready_;
+    std::atomic<uint64_t> takenEvents_{0};
+    std::atomic<uint64_t> takenBytes_{0};
+    PAL::MutexHandle readyMutex_ = nullptr;
     Core::Stopwatch stopwatch_;
     int32_t mode_ = Polled;
     std::atomic<uint8_t> stopping_{0};
@@ -375,6 +463,10 @@ private:
     int32_t running_ = 0;
     int32_t limit_ = 0;
     uint32_t period_ = 0;
+    std::atomic<uint8_t> finished_{0};
+    std::atomic<std::size_t> maxEvents_{kMaxQueuedEvents};
+    std::atomic<std::size_t> maxBytes_{kMaxQueuedBytes};
+    std::atomic<uint64_t> droppedDatagrams_{0};
 };
 
 // ---------------------------------------------------------------------------
@@ -435,15 +527,20 @@ public:
     // queued (ServiceQueueSends), on a connected stream (the address must be
     // its peer), through a listening key to the accepted connection of that
     // peer, or as a datagram to the address. `sentOut` gets the whole length.
-    // A stream send that fails part-way closes the connection: its peer could
-    // never find the next message boundary.
+    // A blocking connection waits for room at most its sendTimeoutMs in all; a
+    // non-blocking stream never waits: its socket takes what it can and the
+    // network thread sends the rest. A stream send that fails part-way closes
+    // the connection: its peer could never find the next message boundary.
+    // So does a send that would leave more than kMaxUnsentBytes waiting.
     bool Send(int32_t key, int32_t kind, const void* data, int32_t size, const Vyx_Address& address,
               int32_t* sentOut = nullptr);
     // Waits (at most timeoutMs, not at all with OptNonBlocking) on a
     // connection the network thread does not serve, and appends a
-    // DataReceived event for every complete message read. False when nothing
-    // complete came: time-out, the peer closed, a read failed, or a length
-    // word was out of range (which also closes the connection).
+    // DataReceived event for every complete message read. A message that
+    // has arrived only in part when the wait ends is kept for the next call.
+    // False when nothing complete came: time-out, the peer closed, a read
+    // failed, or a length word was out of range (the last three also close
+    // the connection).
     bool WaitForData(int32_t key, EventList& events, uint32_t timeoutMs = kDefaultWaitForDataMs);
 
     bool SetConnectionServiceFlags(int32_t key, uint32_t flags);
@@ -461,7 +558,10 @@ public:
     bool StopListening(bool wait);
     bool CloseDatagramSocket(bool wait);
 
+    // The dispatcher's ProcessEvents (nothing once the session is closed).
     void ProcessEvents(uint32_t minMs, uint32_t maxMs, int32_t& count, int32_t& remaining);
+    // Datagrams the network thread dropped because the event queue was full.
+    uint64_t GetDroppedDatagrams() const { return dispatcher_.GetDroppedDatagrams(); }
 
     // Starts announcing `data` (size <= kMaxDatagramLength - 8) every
     // intervalMs to the destination of `mode`, the first at once.
@@ -471,8 +571,9 @@ public:
     bool SetBroadcastData(const void* data, int32_t size);
 
     // Stops the threads, closes every connection (ConnectionClosed or
-    // AcceptedConnectionClosed each), dispatches what is queued, then
-    // SessionClosed. False when the session is not open.
+    // AcceptedConnectionClosed each) once its last use has ended (waits on its
+    // socket end at once), dispatches what is queued, then SessionClosed.
+    // False when the session is not open.
     bool Close();
 
     const std::string& GetLocalIPString() const { return localIP_; }
@@ -483,6 +584,9 @@ public:
     const std::string& GetSessionName() const { return name_; }
     int32_t GetSessionId() const { return sessionId_; }
     bool IsOpen() const { return open_; }
+    // Deletes the session, or, while it is inside ProcessEvents, has the
+    // outermost ProcessEvents delete it on its way out.
+    static void Delete(Vyx_Session* session);
     bool IsListening() const { return listening_; }
     Vyx_EventDispatcher& GetDispatcher() { return dispatcher_; }
 
@@ -491,13 +595,15 @@ private:
     friend void BroadcastThreadMain(PAL::Thread* thread);
 
     // A request for the network thread: the event record, the connection it
-    // targets (close requests), the waiting caller's done flag, and how much
-    // of a queued message has gone out.
+    // targets (close requests, queued sends), the waiting caller's done flag,
+    // how much of a queued message has gone out, and the record whose
+    // queuedBytes count it.
     struct Request {
         Vyx_Event event;
         Vyx_Connection* target = nullptr;
         std::atomic<uint8_t>* done = nullptr;
         int32_t sent = 0;
+        Vyx_Connection* charged = nullptr;
     };
 
     void ResolveLocalHost();
@@ -513,8 +619,8 @@ private:
     void DestroyConnection(Vyx_Connection* connection);
     bool QueueSend(Vyx_Connection& connection, int32_t kind, const void* data, int32_t size,
                    const Vyx_Address& address);
-    bool SendFramed(Vyx_Connection& builder, Vyx_Connection& target, int32_t kind, const void* data, int32_t size,
-                    const Vyx_Address* to, int32_t* sentOut);
+    bool SendFramed(Vyx_Connection& target, int32_t kind, const void* data, int32_t size, const Vyx_Address* to,
+                    int32_t* sentOut);
     bool WaitForStream(Vyx_Connection& connection, EventList& events, double deadline);
     bool WaitForDatagram(Vyx_Connection& connection, EventList& events, double deadline);
     bool WaitForAccepted(Vyx_Connection& listener, EventList& events, double deadline);
@@ -528,6 +634,11 @@ private:
     bool RequestClose(Vyx_Connection* connection, bool wait);
     void WaitDone(std::atomic<uint8_t>& done);
     void MarkDone(std::atomic<uint8_t>* done);
+    // Under the write lock: a finished queued send lets go of its charge.
+    void Uncharge(Request& request);
+    // Under the write lock: the events that report a record's close (a failed
+    // send first when bytes it had taken for sending were lost).
+    void AddClosedEvents(const Vyx_Connection& connection, EventList& events);
     void StopBroadcast();
     void StopNetworkThread();
     void CloseAllConnections();
@@ -535,7 +646,13 @@ private:
 
     Vyx_EventDispatcher dispatcher_;
     PAL::ThreadManager* threads_ = nullptr;
-    bool open_ = false;
+    std::atomic<bool> open_{false};
+    // Twice the ProcessEvents calls under way, plus 1 once a deletion was
+    // asked meanwhile: one word, so exactly one side deletes.
+    std::atomic<uint32_t> dispatchState_{0};
+    // A request list may hold something (set under the write lock): the
+    // network thread then takes the lock for writing to serve them.
+    std::atomic<bool> requestsWaiting_{false};
     bool passwordProtected_ = false;
     bool listening_ = false;
     std::string localHostName_;

@@ -104,10 +104,7 @@ struct DispatcherThreads {
     // One dispatch thread: it dispatches every event itself.
     static void DispatchMain(PAL::Thread* thread) {
         Serve(thread, [](Vyx_EventDispatcher& d, Vyx_Event& event) {
-            if (d.queue_.empty()) return Took::Nothing;
-            event = std::move(d.queue_.front());
-            d.queue_.pop_front();
-            return Took::Dispatch;
+            return d.PopLocked(event) ? Took::Dispatch : Took::Nothing;
         });
     }
 
@@ -129,7 +126,8 @@ struct DispatcherThreads {
             delete job;
             return false;
         }
-        d.queue_.pop_front();
+        Vyx_Event handedOn;
+        d.PopLocked(handedOn);
         return true;
     }
 
@@ -155,8 +153,36 @@ struct DispatcherThreads {
 
 Vyx_EventDispatcher::~Vyx_EventDispatcher() {
     Stop();
-    for (Vyx_Event& event : queue_) FreeMessage(event.message);
-    queue_.clear();
+    for (auto* list : {&ready_, &queue_}) {
+        for (Vyx_Event& event : *list) FreeMessage(event.message);
+        list->clear();
+    }
+}
+
+void Vyx_EventDispatcher::PushBack(Vyx_Event&& event) {
+    auto bytes = static_cast<uint64_t>(event.totalLength);
+    queue_.push_back(std::move(event));
+    postedEvents_ += 1;
+    postedBytes_ += bytes;
+}
+
+void Vyx_EventDispatcher::CountTaken(const Vyx_Event& event) {
+    takenEvents_ += 1;
+    takenBytes_ += static_cast<uint64_t>(event.totalLength);
+}
+
+Vyx_EventDispatcher::Room Vyx_EventDispatcher::GetRoom() const {
+    // Taken first: a count taken later can only be larger, never past posted.
+    uint64_t takenEvents = takenEvents_, takenBytes = takenBytes_;
+    uint64_t events = postedEvents_ - takenEvents, bytes = postedBytes_ - takenBytes;
+    std::size_t maxEvents = maxEvents_, maxBytes = maxBytes_;
+    return Room{events < maxEvents ? static_cast<std::size_t>(maxEvents - events) : 0,
+                bytes < maxBytes ? static_cast<std::size_t>(maxBytes - bytes) : 0};
+}
+
+void Vyx_EventDispatcher::SetQueueLimits(std::size_t events, std::size_t bytes) {
+    maxEvents_ = events;
+    maxBytes_ = bytes;
 }
 
 bool Vyx_EventDispatcher::Init(EventHandler handler, bool dispatchThread, int32_t limit, int32_t priority,
@@ -165,7 +191,8 @@ bool Vyx_EventDispatcher::Init(EventHandler handler, bool dispatchThread, int32_
     queueMutex_ = threads_.CreateMutex(0);
     exitMutex_ = threads_.CreateMutex(0);
     exitCondition_ = threads_.CreateCondition();
-    if (!queueMutex_ || !exitMutex_ || !exitCondition_) return false;
+    readyMutex_ = threads_.CreateMutex(0);
+    if (!queueMutex_ || !exitMutex_ || !exitCondition_ || !readyMutex_) return false;
     handler_ = handler;
     period_ = periodMs;
     if (!dispatchThread) {
@@ -186,7 +213,7 @@ bool Vyx_EventDispatcher::Post(const Vyx_Event& event, PAL::Thread* postingThrea
     if (!queueMutex_ || refused()) return false;
     if (!threads_.LockMutex(queueMutex_)) return false;
     bool posted = !refused();
-    if (posted) queue_.push_back(event);
+    if (posted) PushBack(Vyx_Event(event));
     threads_.UnlockMutex(queueMutex_);
     return posted;
 }
@@ -196,7 +223,7 @@ void Vyx_EventDispatcher::PostAll(EventList& events, PAL::Thread* postingThread)
     bool locked = queueMutex_ && threads_.LockMutex(queueMutex_);
     for (Vyx_Event& event : events) {
         if (locked && !stopping_ && postingThread && PAL::ThreadManager::ShouldRun(postingThread))
-            queue_.push_back(std::move(event));
+            PushBack(std::move(event));
         else
             FreeMessage(event.message);
     }
@@ -206,26 +233,43 @@ void Vyx_EventDispatcher::PostAll(EventList& events, PAL::Thread* postingThread)
 
 void Vyx_EventDispatcher::Queue(const Vyx_Event& event) {
     if (stopping_ || !threads_.LockMutex(queueMutex_)) return;
-    queue_.push_back(event);
+    PushBack(Vyx_Event(event));
     threads_.UnlockMutex(queueMutex_);
 }
 
 void Vyx_EventDispatcher::ForgetConnection(const Vyx_Connection* connection) {
-    if (!threads_.LockMutex(queueMutex_)) return;
-    for (Vyx_Event& event : queue_)
-        if (event.connection == connection) event.connection = nullptr;
-    threads_.UnlockMutex(queueMutex_);
+    for (auto [list, mutex] : {std::pair{&queue_, queueMutex_}, std::pair{&ready_, readyMutex_}}) {
+        if (!threads_.LockMutex(mutex)) continue;
+        for (Vyx_Event& event : *list)
+            if (event.connection == connection) event.connection = nullptr;
+        threads_.UnlockMutex(mutex);
+    }
+}
+
+bool Vyx_EventDispatcher::PopLocked(Vyx_Event& event) {
+    if (queue_.empty()) return false;
+    event = std::move(queue_.front());
+    queue_.pop_front();
+    CountTaken(event);
+    return true;
 }
 
 bool Vyx_EventDispatcher::PopFront(Vyx_Event& event, int32_t* remaining) {
-    if (!threads_.LockMutex(queueMutex_)) return false;
-    bool got = !queue_.empty();
-    if (got) {
-        event = std::move(queue_.front());
-        queue_.pop_front();
-        if (remaining) *remaining = static_cast<int32_t>(queue_.size());
+    // Nothing waiting is seen without a lock: an event posted meanwhile
+    // waits for the next call.
+    if (postedEvents_ == takenEvents_ || !threads_.LockMutex(readyMutex_)) return false;
+    if (ready_.empty() && threads_.LockMutex(queueMutex_)) {
+        ready_.swap(queue_);
+        threads_.UnlockMutex(queueMutex_);
     }
-    threads_.UnlockMutex(queueMutex_);
+    bool got = !ready_.empty();
+    if (got) {
+        event = std::move(ready_.front());
+        ready_.pop_front();
+        CountTaken(event);
+        if (remaining) *remaining = static_cast<int32_t>(postedEvents_ - takenEvents_);
+    }
+    threads_.UnlockMutex(readyMutex_);
     return got;
 }
 
@@ -242,7 +286,8 @@ void Vyx_EventDispatcher::ProcessEvents(uint32_t minMs, uint32_t maxMs, int32_t&
         pacing.Start();
     }
     double oversleep = 0.0;
-    for (;;) {
+    // A handler may close the session: nothing is dispatched after that.
+    while (!finished_) {
         Vyx_Event event;
         if (PopFront(event, &remaining)) {
             handler_(&event);
@@ -284,7 +329,9 @@ void Vyx_EventDispatcher::Stop() {
     }
 }
 
-void Vyx_EventDispatcher::Drain() {
+void Vyx_EventDispatcher::Finish() {
+    Stop();
+    finished_ = 1;
     Vyx_Event event;
     while (PopFront(event, nullptr)) {
         if (handler_)
@@ -295,10 +342,8 @@ void Vyx_EventDispatcher::Drain() {
 }
 
 std::size_t Vyx_EventDispatcher::GetQueuedCount() {
-    if (!threads_.LockMutex(queueMutex_)) return 0;
-    std::size_t n = queue_.size();
-    threads_.UnlockMutex(queueMutex_);
-    return n;
+    uint64_t taken = takenEvents_;
+    return static_cast<std::size_t>(postedEvents_ - taken);
 }
 
 }  // namespace Network

@@ -18,6 +18,8 @@ std::atomic<int32_t> g_nextSessionId{0};
 
 // Datagrams one WaitForData takes at most once one message has arrived.
 constexpr int32_t kMaxDatagramsPerWait = 256;
+// Payloads up to this size are sent from one copy with their header.
+constexpr int32_t kCopiedPayload = 2048;
 
 double Now() { return Core::GetTimeMilliseconds(); }
 
@@ -29,23 +31,6 @@ bool WaitReadable(PAL::SocketHandle socket, double deadline) {
         if (PAL::WaitSocket(socket, PAL::kSocketReadable, ms) != 0) return true;
         if (ms == 0) return false;
     }
-}
-
-// Reads exactly `count` bytes, waiting at most until `deadline`.
-bool ReadExactly(Vyx_Connection& connection, uint8_t* destination, int32_t count, double deadline) {
-    while (count > 0) {
-        if (!WaitReadable(connection.socket, deadline)) return false;
-        int32_t n = connection.Receive(destination, count);
-        if (n > 0) {
-            destination += n;
-            count -= n;
-            continue;
-        }
-        if (n == 0) return false;
-        PAL::SocketError error = PAL::LastSocketError();
-        if (error != PAL::SocketError::WouldBlock && error != PAL::SocketError::Interrupted) return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -87,22 +72,27 @@ bool Vyx_Network_Manager::DestroySession(Vyx_Session* session) {
     if (!session || it == sessions_.end()) return false;
     if (!session->Close()) return false;
     sessions_.erase(it);
-    delete session;
+    Vyx_Session::Delete(session);
     return true;
 }
 
 void Vyx_Network_Manager::DestroyAllSessions() {
-    for (Vyx_Session* session : sessions_) {
+    std::list<Vyx_Session*> sessions;
+    sessions.swap(sessions_);  // a handler may destroy sessions meanwhile
+    for (Vyx_Session* session : sessions) {
         session->Close();
-        delete session;
+        Vyx_Session::Delete(session);
     }
-    sessions_.clear();
 }
 
 // ---------------------------------------------------------------------------
 // Session: creation and lookups
 
 Vyx_Session::Vyx_Session() : sessionId_(g_nextSessionId++) {}
+
+void Vyx_Session::Delete(Vyx_Session* session) {
+    if (session && session->dispatchState_.fetch_or(1) < 2) delete session;
+}
 
 bool Vyx_Session::Create(const std::string& name, const std::string& password, bool passwordProtected,
                          EventHandler handler, int32_t priority, bool dispatchThread, int32_t dispatchLimit,
@@ -180,18 +170,20 @@ bool Vyx_Session::CreateConnectionMutexes(Vyx_Connection& connection) {
     connection.threads = threads_;
     connection.receiveMutex = threads_->CreateMutex(0);
     connection.sendMutex = threads_->CreateMutex(0);
-    connection.useMutex = threads_->CreateMutex(0);
-    return connection.receiveMutex && connection.sendMutex && connection.useMutex;
+    return connection.receiveMutex && connection.sendMutex;
 }
 
 void Vyx_Session::DestroyConnection(Vyx_Connection* connection) {
     dispatcher_.ForgetConnection(connection);
+    for (Request& r : sendRequests_) {
+        if (r.target == connection) r.target = nullptr;
+        if (r.charged == connection) r.charged = nullptr;
+    }
     PAL::CloseSocket(connection->socket);
     connection->socket = PAL::kInvalidSocket;
     connection->type = -1;
     threads_->DestroyMutex(connection->receiveMutex);
     threads_->DestroyMutex(connection->sendMutex);
-    threads_->DestroyMutex(connection->useMutex);
     delete connection;
 }
 
@@ -200,7 +192,7 @@ void Vyx_Session::DestroyConnection(Vyx_Connection* connection) {
 
 Vyx_Connection* Vyx_Session::OpenSocket(int32_t key, int32_t type, const Vyx_Address& address,
                                         uint32_t serviceFlags, uint32_t options) {
-    if (!threads_ || !threads_->WriteLock(lock_)) return nullptr;
+    if (!open_ || !threads_ || !threads_->WriteLock(lock_)) return nullptr;
     Vyx_Connection* c = nullptr;
     if (!FindConnection(key)) {
         c = new (std::nothrow) Vyx_Connection();
@@ -275,6 +267,7 @@ bool Vyx_Session::Connect(int32_t key, const Vyx_Address& address) {
         if (!queued) {
             connectRequests_.push_back(
                 Request{Vyx_Event(ConnectRequest, this, handler_, key, nullptr, address, nullptr, 0)});
+            requestsWaiting_ = true;
             ok = true;
         }
         threads_->UnlockReadWrite(lock_);
@@ -295,7 +288,7 @@ bool Vyx_Session::Send(int32_t key, int32_t kind, const void* data, int32_t size
     if (c->serviceFlags & ServiceQueueSends) {
         ok = QueueSend(*c, kind, data, size, address);
     } else if (c->IsStream() && c->connected) {
-        ok = address.Equals(c->peerAddress) && SendFramed(*c, *c, kind, data, size, nullptr, sentOut);
+        ok = address.Equals(c->peerAddress) && SendFramed(*c, kind, data, size, nullptr, sentOut);
     } else if (c->IsStream()) {
         // A listening connection: the accepted connection of that peer.
         Vyx_Connection* target = nullptr;
@@ -305,16 +298,20 @@ bool Vyx_Session::Send(int32_t key, int32_t kind, const void* data, int32_t size
             threads_->UnlockReadWrite(lock_);
         }
         if (target) {
-            ok = SendFramed(*c, *target, kind, data, size, nullptr, sentOut);
+            ok = SendFramed(*target, kind, data, size, nullptr, sentOut);
             ReleaseConnection(target);
         }
     } else {
-        ok = SendFramed(*c, *c, kind, data, size, &address, sentOut);
+        ok = SendFramed(*c, kind, data, size, &address, sentOut);
     }
     ReleaseConnection(c);
     return ok;
 }
 
+// The message waits in the send requests, charged to the record whose socket
+// will carry it: the key's own, or on a listening key the accepted connection
+// of that peer. A record that would hold more than kMaxUnsentBytes of queued
+// messages is closed instead (its queued sends then fail one by one).
 bool Vyx_Session::QueueSend(Vyx_Connection& connection, int32_t kind, const void* data, int32_t size,
                             const Vyx_Address& address) {
     uint8_t* message = nullptr;
@@ -328,29 +325,62 @@ bool Vyx_Session::QueueSend(Vyx_Connection& connection, int32_t kind, const void
         FreeMessage(message);
         return false;
     }
-    sendRequests_.push_back(
-        Request{Vyx_Event(SendRequest, this, handler_, connection.key, nullptr, address, message, 0)});
+    Vyx_Connection* charged = connection.listening ? FindAcceptedConnection(connection.key, address) : &connection;
+    auto total = static_cast<uint32_t>(size + kMessageHeaderLength);
+    bool ok = !charged || FitsUnsentBound(charged->queuedBytes, total);
+    if (ok) {
+        try {
+            sendRequests_.push_back(
+                Request{Vyx_Event(SendRequest, this, handler_, connection.key, nullptr, address, message, 0), nullptr,
+                        nullptr, 0, charged});
+            if (charged) charged->queuedBytes += total;
+            requestsWaiting_ = true;
+        } catch (const std::bad_alloc&) {
+            ok = false;
+        }
+    } else {
+        QueueCloseLocked(charged, nullptr);
+    }
     threads_->UnlockReadWrite(lock_);
-    return true;
+    if (!ok) FreeMessage(message);
+    return ok;
 }
 
-// Builds the message in the builder's send buffer (under its send mutex) and
-// sends it on the target's socket, to `to` for a datagram.
-bool Vyx_Session::SendFramed(Vyx_Connection& builder, Vyx_Connection& target, int32_t kind, const void* data,
-                             int32_t size, const Vyx_Address* to, int32_t* sentOut) {
-    if (!threads_->LockMutex(builder.sendMutex)) return false;
-    int32_t total = size + kMessageHeaderLength;
+void Vyx_Session::Uncharge(Request& request) {
+    if (request.charged) request.charged->queuedBytes -= static_cast<uint32_t>(request.event.totalLength);
+    request.charged = nullptr;
+}
+
+// Sends the message's header and payload as one on the target's socket (to
+// `to` for a datagram), under the target's send mutex so that messages never
+// interleave; a long payload is never copied. A non-blocking stream keeps
+// what its socket does not take.
+bool Vyx_Session::SendFramed(Vyx_Connection& target, int32_t kind, const void* data, int32_t size,
+                             const Vyx_Address* to, int32_t* sentOut) {
+    if (!threads_->LockMutex(target.sendMutex)) return false;
+    const bool keep = !to && (target.options & OptNonBlocking);
+    // A short message is copied behind its header: one block costs the host
+    // less to send than two gathered ones.
+    uint8_t message[kMessageHeaderLength + kCopiedPayload];
+    WriteMessageHeader(message, kind, size);
+    const bool copied = size <= kCopiedPayload;
+    if (copied && size > 0) std::memcpy(message + kMessageHeaderLength, data, size);
+    const Vyx_SendParts bytes = copied ? Vyx_SendParts{message, kMessageHeaderLength + size}
+                                       : Vyx_SendParts{message, kMessageHeaderLength, static_cast<const uint8_t*>(data),
+                                                       size};
+    const int32_t total = bytes.Size();
     int32_t sent = 0;
-    bool ok = builder.ReserveBuffer(static_cast<uint32_t>(total), 1);
-    if (ok) {
-        WriteMessageHeader(builder.sendBuffer, kind, size);
-        if (size > 0) std::memcpy(builder.sendBuffer + kMessageHeaderLength, data, size);
-        ok = (to ? target.SendBytesTo(builder.sendBuffer, total, *to)
-                 : target.SendBytes(builder.sendBuffer, total, &sent)) == total;
-    }
-    threads_->UnlockMutex(builder.sendMutex);
+    bool ok;
+    if (to)
+        ok = target.SendBytesTo(bytes, *to) == total;
+    else if (keep)
+        ok = target.SendOrKeep(bytes, sent);
+    else
+        ok = target.SendBytes(bytes, &sent) == total;
+    threads_->UnlockMutex(target.sendMutex);
     if (ok && sentOut) *sentOut = total;
-    if (!ok && sent > 0) RequestClose(&target, false);
+    if (!ok && keep) target.sendFailed = 1;
+    if (!ok && (keep || sent > 0)) RequestClose(&target, false);
     return ok;
 }
 
@@ -374,66 +404,41 @@ bool Vyx_Session::WaitForData(int32_t key, EventList& events, uint32_t timeoutMs
     return ok;
 }
 
-// Reads what waits and splits it into messages; a message cut by the read is
-// completed with exact reads (the header first), so the stream is left at a
-// message boundary. A bad length word, or a message that cannot be completed,
-// leaves the stream unusable: the connection is closed.
+// Reads with the connection's stream assembler until a message has come and
+// the bytes held end at a message boundary: a message cut by a read is
+// completed with reads of just its missing bytes. A message still in part
+// when the wait ends stays with the assembler for the next call. A peer
+// that closed, a failed read or a bad length word leaves the stream unusable:
+// the connection is closed.
 bool Vyx_Session::WaitForStream(Vyx_Connection& connection, EventList& events, double deadline) {
-    if (!WaitReadable(connection.socket, deadline)) return false;
     if (!threads_->LockMutex(connection.receiveMutex)) return false;
     bool any = false;
-    bool broken = false;
-    int32_t waiting = PAL::SocketBytesWaiting(connection.socket);
-    int32_t got = 0;
-    if (waiting > 0) {
-        int32_t want = std::min(waiting, Vyx_StreamAssembler::kReadLimit);
-        if (connection.ReserveBuffer(static_cast<uint32_t>(want), 0))
-            got = connection.Receive(connection.receiveBuffer, want);
-    }
-    auto deliver = [&](uint8_t* message) {
-        events.push_back(Vyx_Event(DataReceived, this, handler_, connection.key, &connection,
-                                   connection.peerAddress, message, 0));
-        any = true;
-    };
+    bool ended = false;
+    std::vector<uint8_t*> messages;
     try {
-        int32_t offset = 0;
-        while (offset < got) {
-            const uint8_t* at = connection.receiveBuffer + offset;
-            int32_t held = got - offset;
-            uint8_t header[kMessageHeaderLength];
-            std::memcpy(header, at, std::min(held, kMessageHeaderLength));
-            if (held < kMessageHeaderLength &&
-                !ReadExactly(connection, header + held, kMessageHeaderLength - held, deadline)) {
-                broken = true;
-                break;
+        for (;;) {
+            int32_t missing = connection.assembler ? connection.assembler->GetMissingBytes() : 0;
+            if (any && missing == 0) break;
+            if (!WaitReadable(connection.socket, deadline)) break;
+            ended = ReceiveStream(connection, messages, any ? missing : Vyx_StreamAssembler::kReadLimit);
+            for (std::size_t i = 0; i < messages.size(); ++i) {
+                try {
+                    events.push_back(Vyx_Event(DataReceived, this, handler_, connection.key, &connection,
+                                               connection.peerAddress, messages[i], 0));
+                } catch (...) {
+                    for (std::size_t j = i; j < messages.size(); ++j) FreeMessage(messages[j]);
+                    throw;
+                }
+                any = true;
             }
-            int32_t total = ReadInt32(header + 4);
-            if (!IsValidMessageLength(total)) {
-                broken = true;
-                break;
-            }
-            auto* message = static_cast<uint8_t*>(Core::AllocateBytes(total, __FILE__, __LINE__));
-            if (total <= held) {
-                std::memcpy(message, at, total);
-                offset += total;
-                deliver(message);
-                continue;
-            }
-            int32_t have = std::max(held, kMessageHeaderLength);
-            std::memcpy(message, held < kMessageHeaderLength ? header : at, have);
-            if (!ReadExactly(connection, message + have, total - have, deadline)) {
-                FreeMessage(message);
-                broken = true;
-                break;
-            }
-            deliver(message);
-            break;
+            messages.clear();
+            if (ended) break;
         }
     } catch (const std::bad_alloc&) {
-        broken = true;
+        ended = true;
     }
     threads_->UnlockMutex(connection.receiveMutex);
-    if (broken) RequestClose(&connection, false);
+    if (ended) RequestClose(&connection, false);
     return any;
 }
 
@@ -529,6 +534,7 @@ bool Vyx_Session::QueueCloseLocked(Vyx_Connection* connection, std::atomic<uint8
     closeRequests_.push_back(Request{
         Vyx_Event(CloseRequest, this, nullptr, connection->key, nullptr, address, nullptr, connection->accepted),
         connection, done, 0});
+    requestsWaiting_ = true;
     return true;
 }
 
@@ -575,8 +581,13 @@ bool Vyx_Session::StopListening(bool wait) {
 
 bool Vyx_Session::CloseDatagramSocket(bool wait) { return CloseSocket(1, wait); }
 
+// A handler may destroy the session: it is deleted on the way out of the
+// outermost call, never under a call still running.
 void Vyx_Session::ProcessEvents(uint32_t minMs, uint32_t maxMs, int32_t& count, int32_t& remaining) {
+    dispatchState_ += 2;
     dispatcher_.ProcessEvents(minMs, maxMs, count, remaining);
+    // The last call out of a session whose deletion was asked deletes it.
+    if (dispatchState_.fetch_sub(2) == 3) delete this;
 }
 
 }  // namespace Network

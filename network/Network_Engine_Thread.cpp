@@ -5,6 +5,10 @@
 // lock, posts the events made so far, waits on the sockets (at most the
 // select time-out), then accepts, receives, completes connects and sends, and
 // posts those events. Events are posted only with the session lock released.
+//
+// The event queue is bounded (kMaxQueuedEvents, kMaxQueuedBytes): while it is
+// full the streams are not read (nor listeners accepted), so their peers
+// wait, and datagrams are read and dropped.
 #include <algorithm>
 
 #include "Network_Engine.h"
@@ -29,6 +33,8 @@ struct NetworkThread {
     std::vector<Watch> watches;
     std::vector<PAL::SocketWait> waits;
     std::vector<uint8_t*> messages;
+    // Message bytes of `events`.
+    std::size_t eventBytes = 0;
     Core::Stopwatch idle;
     double oversleep = 0.0;
 
@@ -57,22 +63,30 @@ struct NetworkThread {
             } catch (const std::bad_alloc&) {
                 // Out of memory: what this pass made is lost; try again later.
                 events.clear();
+                eventBytes = 0;
                 PAL::ThreadManager::Sleep(s.selectTimeout_ + 1, thread);
             }
         }
     }
 
-    // False when the thread has been asked to stop.
+    // False when the thread has been asked to stop. With no request waiting
+    // the session lock is taken for reading only: callers are not held up.
     bool Pass() {
         watches.clear();
-        if (threads.WriteLock(s.lock_)) {
+        const bool serve = s.requestsWaiting_;
+        if (serve ? threads.WriteLock(s.lock_) : threads.ReadLock(s.lock_)) {
             if (!PAL::ThreadManager::ShouldRun(thread)) {
                 threads.UnlockReadWrite(s.lock_);
                 return false;
             }
-            ServeCloseRequests();
-            ServeConnectRequests();
-            ServeSendRequests();
+            if (serve) {
+                ServeCloseRequests();
+                ServeConnectRequests();
+                ServeSendRequests();
+                s.requestsWaiting_ =
+                    !s.closeRequests_.empty() || !s.connectRequests_.empty() || !s.sendRequests_.empty();
+            }
+            ListUnsent();
             ListReadable();
             threads.UnlockReadWrite(s.lock_);
         } else if (!PAL::ThreadManager::ShouldRun(thread)) {
@@ -99,6 +113,7 @@ struct NetworkThread {
 
     void PostEvents() {
         s.dispatcher_.PostAll(events, thread);
+        eventBytes = 0;
         for (std::atomic<uint8_t>* done : finished) s.MarkDone(done);
         finished.clear();
     }
@@ -106,6 +121,19 @@ struct NetworkThread {
     void Add(int32_t kind, int32_t key, Vyx_Connection* connection, const Vyx_Address& address, uint8_t* message,
              uint8_t flag) {
         events.emplace_back(kind, &s, s.handler_, key, connection, address, message, flag);
+        eventBytes += static_cast<std::size_t>(events.back().totalLength);
+    }
+
+    // What the queue can still take besides this pass's events.
+    Vyx_EventDispatcher::Room Room() const {
+        Vyx_EventDispatcher::Room room = s.dispatcher_.GetRoom();
+        room.events = room.events > events.size() ? room.events - events.size() : 0;
+        room.bytes = room.bytes > eventBytes ? room.bytes - eventBytes : 0;
+        return room;
+    }
+    bool QueueFull() const {
+        Vyx_EventDispatcher::Room room = Room();
+        return room.events == 0 || room.bytes == 0;
     }
 
     void WatchSocket(Vyx_Connection* connection, bool write) {
@@ -151,7 +179,7 @@ struct NetworkThread {
                 continue;
             }
             (c->accepted ? s.accepted_ : s.connections_).remove(c);
-            Add(c->accepted ? AcceptedConnectionClosed : ConnectionClosed, c->key, nullptr, c->peerAddress, nullptr, 0);
+            s.AddClosedEvents(*c, events);
             s.DestroyConnection(c);
             finished.push_back(it->done);
             it = s.closeRequests_.erase(it);
@@ -211,6 +239,7 @@ struct NetworkThread {
             if (target) {
                 WatchSocket(target, true);
             } else if (!waitForConnect) {
+                s.Uncharge(*it);
                 FreeMessage(it->event.message);
                 Add(SendFinished, it->event.key, nullptr, it->event.address, nullptr, 1);
                 it = s.sendRequests_.erase(it);
@@ -220,13 +249,22 @@ struct NetworkThread {
         }
     }
 
+    // Non-blocking streams with bytes their sockets have not taken yet.
+    void ListUnsent() {
+        for (auto* list : {&s.connections_, &s.accepted_})
+            for (Vyx_Connection* c : *list)
+                if (c->unsentBytes > 0 && c->socket != PAL::kInvalidSocket && !c->shutDown) WatchSocket(c, true);
+    }
+
     // Connected streams, listening streams and datagram sockets served for
-    // receiving. A stream that is neither connected nor listening would
-    // report a hang-up on every wait.
+    // receiving; streams only while the event queue has room. A stream that
+    // is neither connected nor listening would report a hang-up on every wait.
     void ListReadable() {
+        const bool full = QueueFull();
         for (auto* list : {&s.connections_, &s.accepted_}) {
             for (Vyx_Connection* c : *list) {
                 if (!(c->serviceFlags & ServiceReceive) || c->socket == PAL::kInvalidSocket || c->shutDown) continue;
+                if (full && c->IsStream()) continue;
                 if (c->listening) {
                     if (c->acceptRest) {
                         c->acceptRest = 0;
@@ -243,16 +281,24 @@ struct NetworkThread {
     // ---- Sockets (session lock released)
 
     void Read(Vyx_Connection* c) {
+        if (c->IsDatagram()) {
+            ReceiveDatagram(c);
+            return;
+        }
+        // A stream read takes no more than the queue holds, counting its
+        // events as the shortest messages; the rest waits in the socket.
+        Vyx_EventDispatcher::Room room = Room();
+        if (room.events == 0 || room.bytes == 0) return;
         if (c->listening) {
             Accept(c);
-        } else if (c->IsStream()) {
-            messages.clear();
-            bool ended = ReceiveStream(*c, messages);
-            for (uint8_t* message : messages) Add(DataReceived, c->key, c, c->peerAddress, message, 0);
-            if (ended) s.RequestClose(c, false);
-        } else {
-            ReceiveDatagram(c);
+            return;
         }
+        std::size_t limit = std::min({room.bytes, room.events * kMessageHeaderLength,
+                                      std::size_t{Vyx_StreamAssembler::kReadLimit}});
+        messages.clear();
+        bool ended = ReceiveStream(*c, messages, static_cast<int32_t>(limit));
+        for (uint8_t* message : messages) Add(DataReceived, c->key, c, c->peerAddress, message, 0);
+        if (ended) s.RequestClose(c, false);
     }
 
     void Accept(Vyx_Connection* listener) {
@@ -300,21 +346,42 @@ struct NetworkThread {
     }
 
     // One datagram is one message. Empty, short and broken datagrams are
-    // dropped, and no receive result ever closes a datagram socket: anyone
-    // can send to a discovery port.
+    // dropped, and so are those the full queue cannot take (counted); no
+    // receive result ever closes a datagram socket: anyone can send to a
+    // discovery port.
     void ReceiveDatagram(Vyx_Connection* c) {
         if (!threads.LockMutex(c->receiveMutex)) return;
         Vyx_Address sender;
         uint8_t* message = ReceiveDatagramMessage(*c, sender);
         threads.UnlockMutex(c->receiveMutex);
-        if (message) Add(DataReceived, c->key, c, sender, message, 0);
+        if (!message) return;
+        Vyx_EventDispatcher::Room room = Room();
+        if (room.events == 0 || room.bytes < static_cast<std::size_t>(ReadInt32(message + 4))) {
+            FreeMessage(message);
+            s.dispatcher_.CountDroppedDatagram();
+            return;
+        }
+        Add(DataReceived, c->key, c, sender, message, 0);
     }
 
     void Write(Vyx_Connection* c, uint16_t ready) {
-        if (c->connectPending)
+        if (c->connectPending) {
             FinishConnect(c, ready);
-        else
-            SendQueued(c);
+            return;
+        }
+        if (c->unsentBytes > 0) SendUnsent(c);
+        SendQueued(c);
+    }
+
+    // The bytes a non-blocking stream kept; a socket that fails loses them
+    // and the connection closes (reporting the failed send).
+    void SendUnsent(Vyx_Connection* c) {
+        if (!threads.LockMutex(c->sendMutex)) return;
+        bool ok = c->FlushUnsent();
+        threads.UnlockMutex(c->sendMutex);
+        if (ok) return;
+        c->sendFailed = 1;
+        s.RequestClose(c, false);
     }
 
     // A refused connect is writable too: its pending error decides.
@@ -366,6 +433,7 @@ struct NetworkThread {
                 Add(SendFinished, r.event.key, nullptr, r.event.address, nullptr, failed ? 1 : 0);
                 // Part of a message went out: the peer could never find the next boundary.
                 if (failed && c->IsStream() && r.sent > 0) s.QueueCloseLocked(c, nullptr);
+                s.Uncharge(r);
                 FreeMessage(r.event.message);
                 requests.erase(it);
             }
@@ -380,13 +448,11 @@ void NetworkThreadMain(PAL::Thread* thread) { NetworkThread::Main(thread); }
 // Closing
 
 bool Vyx_Session::Close() {
-    if (!open_) return false;
-    open_ = false;
+    if (!open_.exchange(false)) return false;
     StopBroadcast();
     StopNetworkThread();
     CloseAllConnections();
-    dispatcher_.Stop();
-    dispatcher_.Drain();
+    dispatcher_.Finish();
     DestroyLocks();
     Vyx_Event closed(SessionClosed, this, handler_, -1, nullptr, Vyx_Address(), nullptr, 0);
     DispatchEvent(&closed);
@@ -402,18 +468,44 @@ void Vyx_Session::StopNetworkThread() {
     networkThread_ = nullptr;
 }
 
+void Vyx_Session::AddClosedEvents(const Vyx_Connection& c, EventList& events) {
+    if (c.sendFailed || c.unsentBytes > 0)
+        events.emplace_back(SendFinished, this, handler_, c.key, nullptr, c.peerAddress, nullptr, 1);
+    events.emplace_back(c.accepted ? AcceptedConnectionClosed : ConnectionClosed, this, handler_, c.key, nullptr,
+                        c.peerAddress, nullptr, 0);
+}
+
 // Every connection closes, each with its closed event; requests still queued
-// are dropped (their waiters released, their messages freed).
+// are dropped (their waiters released, their messages freed). All sockets are
+// shut down first, which ends the waits of callers still using a record (a
+// dispatch thread's handler, say); the records go once no use is left.
 void Vyx_Session::CloseAllConnections() {
-    if (!threads_->WriteLock(lock_)) return;
+    for (;;) {
+        if (!threads_->WriteLock(lock_)) return;
+        bool inUse = false;
+        for (auto* list : {&connections_, &accepted_}) {
+            for (Vyx_Connection* c : *list) {
+                c->closing = 1;
+                if (!c->shutDown && c->socket != PAL::kInvalidSocket) {
+                    PAL::ShutdownSocket(c->socket);
+                    c->shutDown = 1;
+                }
+                inUse = inUse || c->GetUseCount() > 0;
+            }
+        }
+        if (!inUse) break;
+        threads_->UnlockReadWrite(lock_);
+        PAL::ThreadManager::Sleep(1, nullptr);
+    }
+    EventList closed;
     for (auto* list : {&connections_, &accepted_}) {
         for (Vyx_Connection* c : *list) {
-            dispatcher_.Queue(Vyx_Event(c->accepted ? AcceptedConnectionClosed : ConnectionClosed, this, handler_,
-                                        c->key, nullptr, c->peerAddress, nullptr, 0));
+            AddClosedEvents(*c, closed);
             DestroyConnection(c);
         }
         list->clear();
     }
+    for (const Vyx_Event& event : closed) dispatcher_.Queue(event);
     for (Request& r : closeRequests_) MarkDone(r.done);
     closeRequests_.clear();
     connectRequests_.clear();

@@ -48,10 +48,6 @@ int GetTime(Force& force, lua_State* state) {
     lua_pushnumber(state, force.GetTime());
     return 1;
 }
-int SetTimeToLive(Force& force, lua_State* state) {
-    if (HasArguments(state, 1)) force.SetTimeToLive(CheckFloat(state, 1));
-    return 0;
-}
 int GetTimeToLive(Force& force, lua_State* state) {
     lua_pushnumber(state, force.GetTimeToLive());
     return 1;
@@ -74,7 +70,7 @@ const Script::Method kForceMethods[] = {
     {"GetVector", Script::Call<&GetVector>},
     {"GetBody", Script::Call<&GetBody>},
     {"GetTime", Script::Call<&GetTime>},
-    {"SetTimeToLive", Script::Call<&SetTimeToLive>},
+    {"SetTimeToLive", Script::Setter<&Force::SetTimeToLive>},
     {"GetTimeToLive", Script::Call<&GetTimeToLive>},
     {"GetEvaluatedForce", Script::Call<&GetEvaluatedForce>},
     {"GetEvaluatedTorque", Script::Call<&GetEvaluatedTorque>},

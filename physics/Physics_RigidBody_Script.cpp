@@ -19,10 +19,6 @@ using ScriptSupport::CheckFloat;
 
 // ------------------------------------------------------------ MassProperties
 
-int SetMass(MassProperties& m, lua_State* state) {
-    if (HasArguments(state, 1)) m.SetMass(CheckFloat(state, 1));
-    return 0;
-}
 int GetMass(MassProperties& m, lua_State* state) {
     lua_pushnumber(state, m.GetMass());
     return 1;
@@ -30,10 +26,6 @@ int GetMass(MassProperties& m, lua_State* state) {
 int GetInverseMass(MassProperties& m, lua_State* state) {
     lua_pushnumber(state, m.GetInverseMass());
     return 1;
-}
-int SetInertia(MassProperties& m, lua_State* state) {
-    if (HasArguments(state, 1)) m.SetInertia(CheckFloat(state, 1));
-    return 0;
 }
 int GetInertia(MassProperties& m, lua_State* state) {
     lua_pushnumber(state, m.GetInertia());
@@ -53,10 +45,10 @@ int GetCenterOfMass(MassProperties& m, lua_State* state) {
 }
 
 const Script::Method kMassPropertiesMethods[] = {
-    {"SetMass", Script::Call<&SetMass>},
+    {"SetMass", Script::Setter<&MassProperties::SetMass>},
     {"GetMass", Script::Call<&GetMass>},
     {"GetInverseMass", Script::Call<&GetInverseMass>},
-    {"SetInertia", Script::Call<&SetInertia>},
+    {"SetInertia", Script::Setter<&MassProperties::SetInertia>},
     {"GetInertia", Script::Call<&GetInertia>},
     {"GetInverseInertia", Script::Call<&GetInverseInertia>},
     {"SetCenterOfMass", Script::Call<&SetCenterOfMass>},
@@ -83,10 +75,6 @@ int GetVelocity(RigidBody& body, lua_State* state) {
     LuaScript::PushVector2D(state, body.GetVelocity().x, body.GetVelocity().y);
     return 1;
 }
-int SetAngularVelocity(RigidBody& body, lua_State* state) {
-    if (HasArguments(state, 1)) body.SetAngularVelocity(CheckFloat(state, 1));
-    return 0;
-}
 int GetAngularVelocity(RigidBody& body, lua_State* state) {
     lua_pushnumber(state, body.GetAngularVelocityDegrees());
     return 1;
@@ -98,10 +86,6 @@ int SetPosition(RigidBody& body, lua_State* state) {
 int GetPosition(RigidBody& body, lua_State* state) {
     LuaScript::PushPoint2D(state, body.GetPosition().x, body.GetPosition().y);
     return 1;
-}
-int SetOrientation(RigidBody& body, lua_State* state) {
-    if (HasArguments(state, 1)) body.SetOrientation(CheckFloat(state, 1));
-    return 0;
 }
 int GetOrientation(RigidBody& body, lua_State* state) {
     lua_pushnumber(state, body.GetOrientationDegrees());
@@ -142,11 +126,11 @@ const Script::Method kRigidBodyMethods[] = {
     {"GetMassProperties", Script::Call<&GetMassProperties>},
     {"SetVelocity", Script::Call<&SetVelocity>},
     {"GetVelocity", Script::Call<&GetVelocity>},
-    {"SetAngularVelocity", Script::Call<&SetAngularVelocity>},
+    {"SetAngularVelocity", Script::Setter<&RigidBody::SetAngularVelocity>},
     {"GetAngularVelocity", Script::Call<&GetAngularVelocity>},
     {"SetPosition", Script::Call<&SetPosition>},
     {"GetPosition", Script::Call<&GetPosition>},
-    {"SetOrientation", Script::Call<&SetOrientation>},
+    {"SetOrientation", Script::Setter<&RigidBody::SetOrientation>},
     {"GetOrientation", Script::Call<&GetOrientation>},
     {"GetMatrix", Script::Call<&GetMatrix>},
     {"GetRotationMatrix", Script::Call<&GetRotationMatrix>},

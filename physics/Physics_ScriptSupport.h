@@ -41,8 +41,7 @@ inline uint32_t CheckId(lua_State* state, int index) {
     return static_cast<uint32_t>(Script::CheckInteger(state, index));
 }
 
-// A float argument (raises the argument error when it is not a number).
-inline float CheckFloat(lua_State* state, int index) { return static_cast<float>(luaL_checknumber(state, index)); }
+using Script::CheckFloat;
 
 // Pushes 1 or 0.
 inline int PushFlag(lua_State* state, bool value) {

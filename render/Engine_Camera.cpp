@@ -1,9 +1,16 @@
 #include "Engine_Camera.h"
 
+#include <cmath>
+
 #include "Engine_Group.h"
 #include "Internal_RenderQueue.h"
 
 namespace Engine {
+
+float PixelCameraDistance(int32_t height) {
+    const double halfAngle = 0.5 * static_cast<double>(kPixelCameraFov) * 3.14159265358979323846 / 180.0;
+    return static_cast<float>(height / (2.0 * std::tan(halfAngle)));
+}
 
 Camera::Camera(float fov, float zNear, float zFar)
     : effect_(Renderer::Effect::CreateDefaultEffect()), fov_(fov), near_(zNear), far_(zFar) {

@@ -12,6 +12,12 @@
 
 namespace Engine {
 
+// The pixel camera: with this vertical field of view (degrees), standing
+// PixelCameraDistance(height) in front of the z = 0 plane, a view `height`
+// pixels high shows that plane one unit to one pixel.
+constexpr float kPixelCameraFov = 45.0f;
+float PixelCameraDistance(int32_t height);
+
 class Camera : public Node {
 public:
     // fov: vertical, degrees.

@@ -131,7 +131,7 @@ private:
     Core::Vector<FloatPair> floatPairs_;
     Core::Ref<Renderer::BufferObject> vertexBuffer_;
     Core::Ref<Renderer::BufferObject> indexBuffer_;
-    int32_t primitiveType_ = 4;
+    int32_t primitiveType_ = Renderer::PrimitiveTriangles;
 };
 
 }  // namespace Engine

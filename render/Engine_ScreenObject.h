@@ -9,6 +9,7 @@
 #include "Math_Vector3D.h"
 #include "Renderer_Color.h"
 #include "Renderer_Effect.h"
+#include "Renderer_IRenderer.h"
 #include "Renderer_ITexture.h"
 
 namespace Engine {
@@ -91,7 +92,7 @@ private:
     uint16_t indices_[6] = {0, 1, 2, 0, 2, 3};
     float depth_ = 0.0f;
     bool drawFlag_ = true;
-    int32_t primitiveType_ = 4;
+    int32_t primitiveType_ = Renderer::PrimitiveTriangles;
 };
 
 }  // namespace Engine

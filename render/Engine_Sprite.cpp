@@ -366,7 +366,7 @@ void Sprite::Draw() {
     item->subMeshIndex = 0;
     item->textureMatrix = ComputeTextureMatrix();
     item->worldMatrix = world;
-    item->primitiveKind = 4;
+    item->primitiveKind = Renderer::PrimitiveTriangles;
 }
 
 CORE_REGISTER_CLASS("Engine::Sprite", []() { return new (CORE_HERE) Sprite(); })

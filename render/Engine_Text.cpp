@@ -187,7 +187,7 @@ void Text::Draw() {
     item.effect = effect_;
     item.mesh = mesh_;
     item.subMeshIndex = 0;
-    item.primitiveKind = 4;
+    item.primitiveKind = Renderer::PrimitiveTriangles;
     item.overlay = hud_;
     queue->Add(item);
 }

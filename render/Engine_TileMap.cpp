@@ -303,7 +303,7 @@ void TileMap::SubmitChunk(const TileMapChunk& chunk, const Math::Matrix4x4& worl
     item.effect = effect_;
     item.mesh = chunk.mesh;
     item.subMeshIndex = 0;
-    item.primitiveKind = 4;
+    item.primitiveKind = Renderer::PrimitiveTriangles;
     item.worldMatrix = world;
     item.color = Renderer::Color(color_.r, color_.g, color_.b, opacity_);
     item.overlay = hud_;

@@ -12,6 +12,7 @@
 #include "Renderer_ITexture.h"
 #include "Renderer_Light.h"
 #include "Renderer_RasterCommand.h"
+#include "Renderer_States.h"
 
 namespace Renderer {
 

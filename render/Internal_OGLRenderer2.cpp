@@ -2,9 +2,9 @@
 // viewport and matrices, projection, clears, read-back and the display.
 #include <GL/gl.h>
 #include <GL/glu.h>
-#include <SDL.h>
 
 #include "Internal_OGLRenderer.h"
+#include "PAL_Display.h"
 #include "PAL_Window.h"
 #include "Renderer_BufferObject.h"
 #include "Renderer_GLTranslate.h"
@@ -193,7 +193,7 @@ void OGLRenderer::RunRasterCommands() {
 
 void OGLRenderer::Present() {
     RunRasterCommands();
-    if (context_ && context_->GetWindow()) SDL_GL_SwapWindow(context_->GetWindow());
+    if (context_ && context_->GetWindow()) PAL::SwapGLWindow(context_->GetWindow());
 }
 
 void OGLRenderer::SetViewport(const ViewportRecord& viewport) {
@@ -366,7 +366,7 @@ bool OGLRenderer::IsVSyncEnabled() { return settings_.vsync; }
 
 void OGLRenderer::SetVSync() {
     if (!swapControl_) return;
-    SDL_GL_SetSwapInterval(settings_.vsync ? 1 : 0);
+    PAL::SetSwapInterval(settings_.vsync ? 1 : 0);
 }
 
 }  // namespace Renderer

@@ -2,11 +2,11 @@
 
 #include <GL/gl.h>
 #include <GL/glu.h>
-#include <SDL.h>
 
 #include <algorithm>
 #include <vector>
 
+#include "PAL_Display.h"
 #include "PAL_Image.h"
 #include "PAL_Path.h"
 #include "Renderer_IRenderer.h"
@@ -126,7 +126,7 @@ void TextureOGL::Unload() {
 void TextureOGL::Load(const std::string& fileName, bool mipmaps) {
     mipmapsRequested_ = mipmaps;
     mipmapped_ = mipmaps;
-    if (!SDL_GL_GetCurrentContext()) {
+    if (!PAL::GetCurrentGLContext()) {
         // Nothing can be uploaded (and GLU's mipmap builder would crash):
         // the placeholder's size and no texture object, until a reload.
         width_ = height_ = Surface::kPlaceholderSide;

@@ -1,10 +1,9 @@
 #include "Renderer_AdapterInformation.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <cstring>
 
+#include "PAL_Display.h"
 #include "PAL_System.h"
 #include "PAL_Window.h"
 
@@ -19,31 +18,27 @@ ExtensionEntryPoints g_entryPoints;
 constexpr const char* kSource = "Renderer_AdapterInformation";
 constexpr std::size_t kMaxExtensionName = 255;
 
-DisplayMode FromSdl(const SDL_DisplayMode& m) {
-    return {m.w, m.h, static_cast<int32_t>(SDL_BYTESPERPIXEL(m.format)) * 8, m.refresh_rate};
-}
-
 template <class F>
 void Load(F& slot, const char* name) {
-    slot = reinterpret_cast<F>(SDL_GL_GetProcAddress(name));
+    slot = reinterpret_cast<F>(PAL::GetGLProcAddress(name));
 }
 
-// The video subsystem, as the platform window starts it.
 // The format of the current context's window.
 PixelFormatDescription DescribeCurrentFormat() {
     PixelFormatDescription d;
     int v = 0;
     d.index = Adapter::kWindowPixelFormat;
-    if (SDL_GL_GetAttribute(SDL_GL_RED_SIZE, &v) == 0) d.redBits = v;
-    if (SDL_GL_GetAttribute(SDL_GL_GREEN_SIZE, &v) == 0) d.greenBits = v;
-    if (SDL_GL_GetAttribute(SDL_GL_BLUE_SIZE, &v) == 0) d.blueBits = v;
-    if (SDL_GL_GetAttribute(SDL_GL_ALPHA_SIZE, &v) == 0) d.alphaBits = v;
-    if (SDL_GL_GetAttribute(SDL_GL_BUFFER_SIZE, &v) == 0) d.colorBits = v;
+    using PAL::GLAttribute;
+    PAL::GetGLAttribute(GLAttribute::RedBits, d.redBits);
+    PAL::GetGLAttribute(GLAttribute::GreenBits, d.greenBits);
+    PAL::GetGLAttribute(GLAttribute::BlueBits, d.blueBits);
+    PAL::GetGLAttribute(GLAttribute::AlphaBits, d.alphaBits);
+    PAL::GetGLAttribute(GLAttribute::BufferBits, d.colorBits);
     if (d.colorBits == 0) d.colorBits = d.redBits + d.greenBits + d.blueBits + d.alphaBits;
-    if (SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &v) == 0) d.depthBits = v;
-    if (SDL_GL_GetAttribute(SDL_GL_STENCIL_SIZE, &v) == 0) d.stencilBits = v;
-    if (SDL_GL_GetAttribute(SDL_GL_MULTISAMPLEBUFFERS, &v) == 0) d.multisampling = v != 0;
-    if (SDL_GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &v) == 0) d.samples = v;
+    PAL::GetGLAttribute(GLAttribute::DepthBits, d.depthBits);
+    PAL::GetGLAttribute(GLAttribute::StencilBits, d.stencilBits);
+    if (PAL::GetGLAttribute(GLAttribute::MultisampleBuffers, v)) d.multisampling = v != 0;
+    PAL::GetGLAttribute(GLAttribute::MultisampleSamples, d.samples);
     d.swapMethod = 1;
     return d;
 }
@@ -59,19 +54,14 @@ void DisplayModes::Add(const DisplayMode& mode) {
 
 DisplayModes DisplayModes::FromSystem() {
     DisplayModes modes;
-    if (!SDL_WasInit(SDL_INIT_VIDEO)) return modes;
-    int count = SDL_GetNumDisplayModes(0);
-    for (int i = 0; i < count; ++i) {
-        SDL_DisplayMode m;
-        if (SDL_GetDisplayMode(0, i, &m) == 0) modes.Add(FromSdl(m));
-    }
+    for (const DisplayMode& m : PAL::ListDisplayModes()) modes.Add(m);
     if (modes.all_.empty()) modes.Add(GetCurrentDisplayMode());
     return modes;
 }
 
 DisplayMode DisplayModes::GetCurrentDisplayMode() {
-    SDL_DisplayMode m;
-    if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetDesktopDisplayMode(0, &m) == 0) return FromSdl(m);
+    DisplayMode m;
+    if (PAL::GetDesktopDisplayMode(m)) return m;
     return {100, 100, 16, 60};
 }
 
@@ -134,7 +124,7 @@ Adapter::Adapter() {
 }
 
 void Adapter::DescribeCurrentContext(const std::vector<std::string>& windowSystemExtensions) {
-    if (!pixelFormats_.empty() || !SDL_GL_GetCurrentContext()) return;
+    if (!pixelFormats_.empty() || !PAL::GetCurrentGLContext()) return;
     extensions_ = windowSystemExtensions;
     swapControl_ = std::find(extensions_.begin(), extensions_.end(), "WGL_EXT_swap_control") != extensions_.end();
     PixelFormatDescription format = DescribeCurrentFormat();
@@ -153,31 +143,14 @@ bool Adapter::TestRequestedMode() { return modes_.Contains(modes_.FindBestMode(r
 
 bool Adapter::ApplyMode(const DisplayMode& mode) {
     if (!window_ || !modes_.Contains(mode)) return false;
-    // The system's own record of the mode (its pixel format).
-    SDL_DisplayMode target{};
-    int count = SDL_GetNumDisplayModes(0);
-    bool found = false;
-    for (int i = 0; i < count && !found; ++i) {
-        SDL_DisplayMode m;
-        if (SDL_GetDisplayMode(0, i, &m) == 0 && FromSdl(m) == mode) {
-            target = m;
-            found = true;
-        }
-    }
-    if (!found) {
-        target.w = mode.width;
-        target.h = mode.height;
-        target.refresh_rate = mode.refreshRate;
-    }
-    if (SDL_SetWindowDisplayMode(window_, &target) != 0) return false;
-    return SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN) == 0;
+    return PAL::SetFullScreenMode(window_, mode);
 }
 
 void Adapter::SetFullScreen(bool on) {
     if (on) {
         if (!fullScreen_ && ApplyMode(modes_.FindBestMode(requested_))) fullScreen_ = true;
     } else if (fullScreen_) {
-        if (window_ && SDL_SetWindowFullscreen(window_, 0) == 0) fullScreen_ = false;
+        if (window_ && PAL::SetWindowed(window_)) fullScreen_ = false;
     }
 }
 
@@ -210,8 +183,8 @@ void SplitExtensionString(const char* text, std::vector<std::string>& names) {
 }
 
 bool CanSetSwapInterval() {
-    if (!SDL_GL_GetCurrentContext()) return false;
-    return SDL_GL_SetSwapInterval(SDL_GL_GetSwapInterval()) == 0;
+    if (!PAL::GetCurrentGLContext()) return false;
+    return PAL::SetSwapInterval(PAL::GetSwapInterval());
 }
 
 void OpenGLExtensions::Fill() {
@@ -242,7 +215,7 @@ void LoadExtensionEntryPoints() {
 RenderingContext::RenderingContext(SDL_Window* window, int32_t pixelFormat)
     : window_(window), pixelFormat_(pixelFormat) {
     PAL::SetApiCallContext("SDL_GL_CreateContext", "Renderer::RenderingContext::RenderingContext", __LINE__, kSource);
-    context_ = window ? SDL_GL_CreateContext(window) : nullptr;
+    context_ = window ? PAL::CreateGLContext(window) : nullptr;
     PAL::CheckApiCall(context_ == nullptr);
 #if defined(__SANITIZE_ADDRESS__)
     if (context_) PAL::PinGLDriverModules();
@@ -251,22 +224,22 @@ RenderingContext::RenderingContext(SDL_Window* window, int32_t pixelFormat)
 
 RenderingContext::~RenderingContext() {
     if (!context_) return;
-    if (SDL_GL_GetCurrentContext() == context_) {
+    if (PAL::GetCurrentGLContext() == context_) {
         PAL::SetApiCallContext("SDL_GL_MakeCurrent", "Renderer::RenderingContext::~RenderingContext", __LINE__,
                                kSource);
-        PAL::CheckApiCall(SDL_GL_MakeCurrent(window_, nullptr) != 0);
+        PAL::CheckApiCall(!PAL::MakeGLContextCurrent(window_, nullptr));
     }
-    SDL_GL_DeleteContext(context_);
+    PAL::DeleteGLContext(context_);
 }
 
 bool RenderingContext::MakeCurrent(SDL_Window* window) {
     if (!context_) return false;
     if (window) {
-        if (SDL_GL_GetCurrentContext() == context_) SDL_GL_MakeCurrent(window_, nullptr);
+        if (PAL::GetCurrentGLContext() == context_) PAL::MakeGLContextCurrent(window_, nullptr);
         window_ = window;
     }
     PAL::SetApiCallContext("SDL_GL_MakeCurrent", "Renderer::RenderingContext::MakeCurrent", __LINE__, kSource);
-    bool failed = SDL_GL_MakeCurrent(window_, context_) != 0;
+    bool failed = !PAL::MakeGLContextCurrent(window_, context_);
     PAL::CheckApiCall(failed);
     if (failed) return false;
     LoadExtensionEntryPoints();

@@ -12,22 +12,14 @@
 #include <vector>
 
 #include "Core_Object.h"
+#include "PAL_Display.h"
 
 struct SDL_Window;
 
 namespace Renderer {
 
-struct DisplayMode {
-    int32_t width = 0;
-    int32_t height = 0;
-    int32_t colorBits = 0;
-    int32_t refreshRate = 0;
-
-    bool operator==(const DisplayMode& o) const {
-        return width == o.width && height == o.height && colorBits == o.colorBits && refreshRate == o.refreshRate;
-    }
-    bool operator!=(const DisplayMode& o) const { return !(*this == o); }
-};
+// Width, height, colour bits, refresh rate.
+using DisplayMode = PAL::DisplayMode;
 
 class DisplayModes {
 public:

@@ -1,5 +1,7 @@
 #include "Renderer_GLTranslate.h"
 
+#include "Renderer_IRenderer.h"
+
 namespace Renderer {
 
 GLenum ToGLCompareFunction(int32_t code) {
@@ -95,24 +97,24 @@ GLenum ToGLMinificationFilter(int32_t filter, bool mipmapped) {
 
 bool ToGLPrimitive(int32_t kind, GLenum& primitive) {
     switch (kind) {
-        case 0: primitive = GL_POINTS; return true;
-        case 1: primitive = GL_LINES; return true;
-        case 2: primitive = GL_LINE_STRIP; return true;
-        case 4: primitive = GL_TRIANGLES; return true;
-        case 5: primitive = GL_TRIANGLE_STRIP; return true;
-        case 6: primitive = GL_TRIANGLE_FAN; return true;
+        case PrimitivePoints: primitive = GL_POINTS; return true;
+        case PrimitiveLines: primitive = GL_LINES; return true;
+        case PrimitiveLineStrip: primitive = GL_LINE_STRIP; return true;
+        case PrimitiveTriangles: primitive = GL_TRIANGLES; return true;
+        case PrimitiveTriangleStrip: primitive = GL_TRIANGLE_STRIP; return true;
+        case PrimitiveTriangleFan: primitive = GL_TRIANGLE_FAN; return true;
         default: return false;
     }
 }
 
 int32_t VertexCountOf(int32_t kind, int32_t primitives) {
     switch (kind) {
-        case 0: return primitives;
-        case 1: return 2 * primitives;
-        case 2: return primitives + 1;
-        case 4: return 3 * primitives;
-        case 5:
-        case 6: return primitives + 2;
+        case PrimitivePoints: return primitives;
+        case PrimitiveLines: return 2 * primitives;
+        case PrimitiveLineStrip: return primitives + 1;
+        case PrimitiveTriangles: return 3 * primitives;
+        case PrimitiveTriangleStrip:
+        case PrimitiveTriangleFan: return primitives + 2;
         default: return 0;
     }
 }

@@ -21,8 +21,8 @@ GLenum ToGLTextureWrap(int32_t code);         // any other: GL_CLAMP
 GLenum ToGLMagnificationFilter(int32_t filter);
 GLenum ToGLMinificationFilter(int32_t filter, bool mipmapped);
 
-// Primitive kinds: 0 points, 1 lines, 2 line strip, 4 triangles, 5 triangle
-// strip, 6 triangle fan. False for any other kind (3 included).
+// Primitive kinds (Renderer::PrimitiveKind). False for any other kind (3
+// included).
 bool ToGLPrimitive(int32_t kind, GLenum& primitive);
 // Vertices drawn for `primitives` primitives of a kind (0 for an unknown kind).
 int32_t VertexCountOf(int32_t kind, int32_t primitives);

@@ -10,7 +10,6 @@
 #include "Math_Matrix4x4.h"
 #include "Math_Vector3D.h"
 #include "Renderer_Color.h"
-#include "Renderer_States.h"
 
 namespace PAL {
 class Window;
@@ -22,6 +21,33 @@ class ITexture;
 class Light;
 class BufferObject;
 class Surface;
+
+// The render states (Renderer_States.h includes them all).
+class AlphaBlendingState;
+class AlphaTestingState;
+class ColorMaskState;
+class CullingState;
+class DepthBufferState;
+class DitheringState;
+class FillingState;
+class FogState;
+class LightingState;
+class LineState;
+class Material;
+class NormalizeNormalsState;
+class PointState;
+class ScissorState;
+class ShadingState;
+class StencilBufferState;
+class TextureUnit0State;
+class TextureUnit1State;
+class TextureUnit2State;
+class TextureUnit3State;
+class TextureUnit4State;
+class TextureUnit5State;
+class TextureUnit6State;
+class TextureUnit7State;
+class TriangleOffsetState;
 
 struct DisplaySettings {
     int32_t width = 0;

@@ -1,10 +1,14 @@
 #pragma once
 // Argument helpers shared by the script methods of every subsystem: numbers
-// to integers without undefined conversions, flags and argument counts.
+// to integers without undefined conversions, floats, strings, flags,
+// argument counts, and the serving function of a one-argument setter.
 #include <lua.hpp>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <string>
+#include <type_traits>
 
 namespace Script {
 
@@ -31,10 +35,58 @@ inline uint32_t CheckBits(lua_State* state, int index) {
     return static_cast<uint32_t>(TruncateToInt32(luaL_checknumber(state, index)));
 }
 
+// The argument at `index` as a float (raises an argument error when it is
+// not a number).
+inline float CheckFloat(lua_State* state, int index) { return static_cast<float>(luaL_checknumber(state, index)); }
+
+// The argument at `index` as a string, embedded zeros kept (raises an
+// argument error when it is neither a string nor a number).
+inline std::string CheckString(lua_State* state, int index) {
+    std::size_t size = 0;
+    const char* text = luaL_checklstring(state, index, &size);
+    return std::string(text, size);
+}
+
 // At least `count` arguments are on the stack.
 inline bool HasArguments(lua_State* state, int count) { return lua_gettop(state) >= count; }
 
 // Only nil and false are false.
 inline bool ToFlag(lua_State* state, int index) { return lua_toboolean(state, index) != 0; }
+
+// The argument at `index` read as a setter's parameter type: float,
+// int32_t, bool or std::string, each by its function above.
+template <class T>
+T CheckAs(lua_State* state, int index) {
+    if constexpr (std::is_same_v<T, float>) {
+        return CheckFloat(state, index);
+    } else if constexpr (std::is_same_v<T, int32_t>) {
+        return CheckInteger(state, index);
+    } else if constexpr (std::is_same_v<T, bool>) {
+        return ToFlag(state, index);
+    } else {
+        static_assert(std::is_same_v<T, std::string>, "a setter takes a float, int32_t, bool or std::string");
+        return CheckString(state, index);
+    }
+}
+
+template <class M>
+struct SetterOf;
+template <class T, class R, class V>
+struct SetterOf<R (T::*)(V)> {
+    using Object = T;
+    using Value = std::decay_t<V>;
+};
+
+// The serving function of a script method that hands its one argument to a
+// setter of the object, read as the setter's parameter type; called without
+// an argument it does nothing. It returns no results:
+//   {"SetName", Script::Setter<&Orvane::Layer::SetName>},
+// `T` is the table's class, for a setter the class inherits.
+template <auto Set, class T = typename SetterOf<decltype(Set)>::Object>
+int Setter(void* object, lua_State* state) {
+    if (HasArguments(state, 1))
+        (static_cast<T*>(object)->*Set)(CheckAs<typename SetterOf<decltype(Set)>::Value>(state, 1));
+    return 0;
+}
 
 }  // namespace Script

@@ -14,7 +14,7 @@ namespace {
 
 using Script::HasArguments;
 
-float CheckFloat(lua_State* state, int index) { return static_cast<float>(luaL_checknumber(state, index)); }
+using Script::CheckFloat;
 
 int PlayMusic(JukeBox& box, lua_State* state) {
     box.PlayTrack(HasArguments(state, 1) ? Script::CheckInteger(state, 1) : -1);
@@ -59,29 +59,14 @@ int GetMusicVolume(JukeBox& box, lua_State* state) {
     return 1;
 }
 
-int SetRepeat(JukeBox& box, lua_State* state) {
-    if (HasArguments(state, 1)) box.SetRepeat(Script::ToFlag(state, 1));
-    return 0;
-}
-
 int GetRepeat(JukeBox& box, lua_State* state) {
     lua_pushboolean(state, box.GetRepeat() ? 1 : 0);
     return 1;
 }
 
-int SetShuffle(JukeBox& box, lua_State* state) {
-    if (HasArguments(state, 1)) box.SetShuffle(Script::ToFlag(state, 1));
-    return 0;
-}
-
 int GetShuffle(JukeBox& box, lua_State* state) {
     lua_pushboolean(state, box.GetShuffle() ? 1 : 0);
     return 1;
-}
-
-int SetFadeTime(JukeBox& box, lua_State* state) {
-    if (HasArguments(state, 1)) box.SetFadeTime(CheckFloat(state, 1));
-    return 0;
 }
 
 int GetFadeTime(JukeBox& box, lua_State* state) {
@@ -113,11 +98,11 @@ const Script::Method kJukeBoxMethods[] = {
     {"IsPlaying", Script::Call<&IsPlaying>},
     {"SetMusicVolume", Script::Call<&SetMusicVolume>},
     {"GetMusicVolume", Script::Call<&GetMusicVolume>},
-    {"SetRepeat", Script::Call<&SetRepeat>},
+    {"SetRepeat", Script::Setter<&JukeBox::SetRepeat>},
     {"GetRepeat", Script::Call<&GetRepeat>},
-    {"SetShuffle", Script::Call<&SetShuffle>},
+    {"SetShuffle", Script::Setter<&JukeBox::SetShuffle>},
     {"GetShuffle", Script::Call<&GetShuffle>},
-    {"SetFadeTime", Script::Call<&SetFadeTime>},
+    {"SetFadeTime", Script::Setter<&JukeBox::SetFadeTime>},
     {"GetFadeTime", Script::Call<&GetFadeTime>},
     {"GetCurrentTrack", Script::Call<&GetCurrentTrack>},
     {"NextTrack", Script::Call<&NextTrack>},

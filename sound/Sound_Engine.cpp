@@ -476,6 +476,7 @@ bool SoundEngine::DestroySource(SoundSource* source) {
 }
 
 void SoundEngine::StopAllSounds() {
+    ++generation_;
     Lock lock(*this);
     if (!lock) return;
     RemoveAllNodes();

@@ -136,8 +136,12 @@ public:
     // False when the source is not in the play list.
     bool DestroySource(SoundSource* source);
     // Destroys every source (the first one Init made too), every sound file
-    // and the cache.
+    // and the cache, and moves the generation on.
     void StopAllSounds();
+    // Counts the StopAllSounds calls: a holder of source or sound file
+    // handles that sees another generation than the one it took them in
+    // knows they are gone.
+    uint32_t GetGeneration() const { return generation_; }
 
     bool SetListenerPosition(const Math::Vector3D& position);
     const Math::Vector3D& GetListenerPosition() const { return listenerPosition_; }
@@ -250,6 +254,7 @@ private:
     int32_t distanceModel_ = 2;
     std::list<SoundSource> playList_;
     int32_t period_ = 1;
+    uint32_t generation_ = 0;
 };
 
 }  // namespace Sound

@@ -9,7 +9,8 @@
 //                            after every send.
 //   BM_Assembler/payload/perRead  the stream assembler alone, in memory.
 // Messages per iteration: 10,000 of 16 B and 256 B, 4,000 of 4 KiB, 1,000 of
-// 64 KiB. Compare bytes per second of Engine and Raw at the same payload.
+// 64 KiB. Compare bytes per second of Engine and Raw at the same payload:
+// bench/network/run-framing runs both side by side, round by round.
 #include <benchmark/benchmark.h>
 
 #include <atomic>

@@ -83,7 +83,7 @@ protected:
     }
     uint32_t AddCircle(float x) {
         auto* c = new StaticCollisionCircle();
-        c->SetCircle(Math::Circle2D({x, 50}, 5));
+        c->SetGeometry(Math::Circle2D({x, 50}, 5));
         return engine.AddObject(c, 0, {});
     }
 

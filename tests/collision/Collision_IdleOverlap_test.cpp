@@ -40,7 +40,7 @@ void ExpectNear(const Vector2D& v, float x, float y, float tol = 1e-4f) {
 struct StaticSegment {
     StaticCollisionLineSegment shape;
     StaticSegment(Vector2D a, Vector2D b) {
-        shape.SetLineSegment(Math::LineSegment2D(a, b));
+        shape.SetGeometry(Math::LineSegment2D(a, b));
         shape.SetShapeUserId(77);
         shape.SetUserId(5000);
         shape.SetZ(2);
@@ -111,7 +111,7 @@ TEST(IdleOverlap, NoHitLeavesTheCountsAlone) {
     StaticSegment wall({50, -5}, {50, 5});
     o.TestIdleStaticSegment(&wall.shape, 0);
     StaticCollisionCircle big;
-    big.SetCircle(Math::Circle2D({0, 0}, 30));  // holds the whole object
+    big.SetGeometry(Math::Circle2D({0, 0}, 30));  // holds the whole object
     o.TestIdleStaticCircle(&big, 0);
     EXPECT_FALSE(o.collisionBuffer.HasCollisions());
 }
@@ -122,7 +122,7 @@ TEST(IdleOverlap, CircleWhollyInsideAStaticCircleGivesNothing) {
     DynamicObject o;
     Idle(o, shapes, {0, 0});
     StaticCollisionCircle big;
-    big.SetCircle(Math::Circle2D({0, 0}, 5));
+    big.SetGeometry(Math::Circle2D({0, 0}, 5));
     o.TestIdleStaticCircle(&big, 0);
     EXPECT_EQ(o.collisionBuffer.GetUsedCIR_C(), 0);
 }
@@ -135,7 +135,7 @@ TEST(IdleOverlap, StaticCircleNormalsComeFromThePosedShapes) {
     DynamicObject turned;
     Idle(turned, shapes, {0, 0}, 90);
     StaticCollisionCircle post;
-    post.SetCircle(Math::Circle2D({0, 0}, 2));
+    post.SetGeometry(Math::Circle2D({0, 0}, 2));
     post.SetShapeUserId(8);
     turned.TestIdleStaticCircle(&post, 1);
     ASSERT_EQ(turned.collisionBuffer.GetUsedCIR_C(), 1);
@@ -153,7 +153,7 @@ TEST(IdleOverlap, StaticCircleNormalsComeFromThePosedShapes) {
     DynamicObject moved;
     Idle(moved, single, {10, 0});
     StaticCollisionCircle near;
-    near.SetCircle(Math::Circle2D({10, 3}, 2));
+    near.SetGeometry(Math::Circle2D({10, 3}, 2));
     moved.TestIdleStaticCircle(&near, 0);
     ASSERT_EQ(moved.collisionBuffer.GetUsedCIR_C(), 1);
     const CIR_C& c = moved.collisionBuffer.circleRecords[0];

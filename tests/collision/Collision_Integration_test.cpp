@@ -58,7 +58,7 @@ TEST(CollisionIntegration, ObjectDrivenIntoAWallGetsSegmentResultsEveryFrameOfCo
     // A wall at x = 300 and a second one far away.
     auto addSegment = [&](Vector2D a, Vector2D b, int32_t user) {
         auto* s = new StaticCollisionLineSegment();
-        s->SetLineSegment(Math::LineSegment2D(a, b));
+        s->SetGeometry(Math::LineSegment2D(a, b));
         s->SetShapeUserId(user);
         return engine.AddObject(s, layer, {});
     };

@@ -55,13 +55,13 @@ struct LayerFixture : ::testing::Test {
     DynamicObject* Object(uint32_t id) { return engine.GetDynamicObject(id); }
     uint32_t AddCircle(Vector2D center, float radius, uint8_t z = 0) {
         auto* c = new StaticCollisionCircle();
-        c->SetCircle(Math::Circle2D(center, radius));
+        c->SetGeometry(Math::Circle2D(center, radius));
         c->SetZ(z);
         return engine.AddObject(c, 0, {});
     }
     uint32_t AddSegment(Vector2D a, Vector2D b, uint8_t z = 0) {
         auto* s = new StaticCollisionLineSegment();
-        s->SetLineSegment(Math::LineSegment2D(a, b));
+        s->SetGeometry(Math::LineSegment2D(a, b));
         s->SetZ(z);
         return engine.AddObject(s, 0, {});
     }
@@ -175,7 +175,7 @@ TEST_F(LayerFixture, StaticShapesBeyondTheirIdRangeAreRefused) {
     for (int i = 0; i < 2999; ++i) last = AddCircle({-1000, -1000}, 1);
     EXPECT_EQ(CollisionId::IndexOf(last), 3534u);
     auto* circle = new StaticCollisionCircle();
-    circle->SetCircle(Math::Circle2D({0, 0}, 1));
+    circle->SetGeometry(Math::Circle2D({0, 0}, 1));
     EXPECT_EQ(engine.AddObject(circle, 0, {}), 0u);
     delete circle;  // still the caller's
     EXPECT_EQ(engine.CloneObject(last, {}, 7), 0u);
@@ -184,7 +184,7 @@ TEST_F(LayerFixture, StaticShapesBeyondTheirIdRangeAreRefused) {
     for (int i = 0; i < 2999; ++i) last = AddSegment({-1000, -1000}, {-999, -1000});
     EXPECT_EQ(CollisionId::IndexOf(last), 6534u);
     auto* segment = new StaticCollisionLineSegment();
-    segment->SetLineSegment(Math::LineSegment2D({0, 0}, {1, 0}));
+    segment->SetGeometry(Math::LineSegment2D({0, 0}, {1, 0}));
     EXPECT_EQ(engine.AddObject(segment, 0, {}), 0u);
     delete segment;
     EXPECT_EQ(engine.CloneObject(last, {}, 7), 0u);
@@ -222,8 +222,8 @@ TEST_F(LayerFixture, CloneStoresACopyInANewSlot) {
     engine.RemoveObject(circle);
     auto* shape = static_cast<StaticCollisionCircle*>(engine.GetObjectById(circleCopy));
     ASSERT_NE(shape, nullptr);
-    EXPECT_EQ(shape->circle->center, Vector2D(10, 20));
-    EXPECT_EQ(shape->circle->radius, 5);
+    EXPECT_EQ(shape->geometry->center, Vector2D(10, 20));
+    EXPECT_EQ(shape->geometry->radius, 5);
 
     // Empty slots, slot 0 and the reserved kinds clone nothing.
     EXPECT_EQ(engine.CloneObject(circle, {}, 0), 0u);
@@ -261,7 +261,7 @@ TEST_F(LayerFixture, SegmentsAreRegisteredInTheCellsTheyTouch) {
         << logged[0];
     engine.AddLayer();
     auto* far = new StaticCollisionLineSegment();
-    far->SetLineSegment(Math::LineSegment2D({10, 900}, {90, 900}));
+    far->SetGeometry(Math::LineSegment2D({10, 900}, {90, 900}));
     engine.AddObject(far, 1, {});
     ASSERT_EQ(logged.size(), 2u);
     EXPECT_EQ(logged[1].rfind("Collision layer 1: a static segment from (10, 900)", 0), 0u) << logged[1];
@@ -470,7 +470,7 @@ TEST(CollisionEngineRecord, SmallLayerIsSavedFieldByField) {
     engine.AddLayer();
     engine.SetLayerPartition(0, {0, 0}, 40, 40, 50);  // one cell of 50
     auto* segment = new StaticCollisionLineSegment();
-    segment->SetLineSegment(Math::LineSegment2D({10, 10}, {90, 10}));
+    segment->SetGeometry(Math::LineSegment2D({10, 10}, {90, 10}));
     segment->SetShapeUserId(7);
     segment->SetZ(2);
     engine.AddObject(segment, 0, {});
@@ -627,7 +627,7 @@ TEST(CollisionEngineRecord, ReloadKeepsFreeSlotsAndContinuesNumbering) {
     }
     engine.RemoveObject(ids[2]);
     auto* circle = new StaticCollisionCircle();
-    circle->SetCircle(Math::Circle2D({150, 150}, 30));
+    circle->SetGeometry(Math::Circle2D({150, 150}, 30));
     engine.AddObject(circle, 0, {});
     Core::MemoryFile file;
     engine.Save(file);
@@ -729,7 +729,7 @@ TEST(CollisionEngine, IdsThatNameNothingDoNothing) {
     auto* map = new TileMap();
     uint32_t mapId = engine.AddObject(map, 0, {0, 0});
     auto* circle = new StaticCollisionCircle();
-    circle->SetCircle(Math::Circle2D({0, 0}, 1));
+    circle->SetGeometry(Math::Circle2D({0, 0}, 1));
     uint32_t circleId = engine.AddObject(circle, 0, {});
 
     for (uint32_t nothing : {0u, 1u, 534u, 535u, 3535u, 6535u, 6536u, 7536u, 8535u, 9535u, 9540u,
@@ -809,10 +809,10 @@ TEST(CollisionEngineRecord, EveryTruncationFailsCleanly) {
     }
     engine.RemoveObject(9537);
     auto* circle = new StaticCollisionCircle();
-    circle->SetCircle(Math::Circle2D({50, 50}, 10));
+    circle->SetGeometry(Math::Circle2D({50, 50}, 10));
     engine.AddObject(circle, 0, {});
     auto* segment = new StaticCollisionLineSegment();
-    segment->SetLineSegment(Math::LineSegment2D({0, 0}, {90, 90}));
+    segment->SetGeometry(Math::LineSegment2D({0, 0}, {90, 90}));
     engine.AddObject(segment, 0, {});
     auto* map = new TileMap();
     ASSERT_TRUE(map->ReadInformationText(

@@ -180,8 +180,8 @@ TEST(SweptPairs, IdlePartnerRecordsItsOldPose) {
 }
 
 // The thickness contacts: present at the start of the sub-step within the
-// running thickness. Segments accept a distance equal to the thickness,
-// segment-circle and circle-circle contacts need it strictly smaller.
+// running thickness. Every kind of pair accepts a depth equal to the
+// thickness and none a depth above it.
 TEST(SweptPairs, ThicknessContactRules) {
     struct Case {
         const char* name;
@@ -207,7 +207,7 @@ TEST(SweptPairs, ThicknessContactRules) {
     }
     // A circle of radius 2 at (0, 1) reaches 1 below the wall at x = 0 and
     // slides right by 1.
-    for (const Case& c : {Case{"circle at 1", 1.0f, false}, Case{"circle under 1.0001", 1.0001f, true}}) {
+    for (const Case& c : {Case{"circle at 1", 1.0f, true}, Case{"circle at 0.9999", 0.9999f, false}}) {
         SCOPED_TRACE(c.name);
         Body a({}, {{{0, 1}, 2, 1}}, 1, c.thickness);
         Body wall({{{-10, 0}, {10, 0}, 2}}, {});
@@ -224,7 +224,7 @@ TEST(SweptPairs, ThicknessContactRules) {
         EXPECT_EQ(e.myCircleUserId[0], 1);
     }
     // Two unit circles 1.5 apart overlap by 0.5; A moves towards B.
-    for (const Case& c : {Case{"circles at 0.5", 0.5f, false}, Case{"circles under 0.5001", 0.5001f, true}}) {
+    for (const Case& c : {Case{"circles at 0.5", 0.5f, true}, Case{"circles at 0.4999", 0.4999f, false}}) {
         SCOPED_TRACE(c.name);
         Body a({}, {{{0, 0}, 1, 1}}, 1, c.thickness);
         Body b({}, {{{0, 0}, 1, 2}}, 1);

@@ -23,7 +23,7 @@ namespace {
 struct Wall {
     StaticCollisionLineSegment shape;
     Wall(Vector2D a, Vector2D b, uint8_t z = 0) {
-        shape.SetLineSegment(Math::LineSegment2D(a, b));
+        shape.SetGeometry(Math::LineSegment2D(a, b));
         shape.SetShapeUserId(77);
         shape.SetUserId(5000);
         shape.SetZ(z);
@@ -33,7 +33,7 @@ struct Wall {
 struct Post {
     StaticCollisionCircle shape;
     Post(Vector2D centre, float radius, uint8_t z = 0) {
-        shape.SetCircle(Math::Circle2D(centre, radius));
+        shape.SetGeometry(Math::Circle2D(centre, radius));
         shape.SetShapeUserId(88);
         shape.SetUserId(6000);
         shape.SetZ(z);
@@ -345,10 +345,9 @@ TEST(SweptStatic, ShapesOutOfReachGiveWhatTheFullSweepGives) {
             const Vector2D at(uniform(-30, 30), uniform(-30, 30));
             if (shape % 3 == 0) {
                 Post post(at, uniform(0.5f, 5));
-                skipped += sweepReached.OutOfReach(VyxRect(at.y + post.shape.circle->radius,
-                                                           at.x - post.shape.circle->radius,
-                                                           at.x + post.shape.circle->radius,
-                                                           at.y - post.shape.circle->radius));
+                skipped += sweepReached.OutOfReach(
+                    VyxRect(at.y + post.shape.geometry->radius, at.x - post.shape.geometry->radius,
+                            at.x + post.shape.geometry->radius, at.y - post.shape.geometry->radius));
                 Collision2D::Swept::SweepAgainstStaticCircle(sweepReached, post.shape, 1);
                 Collision2D::Swept::SweepAgainstStaticCircle(sweepFull, post.shape, 1);
             } else {

@@ -52,7 +52,7 @@ class CircleScene {
 public:
     CircleScene(Holder holder, Vector2D centre) : holder_(holder) {
         if (holder == Holder::kStatic) {
-            post_.SetCircle(Math::Circle2D(centre, kRadius));
+            post_.SetGeometry(Math::Circle2D(centre, kRadius));
             post_.SetShapeUserId(kCircleUserId);
         } else {
             body_ = std::make_unique<Body>(std::vector<Seg>{}, std::vector<Circ>{{{0, 0}, kRadius, kCircleUserId}});

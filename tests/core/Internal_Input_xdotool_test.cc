@@ -1,7 +1,7 @@
 // Real input on a real window: xdotool (XTEST) focuses the window and presses
 // a key while the program pumps messages and updates its keyboard and mouse
-// through the system input source. (xdotool's pointer commands have no effect
-// under this Xvfb, so the pointer is warped by the window system instead.)
+// through the system input source; the pointer is warped through SDL (the
+// GUI's real-input test moves it with xdotool).
 #include <gtest/gtest.h>
 
 #include <SDL.h>

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <string>
 #include <vector>
 
 #include "FakeInput.h"
 #include "Internal_Keyboard.h"
+#include "Internal_Mouse.h"
+#include "PAL_Window.h"
 
 using Input::Keyboard;
 using Input::KeyboardImp;
@@ -241,4 +245,84 @@ TEST_F(KeyboardTest, UserValueAndInstance) {
     EXPECT_EQ(Keyboard::GetInstance(), keyboard_.Get());
     keyboard_.Reset();
     EXPECT_EQ(Keyboard::GetInstance(), nullptr);
+}
+
+// The keyboard samples once an update: a key pressed and released between
+// two updates counts once, as a key held for one update.
+TEST_F(KeyboardTest, APressAndReleaseBetweenTwoUpdatesCountsOnce) {
+    const struct {
+        const char* what;
+        int presses;  // taps between the two updates
+        int32_t key;
+        int vk;
+    } cases[] = {
+        {"one tap of A", 1, Input::KeyA, kVkA},
+        {"three taps of A count once", 3, Input::KeyA, kVkA},
+        {"a tap of the left button (engine key 0)", 1, 0, PAL::kVkLeftButton},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int i = 0; i < c.presses; ++i) input_.Tap(c.vk);
+        Step();
+        EXPECT_EQ(States(*keyboard_, c.key), "pressed triggered down ");
+        int32_t triggered = -1;
+        if (c.key >= 6) {
+            ASSERT_TRUE(keyboard_->GetTriggered(triggered));
+            EXPECT_EQ(triggered, c.key);
+        }
+        Step();
+        EXPECT_EQ(States(*keyboard_, c.key), "up ");
+        Step();
+        EXPECT_EQ(States(*keyboard_, c.key), "");
+    }
+    // A key held at the last update and tapped again is simply released.
+    input_.Hold(kVkB);
+    Step();
+    input_.Hold(kVkB, false);
+    input_.Tap(kVkB);
+    Step();
+    EXPECT_EQ(States(*keyboard_, Input::KeyA + 1), "up ");
+}
+
+// The system source latches the presses of the events the message pump
+// takes; SDL's key state never shows a press and release pushed as events.
+TEST(SystemKeyboard, PressesInThePumpedEventsReachTheKeyboardAndTheMouseAlike) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+    Core::Ref<Keyboard> keyboard;
+    Core::Ref<Input::Mouse> mouse;
+    Keyboard::CreateLocal(keyboard);
+    Input::Mouse::CreateLocal(mouse);
+    keyboard->ClearResetState();
+    Input::MouseImp::ForgetWaitPosition();
+    PAL::PumpMessages();  // nothing left over from before
+    keyboard->Update();
+    mouse->Update();
+
+    auto push = [](Uint32 type, auto fill) {
+        SDL_Event event{};
+        event.type = type;
+        fill(event);
+        ASSERT_EQ(SDL_PushEvent(&event), 1);
+    };
+    for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP})
+        push(type, [](SDL_Event& e) { e.key.keysym.scancode = SDL_SCANCODE_A; });
+    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP})
+        push(type, [](SDL_Event& e) { e.button.button = SDL_BUTTON_LEFT; });
+    // A key repeat is no new press.
+    push(SDL_KEYDOWN, [](SDL_Event& e) {
+        e.key.keysym.scancode = SDL_SCANCODE_B;
+        e.key.repeat = 1;
+    });
+    ASSERT_TRUE(PAL::PumpMessages());
+    keyboard->Update();
+    mouse->Update();
+    EXPECT_EQ(States(*keyboard, Input::KeyA), "pressed triggered down ");
+    EXPECT_EQ(States(*keyboard, 0), "pressed triggered down ") << "the left button as engine key 0";
+    EXPECT_EQ(States(*keyboard, Input::KeyA + 1), "");
+    EXPECT_TRUE(mouse->IsTriggered(0)) << "the mouse latches apart from the keyboard";
+    keyboard->Update();
+    mouse->Update();
+    EXPECT_EQ(States(*keyboard, Input::KeyA), "up ");
+    EXPECT_TRUE(mouse->IsUp(0));
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }

@@ -130,6 +130,41 @@ TEST_F(MouseTest, AClickHeldOverTwoUpdatesThenReleased) {
     for (int32_t bad : {3, -1, 100}) EXPECT_FALSE(mouse_->IsPressed(bad));
 }
 
+// A click quicker than one update still counts once, as a button held for
+// one update; a press made while the mouse waits is not kept for later.
+TEST_F(MouseTest, APressAndReleaseBetweenTwoUpdatesCountsOnce) {
+    const struct {
+        int vk;
+        int32_t button;
+    } buttons[] = {{PAL::kVkLeftButton, 0}, {PAL::kVkMiddleButton, 1}, {PAL::kVkRightButton, 2}};
+    for (const auto& b : buttons) {
+        SCOPED_TRACE(b.button);
+        input_.Tap(b.vk);
+        input_.Tap(b.vk);
+        mouse_->Update();
+        EXPECT_EQ(States(*mouse_, b.button), "pressed triggered down ");
+        Core::Vector<uint8_t> recorded;
+        Core::Vector<KeyState> states;
+        MouseMotion motion;
+        ASSERT_TRUE(mouse_->FetchRecordedStates(motion, recorded, states));
+        EXPECT_EQ(recorded, Core::Vector<uint8_t>{static_cast<uint8_t>(b.button)});
+        mouse_->Update();
+        EXPECT_EQ(States(*mouse_, b.button), "up ");
+        mouse_->Update();
+        EXPECT_EQ(States(*mouse_, b.button), "");
+    }
+
+    input_.Hold(PAL::kVkRightButton);
+    mouse_->Update();
+    mouse_->Reset();
+    mouse_->Update();  // waiting while the right button is held
+    input_.Tap(PAL::kVkLeftButton);
+    mouse_->Update();  // still waiting: the tap is dropped
+    input_.ReleaseAll();
+    mouse_->Update();  // the wait ends
+    EXPECT_EQ(States(*mouse_, 0), "");
+}
+
 TEST_F(MouseTest, AnIdleUpdateRecordsNothing) {
     mouse_->Update();
     MouseMotion motion;

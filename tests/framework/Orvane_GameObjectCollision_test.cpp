@@ -8,6 +8,7 @@
 #include "Collision_CollisionBuffer.h"
 #include "Collision_DynamicObject.h"
 #include "Collision_GeometricCollision.h"
+#include "Collision_Layer.h"
 #include "CollisionActors.h"
 #include "FrameworkTestSupport.h"
 #include "Orvane_CollisionData.h"
@@ -67,7 +68,7 @@ TEST_F(CollisionTest, ResultsNameTheOtherObjectsByTheirOwners) {
     Core::Ref<GameObject> d = Box("d", {115, 85}, 0);
     Core::Ref<GameObject> e = Box("e", {600, 600}, 1, true);
     auto* wall = new Collision2D::StaticCollisionLineSegment();
-    wall->SetLineSegment(Math::LineSegment2D({110, 0}, {110, 400}));
+    wall->SetGeometry(Math::LineSegment2D({110, 0}, {110, 400}));
     wall->SetShapeUserId(77);
     ASSERT_NE(Collision().AddObject(wall, layer_->GetCollisionLayerIndex(), {}), 0u);
     Step();
@@ -136,6 +137,41 @@ TEST_F(CollisionTest, AddCollisionTakesOnlyFreeObjectsAndReplacesThePreviousOne)
     // An unknown collision layer refuses it; it is deleted, not leaked.
     EXPECT_FALSE(a->AddCollision(new DynamicObject(), 200));
     EXPECT_EQ(a->GetCollisionId(), 0u);
+}
+
+TEST_F(CollisionTest, AScriptCloneCollidesOnlyOnceALayerHoldsIt) {
+    Core::Ref<GameObject> a = Box("a", {100, 100}, 1, true);
+    Core::Ref<GameObject> b = Box("b", {110, 105}, 1);
+    const auto live = [this] {
+        const Collision2D::CollisionLayer* layer = Collision().GetLayer(layer_->GetCollisionLayerIndex());
+        int n = 0;
+        for (int32_t slot = 1; slot < layer->GetDynamicCount(); ++slot) n += layer->GetDynamicObject(slot) != nullptr;
+        return n;
+    };
+    // Clones a script drops ("self:Clone()" without keeping the result), one
+    // it keeps and moves, and a clone of that one.
+    for (int i = 0; i < 3; ++i) ASSERT_NE(b->CloneFromScript(), nullptr);
+    GameObject* kept = b->CloneFromScript();
+    ASSERT_NE(kept, nullptr);
+    kept->SetPositionXY(105, 95);
+    GameObject* second = kept->CloneFromScript();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(kept->GetCollisionObject(), nullptr) << "not in the collision world yet";
+    Step();
+    EXPECT_EQ(live(), 2);
+    EXPECT_EQ(a->GetCollisionData().GetCount(true), 1) << "b only";
+
+    ASSERT_TRUE(layer_->AddGameObject(kept));
+    ASSERT_TRUE(layer_->AddGameObject(second));
+    for (GameObject* clone : {kept, second}) {
+        const DynamicObject* dynamic = clone->GetCollisionObject();
+        ASSERT_NE(dynamic, nullptr);
+        EXPECT_EQ(dynamic->GetUserId(), clone->GetHandle());
+        EXPECT_EQ(dynamic->position, Vector2D(105, 95)) << "where the clone is";
+    }
+    Step();
+    EXPECT_EQ(live(), 4);
+    EXPECT_EQ(a->GetCollisionData().GetCount(true), 3) << "b and the two clones a layer holds";
 }
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "Orvane_GameObject_Script.h"
 #include "Orvane_Layer.h"
 #include "Orvane_NetworkPort.h"
+#include "PAL_System.h"
 
 using namespace Orvane;
 using Math::Vector2D;
@@ -83,6 +85,9 @@ TEST_F(RecordsTest, RecordSizes) {
 
 TEST_F(RecordsTest, SavedRecordRoundTripsThroughTheRegistry) {
     Collision().AddLayer();
+    // The saved id lies above the counter of the loading game (which resets
+    // it after a load).
+    GameObject::SetObjectIdCounter(40);
     Core::Ref<GameObject> source = new GameObject();
     source->SetName("lever");
     source->SetPositionXY(12.5f, -3);
@@ -99,6 +104,7 @@ TEST_F(RecordsTest, SavedRecordRoundTripsThroughTheRegistry) {
 
     Core::MemoryFile saved;
     source->Save(saved);
+    GameObject::ResetObjectIdCounter();
     auto* loaded = dynamic_cast<GameObject*>(Core::ClassRegistry::Create("Orvane::GameObject"));
     Core::Ref<GameObject> keep = loaded;
     Core::MemoryFile in(saved.GetData(), saved.GetSize());
@@ -110,7 +116,8 @@ TEST_F(RecordsTest, SavedRecordRoundTripsThroughTheRegistry) {
     EXPECT_EQ(loaded->GetID(), source->GetID());
     EXPECT_FALSE(loaded->GetVisible());
     EXPECT_EQ(loaded->GetAge(), 0.5f);
-    EXPECT_GT(GameObject::GetObjectIdCounter(), loaded->GetID()) << "new objects take ids above loaded ones";
+    EXPECT_EQ(loaded->GetID(), 40u);
+    EXPECT_EQ(Core::Ref<GameObject>(new GameObject())->GetID(), 41u) << "new objects take ids above loaded ones";
 
     // The loaded object owns the collision object its id names.
     ASSERT_NE(loaded->GetCollisionObject(), nullptr);
@@ -136,6 +143,57 @@ TEST_F(RecordsTest, MountsComeBackAsObjects) {
     EXPECT_EQ(loadedMount->GetMountSupport(), loadedSupport.Get());
     loadedSupport->SetPositionXY(4, 4);
     EXPECT_EQ(loadedMount->GetPosition(), Vector2D(4, 4));
+}
+
+TEST_F(RecordsTest, ALoadedObjectIsNeitherItsOwnMountNorItsOwnSupport) {
+    // The object's saved form: its stream header (presence byte, class name,
+    // id 1), then its record, whose links start after position, centre and
+    // rotation. A back reference to id 1 names the object itself.
+    Core::Ref<GameObject> object = new GameObject();
+    object->SetName("loop");
+    Core::MemoryFile saved;
+    saved.WriteObject(object.Get());
+    const Bytes bytes = saved.Bytes();
+    const std::size_t header = 1 + 4 + std::strlen("Orvane::GameObject") + 4;
+    const std::size_t links = header + 20;
+    Core::MemoryFile self;
+    self.WriteUInt8(1);
+    Core::WriteString(self, "Orvane::GameObject");
+    self.WriteInt32(1);
+    const Bytes itself = self.Bytes();
+    struct Case {
+        const char* why;
+        Bytes record;
+    };
+    std::vector<Case> cases;
+    {
+        // mount count 1, the mount itself; no support, no layer
+        Bytes record(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(links));
+        const Bytes count = {1, 0, 0, 0};
+        record.insert(record.end(), count.begin(), count.end());
+        record.insert(record.end(), itself.begin(), itself.end());
+        record.insert(record.end(), bytes.begin() + static_cast<std::ptrdiff_t>(links + 4), bytes.end());
+        cases.push_back({"listed as its own mount", record});
+    }
+    {
+        // no mounts, the support itself, no layer
+        Bytes record(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(links + 4));
+        record.insert(record.end(), itself.begin(), itself.end());
+        record.insert(record.end(), bytes.begin() + static_cast<std::ptrdiff_t>(links + 5), bytes.end());
+        cases.push_back({"named as its own support", record});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Core::MemoryFile in(c.record.data(), c.record.size());
+        Core::Ref<GameObject> loaded = dynamic_cast<GameObject*>(in.ReadObject());
+        ASSERT_TRUE(loaded);
+        EXPECT_FALSE(in.HasFailed());
+        EXPECT_EQ(in.BytesLeft(), 0u);
+        EXPECT_EQ(loaded->GetName(), "loop");
+        EXPECT_EQ(loaded->GetMountsCount(), 0);
+        EXPECT_EQ(loaded->GetMountSupport(), nullptr);
+        EXPECT_FALSE(loaded->IsMounted());
+    }
 }
 
 TEST_F(RecordsTest, AReplicaJumpsToItsFirstSyncThenHalvesItsError) {
@@ -401,6 +459,12 @@ TEST_F(RecordsTest, DamagedScriptValueBlocksFailTheFile) {
              f.WriteInt32(0);
          },
          ""},
+        {"more entries than a script's stack can hold",
+         [](Core::File& f) {
+             f.WriteInt32(10000);
+             for (int i = 0; i < 10000; ++i) Core::WriteString(f, "nil");
+         },
+         ""},
         {"fewer entries than counted",
          [](Core::File& f) {
              f.WriteInt32(3);
@@ -423,6 +487,133 @@ TEST_F(RecordsTest, DamagedScriptValueBlocksFailTheFile) {
         EXPECT_EQ(Describe(L, 1, pushed), c.values);
         EXPECT_TRUE(in.HasFailed());
     }
+    // A block longer than the stack's start, within what it can grow to.
+    Core::MemoryFile many;
+    many.WriteInt32(500);
+    for (int i = 0; i < 500; ++i) {
+        Core::WriteString(many, "tnum");
+        many.WriteDouble(i);
+    }
+    Core::MemoryFile in(many.GetData(), many.GetSize());
+    object->SetNetworkFile(&in);
+    lua_settop(L, 0);
+    ASSERT_EQ(LoadNetworkData(*object, L), 500);
+    EXPECT_EQ(lua_tonumber(L, 500), 499);
+    EXPECT_FALSE(in.HasFailed());
     lua_settop(L, 0);
     object->SetNetworkFile(nullptr);
+}
+
+TEST_F(RecordsTest, APeerRecordWithANumberOutOfRangeChangesNothing) {
+    // Both records start: name, position, centre, rotation, scale; then the
+    // sync record has visible and colour, the creation record visible,
+    // lifetime, age, z and colour. Offsets for the one-letter name "d".
+    Core::Ref<GameObject> source = new GameObject();
+    source->SetName("d");
+    source->SetNetworkId(new NetObjectID(1, 7));
+    const Bytes sync = Sync(*source);
+    Core::MemoryFile creationFile;
+    source->NetworkSave(creationFile);
+    const Bytes creation = creationFile.Bytes();
+    const float nan = std::nanf("");
+    const float inf = INFINITY;
+    struct Case {
+        const char* why;
+        bool creationRecord;
+        std::size_t offset;
+        float value;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"position x 3e38", false, 5, 3e38f, false},
+        {"position y NaN", false, 9, nan, false},
+        {"centre x -inf", false, 13, -inf, false},
+        {"centre y past 2^24", false, 17, 16777218.0f, false},
+        {"rotation NaN", false, 21, nan, false},
+        {"scale x inf", false, 25, inf, false},
+        {"scale y -3e38", false, 29, -3e38f, false},
+        {"colour red NaN", false, 34, nan, false},
+        {"colour alpha inf", false, 46, inf, false},
+        {"position x one million is a position", false, 5, 1e6f, true},
+        {"creation: position x -inf", true, 5, -inf, false},
+        {"creation: lifetime NaN", true, 34, nan, false},
+        {"creation: age inf", true, 38, inf, false},
+        {"creation: z NaN", true, 42, nan, false},
+        {"creation: colour green -inf", true, 50, -inf, false},
+        {"creation: position y 2^24 is a position", true, 9, 16777216.0f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Bytes record = c.creationRecord ? creation : sync;
+        ASSERT_LE(c.offset + 4, record.size());
+        std::memcpy(record.data() + c.offset, &c.value, 4);
+        Core::Ref<GameObject> replica = new GameObject();
+        replica->SetName("before");
+        Core::MemoryFile in(record.data(), record.size());
+        if (c.creationRecord) {
+            replica->NetworkLoad(in);
+        } else {
+            replica->NetworkSyncReceive(in);
+        }
+        EXPECT_EQ(!in.HasFailed(), c.taken);
+        EXPECT_EQ(replica->GetName(), c.taken ? "d" : "before");
+        if (!c.taken) {
+            EXPECT_EQ(replica->GetNetworkTargetPosition(), Vector2D(0, 0));
+            EXPECT_EQ(replica->GetPosition(), Vector2D(0, 0));
+            EXPECT_EQ(replica->GetCenter(), Vector2D(0, 0));
+            EXPECT_EQ(replica->GetScale(), Vector2D(1, 1));
+            EXPECT_EQ(replica->GetModulationColor()[0], 1.0f);
+            EXPECT_EQ(replica->GetNetworkId(), nullptr);
+        }
+    }
+}
+
+TEST_F(RecordsTest, AManagedObjectTakenOutsideTheScriptsStartFailsTheSave) {
+    // "Constructor" takes "part", so a load's "Constructor" takes a part to
+    // read its record into. "OnStart" takes "late" (when there is one): no
+    // load can re-create it, so no save is made and the log names the object.
+    std::vector<std::string> logged;
+    PAL::SetLogHandler([&logged](const std::string& line) { logged.push_back(line); });
+    lua_State* L = LuaScriptEngine::GetState();
+    const auto share = [L](const char* name, GameObject& object) {
+        object.PushToScript(L);
+        lua_setfield(L, LUA_GLOBALSINDEX, name);
+    };
+    Core::Ref<GameObject> part = new GameObject();
+    part->SetPositionXY(3, 4);
+    share("part", *part);
+    Core::Ref<GameObject> keeper = ScriptedObject("keeper.lua",
+                                                  "function Constructor() self:AddManagedObject(part, 'part') end\n"
+                                                  "function OnStart() if late then self:AddManagedObject(late, "
+                                                  "'late') end end\n");
+    keeper->SetName("keeper");
+    keeper->SetScriptHooksEnabled(true);
+    ASSERT_EQ(keeper->GetManagedObjectsCount(), 1);
+    keeper->OnStart();
+    Core::MemoryFile saved;
+    keeper->Save(saved);
+    EXPECT_FALSE(saved.HasFailed());
+    {
+        Core::Ref<GameObject> loaded = dynamic_cast<GameObject*>(Core::ClassRegistry::Create("Orvane::GameObject"));
+        Core::MemoryFile in(saved.GetData(), saved.GetSize());
+        loaded->Load(in);
+        EXPECT_FALSE(in.HasFailed());
+        EXPECT_EQ(in.BytesLeft(), 0u);
+        EXPECT_EQ(loaded->GetManagedObjectsCount(), 1);
+        loaded->Release();
+    }
+    EXPECT_TRUE(logged.empty());
+
+    Core::Ref<GameObject> late = new GameObject();
+    share("late", *late);
+    keeper->OnStart();
+    ASSERT_EQ(keeper->GetManagedObjectsCount(), 2);
+    Core::MemoryFile refused;
+    keeper->Save(refused);
+    EXPECT_TRUE(refused.HasFailed());
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].find("\"keeper\""), std::string::npos) << logged[0];
+    lua_pushnil(L);
+    lua_setfield(L, LUA_GLOBALSINDEX, "late");
+    PAL::SetLogHandler(nullptr);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 
 #include "Collision_DynamicObject.h"
@@ -54,14 +55,18 @@ TEST_F(GameObjectTest, LifetimeEndsTheTickWithoutUpdateOnceTheAgePassesIt) {
     struct Case {
         const char* why;
         float lifetime;
+        float dt;
         bool ends;
     };
     // At 1/60 s a tick the age passes 2 s after about 120 ticks; the test
     // reads the age around the destroying tick instead of counting ticks.
     const Case cases[] = {
-        {"lifetime 2 s", 2.0f, true},
-        {"lifetime 0 never ends", 0.0f, false},
-        {"a negative lifetime never ends", -1.0f, false},
+        {"lifetime 2 s", 2.0f, 1.0f / 60.0f, true},
+        // Ticks of 0.5 s reach an age of exactly 1 s: still alive, ended by
+        // the next tick.
+        {"an age equal to the lifetime does not end it yet", 1.0f, 0.5f, true},
+        {"lifetime 0 never ends", 0.0f, 1.0f / 60.0f, false},
+        {"a negative lifetime never ends", -1.0f, 1.0f / 60.0f, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -71,7 +76,7 @@ TEST_F(GameObjectTest, LifetimeEndsTheTickWithoutUpdateOnceTheAgePassesIt) {
         float ageBefore = 0.0f;
         for (int tick = 1; tick <= 200 && !destroyedAt; ++tick) {
             ageBefore = probe->GetAge();
-            probe->Tick(1.0f / 60.0f);
+            probe->Tick(c.dt);
             if (probe->IsDestroyRequested()) destroyedAt = tick;
         }
         if (!c.ends) {
@@ -279,7 +284,15 @@ TEST_F(GameObjectTest, FreeingEitherEndOfAMountLeavesNoLink) {
 }
 
 TEST_F(GameObjectTest, OnlyPlainNamesOfExistingScriptFilesAreRun) {
-    WriteScript("ok.lua", "built = (built or 0) + 1  function Constructor() made = 1 end");
+    const char kText[] = "built = (built or 0) + 1  function Constructor() made = 1 end";
+    WriteScript("ok.lua", kText);
+    // Each refused name would otherwise reach a script: "sub" holds one, a
+    // file is named with a colon, and "folder.lua" is a folder.
+    const std::string scripts = services_->directory + "/Resources/Scripts/";
+    std::filesystem::create_directories(scripts + "sub");
+    std::filesystem::create_directories(scripts + "folder.lua");
+    WriteScript("sub/ok.lua", kText);
+    WriteScript("c:ok.lua", kText);
     struct Case {
         std::string name;
         bool runs;
@@ -291,8 +304,13 @@ TEST_F(GameObjectTest, OnlyPlainNamesOfExistingScriptFilesAreRun) {
         {"..\\Scripts\\ok.lua", false},
         {"../ok.lua", false},
         {"sub/ok.lua", false},
+        {"sub\\ok.lua", false},
         {"c:ok.lua", false},
+        {std::string("ok.lua\0.x", 9), false},  // the host would stop at the NUL
         {"ok..lua", false},
+        {".", false},  // the folder itself
+        {"..", false},
+        {"folder.lua", false},
         {std::string(256, 'a'), false},
     };
     for (const Case& c : cases) {

@@ -30,6 +30,8 @@
 #include "GuiAssets.h"
 #include "Internal_Keyboard.h"
 #include "Lua_ScriptEngine.h"
+#include "Math_Matrix4x4.h"
+#include "Math_Vector3D.h"
 #include "MiniLevel.h"
 #include "Orvane_SpriteAnimation.h"
 #include "Physics_Engine.h"
@@ -358,7 +360,7 @@ TEST_F(GameTest, ARestartLeavesNothingOfTheOldInstance) {
 }
 
 TEST_F(GameTest, AKeyHeldAcrossASwitchIsNotPressedUntilItIsReleased) {
-    constexpr int32_t kSpace = 27;      // engine key
+    constexpr int32_t kSpace = Input::KeySpace;
     constexpr int kVirtualSpace = 32;  // its virtual key
     AddLogLevels(2);
     std::vector<bool> pressed;
@@ -466,6 +468,53 @@ TEST_F(GameTest, OneFrameRunsItsStepsInOrder) {
     game.Tick(kDt);
     EXPECT_EQ(renderer_.Count("ClearColorBuffer"), 0);
     EXPECT_EQ(renderer_.Count("ClearBuffers"), 1) << "the viewport still clears its rectangle";
+}
+
+namespace {
+
+// A leaf that keeps the depth its world matrix gives the origin at each
+// scene graph update.
+class DepthProbe : public Engine::Node {
+public:
+    void Update(float dt) override {
+        Engine::Node::Update(dt);
+        Math::Vector3D origin;
+        Math::Matrix4x4::TransformPoint(origin, GetWorldMatrix(), Math::Vector3D(0.0f, 0.0f, 0.0f));
+        depth = origin.z;
+    }
+    float depth = -1.0f;
+};
+
+// Shows the object's node.
+struct NodeObject : GameObject {
+    using GameObject::GetNode;
+};
+
+}  // namespace
+
+TEST_F(GameTest, TheTransformPassRunsAfterTheNetworkUpdateAndBeforeTheSceneGraph) {
+    // The z order is stored only (as a replica's sync record stores its
+    // centre and scale): the frame's transform pass (22.) takes what the
+    // network update (20.) left to the node before the scene graph's update
+    // (23.) makes the world matrices that are drawn.
+    Core::Ref<NodeObject> object = new NodeObject();
+    Core::Ref<DepthProbe> probe = new DepthProbe();
+    object->GetNode()->AddChild(probe.Get());
+    levels_->Add("level0", [&](uint32_t) -> Level* {
+        gt::Shell shell("level0", {0.0f});
+        shell.layers[0]->AddGameObject(object.Get());
+        return shell.level;
+    });
+    ft::FakeNetwork network;
+    gt::TestGame& game = Open();
+    game.SetNetworkPort(&network);
+    game.Update();
+    game.Tick(kDt);
+    EXPECT_EQ(probe->depth, 0.0f);
+    network.onUpdate = [&](float) { object->SetZOrder(7.0f); };
+    game.Tick(kDt);
+    EXPECT_EQ(probe->depth, 7.0f) << "the frame draws the z order the network update set";
+    game.SetNetworkPort(nullptr);
 }
 
 TEST_F(GameTest, OnlyClientsAskForTheHostsObjectsAfterASwitch) {

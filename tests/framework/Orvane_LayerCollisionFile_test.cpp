@@ -120,11 +120,11 @@ TEST_F(LayerCollisionFileTest, ShapesEnterTheLayersCollisionLayerInFileOrder) {
     ASSERT_EQ(shapes->GetLineSegmentsNumber(), 3);
     ASSERT_EQ(shapes->GetCirclesNumber(), 2);
     const Collision2D::StaticCollisionLineSegment* second = shapes->GetStaticLineSegment(2);
-    EXPECT_EQ(second->lineSegment->pointB, Math::Vector2D(100, 100));
+    EXPECT_EQ(second->geometry->pointB, Math::Vector2D(100, 100));
     EXPECT_EQ(second->GetZ(), 1);
     EXPECT_EQ(second->GetShapeUserId(), 8);
     EXPECT_EQ(shapes->GetStaticCircle(1)->GetShapeUserId(), 9);
-    EXPECT_EQ(shapes->GetStaticCircle(1)->circle->radius, 10.0f);
+    EXPECT_EQ(shapes->GetStaticCircle(1)->geometry->radius, 10.0f);
 
     layer->ReadInformation_StaticCollision(path);
     EXPECT_EQ(shapes->GetLineSegmentsNumber(), 5) << "reading twice adds every shape twice";

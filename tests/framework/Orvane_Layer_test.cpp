@@ -19,7 +19,8 @@ using namespace Orvane;
 namespace {
 
 // Logs "<name>S" on start, "<name>E" on end, "<name>T" on every tick and
-// "<name>R" on release into one shared log; may run an action on start.
+// "<name>R" on release into one shared log; may run an action on start and
+// on end.
 class Probe : public GameObject {
 public:
     Probe(const char* name, std::string& log) : log_(log) { SetName(name); }
@@ -27,13 +28,17 @@ public:
         log_ += GetName() + "S ";
         if (onStart) onStart();
     }
-    void OnEnd() override { log_ += GetName() + "E "; }
+    void OnEnd() override {
+        log_ += GetName() + "E ";
+        if (onEnd) onEnd();
+    }
     void Tick(float) override { log_ += GetName() + "T "; }
     void Release() override {
         if (!IsReleased()) log_ += GetName() + "R ";
         GameObject::Release();
     }
     std::function<void()> onStart;
+    std::function<void()> onEnd;
 
 private:
     std::string& log_;
@@ -110,6 +115,44 @@ TEST_F(LayerTest, QueuedChangesTakeEffectAtTheNextUpdate) {
              EXPECT_TRUE(l.DetachGameObject(&a));
              EXPECT_FALSE(l.DetachGameObject(&a)) << "already queued";
              l.Update(0);
+         },
+         "aS aT aE aR "},
+        {"an object added and destroyed from another's OnEnd is released, never started",
+         [](Layer& l, Probe& a, Probe& b) {
+             a.onEnd = [&] {
+                 EXPECT_TRUE(l.AddGameObject(&b));
+                 b.Destroy();
+             };
+             l.AddGameObject(&a);
+             l.Update(0);
+             l.RemoveGameObject(&a);
+             l.Update(0);
+             l.Update(0);
+             EXPECT_EQ(l.GetGameObjectsCount(), 0);
+         },
+         "aS aT aE aR bR "},
+        {"an object whose destruction was requested before it joins is refused",
+         [](Layer& l, Probe& a, Probe& b) {
+             b.Destroy();
+             EXPECT_FALSE(l.AddGameObject(&b));
+             EXPECT_FALSE(l.InsertGameObject(&b));
+             l.AddGameObject(&a);
+             l.Update(0);
+         },
+         "aS aT "},
+        {"a copy made in a \"Destroy\" hook starts without the request and can be destroyed",
+         [](Layer& l, Probe& a, Probe&) {
+             l.AddGameObject(&a);
+             l.Update(0);
+             a.Destroy();
+             Core::Ref<GameObject> copy = a.Clone();
+             EXPECT_FALSE(copy->IsDestroyRequested());
+             EXPECT_TRUE(l.AddGameObject(copy.Get()));
+             l.Update(0);
+             copy->Destroy();
+             l.Update(0);
+             EXPECT_TRUE(copy->IsReleased());
+             EXPECT_EQ(l.GetGameObjectsCount(), 0);
          },
          "aS aT aE aR "},
         {"release all: started and queued objects, once",

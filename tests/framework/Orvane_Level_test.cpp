@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -288,6 +289,30 @@ TEST_F(LevelTest, AScriptedLevelSavesItsManagedObjectsAndScriptData) {
     EXPECT_EQ(refused->GetScript(), nullptr);
     level->Unload();
     loaded->Unload();
+}
+
+TEST_F(LevelTest, OnlyAPlainNameOfAScriptFileStartsALevelScript) {
+    WriteScript("level.lua", "function Constructor() built = 1 end\n");
+    std::filesystem::create_directories(services_->directory + "/Resources/Scripts/folder.lua");
+    const struct {
+        std::string name;
+        bool runs;
+    } cases[] = {
+        {"level.lua", true},
+        {"..\\Scripts\\level.lua", false},  // the same file, through the parent folder
+        {"./level.lua", false},
+        {".", false},  // the folder itself
+        {"folder.lua", false},
+        {"missing.lua", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Core::Ref<Level> level = new Level();
+        level->SetScriptFileName(c.name);
+        EXPECT_EQ(level->AttachScript(), c.runs);
+        EXPECT_EQ(level->GetScript() != nullptr, c.runs);
+        level->Unload();
+    }
 }
 
 TEST_F(LevelTest, TheLevelTable) {

@@ -228,6 +228,42 @@ TEST_F(SpriteTest, TheNetworkRecordCarriesThePlayback) {
     EXPECT_EQ(receiver->GetCurrentAnimationIndex(), 0) << "the index still selects";
 }
 
+TEST_F(SpriteTest, ASyncRecordCutInTheSpritesPartChangesNothing) {
+    Core::Ref<Sprite> sender = NewSprite();
+    sender->SetName("runner");
+    sender->SetPositionXY(5.0f, 6.0f);
+    sender->SetScale(2.0f, 3.0f);
+    sender->SetVisible(false);
+    sender->SetModulationColor(0.5f, 0.25f, 0.125f, 1.0f);
+    sender->SetCurrentAnimationName("idle");
+    Core::MemoryFile record;
+    sender->NetworkSyncSend(record);
+    ASSERT_EQ(record.GetSize(), 51u + 6u + 19u) << "the object's part with its name, then the sprite's";
+
+    Core::Ref<Sprite> receiver = NewSprite();
+    receiver->Play();
+    // The sprite's part is the last 19 bytes: "idle", two indices, three bytes.
+    for (std::size_t cut = 1; cut <= 19; ++cut) {
+        Core::MemoryFile in(record.GetData(), record.GetSize() - cut);
+        receiver->NetworkSyncReceive(in);
+        ASSERT_TRUE(in.HasFailed());
+        ASSERT_EQ(receiver->GetName(), "") << "cut " << cut;
+        ASSERT_EQ(receiver->GetNetworkTargetPosition().x, 0.0f) << "cut " << cut;
+        ASSERT_EQ(receiver->GetScale().x, 1.0f) << "cut " << cut;
+        ASSERT_TRUE(receiver->GetVisible()) << "cut " << cut;
+        ASSERT_EQ(receiver->GetModulationColor()[0], 1.0f) << "cut " << cut;
+        ASSERT_TRUE(receiver->IsPlaying()) << "cut " << cut;
+    }
+    Core::MemoryFile in(record.GetData(), record.GetSize());
+    receiver->NetworkSyncReceive(in);
+    EXPECT_EQ(receiver->GetName(), "runner");
+    EXPECT_EQ(receiver->GetNetworkTargetPosition().y, 6.0f);
+    EXPECT_EQ(receiver->GetScale().y, 3.0f);
+    EXPECT_FALSE(receiver->GetVisible());
+    EXPECT_EQ(receiver->GetModulationColor()[1], 0.25f);
+    EXPECT_EQ(receiver->GetCurrentAnimationName(), "idle");
+}
+
 TEST_F(SpriteTest, CollisionShapesShowAsLinesAndCirclesOfTheLayer) {
     ca::BoxActor actor;
     services_->assets.push_back(actor.actor);

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -70,6 +73,55 @@ TEST_F(ViewportTest, TheViewportTable) {
     EXPECT_EQ(viewport->GetCamera(), nullptr) << "the viewport does not keep its camera";
 }
 
+TEST_F(ViewportTest, RectanglesFromCodeScriptsAndFilesStayWithinTheCoordinateRange) {
+    // x and y within +-65,536, width and height within 0..65,536: the
+    // rectangle's far edges stay far from the int32 range.
+    struct Rect {
+        int32_t x, y, width, height;
+        bool operator==(const Rect& o) const {
+            return x == o.x && y == o.y && width == o.width && height == o.height;
+        }
+    };
+    const auto of = [](const Viewport& v) { return Rect{v.GetX(), v.GetY(), v.GetWidth(), v.GetHeight()}; };
+    const struct {
+        const char* why;
+        Rect in;
+        Rect out;
+    } cases[] = {
+        {"a window rectangle", {10, 20, 640, 480}, {10, 20, 640, 480}},
+        {"the int32 maximum", {INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX}, {65536, 65536, 65536, 65536}},
+        {"the int32 minimum", {INT32_MIN, INT32_MIN, INT32_MIN, 5}, {-65536, -65536, 0, 5}},
+        {"at the limits", {-65536, 65536, 65536, 0}, {-65536, 65536, 65536, 0}},
+    };
+    Core::Ref<GameObject> object = ScriptedObject("probe.lua", "");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        const Rect r = c.in;
+        Core::Ref<Viewport> made = new Viewport(r.x, r.y, r.width, r.height);
+        EXPECT_EQ(of(*made), c.out) << "made";
+        Core::Ref<Viewport> set = new Viewport(0, 0, 1, 1);
+        set->Set(r.x, r.y, r.width, r.height);
+        EXPECT_EQ(of(*set), c.out) << "set";
+
+        Core::Ref<Viewport> scripted = new Viewport(0, 0, 1, 1);
+        SetGlobal(*object, "viewport", *scripted);
+        Run(*object, "viewport:Set(" + std::to_string(r.x) + ", " + std::to_string(r.y) + ", " +
+                         std::to_string(r.width) + ", " + std::to_string(r.height) + ")");
+        EXPECT_EQ(of(*scripted), c.out) << "from a script";
+
+        // Saved form: name (empty), camera (none), then x, y, width, height.
+        Core::MemoryFile out;
+        Core::Ref<Viewport>(new Viewport(0, 0, 1, 1))->Save(out);
+        std::vector<uint8_t> bytes = out.Bytes();
+        std::memcpy(bytes.data() + 5, &r, sizeof r);
+        Core::Ref<Viewport> loaded = dynamic_cast<Viewport*>(Core::ClassRegistry::Create("Orvane::Viewport"));
+        Core::MemoryFile in(bytes.data(), bytes.size());
+        loaded->Load(in);
+        EXPECT_FALSE(in.HasFailed());
+        EXPECT_EQ(of(*loaded), c.out) << "loaded";
+    }
+}
+
 TEST_F(ViewportTest, TheSavedFormRebuildsTheBackgroundUnderThisInstallation) {
     Core::Ref<Level> level = new Level();
     level->SetName("finalS2");
@@ -86,6 +138,7 @@ TEST_F(ViewportTest, TheSavedFormRebuildsTheBackgroundUnderThisInstallation) {
          services_->directory + "\\Resources\\Viewports Backgrounds\\finalS2\\sky.png"},
         {"a name that climbs out", "..", "finalS2", ""},
         {"a level name that climbs out", "C:\\sky.png", "..", ""},
+        {"a level name of the folder itself", "C:\\sky.png", ".", ""},
         {"a level name with a folder", "C:\\sky.png", "a\\b", ""},
     };
     for (const auto& c : cases) {
@@ -163,6 +216,18 @@ TEST_F(ViewportTest, OneCameraAtATimeIsTheActiveListener) {
     first->MakeActiveListener();
     first.Reset();
     EXPECT_EQ(Camera::GetActiveListener(), nullptr);
+}
+
+TEST_F(ViewportTest, ASavedFieldOfViewThatIsNotFiniteLoadsAs45) {
+    for (float fov : {NAN, INFINITY, -INFINITY, 30.0f}) {
+        Core::Ref<Camera> camera = new Camera(fov);
+        Core::MemoryFile out;
+        camera->Save(out);
+        Core::Ref<Camera> loaded = new Camera(60.0f);
+        Core::MemoryFile in(out.GetData(), out.GetSize());
+        loaded->Load(in);
+        EXPECT_EQ(loaded->GetFOV(), std::isfinite(fov) ? fov : 45.0f) << fov;
+    }
 }
 
 TEST_F(ViewportTest, FreeFlightMovesOneSharedPose) {

@@ -112,6 +112,30 @@ TEST_F(EventsTest, APressAndAReleaseOverTheControlClick) {
     });
 }
 
+// A click quicker than a frame: the press and the release both fall
+// between two input updates, and the control still gets one click.
+TEST_F(EventsTest, AClickQuickerThanAFrameStillClicksOnce) {
+    Run({{kIn, 150, 0, kFrame, ""}, {kIn, 150, 0, kFrame, "Enter"}});
+    const struct {
+        int vk;
+        const char* down;
+        const char* up;
+    } buttons[] = {{PAL::kVkLeftButton, "Down0", "Click MouseClick Up0"},
+                   {PAL::kVkRightButton, "Down2", "Click MouseClick Up2"}};
+    for (const auto& b : buttons) {
+        SCOPED_TRACE(b.down);
+        for (int i = 0; i < 40; ++i) gui_.Frame(kFrame);  // no double click
+        recorder_.Take();
+        gui_.input.Tap(b.vk);
+        gui_.Frame(kFrame);
+        EXPECT_EQ(recorder_.Take(), b.down);
+        gui_.Frame(kFrame);
+        EXPECT_EQ(recorder_.Take(), b.up);
+        gui_.Frame(kFrame);
+        EXPECT_EQ(recorder_.Take(), "");
+    }
+}
+
 TEST_F(EventsTest, ASecondReleaseIsADoubleClickOnlyBetweenTheMinimumAndTheMaximum) {
     // After a click, the timer runs in the frames until the next release:
     // 0.025 + 0.025 = 0.05 is too early, 0.15 + 0.15 = 0.3 is a double

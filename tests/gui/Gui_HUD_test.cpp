@@ -48,6 +48,26 @@ public:
 };
 CORE_REGISTER_CLASS("GuiTest::LoadProbe", [] { return new LoadProbe(); })
 
+// A control that counts its live instances and can hold what a damaged
+// saved state may hold: any object as its reserved reference, any control
+// as a pending removal or (past AddControl's checks) as a child.
+class CycleProbe : public Control {
+public:
+    CycleProbe() : Control(Math::Vector2D(), Math::Vector2D(8, 8)) { ++live; }
+    ~CycleProbe() override { --live; }
+    const char* GetClassName() const override { return "GuiTest::CycleProbe"; }
+    void Keep(Core::Object* object) { reservedReference_ = object; }
+    void PendRemoval(Control* control) { pendingRemovals_.emplace_back(control); }
+    void HoldAsChild(Control* control) { children_.emplace_back(control); }
+    void Release() {
+        reservedReference_.Reset();
+        pendingRemovals_.clear();
+        children_.clear();
+    }
+    static inline int live = 0;
+};
+CORE_REGISTER_CLASS("GuiTest::CycleProbe", [] { return new CycleProbe(); })
+
 }  // namespace
 
 TEST_F(GuiTest, TheLaterFormIsHitAndAPressedFormComesToTheFrontNextUpdate) {
@@ -419,5 +439,46 @@ TEST_F(SavedGuiTest, ADamagedStateLeavesTheHudCleared) {
         EXPECT_TRUE(in.HasFailed());
         ExpectCleared();
         gui_.Frame();
+    }
+}
+
+// A saved state may hold reference cycles no running GUI makes: a control
+// keeping itself or its form, a pending removal naming the parent, a control
+// outside every form holding itself as a child. Loaded, whole or damaged,
+// every probe is freed once the HUD and the stream let it go.
+TEST_F(SavedGuiTest, ReferenceCyclesOfALoadedStateEndWithTheStream) {
+    HUD& hud = gui_.Hud();
+    std::vector<uint8_t> saved;
+    {
+        Form* form = NewForm("F", 10, 10);
+        Core::Ref<Form> keepForm(form);
+        Core::Ref<CycleProbe> self(new CycleProbe()), up(new CycleProbe()), keepsForm(new CycleProbe()),
+            loose(new CycleProbe());
+        for (CycleProbe* p : {self.Get(), up.Get(), keepsForm.Get()}) form->AddControl(p);
+        self->Keep(self.Get());
+        up->PendRemoval(form);
+        keepsForm->Keep(form);
+        loose->HoldAsChild(loose.Get());
+        hud.RegisterControl(loose.Get());
+        hud.AddForm(form);
+        saved = Save();  // before an update takes the pending removal out
+        for (CycleProbe* p : {self.Get(), up.Get(), keepsForm.Get(), loose.Get()}) p->Release();
+        hud.Clear();
+    }
+    ASSERT_EQ(CycleProbe::live, 0);
+
+    for (std::size_t size : {saved.size(), saved.size() - 9}) {
+        SCOPED_TRACE(size);
+        {
+            Core::MemoryFile in(saved.data(), size);
+            hud.Load(in);
+            EXPECT_EQ(in.HasFailed(), size != saved.size());
+        }
+        if (size == saved.size()) {
+            ASSERT_NE(hud.FindForm("F"), nullptr);
+            EXPECT_EQ(CycleProbe::live, 3) << "the three probes of the form";
+        }
+        hud.Clear();
+        EXPECT_EQ(CycleProbe::live, 0);
     }
 }

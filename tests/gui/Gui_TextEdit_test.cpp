@@ -2,11 +2,15 @@
 // blinking, typing with repeat, scroll bars and files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <string>
 #include <vector>
 
+#include "AllocationWatch.h"
 #include "Core_File.h"
 #include "GuiTest.h"
+#include "Gui_Button.h"
 #include "Gui_Caret.h"
 #include "Gui_Folders.h"
 #include "Gui_Form.h"
@@ -323,4 +327,172 @@ TEST_F(TextEditTest, FilesLoadWithoutCarriageReturnsAndBadFilesChangeNothing) {
     EXPECT_EQ(edit_->GetText().size(), TextEdit::kMaxFileBytes);
     gui_.Frame(kTick);
     gui_.Draw();
+}
+
+TEST_F(TextEditTest, AKeyPressedAndReleasedBetweenTwoFramesIsTypedOnce) {
+    gui_.input.Tap(kVkA);
+    gui_.Frame(kTick);
+    EXPECT_EQ(edit_->GetText(), "a");
+    gui_.input.Tap(kVkB);
+    gui_.input.Tap(kVkB);
+    gui_.Frame(kTick);
+    gui_.Frame(kTick);
+    gui_.Frame(kTick);
+    EXPECT_EQ(edit_->GetText(), "ab") << "two taps within one frame count once";
+}
+
+namespace {
+
+struct ClickCount {
+    int clicks = 0;
+    void OnClick(GUI::Control*) { ++clicks; }
+};
+
+}  // namespace
+
+// Keys go to the control that has the focus: a text edit that loses it (by
+// Tab, or to another form) stops taking keys, and the Tab that moves the
+// focus is typed nowhere.
+TEST_F(TextEditTest, KeysGoToTheControlThatHasTheFocus) {
+    GUI::Control* form = edit_->GetParent();
+    auto* button = new GUI::Button();
+    button->SetControlSize(Math::Vector2D(60, 20));
+    button->SetPosition(Math::Vector2D(400, 10));
+    form->AddControl(button);
+    ClickCount count;
+    GUI::AddCallback(button->Click, &count, &ClickCount::OnClick);
+    auto* other = new GUI::Form();
+    other->SetControlSize(Math::Vector2D(150, 120));
+    other->SetPosition(Math::Vector2D(620, 450));
+    gui_.Hud().AddForm(other);
+    gui_.Click(200, 200);  // on the text edit: its form is active again
+    ASSERT_TRUE(edit_->GetFocused());
+    ASSERT_TRUE(gui_.Hud().IsSelected(edit_));
+    Type(kVkA);
+    ASSERT_EQ(edit_->GetText(), "a");
+
+    Type(TestSupport::GuiHarness::kVkTab);
+    EXPECT_TRUE(button->GetFocused());
+    EXPECT_FALSE(edit_->GetFocused());
+    EXPECT_FALSE(gui_.Hud().IsSelected(edit_));
+    Type(kVkB);
+    Type(TestSupport::GuiHarness::kVkReturn);
+    EXPECT_EQ(count.clicks, 1) << "Return clicks the focused button";
+    EXPECT_EQ(edit_->GetText(), "a") << "no tab, no b and no new line in the edit";
+
+    Type(TestSupport::GuiHarness::kVkTab);  // back to the edit
+    EXPECT_TRUE(edit_->GetFocused());
+    Type(kVkB);
+    EXPECT_EQ(edit_->GetText(), "ab") << "the Tab that brought the focus is not typed";
+
+    gui_.Click(695, 470);  // the other form takes the keyboard
+    EXPECT_EQ(gui_.Hud().GetActiveForm(), other);
+    Type(kVkA);
+    EXPECT_EQ(edit_->GetText(), "ab");
+    gui_.Click(200, 200);
+    Type(kVkA);
+    EXPECT_EQ(edit_->GetText(), "aba");
+}
+
+// A font whose glyph cells (16) are taller than its lines (12): the cells
+// hang from each line's top, so the first line's glyphs lose only the view's
+// one-pixel margin at the edit's top edge.
+TEST_F(TextEditTest, GlyphCellsTallerThanTheLineStayInsideTheView) {
+    std::vector<uint8_t> metrics = TestSupport::DefaultFontMetrics();
+    metrics[28] = 12;  // header 6, the line height
+    const std::string font = TestSupport::GuiResourcesFolder() + "/Fonts/TallCellFont/TallCellFont";
+    ASSERT_TRUE(TestSupport::WriteFileAtomically(font + ".fbf", metrics));
+    ASSERT_TRUE(TestSupport::WritePngAtomically(font + ".png", TestSupport::kFontCell * 10,
+                                                TestSupport::kFontCell * 10, TestSupport::DefaultFontImage()));
+    edit_->SetFont("TallCellFont");
+    edit_->SetText("AB\nCD");
+    gui_.Frame(kTick);
+    const float top = edit_->GetAbsolutePosition().y + edit_->GetHeight();
+    for (int32_t line = 0; line < 2; ++line) {
+        SCOPED_TRACE(line);
+        const auto& context = Breaker().GetRenderContext(line);
+        ASSERT_TRUE(context);
+        ASSERT_EQ(context->GetGlyphCount(), 2);
+        float low = 1e9f, high = -1e9f;
+        for (int k = 0; k < 8; ++k) {
+            low = std::min(low, context->GetVertices()[k].y);
+            high = std::max(high, context->GetVertices()[k].y);
+        }
+        const float lineTop = top - 12.0f * static_cast<float>(line);
+        EXPECT_EQ(low, lineTop - 16.0f);
+        EXPECT_EQ(high, line == 0 ? top - 1.0f : lineTop) << "the view starts one pixel under the edit's top";
+    }
+    gui_.Draw();
+}
+
+TEST_F(GuiTest, SelectionsAreBoundedToTheTextAlsoWhenLoaded) {
+    // "abc" and "de": five characters.
+    const struct {
+        int32_t start, length;
+        int32_t boundedStart, boundedLength;
+        std::size_t rectangles;
+    } rows[] = {
+        {INT32_MAX - 1, 5, 5, 0, 0}, {INT32_MAX, INT32_MAX, 5, 0, 0}, {-7, 3, 0, 3, 1},
+        {1, -4, 1, 0, 0},            {4, 100, 4, 1, 1},               {2, INT32_MAX, 2, 3, 2},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.start) + " " + std::to_string(row.length));
+        TextBreaker breaker;
+        breaker.SetText("abc\nde");
+        breaker.SetSelection(row.start, row.length);
+        std::vector<NRectangle> rectangles;
+        breaker.GetSelectionRectangles(rectangles);
+        EXPECT_EQ(rectangles.size(), row.rectangles);
+        Core::MemoryFile saved;
+        breaker.Save(saved);
+
+        TextBreaker loaded;
+        Core::MemoryFile in(saved.GetData(), saved.GetSize());
+        loaded.Load(in);
+        ASSERT_FALSE(in.HasFailed());
+        loaded.GetSelectionRectangles(rectangles);
+        EXPECT_EQ(rectangles.size(), row.rectangles);
+        Core::MemoryFile again;
+        loaded.Save(again);
+        Core::MemoryFile fields(again.GetData(), 8);
+        EXPECT_EQ(fields.ReadInt32(), row.boundedStart);
+        EXPECT_EQ(fields.ReadInt32(), row.boundedLength);
+    }
+}
+
+// A text of a million line feeds costs its strings and widths: only the
+// drawn lines hold a render context.
+TEST_F(GuiTest, OnlyTheDrawnLinesOfALongTextHoldRenderContexts) {
+    TextBreaker breaker;
+    const std::string text(TextEdit::kMaxFileBytes, '\n');
+    {
+        TestSupport::AllocationWatch watch;
+        breaker.SetText(text);
+        if (TestSupport::AllocationWatch::Available()) {
+            EXPECT_LT(watch.Allocated(), 64u * TextEdit::kMaxFileBytes) << "at most 64 bytes a line";
+        }
+    }
+    ASSERT_EQ(breaker.GetLineCount(), static_cast<int32_t>(TextEdit::kMaxFileBytes));
+    auto contexts = [&breaker] {
+        int32_t held = 0;
+        for (int32_t i = 0; i < breaker.GetLineCount(); ++i) held += breaker.GetRenderContext(i) ? 1 : 0;
+        return held;
+    };
+    EXPECT_EQ(contexts(), 0);
+    for (float scroll : {0.0f, 4000.0f, 4008.0f, 1e6f}) {
+        SCOPED_TRACE(scroll);
+        breaker.SetTextRectangle(NRectangle(0, 300 + scroll, 300, 200));
+        breaker.SetClipRectangle(NRectangle(0, 300, 300, 200));
+        breaker.Draw();
+        int32_t first = 0, end = 0;
+        breaker.GetVisibleLines(first, end);
+        EXPECT_EQ(contexts(), end - first);
+        for (int32_t i = first; i < end; ++i) EXPECT_TRUE(breaker.GetRenderContext(i)) << i;
+    }
+    // Lines removed above the drawn ones move the drawn range with them.
+    for (int i = 0; i < 100; ++i) breaker.RemoveLine(0);
+    breaker.Draw();
+    int32_t first = 0, end = 0;
+    breaker.GetVisibleLines(first, end);
+    EXPECT_EQ(contexts(), end - first);
 }

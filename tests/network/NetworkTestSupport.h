@@ -174,6 +174,9 @@ protected:
         return BoundAddress(host, 2);
     }
 
+    // A plain socket connected to the listening host (defined below RawSocket).
+    Vyx_Address ConnectRawPeer(Vyx_Session* host, const Vyx_Address& hostAddress, class RawSocket& peer);
+
     // A client stream on key 3, connected at once and served for receiving.
     bool ConnectClient(Vyx_Session* client, const Vyx_Address& host, int32_t key = 3) {
         if (!client->OpenSocket(key, StreamConnection, Vyx_Address(), ServiceReceive, 0)) return false;
@@ -237,6 +240,15 @@ public:
 private:
     PAL::SocketHandle socket_;
 };
+
+// A plain socket connected to a listening host; the peer's address as the
+// host saw it when accepting.
+inline Vyx_Address NetworkTest::ConnectRawPeer(Vyx_Session* host, const Vyx_Address& hostAddress, RawSocket& peer) {
+    EXPECT_TRUE(peer.Connect(hostAddress));
+    EXPECT_TRUE(PumpUntilEvent({host}, host, ConnectionAccepted, 2));
+    auto accepted = Matching(Events(host), ConnectionAccepted);
+    return accepted.empty() ? Vyx_Address() : accepted.back().address;
+}
 
 // The framed bytes of one message.
 inline std::vector<uint8_t> Frame(int32_t kind, const std::string& payload) {

@@ -117,8 +117,8 @@ TEST_F(Broadcasts, CloseRightAfterStartLeavesNothingBehind) {
         EXPECT_TRUE(nt::WaitUntil([&] { return threads.GetThreadCount() == 0; })) << i;
         EXPECT_EQ(Matching(Events(host), ConnectionClosed, 0).size(), 1u) << i;
         // What is left belongs to the dispatcher: its manager's own mutex, the
-        // queue and exit mutexes and the exit condition.
-        EXPECT_EQ(threads.GetMutexCount(), 3u) << i;
+        // queue, ready and exit mutexes and the exit condition.
+        EXPECT_EQ(threads.GetMutexCount(), 4u) << i;
         EXPECT_EQ(threads.GetConditionCount(), 1u) << i;
         EXPECT_EQ(threads.GetReadWriteLockCount(), 0u) << i;
         delete host;

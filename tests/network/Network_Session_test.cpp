@@ -2,6 +2,7 @@
 // connecting, sending, the blocking receive, closing and the manager.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 #include "NetworkTestSupport.h"
@@ -166,11 +167,10 @@ TEST_F(Sessions, LargeMessageToASlowReaderArrivesWhole) {
     Vyx_Session* host = NewSession("host");
     Vyx_Address hostAddress = StartHost(host);
     RawSocket reader;
-    ASSERT_TRUE(reader.Connect(hostAddress));
-    ASSERT_TRUE(PumpUntilEvent({host}, host, ConnectionAccepted, 2));
-    Vyx_Address readerAddress = Matching(Events(host), ConnectionAccepted)[0].address;
+    Vyx_Address readerAddress = ConnectRawPeer(host, hostAddress, reader);
 
-    // Accepted connections are non-blocking: the send waits for room while the reader trickles.
+    // Accepted connections are non-blocking: what the socket does not take goes
+    // out from the network thread while the reader trickles.
     const std::string payload = Pattern(4 * 1024 * 1024);
     std::vector<uint8_t> received;
     std::thread trickle([&] {
@@ -491,4 +491,173 @@ TEST_F(Sessions, ManagerOwnsSessionsWithRisingIds) {
     EXPECT_EQ(other.GetSessions().size(), 2u);
     EXPECT_TRUE(other.DestroySession(a));
     EXPECT_EQ(other.GetSessions().size(), 1u);
+}
+
+// One blocking Send has one deadline in all: a peer that reads a little now
+// and then keeps it no longer.
+TEST_F(Sessions, ABlockingSendGivesUpAtItsDeadlineWhileThePeerTrickles) {
+    RawSocket listener;
+    ASSERT_TRUE(listener.Bind(Loopback(0)));
+    ASSERT_TRUE(PAL::ListenSocket(listener.Handle(), 4));
+    Vyx_Session* s = NewSession();
+    Vyx_Connection* c = s->OpenSocket(3, StreamConnection, Vyx_Address(), 0, 0);
+    ASSERT_NE(c, nullptr);
+    c->sendTimeoutMs = 300;
+    Vyx_Address peer = Loopback(listener.Port());
+    ASSERT_TRUE(s->Connect(3, peer));
+    PAL::SocketAddressV4 from;
+    PAL::SocketHandle accepted = PAL::AcceptSocket(listener.Handle(), from, false);
+    ASSERT_NE(accepted, PAL::kInvalidSocket);
+    // 4 KiB every few milliseconds: the sender always gains some room soon.
+    std::atomic<bool> stop{false};
+    std::size_t read = 0;
+    std::thread trickle([&] {
+        std::vector<uint8_t> buffer(4096);
+        while (!stop) {
+            if (PAL::WaitSocket(accepted, PAL::kSocketReadable, 5) & PAL::kSocketReadable) {
+                int64_t n = PAL::ReceiveSocket(accepted, buffer.data(), buffer.size(), nullptr);
+                if (n <= 0) break;
+                read += static_cast<std::size_t>(n);
+            }
+            PAL::SleepMilliseconds(5);
+        }
+    });
+    const std::string payload = Pattern(kMaxMessageLength - 8);
+    bool sent = s->Send(3, 1, payload.data(), static_cast<int32_t>(payload.size()), peer);
+    stop = true;
+    trickle.join();
+    PAL::CloseSocket(accepted);
+    EXPECT_FALSE(sent);
+    EXPECT_LT(read, payload.size());
+    // Part of the message went out: the connection closes.
+    ASSERT_TRUE(PumpUntilEvent({s}, s, ConnectionClosed, 3));
+}
+
+// The host's accepted connections are non-blocking: a Send there never waits.
+// What the socket does not take goes out from the network thread, up to a
+// bound; past it the connection closes and reports the lost bytes.
+TEST_F(Sessions, NonBlockingSendsKeepWhatTheSocketDoesNotTakeUpToABound) {
+    Vyx_Session* host = NewSession("host");
+    Vyx_Address hostAddress = StartHost(host);
+    RawSocket reader;
+    Vyx_Address readerAddress = ConnectRawPeer(host, hostAddress, reader);
+
+    // 3.5 MiB while the reader reads nothing: more than the sockets take,
+    // less than the bound beyond them. The reader then gets every byte.
+    const std::string payload = Pattern(256 * 1024);
+    std::vector<uint8_t> expected;
+    for (int i = 0; i < 14; ++i) {
+        ASSERT_TRUE(host->Send(2, i, payload.data(), static_cast<int32_t>(payload.size()), readerAddress)) << i;
+        auto frame = Frame(i, payload);
+        expected.insert(expected.end(), frame.begin(), frame.end());
+    }
+    EXPECT_TRUE(reader.Read(expected.size()) == expected);
+
+    // A reader that stops for good: once more than the bound would wait, the
+    // send fails, and the connection closes with a failed SendFinished first.
+    bool refused = false;
+    for (int i = 0; i < 128 && !refused; ++i)
+        refused = !host->Send(2, 1, payload.data(), static_cast<int32_t>(payload.size()), readerAddress);
+    EXPECT_TRUE(refused);
+    ASSERT_TRUE(PumpUntilEvent({host}, host, AcceptedConnectionClosed, 2));
+    std::vector<std::pair<int32_t, int32_t>> tail;  // kind, flag
+    for (const Recorded& r : Events(host))
+        if (r.kind == SendFinished || r.kind == AcceptedConnectionClosed) tail.emplace_back(r.kind, r.flag);
+    EXPECT_EQ(tail, (std::vector<std::pair<int32_t, int32_t>>{{SendFinished, 1}, {AcceptedConnectionClosed, 0}}));
+    EXPECT_FALSE(host->Send(2, 1, "x", 1, readerAddress));
+}
+
+// Queued sends to a peer that never reads: past the bound the send is
+// refused, the connection closes, and every message still queued reports its
+// failure.
+TEST_F(Sessions, QueuedSendsToAPeerThatNeverReadsFailPastTheBound) {
+    const std::string payload = Pattern(1024 * 1024);
+    for (bool listening : {false, true}) {
+        SCOPED_TRACE(listening ? "through a listening key" : "on a connected key");
+        Vyx_Session* s = NewSession();
+        RawSocket listener;
+        RawSocket client;
+        PAL::SocketHandle accepted = PAL::kInvalidSocket;
+        int32_t key = 3;
+        Vyx_Address to;
+        if (listening) {
+            key = 2;
+            Vyx_Address hostAddress = StartHost(s);
+            ASSERT_TRUE(s->SetConnectionServiceFlags(2, ServiceReceive | ServiceQueueSends));
+            to = ConnectRawPeer(s, hostAddress, client);
+        } else {
+            ASSERT_TRUE(listener.Bind(Loopback(0)));
+            ASSERT_TRUE(PAL::ListenSocket(listener.Handle(), 4));
+            ASSERT_TRUE(s->OpenSocket(3, StreamConnection, Vyx_Address(), ServiceQueueSends, 0));
+            to = Loopback(listener.Port());
+            ASSERT_TRUE(s->Connect(3, to));
+            PAL::SocketAddressV4 from;
+            accepted = PAL::AcceptSocket(listener.Handle(), from, false);
+            ASSERT_NE(accepted, PAL::kInvalidSocket);
+        }
+        int queued = 0;
+        while (queued < 64 && s->Send(key, 1, payload.data(), static_cast<int32_t>(payload.size()), to)) ++queued;
+        EXPECT_LT(queued, 64);
+        ASSERT_TRUE(PumpUntilEvent({s}, s, listening ? AcceptedConnectionClosed : ConnectionClosed, key));
+        ASSERT_TRUE(PumpUntilEvent({s}, s, SendFinished, key, static_cast<std::size_t>(queued)));
+        int failed = 0;
+        for (const Recorded& r : Matching(Events(s), SendFinished, key)) failed += r.flag;
+        EXPECT_GE(failed, 1);
+        PAL::CloseSocket(accepted);
+        ASSERT_TRUE(manager.DestroySession(s));
+        nt::EventLog::Get().Clear();
+    }
+}
+
+// A wait that ends with only part of a message keeps that part: the next
+// call completes the message, and the stream stays open.
+TEST_F(Sessions, WaitForDataKeepsAMessageThatHasArrivedInPart) {
+    RawSocket listener;
+    ASSERT_TRUE(listener.Bind(Loopback(0)));
+    ASSERT_TRUE(PAL::ListenSocket(listener.Handle(), 4));
+    struct Case {
+        const char* what;
+        uint32_t options;
+        uint32_t timeoutMs;
+    } cases[] = {
+        {"a time-out of 0", 0, 0},
+        {"a non-blocking key", OptNonBlocking, 60000},
+    };
+    const std::string body = Pattern(3000);
+    const auto message = Frame(5, body);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        nt::EventLog::Get().Clear();
+        Vyx_Session* s = NewSession();
+        Vyx_Connection* connection = s->OpenSocket(3, StreamConnection, Vyx_Address(), 0, c.options);
+        ASSERT_NE(connection, nullptr);
+        ASSERT_TRUE(s->Connect(3, Loopback(listener.Port())));
+        if (c.options & OptNonBlocking) {
+            ASSERT_TRUE(PumpUntilEvent({s}, s, ConnectFinished, 3));
+        }
+        PAL::SocketAddressV4 from;
+        PAL::SocketHandle accepted = PAL::AcceptSocket(listener.Handle(), from, false);
+        ASSERT_NE(accepted, PAL::kInvalidSocket);
+        // Cut inside the header, inside the body, then the rest and one more whole message.
+        const std::size_t cuts[] = {0, 3, 100, message.size()};
+        for (std::size_t i = 1; i < 4; ++i) {
+            std::vector<uint8_t> part(message.begin() + cuts[i - 1], message.begin() + cuts[i]);
+            if (i == 3) part.insert(part.end(), message.begin(), message.end());
+            ASSERT_EQ(PAL::SendSocket(accepted, part.data(), part.size(), nullptr), static_cast<int64_t>(part.size()));
+            ASSERT_TRUE(nt::WaitUntil([&] {
+                return PAL::SocketBytesWaiting(connection->socket) == static_cast<int32_t>(part.size());
+            }));
+            EventList events;
+            bool got = s->WaitForData(3, events, c.timeoutMs);
+            EXPECT_EQ(got, i == 3) << i;
+            ASSERT_EQ(events.size(), i == 3 ? 2u : 0u) << i;
+            for (const Vyx_Event& e : events)
+                EXPECT_EQ(std::string(e.payload, e.payload + e.payloadLength), body);
+            ClearEventList(events);
+        }
+        PumpFor({s}, 20);
+        EXPECT_TRUE(Matching(Events(s), ConnectionClosed).empty());
+        PAL::CloseSocket(accepted);
+        ASSERT_TRUE(manager.DestroySession(s));
+    }
 }

@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 #include <set>
 #include <thread>
@@ -264,5 +265,181 @@ TEST_F(NetworkThreads, DispatchThreadsCallTheHandlerOffTheCallersThread) {
         }
         EXPECT_EQ(kinds.size(), 20u);
         ASSERT_TRUE(manager.DestroySession(s));
+    }
+}
+
+// Past either bound of the event queue, datagrams are read and dropped (and
+// counted), while a stream is read no further: its bytes wait in the socket
+// and every message arrives once the queue has room again.
+TEST_F(NetworkThreads, TheEventQueueStaysWithinItsBounds) {
+    constexpr int kSent = 200;
+    struct Case {
+        const char* what;
+        std::size_t maxEvents;
+        std::size_t maxBytes;
+        int32_t payload;
+        std::size_t heldDatagrams;  // queued when full
+        std::size_t heldStream;     // ConnectionAccepted and messages
+    } cases[] = {
+        {"40 events", 40, kMaxQueuedBytes, 8, 40, 40},
+        // Messages of 1,000 bytes; ConnectionAccepted holds no message bytes.
+        {"40,000 message bytes", kMaxQueuedEvents, 40000, 992, 40, 41},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        nt::EventLog::Get().Clear();
+        const std::string payload(static_cast<std::size_t>(c.payload), 'p');
+
+        Vyx_Session* s = NewSession("datagrams");
+        s->GetDispatcher().SetQueueLimits(c.maxEvents, c.maxBytes);
+        ASSERT_TRUE(s->OpenSocket(5, DatagramConnection, Loopback(0), ServiceReceive, OptNonBlocking));
+        Vyx_Address to = BoundAddress(s, 5);
+        RawSocket sender(PAL::kDatagramSocket);
+        for (int i = 0; i < kSent; ++i) {
+            ASSERT_TRUE(sender.Write(Frame(i, payload), &to));
+            // One at a time: the host's socket never overflows.
+            ASSERT_TRUE(nt::WaitUntil([&] {
+                return s->GetDispatcher().GetQueuedCount() + s->GetDroppedDatagrams() == static_cast<std::size_t>(i) + 1;
+            }));
+        }
+        EXPECT_EQ(s->GetDispatcher().GetQueuedCount(), c.heldDatagrams);
+        EXPECT_EQ(s->GetDroppedDatagrams(), kSent - c.heldDatagrams);
+        ASSERT_TRUE(PumpUntil({s}, [&] { return s->GetDispatcher().GetQueuedCount() == 0; }));
+        // With room again, datagrams come in.
+        ASSERT_TRUE(sender.Write(Frame(kSent, payload), &to));
+        ASSERT_TRUE(PumpUntilEvent({s}, s, DataReceived, 5, c.heldDatagrams + 1));
+        auto data = Matching(Events(s), DataReceived, 5);
+        ASSERT_EQ(data.size(), c.heldDatagrams + 1);
+        for (std::size_t i = 0; i < c.heldDatagrams; ++i) EXPECT_EQ(data[i].messageKind, static_cast<int32_t>(i));
+        EXPECT_EQ(data.back().messageKind, kSent);
+
+        Vyx_Session* host = NewSession("host");
+        host->GetDispatcher().SetQueueLimits(c.maxEvents, c.maxBytes);
+        Vyx_Address hostAddress = StartHost(host);
+        RawSocket client;
+        ASSERT_TRUE(client.Connect(hostAddress));
+        std::vector<uint8_t> stream;
+        for (int i = 0; i < kSent; ++i) {
+            auto frame = Frame(i, payload);
+            stream.insert(stream.end(), frame.begin(), frame.end());
+        }
+        bool written = false;
+        std::thread writer([&] { written = client.Write(stream); });
+        bool filled = nt::WaitUntil([&] { return host->GetDispatcher().GetQueuedCount() >= c.heldStream; });
+        PAL::SleepMilliseconds(50);  // time for a host that reads past the bound to do so
+        std::size_t held = host->GetDispatcher().GetQueuedCount();
+        bool all = PumpUntilEvent({host}, host, DataReceived, 2, kSent);
+        if (!all) PAL::ShutdownSocket(client.Handle());  // the writer gives up too
+        writer.join();
+        EXPECT_TRUE(filled);
+        EXPECT_EQ(held, c.heldStream);
+        ASSERT_TRUE(all);
+        EXPECT_TRUE(written);
+        data = Matching(Events(host), DataReceived, 2);
+        ASSERT_EQ(data.size(), static_cast<std::size_t>(kSent));
+        for (int i = 0; i < kSent; ++i) {
+            EXPECT_EQ(data[i].messageKind, i);
+            EXPECT_EQ(data[i].Text(), payload);
+        }
+        EXPECT_TRUE(Matching(Events(host), AcceptedConnectionClosed).empty());
+        EXPECT_EQ(host->GetDroppedDatagrams(), 0u);
+        ASSERT_TRUE(manager.DestroySession(s));
+        ASSERT_TRUE(manager.DestroySession(host));
+    }
+}
+
+// The session layer ends its session from inside its own handler: the
+// session closes at once (the events still queued are dispatched then) and is
+// deleted only once ProcessEvents returns, so the handler and the call may
+// still touch it.
+TEST_F(NetworkThreads, AHandlerMayDestroyItsOwnSession) {
+    static Vyx_Network_Manager* owner;
+    static bool destroyed, sentAfter, openAfter;
+    // Message kind 1 destroys the session; kind 0 handles kind 1 in a nested call.
+    auto handler = [](Vyx_Event* e) {
+        nt::RecordEvent(e);
+        if (e->kind != DataReceived || e->messageKind > 1) return true;
+        if (e->messageKind == 0) {
+            int32_t count = 0, remaining = 0;
+            e->session->ProcessEvents(0, 0, count, remaining);
+        } else {
+            destroyed = owner->DestroySession(e->session);
+        }
+        sentAfter = e->session->Send(5, 9, "late", 4, e->address);
+        openAfter = e->session->IsOpen();
+        return true;
+    };
+    struct Case {
+        const char* what;
+        uint32_t minMs, maxMs;
+        std::vector<int32_t> kinds;
+    } cases[] = {
+        {"one event a call", 0, 0, {1, 2, 3}},
+        {"a frame's events", 3, 5, {1, 2, 3}},
+        {"inside a nested call", 0, 0, {0, 1, 2}},
+    };
+    owner = &manager;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        destroyed = false;
+        sentAfter = openAfter = true;
+        Vyx_Session* s = manager.CreateSession("ended", "", false, +handler, 0, false, 0, 0, 1);
+        ASSERT_NE(s, nullptr);
+        ASSERT_TRUE(s->OpenSocket(5, DatagramConnection, Loopback(0), ServiceReceive, OptNonBlocking));
+        RawSocket sender(PAL::kDatagramSocket);
+        Vyx_Address to = BoundAddress(s, 5);
+        for (int32_t kind : c.kinds) ASSERT_TRUE(sender.Write(Frame(kind, "d"), &to));
+        ASSERT_TRUE(nt::WaitUntil([&] { return s->GetDispatcher().GetQueuedCount() == c.kinds.size(); }));
+        int32_t count = 0, remaining = 0;
+        s->ProcessEvents(c.minMs, c.maxMs, count, remaining);
+        EXPECT_TRUE(destroyed);
+        EXPECT_FALSE(sentAfter);
+        EXPECT_FALSE(openAfter);
+        EXPECT_TRUE(manager.GetSessions().empty());
+        // Every event once, the queued ones before the closed events.
+        std::vector<int32_t> seen;
+        for (const Recorded& r : nt::EventLog::Get().Of(s)) seen.push_back(r.kind);
+        EXPECT_EQ(seen, (std::vector<int32_t>{SessionCreated, SocketOpened, DataReceived, DataReceived, DataReceived,
+                                              ConnectionClosed, SessionClosed}));
+    }
+}
+
+// A dispatch thread's handler waits for data while another thread destroys
+// the session: the close ends the wait, and the connection is destroyed
+// only after the wait has let go of it.
+TEST_F(NetworkThreads, CloseWaitsForCallersStillUsingAConnection) {
+    static std::atomic<int> waitResult;
+    auto handler = [](Vyx_Event* e) {
+        nt::RecordEvent(e);
+        if (e->kind == DataReceived && e->key == 5) {
+            EventList events;
+            waitResult = e->session->WaitForData(7, events, 5000) ? 1 : 0;
+            ClearEventList(events);
+        }
+        return true;
+    };
+    RawSocket listener;
+    ASSERT_TRUE(listener.Bind(Loopback(0)));
+    ASSERT_TRUE(PAL::ListenSocket(listener.Handle(), 4));
+    for (int32_t type : {DatagramConnection, StreamConnection}) {
+        SCOPED_TRACE(type == StreamConnection ? "stream" : "datagram");
+        waitResult = -1;
+        Vyx_Session* s = manager.CreateSession("threaded", "", false, +handler, 0, true, 0, 0, 1);
+        ASSERT_NE(s, nullptr);
+        // Key 7 is read by the caller only.
+        Vyx_Connection* waited = s->OpenSocket(7, type, type == StreamConnection ? Vyx_Address() : Loopback(0), 0, 0);
+        ASSERT_NE(waited, nullptr);
+        PAL::SocketHandle peer = PAL::kInvalidSocket;
+        if (type == StreamConnection) {
+            ASSERT_TRUE(s->Connect(7, Loopback(listener.Port())));
+            PAL::SocketAddressV4 from;
+            peer = PAL::AcceptSocket(listener.Handle(), from, false);
+        }
+        ASSERT_TRUE(s->OpenSocket(5, DatagramConnection, Loopback(0), ServiceReceive, OptNonBlocking));
+        SendDatagrams(BoundAddress(s, 5), 1);
+        ASSERT_TRUE(nt::WaitUntil([&] { return waited->GetUseCount() == 1; }));
+        ASSERT_TRUE(manager.DestroySession(s));
+        EXPECT_EQ(waitResult, 0);
+        PAL::CloseSocket(peer);
     }
 }

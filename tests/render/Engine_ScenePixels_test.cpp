@@ -82,9 +82,9 @@ protected:
         Open(kW, kH);
         scene_ = new Engine::SceneGraph(renderer_.Get());
         cameraGroup_ = new Engine::TransformationGroup();
-        camera_ = new Engine::Camera(45.0f, 1.0f, 10000.0f);
+        camera_ = new Engine::Camera(Engine::kPixelCameraFov, 1.0f, 10000.0f);
         cameraGroup_->AddChild(camera_);
-        const float distance = static_cast<float>(kH / (2.0 * std::tan(22.5 * 3.14159265358979323846 / 180.0)));
+        const float distance = Engine::PixelCameraDistance(kH);
         cameraGroup_->SetTransformation(Translation(kW / 2.0f, kH / 2.0f, distance));
         scene_->AddChild(cameraGroup_);
         viewport_ = new Engine::Viewport(0, 0, kW, kH, 0);

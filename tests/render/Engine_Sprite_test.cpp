@@ -320,7 +320,7 @@ TEST(Sprite, DrawsWhatEachChangeAsksForFrameAfterFrame) {
     Core::Ref<Engine::SceneGraph> scene(new Engine::SceneGraph(renderer.Get()));
     // The camera sees x and y from 0 to 800 and 600 at z = 0.
     Core::Ref<Engine::TransformationGroup> eye(new Engine::TransformationGroup());
-    Core::Ref<Engine::Camera> camera(new Engine::Camera(45.0f, 1.0f, 10000.0f));
+    Core::Ref<Engine::Camera> camera(new Engine::Camera(Engine::kPixelCameraFov, 1.0f, 10000.0f));
     eye->AddChild(camera);
     scene->AddChild(eye);
     Core::Ref<Engine::Viewport> viewport(new Engine::Viewport(0, 0, 800, 600, 0));
@@ -333,7 +333,7 @@ TEST(Sprite, DrawsWhatEachChangeAsksForFrameAfterFrame) {
     Core::Ref<SpriteAnimation> flat = Animation(1, 0.1f, "flat", nullptr, 64, 16);
     Core::Ref<Sprite> s = SpriteOf({square, wide, flat});
     holder->AddChild(s);
-    const float eyeDistance = static_cast<float>(300.0 / std::tan(22.5 * 3.14159265358979323846 / 180.0));
+    const float eyeDistance = Engine::PixelCameraDistance(600);
     auto place = [](Engine::TransformationGroup& group, float x, float y) {
         Math::Matrix4x4 at;
         group.SetTransformation(Math::Matrix4x4::MakeTranslation(at, x, y, 0.0f));

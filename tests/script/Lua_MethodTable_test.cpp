@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Lua_Arguments.h"
+
 #include <map>
 #include <string>
 
@@ -87,6 +89,34 @@ const Script::Property kRecordProperties[] = {
     Script::CustomProperty<&SetHidden, &GetHidden>("hidden"),
 };
 const Script::MethodTable<Record> kRecordTable("TestRecord", kRecordMethods, kRecordProperties);
+
+// Settings served by Script::Setter, one per argument type. The base holds
+// a setter the derived class inherits (its table names the derived class).
+struct SettingsBase {
+    float scale = 0.0f;
+    virtual ~SettingsBase() = default;
+    void SetScale(float value) { scale = value; }
+};
+struct Settings : SettingsBase {
+    int32_t count = 0;
+    bool visible = false;
+    std::string name = "unset";
+    void SetCount(int32_t value) { count = value; }
+    void SetVisible(bool value) { visible = value; }
+    // A result is ignored.
+    bool SetName(const std::string& value) {
+        name = value;
+        return true;
+    }
+};
+
+const Script::Method kSettingsMethods[] = {
+    {"SetScale", Script::Setter<&Settings::SetScale, Settings>},
+    {"SetCount", Script::Setter<&Settings::SetCount>},
+    {"SetVisible", Script::Setter<&Settings::SetVisible>},
+    {"SetName", Script::Setter<&Settings::SetName>},
+};
+const Script::MethodTable<Settings> kSettingsTable("TestSettings", kSettingsMethods);
 
 // Objects scripts name by a number: the table's resolver finds them in a
 // registry that forgets an object once it is gone.
@@ -327,3 +357,35 @@ TEST_F(MethodTableTest, ResolvedWordsNameTheirObjectUntilItIsGone) {
 }
 
 }  // namespace
+
+// A setter reads its one argument as its parameter type; called without
+// one it changes nothing; a value of the wrong type is a script error.
+TEST_F(MethodTableTest, SettersReadTheirArgumentAsTheirParameterType) {
+    Settings settings;
+    Core::PushUserdata(L, &settings, "TestSettings");
+    lua_setglobal(L, "settings");
+
+    EXPECT_EQ(Run("settings:SetScale(2.5) settings:SetCount(-7.9) settings:SetVisible(0) settings:SetName(12)"), "");
+    EXPECT_EQ(settings.scale, 2.5f);
+    EXPECT_EQ(settings.count, -7);  // truncated toward zero
+    EXPECT_TRUE(settings.visible);  // only nil and false are false
+    EXPECT_EQ(settings.name, "12");
+    EXPECT_EQ(Run("settings:SetCount(4294967297) settings:SetName('a\\0b')"), "");
+    EXPECT_EQ(settings.count, 1);  // wrapped modulo 2^32
+    EXPECT_EQ(settings.name, std::string("a\0b", 3));
+
+    EXPECT_EQ(Run("settings:SetScale() settings:SetCount() settings:SetVisible() settings:SetName()"), "");
+    EXPECT_EQ(settings.scale, 2.5f);
+    EXPECT_EQ(settings.count, 1);
+    EXPECT_TRUE(settings.visible);
+    EXPECT_EQ(settings.name, std::string("a\0b", 3));
+    EXPECT_EQ(Run("settings:SetVisible(nil)"), "");
+    EXPECT_FALSE(settings.visible);
+
+    for (const char* code : {"settings:SetScale('x')", "settings:SetCount({})", "settings:SetName({})"}) {
+        const std::string message = Run(code);
+        EXPECT_NE(message.find("expected"), std::string::npos) << code << " -> " << message;
+    }
+    EXPECT_EQ(settings.scale, 2.5f);
+    EXPECT_EQ(settings.count, 1);
+}

@@ -120,12 +120,12 @@ public:
         for (const StaticShape& s : scene.statics) {
             if (s.circle) {
                 auto* shape = new Collision2D::StaticCollisionCircle();
-                shape->SetCircle(Math::Circle2D(s.a, s.radius));
+                shape->SetGeometry(Math::Circle2D(s.a, s.radius));
                 shape->SetShapeUserId(userId++);
                 engine.AddObject(shape, 0, {});
             } else {
                 auto* shape = new Collision2D::StaticCollisionLineSegment();
-                shape->SetLineSegment(Math::LineSegment2D(s.a, s.b));
+                shape->SetGeometry(Math::LineSegment2D(s.a, s.b));
                 shape->SetShapeUserId(userId++);
                 engine.AddObject(shape, 0, {});
             }

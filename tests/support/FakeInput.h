@@ -1,6 +1,9 @@
 #pragma once
 // An input source whose held keys, toggles, buttons, cursor and client area
-// the test sets directly. Installed for its lifetime.
+// the test sets directly. Installed for its lifetime. A key or button that
+// goes down is latched as the system source latches the press events, for
+// the next ReadKeys and the next TakeButtonPress apart: Tap presses and
+// releases between two reads.
 #include <cstring>
 
 #include "PAL_Input.h"
@@ -12,14 +15,32 @@ public:
     FakeInput() { PAL::SetInputSource(this); }
     ~FakeInput() override { PAL::SetInputSource(nullptr); }
 
-    void Hold(int virtualKey, bool held = true) { keys[virtualKey & 0xFF] = held ? 0x80 : 0; }
+    void Hold(int virtualKey, bool held = true) {
+        const int vk = virtualKey & 0xFF;
+        if (held && !(keys[vk] & PAL::kKeyHeld)) keyPresses[vk] = buttonPresses[vk] = true;
+        keys[vk] = held ? PAL::kKeyHeld : 0;
+    }
+    void Tap(int virtualKey) {
+        Hold(virtualKey);
+        Hold(virtualKey, false);
+    }
     void ReleaseAll() { std::memset(keys, 0, sizeof(keys)); }
 
-    void ReadKeys(uint8_t out[256]) override { std::memcpy(out, keys, 256); }
+    void ReadKeys(uint8_t out[256]) override {
+        for (int vk = 0; vk < 256; ++vk) {
+            out[vk] = keys[vk] | (keyPresses[vk] ? PAL::kKeyPressedSinceRead : 0);
+            keyPresses[vk] = false;
+        }
+    }
     bool IsToggled(int virtualKey) override {
         return virtualKey == PAL::kVkCapsLock ? capsLock : virtualKey == PAL::kVkNumLock ? numLock : false;
     }
-    bool IsButtonHeld(int virtualKey) override { return (keys[virtualKey & 0xFF] & 0x80) != 0; }
+    bool IsButtonHeld(int virtualKey) override { return (keys[virtualKey & 0xFF] & PAL::kKeyHeld) != 0; }
+    bool TakeButtonPress(int virtualKey) override {
+        const bool pressed = buttonPresses[virtualKey & 0xFF];
+        buttonPresses[virtualKey & 0xFF] = false;
+        return pressed;
+    }
     void GetCursorPosition(int& x, int& y) override {
         x = cursorX;
         y = cursorY;
@@ -44,6 +65,8 @@ public:
     bool IsCursorShowing() override { return displayCount >= 0; }
 
     uint8_t keys[256] = {};
+    bool keyPresses[256] = {};
+    bool buttonPresses[256] = {};
     bool capsLock = false;
     bool numLock = false;
     int cursorX = 0, cursorY = 0;

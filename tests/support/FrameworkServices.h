@@ -1,12 +1,13 @@
 #pragma once
 // Game services for framework tests and benchmarks: real collision and
-// physics engines, collision assets the test lends, a network port the test sets up (session kind, players,
+// physics engines, collision assets and a sound engine the test lends, a network port the test sets up (session kind, players,
 // templates, consent), and a scratch folder as the executable's folder.
 // Constructing TestServices installs them; destroying them uninstalls them.
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -66,7 +67,10 @@ public:
     }
     void SendObjectListRequest() override { log.push_back("object list request"); }
     void UpdateRemoteKeyboards() override { log.push_back("remote keyboards"); }
-    void Update(float) override { log.push_back("network update"); }
+    void Update(float dt) override {
+        log.push_back("network update");
+        if (onUpdate) onUpdate(dt);
+    }
     void Shutdown() override { log.push_back("network shutdown"); }
 
     bool networkGame = false;
@@ -78,6 +82,7 @@ public:
     std::vector<Orvane::GameObject*> added;
     std::vector<Orvane::GameObject*> removed;
     std::vector<std::string> log;  // the calls of the game's frame and level switch
+    std::function<void(float)> onUpdate;  // runs inside the network update
 };
 
 // Installed services over real collision and physics engines and the fake
@@ -113,6 +118,7 @@ public:
     Input::Mouse* GetLocalMouse() override { return mouse; }
     Engine::SceneGraph* GetSceneGraph() override { return sceneGraph; }
     Orvane::Level* GetCurrentLevel() override { return currentLevel; }
+    Sound::SoundEngine* GetSoundEngine() const override { return sound; }
     void SetListenerPosition(const Math::Vector3D& position) override {
         listener = position;
         ++listenerMoves;
@@ -127,6 +133,7 @@ public:
     Input::Mouse* mouse = nullptr;
     Engine::SceneGraph* sceneGraph = nullptr;  // lent by the test
     Orvane::Level* currentLevel = nullptr;     // lent by the test
+    Sound::SoundEngine* sound = nullptr;       // lent by the test
     Math::Vector3D listener;
     int listenerMoves = 0;
 };

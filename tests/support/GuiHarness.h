@@ -121,7 +121,16 @@ public:
         hud_->Draw();
     }
 
+    // Real input: the keyboard and the mouse read the system source (the
+    // message pump's events and SDL's state) and the mouse the real window.
+    // The caller pumps the window's messages before each Frame.
+    void UseSystemInput() {
+        PAL::SetInputSource(nullptr);
+        mouse_->SetWindow(window_->GetHandle());
+    }
+
     GUI::HUD& Hud() { return *hud_; }
+    PAL::Window& Window() { return *window_; }
     Engine::RenderQueue& Queue() { return *queue_; }
     Renderer::IRenderer& Renderer() { return *renderer_; }
     Input::Mouse& Mouse() { return *mouse_; }

@@ -78,10 +78,9 @@ public:
         : options_(options), random_(options.seed) {
         scene_ = new Engine::SceneGraph(renderer);
         Core::Ref<Engine::TransformationGroup> cameraGroup(new Engine::TransformationGroup());
-        camera_ = new Engine::Camera(45.0f, 1.0f, 10000.0f);
+        camera_ = new Engine::Camera(Engine::kPixelCameraFov, 1.0f, 10000.0f);
         cameraGroup->AddChild(camera_);
-        const double halfAngle = 22.5 * 3.14159265358979323846 / 180.0;
-        const float distance = static_cast<float>(options.height / (2.0 * std::tan(halfAngle)));
+        const float distance = Engine::PixelCameraDistance(options.height);
         cameraGroup->SetTransformation(Translation(options.width / 2.0f, options.height / 2.0f, distance));
         scene_->AddChild(cameraGroup);
         viewport_ = new Engine::Viewport(0, 0, options.width, options.height, 0);

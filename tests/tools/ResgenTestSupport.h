@@ -1,8 +1,7 @@
 #pragma once
 // Shared by the tests of the generated Resources tree: where the tree and the
-// generator's tables are, the tables as rows of cells, the text rules of the
-// game's fixed-width readers, and a reader of the tile-map rendering file
-// (whose engine reader is not built yet), written from its layout.
+// generator's tables are, the tables as rows of cells, and the text rules of
+// the game's fixed-width readers.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -76,84 +75,6 @@ inline std::string TextRuleFault(const std::string& text) {
         if (run > 11) return "a number longer than 11 characters at byte " + std::to_string(i);
     }
     return "";
-}
-
-// Reads a fixed-width text file as the game's readers do: labels are skipped
-// by their width, numbers run up to their terminator.
-class FixedReader {
-public:
-    explicit FixedReader(std::string text) : text_(std::move(text)) {}
-    void Skip(std::size_t n) { at_ += n; }
-    void SkipLine() {
-        while (at_ < text_.size() && text_[at_] != '\n') ++at_;
-        ++at_;
-    }
-    // The characters before the next `end` (consumed), as an integer.
-    long Number(const std::string& ends) {
-        std::string digits;
-        while (at_ < text_.size() && ends.find(text_[at_]) == std::string::npos) digits += text_[at_++];
-        ++at_;
-        ok_ = ok_ && !digits.empty() && at_ <= text_.size();
-        return std::strtol(digits.c_str(), nullptr, 10);
-    }
-    bool Ok() const { return ok_ && at_ <= text_.size(); }
-    bool AtEnd() const { return at_ >= text_.size(); }
-
-private:
-    std::string text_;
-    std::size_t at_ = 0;
-    bool ok_ = true;
-};
-
-// A tile-map rendering file: its tile definitions and every placement.
-struct Rendering {
-    struct Placement {
-        long column, row, bankColumn, bankRow;
-    };
-    long definitions = 0;
-    std::vector<Placement> placements;
-};
-
-// The layout: labels of 3, 3, 5 and 12 characters before the header
-// numbers, an empty line, per definition a title line, "pos:" (4) column
-// and row, 5 and the frame count, 11 and the delays, 13 and the frame
-// numbers, 4 and ignored numbers, an empty line; then 12 and the count of
-// placements, each "(column,row,bank column,bank row)".
-inline bool ReadRendering(const std::string& text, Rendering& out) {
-    FixedReader r(text);
-    for (std::size_t label : {3, 3, 5}) {
-        r.Skip(label);
-        r.Number("\n");
-    }
-    r.Skip(12);
-    out.definitions = r.Number("\n");
-    r.Skip(1);
-    for (long k = 0; k < out.definitions && r.Ok(); ++k) {
-        r.SkipLine();
-        r.Skip(4);
-        r.Number(" ");
-        r.Number("\n");
-        r.Skip(5);
-        const long frames = r.Number("\n");
-        for (std::size_t label : {11, 13, 4}) {
-            r.Skip(label);
-            for (long f = 0; f < frames; ++f) r.Number(" \n");
-        }
-        r.Skip(1);
-    }
-    r.Skip(12);
-    const long count = r.Number("\n");
-    for (long i = 0; i < count && r.Ok(); ++i) {
-        r.Skip(1);
-        Rendering::Placement p;
-        p.column = r.Number(",");
-        p.row = r.Number(",");
-        p.bankColumn = r.Number(",");
-        p.bankRow = r.Number(")");
-        r.Skip(1);
-        out.placements.push_back(p);
-    }
-    return r.Ok() && r.AtEnd() && static_cast<long>(out.placements.size()) == count;
 }
 
 }  // namespace ResgenTest

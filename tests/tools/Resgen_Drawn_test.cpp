@@ -39,10 +39,10 @@ protected:
         Open(kW, kH);
         scene_ = new Engine::SceneGraph(renderer_.Get());
         Core::Ref<Engine::TransformationGroup> cameraGroup(new Engine::TransformationGroup());
-        camera_ = new Engine::Camera(45.0f, 1.0f, 10000.0f);
+        camera_ = new Engine::Camera(Engine::kPixelCameraFov, 1.0f, 10000.0f);
         cameraGroup->AddChild(camera_);
         // The z = 0 plane seen one unit to one pixel, origin bottom left.
-        const float distance = static_cast<float>(kH / (2.0 * std::tan(22.5 * 3.14159265358979323846 / 180.0)));
+        const float distance = Engine::PixelCameraDistance(kH);
         cameraGroup->SetTransformation(rt::Translation(kW / 2.0f, kH / 2.0f, distance));
         scene_->AddChild(cameraGroup);
         viewport_ = new Engine::Viewport(0, 0, kW, kH, 0);

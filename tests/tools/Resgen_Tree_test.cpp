@@ -1,18 +1,20 @@
 // The generated Resources tree: every file the game reads exists, and each
 // kind reads back through the engine's own readers (image decoder, icon
-// reader, collision tile map, layer collision file reader, ".gui" reader,
-// sound files) or, for the tile-map rendering file whose reader comes later,
-// through a reader written from its layout, with the facts the game relies on
+// reader, collision tile map, tile-map rendering file, layer collision file
+// reader, ".gui" reader, sound files), with the facts the game relies on
 // (grids, sizes, tile numbers, records, lengths).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <set>
 
 #include "Collision_TileMap.h"
+#include "Gui_Control.h"
 #include "Gui_GuiImage.h"
 #include "Orvane_LayerCollisionFile.h"
+#include "Orvane_TileMapFile.h"
 #include "PAL_Image.h"
 #include "ResgenTestSupport.h"
 #include "Sound_File.h"
@@ -150,11 +152,11 @@ TEST(GeneratedTree, TileMapChunksAgreeAndCloseTheirLevel) {
         ASSERT_EQ(collision.rows, 32);
         ASSERT_EQ(collision.cellSize, 16);
         ASSERT_EQ(collision.tileCount, 256);
-        Rendering rendering;
-        ASSERT_TRUE(ReadRendering(ReadText(TreePath(folder + "rendering_tileMap" + c.k + ".txt")), rendering));
+        Orvane::TileMapRendering rendering;
+        ASSERT_TRUE(Orvane::ReadTileMapRenderingFile(TreePath(folder + "rendering_tileMap" + c.k + ".txt"), rendering));
         ASSERT_EQ(rendering.placements.size(), 1024u);
-        for (const Rendering::Placement& p : rendering.placements) {
-            const long tile = p.bankColumn + 16 * p.bankRow;
+        for (const Orvane::TileMapRendering::Placement& p : rendering.placements) {
+            const long tile = p.tile.GetCollisionRecord();
             const Collision2D::Cell* cell = collision.GetCell(static_cast<int32_t>(p.column), static_cast<int32_t>(p.row));
             ASSERT_NE(cell, nullptr);
             ASSERT_TRUE(cell->isUsed);
@@ -262,6 +264,34 @@ TEST(GeneratedTree, SkinsHoldTheRecordsTheirControlsSelect) {
             EXPECT_EQ(Alpha(image, cx, cy), 255) << "record " << k;
         }
     }
+}
+
+// A text edit draws its text in the controls' default text colour over its
+// skin's centre: every pixel there leaves the text readable (a contrast
+// ratio of at least 4.5 to 1).
+TEST(GeneratedTree, TheTextEditSkinShowsTheDefaultTextColour) {
+    const std::string base = "Skins\\DefaultTextEditSkin\\DefaultTextEditSkin";
+    std::vector<GUI::SkinRecord> records;
+    ASSERT_TRUE(GUI::ReadSkinFile(TreePath(base + ".gui"), records));
+    ASSERT_EQ(records.size(), 1u);
+    const PAL::Image image = Image(base + ".png");
+    auto luminance = [](float r, float g, float b) {
+        auto linear = [](float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); };
+        return 0.2126f * linear(r) + 0.7152f * linear(g) + 0.0722f * linear(b);
+    };
+    const Renderer::Color& text = GUI::Control::kDefaultTextColor;
+    const float textLuminance = luminance(text.r, text.g, text.b);
+    const GUI::SkinRecord& r = records[0];
+    float worst = 1e9f;
+    for (int y = static_cast<int>(r.y + r.bottom); y < static_cast<int>(r.y + r.top); ++y) {
+        for (int x = static_cast<int>(r.x + r.left); x < static_cast<int>(r.x + r.right); ++x) {
+            const uint8_t* p = &image.pixels[(static_cast<std::size_t>(image.height - 1 - y) * image.width + x) * 4];
+            const float skin = luminance(p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f);
+            const float ratio = (std::max(skin, textLuminance) + 0.05f) / (std::min(skin, textLuminance) + 0.05f);
+            worst = std::min(worst, ratio);
+        }
+    }
+    EXPECT_GE(worst, 4.5f);
 }
 
 // Cursors are 32 x 32 with the pointer's tip on the hot spot (the top-left
