@@ -127,7 +127,7 @@ TEST_F(ScratchFolder, ADamagedTableStopsTheRunWithItsFault) {
          "animations.tsv:7: frame: a sheet of 2048000 x 2048000 pixels"},
         {"fonts.tsv", "Font0\t16\t20\t256", "Font0\t16\t20\t100000", "fonts.tsv:6: image: at most 8192 a side"},
         {"skins.tsv", "DefaultFormSkin\t1\t8\t32\t", "DefaultFormSkin\t1\t8\t100000\t",
-         "skins.tsv:7: height: bad record size"},
+         "skins.tsv:9: height: bad record size"},
         {"layers.tsv", "segment 1768 -1264", "segment 9768 -1264", "segment outside the grid"},
         {"fonts.tsv", "Font0\t16\t20\t", "Font0\t16\t16\t", "does not fit its cell"},
         {"sounds.tsv", "checkPt.ogg\tsine\t1046.5\t1046.5\t0\t0.35", "checkPt.ogg\tsine\t1046.5\t1046.5\t1.3\t0.35",
