@@ -2,6 +2,7 @@
 
 #include "Engine_LoadPaths.h"
 #include "PAL_Image.h"
+#include "PAL_System.h"
 #include "PAL_ThreadManager.h"
 
 namespace Engine {
@@ -92,11 +93,21 @@ void RenderingApplication::BeginFrame() { frameStopwatch_.Start(); }
 void RenderingApplication::EndFrame() {
     renderer_->Present();
     // A stopwatch that was not started stays at 0 ms: no wait would ever end.
-    if (frameLimiter_ && frameStopwatch_.IsRunning()) {
-        while (frameStopwatch_.GetElapsedMilliseconds() < framePeriod_) Yield();
-    }
+    if (frameLimiter_ && frameStopwatch_.IsRunning()) WaitForFramePeriod();
     fps_ = 1000.0 / frameStopwatch_.GetElapsedMilliseconds();
     frameStopwatch_.Reset();
+}
+
+void RenderingApplication::WaitForFramePeriod() {
+    for (;;) {
+        const double left = framePeriod_ - frameStopwatch_.GetElapsedMilliseconds();
+        if (!(left > 0.0)) return;
+        if (left > kYieldMilliseconds) {
+            PAL::SleepMicroseconds(static_cast<uint64_t>((left - kYieldMilliseconds) * 1000.0));
+        } else {
+            Yield();
+        }
+    }
 }
 
 void RenderingApplication::Yield() { PAL::ThreadManager::Sleep(0, nullptr); }

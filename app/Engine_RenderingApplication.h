@@ -72,15 +72,21 @@ public:
     // Presents the frame, waits for the frame period when the limiter is on
     // and BeginFrame started the frame, and measures the frame rate.
     void EndFrame() override;
-    // Called repeatedly while the frame limiter waits: gives up the rest of
-    // the time slice.
+    // Called repeatedly in the last moments of the frame limiter's wait:
+    // gives up the rest of the time slice.
     virtual void Yield();
+
+    // The limiter sleeps until this long before the end of the frame period
+    // (a sleep may overrun a little), then yields until the period is over.
+    static constexpr double kYieldMilliseconds = 1.0;
 
     // The window's close callback: asks the application to quit.
     static void OnWindowClose(PAL::Window* window, bool& veto);
 
 private:
     static int32_t PrepareWindowSystem(const ApplicationSettings& settings);
+    // The limiter's wait for the rest of the frame period.
+    void WaitForFramePeriod();
 
     Renderer::AdapterHandle adapter_;
     Core::Stopwatch frameStopwatch_;

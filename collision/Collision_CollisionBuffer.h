@@ -10,6 +10,7 @@
 
 #include "Collision_Utilities.h"
 #include "Core_Memory.h"
+#include "Core_ObjectHandle.h"
 #include "Math_Vector2D.h"
 
 namespace Core {
@@ -18,8 +19,10 @@ class File;
 
 namespace Collision2D {
 
-// Marks a user-id entry that holds no user id.
+// Marks a user-id entry that holds no user id; user ids are object
+// handles, and no handle takes this value.
 constexpr int32_t kNoUserId = 192038273;
+static_assert(kNoUserId == Core::ObjectHandles::kNeverHandedOut, "a handle would read as no user id");
 
 // Largest number of records a list may claim when it is loaded; larger
 // values are refused as damaged data.

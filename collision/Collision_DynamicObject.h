@@ -16,6 +16,7 @@
 #include "Collision_Utilities.h"
 #include "Core_Memory.h"
 #include "Core_Object.h"
+#include "Core_ObjectHandle.h"
 #include "Math_Circle2D.h"
 #include "Math_LineSegment2D.h"
 #include "Math_Matrix3x3.h"
@@ -111,6 +112,7 @@ public:
     ~DynamicObject() override;
 
     DynamicObject* Clone() const;
+    // By handle: a script value of a freed object is a script error.
     void PushToScript(lua_State* state) override;  // "DynamicObject"
 
     // Frees the candidate array, destroys the work shapes (entries become
@@ -289,6 +291,8 @@ public:
     int Script_GetLineSegments(lua_State* L);
 
 private:
+    Core::LazyHandle handle_;  // last: freed before the other members go
+
     // Destroys the work shapes; the entries become null.
     void DestroyWorkShapes();
     // Destroys the work shapes and empties the nine lists.

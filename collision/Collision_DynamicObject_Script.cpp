@@ -11,7 +11,7 @@ using Script::CheckInteger;
 using Script::HasArguments;
 using Script::ToFlag;
 
-void DynamicObject::PushToScript(lua_State* state) { Core::PushUserdata(state, this, "DynamicObject"); }
+void DynamicObject::PushToScript(lua_State* state) { handle_.Push(state, this, "DynamicObject"); }
 
 namespace {
 
@@ -215,7 +215,8 @@ const Script::Method kDynamicObjectMethods[] = {
     {"GetHotSpots", Script::Call<&DynamicObject::Script_GetHotSpots>},
     {"GetLineSegments", Script::Call<&DynamicObject::Script_GetLineSegments>},
 };
-const Script::MethodTable<DynamicObject> kDynamicObjectTable("DynamicObject", kDynamicObjectMethods);
+const Script::MethodTable<DynamicObject> kDynamicObjectTable("DynamicObject", kDynamicObjectMethods,
+                                                             &Core::ResolveHandle<DynamicObject>);
 }  // namespace
 
 }  // namespace Collision2D

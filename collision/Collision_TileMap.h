@@ -16,6 +16,7 @@
 #include "Collision_Utilities.h"
 #include "Core_Memory.h"
 #include "Core_Object.h"
+#include "Core_ObjectHandle.h"
 #include "Math_Vector2D.h"
 
 namespace Core {
@@ -94,6 +95,7 @@ public:
     TileMap& operator=(const TileMap&) = delete;
     ~TileMap() override;
 
+    // By handle: a script value of a freed map is a script error.
     void PushToScript(lua_State* state) override;  // "CollisionTileMap"
 
     // Reads the collision text file of a tile map (see the .cpp for the
@@ -163,6 +165,8 @@ public:
     Core::Vector<uint8_t> GetCollidedCellsIdsWithHotSpots(const DynamicObject& object, int32_t direction) const;
 
 private:
+    Core::LazyHandle handle_;  // last: freed before the other members go
+
     void Clear();
     int32_t IndexOf(float local) const;
     void ClampToGrid(int32_t& column, int32_t& row) const;

@@ -10,7 +10,7 @@
 
 namespace Collision2D {
 
-void TileMap::PushToScript(lua_State* state) { Core::PushUserdata(state, this, "CollisionTileMap"); }
+void TileMap::PushToScript(lua_State* state) { handle_.Push(state, this, "CollisionTileMap"); }
 void Tile::PushToScript(lua_State* state) { Core::PushUserdata(state, this, "Tile"); }
 void Cell::PushToScript(lua_State* state) { Core::PushUserdata(state, this, "Cell"); }
 
@@ -126,7 +126,8 @@ const Script::Method kTileMapMethods[] = {
     {"GetCollidedCellsIDWithBoundingRectangle", Script::Call<&GetCollidedCellsIDWithBoundingRectangle>},
     {"GetCollidedCellsIDWithHotSpots", Script::Call<&GetCollidedCellsIDWithHotSpots>},
 };
-const Script::MethodTable<TileMap> kTileMapTable("CollisionTileMap", kTileMapMethods);
+const Script::MethodTable<TileMap> kTileMapTable("CollisionTileMap", kTileMapMethods,
+                                                  &Core::ResolveHandle<TileMap>);
 
 // -------------------------------------------------------------------- cell
 

@@ -107,6 +107,7 @@ void File::WriteObject(Object* object) {
         return;
     }
     int32_t id = ++idCounter_;
+    if (object->GetRefCount() > 0) held_.emplace_back(object);
     objects_.emplace_back(id, object);
     idOf_.emplace(object, id);
     indexOf_.emplace(id, objects_.size() - 1);
@@ -138,7 +139,7 @@ Object* File::ReadObject() {
     objects_.emplace_back(id, object);
     indexOf_.emplace(id, objects_.size() - 1);
     if (object) {
-        created_.emplace_back(object);
+        held_.emplace_back(object);
         idOf_.emplace(object, id);
         ++depth_;
         object->Load(*this);

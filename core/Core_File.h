@@ -28,6 +28,11 @@ public:
 
     // Object reference: presence byte; then class name (string form) and the
     // per-file id; the object's own Save data follow on its first occurrence.
+    // The stream holds a count on every counted object it has written until
+    // it is destroyed: objects are known by address, and a freed object's
+    // address given to a new one would otherwise be written as a back
+    // reference. An object written at count 0 (a member or a local) belongs
+    // to whoever made it; the stream never takes it over.
     virtual void WriteObject(Object* object);
     // The object, the object read earlier under the same id, or null (null
     // written, unknown class, or a known id under another class name, which
@@ -81,7 +86,7 @@ protected:
 
 private:
     std::vector<std::pair<int32_t, Object*>> objects_;
-    std::vector<Ref<Object>> created_;  // what ReadObject made
+    std::vector<Ref<Object>> held_;  // what ReadObject made or WriteObject wrote
     std::unordered_map<const Object*, int32_t> idOf_;
     std::unordered_map<int32_t, std::size_t> indexOf_;
     int32_t idCounter_ = 0;

@@ -234,7 +234,12 @@ void SleepMilliseconds(unsigned int milliseconds) {
         ::sched_yield();
         return;
     }
-    timespec left{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000L};
+    SleepMicroseconds(uint64_t{milliseconds} * 1000);
+}
+
+void SleepMicroseconds(uint64_t microseconds) {
+    if (microseconds == 0) return;
+    timespec left{static_cast<time_t>(microseconds / 1000000), static_cast<long>(microseconds % 1000000) * 1000L};
     while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Executable name and folder, file-attribute tests and directory listing, the
 // platform call check, message boxes, the log and the system sleep.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -85,5 +86,7 @@ void SetLogHandler(LogHandler handler);
 // The system sleep: 0 gives up the rest of the time slice; otherwise sleeps
 // at least `milliseconds` (signals do not cut it short).
 void SleepMilliseconds(unsigned int milliseconds);
+// Sleeps at least `microseconds` (0 returns at once).
+void SleepMicroseconds(uint64_t microseconds);
 
 }  // namespace PAL

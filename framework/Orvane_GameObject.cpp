@@ -39,13 +39,13 @@ float WrappedDifference(float a, float b) {
 // ---------------------------------------------------------------- lifetime
 
 GameObject::GameObject()
-    : handle_(ObjectHandles::Register(this)), node_(new (CORE_HERE) Engine::TransformationGroup()) {
+    : handle_(ObjectHandles::RegisterNew(this)), node_(new (CORE_HERE) Engine::TransformationGroup()) {
     TakeId();
 }
 
 GameObject::GameObject(const GameObject& source)
     : Core::Object(source),
-      handle_(ObjectHandles::Register(this)),
+      handle_(ObjectHandles::RegisterNew(this)),
       node_(new (CORE_HERE) Engine::TransformationGroup()),
       position_(source.position_),
       center_(source.center_),

@@ -303,8 +303,14 @@ int RemoveCollision(GameObject& object, lua_State*) {
 int ObjectInCollision(GameObject& object, lua_State* state) { return PushBoolean(state, object.ObjectInCollision()); }
 int GetCollisionId(GameObject& object, lua_State* state) { return PushNumber(state, object.GetCollisionId()); }
 
+// By handle, as every push of a dynamic object; without one, a value that
+// holds no object (handle 0).
 int GetCollisionObject(GameObject& object, lua_State* state) {
-    Core::PushUserdata(state, object.GetCollisionObject(), "DynamicObject");
+    if (Collision2D::DynamicObject* dynamic = object.GetCollisionObject()) {
+        dynamic->PushToScript(state);
+    } else {
+        PushHandle(state, 0, "DynamicObject");
+    }
     return 1;
 }
 

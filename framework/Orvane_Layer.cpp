@@ -43,7 +43,7 @@ void EraseAll(List& list, const GameObject* object) {
 
 }  // namespace
 
-Layer::Layer() : handle_(ObjectHandles::Register(this)), group_(new (CORE_HERE) Engine::TransformationGroup()) {
+Layer::Layer() : handle_(ObjectHandles::RegisterNew(this)), group_(new (CORE_HERE) Engine::TransformationGroup()) {
     UpdateTransform();
 }
 

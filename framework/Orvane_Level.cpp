@@ -44,7 +44,7 @@ T* FirstNamed(const Core::Vector<Core::Ref<T>>& list, const std::string& name) {
 
 }  // namespace
 
-Level::Level() : handle_(ObjectHandles::Register(this)) {}
+Level::Level() : handle_(ObjectHandles::RegisterNew(this)) {}
 
 // Nothing finds a level that is being destroyed.
 Level::~Level() {

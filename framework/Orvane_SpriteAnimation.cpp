@@ -15,7 +15,7 @@ SpriteAnimation::SpriteAnimation(const std::string& imagePath, int32_t columns, 
 
 SpriteAnimation::SpriteAnimation(Core::Ref<Renderer::ITexture> texture, int32_t columns, int32_t rows,
                                  const std::vector<float>& delays)
-    : handle_(ObjectHandles::Register(this)) {
+    : handle_(ObjectHandles::RegisterNew(this)) {
     // A grid of no columns or rows would divide by zero.
     columns = std::max(columns, 1);
     rows = std::max(rows, 1);

@@ -11,7 +11,7 @@ namespace Orvane {
 TileBank::TileBank(const std::string& imagePath) : TileBank(Renderer::LoadTexture(imagePath, false)) {}
 
 TileBank::TileBank(Core::Ref<Renderer::ITexture> texture)
-    : handle_(ObjectHandles::Register(this)), engineBank_(new (CORE_HERE) Engine::TileBank(texture)) {}
+    : handle_(ObjectHandles::RegisterNew(this)), engineBank_(new (CORE_HERE) Engine::TileBank(texture)) {}
 
 TileBank::~TileBank() { ObjectHandles::Unregister(handle_); }
 

@@ -16,7 +16,7 @@
 namespace Orvane {
 
 Viewport::Viewport(int32_t x, int32_t y, int32_t width, int32_t height)
-    : handle_(ObjectHandles::Register(this)), engineViewport_(new (CORE_HERE) Engine::Viewport(0, 0, 0, 0, 0)) {
+    : handle_(ObjectHandles::RegisterNew(this)), engineViewport_(new (CORE_HERE) Engine::Viewport(0, 0, 0, 0, 0)) {
     Set(x, y, width, height);
 }
 

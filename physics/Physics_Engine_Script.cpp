@@ -38,7 +38,7 @@ int AddJoint(PhysicsEngine& engine, lua_State* state) {
     if (!joint) return 0;
     Joint* added = engine.AddJoint(id1, id2, joint);
     if (added) {
-        Core::PushUserdata(state, added, "Joint");
+        added->PushAs(state, "Joint");
     } else {
         lua_pushnil(state);
     }

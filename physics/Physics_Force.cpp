@@ -23,19 +23,21 @@ Force::Force(const Force& other)
       timeToLive(other.timeToLive) {}
 
 void Force::SetBody(RigidBody* b) {
-    body = b;
-    if (body) {
-        Math::Matrix3x3::TransformPoint(localPosition, body->GetInverse(), position);
+    body = b ? b->GetHandle() : 0;
+    if (b) {
+        Math::Matrix3x3::TransformPoint(localPosition, b->GetInverse(), position);
     } else {
         localPosition = position;
     }
 }
 
+RigidBody* Force::GetBody() const { return Core::ObjectHandles::Lookup<RigidBody>(body); }
+
 bool Force::Update(float dt) {
     time += dt;
-    if (body) {
-        Math::Matrix3x3::TransformPoint(position, body->GetWorld(), localPosition);
-        arm = position - body->GetWorldCentre();
+    if (const RigidBody* b = GetBody()) {
+        Math::Matrix3x3::TransformPoint(position, b->GetWorld(), localPosition);
+        arm = position - b->GetWorldCentre();
     }
     Evaluate(dt);
     return timeToLive <= 0.0f || timeToLive > time;
@@ -82,8 +84,9 @@ GravityForce::GravityForce(const Math::Vector2D& dir, float magnitude, float tim
 }
 
 void GravityForce::Evaluate(float) {
-    if (!body) return;
-    const float mass = body->GetMassProperties().GetMass();
+    const RigidBody* b = GetBody();
+    if (!b) return;
+    const float mass = b->GetMassProperties().GetMass();
     evaluatedForce = Math::Vector2D(mass * direction.x * magnitude, mass * direction.y * magnitude);
     evaluatedTorque = 0.0f;
 }
@@ -102,9 +105,10 @@ void GravityForce::Load(Core::File& file) {
 }
 
 void DragForce::Evaluate(float) {
-    if (!body) return;
-    evaluatedForce = -body->GetVelocity() * linear;
-    evaluatedTorque = -body->GetAngularVelocityDegrees() * angular;
+    const RigidBody* b = GetBody();
+    if (!b) return;
+    evaluatedForce = -b->GetVelocity() * linear;
+    evaluatedTorque = -b->GetAngularVelocityDegrees() * angular;
 }
 
 void DragForce::Save(Core::File& file) {
@@ -125,7 +129,7 @@ Forces::~Forces() {
 }
 
 void Forces::Release(Force* f) {
-    if (f && f->body == owner) f->body = nullptr;
+    if (f && f->GetBody() == owner) f->body = 0;
 }
 
 uint32_t Forces::Add(Force* f) {
@@ -186,7 +190,7 @@ void Forces::Load(Core::File& file) {
     // Loaded forces act on this body again, from the point saved in its
     // frame (a drag force would otherwise repeat its last value for ever).
     for (Core::Ref<Force>& f : forces)
-        if (f) f->body = owner;
+        if (f) f->body = owner->GetHandle();
 }
 
 CORE_REGISTER_CLASS("Physics2D::ConstantForce", []() { return new (CORE_HERE) ConstantForce(); })

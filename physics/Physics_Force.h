@@ -10,6 +10,7 @@
 
 #include "Core_Memory.h"
 #include "Core_Object.h"
+#include "Core_ObjectHandle.h"
 #include "Math_Vector2D.h"
 #include "Physics_Saved.h"
 
@@ -25,6 +26,8 @@ public:
     Force(const Force& other);
     Force& operator=(const Force&) = delete;
 
+    // By handle, as each kind's own push: a script value of a freed force is
+    // a script error.
     void PushToScript(lua_State* state) override;  // "Force"
     void Save(Core::File& file) override;
     void Load(Core::File& file) override;
@@ -33,7 +36,8 @@ public:
     virtual void Evaluate(float dt) = 0;
 
     // body := the argument; localPosition := the body's inverse matrix
-    // applied to position (position itself without a body).
+    // applied to position (position itself without a body). The force names
+    // its body by handle: once that body is freed, the force has no body.
     void SetBody(RigidBody* body);
     // Ages the force by dt, follows the body's pose (position and arm), then
     // evaluates. True while the force is alive: timeToLive <= 0 or > time.
@@ -42,7 +46,7 @@ public:
     const Math::Vector2D& GetPosition() const { return position; }
     void SetPosition(const Math::Vector2D& p) { position = p; }
     const Math::Vector2D& GetVector() const { return vector; }
-    RigidBody* GetBody() const { return body; }
+    RigidBody* GetBody() const;
     float GetTime() const { return time; }
     float GetTimeToLive() const { return timeToLive; }
     void SetTimeToLive(float seconds) { timeToLive = seconds; }
@@ -52,15 +56,21 @@ public:
 protected:
     friend class Forces;
 
+    // Pushes the force by handle under a kind's table.
+    void PushAs(lua_State* state, const char* table) { handle_.Push(state, this, table); }
+
     Math::Vector2D position;        // world point of application
     Math::Vector2D vector;          // a constant force's vector
-    RigidBody* body = nullptr;      // not counted
+    int32_t body = 0;               // the body's handle (not counted)
     Math::Vector2D localPosition;   // position in the body's frame
     Math::Vector2D arm;             // position - the body's world centre of mass
     float time = 0.0f;              // seconds since creation
     float timeToLive = 0.0f;
     Math::Vector2D evaluatedForce;
     float evaluatedTorque = 0.0f;
+
+private:
+    Core::LazyHandle handle_;  // last: freed before the other members go
 };
 
 // Mode 0: the vector as a force. Mode 1: a pure torque of vector.x. Mode 2:

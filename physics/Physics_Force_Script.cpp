@@ -9,10 +9,10 @@
 
 namespace Physics2D {
 
-void Force::PushToScript(lua_State* state) { Core::PushUserdata(state, this, "Force"); }
-void ConstantForce::PushToScript(lua_State* state) { Core::PushUserdata(state, this, "ConstantForce"); }
-void GravityForce::PushToScript(lua_State* state) { Core::PushUserdata(state, this, "GravityForce"); }
-void DragForce::PushToScript(lua_State* state) { Core::PushUserdata(state, this, "DragForce"); }
+void Force::PushToScript(lua_State* state) { PushAs(state, "Force"); }
+void ConstantForce::PushToScript(lua_State* state) { PushAs(state, "ConstantForce"); }
+void GravityForce::PushToScript(lua_State* state) { PushAs(state, "GravityForce"); }
+void DragForce::PushToScript(lua_State* state) { PushAs(state, "DragForce"); }
 
 namespace {
 
@@ -75,10 +75,12 @@ const Script::Method kForceMethods[] = {
     {"GetEvaluatedForce", Script::Call<&GetEvaluatedForce>},
     {"GetEvaluatedTorque", Script::Call<&GetEvaluatedTorque>},
 };
-const Script::MethodTable<Force> kForceTable(ScriptSupport::kForceTables[0], kForceMethods);
-const Script::MethodTable<Force> kConstantForceTable(ScriptSupport::kForceTables[1], kForceMethods);
-const Script::MethodTable<Force> kGravityForceTable(ScriptSupport::kForceTables[2], kForceMethods);
-const Script::MethodTable<Force> kDragForceTable(ScriptSupport::kForceTables[3], kForceMethods);
+// Forces are named by handle, so a freed one is a script error.
+constexpr Script::Resolver kByHandle = &Core::ResolveHandle<Force>;
+const Script::MethodTable<Force> kForceTable(ScriptSupport::kForceTables[0], kForceMethods, kByHandle);
+const Script::MethodTable<Force> kConstantForceTable(ScriptSupport::kForceTables[1], kForceMethods, kByHandle);
+const Script::MethodTable<Force> kGravityForceTable(ScriptSupport::kForceTables[2], kForceMethods, kByHandle);
+const Script::MethodTable<Force> kDragForceTable(ScriptSupport::kForceTables[3], kForceMethods, kByHandle);
 
 }  // namespace
 }  // namespace Physics2D

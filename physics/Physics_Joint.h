@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "Core_Object.h"
+#include "Core_ObjectHandle.h"
 #include "Math_Vector2D.h"
 #include "Physics_ConstraintSolver.h"
 
@@ -26,7 +27,11 @@ class Joint : public Core::Object {
 public:
     enum Kind : int32_t { KindJoint = 0, KindFixed = 5, KindContact = 7 };
 
+    // By handle, as each kind's own push: a script value of a freed joint is
+    // a script error.
     void PushToScript(lua_State* state) override;  // "Joint"
+    // Pushes the joint by handle under a kind's table.
+    void PushAs(lua_State* state, const char* table) { handle_.Push(state, this, table); }
     // kind, maxRows, activeRows, active, errorReduction, the world's
     // bias-only flag, contactFlag, body1, body2.
     void Save(Core::File& file) override;
@@ -82,6 +87,9 @@ protected:
     // The engine's mark: the joint's position in the constraints of a pass
     // (checked against the list, so a stale mark is harmless).
     uint32_t constraintMark = 0;
+
+private:
+    Core::LazyHandle handle_;  // last: freed before the other members go
 };
 
 // Holds an anchor of each body together along an axis and its normal (a

@@ -8,14 +8,14 @@
 
 namespace Physics2D {
 
-void Joint::PushToScript(lua_State* state) { Core::PushUserdata(state, this, "Joint"); }
-void JointNail::PushToScript(lua_State* state) { Core::PushUserdata(state, this, "JointNail"); }
-void JointHinge::PushToScript(lua_State* state) { Core::PushUserdata(state, this, "JointHinge"); }
-void JointSpring::PushToScript(lua_State* state) { Core::PushUserdata(state, this, "JointSpring"); }
-void JointSlider::PushToScript(lua_State* state) { Core::PushUserdata(state, this, "JointSlider"); }
-void JointFixed::PushToScript(lua_State* state) { Core::PushUserdata(state, this, "JointFixed"); }
-void JointAngularMotor::PushToScript(lua_State* state) { Core::PushUserdata(state, this, "JointAngularMotor"); }
-void Contact::PushToScript(lua_State* state) { Core::PushUserdata(state, this, "Contact"); }
+void Joint::PushToScript(lua_State* state) { PushAs(state, "Joint"); }
+void JointNail::PushToScript(lua_State* state) { PushAs(state, "JointNail"); }
+void JointHinge::PushToScript(lua_State* state) { PushAs(state, "JointHinge"); }
+void JointSpring::PushToScript(lua_State* state) { PushAs(state, "JointSpring"); }
+void JointSlider::PushToScript(lua_State* state) { PushAs(state, "JointSlider"); }
+void JointFixed::PushToScript(lua_State* state) { PushAs(state, "JointFixed"); }
+void JointAngularMotor::PushToScript(lua_State* state) { PushAs(state, "JointAngularMotor"); }
+void Contact::PushToScript(lua_State* state) { PushAs(state, "Contact"); }
 
 namespace {
 
@@ -33,14 +33,18 @@ const Script::Method kJointMethods[] = {
     {"IsLimit", Script::Call<&IsActive>},    {"GetBody1", Script::Call<&GetBody1>},
     {"GetBody2", Script::Call<&GetBody2>},
 };
-const Script::MethodTable<Joint> kJointTable(ScriptSupport::kJointTables[0], kJointMethods);
-const Script::MethodTable<Joint> kNailTable(ScriptSupport::kJointTables[1], kJointMethods);
-const Script::MethodTable<Joint> kHingeTable(ScriptSupport::kJointTables[2], kJointMethods);
-const Script::MethodTable<Joint> kSpringTable(ScriptSupport::kJointTables[3], kJointMethods);
-const Script::MethodTable<Joint> kSliderTable(ScriptSupport::kJointTables[4], kJointMethods);
-const Script::MethodTable<Joint> kFixedTable(ScriptSupport::kJointTables[5], kJointMethods);
-const Script::MethodTable<Joint> kMotorTable(ScriptSupport::kJointTables[6], kJointMethods);
-const Script::MethodTable<Joint> kContactTable(ScriptSupport::kJointTables[7], kJointMethods);
+// Joints are named by handle, so a freed one is a script error.
+constexpr Script::Resolver kByHandle = &Core::ResolveHandle<Joint>;
+const Script::MethodTable<Joint> kJointTable(ScriptSupport::kJointTables[0], kJointMethods, kByHandle);
+const Script::MethodTable<Joint> kNailTable(ScriptSupport::kJointTables[1], kJointMethods, kByHandle);
+const Script::MethodTable<Joint> kHingeTable(ScriptSupport::kJointTables[2], kJointMethods, kByHandle);
+const Script::MethodTable<Joint> kSpringTable(ScriptSupport::kJointTables[3], kJointMethods, kByHandle);
+const Script::MethodTable<Joint> kSliderTable(ScriptSupport::kJointTables[4], kJointMethods, kByHandle);
+const Script::MethodTable<Joint> kFixedTable(ScriptSupport::kJointTables[5], kJointMethods, kByHandle);
+const Script::MethodTable<Joint> kMotorTable(ScriptSupport::kJointTables[6], kJointMethods, kByHandle);
+// Its resolver gives the Contact (at the address of its Joint part).
+const Script::MethodTable<Joint> kContactTable(ScriptSupport::kJointTables[7], kJointMethods,
+                                               &Core::ResolveHandle<Contact>);
 
 }  // namespace
 }  // namespace Physics2D

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "Core_Object.h"
+#include "Core_ObjectHandle.h"
 #include "Math_Matrix3x3.h"
 #include "Math_Vector2D.h"
 #include "Physics_Force.h"
@@ -80,7 +81,11 @@ public:
     RigidBody& operator=(const RigidBody&) = delete;
     ~RigidBody() override;
 
+    // By handle: a script value of a freed body is a script error.
     void PushToScript(lua_State* state) override;  // "RigidBody"
+    // The body's object handle (taken on first use): what outlives the body
+    // names it by this.
+    int32_t GetHandle() { return handle_.Of(this); }
     void Save(Core::File& file) override;
     // Damaged data fails the file; the body is then safe to destroy.
     void Load(Core::File& file) override;
@@ -183,6 +188,8 @@ private:
     // (checked against the list, so a stale mark is harmless).
     uint32_t stepMark = 0;
     uint32_t contactMark = 0;
+
+    Core::LazyHandle handle_;  // last: freed before the other members go
 };
 
 }  // namespace Physics2D

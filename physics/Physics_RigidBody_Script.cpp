@@ -9,7 +9,7 @@
 namespace Physics2D {
 
 void MassProperties::PushToScript(lua_State* state) { Core::PushUserdata(state, this, "MassProperties"); }
-void RigidBody::PushToScript(lua_State* state) { Core::PushUserdata(state, this, "RigidBody"); }
+void RigidBody::PushToScript(lua_State* state) { handle_.Push(state, this, "RigidBody"); }
 void Forces::PushToScript(lua_State* state) { Core::PushUserdata(state, this, "Forces"); }
 
 namespace {
@@ -142,7 +142,7 @@ const Script::Method kRigidBodyMethods[] = {
     {"RemoveForce", Script::Call<&RemoveForce>},
     {"RemoveAllForces", Script::Call<&RemoveAllForces>},
 };
-const Script::MethodTable<RigidBody> kRigidBodyTable("RigidBody", kRigidBodyMethods);
+const Script::MethodTable<RigidBody> kRigidBodyTable("RigidBody", kRigidBodyMethods, &Core::ResolveHandle<RigidBody>);
 
 }  // namespace
 }  // namespace Physics2D

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -198,6 +199,39 @@ TEST(RenderingApplicationTest, TheFrameLimiterNeverWaitsForEver) {
     app->SetTargetFPS(1.0);
     EXPECT_NO_THROW(app->EndFrame());
     EXPECT_EQ(app->yields, 0);
+}
+
+// The limiter sleeps through the frame period and yields only in its last
+// millisecond (it yielded through the whole period, a core busy while the
+// game idled). Each yield sees what is left of the period by a stopwatch
+// started before the frame's own, so it reads no more than the frame's.
+TEST(RenderingApplicationTest, TheFrameLimiterYieldsOnlyInTheLastMillisecond) {
+    class WatchingApplication : public RenderingApplication {
+    public:
+        explicit WatchingApplication(const ApplicationSettings& s) : RenderingApplication(s) {}
+        void BeginFrame() override {
+            watch.Reset();
+            watch.Start();
+            RenderingApplication::BeginFrame();
+        }
+        void Yield() override {
+            mostLeft = std::max(mostLeft, GetFramePeriod() - watch.GetElapsedMilliseconds());
+            ++yields;
+            RenderingApplication::Yield();
+        }
+        Core::Stopwatch watch;
+        double mostLeft = -1.0;
+        int yields = 0;
+    };
+    Core::Ref<WatchingApplication> app = Open<WatchingApplication>(Windowed(64, 48));
+    app->SetTargetFPS(10.0);  // 100 ms frames
+    app->SetFrameLimiterEnabled(true);
+    for (int i = 0; i < 3; ++i) {
+        app->BeginFrame();
+        app->EndFrame();
+        EXPECT_LE(app->GetFPS(), 10.0 + 1e-9) << "frame " << i << " lasted its period";
+    }
+    EXPECT_LE(app->mostLeft, RenderingApplication::kYieldMilliseconds) << app->yields << " yields";
 }
 
 TEST(RenderingApplicationTest, ClosingTheWindowAsksToQuit) {

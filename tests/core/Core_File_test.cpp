@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -146,16 +147,20 @@ CORE_REGISTER_CLASS("LiveNode", []() { return new LiveNode(); })
 // What a stream creates lives while the stream or a reader's Ref holds it:
 // nothing leaks when a reader drops an object or refuses its type.
 TEST(ObjectStream, TheStreamOwnsWhatItCreatesUntilItIsDestroyed) {
-    Core::MemoryFile f;
-    for (int i = 0; i < 3; ++i) {
-        Core::Ref<LiveNode> node = new LiveNode();
-        f.WriteObject(node.Get());
+    std::vector<uint8_t> bytes;
+    {
+        Core::MemoryFile f;
+        for (int i = 0; i < 3; ++i) {
+            Core::Ref<LiveNode> node = new LiveNode();
+            f.WriteObject(node.Get());
+        }
+        bytes = f.Bytes();
     }
     ASSERT_EQ(LiveNode::live, 0);
 
     Core::Ref<LiveNode> kept;
     {
-        Core::MemoryFile in(f.GetData(), f.GetSize());
+        Core::MemoryFile in(bytes.data(), bytes.size());
         Core::ReadCountedReference(in, kept);  // taken by the reader
         ASSERT_TRUE(kept);
         EXPECT_NE(in.ReadObject(), nullptr);  // dropped by the reader
@@ -170,6 +175,33 @@ TEST(ObjectStream, TheStreamOwnsWhatItCreatesUntilItIsDestroyed) {
     EXPECT_EQ(kept->GetRefCount(), 1);
     kept.Reset();
     EXPECT_EQ(LiveNode::live, 0);
+}
+
+// A writer knows objects by address: one that let a written object go could
+// meet a new object at the same address (the pool hands freed blocks out
+// again) and write it as a back reference. So it holds every counted object
+// it wrote until it is destroyed, and takes no object at count 0 over.
+TEST(ObjectStream, AWriterHoldsWhatItWroteUntilItIsDestroyed) {
+    LiveNode member;  // count 0: its maker's, never the stream's
+    {
+        Core::MemoryFile f;
+        for (int i = 0; i < 3; ++i) {
+            Core::Ref<LiveNode> node = new LiveNode();
+            f.WriteObject(node.Get());
+            EXPECT_EQ(node->GetRefCount(), 2);
+        }
+        f.WriteObject(&member);
+        EXPECT_EQ(LiveNode::live, 4) << "the three written and dropped live on in the stream";
+        EXPECT_EQ(member.GetRefCount(), 0);
+        EXPECT_EQ(f.ObjectCount(), 4u);
+
+        Core::MemoryFile in(f.GetData(), f.GetSize());
+        std::set<Core::Object*> read;
+        for (int i = 0; i < 4; ++i) read.insert(in.ReadObject());
+        EXPECT_FALSE(in.HasFailed());
+        EXPECT_EQ(read.size(), 4u) << "four objects, no back reference";
+    }
+    EXPECT_EQ(LiveNode::live, 1) << "the member alone";
 }
 
 TEST(ObjectStream, DeepNestingFailsInsteadOfExhaustingTheStack) {

@@ -9,6 +9,7 @@
 
 #include "Collision_CollisionBuffer.h"
 #include "Collision_DynamicObject.h"
+#include "Collision_TileMap.h"
 #include "FrameworkTestSupport.h"
 #include "Lua_MethodTable.h"
 #include "Orvane_ObjectHandle.h"
@@ -113,6 +114,61 @@ TEST_F(ScriptTableTest, ACallOnAFreedObjectIsAScriptError) {
     Core::Ref<GameObject> newcomer = new GameObject();
     holder->GetScript()->CallHook("Poke");
     EXPECT_NE(String(*holder, "result").find("holds no object"), std::string::npos) << String(*holder, "result");
+}
+
+// The collision objects a script fetches go with their owner's binding: a
+// value kept past it names nothing, and using it is a script error (it was
+// a read of freed memory).
+TEST_F(ScriptTableTest, AKeptCollisionObjectOfAFreedBindingIsAScriptError) {
+    Collision().AddLayer();
+    struct Case {
+        const char* what;
+        bool tileMap;
+        const char* fetch;
+        const char* use;
+        void (*release)(Core::Ref<GameObject>& object);
+    };
+    const Case cases[] = {
+        {"removed", false, "self:GetCollisionObject()", "kept:GetBoundingRectangle()",
+         [](Core::Ref<GameObject>& o) { o->RemoveCollision(); }},
+        {"replaced", false, "self:GetCollisionObject()", "kept:GetBoundingRectangle()",
+         [](Core::Ref<GameObject>& o) { o->AddCollision(new Collision2D::DynamicObject(), 0); }},
+        {"owner released", false, "self:GetCollisionObject()", "kept:GetBoundingRectangle()",
+         [](Core::Ref<GameObject>& o) { o.Reset(); }},
+        {"tile map removed", true, "self:GetTileMapCollisionObject()", "kept:Width()",
+         [](Core::Ref<GameObject>& o) { o->RemoveCollision(); }},
+    };
+    Core::Ref<GameObject> holder = ScriptedObject("holder.lua", R"(
+        function Poke()
+            local ok, e = pcall(function() return tostring(keptUse()) end)
+            result = ok and ('alive ' .. e) or e
+        end
+    )");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Core::Ref<GameObject> object = ScriptedObject("o.lua", "");
+        Collision2D::MainCollisionObject* bound = nullptr;
+        if (c.tileMap) {
+            bound = new Collision2D::TileMap();
+        } else {
+            bound = new Collision2D::DynamicObject();
+        }
+        ASSERT_TRUE(object->AddCollision(bound, 0));
+        // The holder's script keeps what the object's script fetched.
+        Run(*object, std::string("kept = ") + c.fetch);
+        lua_State* thread = object->GetScript()->GetThread();
+        lua_getfield(thread, LUA_GLOBALSINDEX, "kept");
+        lua_State* other = holder->GetScript()->GetThread();
+        lua_xmove(thread, other, 1);
+        lua_setfield(other, LUA_GLOBALSINDEX, "kept");
+        Run(*holder, std::string("keptUse = function() return ") + c.use + " end");
+        holder->GetScript()->CallHook("Poke");
+        EXPECT_EQ(String(*holder, "result").rfind("alive", 0), 0u) << String(*holder, "result");
+
+        c.release(object);
+        holder->GetScript()->CallHook("Poke");
+        EXPECT_NE(String(*holder, "result").find("holds no object"), std::string::npos) << String(*holder, "result");
+    }
 }
 
 TEST_F(ScriptTableTest, CollisionQueriesThroughTheTable) {

@@ -22,7 +22,7 @@ protected:
         engine->PushToScript(L);
         lua_setfield(L, LUA_GLOBALSINDEX, "engine");
         box = AddBox({1, 2});
-        held = Body(box);  // scripts hold plain pointers
+        held = Body(box);  // "body" outlives its removal from the engine
         Body(box)->PushToScript(L);
         lua_setfield(L, LUA_GLOBALSINDEX, "body");
         Core::PushUserdata(L, &vector, "Vector2D");
@@ -197,4 +197,54 @@ TEST_F(ScriptTest, JointsAndForcesThroughTheEngine) {
     EXPECT_EQ(Eval("drag:GetTimeToLive()"), "2");
     EXPECT_EQ(Eval("engine:RemoveAllRigidBodyForces(1)"), "1");
     EXPECT_EQ(Eval("engine:CloneRigidBody(1)"), "none");  // listed, but no part of scripts
+}
+
+// Script values name bodies, forces and joints by handle: a value kept past
+// its object is a script error, not a read of freed memory.
+TEST_F(ScriptTest, AValueOfAFreedObjectIsAScriptError) {
+    const uint32_t other = AddBox({5, 0});
+    auto* force = new ConstantForce({}, {0, 1}, 0, ConstantForce::ForceOnly);  // the body will own it
+    Set("force", force);
+    auto* hinge = new JointHinge();  // the engine will own it
+    Set("hinge", hinge);
+    auto* contact = new Contact({}, {0, 1}, {}, {}, 0, 0, 0, 0);
+    Set("contact", contact);
+    ASSERT_EQ(Eval("(function() kept = engine:GetRigidBody(2) return kept:GetPosition().X end)()"), "5");
+    ASSERT_EQ(Eval("body:AddForce(force)"), "0");
+    ASSERT_EQ(Eval("engine:AddJoint(1, 0, hinge):IsActive()"), "1");
+    ASSERT_EQ(Eval("engine:AddContact(1, 0, contact) ~= nil"), "true");
+
+    const struct {
+        const char* free;
+        const char* use;
+        const char* table;
+    } cases[] = {
+        {"engine:RemoveRigidBody(2)", "kept:GetPosition()", "RigidBody"},
+        {"engine:RemoveRigidBodyForce(1, 0)", "force:GetTime()", "ConstantForce"},
+        {"engine:RemoveJoint(hinge)", "hinge:IsActive()", "JointHinge"},
+        {"engine:RemoveContact(contact)", "contact:IsActive()", "Contact"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.use);
+        EXPECT_EQ(Eval(c.use).rfind("error:", 0), std::string::npos) << "alive before";
+        EXPECT_EQ(Eval(c.free).rfind("error:", 0), std::string::npos);
+        EXPECT_NE(Eval(c.use).find(std::string(c.table) + " holds no object"), std::string::npos) << Eval(c.use);
+    }
+    EXPECT_EQ(engine->GetRigidBody(other), nullptr);
+}
+
+// A force that follows another body than its own: once that body is freed,
+// the force has no body, and the engine's next step never reads it (it
+// read freed memory).
+TEST_F(ScriptTest, AForceForgetsAFreedBodyItFollows) {
+    AddBox({5, 0});
+    Set("force", new ConstantForce({1, 0}, {0, 1}, 0, ConstantForce::ForceAndTorque));
+    ASSERT_EQ(Eval("body:AddForce(force)"), "0");
+    EXPECT_EQ(Eval("(function() force:Initialize(engine:GetRigidBody(2)) return force:GetBody():GetPosition().X end)()"),
+              "5");
+    EXPECT_EQ(Eval("engine:RemoveRigidBody(2)"), "none");
+    EXPECT_EQ(Eval("force:GetBody()"), "nil");
+    engine->Update(0.02f);
+    EXPECT_EQ(Eval("force:GetBody()"), "nil");
+    EXPECT_EQ(Eval("force:GetEvaluatedForce().Y"), "1") << "it still acts";
 }

@@ -96,12 +96,14 @@ TEST_F(JukeBoxTest, ShufflePlaysEveryTrackOnceBeforeAnyAgain) {
     box_->SetRepeat(true);
     ASSERT_TRUE(box_->PlayTrack(-1));
     std::vector<int> order{box_->GetCurrentTrack()};
-    Sound::SoundSource* last = box_->GetCurrentSource();
+    // A new play is a new source: its serial tells, where its address may
+    // be the one the last source had (the pool hands freed blocks out again).
+    int32_t last = box_->GetCurrentSource()->GetSerialId();
     ASSERT_TRUE(RunUntil(
         0.01f, [&] { return order.size() >= 9; },
         [&] {
-            if (box_->GetCurrentSource() && box_->GetCurrentSource() != last) {
-                last = box_->GetCurrentSource();
+            if (box_->GetCurrentSource() && box_->GetCurrentSource()->GetSerialId() != last) {
+                last = box_->GetCurrentSource()->GetSerialId();
                 order.push_back(box_->GetCurrentTrack());
             }
         }));

@@ -118,6 +118,16 @@ TEST_F(ScratchFolder, ADamagedTableStopsTheRunWithItsFault) {
         const char* message;
     } damages[] = {
         {"animations.tsv", "Animation0\t1x1\t1\t", "Animation0\t1x1\t2\t", "animations.tsv:7: frames: does not fit the grid"},
+        // Sizes are checked before anything is allocated: these sheets
+        // zero-filled 6.4 GB, or ended in a bare std::bad_alloc, before they
+        // were refused without a place.
+        {"animations.tsv", "Animation0\t1x1\t1\t516x354", "Animation0\t5x5\t1\t8000x8000",
+         "animations.tsv:7: frame: a sheet of 40000 x 40000 pixels"},
+        {"animations.tsv", "Animation0\t1x1\t1\t516x354", "Animation0\t256x256\t1\t8000x8000",
+         "animations.tsv:7: frame: a sheet of 2048000 x 2048000 pixels"},
+        {"fonts.tsv", "Font0\t16\t20\t256", "Font0\t16\t20\t100000", "fonts.tsv:6: image: at most 8192 a side"},
+        {"skins.tsv", "DefaultFormSkin\t1\t8\t32\t", "DefaultFormSkin\t1\t8\t100000\t",
+         "skins.tsv:9: height: bad record size"},
         {"layers.tsv", "segment 1768 -1264", "segment 9768 -1264", "segment outside the grid"},
         {"fonts.tsv", "Font0\t16\t20\t", "Font0\t16\t16\t", "does not fit its cell"},
         {"sounds.tsv", "checkPt.ogg\tsine\t1046.5\t1046.5\t0\t0.35", "checkPt.ogg\tsine\t1046.5\t1046.5\t1.3\t0.35",

@@ -35,10 +35,17 @@ Rgba TextColourOn(const Rgba& background) {
 
 Rgba WithAlpha(const Rgba& c, uint8_t alpha) { return {c[0], c[1], c[2], alpha}; }
 
-Canvas::Canvas(int width, int height, Rgba fill)
-    : width_(width), height_(height), pixels_(static_cast<std::size_t>(width) * height * 4) {
-    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide)
+namespace {
+// The byte count of a canvas, checked before anything is allocated.
+std::size_t CheckedBytes(int width, int height) {
+    if (!Canvas::Fits(width, height))
         throw Error("image of " + std::to_string(width) + " x " + std::to_string(height) + " pixels");
+    return static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+}
+}  // namespace
+
+Canvas::Canvas(int width, int height, Rgba fill)
+    : width_(width), height_(height), pixels_(CheckedBytes(width, height)) {
     for (std::size_t i = 0; i < pixels_.size(); i += 4) std::copy(fill.begin(), fill.end(), pixels_.begin() + i);
 }
 

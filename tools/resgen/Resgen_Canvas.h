@@ -29,7 +29,13 @@ class Canvas {
 public:
     // Sides above this (a slip in a table) are refused.
     static constexpr int kMaxSide = 8192;
+    // Whether an image of width x height (64-bit products: the sides may
+    // come straight from a table) has sides from 1 to kMaxSide.
+    static bool Fits(int64_t width, int64_t height) {
+        return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide;
+    }
 
+    // Refuses a size that does not fit before it allocates anything.
     Canvas(int width, int height, Rgba fill = {0, 0, 0, 0});
 
     int Width() const { return width_; }

@@ -33,7 +33,9 @@ int GenerateFonts(const Inputs& in, Output& out) {
     for (const Table::Row& row : table.Rows()) {
         const std::string name = row.Text("name");
         const int size = row.Int("size"), cell = row.Int("cell"), side = row.Int("image");
-        if (size < 6 || cell < size || side < cell * kCellsPerRow) row.Fail("image", "cells do not fit");
+        if (size < 6 || cell < size || int64_t{side} < int64_t{cell} * kCellsPerRow)
+            row.Fail("image", "cells do not fit");
+        if (!Canvas::Fits(side, side)) row.Fail("image", "at most " + std::to_string(Canvas::kMaxSide) + " a side");
         const FontFace::Metrics m = in.face->VerticalMetrics(static_cast<float>(size));
         const int baseline = static_cast<int>(std::lround((cell - (m.ascent + m.descent)) / 2 + m.ascent));
 

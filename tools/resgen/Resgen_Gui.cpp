@@ -106,10 +106,12 @@ int WriteSkins(const Inputs& in, Output& out) {
         for (const Table::Row* r : records) {
             const int w = r->Int("width"), h = r->Int("height");
             const int left = r->Int("left"), right = r->Int("right"), bottom = r->Int("bottom"), top = r->Int("top");
-            if (w <= 0 || h <= 0 || w > kRowWidth) r->Fail("width", "bad record size");
+            if (w <= 0 || w > kRowWidth) r->Fail("width", "bad record size");
+            if (h <= 0 || h > Canvas::kMaxSide) r->Fail("height", "bad record size");
             if (!(0 <= left && left <= right && right <= w && 0 <= bottom && bottom <= top && top <= h))
                 r->Fail("left", "slice lines outside the record");
             if (x + w > kRowWidth) x = 0, y += rowHeight + 1, rowHeight = 0;
+            if (y + h > Canvas::kMaxSide) r->Fail("height", "the skin's records do not fit one image");
             placed.push_back({x, y, w, h});
             x += w + 1;
             rowHeight = std::max(rowHeight, h);

@@ -53,6 +53,10 @@ Sheet ReadSheet(const Table::Row& row) {
     s.frames = row.Int("frames");
     if (s.columns > 256 || s.rows > 256) row.Fail("grid", "more than 256 columns or rows");
     if (s.frames < 1 || s.frames > s.columns * s.rows) row.Fail("frames", "does not fit the grid");
+    const int64_t sheetWidth = int64_t{s.columns} * s.width, sheetHeight = int64_t{s.rows} * s.height;
+    if (!Canvas::Fits(sheetWidth, sheetHeight))
+        row.Fail("frame", "a sheet of " + std::to_string(sheetWidth) + " x " + std::to_string(sheetHeight) +
+                              " pixels; at most " + std::to_string(Canvas::kMaxSide) + " a side");
     const std::vector<std::string> look = Split(row.Text("look"), ':');
     s.look = look[0];
     s.variant = look.size() > 1 ? look[1] : "";
