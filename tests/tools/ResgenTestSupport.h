@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "LevelTables.h"
+
 namespace ResgenTest {
 
 // The tree's host path of a file the game names "\Resources\..." or
@@ -41,23 +43,9 @@ inline std::vector<std::string> SplitAt(const std::string& text, char separator)
 }
 
 // The rows of one of the generator's tables: column name -> cell.
-using Row = std::map<std::string, std::string>;
+using Row = FloorPlan::Row;
 inline std::vector<Row> ReadTable(const std::string& name) {
-    std::vector<Row> rows;
-    std::vector<std::string> columns;
-    std::istringstream in(ReadText(std::string(AMBLE_RESGEN_DATA) + "/" + name));
-    for (std::string line; std::getline(in, line);) {
-        if (line.empty() || line[0] == '#') continue;
-        const std::vector<std::string> cells = SplitAt(line, '\t');
-        if (columns.empty()) {
-            columns = cells;
-            continue;
-        }
-        Row row;
-        for (std::size_t i = 0; i < cells.size() && i < columns.size(); ++i) row[columns[i]] = cells[i];
-        rows.push_back(row);
-    }
-    return rows;
+    return FloorPlan::ReadTable(std::string(AMBLE_RESGEN_DATA) + "/" + name);
 }
 
 // Faults of the text rules the game's fixed-width readers need: line feeds

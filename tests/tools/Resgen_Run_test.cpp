@@ -22,10 +22,11 @@ struct RunResult {
     std::string output;
 };
 
-// Runs the generator on a data folder into a Resources folder.
-RunResult Generate(const std::string& data, const std::string& resources) {
-    const std::string command = std::string("'") + AMBLE_RESGEN + "' '" + data + "' '" + AMBLE_DEJAVU_SANS + "' '" +
-                                resources + "' 2>&1";
+// Runs the generator on a data folder and a level folder into a Resources
+// folder.
+RunResult Generate(const std::string& data, const std::string& levels, const std::string& resources) {
+    const std::string command = std::string("'") + AMBLE_RESGEN + "' '" + data + "' '" + levels + "' '" +
+                                AMBLE_DEJAVU_SANS + "' '" + resources + "' 2>&1";
     RunResult run{-1, ""};
     std::FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) return run;
@@ -61,8 +62,9 @@ std::set<std::string> Files(const std::string& root) {
 }
 
 // Copies the data with the tables of sprite sheets and tile maps cut to their
-// first row, so that runs stay short.
-void CopyShortData(const std::string& data) {
+// first row, so that runs stay short, and the level folder beside it without
+// the shooters (their lanes lie in chunks the short data does not make).
+void CopyShortData(const std::string& data, const std::string& levels) {
     fs::copy(AMBLE_RESGEN_DATA, data);
     for (const char* table : {"animations.tsv", "tilemaps.tsv"}) {
         std::string kept;
@@ -71,10 +73,17 @@ void CopyShortData(const std::string& data) {
             if (!line.empty() && (line[0] == '#' || rows++ < 2)) kept += line + "\n";
         std::ofstream(data + "/" + table, std::ios::binary) << kept;
     }
+    fs::copy(AMBLE_LEVELS, levels);
+    for (const auto& entry : fs::directory_iterator(levels)) {
+        std::string kept;
+        for (const std::string& line : SplitAt(ReadText(entry.path().string()), '\n'))
+            if (!line.empty() && line.find("\tclass_arrowBlock\t") == std::string::npos) kept += line + "\n";
+        std::ofstream(entry.path(), std::ios::binary) << kept;
+    }
 }
 
 TEST_F(ScratchFolder, ASecondRunWritesTheSameBytes) {
-    const RunResult run = Generate(AMBLE_RESGEN_DATA, folder_);
+    const RunResult run = Generate(AMBLE_RESGEN_DATA, AMBLE_LEVELS, folder_);
     ASSERT_EQ(run.status, 0) << run.output;
     int lines = 0;
     for (const std::string& line : SplitAt(run.output, '\n')) lines += line.rfind("resgen: ", 0) == 0;
@@ -91,9 +100,9 @@ TEST_F(ScratchFolder, ASecondRunWritesTheSameBytes) {
 // removed; files the generator never wrote (the copied scripts), and lines
 // of the list that point outside the folder, are left alone.
 TEST_F(ScratchFolder, ALaterRunRemovesOnlyTheFilesItsTablesNoLongerMake) {
-    const std::string data = folder_ + "/data", out = folder_ + "/Resources";
-    CopyShortData(data);
-    ASSERT_EQ(Generate(data, out).status, 0);
+    const std::string data = folder_ + "/data", levels = folder_ + "/levels", out = folder_ + "/Resources";
+    CopyShortData(data, levels);
+    ASSERT_EQ(Generate(data, levels, out).status, 0);
     const std::set<std::string> made = Files(out);
 
     const std::string stale = "Animations/spr_renamed.png", foreign = "Scripts/kept.lua", outside = "kept.txt";
@@ -102,52 +111,68 @@ TEST_F(ScratchFolder, ALaterRunRemovesOnlyTheFilesItsTablesNoLongerMake) {
         std::ofstream(path, std::ios::binary) << "x";
     std::ofstream(out + "/.resgen-files", std::ios::app) << stale << "\n../" << outside << "\n";
 
-    ASSERT_EQ(Generate(data, out).status, 0);
+    ASSERT_EQ(Generate(data, levels, out).status, 0);
     EXPECT_FALSE(fs::exists(out + "/" + stale));
     EXPECT_TRUE(fs::exists(out + "/" + foreign));
     EXPECT_TRUE(fs::exists(folder_ + "/" + outside));
     EXPECT_EQ(Files(out), made);
 }
 
-// Each row damages one table of a copy of the short data.
+// Each row damages one table of a copy of the short data or the level folder.
 TEST_F(ScratchFolder, ADamagedTableStopsTheRunWithItsFault) {
     struct Damage {
-        const char* table;
+        const char* table;  // in "data" or "levels"
         const char* from;
         const char* to;
         const char* message;
     } damages[] = {
-        {"animations.tsv", "Animation0\t1x1\t1\t", "Animation0\t1x1\t2\t", "animations.tsv:7: frames: does not fit the grid"},
+        {"data/animations.tsv", "Animation0\t1x1\t1\t", "Animation0\t1x1\t2\t", "animations.tsv:7: frames: does not fit the grid"},
         // Sizes are checked before anything is allocated: these sheets
         // zero-filled 6.4 GB, or ended in a bare std::bad_alloc, before they
         // were refused without a place.
-        {"animations.tsv", "Animation0\t1x1\t1\t516x354", "Animation0\t5x5\t1\t8000x8000",
+        {"data/animations.tsv", "Animation0\t1x1\t1\t516x354", "Animation0\t5x5\t1\t8000x8000",
          "animations.tsv:7: frame: a sheet of 40000 x 40000 pixels"},
-        {"animations.tsv", "Animation0\t1x1\t1\t516x354", "Animation0\t256x256\t1\t8000x8000",
+        {"data/animations.tsv", "Animation0\t1x1\t1\t516x354", "Animation0\t256x256\t1\t8000x8000",
          "animations.tsv:7: frame: a sheet of 2048000 x 2048000 pixels"},
-        {"fonts.tsv", "Font0\t16\t20\t256", "Font0\t16\t20\t100000", "fonts.tsv:6: image: at most 8192 a side"},
-        {"skins.tsv", "DefaultFormSkin\t1\t8\t32\t", "DefaultFormSkin\t1\t8\t100000\t",
+        {"data/fonts.tsv", "Font0\t16\t20\t256", "Font0\t16\t20\t100000", "fonts.tsv:6: image: at most 8192 a side"},
+        {"data/skins.tsv", "DefaultFormSkin\t1\t8\t32\t", "DefaultFormSkin\t1\t8\t100000\t",
          "skins.tsv:9: height: bad record size"},
-        {"layers.tsv", "segment 1768 -1264", "segment 9768 -1264", "segment outside the grid"},
-        {"fonts.tsv", "Font0\t16\t20\t", "Font0\t16\t16\t", "does not fit its cell"},
-        {"sounds.tsv", "checkPt.ogg\tsine\t1046.5\t1046.5\t0\t0.35", "checkPt.ogg\tsine\t1046.5\t1046.5\t1.3\t0.35",
+        {"data/layers.tsv", "3\t2\t-6532,-1792,8814,2469\t\n", "3\t2\t-6532,-1792,8814,2469\tsegment 9768 -1264 1768 -272 0 250\n",
+         "layers.tsv:16: shapes: segment outside the grid"},
+        // The floor plans: an exit beyond its Main layer's grid, a level
+        // without a table, a damaged number.
+        {"levels/floorplans.tsv", "\t1772,-1120,1772,-1058\t", "\t9772,-1120,1772,-1058\t",
+         "floorplans.tsv:2: exit_segments_250: segment outside the Main layer's grid"},
+        {"levels/floorplans.tsv", "\n3\tfinalS1\t", "\n30\tfinalS1\t", "floorplans.tsv:2: level: no level table for level 30"},
+        {"levels/floorplans.tsv", "\t1772,-1120,1772,-1058\t", "\t1772,-1120,1772,-10x8\t",
+         "floorplans.tsv:2: exit_segments_250: not a number: \"-10x8\""},
+        // A page or caption too long for its frame even at the smallest size
+        // was left out of the picture without a word.
+        {"data/animations.tsv", "Orvane engine\t\t", "Orvane engine\tCredits\\nand a line far too long for a frame of 516 pixels, drawn at seven pixels a line, a hundred and sixty characters or more, indeed some two hundred and forty of them, so that even the smallest size is wider\t",
+         "animations.tsv:7: notes: page 1 does not fit its frame"},
+        {"data/animations.tsv", "\\nAmbleroot\\n", "\\nAmbleroot\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n",
+         "animations.tsv:7: caption: does not fit its frame"},
+        {"data/fonts.tsv", "Font0\t16\t20\t", "Font0\t16\t16\t", "does not fit its cell"},
+        {"data/sounds.tsv", "checkPt.ogg\tsine\t1046.5\t1046.5\t0\t0.35", "checkPt.ogg\tsine\t1046.5\t1046.5\t1.3\t0.35",
          "effects last at most 1.5 s"},
-        {"music.txt", "lead  A4 - C5 - E5 - D5 C5 | B4 - G4 - A4 - - -", "lead  A4 - C5 - E5 - D5 C5 | B4 - G4 - A4 - -",
+        {"data/music.txt", "lead  A4 - C5 - E5 - D5 C5 | B4 - G4 - A4 - - -", "lead  A4 - C5 - E5 - D5 C5 | B4 - G4 - A4 - -",
          "voices differ in length"},
     };
     for (const Damage& d : damages) {
-        SCOPED_TRACE(d.table);
-        const std::string data = folder_ + "/data", out = folder_ + "/Resources";
+        SCOPED_TRACE(d.message);
+        const std::string data = folder_ + "/data", levels = folder_ + "/levels", out = folder_ + "/Resources";
         fs::remove_all(data);
+        fs::remove_all(levels);
         fs::remove_all(out);
-        CopyShortData(data);
-        std::string text = ReadText(data + "/" + d.table);
+        CopyShortData(data, levels);
+        const std::string table = folder_ + "/" + d.table;
+        std::string text = ReadText(table);
         const std::size_t at = text.find(d.from);
         ASSERT_NE(at, std::string::npos);
         text.replace(at, std::string(d.from).size(), d.to);
-        std::ofstream(data + "/" + d.table, std::ios::binary) << text;
+        std::ofstream(table, std::ios::binary) << text;
 
-        const RunResult run = Generate(data, out);
+        const RunResult run = Generate(data, levels, out);
         EXPECT_EQ(run.status, 1);
         EXPECT_NE(run.output.find(d.message), std::string::npos) << run.output;
     }

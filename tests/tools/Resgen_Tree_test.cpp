@@ -8,11 +8,13 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <set>
 
 #include "Collision_TileMap.h"
 #include "Gui_Control.h"
 #include "Gui_GuiImage.h"
+#include "LevelTables.h"
 #include "Orvane_LayerCollisionFile.h"
 #include "Orvane_TileMapFile.h"
 #include "PAL_Image.h"
@@ -130,12 +132,25 @@ struct Chunk {
 // place the same tile on each of the 32 x 32 cells of 16 pixels; every cell
 // is solid ground; the tiles stop movement exactly where the neighbouring
 // cell lies outside the level's chunks (walls around the level, floor 17
-// inside); walls report the wall codes, floor its number.
+// inside), except the lane stoppers: the cell 192 pixels down each shooter's
+// lane (from the level tables) holds the wall that stops the lane's
+// direction; walls report the wall codes, floor its number.
 TEST(GeneratedTree, TileMapChunksAgreeAndCloseTheirLevel) {
     std::vector<Chunk> chunks;
     for (const Row& row : ReadTable("tilemaps.tsv"))
         chunks.push_back({row.at("level"), row.at("folder"), row.at("k"), std::stol(row.at("x")), std::stol(row.at("y"))});
     ASSERT_EQ(chunks.size(), 89u);
+    // level -> world cell (x and y divided by 16) -> the stopper's tile
+    std::map<std::string, std::map<std::pair<long, long>, long>> stoppers;
+    std::size_t shooters = 0;
+    for (const FloorPlan::Level& level : FloorPlan::ReadLevels(AMBLE_LEVELS))
+        for (const FloorPlan::Shooter& s : FloorPlan::Shooters(level)) {
+            const std::pair<long, long> cell{std::lround(std::floor(s.StopX() / 16)), std::lround(std::floor(s.StopY() / 16))};
+            EXPECT_TRUE(stoppers[level.name].emplace(cell, s.stopperTile).second) << level.name << " " << s.name;
+            ++shooters;
+        }
+    ASSERT_EQ(shooters, 51u);
+    std::size_t stoppersFound = 0;
     const auto inLevel = [&chunks](const std::string& level, long x, long y) {
         for (const Chunk& c : chunks)
             if (c.level == level && x >= c.x && x < c.x + 512 && y >= c.y && y < c.y + 512) return true;
@@ -165,11 +180,18 @@ TEST(GeneratedTree, TileMapChunksAgreeAndCloseTheirLevel) {
             ASSERT_NE(code, codes.end()) << "tile " << tile;
             EXPECT_EQ(cell->Id(), code->second);
             const long x = c.x + 16 * p.column + 8, y = c.y + 16 * p.row + 8;
+            const auto stopper = stoppers[c.level].find({x / 16 - (x < 0), y / 16 - (y < 0)});
+            if (stopper != stoppers[c.level].end()) {
+                EXPECT_EQ(tile, stopper->second) << "stopper cell " << p.column << "," << p.row;
+                ++stoppersFound;
+                continue;
+            }
             const Stops outside = {!inLevel(c.level, x, y + 16), !inLevel(c.level, x, y - 16),
                                    !inLevel(c.level, x - 16, y), !inLevel(c.level, x + 16, y)};
             ASSERT_TRUE(StopsOf(tile) == outside) << "cell " << p.column << "," << p.row << " tile " << tile;
         }
     }
+    EXPECT_EQ(stoppersFound, 51u);
 }
 
 // Bank cell (column, row) is counted from the image's bottom: the floor
@@ -194,25 +216,42 @@ TEST(GeneratedTree, TileBanksDrawTheirTilesInTheCellsOfTheirNumbers) {
 }
 
 // Layer files read through the framework's reader hold their shapes inside
-// the layer's collision grid; the exits (user id 250) lie in the main layers.
+// the layer's collision grid. The Main layer files of the twelve stages with
+// an exit hold exactly its segments from floorplans.tsv (z 0, user id 250,
+// in file order), each facing the party: a segment reports a contact only
+// from its left side (normal (-dy, dx)), so an edge exit's left normal
+// points into the level and a zone's four normals point out of the zone.
+// Every other file is empty.
 struct RecordedShapes : Orvane::LayerCollisionSink {
     struct Shape {
-        float x0, y0, x1, y1;  // bounding box
+        float x0, y0, x1, y1;  // as read: the segment's points, or the circle's box
+        uint8_t z;
         uint32_t id;
     };
     std::vector<Shape> shapes;
-    bool AddSegment(const Math::Vector2D& a, const Math::Vector2D& b, uint8_t, uint32_t id) override {
-        shapes.push_back({std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y), id});
+    bool AddSegment(const Math::Vector2D& a, const Math::Vector2D& b, uint8_t z, uint32_t id) override {
+        shapes.push_back({a.x, a.y, b.x, b.y, z, id});
         return true;
     }
-    bool AddCircle(const Math::Vector2D& c, float r, uint8_t, uint32_t id) override {
-        shapes.push_back({c.x - r, c.y - r, c.x + r, c.y + r, id});
+    bool AddCircle(const Math::Vector2D& c, float r, uint8_t z, uint32_t id) override {
+        shapes.push_back({c.x - r, c.y - r, c.x + r, c.y + r, z, id});
         return true;
     }
 };
 
 TEST(GeneratedTree, LayerCollisionFilesHoldTheirShapesInsideTheirGrids) {
-    int files = 0, exits = 0;
+    std::map<std::string, FloorPlan::Plan> plans;  // by level number
+    for (const FloorPlan::Plan& plan : FloorPlan::ReadPlans(AMBLE_LEVELS))
+        if (!plan.exit.empty()) plans.emplace(std::to_string(plan.level), plan);
+    ASSERT_EQ(plans.size(), 12u);
+    // The area (union of the chunks) of each level, by name.
+    std::map<std::string, std::array<long, 4>> areas;
+    for (const Row& row : ReadTable("tilemaps.tsv")) {
+        const long x = std::stol(row.at("x")), y = std::stol(row.at("y"));
+        auto& a = areas.emplace(row.at("level"), std::array<long, 4>{x, y, x + 512, y + 512}).first->second;
+        a = {std::min(a[0], x), std::min(a[1], y), std::max(a[2], x + 512), std::max(a[3], y + 512)};
+    }
+    int files = 0, withShapes = 0, exits = 0;
     for (const Row& row : ReadTable("layers.tsv")) {
         const std::string path = "Layers Collisions\\level" + row.at("level") + "_layer" + row.at("layer") + ".txt";
         SCOPED_TRACE(path);
@@ -220,19 +259,42 @@ TEST(GeneratedTree, LayerCollisionFilesHoldTheirShapesInsideTheirGrids) {
         ASSERT_FALSE(text.empty());
         RecordedShapes read;
         Orvane::ReadLayerCollisionText(text, read);
+        ++files;
         const std::vector<std::string> g = SplitAt(row.at("grid"), ',');
         const float gx = std::stof(g.at(0)), gy = std::stof(g.at(1)), gw = std::stof(g.at(2)), gh = std::stof(g.at(3));
-        for (const RecordedShapes::Shape& s : read.shapes) {
-            EXPECT_TRUE(s.x0 >= gx && s.y0 >= gy && s.x1 <= gx + gw && s.y1 <= gy + gh);
-            if (s.id == 250) {
-                ++exits;
-                EXPECT_EQ(row.at("layer"), "2");
-            }
+        for (const RecordedShapes::Shape& s : read.shapes)
+            EXPECT_TRUE(std::min(s.x0, s.x1) >= gx && std::min(s.y0, s.y1) >= gy && std::max(s.x0, s.x1) <= gx + gw &&
+                        std::max(s.y0, s.y1) <= gy + gh);
+        const auto plan = plans.find(row.at("level"));
+        if (row.at("layer") != "2" || plan == plans.end()) {
+            EXPECT_TRUE(read.shapes.empty());
+            continue;
         }
-        ++files;
+        ++withShapes;
+        const FloorPlan::Plan& p = plan->second;
+        ASSERT_EQ(read.shapes.size(), p.exit.size());
+        const std::array<long, 4>& area = areas.at(p.name);
+        float zoneX = 0, zoneY = 0;  // the zone's centre
+        for (const FloorPlan::Segment& e : p.exit) zoneX += e.x1 / p.exit.size(), zoneY += e.y1 / p.exit.size();
+        for (std::size_t i = 0; i < p.exit.size(); ++i) {
+            const RecordedShapes::Shape& s = read.shapes[i];
+            const FloorPlan::Segment& e = p.exit[i];
+            EXPECT_TRUE(s.x0 == e.x1 && s.y0 == e.y1 && s.x1 == e.x2 && s.y1 == e.y2) << "segment " << i;
+            EXPECT_EQ(s.z, 0);
+            EXPECT_EQ(s.id, 250u);
+            ++exits;
+            // The left normal, and the way from the segment's middle to the
+            // point it must face: the area's centre, or away from the zone's.
+            const float nx = -(s.y1 - s.y0), ny = s.x1 - s.x0;
+            const float mx = (s.x0 + s.x1) / 2, my = (s.y0 + s.y1) / 2;
+            const float tx = p.exitKind == "zone" ? mx - zoneX : (area[0] + area[2]) / 2.0f - mx;
+            const float ty = p.exitKind == "zone" ? my - zoneY : (area[1] + area[3]) / 2.0f - my;
+            EXPECT_GT(nx * tx + ny * ty, 0) << p.name << " segment " << i << " faces away from the party";
+        }
     }
     EXPECT_EQ(files, 79);
-    EXPECT_EQ(exits, 12);
+    EXPECT_EQ(withShapes, 12);
+    EXPECT_EQ(exits, 24);
 }
 
 // Skins read through the GUI's ".gui" reader hold the records each control

@@ -1,6 +1,6 @@
 #pragma once
 // The generator's kinds of output, each read from its tables in the data
-// folder and written through one Output. Every function returns the number
+// folder (and the level folder) and written through one Output. Every function returns the number
 // of files it wrote and throws Error on bad input.
 #include <string>
 
@@ -11,6 +11,7 @@ class Output;
 
 struct Inputs {
     std::string dataFolder;
+    std::string levelsFolder;  // the game's level tables and floor plans
     const FontFace* face;  // DejaVu Sans
 };
 

@@ -6,12 +6,19 @@
 //   circles <count>
 //   x,y,radius,z,userId       (one line per circle)
 //
-// Layers with nothing known yet get both counts 0. Every shape must lie
-// inside its layer's collision grid, where the collision layer registers it.
+// The shapes come from layers.tsv and, for the Main layer (2) of each stage,
+// from the level folder's floorplans.tsv: its exit, static segments of user
+// id 250 at z 0, in the order the floor plan writes them. Segments report a
+// contact only from their left side, so a floor plan writes each one with
+// its left normal facing the party that walks into it. Layers with nothing
+// get both counts 0. Every shape must lie inside its layer's collision grid,
+// where the collision layer registers it.
 #include <cmath>
+#include <map>
 #include <vector>
 
 #include "Resgen_Generators.h"
+#include "Resgen_Levels.h"
 #include "Resgen_Output.h"
 #include "Resgen_Table.h"
 
@@ -49,9 +56,51 @@ std::string Joined(const std::vector<std::string>& fields) {
     return line;
 }
 
+constexpr int kMainLayer = 2;
+const char* const kExitColumn = "exit_segments_250";
+
+struct Exit {
+    const Table::Row* row;                    // its floor plan
+    std::vector<std::vector<double>> points;  // x1, y1, x2, y2 of each segment
+    std::vector<std::string> lines;           // each as the layer file writes it
+    bool used = false;
+};
+
+// The exits of the floor plans by level number, each row checked: a level
+// that has a table, the name of that table, and segments of four numbers
+// with a length ("-" for none).
+std::map<int, Exit> ReadExits(const Table& plans, const std::vector<LevelTable>& levels) {
+    std::map<int, Exit> exits;
+    for (const Table::Row& row : plans.Rows()) {
+        const int number = row.Int("level");
+        const LevelTable* level = nullptr;
+        for (const LevelTable& l : levels)
+            if (l.number == number) level = &l;
+        if (!level) row.Fail("level", "no level table for level " + row.Text("level"));
+        if (exits.count(number)) row.Fail("level", "a second floor plan for level " + row.Text("level"));
+        if (row.Text("name") != level->name) row.Fail("name", "level " + row.Text("level") + " is " + level->name);
+        Exit exit{&row, {}, {}};
+        if (row.Text(kExitColumn) != "-")
+            for (const std::string& segment : Split(row.Text(kExitColumn), ';')) {
+                const std::vector<std::string> fields = Split(segment, ',');
+                if (fields.size() != 4) row.Fail(kExitColumn, "a segment is x1,y1,x2,y2: \"" + segment + "\"");
+                std::vector<double> v(4);
+                for (std::size_t i = 0; i < 4; ++i)
+                    if (!ParseNumber(fields[i], v[i])) row.Fail(kExitColumn, "not a number: \"" + fields[i] + "\"");
+                if (v[0] == v[2] && v[1] == v[3]) row.Fail(kExitColumn, "a segment of length 0: \"" + segment + "\"");
+                exit.points.push_back(v);
+                exit.lines.push_back(segment + ",0,250");
+            }
+        exits.emplace(number, std::move(exit));
+    }
+    return exits;
+}
+
 }  // namespace
 
 int GenerateLayers(const Inputs& in, Output& out) {
+    const Table plans(in.levelsFolder, "floorplans.tsv");
+    std::map<int, Exit> exits = ReadExits(plans, ListLevelTables(in.levelsFolder));
     const Table table(in.dataFolder, "layers.tsv");
     for (const Table::Row& row : table.Rows()) {
         const std::vector<std::string> g = Split(row.Text("grid"), ',');
@@ -79,6 +128,14 @@ int GenerateLayers(const Inputs& in, Output& out) {
                 row.Fail("shapes", "unknown shape \"" + words[0] + "\"");
             }
         }
+        const auto exit = exits.find(row.Int("level"));
+        if (row.Int("layer") == kMainLayer && exit != exits.end()) {
+            for (const std::vector<double>& v : exit->second.points)
+                if (!grid.Holds(v[0], v[1]) || !grid.Holds(v[2], v[3]))
+                    exit->second.row->Fail(kExitColumn, "segment outside the Main layer's grid");
+            segments.insert(segments.end(), exit->second.lines.begin(), exit->second.lines.end());
+            exit->second.used = true;
+        }
         TextFile f;
         f.Line("segments " + std::to_string(segments.size()));
         for (const std::string& s : segments) f.Line(s);
@@ -88,6 +145,8 @@ int GenerateLayers(const Inputs& in, Output& out) {
                       std::to_string(row.Int("layer")) + ".txt",
                   f.Text());
     }
+    for (const auto& exit : exits)
+        if (!exit.second.used) exit.second.row->Fail("level", "level " + std::to_string(exit.first) + " has no Main layer");
     return static_cast<int>(table.Rows().size());
 }
 

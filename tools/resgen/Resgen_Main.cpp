@@ -1,7 +1,8 @@
 // resgen: writes the game's Resources tree from the tables in a data folder.
 //
-//   resgen DATA_FOLDER FONT_FILE RESOURCES_FOLDER
+//   resgen DATA_FOLDER LEVELS_FOLDER FONT_FILE RESOURCES_FOLDER
 //
+// LEVELS_FOLDER holds the game's level tables and floor plans (game/levels).
 // FONT_FILE is DejaVu Sans (Debian's fonts-dejavu-core). The output depends
 // only on the inputs: no clock, no locale, fixed seeds and stream serials, so
 // two runs write the same bytes. One progress line per kind of file.
@@ -14,14 +15,14 @@
 #include "Resgen_Text.h"
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: resgen DATA_FOLDER FONT_FILE RESOURCES_FOLDER\n");
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: resgen DATA_FOLDER LEVELS_FOLDER FONT_FILE RESOURCES_FOLDER\n");
         return 2;
     }
     try {
-        const Resgen::FontFace face(argv[2]);
-        const Resgen::Inputs inputs{argv[1], &face};
-        Resgen::Output output(argv[3]);
+        const Resgen::FontFace face(argv[3]);
+        const Resgen::Inputs inputs{argv[1], argv[2], &face};
+        Resgen::Output output(argv[4]);
         struct Kind {
             const char* name;
             int (*generate)(const Resgen::Inputs&, Resgen::Output&);
@@ -43,7 +44,7 @@ int main(int argc, char** argv) {
         }
         output.Finish();
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        std::printf("resgen: %d files in %s, %.2f s\n", output.FilesWritten(), argv[3], seconds);
+        std::printf("resgen: %d files in %s, %.2f s\n", output.FilesWritten(), argv[4], seconds);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "resgen: %s\n", e.what());
         return 1;

@@ -62,7 +62,8 @@ Sheet ReadSheet(const Table::Row& row) {
     s.variant = look.size() > 1 ? look[1] : "";
     s.colour = row.Colour("colour");
     s.caption = Unescape(row.Text("caption"));
-    if (!row.Text("notes").empty()) s.notes = Split(row.Text("notes"), '|');
+    if (!row.Text("notes").empty())
+        for (const std::string& note : Split(row.Text("notes"), '|')) s.notes.push_back(Unescape(note));
     if (!row.Text("tints").empty())
         for (const std::string& t : Split(row.Text("tints"), '|')) {
             Rgba c;
@@ -309,7 +310,9 @@ std::array<float, 4> CaptionBox(const Sheet& s, const Canvas& f, int labelHeight
     return {m, std::max(top, m), w - 2 * m, h - std::max(top, m) - m};
 }
 
-void DrawFrame(Canvas& f, const Sheet& s, int frame, const FontFace& face) {
+// Draws one frame; a caption or page that does not fit the frame even at the
+// smallest size stops the run at the table row that holds it.
+void DrawFrame(Canvas& f, const Sheet& s, int frame, const FontFace& face, const Table::Row& row) {
     const Rgba c = s.tints.empty() ? s.colour : s.tints[static_cast<std::size_t>(frame)];
     if (!DrawFigure(f, s, frame, c)) return;
     std::string caption = s.caption;
@@ -318,11 +321,16 @@ void DrawFrame(Canvas& f, const Sheet& s, int frame, const FontFace& face) {
     const int labelHeight = DrawLabel(f, s.name, frame, caption.empty() ? f.Height() : f.Height() / 3,
                                       s.look == "figure" || s.look == "crowd");
     if (s.look == "title")
-        face.DrawCentred(f, f.Width() / 2.0f - 60, f.Height() / 2.0f - 25, 120, 115, "Start", 32, {255, 255, 255, 255});
+        if (!face.DrawCentred(f, f.Width() / 2.0f - 60, f.Height() / 2.0f - 25, 120, 115, "Start", 32,
+                              {255, 255, 255, 255}))
+            row.Fail("look", "the Start button's text does not fit");
     if (caption.empty()) return;
     const auto box = CaptionBox(s, f, labelHeight);
     const float maxHeight = s.look == "title" ? 96.0f : std::min(160.0f, std::max(box[3] * 0.5f, 7.0f));
-    face.DrawCentred(f, box[0], box[1], box[2], box[3], caption, maxHeight, TextColourOn(c));
+    if (!face.DrawCentred(f, box[0], box[1], box[2], box[3], caption, maxHeight, TextColourOn(c))) {
+        if (s.notes.empty()) row.Fail("caption", "does not fit its frame");
+        row.Fail("notes", "page " + std::to_string(frame + 1) + " does not fit its frame");
+    }
 }
 
 }  // namespace
@@ -334,7 +342,7 @@ int GenerateSprites(const Inputs& in, Output& out) {
         Canvas sheet(s.columns * s.width, s.rows * s.height);
         for (int i = 0; i < s.frames; ++i) {
             Canvas frame(s.width, s.height);
-            DrawFrame(frame, s, i, *in.face);
+            DrawFrame(frame, s, i, *in.face, row);
             const int column = i % s.columns, rowFromBottom = i / s.columns;
             sheet.Paste(frame, column * s.width, sheet.FromBottom(rowFromBottom * s.height, s.height));
         }

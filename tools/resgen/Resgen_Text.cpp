@@ -102,7 +102,7 @@ void FontFace::Draw(Canvas& canvas, float x, float baseline, const std::string& 
     }
 }
 
-void FontFace::DrawCentred(Canvas& canvas, float x, float y, float w, float h, const std::string& text,
+bool FontFace::DrawCentred(Canvas& canvas, float x, float y, float w, float h, const std::string& text,
                            float maxHeight, const Rgba& colour) const {
     const std::vector<std::string> lines = Split(text, '\n');
     for (float size = std::floor(maxHeight); size >= 7.0f; size -= 1.0f) {
@@ -117,8 +117,9 @@ void FontFace::DrawCentred(Canvas& canvas, float x, float y, float w, float h, c
             Draw(canvas, std::floor(x + (w - Measure(line, size)) / 2), baseline, line, size, colour);
             baseline += pitch;
         }
-        return;
+        return true;
     }
+    return false;
 }
 
 namespace {

@@ -47,8 +47,9 @@ public:
     void Draw(Canvas& canvas, float x, float baseline, const std::string& line, float pixelHeight,
               const Rgba& colour) const;
     // Lines (split at '\n') centred in the box, at the largest pixel height up
-    // to `maxHeight` at which they fit; nothing when they do not fit at 7.
-    void DrawCentred(Canvas& canvas, float x, float y, float w, float h, const std::string& text, float maxHeight,
+    // to `maxHeight` at which they fit. False, with nothing drawn, when they
+    // do not fit even at 7.
+    [[nodiscard]] bool DrawCentred(Canvas& canvas, float x, float y, float w, float h, const std::string& text, float maxHeight,
                      const Rgba& colour) const;
 
 private:

@@ -14,6 +14,7 @@
 #include <map>
 
 #include "Resgen_Generators.h"
+#include "Resgen_Levels.h"
 #include "Resgen_Output.h"
 #include "Resgen_Text.h"
 
@@ -59,6 +60,8 @@ struct Chunk {
     std::string level, folder;
     int k, x, y;  // lower-left corner in the world
 };
+
+std::string Str(int v) { return std::to_string(v); }
 
 // A small deterministic hash for the floor's speckle.
 uint32_t Hash(uint32_t a, uint32_t b) {
@@ -138,12 +141,29 @@ Canvas DrawBank(const Theme& theme) {
 // The tile of every cell of a chunk, [column][row], row 0 at the bottom.
 using Layout = std::array<std::array<int, kChunkCells>, kChunkCells>;
 
-Layout LayOut(const Chunk& chunk, const std::vector<Chunk>& level) {
-    const auto inArea = [&level](int x, int y) {
-        for (const Chunk& c : level)
-            if (x >= c.x && x < c.x + kChunkSide && y >= c.y && y < c.y + kChunkSide) return true;
-        return false;
-    };
+bool Holds(const Chunk& c, double x, double y) {
+    return x >= c.x && x < c.x + kChunkSide && y >= c.y && y < c.y + kChunkSide;
+}
+
+bool InArea(const std::vector<Chunk>& level, double x, double y) {
+    for (const Chunk& c : level)
+        if (Holds(c, x, y)) return true;
+    return false;
+}
+
+// The wall tile that stops a lane's direction.
+int StopperTile(Lane lane) {
+    switch (lane) {
+        case Lane::Down: return kWallDown;
+        case Lane::Up: return kWallUp;
+        case Lane::Left: return kWallLeft;
+        case Lane::Right: break;
+    }
+    return kWallRight;
+}
+
+Layout LayOut(const Chunk& chunk, const std::vector<Chunk>& level, const std::vector<Shooter>& shooters) {
+    const auto inArea = [&level](int x, int y) { return InArea(level, x, y); };
     Layout layout{};
     for (int column = 0; column < kChunkCells; ++column)
         for (int row = 0; row < kChunkCells; ++row) {
@@ -162,7 +182,36 @@ Layout LayOut(const Chunk& chunk, const std::vector<Chunk>& level) {
             else if (left) tile = kWallLeft;
             layout[static_cast<std::size_t>(column)][static_cast<std::size_t>(row)] = tile;
         }
+    for (const Shooter& s : shooters) {
+        if (!Holds(chunk, s.StopX(), s.StopY())) continue;
+        const auto column = static_cast<std::size_t>(std::floor((s.StopX() - chunk.x) / kTileSide));
+        const auto row = static_cast<std::size_t>(std::floor((s.StopY() - chunk.y) / kTileSide));
+        layout[column][row] = StopperTile(s.lane);
+    }
     return layout;
+}
+
+// The level's shooters, each checked to stop its lane on the open floor of
+// its level: off the ring, and not in a cell that stops another direction.
+std::vector<Shooter> LevelShooters(const std::vector<Shooter>& all, const std::string& level,
+                                   const std::vector<Chunk>& chunks) {
+    std::vector<Shooter> mine;
+    for (const Shooter& s : all) {
+        if (s.level != level) continue;
+        const double x = s.StopX(), y = s.StopY();
+        const auto cell = [](double v) { return std::floor(v / kTileSide); };
+        bool open = true;
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy) open = open && InArea(chunks, x + dx * kTileSide, y + dy * kTileSide);
+        if (!open) throw Error(s.place + ": x: the lane's stopper (" + Str(static_cast<int>(x)) + "," +
+                               Str(static_cast<int>(y)) + ") lies outside the open floor of " + level);
+        for (const Shooter& other : mine)
+            if (other.lane != s.lane && cell(other.StopX()) == cell(x) && cell(other.StopY()) == cell(y))
+                throw Error(s.place + ": anim: the lane's stopper shares its cell with the stopper of " + other.place +
+                            ", which stops another direction");
+        mine.push_back(s);
+    }
+    return mine;
 }
 
 std::string TileName(int tile) {
@@ -171,8 +220,6 @@ std::string TileName(int tile) {
     if (tile == kWater) return "water";
     return CollisionCode(tile) ? "wall" : "unused";
 }
-
-std::string Str(int v) { return std::to_string(v); }
 
 // Rendering text file: a header, one definition per tile the chunk places
 // (bank column and row, one frame), then every cell's placement
@@ -252,12 +299,17 @@ int GenerateTileMaps(const Inputs& in, Output& out) {
         levels[c.level].push_back(c);
         chunks.push_back(c);
     }
+    const std::vector<Shooter> shooters = ReadShooters(in.levelsFolder, ListLevelTables(in.levelsFolder));
+    for (const Shooter& s : shooters)
+        if (!levels.count(s.level)) throw Error(s.place + ": a shooter in " + s.level + ", which has no tile maps");
+    std::map<std::string, std::vector<Shooter>> levelShooters;
+    for (const auto& level : levels) levelShooters[level.first] = LevelShooters(shooters, level.first, level.second);
     std::map<std::string, std::string> banks;  // level -> PNG bytes
     for (const auto& level : levels) banks[level.first] = EncodePng(DrawBank(themes[level.first]));
     for (const Chunk& c : chunks) {
         const std::string folder = "TileMaps\\" + c.level + "\\" + c.folder + "\\";
         const std::string k = Str(c.k);
-        const Layout layout = LayOut(c, levels[c.level]);
+        const Layout layout = LayOut(c, levels[c.level], levelShooters[c.level]);
         out.Write(folder + "tileBank_tileMap" + k + ".png", banks[c.level]);
         out.Write(folder + "rendering_tileMap" + k + ".txt", RenderingFile(layout));
         out.Write(folder + "collision_tileMap" + k + ".txt", CollisionFile(layout));
