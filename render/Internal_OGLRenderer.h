@@ -174,6 +174,10 @@ private:
     void DrawWithStoredKind(int32_t start, int32_t count);
     bool CanTransformBatches() const;
     void FlushBatch();
+    // For a batch about to be drawn from a mipmapped texture that it only
+    // magnifies: sets unit 0's minification filter to its magnification
+    // filter and returns the filter to put back after the draw; else 0.
+    int32_t MagnifyOnly();
     void RunRasterCommands();
     void FillExtensions();
 

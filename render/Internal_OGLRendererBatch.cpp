@@ -21,9 +21,12 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "Internal_OGLRenderer.h"
+#include "Renderer_GLTranslate.h"
 #include "Math_Lanes.h"
 
 namespace Renderer {
@@ -213,6 +216,40 @@ bool BatchBuilder::Append(const BatchItem& item) {
     return true;
 }
 
+float BatchBuilder::LargestTexelStep(float viewportWidth, float viewportHeight, float textureWidth,
+                                     float textureHeight) const {
+    const float infinity = std::numeric_limits<float>::infinity();
+    // Clip space to pixels (with w = 1, x and y are already normalised).
+    const float toX = viewportWidth / 2.0f, toY = viewportHeight / 2.0f;
+    float largest = 0.0f;
+    for (std::size_t i = 0; i + 2 < indices_.size(); i += 3) {
+        const Vertex* v[3] = {&vertices_[indices_[i]], &vertices_[indices_[i + 1]], &vertices_[indices_[i + 2]]};
+        for (const Vertex* vertex : v)
+            if (vertex->position[3] != 1.0f) return infinity;
+        const float x1 = (v[1]->position[0] - v[0]->position[0]) * toX;
+        const float y1 = (v[1]->position[1] - v[0]->position[1]) * toY;
+        const float x2 = (v[2]->position[0] - v[0]->position[0]) * toX;
+        const float y2 = (v[2]->position[1] - v[0]->position[1]) * toY;
+        const float area = x1 * y2 - y1 * x2;
+        if (area == 0.0f) continue;
+        if (!std::isfinite(area)) return infinity;
+        // The plane of each coordinate over the triangle: its steps along x
+        // and y, in texels per pixel.
+        float most[2];
+        const float size[2] = {textureWidth, textureHeight};
+        for (int c = 0; c < 2; ++c) {
+            const float d1 = (v[1]->texCoord[c] - v[0]->texCoord[c]) * size[c];
+            const float d2 = (v[2]->texCoord[c] - v[0]->texCoord[c]) * size[c];
+            const float alongX = (d1 * y2 - d2 * y1) / area;
+            const float alongY = (d2 * x1 - d1 * x2) / area;
+            most[c] = std::max(std::fabs(alongX), std::fabs(alongY));
+        }
+        const float step = most[0] + most[1];
+        if (!(step <= largest)) largest = step;  // NaN included
+    }
+    return largest;
+}
+
 // ---------------------------------------------------------------- renderer
 
 // Lighting, fog and generated texture coordinates read eye-space positions,
@@ -240,6 +277,35 @@ void OGLRenderer::DrawBatch(int32_t kind, const BatchItem* items, int32_t count)
         DrawBatchItem(kind, items[i]);
     }
     FlushBatch();
+}
+
+// Where the level of detail is at most 0, GL samples with the magnification
+// filter; a conforming driver's level of detail is at most log2 of the texel
+// step (the most texels one pixel's step crosses along s plus along t). So a
+// batch whose every triangle steps under one texel per pixel never reads
+// past the first mipmap level, and the minification filter may take the
+// magnification filter's value for it: the same texels with the same
+// weights, while the driver no longer selects a level for every pixel. The
+// bound is kept below one (log2 0.75 is about -0.4) for drivers whose
+// logarithm is approximate.
+int32_t OGLRenderer::MagnifyOnly() {
+    constexpr float kLargestStep = 0.75f;
+    const TexturingState& unit = *textureUnitStates_[0];
+    const ITexture* texture = textures_[0].Get();
+    if (!texture || !texture->IsMipmapped() || !unit.enabled || unit.oneDimensional || unit.generateCoordinates)
+        return 0;
+    const GLint minification = static_cast<GLint>(ToGLMinificationFilter(unit.filter, true));
+    const GLint magnification = static_cast<GLint>(ToGLMagnificationFilter(unit.filter));
+    if (minification == magnification) return 0;
+    GLint width = 0, height = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+    if (width <= 0 || height <= 0) return 0;
+    const float step = batch_.LargestTexelStep(static_cast<float>(viewport_.width), static_cast<float>(viewport_.height),
+                                               static_cast<float>(width), static_cast<float>(height));
+    if (!(step < kLargestStep)) return 0;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, magnification);
+    return minification;
 }
 
 void OGLRenderer::FlushBatch() {
@@ -284,7 +350,9 @@ void OGLRenderer::FlushBatch() {
             glColorPointer(4, GL_FLOAT, stride, first->color);
         }
         const std::vector<uint32_t>& indices = batch_.GetIndices();
+        const int32_t minification = MagnifyOnly();
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_INT, indices.data());
+        if (minification != 0) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minification);
         ++drawCalls_;
         glDisableClientState(GL_VERTEX_ARRAY);
         glDisableClientState(GL_TEXTURE_COORD_ARRAY);

@@ -41,6 +41,13 @@ public:
     // True when every vertex has the same colour (then the current colour
     // can carry it instead of an array).
     bool HasOneColor() const { return oneColor_; }
+    // The largest texel step of the list's triangles on a viewport of
+    // viewportWidth x viewportHeight pixels, for a texture of textureWidth x
+    // textureHeight texels: over every triangle, the most texels one pixel's
+    // step crosses along s plus the most along t. Infinity when a vertex has
+    // w other than 1 (the steps then vary across a triangle). Triangles that
+    // cover no area are left out.
+    float LargestTexelStep(float viewportWidth, float viewportHeight, float textureWidth, float textureHeight) const;
 
 private:
     // The bytes of a source vertex: position and texture coordinate.

@@ -6,7 +6,9 @@
 
 #include <GL/gl.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <functional>
 #include <string>
 #include <vector>
@@ -299,6 +301,68 @@ TEST(BatchBuilder, EveryElementReachesTheVertexOfItsItemBuiltAlone) {
     one.Begin(view, projection);
     ASSERT_TRUE(one.Append(steps[0].item));
     EXPECT_EQ(one.GetVertices().size(), 4u);
+}
+
+// The texel step of a batch: the most texels one pixel's step crosses along
+// s plus along t, over its triangles, on a 200 x 100 viewport seen through a
+// pixel projection, for a 16 x 16 texture. A batch under one texel per pixel
+// only magnifies, so the renderer lets the driver skip mipmap levels for it.
+TEST(BatchBuilder, TheTexelStepIsTheMostTexelsOnePixelStepCrosses) {
+    const Math::Vector3D corners[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    const float texCoords[8] = {0, 0, 1, 0, 1, 1, 0, 1};
+    const uint32_t quad[6] = {0, 1, 2, 2, 3, 0};
+    // A triangle whose corners lie on one line: it covers no pixel.
+    const uint32_t flat[3] = {0, 1, 1};
+    Math::Matrix4x4 pixels, perspective;
+    Math::Matrix4x4::MakeOrtho2D(pixels, 0, 200, 0, 100);
+    Math::Matrix4x4::MakePerspective(perspective, 45.0f, 2.0f, 1.0f, 1000.0f);
+    const Math::Matrix4x4 identity;
+    auto scaled = [](float x, float y) {
+        Math::Matrix4x4 m;
+        Math::Matrix4x4::MakeScale(m, x, y, 1.0f);
+        return m;
+    };
+    const float infinity = std::numeric_limits<float>::infinity();
+    const struct {
+        const char* what;
+        Math::Matrix4x4 world;
+        const uint32_t* indices;
+        int last;
+        const Math::Matrix4x4* projection;
+        float step;
+    } cases[] = {
+        // 16 texels over 64 pixels along x, over 32 along y.
+        {"magnified", scaled(64, 32), quad, 5, &pixels, 0.25f + 0.5f},
+        // One texel a pixel each way: the level of detail may reach 1.
+        {"one to one", scaled(16, 16), quad, 5, &pixels, 2.0f},
+        {"minified", scaled(8, 8), quad, 5, &pixels, 4.0f},
+        // Turned by 45 degrees at 32 x 32: each coordinate moves by
+        // 0.5 / sqrt(2) texels along x and along y.
+        {"turned", Turned(100, 50, 0, 45.0f, 32.0f), quad, 5, &pixels, 2.0f * 0.5f / std::sqrt(2.0f)},
+        {"covering nothing", scaled(8, 8), flat, 2, &pixels, 0.0f},
+        // w varies: the step varies across a triangle.
+        {"seen in perspective", Turned(0, 0, -100, 0, 64.0f), quad, 5, &perspective, infinity},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Renderer::BatchItem item;
+        item.worldMatrix = &c.world;
+        item.textureMatrix = &identity;
+        item.positions = corners;
+        item.texCoords = texCoords;
+        item.indices = c.indices;
+        item.vertexCount = 4;
+        item.first = 0;
+        item.last = c.last;
+        Renderer::BatchBuilder batch;
+        batch.Begin(identity, *c.projection);
+        ASSERT_TRUE(batch.Append(item));
+        const float step = batch.LargestTexelStep(200, 100, 16, 16);
+        if (std::isinf(c.step))
+            EXPECT_TRUE(std::isinf(step)) << step;
+        else
+            EXPECT_NEAR(step, c.step, 1e-4f);
+    }
 }
 
 // Three quads through DrawBatch, batched and item by item: the renderer's

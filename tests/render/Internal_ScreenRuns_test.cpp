@@ -4,6 +4,8 @@
 // in depth order gives.
 #include <gtest/gtest.h>
 
+#include <GL/gl.h>
+
 #include <cstring>
 #include <random>
 #include <string>
@@ -251,6 +253,45 @@ TEST_F(ScreenRunsFrames, FramesInRunsEqualFramesDrawnOneByOne) {
         int drawn = 0;
         for (std::size_t i = 0; i < frames[0].size(); i += 4) drawn += frames[0][i + 2] != 77;
         EXPECT_GT(drawn, kW * kH / 4);
+    }
+}
+
+// Mipmapped textures in runs: a run that only magnifies its texture is drawn
+// without the driver choosing mipmap levels, one that reaches one texel a
+// pixel or more is not; either way the frame is the one drawn one by one,
+// and the texture keeps its mipmap filter afterwards.
+TEST_F(ScreenRunsFrames, RunsOfMipmappedTexturesGiveTheFramesDrawnOneByOne) {
+    WriteGradient("screen_runs_mipmapped.png", 1);
+    const Core::Ref<Renderer::ITexture> mipmapped = Renderer::LoadTexture("screen_runs_mipmapped.png", true);
+    ASSERT_TRUE(mipmapped && mipmapped->IsMipmapped());
+    const auto linear = Renderer::Effect::CreateTexturedBlendedEffect();
+    const auto nearest = Renderer::Effect::CreateTexturedBlendedNearestEffect();
+    auto quad = [&](float x, float y, float w, float h, Core::Ref<Renderer::Effect> effect) {
+        return MakeQuad(x, y, w, h, effect, mipmapped);
+    };
+    const struct {
+        const char* name;
+        std::vector<Core::Ref<Quad>> objects;
+    } cases[] = {
+        // The 16 x 16 image over 40 to 150 pixels, at whole and fractional places.
+        {"magnified", {quad(2, 3, 64, 48, linear), quad(70.5f, 10.25f, 120, 40, linear), quad(10, 60, 150, 80, linear)}},
+        {"magnified, nearest", {quad(2, 3, 64, 48, nearest), quad(70.5f, 10.25f, 120, 40, nearest)}},
+        // Under one texel a pixel along x, more along y.
+        {"stretched one way", {quad(2, 3, 120, 12, linear), quad(5.5f, 40.5f, 100, 10, linear)}},
+        {"one to one", {quad(2, 3, 16, 16, linear), quad(30.5f, 20.25f, 16, 16, linear)}},
+        // One minified quad among magnified ones: the run reads the levels.
+        {"magnified and minified", {quad(2, 3, 64, 48, linear), quad(80, 60, 7, 5, linear), quad(100, 10, 4, 4, linear)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pixels frames[2];
+        DrawBothWays(c.objects, frames);
+        EXPECT_TRUE(rt::SameFrames(frames[0], frames[1], kW));
+        GLint filter = 0;
+        glBindTexture(GL_TEXTURE_2D, mipmapped->GetGLName());
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &filter);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        EXPECT_TRUE(filter == GL_LINEAR_MIPMAP_LINEAR || filter == GL_NEAREST_MIPMAP_NEAREST) << filter;
     }
 }
 
