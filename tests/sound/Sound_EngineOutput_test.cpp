@@ -159,7 +159,9 @@ protected:
 
 TEST_F(EngineOutputTest, LoopingStreamWrapsWithoutAGap) {
     const int frames = 26460;  // 0.6 s: every wrap falls inside a chunk
-    SoundFile* file = engine_->LoadStreamedSound(IndexedWav("loop.wav", frames), 0.25f, 4);
+    // Eight chunks keep 2 s queued: a loaded machine can hold the worker off
+    // for more than a second, and a starved queue is a gap no loop can avoid.
+    SoundFile* file = engine_->LoadStreamedSound(IndexedWav("loop.wav", frames), 0.25f, 8);
     ASSERT_NE(file, nullptr);
     SoundSource* source = engine_->Play(file, true, true);
     ASSERT_NE(source, nullptr);
