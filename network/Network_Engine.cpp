@@ -274,13 +274,19 @@ bool Vyx_StreamAssembler::ReceiveStep(Vyx_ByteSource& source, std::vector<uint8_
     if (waiting <= 0) return true;  // readable with nothing to read: the peer has closed
     // What waits is taken in as few reads as the messages allow: one into the
     // buffer, or one into each long message's block and one for what
-    // follows it. Every read is within what the source said was waiting, so
+    // follows it (its header alone first). Every read is within what the source said was waiting, so
     // none of them waits; a short read ends the step.
     int32_t left = std::min(waiting, std::max(limit, 1));
     try {
         while (left > 0) {
             // A long message's block takes no more than the message's rest.
-            const int32_t ask = long_ ? std::min(left, expected_ - static_cast<int32_t>(longHave_)) : left;
+            // After a long message nothing is held, and the next header is
+            // read alone: if it is long too, its body then goes straight
+            // into its block instead of through the buffer (one copy, not two).
+            const bool afterLong = !headerRead_ && write_ == 0 && expected_ >= kDirectLength;
+            const int32_t ask = long_       ? std::min(left, expected_ - static_cast<int32_t>(longHave_))
+                                : afterLong ? std::min(left, kMessageHeaderLength)
+                                            : left;
             int32_t got = 0;
             if (long_ ? ReceiveLong(source, ask, messages, got) : ReceiveShort(source, ask, messages, got)) return true;
             if (got < ask) return false;  // a short read (or none): the rest waits for the next step
