@@ -11,6 +11,10 @@ if(TARGET game)
     AMBLE_GAME_FOLDER="${CMAKE_BINARY_DIR}"
     AMBLE_ANIMATIONS_TABLE="${CMAKE_SOURCE_DIR}/tools/resgen/data/animations.tsv"
     AMBLE_TILEMAPS_TABLE="${CMAKE_SOURCE_DIR}/tools/resgen/data/tilemaps.tsv")
+  # The game finds its skins, fonts and cursors beside its executable: so
+  # does the benchmark (the forms a level makes would get placeholders).
+  add_custom_command(TARGET bench_game_switch POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E create_symlink ${CMAKE_BINARY_DIR}/Resources $<TARGET_FILE_DIR:bench_game_switch>/Resources)
   foreach(step resources generated_resources)
     if(TARGET ${step})
       add_dependencies(bench_game_switch ${step})

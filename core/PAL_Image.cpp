@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -147,6 +148,46 @@ bool ResizeImage(const Image& in, int32_t width, int32_t height, Image& out) {
                                         STBIR_EDGE_CLAMP, STBIR_FILTER_DEFAULT, STBIR_COLORSPACE_LINEAR,
                                         nullptr);
     if (!ok) return false;
+    out = std::move(result);
+    return true;
+}
+
+bool HalveImage(const Image& in, Image& out) {
+    if (in.width <= 0 || in.height <= 0 || (in.width == 1 && in.height == 1)) return false;
+    if ((in.width > 1 && in.width % 2 != 0) || (in.height > 1 && in.height % 2 != 0)) return false;
+    const std::size_t inWidth = static_cast<std::size_t>(in.width);
+    if (in.pixels.size() < inWidth * static_cast<std::size_t>(in.height) * 4) return false;
+    const int32_t width = std::max(in.width / 2, 1);
+    const int32_t height = std::max(in.height / 2, 1);
+    // Offsets of the second pixel across and down of a block. A side of 1
+    // repeats its pixel (offset 0): the same weights as a 2 x 1 block.
+    const std::size_t across = in.width > 1 ? 4 : 0;
+    const std::size_t down = in.height > 1 ? inWidth * 4 : 0;
+    Image result;
+    result.width = width;
+    result.height = height;
+    result.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    uint8_t* q = result.pixels.data();
+    for (int32_t y = 0; y < height; ++y) {
+        const uint8_t* row = in.pixels.data() + static_cast<std::size_t>(y) * (down ? 2 : 1) * inWidth * 4;
+        for (int32_t x = 0; x < width; ++x, q += 4) {
+            const uint8_t* p = row + static_cast<std::size_t>(x) * (across ? 8 : 4);
+            const uint8_t* block[4] = {p, p + across, p + down, p + down + across};
+            const uint32_t alpha = uint32_t{block[0][3]} + block[1][3] + block[2][3] + block[3][3];
+            q[3] = static_cast<uint8_t>((alpha + 2) / 4);
+            if (alpha == 0 || alpha == 4 * 255) {
+                // Equal weights (nothing visible, or all opaque): the plain average.
+                for (int c = 0; c < 3; ++c)
+                    q[c] = static_cast<uint8_t>((uint32_t{block[0][c]} + block[1][c] + block[2][c] + block[3][c] + 2) / 4);
+                continue;
+            }
+            for (int c = 0; c < 3; ++c) {
+                uint32_t weighted = 0;
+                for (const uint8_t* s : block) weighted += uint32_t{s[c]} * s[3];
+                q[c] = static_cast<uint8_t>((weighted + alpha / 2) / alpha);
+            }
+        }
+    }
     out = std::move(result);
     return true;
 }

@@ -36,6 +36,13 @@ bool DecodeImage(const uint8_t* bytes, std::size_t count, Image& out);
 // Resamples `in` to width x height (alpha-weighted filtering). A size equal
 // to the source's copies the pixels unchanged.
 bool ResizeImage(const Image& in, int32_t width, int32_t height, Image& out);
+// The next level of a mipmap chain: every side of 2 or more halved (it must
+// be even), a side of 1 kept, each pixel the box filter of the 2 x 2 (or
+// 2 x 1) source pixels it covers. Colour is weighted by alpha as in
+// ResizeImage, so transparent pixels pull no colour into visible ones; a
+// block with no alpha at all averages its colours plainly. False when a side
+// is odd and larger than 1, or the image is 1 x 1 (resample those).
+bool HalveImage(const Image& in, Image& out);
 // Reads the largest image of an ".ico" file (host path): PNG entries and
 // 32-bit uncompressed DIB entries (alpha from the pixels, or from the AND mask
 // when every alpha is 0). False for anything else.

@@ -51,11 +51,14 @@ bool SendWhatFits(PAL::SocketHandle socket, const Vyx_SendParts& bytes, const PA
                   int32_t& sent) {
     const int32_t size = bytes.Size();
     while (sent < size) {
-        int64_t n = sent < bytes.firstSize
-                        ? PAL::SendSocketParts(socket, bytes.first + sent, static_cast<std::size_t>(bytes.firstSize - sent),
-                                               bytes.second, static_cast<std::size_t>(bytes.secondSize), to)
-                        : PAL::SendSocket(socket, bytes.second + (sent - bytes.firstSize),
-                                          static_cast<std::size_t>(size - sent), to);
+        // One part left is one plain send: the host's gathered send costs more.
+        int64_t n = sent >= bytes.firstSize
+                        ? PAL::SendSocket(socket, bytes.second + (sent - bytes.firstSize),
+                                          static_cast<std::size_t>(size - sent), to)
+                    : bytes.secondSize == 0
+                        ? PAL::SendSocket(socket, bytes.first + sent, static_cast<std::size_t>(bytes.firstSize - sent), to)
+                        : PAL::SendSocketParts(socket, bytes.first + sent, static_cast<std::size_t>(bytes.firstSize - sent),
+                                               bytes.second, static_cast<std::size_t>(bytes.secondSize), to);
         if (n > 0) {
             sent += static_cast<int32_t>(n);
             continue;
@@ -269,23 +272,25 @@ void Deliver(std::vector<uint8_t*>& messages, uint8_t* block) {
 bool Vyx_StreamAssembler::ReceiveStep(Vyx_ByteSource& source, std::vector<uint8_t*>& messages, int32_t limit) {
     int32_t waiting = source.BytesWaiting();
     if (waiting <= 0) return true;  // readable with nothing to read: the peer has closed
-    int32_t want = std::min(waiting, std::max(limit, 1));
+    // What waits is taken in as few reads as the messages allow: one into the
+    // buffer, or one into each long message's block and one for what
+    // follows it (its header alone first). Every read is within what the source said was waiting, so
+    // none of them waits; a short read ends the step.
+    int32_t left = std::min(waiting, std::max(limit, 1));
     try {
-        if (long_) return ReceiveLong(source, want, messages);
-        if (!Reserve(static_cast<uint32_t>(want))) return true;
-        PAL::SocketError error = PAL::SocketError::None;
-        int32_t got = source.Read(buffer_ + write_, want, error);
-        if (got == 0) return true;
-        if (got < 0) return !IsPassingError(error);
-        write_ += static_cast<uint32_t>(got);
-        if (!CutMessages(messages)) return true;
-        if (headerRead_ && expected_ >= kDirectLength) {
-            // The rest of a long message goes straight into its block.
-            long_ = NewMessageBlock(expected_);
-            std::memcpy(long_, buffer_, write_);
-            longHave_ = write_;
-            write_ = 0;
-            parse_ = 0;
+        while (left > 0) {
+            // A long message's block takes no more than the message's rest.
+            // After a long message nothing is held, and the next header is
+            // read alone: if it is long too, its body then goes straight
+            // into its block instead of through the buffer (one copy, not two).
+            const bool afterLong = !headerRead_ && write_ == 0 && expected_ >= kDirectLength;
+            const int32_t ask = long_       ? std::min(left, expected_ - static_cast<int32_t>(longHave_))
+                                : afterLong ? std::min(left, kMessageHeaderLength)
+                                            : left;
+            int32_t got = 0;
+            if (long_ ? ReceiveLong(source, ask, messages, got) : ReceiveShort(source, ask, messages, got)) return true;
+            if (got < ask) return false;  // a short read (or none): the rest waits for the next step
+            left -= got;
         }
         return false;
     } catch (const std::bad_alloc&) {
@@ -293,10 +298,30 @@ bool Vyx_StreamAssembler::ReceiveStep(Vyx_ByteSource& source, std::vector<uint8_
     }
 }
 
-bool Vyx_StreamAssembler::ReceiveLong(Vyx_ByteSource& source, int32_t want, std::vector<uint8_t*>& messages) {
-    want = std::min(want, expected_ - static_cast<int32_t>(longHave_));
+bool Vyx_StreamAssembler::ReceiveShort(Vyx_ByteSource& source, int32_t want, std::vector<uint8_t*>& messages,
+                                       int32_t& got) {
+    if (!Reserve(static_cast<uint32_t>(want))) return true;
     PAL::SocketError error = PAL::SocketError::None;
-    int32_t got = source.Read(long_ + longHave_, want, error);
+    got = source.Read(buffer_ + write_, want, error);
+    if (got == 0) return true;
+    if (got < 0) return !IsPassingError(error);
+    write_ += static_cast<uint32_t>(got);
+    if (!CutMessages(messages)) return true;
+    if (headerRead_ && expected_ >= kDirectLength) {
+        // The rest of a long message goes straight into its block.
+        long_ = NewMessageBlock(expected_);
+        std::memcpy(long_, buffer_, write_);
+        longHave_ = write_;
+        write_ = 0;
+        parse_ = 0;
+    }
+    return false;
+}
+
+bool Vyx_StreamAssembler::ReceiveLong(Vyx_ByteSource& source, int32_t want, std::vector<uint8_t*>& messages,
+                                      int32_t& got) {
+    PAL::SocketError error = PAL::SocketError::None;
+    got = source.Read(long_ + longHave_, want, error);
     if (got == 0) return true;
     if (got < 0) return !IsPassingError(error);
     longHave_ += static_cast<uint32_t>(got);

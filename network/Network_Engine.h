@@ -177,8 +177,11 @@ public:
 private:
     bool Reserve(uint32_t bytes);
     bool CutMessages(std::vector<uint8_t*>& messages);
-    // One read into the long message's block; true when the stream has ended.
-    bool ReceiveLong(Vyx_ByteSource& source, int32_t want, std::vector<uint8_t*>& messages);
+    // One read of `want` bytes at most into the buffer (short messages, the
+    // start of a long one) or into the long message's block (no more than its
+    // rest); `got` gets the count read. True when the stream has ended.
+    bool ReceiveShort(Vyx_ByteSource& source, int32_t want, std::vector<uint8_t*>& messages, int32_t& got);
+    bool ReceiveLong(Vyx_ByteSource& source, int32_t want, std::vector<uint8_t*>& messages, int32_t& got);
 
     uint8_t* buffer_ = nullptr;
     uint32_t write_ = 0;  // end of the bytes held

@@ -139,8 +139,10 @@ void TextureOGL::Load(const std::string& fileName, bool mipmaps) {
     UploadSurface(surface);
 }
 
-// PNG, BMP and JPG files: level 0 at the target size, and with mipmaps every
-// level down to 1 x 1, each resampled from the decoded image.
+// PNG, BMP and JPG files: level 0 resampled from the decoded image to the
+// target size, and with mipmaps every level down to 1 x 1, each made from the
+// level before it: the 2 x 2 box filter where the sides halve exactly, the
+// resampler where a side is odd.
 bool TextureOGL::LoadImagePath(const std::string& fileName) {
     width_ = height_ = format_ = 0;
     if (!IsImageFileName(fileName)) return false;
@@ -159,16 +161,17 @@ bool TextureOGL::LoadImagePath(const std::string& fileName) {
     name_ = name;
     glBindTexture(GL_TEXTURE_2D, name);
     std::vector<uint8_t> pixels;
+    PAL::Image current = std::move(image);  // the level being uploaded, top row first
     for (int32_t level = 0;; ++level) {
         int32_t w = 0, h = 0;
         MipmapLevelSize(targetWidth, targetHeight, level, w, h);
-        PAL::Image scaled;
-        const PAL::Image* source = &image;
-        if (w != image.width || h != image.height) {
-            if (!PAL::ResizeImage(image, w, h, scaled)) break;
-            source = &scaled;
+        if (w != current.width || h != current.height) {
+            PAL::Image next;
+            const bool halved = level > 0 && PAL::HalveImage(current, next) && next.width == w && next.height == h;
+            if (!halved && !PAL::ResizeImage(current, w, h, next)) break;
+            current = std::move(next);
         }
-        ConvertImagePixels(source->pixels.data(), w, h, pixels);
+        ConvertImagePixels(current.pixels.data(), w, h, pixels);
         glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
         if (!mipmapsRequested_ || (w == 1 && h == 1)) break;
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 
 #include "Core_File.h"
 #include "PAL_Image.h"
@@ -22,29 +23,44 @@ bool IsImageFileName(const std::string& fileName) {
 void ConvertImagePixels(const uint8_t* topFirst, int32_t width, int32_t height, std::vector<uint8_t>& bottomFirst) {
     const std::size_t w = static_cast<std::size_t>(width);
     const std::size_t h = static_cast<std::size_t>(height);
-    bottomFirst.resize(w * h * 4);
+    const std::size_t rowBytes = w * 4;
+    bottomFirst.resize(rowBytes * h);
+    // Per column: whether any of the three source rows around the current
+    // one has alpha there. A transparent pixel whose three columns have none
+    // has no neighbour to take a colour from (large empty areas of sprite
+    // sheets are passed over this way).
+    std::vector<uint8_t> columnAlpha(w);
     for (std::size_t row = 0; row < h; ++row) {
         const std::size_t srcRow = h - 1 - row;
-        const uint8_t* src = topFirst + srcRow * w * 4;
-        uint8_t* dst = bottomFirst.data() + row * w * 4;
+        const uint8_t* src = topFirst + srcRow * rowBytes;
+        uint8_t* dst = bottomFirst.data() + row * rowBytes;
+        if (rowBytes > 0) std::memcpy(dst, src, rowBytes);
+        bool anyTransparent = false;
+        for (std::size_t x = 0; x < w && !anyTransparent; ++x) anyTransparent = src[4 * x + 3] == 0;
+        if (!anyTransparent) continue;
+        // The source rows around this one (within the image).
+        const std::size_t firstRow = srcRow > 0 ? srcRow - 1 : 0;
+        const std::size_t lastRow = std::min(srcRow + 1, h - 1);
+        bool anyAlpha = false;
         for (std::size_t x = 0; x < w; ++x) {
-            const uint8_t* p = src + 4 * x;
-            uint8_t* q = dst + 4 * x;
-            q[0] = p[0];
-            q[1] = p[1];
-            q[2] = p[2];
-            q[3] = p[3];
-            if (p[3] != 0) continue;
-            // Average the colour of the opaque-ish neighbours in the source.
+            uint8_t a = 0;
+            for (std::size_t ny = firstRow; ny <= lastRow; ++ny) a |= topFirst[(ny * w + x) * 4 + 3];
+            columnAlpha[x] = a;
+            anyAlpha = anyAlpha || a != 0;
+        }
+        if (!anyAlpha) continue;
+        for (std::size_t x = 0; x < w; ++x) {
+            if (src[4 * x + 3] != 0) continue;
+            const std::size_t firstColumn = x > 0 ? x - 1 : 0;
+            const std::size_t lastColumn = std::min(x + 1, w - 1);
+            if (!(columnAlpha[firstColumn] | columnAlpha[x] | columnAlpha[lastColumn])) continue;
+            // Average the colour of the opaque-ish neighbours in the source
+            // (the pixel itself has alpha 0 and so never counts).
             unsigned sum[3] = {0, 0, 0};
             unsigned count = 0;
-            for (int dy = -1; dy <= 1; ++dy) {
-                for (int dx = -1; dx <= 1; ++dx) {
-                    if (dx == 0 && dy == 0) continue;
-                    long ny = static_cast<long>(srcRow) + dy;
-                    long nx = static_cast<long>(x) + dx;
-                    if (ny < 0 || nx < 0 || ny >= static_cast<long>(h) || nx >= static_cast<long>(w)) continue;
-                    const uint8_t* n = topFirst + (static_cast<std::size_t>(ny) * w + static_cast<std::size_t>(nx)) * 4;
+            for (std::size_t ny = firstRow; ny <= lastRow; ++ny) {
+                const uint8_t* n = topFirst + (ny * w + firstColumn) * 4;
+                for (std::size_t nx = firstColumn; nx <= lastColumn; ++nx, n += 4) {
                     if (n[3] == 0) continue;
                     sum[0] += n[0];
                     sum[1] += n[1];
@@ -53,6 +69,7 @@ void ConvertImagePixels(const uint8_t* topFirst, int32_t width, int32_t height, 
                 }
             }
             if (count > 0) {
+                uint8_t* q = dst + 4 * x;
                 q[0] = static_cast<uint8_t>(sum[0] / count);
                 q[1] = static_cast<uint8_t>(sum[1] / count);
                 q[2] = static_cast<uint8_t>(sum[2] / count);

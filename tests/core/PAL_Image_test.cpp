@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -168,6 +169,69 @@ TEST(ImageDecoding, ResizeKeepsAnEqualSizeAndRefusesNonsense) {
     EXPECT_FALSE(PAL::DecodeImage(nullptr, 0, out));
     const uint8_t garbage[16] = {1, 2, 3};
     EXPECT_FALSE(PAL::DecodeImage(garbage, sizeof garbage, out));
+}
+
+// The next mipmap level: each output pixel is the box filter of the block it
+// covers, colour weighted by alpha.
+TEST(ImageDecoding, HalveAveragesEachBlockWeightedByAlpha) {
+    using Pixels = std::vector<uint8_t>;
+    const struct {
+        const char* why;
+        int32_t width, height;
+        Pixels in;
+        int32_t outWidth, outHeight;
+        Pixels out;
+    } cases[] = {
+        // Opaque: the plain average of the four, rounded to nearest.
+        {"opaque 2 x 2", 2, 2, {0, 0, 0, 255, 255, 255, 255, 255, 10, 20, 30, 255, 11, 21, 31, 255},
+         1, 1, {69, 74, 79, 255}},
+        // Two opaque red and two transparent black: the black pulls no colour
+        // into the red, alpha is the average.
+        {"transparent black beside red", 2, 2, {255, 0, 0, 255, 0, 0, 0, 0, 0, 0, 0, 0, 255, 0, 0, 255},
+         1, 1, {255, 0, 0, 128}},
+        // Nothing visible: colours average plainly (alpha stays 0).
+        {"fully transparent block", 2, 2, {200, 0, 0, 0, 0, 100, 0, 0, 0, 0, 40, 0, 0, 0, 0, 0},
+         1, 1, {50, 25, 10, 0}},
+        // A side of 1 stays 1; the other halves (2 x 1 blocks).
+        {"row of four", 4, 1, {0, 0, 0, 255, 255, 255, 255, 255, 10, 10, 10, 255, 20, 20, 20, 255},
+         2, 1, {128, 128, 128, 255, 15, 15, 15, 255}},
+        {"column of two", 1, 2, {100, 0, 0, 255, 201, 0, 0, 255}, 1, 1, {151, 0, 0, 255}},
+        // Each output pixel takes its own block only (no bleeding across blocks).
+        {"4 x 2 two blocks", 4, 2,
+         {9, 9, 9, 255, 9, 9, 9, 255, 1, 1, 1, 255, 1, 1, 1, 255,
+          9, 9, 9, 255, 9, 9, 9, 255, 1, 1, 1, 255, 1, 1, 1, 255},
+         2, 1, {9, 9, 9, 255, 1, 1, 1, 255}},
+    };
+    for (const auto& c : cases) {
+        PAL::Image in;
+        in.width = c.width;
+        in.height = c.height;
+        in.pixels = c.in;
+        PAL::Image out;
+        ASSERT_TRUE(PAL::HalveImage(in, out)) << c.why;
+        EXPECT_EQ(out.width, c.outWidth) << c.why;
+        EXPECT_EQ(out.height, c.outHeight) << c.why;
+        EXPECT_EQ(out.pixels, c.out) << c.why;
+    }
+
+    // Odd sides above 1 and the last level are left to the resampler.
+    const struct {
+        int32_t width, height;
+    } refused[] = {{3, 2}, {2, 3}, {1, 1}, {0, 2}};
+    for (const auto& r : refused) {
+        PAL::Image in;
+        in.width = r.width;
+        in.height = r.height;
+        in.pixels.assign(static_cast<std::size_t>(std::max(r.width * r.height, 0)) * 4, 7);
+        PAL::Image out;
+        EXPECT_FALSE(PAL::HalveImage(in, out)) << r.width << " x " << r.height;
+    }
+    PAL::Image shortImage;
+    shortImage.width = 2;
+    shortImage.height = 2;
+    shortImage.pixels.assign(8, 0);
+    PAL::Image out;
+    EXPECT_FALSE(PAL::HalveImage(shortImage, out)) << "too few source pixels";
 }
 
 TEST(ImageDecoding, SizeLimitsOfEveryImageSource) {

@@ -141,6 +141,48 @@ TEST(StreamAssembler, CutsMessagesAcrossAndWithinReads) {
     }
 }
 
+// A step takes everything that waits: the rest of a long message, received
+// into its own block, and the messages behind it, in order, without a
+// second step for them (each step costs the network thread a wait on the
+// socket). Nothing is read past what waits.
+TEST(StreamAssembler, OneStepTakesALongMessagesRestAndWhatFollows) {
+    const auto a = Frame(1, "a");
+    const auto longest = Frame(5, std::string(Vyx_StreamAssembler::kDirectLength + 100, 'L'));
+    const auto c = Frame(3, std::string(300, 'c'));
+    const std::size_t head = 40;  // the long message's header and a little of its payload
+    const std::vector<uint8_t> rest = Concat({{longest.begin() + head, longest.end()}, a, longest, c});
+    ScriptedSource source;
+    source.chunks = {Concat({a, {longest.begin(), longest.begin() + head}}), rest};
+    Vyx_StreamAssembler assembler;
+    std::vector<uint8_t*> out;
+    ASSERT_FALSE(assembler.ReceiveStep(source, out));
+    ASSERT_EQ(out.size(), 1u) << "the first message; the long one has begun";
+    FreeMessage(out[0]);
+    out.clear();
+    ASSERT_FALSE(assembler.ReceiveStep(source, out));
+    std::vector<std::vector<uint8_t>> got;
+    for (uint8_t* m : out) {
+        got.push_back(Bytes(m));
+        FreeMessage(m);
+    }
+    EXPECT_EQ(got, (std::vector<std::vector<uint8_t>>{longest, a, longest, c}));
+    EXPECT_TRUE(source.chunks.empty());
+    EXPECT_EQ(assembler.GetMissingBytes(), 0);
+
+    // A limit below what waits stops the step there; the rest comes next.
+    source.chunks = {Concat({a, c})};
+    out.clear();
+    ASSERT_FALSE(assembler.ReceiveStep(source, out, static_cast<int32_t>(a.size())));
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(Bytes(out[0]), a);
+    FreeMessage(out[0]);
+    out.clear();
+    ASSERT_FALSE(assembler.ReceiveStep(source, out));
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(Bytes(out[0]), c);
+    FreeMessage(out[0]);
+}
+
 TEST(StreamAssembler, OutOfRangeLengthWordsEndTheStreamWithoutAllocatingForThem) {
     const auto good = Frame(1, "ok");
     const int32_t lengths[] = {0, 4, 7, -8, kMaxMessageLength + 1, 0x7fffffff, static_cast<int32_t>(0x80000000u)};

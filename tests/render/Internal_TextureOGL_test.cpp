@@ -5,6 +5,7 @@
 
 #include "Internal_TextureOGL.h"
 #include "RenderTestSupport.h"
+#include "Renderer_IRenderer.h"
 #include "Renderer_Surface.h"
 
 using namespace Renderer;
@@ -209,6 +210,55 @@ TEST_F(TextureTest, MipmappedImagesGetEveryLevelDownToOnePixel) {
         }
     }
     EXPECT_EQ(ReadTexture(*texture, 9).width, 0);
+}
+
+// Each level comes from the one before it by the 2 x 2 box filter: a 4 x 4
+// image of four 2 x 2 quarters gives the quarters' colours at level 1 and
+// their average at level 2, exactly (the texture stores the bottom row first).
+TEST_F(TextureTest, MipmapLevelsAreBoxFilteredFromTheLevelBefore) {
+    const rt::Rgba kBlue = {0, 0, 255, 255};
+    const rt::Rgba kWhite = {255, 255, 255, 255};
+    const rt::Rgba quarters[2][2] = {{kRed, kGreen}, {kBlue, kWhite}};  // [top/bottom][left/right]
+    std::vector<rt::Rgba> pixels;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) pixels.push_back(quarters[y / 2][x / 2]);
+    WritePng("tex-mip-quarters.png", 4, 4, pixels);
+    auto texture = LoadTexture("tex-mip-quarters.png", true);
+    TexImage level0 = ReadTexture(*texture, 0);
+    ASSERT_EQ(level0.width, 4);
+    EXPECT_EQ(level0.At(0, 0), kBlue) << "level 0 is the image itself, bottom row first";
+    EXPECT_EQ(level0.At(3, 3), kGreen);
+    TexImage level1 = ReadTexture(*texture, 1);
+    ASSERT_EQ(level1.width, 2);
+    ASSERT_EQ(level1.height, 2);
+    EXPECT_EQ(level1.At(0, 0), kBlue);
+    EXPECT_EQ(level1.At(1, 0), kWhite);
+    EXPECT_EQ(level1.At(0, 1), kRed);
+    EXPECT_EQ(level1.At(1, 1), kGreen);
+    TexImage level2 = ReadTexture(*texture, 2);
+    ASSERT_EQ(level2.width, 1);
+    // (255 + 0 + 0 + 255 + 2) / 4 and so on: the plain average when all is opaque.
+    EXPECT_EQ(level2.At(0, 0), (rt::Rgba{128, 128, 128, 255}));
+}
+
+// Sides that do not halve exactly are resampled instead; every level is
+// still there down to 1 x 1.
+TEST_F(TextureTest, OddMipmapLevelsAreResampled) {
+    if (!IsExtensionSupported("GL_ARB_texture_non_power_of_two")) GTEST_SKIP() << "no non-power-of-two textures";
+    std::vector<rt::Rgba> pixels(12 * 6, kGreen);
+    WritePng("tex-mip-odd.png", 12, 6, pixels);
+    auto texture = LoadTexture("tex-mip-odd.png", true);
+    // 12 x 6 halves to 6 x 3; 3 x 1 needs the resampler for its height, 1 x 1 for its width.
+    const int expected[4][2] = {{12, 6}, {6, 3}, {3, 1}, {1, 1}};
+    for (int level = 0; level < 4; ++level) {
+        TexImage image = ReadTexture(*texture, level);
+        EXPECT_EQ(image.width, expected[level][0]) << "level " << level;
+        EXPECT_EQ(image.height, expected[level][1]) << "level " << level;
+        if (!image.pixels.empty()) {
+            EXPECT_EQ(image.At(0, 0), kGreen) << "level " << level;
+        }
+    }
+    EXPECT_EQ(ReadTexture(*texture, 4).width, 0);
 }
 
 TEST_F(TextureTest, ImagesLargerThanTheDeviceAreRescaledToAPowerOfTwo) {
