@@ -53,6 +53,24 @@ protected:
         ASSERT_EQ(FadeState(), "State_Visible");
         Step();
     }
+    // A table row's fresh level: the game made once, then the level built
+    // again (its start resets the menu) with the game's volume back at 0.5,
+    // no key held and the mouse parked in the lower left corner, where no
+    // button lies; two frames for the cursor to take its place.
+    void Begin(uint32_t level) {
+        input.ReleaseAll();
+        is::Script::Apply({0, is::Action::MoveTo, 0, 0}, input);
+        if (!game) {
+            NewGame(level);
+            Step();
+        } else {
+            game->SetVolume(0.5f);
+            game->GoToLevel(level);
+        }
+        Step(3);
+        ASSERT_EQ(game->GetCurrentLevelIndex(), level);
+        ASSERT_EQ(game->GetVolume(), 0.5f);
+    }
     // One game at a time: the last one goes before the next is made.
     void NewGame(uint32_t level) {
         game = Core::Ref<gt::TestMyGame>();
@@ -287,7 +305,7 @@ TEST_F(MenuTest, TitleMenuScripts) {
     };
     for (const MenuRow& row : rows) {
         SCOPED_TRACE(row.ops);
-        Start(kTitle);
+        Begin(kTitle);
         ASSERT_FALSE(QuitPosted());
         Run(row.ops);
         ASSERT_NE(Menu(), nullptr);
@@ -302,12 +320,13 @@ TEST_F(MenuTest, TitleMenuScripts) {
 
 TEST_F(MenuTest, TheTitleShowsTheVolumeAndDisplayItFindsAtItsStart) {
     Start(kTitle);
-    // The full-screen switch: frame 1 is a window (the test's display).
+    // The full-screen switch: frame 0 is full screen, where the game start
+    // put the (recorded) display.
     Run("park down down enter");
-    EXPECT_EQ(Find("fullScreenB")->GetCurrentFrameIndex(), 1);
-    Run("click:fullScreenB");
-    EXPECT_EQ(game->displayRequests, std::vector<bool>({true, true}));  // the game start's, then the switch
     EXPECT_EQ(Find("fullScreenB")->GetCurrentFrameIndex(), 0);
+    Run("click:fullScreenB");
+    EXPECT_EQ(game->displayRequests, std::vector<bool>({true, false}));  // the game start's, then the switch
+    EXPECT_EQ(Find("fullScreenB")->GetCurrentFrameIndex(), 1);
     EXPECT_EQ(Menu()->GetSelected(), MenuMechanics::kFullScreenButton);
     Run("click:volIncB click:volIncB");
     ASSERT_EQ(Find("volBar")->GetCurrentFrameIndex(), 12);
@@ -317,12 +336,13 @@ TEST_F(MenuTest, TheTitleShowsTheVolumeAndDisplayItFindsAtItsStart) {
     Run("click:backB park down enter");
     for (int i = 0; i < 200 && game->GetCurrentLevelIndex() != kFinalS1; ++i) Step();
     for (int i = 0; i < 100 && FadeState() != "State_Visible"; ++i) Step();
+    MoveMouse(0, 0);  // not over "startB", where the keyboard step left it
     ASSERT_TRUE(game->RequestLevelChange("Title"));
     for (int i = 0; i < 200 && game->GetCurrentLevelIndex() != kTitle; ++i) Step();
     ASSERT_EQ(game->GetCurrentLevelIndex(), kTitle);
-    Step();
+    Step(3);
     EXPECT_EQ(Find("volBar")->GetCurrentFrameIndex(), 12);
-    EXPECT_EQ(Find("fullScreenB")->GetCurrentFrameIndex(), 0);
+    EXPECT_EQ(Find("fullScreenB")->GetCurrentFrameIndex(), 1);
     EXPECT_EQ(Menu()->GetPages(), class_startScreen::kMainPage);
     EXPECT_EQ(Menu()->GetSelected(), 0);
 }
@@ -369,7 +389,9 @@ TEST_F(MenuTest, PauseMenuScripts) {
         {{"park esc down*4 enter esc esc", main, 4, Did::Nothing, 0.5f, 10}, true},
         // Enter over nothing; a main button clicked under a panel.
         {{"park esc enter", main, 0, Did::Nothing, 0.5f, 10}, true},
-        {{"park esc down*4 enter click:resumeB", P::kMenuOpen | P::kOptions, 4, Did::Nothing, 0.5f, 10}, true},
+        // (On its way up the pointer passes "fullScreenB", which takes the
+        // selection.)
+        {{"park esc down*4 enter click:resumeB", P::kMenuOpen | P::kOptions, 9, Did::Nothing, 0.5f, 10}, true},
         {{"park esc down enter", 0, 1, Did::Resume, 0.5f, 10}, false},
         // The volume as on the title.
         {{"park esc down*4 enter hover:volIncB enter*11", P::kMenuOpen | P::kOptions, 10, Did::Nothing, 1.00000012f,
@@ -389,7 +411,7 @@ TEST_F(MenuTest, PauseMenuScripts) {
     };
     for (const PauseRow& row : rows) {
         SCOPED_TRACE(row.menu.ops);
-        Start(kFinalS1);
+        Begin(kFinalS1);
         ASSERT_FALSE(QuitPosted());
         Run(row.menu.ops);
         ASSERT_NE(Menu(), nullptr);
@@ -478,7 +500,7 @@ TEST_F(MenuTest, MissingMenuObjectsAreSkipped) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ops);
         mc::LeftOut() = c.leftOut;
-        Start(c.level);
+        Begin(c.level);
         Run(c.ops);
         EXPECT_EQ(game->GetVolume(), c.volume);
         EXPECT_EQ(Menu()->GetPages(), c.pages);
