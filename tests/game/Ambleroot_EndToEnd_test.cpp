@@ -66,8 +66,10 @@ is::Script ScriptV1() {
 
 // The recorded digests, by check.
 const std::map<std::string, uint64_t> kRecorded = {
-    {"title", 0x0ull},       {"selection 2", 0x0ull}, {"options", 0x0ull},     {"main page", 0x0ull},
-    {"stage", 0x0ull},       {"paused", 0x0ull},      {"title again", 0x0ull}, {"quit", 0x0ull},
+    {"title", 0x7b5e2a1ef1371281ull},       {"selection 2", 0xde931b98b679f864ull},
+    {"options", 0xdf9637e29d9fe84bull},     {"main page", 0xf8f1bbecd9928052ull},
+    {"stage", 0xd181244ab7cc980dull},       {"paused", 0x85d9076e353432f9ull},
+    {"title again", 0x735a50f506af37ccull}, {"quit", 0xf61dcec1de9d2d19ull},
 };
 
 float MusicVolume() {
