@@ -427,7 +427,8 @@ TEST_F(MenuTest, PauseMenuScripts) {
 
 TEST_F(MenuTest, ResetClosesTheMenuAndTheRebuiltLevelsStartUnpauses) {
     Start(kFinalS1);
-    const Orvane::Level* before = game->GetCurrentLevel();
+    // By handle: the pool may give the rebuilt level the old one's address.
+    const int32_t before = game->GetCurrentLevel()->GetHandle();
     Run("park esc down down");
     ASSERT_EQ(Menu()->GetSelected(), 2);
     input.Hold(Input::KeyToVirtualKey[Input::KeyReturn]);
@@ -437,10 +438,10 @@ TEST_F(MenuTest, ResetClosesTheMenuAndTheRebuiltLevelsStartUnpauses) {
     EXPECT_TRUE(game->IsPaused());
     EXPECT_TRUE(game->IsLevelChangePending());
     EXPECT_FALSE(game->IsFadeChangePending());  // no fade
-    EXPECT_EQ(game->GetCurrentLevel(), before);
+    EXPECT_EQ(game->GetCurrentLevel()->GetHandle(), before);
     input.Hold(Input::KeyToVirtualKey[Input::KeyReturn], false);
     Step();
-    EXPECT_NE(game->GetCurrentLevel(), before);
+    EXPECT_NE(game->GetCurrentLevel()->GetHandle(), before);
     EXPECT_EQ(game->GetCurrentLevelIndex(), kFinalS1);
     EXPECT_FALSE(game->IsPaused());
     EXPECT_EQ(Menu()->GetPages(), 0u);
