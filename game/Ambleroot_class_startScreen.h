@@ -1,16 +1,41 @@
 #pragma once
-// class_startScreen: the level class of the title screen ("Title", level 2).
-// Its start unpauses the game (a pause menu left for the title must not
-// leave gameplay stopped). Scripts see it as a "Level"; it saves only the
-// level's own record.
+// class_startScreen: the level class of the title screen ("Title", level 2)
+// and its menu, on the shared MenuMechanics:
+//
+//   index  button         responds while               action
+//   1      "startB"       main page                    level change to "finalS1" (with fade)
+//   2      "optionsB"     main page                    options open, main closes
+//   3      "creditsB"     main page                    credits open, main closes
+//   4      "controlsB"    main page                    controls open, main closes
+//   5      "exitB"        main page                    main closes, confirmation opens
+//   6      "yesB"         confirmation                 the program ends (no fade)
+//   7      "noB"          confirmation                 main opens, confirmation closes
+//   8      "backB"        options, credits, controls   those close, main opens
+//   9-11   "fullScreenB", "volIncB", "volDecB": the options panel
+//
+// Escape closes the panels and swaps the main page and the confirmation.
+// The five main buttons are never hidden: "overlayB" covers them while a
+// panel or the confirmation is open. Its start opens the main page and
+// unpauses the game (a pause menu left for the title must not leave the
+// title's music at half volume). Scripts see it as a "Level"; it saves only
+// the level's own record.
 #include <cstdint>
 
+#include "Ambleroot_MenuMechanics.h"
 #include "Ambleroot_Relinkable.h"
 #include "Orvane_Level.h"
 
 class class_startScreen : public Orvane::Level, public Ambleroot::Relinkable {
 public:
-    class_startScreen() = default;
+    enum Page : Ambleroot::MenuPages {
+        kMainPage = 1u << 0,
+        kConfirmation = 1u << 1,
+        kControls = 1u << 2,
+        kOptions = 1u << 3,
+        kCredits = 1u << 4,
+    };
+
+    class_startScreen();
 
     const char* GetClassName() const override;
     int32_t GetSize() const override { return static_cast<int32_t>(sizeof(class_startScreen)); }
@@ -19,4 +44,13 @@ public:
     void OnEnd() override {}
     void Update(float dt) override;
     void Relink() override {}
+
+    const Ambleroot::MenuMechanics& GetMenu() const { return menu_; }
+
+private:
+    void HandleButtons(int32_t first, int32_t last);
+    void Act(int32_t index);
+    void HandleEscape();
+
+    Ambleroot::MenuMechanics menu_;
 };

@@ -14,6 +14,7 @@
 #include "Ambleroot_MyGame.h"
 #include "Ambleroot_ToDo.h"
 #include "Ambleroot_class_FPSText.h"
+#include "Ambleroot_cursor_Class.h"
 #include "Ambleroot_class_camera.h"
 #include "Ambleroot_class_playMenu.h"
 #include "Ambleroot_class_splashScreen.h"
@@ -349,6 +350,7 @@ TEST_F(MyGameTest, TheGamesClassesAreMadeByNameAndSaveLoadSaveKeepsTheirBytes) {
         {"class_startScreen", [](Core::Object* o) { return dynamic_cast<class_startScreen*>(o) != nullptr; }, false},
         {"class_playMenu", [](Core::Object* o) { return dynamic_cast<class_playMenu*>(o) != nullptr; }, false},
         {"class_FPSText", [](Core::Object* o) { return dynamic_cast<class_FPSText*>(o) != nullptr; }, true},
+        {"cursor_Class", [](Core::Object* o) { return dynamic_cast<cursor_Class*>(o) != nullptr; }, true},
         {"DebugForm", [](Core::Object* o) { return dynamic_cast<DebugForm*>(o) != nullptr; }, false},
         {"ToDo", [](Core::Object* o) { return dynamic_cast<ToDo*>(o) != nullptr; }, false},
     };

@@ -74,6 +74,10 @@ struct SpritePlacement {
     float z = 0.0f;
     int32_t actorIndex = 0;  // in the game's collision assets
     bool collision = true;
+    bool play = true;
+    bool loop = true;
+    bool visible = true;
+    float scale = 1.0f;  // both factors
 };
 
 // The level's resources: two-frame animations on fake textures (a warm
@@ -96,23 +100,24 @@ struct Resources {
 };
 
 // The level content's sequence of setters for a placed sprite (name,
-// collision actor index, position, z), in its order.
+// collision actor index, play, position, loop, visibility, scale, z), in its
+// order.
 inline void ApplyContentSettings(Orvane::Sprite& sprite, const SpritePlacement& placement) {
     sprite.SetName(placement.name);
     sprite.SetCollisionActorIndex(placement.actorIndex);
     sprite.SetOpacity(1.0f);
-    sprite.Play(true);
+    sprite.Play(placement.play);
     sprite.SetPosition(placement.position);
     sprite.SetCurrentAnimationIndex(0, false);
     sprite.SetCurrentFrameIndex(0, false);
-    sprite.SetLoop(true);
+    sprite.SetLoop(placement.loop);
     sprite.SetAnimationSpeed(1.0f);
     sprite.SetFlipHorizontal(false);
     sprite.SetFlipVertical(false);
     sprite.SetLifeTime(0.0f);
-    sprite.SetVisible(true);
+    sprite.SetVisible(placement.visible);
     sprite.SetRotationAngle(0.0f);
-    sprite.SetScale(1.0f, 1.0f);
+    sprite.SetScale(placement.scale, placement.scale);
     sprite.SetCenter(Math::Vector2D(0.0f, 0.0f));
     sprite.SetZOrder(placement.z);
 }

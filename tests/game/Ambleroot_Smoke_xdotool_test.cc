@@ -1,0 +1,220 @@
+// The game program under real X: ambleroot_menus (the game with the menu
+// content of levels 0-3) is started, driven with real key events (xdotool,
+// XTEST) and watched through its window's pixels (XGetImage): boot, splash
+// skipped by a key, title, stage, pause menu, title, and the exit through
+// "yesB", which must end the process with exit code 0 within 10 s.
+//
+// Every wait polls up to a deadline. The pointer is moved with XWarpPointer
+// (xdotool's pointer commands have no effect under this Xvfb). Sample points
+// come from the window's own geometry, full screen or not.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "PAL_System.h"
+
+// Last: the X11 headers define macros that clash with other names.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Rgb {
+    int r = -1, g = -1, b = -1;
+};
+
+std::string Shell(const std::string& command) {
+    std::string out;
+    if (std::FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+        ::pclose(pipe);
+    }
+    return out;
+}
+
+// Polls `done` every 50 ms until it holds or `seconds` have passed.
+bool WaitFor(double seconds, const std::function<bool()>& done) {
+    const Clock::time_point end = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                     std::chrono::duration<double>(seconds));
+    while (Clock::now() < end) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return done();
+}
+
+class Game {
+public:
+    ~Game() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            int status = 0;
+            ::waitpid(pid_, &status, 0);
+        }
+        if (display_) XCloseDisplay(display_);
+    }
+
+    bool Start(std::string path) {
+        char* argv[] = {&path[0], nullptr};
+        if (posix_spawn(&pid_, path.c_str(), nullptr, nullptr, argv, environ) != 0) return false;
+        display_ = XOpenDisplay(nullptr);
+        return display_ != nullptr;
+    }
+
+    // The game's window by its pid and one of its exact titles (xdotool's
+    // --name match ignores case).
+    bool FindWindow() {
+        return WaitFor(120.0, [this] {
+            std::istringstream ids(Shell("xdotool search --all --pid " + std::to_string(pid_) +
+                                         " --name '^(Ambleroot|Amble Root!)$' 2>/dev/null"));
+            for (std::string id; ids >> id;) {
+                std::string title = Shell("xdotool getwindowname " + id + " 2>/dev/null");
+                while (!title.empty() && title.back() == '\n') title.pop_back();
+                if (title == "Ambleroot" || title == "Amble Root!") {
+                    window_ = std::stoul(id);
+                    return true;
+                }
+            }
+            return false;
+        });
+    }
+
+    void Focus() {
+        const std::string id = std::to_string(window_);
+        Shell("timeout 10 xdotool windowraise " + id + " windowfocus --sync " + id + " >/dev/null 2>&1");
+    }
+
+    // The pointer near the client area's lower left corner, where no button lies.
+    void Park() {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display_, window_, &attributes)) return;
+        XWarpPointer(display_, None, window_, 0, 0, 0, 0, 2, attributes.height - 3);
+        XSync(display_, False);
+    }
+
+    // A press that lasts several frames.
+    void Key(const char* key) {
+        Focus();
+        Shell(std::string("xdotool keydown ") + key + " sleep 0.1 keyup " + key + " >/dev/null 2>&1");
+    }
+
+    // The colour at a fraction of the window's size (0, 0: top left).
+    Rgb Sample(double fx, double fy) {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display_, window_, &attributes)) return {};
+        const int x = static_cast<int>(fx * attributes.width);
+        const int y = static_cast<int>(fy * attributes.height);
+        XImage* image = XGetImage(display_, window_, x, y, 1, 1, AllPlanes, ZPixmap);
+        if (!image) return {};
+        const unsigned long pixel = XGetPixel(image, 0, 0);
+        Rgb rgb{static_cast<int>((pixel & image->red_mask) >> 16), static_cast<int>((pixel & image->green_mask) >> 8),
+                static_cast<int>(pixel & image->blue_mask)};
+        XDestroyImage(image);
+        return rgb;
+    }
+
+    // Waits up to `seconds` for the process to end; its exit code, or -1.
+    int WaitForExit(double seconds) {
+        int status = 0;
+        bool ended = WaitFor(seconds, [&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; });
+        if (!ended) return -1;
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    Display* display_ = nullptr;
+    Window window_ = 0;
+};
+
+bool Near(int value, int expected) { return value >= expected - 6 && value <= expected + 6; }
+
+std::string Text(const Rgb& c) {
+    return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
+}
+
+// A point of the view away from every button and HUD piece: left of the
+// middle.
+constexpr double kPointX = 0.06;
+constexpr double kPointY = 0.45;
+
+bool IsTitle(const Rgb& c) { return Near(c.r, 0x2e) && Near(c.g, 0x4d) && Near(c.b, 0x2e); }
+bool IsStage(const Rgb& c) { return Near(c.r, 0) && Near(c.g, 0) && Near(c.b, 140); }
+// The overlay, black at alpha a0, over the stage's blue.
+bool IsPaused(const Rgb& c) { return c.r < 10 && c.g < 10 && c.b < 100; }
+
+}  // namespace
+
+TEST(AmblerootSmoke, BootTitleStagePauseTitleAndQuitWithRealKeys) {
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is not installed";
+    const std::string path = std::string(PAL::GetExecutableDirectory()) + "/ambleroot_menus";
+    ASSERT_EQ(::access(path.c_str(), X_OK), 0) << "build the ambleroot_menus target first: " << path;
+
+    Game game;
+    ASSERT_TRUE(game.Start(path));
+    ASSERT_TRUE(game.FindWindow()) << "no window titled \"Ambleroot\" or \"Amble Root!\"";
+    game.Focus();
+    game.Park();
+
+    // The splash screen: a key after about a second goes to the title.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    Rgb seen;
+    ASSERT_TRUE(WaitFor(120.0, [&] {
+        game.Key("space");
+        return WaitFor(3.0, [&] { return IsTitle(seen = game.Sample(kPointX, kPointY)); });
+    })) << "title colour, last seen " << Text(seen);
+
+    // Down selects "startB"; Enter starts the stage.
+    game.Park();
+    game.Key("Down");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    game.Key("Return");
+    ASSERT_TRUE(WaitFor(60.0, [&] { return IsStage(seen = game.Sample(kPointX, kPointY)); }))
+        << "stage colour, last seen " << Text(seen);
+
+    // Escape: the pause menu's overlay darkens the stage.
+    game.Park();  // the title's warp left the pointer over the pause menu's "controlsB"
+    ASSERT_TRUE(WaitFor(60.0, [&] {
+        game.Key("Escape");
+        return WaitFor(3.0, [&] { return IsPaused(seen = game.Sample(kPointX, kPointY)); });
+    })) << "pause overlay, last seen " << Text(seen);
+
+    // Up to "exitB", Enter, Down to "yesB", Enter: back to the title.
+    game.Key("Up");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    game.Key("Return");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    game.Key("Down");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    game.Key("Return");
+    ASSERT_TRUE(WaitFor(60.0, [&] { return IsTitle(seen = game.Sample(kPointX, kPointY)); }))
+        << "title colour again, last seen " << Text(seen);
+
+    // Escape, Down, Down, Enter on "yesB": the program ends with 0.
+    game.Park();
+    game.Key("Escape");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    game.Key("Down");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    game.Key("Down");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    game.Key("Return");
+    EXPECT_EQ(game.WaitForExit(10.0), 0);
+}
