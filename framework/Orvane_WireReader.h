@@ -19,8 +19,12 @@ public:
     WireReader(const uint8_t* data, std::size_t size) : data_(data), size_(data ? size : 0) {}
 
     int32_t Int32() {
-        const uint8_t* b = Bytes(4);
-        if (!b) return 0;
+        if (failed_ || Remaining() < 4) {
+            failed_ = true;
+            return 0;
+        }
+        const uint8_t* b = data_ + position_;
+        position_ += 4;
         return static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
                                     static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
     }

@@ -102,8 +102,9 @@ TEST(NetMessages, ReaderStaysInsideThePayload) {
         in.CText(row.cap);
         EXPECT_EQ(!in.Failed(), row.ok) << row.why;
     }
-    std::vector<uint8_t> three = Hex({1, 2, 3});
-    WireReader in(three.data(), three.size());
+    // Three bytes of a longer buffer: an int32 needs four.
+    std::vector<uint8_t> bytes = Hex({1, 2, 3, 4});
+    WireReader in(bytes.data(), 3);
     EXPECT_EQ(in.Int32(), 0);
     EXPECT_TRUE(in.Failed());
     EXPECT_EQ(in.Remaining(), 0u);
