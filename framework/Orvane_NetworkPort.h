@@ -82,8 +82,8 @@ public:
     // session's events, messages and synchronisation are served.
     virtual void UpdateRemoteKeyboards() = 0;
     virtual void Update(float dt) = 0;
-    // Closes the session (game shutdown).
-    virtual void Shutdown() = 0;
+    // Closes the session (game shutdown); false when none was open.
+    virtual bool Shutdown() = 0;
 };
 
 class NullNetwork : public NetworkPort {
@@ -99,7 +99,7 @@ public:
     void SendObjectListRequest() override {}
     void UpdateRemoteKeyboards() override {}
     void Update(float) override {}
-    void Shutdown() override {}
+    bool Shutdown() override { return false; }
 };
 
 }  // namespace Orvane

@@ -71,7 +71,10 @@ public:
         log.push_back("network update");
         if (onUpdate) onUpdate(dt);
     }
-    void Shutdown() override { log.push_back("network shutdown"); }
+    bool Shutdown() override {
+        log.push_back("network shutdown");
+        return networkGame;
+    }
 
     bool networkGame = false;
     bool server = false;

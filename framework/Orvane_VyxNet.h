@@ -1,0 +1,240 @@
+#pragma once
+// The session layer of network play: hosts a session and announces it,
+// lists the sessions it hears of, joins one with a password and the host
+// game's consent, keeps the players ("All_Players", id 1) and the groups,
+// relays text messages and measures pings.
+//
+// Connection keys of the engine session:
+//   1 client discovery datagram socket (SessionInfo only)
+//   2 host listening stream (reliable messages go out on the peer's
+//     accepted connection)
+//   3 client stream to the host
+//   4 host datagram socket on the host address
+//   5 client datagram socket on key 3's local address (datagrams from the
+//     host address only)
+//
+// Peers are identified by their connection: the host finds a message's
+// sender by the event's peer address and ignores a message whose payload
+// names another player. Every payload passes the bounds of
+// Orvane_NetMessages.h before anything is done with it.
+//
+// One session per process: the engine's handlers are plain functions, so
+// one process-wide pointer names the VyxNet that owns a session.
+//
+// Closing: Shutdown sets a closing flag first, so the events the engine
+// dispatches while the session closes are dropped unseen. Asked for inside
+// a handler or a message callback, Shutdown only sets the flag; the
+// operation that ran the handler (Update, JoinSession, HostSession) finishes
+// the close once the engine has returned.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Network_Engine.h"
+#include "Orvane_NetMessages.h"
+#include "Orvane_NetworkPort.h"
+#include "Orvane_VyxGroup.h"
+#include "Orvane_VyxPlayer.h"
+
+namespace Orvane {
+
+// A session heard of by its broadcast.
+struct VyxBroadcast {
+    std::string hostName;  // the session name
+    std::string networkId;
+    Network::Vyx_Address hostAddress;
+    int32_t maxPlayers = 0;
+    int32_t players = 0;
+    float age = 0.0f;  // seconds since it was last heard
+    uint8_t password = 0;
+};
+
+using NetMessageCallback = std::function<bool(NetMessage*)>;
+
+class VyxNet : public NetworkPort {
+public:
+    enum Key : int32_t {
+        KeyDiscovery = 1,
+        KeyListen = 2,
+        KeyStream = 3,
+        KeyHostDatagram = 4,
+        KeyClientDatagram = 5,
+    };
+    // How long JoinSession waits for the host's reply.
+    static constexpr uint32_t kJoinWaitMs = 5000;
+    static constexpr std::size_t kMaxDiscovered = 64;
+    static constexpr std::size_t kMaxGroupsPerPlayer = 32;
+    static constexpr int32_t kMaxPlayersLimit = 64;
+
+    VyxNet();
+    ~VyxNet() override;
+
+    // The VyxNet that owns a session, or null.
+    static VyxNet* GetActive();
+
+    bool CreateSession(bool server, NetMessageCallback callback, const std::string& sessionName,
+                       const std::string& password, int32_t eventMaxMs, int32_t eventMinMs, int32_t syncRate,
+                       uint16_t discoveryPort, uint16_t streamPort);
+    bool HostSession(const std::string& playerName, int32_t maxPlayers, int32_t broadcastScope,
+                     float broadcastInterval);
+    bool JoinSession(const std::string& playerName, const Network::Vyx_Address& host, const std::string& password);
+    // False when no session is open.
+    bool Shutdown() override;
+    void Update(float dt) override;
+    // Opens the discovery socket again (a client that left); nothing without
+    // a session.
+    bool ReopenDiscoverySocket();
+
+    // NetworkPort. Object replication is not served here yet: registrations
+    // are refused, as a game without a session refuses them.
+    bool IsNetworkGame() const override;
+    bool IsServer() const override { return server_ != 0; }
+    NetworkPlayer* FindPlayer(int32_t id) override { return FindSessionPlayer(id); }
+    NetworkPlayer* GetLocalPlayer() override { return localPlayer_.Get(); }
+    bool AddNetworkObject(GameObject*, uint32_t, NetObjectID*) override { return false; }
+    bool RemoveNetworkObject(GameObject*) override { return false; }
+    GameObject* FindNetworkTemplate(const std::string&) override { return nullptr; }
+    void ClearTemplates() override {}
+    void SendObjectListRequest() override {}
+    void UpdateRemoteKeyboards() override {}
+
+    // Sending. Host: to every non-local member of the group ("All_Players"
+    // by default), key 2 reliable or key 4; true when every send succeeded.
+    // Client: to the host on key 3 or key 5.
+    bool Send(int32_t kind, const void* data, int32_t size, VyxGroup* group, bool reliable);
+    bool SendToPlayer(int32_t kind, const void* data, int32_t size, VyxPlayer* player, bool reliable);
+
+    // Players and groups.
+    bool AddPlayer(VyxPlayer* player);
+    bool RemovePlayer(VyxPlayer* player);
+    bool SendPlayersToNewcomer(VyxPlayer* player);
+    VyxPlayer* FindSessionPlayer(int32_t id) const { return allPlayers_->FindPlayerById(id); }
+    VyxPlayer* FindSessionPlayerByName(const std::string& name) const { return allPlayers_->FindPlayerByName(name); }
+    std::vector<Core::Ref<VyxPlayer>> GetSessionPlayersList() const { return allPlayers_->CopyMembers(); }
+    // Owner none means the local player; a group matches when it has no
+    // owner or that owner.
+    VyxGroup* FindGroupById(int32_t id, VyxPlayer* owner) const;
+    VyxGroup* FindGroupByName(const std::string& name, VyxPlayer* owner) const;
+    bool CreateGroup(VyxGroup* group);
+    bool DestroyGroup(VyxGroup* group);
+    VyxGroup* GetAllPlayers() const { return allPlayers_.Get(); }
+    const std::vector<Core::Ref<VyxGroup>>& GetGroups() const { return groups_; }
+
+    // Text messages; echo raises the text locally once sent.
+    bool SendTextMessage(bool reliable, const std::string& text, bool echo);
+    bool SendTextMessageToGroup(bool reliable, const std::string& text, VyxGroup* group, bool echo);
+    bool SendTextMessageToPlayer(bool reliable, const std::string& text, VyxPlayer* player, bool echo);
+
+    // Pings (host): records rebuilt, one Ping per remote member.
+    void SendPings();
+
+    const std::vector<VyxBroadcast>& GetDiscoveredSessions() const { return discovered_; }
+    float GetBroadcastTimeOut() const { return sessionTimeOut_; }
+    const std::string& GetNetworkId() const { return networkId_; }
+    void SetNetworkId(const std::string& id) { networkId_ = id; }
+    const Network::Vyx_Address& GetHostAddress() const { return hostAddress_; }
+    bool IsStarted() const { return started_ != 0; }
+    bool IsJoined() const { return joined_ != 0; }
+    Network::Vyx_Session* GetSession() const { return session_; }
+
+    // The engine's event handlers.
+    static bool HostMessageHandler(Network::Vyx_Event* event);
+    static bool ClientMessageHandler(Network::Vyx_Event* event);
+
+private:
+    struct PingRecord {
+        int32_t id;
+        double sentMs;
+    };
+    // Counts nested handlers and callbacks, during which a close is deferred.
+    class Busy {
+    public:
+        explicit Busy(VyxNet& net) : net_(net) { ++net_.busy_; }
+        ~Busy() { --net_.busy_; }
+        Busy(const Busy&) = delete;
+        Busy& operator=(const Busy&) = delete;
+
+    private:
+        VyxNet& net_;
+    };
+
+    // Player ids come from one process-wide counter: the first is 1.
+    static int32_t NextPlayerId();
+
+    bool Raise(NetMessage* message);
+    bool RaiseSession(int32_t kind, const Network::Vyx_Address& address);
+    bool RaisePlayer(int32_t kind, VyxPlayer* player);
+    // Ends the session now: engine session destroyed, bookkeeping once.
+    void CloseNow();
+    // Finishes a close asked for inside a handler or callback.
+    void FinishDeferredClose();
+    bool Acting() const { return session_ && !closing_; }
+
+    bool OpenDiscoverySocket();
+    bool StartDiscoveryBroadcast();
+    SessionRecord BuildSessionRecord() const;
+    void AgeDiscovered(float dt);
+    void ProcessEvents();
+    // True when a sync falls due this update (at most one per update).
+    bool TakeSync(float dt);
+    // The local side leaves (client) or closes (host) after its own or the
+    // host's player was removed.
+    void LeaveSession(VyxPlayer* removed, bool local);
+    void RemoveGroupsOwnedBy(VyxPlayer* owner);
+
+    void HandleHostEvent(Network::Vyx_Event& event);
+    void HandleClientEvent(Network::Vyx_Event& event);
+    void HandleHostMessage(Network::Vyx_Event& event);
+    void HandleClientMessage(Network::Vyx_Event& event);
+    void HandleJoinRequest(Network::Vyx_Event& event);
+    void Reply(const Network::Vyx_Event& event, int32_t code);
+    // The sender of a message to the host: the remote member whose address
+    // is the event's peer address, and only when the payload names it.
+    VyxPlayer* SenderByConnection(const Network::Vyx_Event& event, int32_t statedId) const;
+    // The first group of the list that matches, owned by none or by owner
+    // (none: the local player).
+    VyxGroup* FindGroup(const std::function<bool(const VyxGroup&)>& matches, VyxPlayer* owner) const;
+    // Sends a text or data message on, unchanged, to the remote members of
+    // the group the sender addressed; true when this side's player is one.
+    bool RelayToGroup(int32_t groupId, VyxPlayer* sender, const Network::Vyx_Event& event);
+    void HandleSessionInfo(const Network::Vyx_Event& event);
+    void HandleJoinReply(const Network::Vyx_Event& event);
+    void SetPlayerPing(VyxPlayer* player);
+    bool SendText(bool reliable, const std::string& text, int32_t addressee, VyxGroup* group, VyxPlayer* player,
+                  bool echo);
+
+    Network::Vyx_Network_Manager manager_;
+    Network::Vyx_Session* session_ = nullptr;
+    NetMessageCallback callback_;
+    int32_t eventMinMs_ = 0;
+    int32_t eventMaxMs_ = 0;
+    uint8_t server_ = 0;
+    uint8_t started_ = 0;
+    uint8_t joined_ = 0;
+    uint16_t discoveryPort_ = 0;
+    uint16_t streamPort_ = 0;
+    int32_t broadcastScope_ = 0;
+    float broadcastInterval_ = 0.0f;
+    int32_t maxPlayers_ = 0;
+    int32_t syncRate_ = 1;
+    float syncInterval_ = 1.0f;
+    float syncAccumulator_ = 0.0f;
+    std::vector<uint8_t> sendBuffer_;
+    std::vector<VyxBroadcast> discovered_;
+    float sessionTimeOut_ = 0.5f;
+    Core::Ref<VyxGroup> allPlayers_;
+    std::vector<Core::Ref<VyxGroup>> groups_;
+    Core::Ref<VyxPlayer> localPlayer_;
+    Network::Vyx_Address hostAddress_;
+    std::string networkId_;
+    std::vector<PingRecord> pings_;
+    // Closing (events are dropped), a close waiting for the busy operations
+    // to return, their depth, and JoinSession waiting for its reply.
+    bool closing_ = false;
+    bool closeDeferred_ = false;
+    int32_t busy_ = 0;
+    bool awaitingReply_ = false;
+};
+
+}  // namespace Orvane
