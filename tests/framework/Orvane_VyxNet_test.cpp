@@ -221,7 +221,11 @@ TEST_F(VyxNetTest, SilentHostMakesTheJoinGiveUp) {
     ASSERT_TRUE(Browse());
     const double start = Core::GetTimeMilliseconds();
     EXPECT_FALSE(net->JoinSession("Me", silent.ListenAddress(), ""));
-    EXPECT_LT(Core::GetTimeMilliseconds() - start, 5500.0);
+    // The join's own 5 s deadline ends the wait, not the engine's 10 s one;
+    // the margin is for a loaded machine.
+    const double waited = Core::GetTimeMilliseconds() - start;
+    EXPECT_GE(waited, 4900.0);
+    EXPECT_LT(waited, 9000.0);
     Network::Vyx_Address unused;
     EXPECT_FALSE(net->GetSession()->GetConnectionLocalAddress(VyxNet::KeyStream, unused));
     EXPECT_FALSE(net->GetSession()->GetConnectionLocalAddress(VyxNet::KeyClientDatagram, unused));
