@@ -71,6 +71,11 @@ void Game::StopReplayRecording() {
     // from: it is dropped rather than written over a good replay.
     const bool active = recordingActive_;
     recordingActive_ = false;
+    if (!recordingStartPath_.empty() && requestKind_ == 1 && savePath_ == recordingStartPath_) {
+        // Stopped before its start state was written: that save goes too.
+        requestKind_ = 0;
+        savePath_.clear();
+    }
     recordingStartPath_.clear();
     if (!active || network_->IsNetworkGame()) {
         replayFrames_.clear();

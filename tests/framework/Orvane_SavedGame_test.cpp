@@ -39,14 +39,6 @@ using sg::kDt;
 
 namespace {
 
-Collision2D::CollisionActor* NewBoxActor() {
-    auto* actor = new (CORE_HERE) Collision2D::CollisionActor();
-    auto* animation = new Collision2D::CollisionAnimation();
-    for (int k = 0; k < 2; ++k) animation->AddCollisionFrame(ca::BoxFrame(10 * k + 1));
-    actor->AddCollisionAnimation(animation);
-    return actor;
-}
-
 std::string CollisionMapText() {
     std::string text = "w: 4\nh: 4\ndim: 16\nnumOfTiles: 2\n\n";
     for (int k = 0; k < 2; ++k) {
@@ -65,7 +57,7 @@ protected:
     void AddEveryKindLevel(bool ownerless = false) {
         levels_->Add("every", [this, ownerless](uint32_t) -> Level* {
             gt::Shell shell("every");
-            game_->AddCollisionAsset(NewBoxActor());
+            game_->AddCollisionAsset(ca::NewBoxActor());
             Layer& main = *shell.layers[0];
             Core::Ref<Sprite> runner = ml::BuildSprite(resources_, main, {"runner", {100, 100}});
             EXPECT_TRUE(runner->AddPhysicalProperties(Physics2D::MassProperties(1.0f, 0.0f, Vector2D()), 0));
