@@ -9,6 +9,7 @@
 //   int32 mouse x, int32 mouse y, float32 dt (seconds)
 // An entry takes at least 14 bytes. Frames read back have previous mouse
 // position 0 and moved false.
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -27,6 +28,8 @@ constexpr std::size_t kMinEntryBytes = 14;
 constexpr int32_t kMaxEntryCodes = 256;
 // The longest frame a replay accepts, in seconds.
 constexpr float kMaxFrameSeconds = 3600.0f;
+// Frames reserved before reading (about 4 hours at 60 frames a second).
+constexpr int32_t kReservedFrames = 1 << 20;
 
 const char* const kStartStateSuffix = "_gameSaved";
 const char* const kInputSuffix = "_replayData";
@@ -129,8 +132,9 @@ bool Game::ReadReplayInput(Core::File& file, std::vector<ReplayFrame>& frames) {
     frames.clear();
     int32_t count = 0;
     bool ok = file.ReadCount(count, kMinEntryBytes);
-    // Entries are appended as they read whole: a count the bytes barely hold
-    // never reserves records for them all up front.
+    // Room for a few hours of frames at once; a larger count the bytes only
+    // seem to hold grows as its entries read whole.
+    if (ok) frames.reserve(static_cast<std::size_t>(std::min(count, kReservedFrames)));
     for (int32_t i = 0; ok && i < count; ++i) {
         ReplayFrame frame;
         frame.keyboard = file.ReadBool();

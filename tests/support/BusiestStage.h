@@ -17,6 +17,7 @@
 #include "GameHarness.h"
 #include "Lua_ScriptEngine.h"
 #include "MiniLevel.h"
+#include "Physics_RigidBody.h"
 #include "RecordingRenderer.h"
 
 namespace bs {
