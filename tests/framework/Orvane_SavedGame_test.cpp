@@ -128,7 +128,8 @@ protected:
 
 TEST_F(SavedGameTest, ALevelOfEveryKindComesBackWholeAndSavesToTheSameBytes) {
     gt::TestGame& game = OpenEveryKind();
-    Physics2D::PhysicsEngine* engineBefore = game.GetPhysicsEngine();
+    // Held, so that a new engine cannot take its address.
+    const Core::Ref<Physics2D::PhysicsEngine> engineBefore = game.GetPhysicsEngine();
     ASSERT_NE(Camera::GetActiveListener(), nullptr);
     const std::string before = Digest();
     const int32_t collisionLayers = game.GetCollisionEngine()->GetLayerCount();
@@ -170,7 +171,7 @@ TEST_F(SavedGameTest, ALevelOfEveryKindComesBackWholeAndSavesToTheSameBytes) {
     EXPECT_EQ(game.GetTitle(), "Amble Root!");
     EXPECT_EQ(game.GetHUD()->GetForms().size(), 1u);
     EXPECT_EQ(game.GetCollisionEngine()->GetLayerCount(), collisionLayers);
-    EXPECT_NE(game.GetPhysicsEngine(), engineBefore) << "the engine read from the file";
+    EXPECT_NE(game.GetPhysicsEngine(), engineBefore.Get()) << "the engine read from the file";
     ASSERT_NE(Camera::GetActiveListener(), nullptr);
     EXPECT_EQ(Camera::GetActiveListener()->GetName(), "obj_mainCamera");
     Sprite* runner = Named("runner");
@@ -269,7 +270,6 @@ TEST_F(SavedGameTest, DamagedFilesFailAndLeaveTheWorldAsItWas) {
         cases.push_back({"truncated at " + std::to_string(cut), std::vector<uint8_t>(good.begin(), good.begin() + cut)});
     }
 
-    Physics2D::PhysicsEngine* engine = game.GetPhysicsEngine();
     const std::string before = Digest();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -285,9 +285,7 @@ TEST_F(SavedGameTest, DamagedFilesFailAndLeaveTheWorldAsItWas) {
         ASSERT_NE(Named("runner"), nullptr);
         EXPECT_NE(Named("runner")->GetRigidBody(), nullptr);
         EXPECT_NE(game.GetPhysicsEngine(), nullptr);
-        engine = game.GetPhysicsEngine();
     }
-    (void)engine;
     // A missing file changes nothing and says so.
     logLines_.clear();
     game.RequestLoad("missing");
