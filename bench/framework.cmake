@@ -33,3 +33,13 @@ if(TARGET framework)
               LIBS "$<LINK_LIBRARY:WHOLE_ARCHIVE,framework>" collision render script core)
   target_include_directories(bench_framework_tilemap PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
 endif()
+
+# Saved games and replays on the busiest stage: Game::Save into memory and
+# the atomic write (fsync apart), UnloadLevel + Load, the guarded load
+# request, RecordInput per frame, and an hour of replay input written and
+# read back with its checks.
+if(TARGET framework)
+  amble_bench(framework_saves SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/framework/SavedGame_bench.cpp
+              LIBS "$<LINK_LIBRARY:WHOLE_ARCHIVE,framework>" collision render script core)
+  target_include_directories(bench_framework_saves PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
+endif()

@@ -121,10 +121,12 @@ Math::Vector2D DynamicObject::ApplyReverseMotion(const Math::Vector2D& v, float 
 
 void DynamicObject::SetCollisionActor(CollisionActor* collisionActor, int32_t animation, int32_t frame) {
     EmptyWorkLists();
-    // Source entries point into the previous actor's shapes.
-    sourceLineSegments.clear();
-    sourceCircles.clear();
-    sourceHotSpots.clear();
+    // Source entries point into the previous actor's shapes: emptied, but
+    // kept in number (as a release keeps them), so that a loaded object
+    // bound to its actor saves the lists it was read with.
+    for (auto& s : sourceLineSegments) s = nullptr;
+    for (auto& s : sourceCircles) s = nullptr;
+    for (auto& s : sourceHotSpots) s = nullptr;
     actor = collisionActor;
     currentFrame = actor ? actor->GetFrame(animation, frame) : nullptr;
     if (currentFrame) {

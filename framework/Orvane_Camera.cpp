@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Core_File.h"
+#include "Orvane_Level.h"
 #include "Orvane_ObjectHandle.h"
 #include "Orvane_Registration.h"
 
@@ -55,8 +56,15 @@ Camera* Camera::GetActiveListener() { return ObjectHandles::Lookup<Camera>(g_act
 
 void Camera::WriteActiveListener(Core::File& file) { file.WriteObject(GetActiveListener()); }
 
-void Camera::ReadActiveListener(Core::File& file) {
+void Camera::ReadActiveListener(Core::File& file, const Level* level) {
     auto* camera = dynamic_cast<Camera*>(file.ReadObject());
+    if (camera && level) {
+        bool inLevel = false;
+        for (int32_t i = 0; i < level->GetLayersCount() && !inLevel; ++i) {
+            inLevel = camera->GetLayer() && camera->GetLayer() == level->GetLayer(i);
+        }
+        if (!inLevel) camera = nullptr;
+    }
     g_activeListener = camera ? camera->GetHandle() : 0;
 }
 

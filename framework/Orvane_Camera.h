@@ -22,6 +22,8 @@
 
 namespace Orvane {
 
+class Level;
+
 class Camera : public GameObject {
 public:
     static constexpr float kNear = 0.1f;
@@ -58,8 +60,9 @@ public:
     // The active listener as an object reference of the file (saved games).
     static void WriteActiveListener(Core::File& file);
     // Reads it back and makes the object read (null, or not a camera: none)
-    // the active listener.
-    static void ReadActiveListener(Core::File& file);
+    // the active listener. With a level, a camera outside its layers gives
+    // none too (a saved game names the camera of its own level).
+    static void ReadActiveListener(Core::File& file, const Level* level = nullptr);
 
     // The view frustum of the engine camera for a view of that size, from
     // the camera's last scene update.

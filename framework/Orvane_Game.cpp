@@ -98,11 +98,18 @@ void Game::CreateCurrentLevel() {
 }
 
 void Game::Tick(float dt) {
-    // 1.-4. Saved games and replays add their requests here.
+    ProcessWriteReplayRequest();      // 1.
+    ProcessReplayStartRequest();      // 2.
+    ProcessSaveLoadRequest();         // 3.
+    requestKind_ = 0;                 // 4.
     SwitchLevel();                    // 5.
-    if (Input::Mouse* mouse = GetMouse()) mouse->Update();  // 6.
+    if (!replaying_) {
+        if (Input::Mouse* mouse = GetMouse()) mouse->Update();  // 6.
+    }
     if (Input::Keyboard* keyboard = GetKeyboard()) keyboard->Update();  // 7.
+    if (replaying_) ReplayStep(dt);   // 8.: every later step takes the recorded dt
     if (hud_) hud_->Update(dt);       // 9.
+    RecordInput(dt);                  // 10.
     PreLevelUpdate(dt);               // 11.
     const Core::Ref<Level> level = currentLevel_;
     if (level) {
@@ -289,6 +296,7 @@ void Game::Shutdown() {
     sound_.reset();
     physics_.Reset();
     collision_.reset();
+    replayFrames_.clear();
 }
 
 }  // namespace Orvane

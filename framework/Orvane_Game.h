@@ -12,14 +12,16 @@
 // with the duration of the previous turn of the loop (none when it
 // measured 0 ms). One frame, in this order:
 //
-//    1.- 4. pending replay data, replay start, save or load (these steps
-//           come with saved games and replays)
-//    5. a pending level switch            14. the level's PostUpdatePass
-//    6. mouse update                       15. physics Update
-//    7. keyboard update                    16. collision Update
-//    8. (replay step)                      17. PostCollision hook
-//    9. HUD Update                         18. physics PostCollisionUpdate
-//   10. (input recording)                      (the contact callback)
+//    1. replay input written (request 3)   14. the level's PostUpdatePass
+//    2. replay input read (request 4)      15. physics Update
+//    3. save, load or replay start         16. collision Update
+//    4. the request cleared                17. PostCollision hook
+//    5. a pending level switch             18. physics PostCollisionUpdate
+//    6. mouse update (not while replaying)     (the contact callback)
+//    7. keyboard update
+//    8. replay step (recorded input and dt)
+//    9. HUD Update
+//   10. input recording
 //   11. PreLevelUpdate hook                19. network: remote keyboards
 //   12. the level's UpdatePass             20. network Update
 //   13. the level's PreUpdatePass          21. (online sessions)
@@ -33,15 +35,30 @@
 // reset, sounds stopped, input reset, collision assets released), the id
 // counter restarts and the factory makes the new level, whose OnStart runs;
 // a request made during that OnStart is dropped.
+//
+// Saved games and replays (Orvane_SavedGame.cpp, Orvane_Replay.cpp) are
+// requests too, carried out at steps 1-3 of the next frame. A save is
+// written to memory, then to disk through PAL::WriteFileAtomically, so the
+// previous file stays whole until the new one is. A load reads the whole
+// file, snapshots the world, loads, and on any failure loads the snapshot
+// back: the world after the frame is the one before it. Failures are silent
+// to the player: one log line and GetLastFileResult.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "Core_Memory.h"
 #include "Engine_RenderingApplication.h"
+#include "Internal_Keyboard.h"
+#include "Internal_Mouse.h"
 #include "Orvane_GameServices.h"
 #include "Orvane_NetworkPort.h"
 
+namespace Core {
+class File;
+}
 namespace Collision2D {
 class CollisionActor;
 class CollisionEngine;
@@ -86,6 +103,14 @@ public:
 
     LuaScript* GetScript() override { return script_; }
     void PushToScript(lua_State* state) override;  // "Game"
+    // The saved game: collision assets, collision engine, the level, the
+    // game's fields, the HUD, the title, the active camera, the id counter,
+    // the contact callback flags, the physics engine and the random state.
+    // A derived game relinks its own objects after the base Load.
+    void Save(Core::File& file) override;
+    // Reads a saved game into an unloaded game. A damaged or foreign record
+    // fails the file (nothing is made current then); the caller rolls back.
+    void Load(Core::File& file) override;
 
     // ---- The frame
     void Update() override;
@@ -175,6 +200,57 @@ public:
     // another level (a saved game is read next).
     void UnloadLevel();
 
+    // ---- Saved games. Names are plain file names of at most
+    // kMaxSaveNameBytes in the "Saves" folder; other names, and any request
+    // in a network game, are refused. The last request of a frame wins.
+    static constexpr std::size_t kMaxSaveNameBytes = 200;
+    // Saved games and replay input files are read whole, up to this size.
+    static constexpr std::size_t kMaxFileBytes = 64u << 20;
+    enum class FileResult { None, Saved, Loaded, NotFound, Damaged, WriteFailed, Refused };
+    void RequestSave(const std::string& name);
+    void RequestLoad(const std::string& name);
+    // What the last save, load or replay request came to.
+    FileResult GetLastFileResult() const { return lastFileResult_; }
+    // The entries of the Saves folder: saved games (not the "_gameSaved" and
+    // "_replayData" files of replays) and replays (by base name).
+    std::vector<std::string> GetSavedGameNames() const;
+    std::vector<std::string> GetReplayNames() const;
+
+    // ---- Replays. A recording is armed by StartReplayRecording and records
+    // from the frame after its start state "<name>_gameSaved" was written;
+    // StopReplayRecording writes "<name>_replayData" at the next frame.
+    // StartReplay saves the world as "gameSaved_OnReplayStart", loads the
+    // start state and feeds the recorded input frame by frame; EndReplay (or
+    // the keyboard's stop key, or the last frame) loads the saved world back.
+    struct ReplayFrame {
+        bool keyboard = false;
+        bool mouse = false;
+        Input::MouseMotion motion;
+        Core::Vector<uint8_t> keys;
+        Core::Vector<Input::KeyState> keyStates;
+        Core::Vector<uint8_t> buttons;
+        Core::Vector<Input::KeyState> buttonStates;
+        float dt = 0.0f;
+    };
+    void StartReplayRecording(const std::string& name);
+    void StopReplayRecording();
+    void StartReplay(const std::string& name);
+    void EndReplay();
+    bool IsRecording() const { return recording_; }
+    // Input is being appended (the recording's start state was written).
+    bool IsRecordingActive() const { return recordingActive_; }
+    bool IsReplaying() const { return replaying_; }
+    const std::vector<ReplayFrame>& GetReplayFrames() const { return replayFrames_; }
+    uint32_t GetReplayPosition() const { return replayPosition_; }
+    // Step 10: appends this frame's input while a recording is active and
+    // no replay runs.
+    void RecordInput(float dt);
+    // The input file's bytes for a list of frames (count frames - 1), and
+    // its reading with every count and time bounded; false for a damaged
+    // file (frames emptied).
+    static void WriteReplayInput(Core::File& file, const std::vector<ReplayFrame>& frames);
+    static bool ReadReplayInput(Core::File& file, std::vector<ReplayFrame>& frames);
+
     // ---- Collision assets: the actors of the current level's sprites,
     // owned by the game; a sprite's collision actor index is a position in
     // this list.
@@ -209,6 +285,24 @@ private:
     void SwitchLevel();
     void MakeContacts(Physics2D::PhysicsEngine& engine);
 
+    // Saved games and replays.
+    std::string SavePath(const std::string& name) const;
+    void ProcessWriteReplayRequest();   // step 1
+    void ProcessReplayStartRequest();   // step 2
+    void ProcessSaveLoadRequest();      // step 3
+    // The world as a saved game, written atomically; false (logged) when it
+    // could not be written.
+    bool SaveToFile(const std::string& path);
+    // The guarded load: true when the file loaded, else the world is the
+    // one before (logged). `bytes` null: the file is read here.
+    bool LoadFromFile(const std::string& path, const std::vector<uint8_t>* bytes = nullptr);
+    // Loads `bytes` into an unloaded game; false when the file failed.
+    bool LoadBytes(const std::vector<uint8_t>& bytes);
+    void NoteFileResult(FileResult result, const std::string& path, const std::string& reason);
+    void ReplayStep(float& dt);         // step 8
+    // Marks the load as failed at `field` (the first one named is logged).
+    void FailLoad(Core::File& file, const char* field);
+
     LuaScript* script_ = nullptr;  // the game makes no script of its own
     Core::Ref<LevelFactory> factory_;
     Core::Ref<Engine::SceneGraph> sceneGraph_;
@@ -228,6 +322,19 @@ private:
     bool levelChangePending_ = false;
     std::vector<Collision2D::CollisionActor*> collisionAssets_;  // owned
     std::unique_ptr<GUI::HUD> hud_;
+    // Requests: 0 none, 1 save, 2 load, 3 write replay data, 4 start replay.
+    int32_t requestKind_ = 0;
+    std::string savePath_;
+    std::string loadPath_;
+    FileResult lastFileResult_ = FileResult::None;
+    std::string loadFailure_;  // the first field a load found damaged
+    bool recording_ = false;
+    bool recordingActive_ = false;
+    std::string recordingStartPath_;  // the start-state save not yet written
+    bool replaying_ = false;
+    std::vector<ReplayFrame> replayFrames_;
+    std::string replayPath_;
+    uint32_t replayPosition_ = 0;
     bool gameStarted_ = false;
     bool shutDown_ = false;
 };

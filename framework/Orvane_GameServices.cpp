@@ -10,9 +10,14 @@ namespace {
 GameServices* g_services = nullptr;
 }
 
-bool IsPlainFileName(const std::string& name) {
-    return !name.empty() && name.size() <= 255 && name.find_first_of(std::string("\\/:\0", 4)) == std::string::npos &&
-           name.find("..") == std::string::npos && name != ".";
+bool IsPlainFileName(const std::string& name, std::size_t maxBytes) {
+    if (name.empty() || name.size() > maxBytes || name[0] == '.') return false;
+    if (name.find("..") != std::string::npos) return false;
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F || c == '\\' || c == '/' || c == ':') return false;
+    }
+    return true;
 }
 
 bool GetScriptPath(const std::string& name, std::string& path) {

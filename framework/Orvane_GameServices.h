@@ -6,6 +6,7 @@
 // itself as the services; tests install their own. Every caller copes with
 // no services installed (a destructor that runs after shutdown, an object
 // made by the class registry in a tool).
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -68,10 +69,12 @@ public:
 GameServices* GetServices();
 void SetServices(GameServices* services);
 
-// A plain file name of a resource folder, as saved files and peers may name
-// one: not empty, at most 255 bytes, no folder, drive or parent part ('\\',
-// '/', ':', ".."), not "." (the folder itself) and no NUL.
-bool IsPlainFileName(const std::string& name);
+// A plain file name of a resource or saves folder, as saved files, peers
+// and scripts may name one: 1 to `maxBytes` bytes, no folder, drive or
+// parent part ('\\', '/', ':', ".."), no control byte (below 0x20, 0x7F) and
+// no leading '.' (that covers "." and "..", and keeps the names of
+// temporary files apart).
+bool IsPlainFileName(const std::string& name, std::size_t maxBytes = 255);
 
 // The engine path of a script of the game's scripts folder
 // ("<directory>\Resources\Scripts\<name>"); false (path untouched) without

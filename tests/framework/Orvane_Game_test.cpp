@@ -121,15 +121,6 @@ private:
     std::vector<std::string>& log_;
 };
 
-// A box actor of two frames that the game owns once it is handed over.
-Collision2D::CollisionActor* NewBoxActor() {
-    auto* actor = new Collision2D::CollisionActor();
-    auto* animation = new Collision2D::CollisionAnimation();
-    for (int k = 0; k < 2; ++k) animation->AddCollisionFrame(ca::BoxFrame(10 * k + 1));
-    actor->AddCollisionAnimation(animation);
-    return actor;
-}
-
 std::vector<std::string> Since(const std::vector<std::string>& log, std::size_t from) {
     return std::vector<std::string>(log.begin() + static_cast<std::ptrdiff_t>(from), log.end());
 }
@@ -294,7 +285,7 @@ TEST_F(GameTest, ARestartLeavesNothingOfTheOldInstance) {
         reinterpret_cast<const char*>(TestSupport::WavBytes(wav).data()), TestSupport::WavBytes(wav).size());
     levels_->Add("room", [&](uint32_t) -> Level* {
         gt::Shell shell("room");
-        game_->AddCollisionAsset(NewBoxActor());
+        game_->AddCollisionAsset(ca::NewBoxActor());
         Layer& main = *shell.layers[0];
         main.ReadInformation_StaticCollision(room);
         for (int i = 0; i < 3; ++i) {
@@ -394,7 +385,7 @@ TEST_F(GameTest, OneFrameRunsItsStepsInOrder) {
         gt::Shell shell(&level, {0.0f});
         Layer& main = *shell.layers[0];
         main.ReadInformation_StaticCollision(room);
-        game_->AddCollisionAsset(NewBoxActor());
+        game_->AddCollisionAsset(ca::NewBoxActor());
         Core::Ref<GameObject> logger = new LogObject(game_->log);
         main.AddGameObject(logger.Get());
         objects.push_back(logger);
@@ -574,7 +565,7 @@ TEST_F(GameTest, SettingsAndTheirBounds) {
     game.SetTitle("Ambleroot test");
     EXPECT_EQ(game.GetTitle(), "Ambleroot test");
     EXPECT_EQ(game.GetCollisionAsset(0), nullptr);
-    Collision2D::CollisionActor* actor = NewBoxActor();
+    Collision2D::CollisionActor* actor = ca::NewBoxActor();
     game.AddCollisionAsset(actor);
     EXPECT_EQ(game.GetCollisionAsset(0), actor);
     EXPECT_EQ(game.GetCollisionAsset(-1), nullptr);
@@ -641,7 +632,7 @@ TEST_F(GameTest, ABodyPushedAgainstAWallStaysOutThroughTheContactCallback) {
     std::vector<Core::Ref<Sprite>> others;
     levels_->Add("mini", [&](uint32_t) -> Level* {
         gt::Shell shell("mini", {0.0f, 10.0f}, 200.0f, 150.0f);
-        game_->AddCollisionAsset(NewBoxActor());
+        game_->AddCollisionAsset(ca::NewBoxActor());
         Layer& main = *shell.layers[0];
         Layer& above = *shell.layers[1];
         main.ReadInformation_StaticCollision(room);

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "Collision_CollisionActor.h"
+#include "Core_Memory.h"
 
 namespace ca {
 
@@ -22,6 +23,16 @@ inline Collision2D::CollisionFrame* BoxFrame(int32_t first) {
 
 // One animation of `frames` box frames; frame k's shapes have user ids
 // 10 k + 1 to 10 k + 5 (frame 0: segments 1 to 4, circle 5).
+// A new box actor of `frames` frames that whoever takes it owns (a game
+// takes its collision assets).
+inline Collision2D::CollisionActor* NewBoxActor(int frames = 2) {
+    auto* actor = new (CORE_HERE) Collision2D::CollisionActor();
+    auto* animation = new Collision2D::CollisionAnimation();
+    for (int k = 0; k < frames; ++k) animation->AddCollisionFrame(BoxFrame(10 * k + 1));
+    actor->AddCollisionAnimation(animation);
+    return actor;
+}
+
 struct BoxActor {
     Collision2D::CollisionActor* actor = new Collision2D::CollisionActor();
     explicit BoxActor(int frames = 1) {
