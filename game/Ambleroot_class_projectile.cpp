@@ -47,6 +47,10 @@ void class_projectile::Update(float dt) { FlyOrStop(dt, true); }
 
 void class_projectile::FlyOrStop(float dt, bool checkWalls) {
     if (!GetVisible() || !Ambleroot::IsGameplayActive()) return;
+    if (awaitingStep_) {
+        awaitingStep_ = false;
+        return;
+    }
     if (GetCollisionObject() && !(checkWalls && IsWallAhead()) && !IsBlocked()) {
         Fly(dt, speed_);
     } else {
@@ -104,6 +108,7 @@ class_bossBattleArrow* class_bossBattleArrow::Clone() const { return new (CORE_H
 const char* class_bossBattleArrow::GetClassName() const { return kBossArrowClass; }
 
 void class_bossBattleArrow::OnStart() {
+    class_projectile::OnStart();
     const bool down = GetFlipVertical();
     direction_ = down ? kDown : kUp;
     speed_ = down ? 120.0f : 180.0f;
@@ -118,6 +123,7 @@ class_airGold* class_airGold::Clone() const { return new (CORE_HERE) class_airGo
 const char* class_airGold::GetClassName() const { return kAirGoldClass; }
 
 void class_airGold::OnStart() {
+    class_projectile::OnStart();
     speed_ = kSpeed;
     range_ = kRange;
     flown_ = 0.0f;
@@ -148,6 +154,7 @@ class_rock* class_rock::Clone() const { return new (CORE_HERE) class_rock(*this)
 const char* class_rock::GetClassName() const { return kRockClass; }
 
 void class_rock::OnStart() {
+    class_projectile::OnStart();
     speed_ = kSpeed;
     range_ = kRange;
     flown_ = 0.0f;

@@ -20,6 +20,11 @@
 // else the first touched map holds a cell tagged, by direction: up 101,
 // 106, 107; down 102, 108, 109; left 104, 107, 108; right 103, 106, 109.
 //
+// A projectile's first update after its start only waits: no collision step
+// has seen it yet, so it has no tile-map result and would stop as if off the
+// maps (every launched arrow, rock and gold would vanish where it was made).
+// From the next update on the rules above hold.
+//
 // None runs script hooks. Saved, network and script forms are
 // Orvane::Sprite's; the fields here are not saved.
 #include <cstdint>
@@ -43,7 +48,8 @@ public:
     class_projectile* Clone() const override;
     const char* GetClassName() const override;
     int32_t GetSize() const override { return static_cast<int32_t>(sizeof(class_projectile)); }
-    void OnStart() override {}
+    // The first update after this waits for a collision step.
+    void OnStart() override { awaitingStep_ = true; }
     void OnEnd() override {}
     void Update(float dt) override;
 
@@ -65,6 +71,9 @@ protected:
 
     int32_t direction_ = 0;
     float speed_ = 0.0f;
+    // Started, and no collision step has run since (a loaded projectile
+    // has its saved results).
+    bool awaitingStep_ = false;
 };
 
 class class_arrow : public class_projectile {
@@ -80,7 +89,10 @@ public:
     class_arrow* Clone() const override;
     const char* GetClassName() const override;
     int32_t GetSize() const override { return static_cast<int32_t>(sizeof(class_arrow)); }
-    void OnStart() override { speed_ = kSpeed; }
+    void OnStart() override {
+        class_projectile::OnStart();
+        speed_ = kSpeed;
+    }
     void Fly(float dt, float speed) override { Move(dt, speed); }
     // False on a contact with a circle of code 75 (a guard).
     bool IsPathFree() override;
