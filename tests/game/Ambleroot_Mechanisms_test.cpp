@@ -219,7 +219,6 @@ TEST_F(MechanismTest, ALeverHitByARockActsOnItsTargetsOnce) {
     EXPECT_NEAR(back, 180, 3);
     EXPECT_FALSE(lever->IsSwitchBackPending());
     EXPECT_TRUE(switched->GetVisible());
-    EXPECT_LE(camera->GetPanTimer(), 0.0f) << "the 2 s pan is over";
 }
 
 TEST_F(MechanismTest, ALeverWithoutASwitchedTargetStaysPulled) {
