@@ -1,0 +1,38 @@
+// Services shared by the game's level objects.
+#include "Ambleroot_LevelObjects.h"
+
+#include "Ambleroot_MyGame.h"
+#include "Collision_DynamicObject.h"
+#include "Core_Memory.h"
+#include "Orvane_Layer.h"
+#include "Orvane_Sprite.h"
+
+namespace Ambleroot {
+
+bool IsGameplayActive() {
+    const MyGame* game = GetMyGame();
+    return game && game->IsGameplayActive();
+}
+
+void PlayGameSound(const std::string& file) {
+    if (MyGame* game = GetMyGame()) game->PlaySound(file);
+}
+
+void ShowWithCollision(Orvane::Sprite* target, bool show) {
+    if (!target) return;
+    target->SetVisible(show);
+    if (Collision2D::DynamicObject* object = target->GetCollisionObject()) object->SetCanCollid(0, show ? 1 : 0);
+}
+
+Orvane::GameObject* PlaceCopy(const Orvane::GameObject* source, Orvane::Layer* layer, const std::string& name,
+                              const Math::Vector2D& position, bool show) {
+    if (!source || !layer) return nullptr;
+    Core::Ref<Orvane::GameObject> copy(source->Clone());
+    if (!copy) return nullptr;
+    copy->SetPosition(position);
+    if (show) copy->SetVisible(true);
+    copy->SetName(name);
+    return layer->AddGameObject(copy.Get()) ? copy.Get() : nullptr;
+}
+
+}  // namespace Ambleroot

@@ -1,0 +1,185 @@
+// The projectiles: flying, stopping, and what stops each kind.
+#include "Ambleroot_class_projectile.h"
+
+#include "Ambleroot_FindObject.h"
+#include "Ambleroot_LevelObjects.h"
+#include "Ambleroot_cls_tileMapHelper.h"
+#include "Orvane_CollisionData.h"
+#include "Orvane_Registration.h"
+
+namespace {
+
+const char* const kProjectileClass = "class_projectile";
+const char* const kArrowClass = "class_arrow";
+const char* const kBossArrowClass = "class_bossBattleArrow";
+const char* const kAirGoldClass = "class_airGold";
+const char* const kRockClass = "class_rock";
+
+constexpr uint32_t kGuardCircle = 75;
+constexpr uint32_t kLeverSegment = 2;
+constexpr uint32_t kFirstBoxEdge = 101;
+constexpr uint32_t kLastBoxEdge = 104;
+
+// The tile codes that stop a projectile flying each way, in test order.
+constexpr int32_t kWallCodes[4][3] = {
+    {101, 106, 107},  // up
+    {102, 108, 109},  // down
+    {104, 107, 108},  // left
+    {103, 106, 109},  // right
+};
+
+}  // namespace
+
+ORVANE_REGISTER_GAME_OBJECT(kProjectileClass, class_projectile, []() { return new (CORE_HERE) class_projectile(); })
+ORVANE_REGISTER_GAME_OBJECT(kArrowClass, class_arrow, []() { return new (CORE_HERE) class_arrow(); })
+ORVANE_REGISTER_GAME_OBJECT(kBossArrowClass, class_bossBattleArrow,
+                            []() { return new (CORE_HERE) class_bossBattleArrow(); })
+ORVANE_REGISTER_GAME_OBJECT(kAirGoldClass, class_airGold, []() { return new (CORE_HERE) class_airGold(); })
+ORVANE_REGISTER_GAME_OBJECT(kRockClass, class_rock, []() { return new (CORE_HERE) class_rock(); })
+
+// ---------------------------------------------------------------- class_projectile
+
+class_projectile* class_projectile::Clone() const { return new (CORE_HERE) class_projectile(*this); }
+
+const char* class_projectile::GetClassName() const { return kProjectileClass; }
+
+void class_projectile::Update(float dt) { FlyOrStop(dt, true); }
+
+void class_projectile::FlyOrStop(float dt, bool checkWalls) {
+    if (!GetVisible() || !Ambleroot::IsGameplayActive()) return;
+    if (awaitingStep_) {
+        awaitingStep_ = false;
+        return;
+    }
+    if (GetCollisionObject() && !(checkWalls && IsWallAhead()) && !IsBlocked()) {
+        Fly(dt, speed_);
+    } else {
+        Stop();
+    }
+}
+
+void class_projectile::Fly(float, float) {}
+
+void class_projectile::Stop() { Destroy(); }
+
+bool class_projectile::IsPathFree() { return true; }
+
+bool class_projectile::IsBlocked() {
+    const Orvane::CollisionData data = GetCollisionData();
+    for (uint32_t code = kFirstBoxEdge; code <= kLastBoxEdge; ++code) {
+        if (data.HasLineSegment(code)) return true;
+    }
+    return !IsPathFree();
+}
+
+bool class_projectile::IsWallAhead() {
+    const Orvane::CollisionData data = GetCollisionData();
+    if (!data.GetTileMapEntry(0) || !data.GetCollidedTileMapObject(0)) return true;
+    if (direction_ < kUp || direction_ > kRight) return false;
+    for (int32_t code : kWallCodes[direction_]) {
+        if (Ambleroot::TouchesTileCode(data, code)) return true;
+    }
+    return false;
+}
+
+void class_projectile::Move(float dt, float speed) {
+    const float s = dt * speed;
+    switch (direction_) {
+        case kUp: SetPositionY(GetPositionY() + s); break;
+        case kDown: SetPositionY(GetPositionY() - s); break;
+        case kLeft: SetPositionX(GetPositionX() - s); break;
+        case kRight: SetPositionX(GetPositionX() + s); break;
+        default: break;
+    }
+}
+
+// ---------------------------------------------------------------- class_arrow
+
+class_arrow* class_arrow::Clone() const { return new (CORE_HERE) class_arrow(*this); }
+
+const char* class_arrow::GetClassName() const { return kArrowClass; }
+
+bool class_arrow::IsPathFree() { return !GetCollisionData().HasCircle(kGuardCircle); }
+
+// ---------------------------------------------------------------- class_bossBattleArrow
+
+class_bossBattleArrow* class_bossBattleArrow::Clone() const { return new (CORE_HERE) class_bossBattleArrow(*this); }
+
+const char* class_bossBattleArrow::GetClassName() const { return kBossArrowClass; }
+
+void class_bossBattleArrow::OnStart() {
+    class_projectile::OnStart();
+    const bool down = GetFlipVertical();
+    direction_ = down ? kDown : kUp;
+    speed_ = down ? 120.0f : 180.0f;
+}
+
+void class_bossBattleArrow::Update(float dt) { FlyOrStop(dt, false); }
+
+// ---------------------------------------------------------------- class_airGold
+
+class_airGold* class_airGold::Clone() const { return new (CORE_HERE) class_airGold(*this); }
+
+const char* class_airGold::GetClassName() const { return kAirGoldClass; }
+
+void class_airGold::OnStart() {
+    class_projectile::OnStart();
+    speed_ = kSpeed;
+    range_ = kRange;
+    flown_ = 0.0f;
+    Relink();
+}
+
+void class_airGold::Relink() { template_.Set(Ambleroot::FindObject<class_groundGold>("cobj_groundGold")); }
+
+void class_airGold::Fly(float dt, float speed) {
+    if (!(range_ > flown_)) {
+        Stop();
+        return;
+    }
+    Move(dt, speed);
+    flown_ += dt * speed;
+}
+
+void class_airGold::Stop() {
+    Ambleroot::PlayGameSound("Pickup_Coins11.wav");
+    Ambleroot::PlaceCopy(template_.Get(), GetLayer(), "obj_groundGold", GetPosition());
+    Destroy();
+}
+
+// ---------------------------------------------------------------- class_rock
+
+class_rock* class_rock::Clone() const { return new (CORE_HERE) class_rock(*this); }
+
+const char* class_rock::GetClassName() const { return kRockClass; }
+
+void class_rock::OnStart() {
+    class_projectile::OnStart();
+    speed_ = kSpeed;
+    range_ = kRange;
+    flown_ = 0.0f;
+    hit_ = false;
+}
+
+void class_rock::Fly(float dt, float speed) {
+    if (!(range_ > flown_)) {
+        Destroy();
+        return;
+    }
+    Move(dt, speed);
+    flown_ += dt * speed;
+}
+
+void class_rock::Stop() {
+    if (!hit_) Ambleroot::PlayGameSound("Hit_ImpactWood03.wav");
+    Destroy();
+}
+
+bool class_rock::IsPathFree() {
+    const Orvane::CollisionData data = GetCollisionData();
+    if (data.HasCircle(kGuardCircle)) return false;
+    if (!data.HasLineSegment(kLeverSegment)) return true;
+    Ambleroot::PlayGameSound("Door_SmallMetalFlapOpen1.wav");
+    hit_ = true;
+    return false;
+}
