@@ -37,12 +37,7 @@ int CountOpenDescriptors() {
 class VyxNetTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        PAL::SetLocalHostSource([] {
-            PAL::LocalHost host;
-            host.name = "test-host";
-            PAL::ParseIPv4("127.0.0.1", host.address);
-            return host;
-        });
+        nt::PinLocalHostToLoopback();
         ASSERT_TRUE(nt::AnyPortFree(discoveryPort));
         net = std::make_unique<VyxNet>();
     }

@@ -111,15 +111,21 @@ inline bool WaitUntil(const std::function<bool()>& done, double deadlineMs = kDe
     return true;
 }
 
+// The local host every test sees: "test-host" at 127.0.0.1, whatever the
+// machine's own name and addresses are.
+inline void PinLocalHostToLoopback() {
+    PAL::SetLocalHostSource([] {
+        PAL::LocalHost host;
+        host.name = "test-host";
+        PAL::ParseIPv4("127.0.0.1", host.address);
+        return host;
+    });
+}
+
 class NetworkTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        PAL::SetLocalHostSource([] {
-            PAL::LocalHost host;
-            host.name = "test-host";
-            PAL::ParseIPv4("127.0.0.1", host.address);
-            return host;
-        });
+        PinLocalHostToLoopback();
         EventLog::Get().Clear();
         ASSERT_TRUE(manager.Startup());
     }
