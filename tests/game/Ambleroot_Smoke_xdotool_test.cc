@@ -196,16 +196,33 @@ TEST(AmblerootSmoke, BootTitleStagePauseTitleAndQuitWithRealKeys) {
         return WaitFor(3.0, [&] { return IsPaused(seen = game.Sample(kPointX, kPointY)); });
     })) << "pause overlay, last seen " << Text(seen);
 
-    // Up to "exitB", Enter, Down to "yesB", Enter: back to the title.
-    game.Key("Up");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    game.Key("Return");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    game.Key("Down");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    game.Key("Return");
-    ASSERT_TRUE(WaitFor(60.0, [&] { return IsTitle(seen = game.Sample(kPointX, kPointY)); }))
-        << "title colour again, last seen " << Text(seen);
+    // Up to "exitB", Enter, Down to "yesB", Enter: back to the title. An
+    // arrow warps the pointer onto its button, and the menu cursor sweeping
+    // there hovers what it crosses; a key that comes while it settles can act
+    // on another button. A sequence that misses starts again from a menu
+    // opened afresh (Escape closes it until the stage shows, then opens it).
+    const auto exitToTitle = [&] {
+        game.Key("Up");
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        game.Key("Return");
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        game.Key("Down");
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        game.Key("Return");
+        if (WaitFor(10.0, [&] { return IsTitle(seen = game.Sample(kPointX, kPointY)); })) return true;
+        game.Park();
+        WaitFor(30.0, [&] {
+            if (IsStage(seen = game.Sample(kPointX, kPointY))) return true;
+            game.Key("Escape");
+            return WaitFor(3.0, [&] { return IsStage(seen = game.Sample(kPointX, kPointY)); });
+        });
+        WaitFor(30.0, [&] {
+            game.Key("Escape");
+            return WaitFor(3.0, [&] { return IsPaused(seen = game.Sample(kPointX, kPointY)); });
+        });
+        return false;
+    };
+    ASSERT_TRUE(WaitFor(150.0, exitToTitle)) << "title colour again, last seen " << Text(seen);
 
     // Escape, Down, Down, Enter on "yesB": the program ends with 0.
     game.Park();
