@@ -88,6 +88,8 @@ public:
 
     // The VyxNet that owns a session, or null.
     static VyxNet* GetActive();
+    // "VyxNet": the game's session layer, valid while that game lives.
+    void PushToScript(lua_State* state);
 
     bool CreateSession(bool server, NetMessageCallback callback, const std::string& sessionName,
                        const std::string& password, int32_t eventMaxMs, int32_t eventMinMs, int32_t syncRate,
