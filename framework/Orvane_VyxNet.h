@@ -155,6 +155,14 @@ public:
     // reliable; always sent, with a count of 0 when there is none.
     bool SendObjectList(VyxPlayer* player);
     const std::vector<Core::Ref<GameObject>>& GetNetObjects() const { return netObjects_; }
+    // The messages of one sync as the host sends them: LevelName, then one
+    // ObjectSync per object that has an identity and a layer.
+    using MessageSink = std::function<void(int32_t kind, const uint8_t* data, int32_t size)>;
+    static void BuildSyncMessages(const std::string& levelName, const std::vector<Core::Ref<GameObject>>& objects,
+                                  std::vector<uint8_t>& scratch, const MessageSink& sink);
+    // The ObjectList payload of the objects that have an identity and a
+    // layer (a count of 0 when none has).
+    static void BuildObjectList(const std::vector<Core::Ref<GameObject>>& objects, Core::File& file);
     // What a client does with the host's level name when it differs from
     // the current level's (the game: GoToLevelByName).
     void SetLevelRequestHandler(std::function<void(const std::string&)> handler) {

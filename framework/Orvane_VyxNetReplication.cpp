@@ -35,7 +35,7 @@ Level* CurrentLevel() {
 
 // A game object's creation record, with its layer index and template name
 // before it (ObjectCreate, and each entry of an ObjectList).
-void WriteCreation(NetworkFile& file, GameObject& object) {
+void WriteCreation(Core::File& file, GameObject& object) {
     Layer* layer = object.GetLayer();
     file.WriteInt32(static_cast<int32_t>(layer ? layer->GetIndex() : 0));
     Core::WriteString(file, object.GetNetworkTemplateName());
@@ -165,28 +165,30 @@ void VyxNet::RemoveAllNetObjects() {
     netObjects_.clear();
 }
 
-bool VyxNet::SendObjectList(VyxPlayer* player) {
-    if (!player || !server_ || !Replicating()) return false;
+void VyxNet::BuildObjectList(const std::vector<Core::Ref<GameObject>>& objects, Core::File& file) {
     std::vector<GameObject*> listed;
-    for (const auto& object : netObjects_)
+    for (const auto& object : objects)
         if (object->GetLayer() && object->GetNetworkId()) listed.push_back(object.Get());
-    NetworkFile file;
     file.WriteInt32(static_cast<int32_t>(listed.size()));
     for (GameObject* object : listed) WriteCreation(file, *object);
+}
+
+bool VyxNet::SendObjectList(VyxPlayer* player) {
+    if (!player || !server_ || !Replicating()) return false;
+    NetworkFile file;
+    BuildObjectList(netObjects_, file);
     return SendToPlayer(ObjectList, file.GetData(), static_cast<int32_t>(file.GetSize()), player, true);
 }
 
 // ---------------------------------------------------------------------------
 // Sync and remote input
 
-void VyxNet::SyncObjects() {
-    if (!Replicating()) return;
-    Level* level = CurrentLevel();
-    WireWriter name(sendBuffer_);
-    name.CText(level ? level->GetName() : std::string());
-    Send(LevelName, name.Data(), name.Size(), nullptr, false);
-    const int32_t count = static_cast<int32_t>(netObjects_.size());
-    const std::vector<Core::Ref<GameObject>> objects = netObjects_;
+void VyxNet::BuildSyncMessages(const std::string& levelName, const std::vector<Core::Ref<GameObject>>& objects,
+                               std::vector<uint8_t>& scratch, const MessageSink& sink) {
+    WireWriter name(scratch);
+    name.CText(levelName);
+    sink(LevelName, name.Data(), name.Size());
+    const int32_t count = static_cast<int32_t>(objects.size());
     for (const auto& object : objects) {
         const NetObjectID* id = object->GetNetworkId();
         if (!id || !object->GetLayer()) continue;
@@ -197,8 +199,19 @@ void VyxNet::SyncObjects() {
         object->SetNetworkFile(&file);
         object->NetworkSyncSend(file);
         object->SetNetworkFile(nullptr);
-        Send(ObjectSync, file.GetData(), static_cast<int32_t>(file.GetSize()), nullptr, false);
+        sink(ObjectSync, file.GetData(), static_cast<int32_t>(file.GetSize()));
     }
+}
+
+void VyxNet::SyncObjects() {
+    if (!Replicating()) return;
+    Level* level = CurrentLevel();
+    // A copy: a send may reach back into the list.
+    const std::vector<Core::Ref<GameObject>> objects = netObjects_;
+    BuildSyncMessages(level ? level->GetName() : std::string(), objects, sendBuffer_,
+                      [this](int32_t kind, const uint8_t* data, int32_t size) {
+                          Send(kind, data, size, nullptr, false);
+                      });
 }
 
 void VyxNet::SendRemoteInput() {
