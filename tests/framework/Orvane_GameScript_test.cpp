@@ -10,6 +10,7 @@
 #include "Lua_MethodTable.h"
 #include "Orvane_VyxGroup.h"
 #include "SavedGameFixture.h"
+#include "ScriptedHost.h"
 #include "WirePeer.h"
 
 namespace {
@@ -351,4 +352,32 @@ TEST_F(GameScriptTest, ShutdownFromANetworkHookFinishesAfterTheUpdate) {
     EXPECT_TRUE(openInHook) << "the close waits for the update to return";
     EXPECT_EQ(game->GetVyxNet().GetSession(), nullptr);
     EXPECT_FALSE(game->GetVyxNet().IsNetworkGame());
+}
+
+TEST_F(GameScriptTest, ClientWhoseHostLeftKeepsNoReplica) {
+    SKIP_WITHOUT_PRIVATE_NETWORK();
+    ASSERT_TRUE(game_->NetworkStart("ours"));
+    VyxNet& net = game_->GetVyxNet();
+    nt::ScriptedHost host;
+    ASSERT_TRUE(host.Start(2));
+    VyxBroadcast session;
+    session.hostAddress = nt::Loopback(host.peer.ListenAddress().GetPort());
+    ASSERT_TRUE(game_->JoinNetworkGame("Joe", session, ""));
+    host.Finish();
+    Core::Ref<GameObject> model = new GameObject();
+    ASSERT_TRUE(net.AddBaseNetObject(model.Get(), "mover"));
+    host.peer.SendStream(ObjectList, Bytes().Raw(nt::EntryBytes({{0, "mover", 1, 7}}, true)));
+    ASSERT_TRUE(Pump({&host.peer}, [&] { return net.FindNetObject(1, 7) != nullptr; }));
+    Core::Ref<GameObject> replica = net.FindNetObject(1, 7);
+    game_->Tick(0.0f);
+    ASSERT_EQ(replica->GetLayer(), game_->GetCurrentLevel()->GetLayer(0));
+
+    // The host goes: the session closes on this side and its replicas leave
+    // their layers; the client listens for announcements again.
+    host.peer.CloseStream();
+    ASSERT_TRUE(Pump({}, [&] { return !net.IsJoined(); }));
+    game_->Tick(0.0f);
+    EXPECT_TRUE(net.GetNetObjects().empty());
+    EXPECT_EQ(replica->GetLayer(), nullptr);
+    EXPECT_FALSE(net.IsNetworkGame());
 }

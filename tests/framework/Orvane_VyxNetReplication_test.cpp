@@ -31,6 +31,8 @@ namespace {
 
 using namespace Orvane;
 using nt::Bytes;
+using nt::Entry;
+using nt::EntryBytes;
 using nt::WirePeer;
 
 constexpr float kSyncDt = 1.0f / 60.0f;  // one sync a frame at the rate of 60
@@ -40,28 +42,6 @@ int VirtualKey(int32_t key) { return Input::KeyToVirtualKey[key]; }
 // One key's change record as a client's keyboard writes it: held, went down.
 Bytes KeyRecord(Bytes bytes, int32_t key) {
     return bytes.Byte(1).Byte(1).Byte(1).Byte(1).Byte(0).Zeros(3).Int32(VirtualKey(key));
-}
-
-// An ObjectList (or with one entry and no count, an ObjectCreate) as a host
-// writes it: per entry layer index, template name, creation record.
-struct Entry {
-    int32_t layer;
-    std::string templateName;
-    int32_t owner;
-    int32_t serial;
-};
-
-std::string EntryBytes(const std::vector<Entry>& entries, bool counted) {
-    NetworkFile file;
-    if (counted) file.WriteInt32(static_cast<int32_t>(entries.size()));
-    for (const Entry& e : entries) {
-        Core::Ref<GameObject> object = new GameObject();
-        object->SetNetworkId(new NetObjectID(e.owner, e.serial));
-        file.WriteInt32(e.layer);
-        Core::WriteString(file, e.templateName);
-        object->NetworkSave(file);
-    }
-    return std::string(file.Bytes().begin(), file.Bytes().end());
 }
 
 std::set<int32_t> Serials(const std::vector<Core::Ref<GameObject>>& objects) {
