@@ -11,6 +11,7 @@
 //       ps::Checkpoint(p, "obj_checkpoint0", {200, 200}, true);
 //       ps::Controller(p, {200, 200});
 //   });
+//   ps::InstallHud();   // before Start: layer 0 with the HUD icons and boxes
 #include <string>
 
 #include "Ambleroot_class_character_gob.h"
@@ -19,6 +20,7 @@
 #include "Ambleroot_class_character_monkey.h"
 #include "Ambleroot_class_controller.h"
 #include "Internal_Keyboard.h"
+#include "MenuContent.h"
 #include "WorldFixtures.h"
 
 namespace ps {
@@ -91,15 +93,25 @@ inline Orvane::Sprite* Checkpoint(wt::Placer& p, const std::string& name, const 
     return checkpoint;
 }
 
-// The HUD icons and preview boxes.
-inline void Hud(wt::Placer& p) {
-    for (const char* icon : {"uiLead", "uiFol1", "uiFol2", "uiFol3"}) {
-        p.Sprite<Orvane::Sprite>(kIconActor, icon, Math::Vector2D(-3000.0f, 0.0f));
-    }
-    for (const char* box : {"boxONE", "boxTWO", "boxTRE", "boxFOR"}) {
-        p.Sprite<Orvane::Sprite>(kBoxActor, box, Math::Vector2D(-3000.0f, 100.0f))->SetVisible(false);
-    }
+// The stage HUD of the menu content (layer 0) with the four preview boxes,
+// as the level content makes them.
+inline void BuildPartyHudLayer(MyLevelFactory& factory, Orvane::Layer& layer, int32_t level, int32_t layerIndex) {
+    // clang-format off
+    static const mc::Row kBoxes[] = {
+        {"boxONE", mc::kNo, "ui_colBox", 2, 1, 2, 0, 0, -0.6f, kBoxActor, mc::Body::None, mc::kNo, mc::kNo, mc::kNo, 1},
+        {"boxTWO", mc::kNo, "ui_colBox", 2, 1, 2, 0, 0, -0.6f, kBoxActor, mc::Body::None, mc::kNo, mc::kNo, mc::kNo, 1},
+        {"boxTRE", mc::kNo, "ui_colBox", 2, 1, 2, 0, 0, -0.6f, kBoxActor, mc::Body::None, mc::kNo, mc::kNo, mc::kNo, 1},
+        {"boxFOR", mc::kNo, "ui_colBox", 2, 1, 2, 0, 0, -0.6f, kBoxActor, mc::Body::None, mc::kNo, mc::kNo, mc::kNo, 1},
+    };
+    // clang-format on
+    mc::CreateFrameRateText(layer);
+    mc::CreateRows(factory, layer, layerIndex, mc::kStageHud);
+    mc::CreateRows(factory, layer, layerIndex, kBoxes);
+    Ambleroot::LoadLayerCollision(layer, level, layerIndex);
 }
+
+// Installs the party HUD as layer 0 of the stage of WorldFixtures.h.
+inline void InstallHud() { Ambleroot::SetLayerBuilder(wt::kStage, 0, &BuildPartyHudLayer); }
 
 // The virtual key of an engine key code.
 inline int Vk(int32_t key) { return Input::KeyToVirtualKey[key]; }
