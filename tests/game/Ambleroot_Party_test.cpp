@@ -17,30 +17,8 @@ namespace {
 using Math::Vector2D;
 using wt::TileAt;
 
-const Vector2D kStart(200.0f, 200.0f);  // a cell's centre: 16 x 12 + 8
-
-class PartyTest : public wt::WorldTest {
-protected:
-    // A stage with the party pieces, the listed members and checkpoint 0 at
-    // kStart, plus whatever `more` places.
-    void StartParty(const std::vector<TileAt>& tiles, const wt::PlaceFunction& more = nullptr,
-                    const Vector2D& start = kStart) {
-        Place([=](wt::Placer& p) {
-            p.Chunk("tileMap0", {0, 0}, tiles);
-            ps::PartyPieces(p);
-            ps::Checkpoint(p, "obj_checkpoint0", start, true);
-            ps::Member<class_character_gob>(p, "obj_character0", start);
-            if (more) more(p);
-            controller = ps::Controller(p, start);
-        });
-        Start();
-        Step();  // the bodies are in the layer; the next step sees them
-    }
-    void Hold(int32_t key, bool held = true) { input.Hold(ps::Vk(key), held); }
-    class_character* Member(int32_t place) const { return controller->GetMember(place); }
-
-    class_controller* controller = nullptr;
-};
+using ps::kStart;
+using ps::PartyTest;
 
 // ---------------------------------------------------------------- characters
 

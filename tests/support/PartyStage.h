@@ -116,4 +116,31 @@ inline void InstallHud() { Ambleroot::SetLayerBuilder(wt::kStage, 0, &BuildParty
 // The virtual key of an engine key code.
 inline int Vk(int32_t key) { return Input::KeyToVirtualKey[key]; }
 
+inline const Math::Vector2D kStart(200.0f, 200.0f);  // a cell's centre: 16 x 12 + 8
+
+// A stage with the party: chunk "tileMap0" at (0, 0), the pieces, a gob
+// "obj_character0" and checkpoint 0 at the start.
+class PartyTest : public wt::WorldTest {
+protected:
+    // A stage with the party pieces, the listed members and checkpoint 0 at
+    // kStart, plus whatever `more` places.
+    void StartParty(const std::vector<wt::TileAt>& tiles, const wt::PlaceFunction& more = nullptr,
+                    const Math::Vector2D& start = kStart) {
+        Place([=](wt::Placer& p) {
+            p.Chunk("tileMap0", {0, 0}, tiles);
+            ps::PartyPieces(p);
+            ps::Checkpoint(p, "obj_checkpoint0", start, true);
+            ps::Member<class_character_gob>(p, "obj_character0", start);
+            if (more) more(p);
+            controller = ps::Controller(p, start);
+        });
+        Start();
+        Step();  // the bodies are in the layer; the next step sees them
+    }
+    void Hold(int32_t key, bool held = true) { input.Hold(ps::Vk(key), held); }
+    class_character* Member(int32_t place) const { return controller->GetMember(place); }
+
+    class_controller* controller = nullptr;
+};
+
 }  // namespace ps
