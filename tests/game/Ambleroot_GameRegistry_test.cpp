@@ -44,6 +44,7 @@ struct ClassRow {
     bool gameObject;  // registered as a network-creatable game object
 };
 
+// clang-format off
 #define ROW(cls, object) {#cls, typeid(cls), object}
 const ClassRow kClasses[] = {
     ROW(class_activateArrowBlock, true), ROW(class_airGold, true),      ROW(class_arrow, true),
@@ -60,6 +61,7 @@ const ClassRow kClasses[] = {
     ROW(DebugForm, false),               ROW(ToDo, false),
 };
 #undef ROW
+// clang-format on
 
 std::vector<uint8_t> Saved(Core::Object* object) {
     Core::MemoryFile out;

@@ -201,7 +201,7 @@ TEST_F(RulesTest, TheMonkeyOpensClosedDoorsAwayFromItself) {
         Vector2D door;
         int32_t key;
         int startFrame;
-        int frame;     // after
+        int frame;  // after
         uint8_t released;
     } rows[] = {
         {"horizontal, below", ps::kHorizontalDoorActor, {200, 170}, Input::KeyDown, 0, 1, class_controller::kDownBit},
@@ -414,7 +414,7 @@ TEST_F(RulesTest, TrapsRustleAndOpen) {
     const struct {
         const char* what;
         Vector2D trap;
-        bool guard;       // a guard's circle touching the trap
+        bool guard;  // a guard's circle touching the trap
         int frames;
         const char* animation;
         int frame;  // -1: not checked

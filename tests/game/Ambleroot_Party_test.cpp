@@ -23,10 +23,13 @@ using ps::PartyTest;
 // ---------------------------------------------------------------- characters
 
 TEST_F(PartyTest, TheStartCollectsThePartyAndMovesToTheFirstCheckpoint) {
-    StartParty({}, [](wt::Placer& p) {
-        // No obj_character1: the list stays packed.
-        ps::Member<class_character_lep>(p, "obj_character2", {300, 300});
-    }, kStart);
+    StartParty(
+        {},
+        [](wt::Placer& p) {
+            // No obj_character1: the list stays packed.
+            ps::Member<class_character_lep>(p, "obj_character2", {300, 300});
+        },
+        kStart);
     ASSERT_EQ(controller->GetPartyCount(), 2);
     EXPECT_EQ(Member(0)->GetName(), "obj_character0");
     EXPECT_EQ(Member(1)->GetName(), "obj_character2");
@@ -178,7 +181,6 @@ TEST_F(PartyTest, ArrowsLatchByEdgesAndNothingStaysHeldThroughAPause) {
     EXPECT_EQ(controller->GetPositionX(), kStart.x + 2.0f);
 }
 
-
 TEST_F(PartyTest, MoveOfAFractionMovesMembersByTheWholePart) {
     StartParty({});
     controller->SendCommand("Move", "Right", 1.9f);
@@ -241,12 +243,16 @@ TEST_F(PartyTest, EightMembersFitTheEdgeList) {
     // 176, its left hot spots (168) right on the point 8 px into cell 10,
     // with tile 3 beyond: only its entries (14 and 15) stop the party.
     const Vector2D start(400.0f, 200.0f);
-    StartParty({{9, 12, 3}, {9, 13, 3}}, [](wt::Placer& p) {
-        ps::Member<class_character_lep>(p, "obj_character1", {300, 300});
-        ps::Member<class_character_golem>(p, "obj_character2", {300, 300});
-        ps::Member<class_character_monkey>(p, "obj_character3", {300, 300});
-        for (int k = 4; k < 8; ++k) ps::Member<class_character_gob>(p, "obj_character" + std::to_string(k), {300, 300});
-    }, start);
+    StartParty(
+        {{9, 12, 3}, {9, 13, 3}},
+        [](wt::Placer& p) {
+            ps::Member<class_character_lep>(p, "obj_character1", {300, 300});
+            ps::Member<class_character_golem>(p, "obj_character2", {300, 300});
+            ps::Member<class_character_monkey>(p, "obj_character3", {300, 300});
+            for (int k = 4; k < 8; ++k)
+                ps::Member<class_character_gob>(p, "obj_character" + std::to_string(k), {300, 300});
+        },
+        start);
     ASSERT_EQ(controller->GetPartyCount(), 8);
     EXPECT_EQ(Member(7)->GetPositionX(), 176.0f);
     EXPECT_EQ(controller->GetFreeDistance(class_controller::kMoveLeft), 0.0f);
@@ -354,9 +360,7 @@ TEST_F(FormationTest, DoorsBlockAFormationOnlyWhenClosed) {
     // overlaps the vertical probe's (x 184..216, y 120..216, for three);
     // open (frame 1) its leaves stand right of it (x 218..251).
     Orvane::Sprite* door = nullptr;
-    StartThree([&](wt::Placer& p) {
-        door = p.Sprite<Orvane::Sprite>(ps::kVerticalDoorActor, "obj_door", {222, 150});
-    });
+    StartThree([&](wt::Placer& p) { door = p.Sprite<Orvane::Sprite>(ps::kVerticalDoorActor, "obj_door", {222, 150}); });
     EXPECT_FALSE(controller->CanFormationFit(class_controller::kVertical)) << "closed";
     EXPECT_TRUE(controller->CanFormationFit(class_controller::kHorizontal));
     door->SetCurrentFrameIndex(1);
