@@ -5,6 +5,7 @@
 #include "Ambleroot_DebugForm_FORM.h"
 #include "Ambleroot_LevelContent.h"
 #include "Ambleroot_MyLevelFactory.h"
+#include "Ambleroot_Relinkable.h"
 #include "Ambleroot_class_camera.h"
 #include "Core_String.h"
 #include "Engine_Run.h"
@@ -49,7 +50,24 @@ MyGame::MyGame(Orvane::LevelFactory* factory, const Engine::ApplicationSettings&
 MyGame::~MyGame() { Shutdown(); }
 
 void MyGame::Save(Core::File& file) { Orvane::Game::Save(file); }
-void MyGame::Load(Core::File& file) { Orvane::Game::Load(file); }
+void MyGame::Load(Core::File& file) {
+    Orvane::Game::Load(file);
+    if (!file.HasFailed()) Relink();
+}
+
+void MyGame::Relink() {
+    Orvane::Level* level = GetCurrentLevel();
+    if (!level) return;
+    // Layers in index order, objects in id order: the camera (last layer)
+    // finds the controller after the controller found its party. The level
+    // comes last.
+    std::vector<Orvane::GameObject*> objects;
+    level->GetGameObjects(objects);
+    for (Orvane::GameObject* object : objects) {
+        if (auto* relinkable = dynamic_cast<Ambleroot::Relinkable*>(object)) relinkable->Relink();
+    }
+    if (auto* relinkable = dynamic_cast<Ambleroot::Relinkable*>(level)) relinkable->Relink();
+}
 
 // ---------------------------------------------------------------- hooks
 

@@ -25,7 +25,7 @@
 //     the game turns debug mode on).
 //
 // None of these fields is part of a saved game: Save and Load forward to
-// Orvane::Game.
+// Orvane::Game, and a load relinks the loaded level's objects.
 //
 // Every switch between full screen and window goes through the protected
 // pair IsDisplayFullScreen / SetDisplayFullScreen, which tests replace.
@@ -51,7 +51,11 @@ public:
     ~MyGame() override;
 
     void Save(Core::File& file) override;
+    // The framework's load, then Relink when it read.
     void Load(Core::File& file) override;
+    // Every Relinkable object of the current level, then the level, finds
+    // its links again (a loaded level's links were not saved).
+    virtual void Relink();
 
     // ---- Hooks
     void OnGameStart() override;

@@ -8,6 +8,7 @@
 
 #include "Ambleroot_FindObject.h"
 #include "Ambleroot_MyGame.h"
+#include "Ambleroot_class_controller.h"
 #include "Gui_Graphics.h"
 #include "Orvane_GameServices.h"
 #include "Orvane_Layer.h"
@@ -66,7 +67,7 @@ void class_camera::OnStart() {
     panTimer_ = 0.0f;
     extraMargin_ = 0.0f;
     ComputeBounds();
-    FindTarget();
+    FindTarget(true);
     if (MyGame* game = Ambleroot::GetMyGame()) game->RegisterCamera(this);
     FindFadeScreen();
     if (Orvane::Sprite* screen = fadeScreen_.Get()) screen->SetVisible(true);
@@ -78,7 +79,7 @@ void class_camera::OnStart() {
 
 void class_camera::Relink() {
     ComputeBounds();
-    FindTarget();
+    FindTarget(false);
     if (MyGame* game = Ambleroot::GetMyGame()) game->RegisterCamera(this);
     FindFadeScreen();
     music_.Reset();
@@ -136,7 +137,7 @@ void class_camera::ComputeBounds() {
     if (bounds_.top < bounds_.bottom) std::swap(bounds_.top, bounds_.bottom);
 }
 
-void class_camera::FindTarget() {
+void class_camera::FindTarget(bool place) {
     const Orvane::Level* level = CurrentLevel();
     if (level && level->GetNameRef() == "finalS6c") {
         Orvane::Sprite* target = Ambleroot::FindObject<Orvane::Sprite>("obj_target");
@@ -144,10 +145,14 @@ void class_camera::FindTarget() {
         follow_ = target != nullptr;
         return;
     }
-    // Other levels follow their party controller "obj_controller"; a level
-    // without one (the splash screens and the title) keeps the camera where
-    // its shell placed it.
-    follow_ = false;
+    // Other levels follow their party controller "obj_controller", from
+    // where the party started; a level without one (the splash screens and
+    // the title) keeps the camera where its shell placed it.
+    class_controller* controller = Ambleroot::FindObject<class_controller>("obj_controller");
+    follow_ = controller != nullptr;
+    if (!controller) return;
+    target_.Set(controller);
+    if (place) SetPosition(controller->GetStartPosition());
 }
 
 void class_camera::FindFadeScreen() { fadeScreen_.Set(Ambleroot::FindObject<Orvane::Sprite>("obj_fadeScreen")); }

@@ -112,8 +112,9 @@ private:
     void FollowTarget(float dt);
     // The bounds of the level's "tileMap" objects, shrunk by the half view.
     void ComputeBounds();
-    // The target and whether to follow it.
-    void FindTarget();
+    // The target and whether to follow it; `place` puts the camera where
+    // the party controller started.
+    void FindTarget(bool place);
     void FindFadeScreen();
     // The level's music by name, started and silent; music on when there is
     // one.

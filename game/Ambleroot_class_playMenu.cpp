@@ -50,6 +50,10 @@ class_playMenu::class_playMenu() : menu_(kButtons, std::size(kButtons), kRanges,
 
 const char* class_playMenu::GetClassName() const { return kClassName; }
 
+void class_playMenu::Relink() {
+    if (MyGame* game = Ambleroot::GetMyGame()) game->SetPaused(false);
+}
+
 void class_playMenu::OnStart() {
     if (MyGame* game = Ambleroot::GetMyGame()) game->SetPaused(false);
     menu_.Start(0);

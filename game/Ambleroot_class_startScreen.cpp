@@ -49,6 +49,10 @@ class_startScreen::class_startScreen()
 
 const char* class_startScreen::GetClassName() const { return kClassName; }
 
+void class_startScreen::Relink() {
+    if (MyGame* game = Ambleroot::GetMyGame()) game->SetPaused(false);
+}
+
 void class_startScreen::OnStart() {
     if (MyGame* game = Ambleroot::GetMyGame()) game->SetPaused(false);
     menu_.Start(kMainPage);

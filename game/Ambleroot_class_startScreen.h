@@ -43,7 +43,8 @@ public:
     void OnStart() override;
     void OnEnd() override {}
     void Update(float dt) override;
-    void Relink() override {}
+    // A loaded level: the game is not paused (its menus are closed).
+    void Relink() override;
 
     const Ambleroot::MenuMechanics& GetMenu() const { return menu_; }
 

@@ -49,7 +49,8 @@ Orvane::TileMap* ChunkOfOwner(Orvane::GameObject* owner) {
     return FindObject<Orvane::TileMap>(owner->GetName());
 }
 
-Orvane::GameObject* TouchedChunkUnder(const Orvane::CollisionData& data, const Math::Vector2D& point) {
+Orvane::GameObject* TouchedChunkUnder(const Orvane::CollisionData& data, const Math::Vector2D& point,
+                                      int32_t fallback) {
     const int32_t count = data.GetTileMapCount();
     if (count <= 0) return nullptr;
     if (count == 1) return data.GetCollidedTileMapObject(0);
@@ -57,7 +58,7 @@ Orvane::GameObject* TouchedChunkUnder(const Orvane::CollisionData& data, const M
         Orvane::GameObject* owner = data.GetCollidedTileMapObject(i);
         if (owner && StrictlyInside(*owner, point)) return owner;
     }
-    return data.GetCollidedTileMapObject(1);
+    return data.GetCollidedTileMapObject(fallback);
 }
 
 bool TouchesTileCode(const Orvane::CollisionData& data, int32_t code) {

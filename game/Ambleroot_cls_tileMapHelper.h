@@ -52,9 +52,11 @@ Orvane::TileMap* ChunkOfOwner(Orvane::GameObject* owner);
 
 // The owner of the touched chunk under a point: with one tile-map result,
 // its owner; with several, the first whose 512 px square strictly holds
-// the point, else the second. Null when the object touched no tile map or
-// the chosen result's owner is gone.
-Orvane::GameObject* TouchedChunkUnder(const Orvane::CollisionData& data, const Math::Vector2D& point);
+// the point, else result `fallback` (the second unless asked otherwise: the
+// party's characters fall back to the first). Null when the object touched
+// no tile map or the chosen result's owner is gone.
+Orvane::GameObject* TouchedChunkUnder(const Orvane::CollisionData& data, const Math::Vector2D& point,
+                                      int32_t fallback = 1);
 
 // Tile-map result 0 holds a cell tagged `code`, among the cells entered in
 // the step or among those touched (any cell, any side).

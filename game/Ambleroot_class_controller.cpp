@@ -1,0 +1,618 @@
+// class_controller: start, input, commands, movement and formations. The
+// rules and the HUD are in Ambleroot_class_controller_Rules.cpp.
+#include "Ambleroot_class_controller.h"
+
+#include <algorithm>
+
+#include "Ambleroot_FindObject.h"
+#include "Ambleroot_LevelObjects.h"
+#include "Ambleroot_MyGame.h"
+#include "Ambleroot_class_camera.h"
+#include "Ambleroot_class_character.h"
+#include "Ambleroot_cls_tileMapHelper.h"
+#include "Collision_DynamicObject.h"
+#include "Collision_Utilities.h"
+#include "Core_String.h"
+#include "Internal_Keyboard.h"
+#include "Orvane_CollisionData.h"
+#include "Orvane_Layer.h"
+#include "Orvane_Registration.h"
+
+namespace {
+
+const char* const kClassName = "class_controller";
+const char* const kMemberPrefix = "obj_character";
+const char* const kCheckpointPrefix = "obj_checkpoint";
+const char* const kCameraName = "obj_mainCamera";
+const char* const kActiveCheckpoint = "env_checkpoint_active";
+
+// The probes in the order they are found and mounted.
+enum Probe : int32_t { kH4, kH3, kH2, kV4, kV3, kV2, kCubeProbe };
+const char* const kProbeNames[class_controller::kProbes] = {
+    "obj_col_horizontal4", "obj_col_horizontal3", "obj_col_horizontal2", "obj_col_vertical4",
+    "obj_col_vertical3",   "obj_col_vertical2",   "obj_col_cube",
+};
+
+// One arrow: its key, bit, facing and move direction, in the order the
+// party reads and moves them.
+struct Arrow {
+    int32_t key;
+    uint8_t bit;
+    int32_t facing;
+    int32_t move;
+    const char* name;
+};
+const Arrow kArrows[4] = {
+    {Input::KeyLeft, class_controller::kLeftBit, class_controller::kFaceLeft, class_controller::kMoveLeft, "Left"},
+    {Input::KeyRight, class_controller::kRightBit, class_controller::kFaceRight, class_controller::kMoveRight, "Right"},
+    {Input::KeyUp, class_controller::kUpBit, class_controller::kFaceUp, class_controller::kMoveUp, "Up"},
+    {Input::KeyDown, class_controller::kDownBit, class_controller::kFaceDown, class_controller::kMoveDown, "Down"},
+};
+
+// A body's edge and the wall edge it meets, by move direction (left, right,
+// up, down).
+struct WallPair {
+    int32_t edge;
+    uint32_t wall;
+};
+const WallPair kWallPairs[4] = {{94, 104}, {93, 103}, {91, 101}, {92, 102}};
+constexpr uint32_t kWallCodes[4] = {101, 102, 103, 104};
+
+// Tiles that stop a move direction, in the order they are tested.
+constexpr int32_t kStoppingTiles[4][3] = {{3, 10, 11}, {2, 9, 12}, {0, 10, 9}, {1, 11, 12}};
+// The cell step of a move direction.
+constexpr int32_t kStep[4][2] = {{-1, 0}, {1, 0}, {0, 1}, {0, -1}};
+
+// The codes that keep a formation from fitting: 101-119 but 110 and 115.
+constexpr uint32_t kFormationCodes[] = {101, 102, 103, 104, 105, 106, 107, 108, 109,
+                                        111, 112, 113, 114, 116, 117, 118, 119};
+
+// Objects that never stand in a formation's way.
+const char* const kNeverObstructing[] = {"obj_col",        "obj_controller", "obj_groundGold", "obj_checkpoint",
+                                         "obj_airGold",    "obj_rock",       "obj_character",  "obj_lever"};
+const char* const kDoorPrefix = "obj_door";
+
+// Most hot spots GetFreeDistance takes: two a party place.
+constexpr int32_t kEdgeSlots = 2 * class_controller::kPartySlots;
+
+bool HasWallContact(const Orvane::CollisionData& data) {
+    for (uint32_t code : kWallCodes) {
+        if (data.HasLineSegment(code)) return true;
+    }
+    return false;
+}
+
+Input::Keyboard* Keyboard() {
+    MyGame* game = Ambleroot::GetMyGame();
+    return game ? game->GetLocalKeyboard() : nullptr;
+}
+
+}  // namespace
+
+ORVANE_REGISTER_GAME_OBJECT(kClassName, class_controller, []() { return new (CORE_HERE) class_controller(); })
+
+class_controller* class_controller::Clone() const { return new (CORE_HERE) class_controller(*this); }
+
+const char* class_controller::GetClassName() const { return kClassName; }
+
+const char* class_controller::FacingName(int32_t facing) {
+    switch (facing) {
+        case kFaceUp: return "Up";
+        case kFaceDown: return "Down";
+        case kFaceLeft: return "Left";
+        case kFaceRight: return "Right";
+        default: return "";
+    }
+}
+
+const char* class_controller::FormationName(int32_t formation) {
+    switch (formation) {
+        case kHorizontal: return "Horizontal";
+        case kVertical: return "Vertical";
+        case kCube: return "Cube";
+        default: return "";
+    }
+}
+
+// ---------------------------------------------------------------- start
+
+void class_controller::OnStart() {
+    facing_ = kFaceDown;
+    CollectParty();
+    InitState();
+    InitProbes();
+    formation_ = kHorizontal;
+    SendCommand("ChangeFormation", FormationName(kHorizontal), static_cast<float>(partyCount_));
+}
+
+void class_controller::Relink() {
+    CollectParty();
+    halfFrameWidth_ = GetFrameWidth(0) / 2;
+    halfFrameHeight_ = GetFrameHeight(0) / 2;
+    FindCheckpoints();
+    int32_t active = 0;
+    for (int32_t i = 0; i < checkpointCount_; ++i) {
+        const Orvane::Sprite* checkpoint = checkpoints_[i].Get();
+        if (checkpoint && checkpoint->GetCurrentAnimationName() == kActiveCheckpoint) ++active;
+    }
+    currentCheckpoint_ = std::max(active - 1, 0);
+    camera_.Set(Ambleroot::FindObject<class_camera>(kCameraName));
+    FindProbes();
+    savedPosition_ = GetPosition();
+    startPosition_ = GetPosition();
+}
+
+void class_controller::CollectParty() {
+    for (auto& member : party_) member.Reset();
+    partyCount_ = 0;
+    for (int32_t k = 0; k < kPartySlots; ++k) {
+        class_character* member = Ambleroot::FindObject<class_character>(kMemberPrefix + std::to_string(k));
+        if (!member) continue;
+        party_[partyCount_].Set(member);
+        member->JoinParty(this, partyCount_);
+        if (Core::EndsWith(member->GetCurrentAnimationName(), "alone")) member->ChangeDirection(FacingName(facing_));
+        ++partyCount_;
+    }
+}
+
+void class_controller::FindCheckpoints() {
+    for (auto& checkpoint : checkpoints_) checkpoint.Reset();
+    checkpointCount_ = 0;
+    for (int32_t k = 0; k < kCheckpointSlots; ++k) {
+        Orvane::Sprite* checkpoint = Ambleroot::FindObject<Orvane::Sprite>(kCheckpointPrefix + std::to_string(k));
+        if (checkpoint) checkpoints_[checkpointCount_++].Set(checkpoint);
+    }
+}
+
+void class_controller::InitState() {
+    held_ = 0;
+    blocked_ = 0;
+    pendingFormation_.clear();
+    maxSpeedX_ = kMaxSpeed;
+    maxSpeedY_ = kMaxSpeed;
+    facing_ = kFaceDown;
+    halfFrameWidth_ = GetFrameWidth(0) / 2;
+    halfFrameHeight_ = GetFrameHeight(0) / 2;
+    savedPosition_ = GetPosition();
+    FindCheckpoints();
+    currentCheckpoint_ = 0;
+    // Without a start checkpoint the party starts where it was placed.
+    if (const Orvane::Sprite* start = GetCheckpoint(0)) SetPosition(start->GetPosition());
+    startPosition_ = GetPosition();
+    camera_.Set(Ambleroot::FindObject<class_camera>(kCameraName));
+    if (class_camera* camera = camera_.Get()) camera->SetTarget(this, true, false, 0.0f);
+    released_ = 0;
+}
+
+void class_controller::FindProbes() {
+    for (int32_t i = 0; i < kProbes; ++i) probes_[i].Set(Ambleroot::FindObject<Orvane::Sprite>(kProbeNames[i]));
+}
+
+void class_controller::InitProbes() {
+    FindProbes();
+    for (auto& probe : probes_) {
+        if (Orvane::Sprite* sprite = probe.Get()) sprite->SetVisible(false);
+    }
+    for (auto& probe : probes_) {
+        if (Orvane::Sprite* sprite = probe.Get()) Mount(sprite);
+    }
+    PositionProbes();
+}
+
+// ---------------------------------------------------------------- state
+
+class_character* class_controller::GetMember(int32_t place) const {
+    return place >= 0 && place < partyCount_ ? party_[place].Get() : nullptr;
+}
+
+Orvane::Sprite* class_controller::GetCheckpoint(int32_t i) const {
+    return i >= 0 && i < checkpointCount_ ? checkpoints_[i].Get() : nullptr;
+}
+
+class_camera* class_controller::GetCamera() const { return camera_.Get(); }
+
+void class_controller::ReleaseDirection(uint8_t bit) {
+    released_ |= bit;
+    blocked_ ^= bit;
+}
+
+class_character* class_controller::GetLead() const {
+    class_character* first = nullptr;
+    for (int32_t i = 0; i < partyCount_; ++i) {
+        class_character* member = party_[i].Get();
+        if (!member) continue;
+        if (member->GetPartyIndex() == 0) return member;
+        if (!first) first = member;
+    }
+    return first;
+}
+
+int32_t class_controller::GetKindOfMember(int32_t partyIndex) const {
+    static const char* const kKinds[] = {"gob", "lep", "golem", "monkey"};
+    for (int32_t i = 0; i < partyCount_; ++i) {
+        const class_character* member = party_[i].Get();
+        if (!member || member->GetPartyIndex() != partyIndex) continue;
+        for (int32_t kind = 0; kind < 4; ++kind) {
+            if (member->GetKindName() == kKinds[kind]) return kind;
+        }
+    }
+    return 6;
+}
+
+Orvane::Sprite* class_controller::GetFormationProbe(int32_t formation, int32_t count) const {
+    Orvane::Sprite* probe = nullptr;
+    if (count >= 2 && count <= 4 && formation == kHorizontal) {
+        probe = probes_[kH4 + (4 - count)].Get();
+    } else if (count >= 2 && count <= 4 && formation == kVertical) {
+        probe = probes_[kV4 + (4 - count)].Get();
+    } else if (count > 1 && formation == kCube) {
+        probe = probes_[kCubeProbe].Get();
+    }
+    if (probe) return probe;
+    const class_character* lead = GetLead();
+    return lead ? lead->GetBody() : nullptr;
+}
+
+Orvane::Sprite* class_controller::GetPartyBody() const { return GetFormationProbe(formation_, partyCount_); }
+
+// ---------------------------------------------------------------- commands
+
+void class_controller::SendCommand(const std::string& command, const std::string& argument, float value) {
+    for (int32_t i = 0; i < partyCount_; ++i) {
+        class_character* member = party_[i].Get();
+        if (!member) continue;
+        if (command == "Move") {
+            member->Move(argument, static_cast<int32_t>(value));
+        } else if (command == "Attack") {
+            member->Attack(facing_, std::to_string(formation_));
+        } else if (command == "ChangeFormation") {
+            member->ApplyFormation(argument, static_cast<int32_t>(value));
+        } else if (command == "Animate") {
+            if (argument == "True") {
+                member->Play(true);
+            } else {
+                member->Stop();
+            }
+        } else if (command == "ChangeDirection") {
+            member->ChangeDirection(argument);
+        } else if (command == "Reset") {
+            member->Reset();
+        }
+    }
+}
+
+// ---------------------------------------------------------------- update
+
+void class_controller::Update(float) {
+    if (!Ambleroot::IsGameplayActive()) {
+        held_ = 0;
+        return;
+    }
+    ResolveWallCollisions();
+    ReadInput();
+    MoveParty();
+    HandleFormationKeys();
+    ApplyRules();
+    UpdateHud();
+}
+
+bool class_controller::IsKeyDown(int32_t key) const {
+    Input::Keyboard* keyboard = Keyboard();
+    return keyboard && keyboard->IsDown(key);
+}
+
+bool class_controller::IsKeyUp(int32_t key) const {
+    Input::Keyboard* keyboard = Keyboard();
+    return keyboard && keyboard->IsUp(key);
+}
+
+bool class_controller::IsKeyTriggered(int32_t key) const {
+    Input::Keyboard* keyboard = Keyboard();
+    return keyboard && keyboard->IsTriggered(key);
+}
+
+void class_controller::ReadInput() {
+    for (const Arrow& arrow : kArrows) {
+        if (held_ & arrow.bit) {
+            if (IsKeyUp(arrow.key)) held_ &= static_cast<uint8_t>(~arrow.bit);
+        } else if (IsKeyDown(arrow.key)) {
+            held_ |= arrow.bit;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- walls
+
+bool class_controller::IsMemberWalled(const class_character& member, int32_t moveDirection) const {
+    const Orvane::Sprite* body = member.GetBody();
+    if (!body || moveDirection < 0 || moveDirection > 3) return false;
+    const WallPair& pair = kWallPairs[moveDirection];
+    return body->GetCollisionData().IsMyLineSegmentCollided(pair.edge, pair.wall);
+}
+
+bool class_controller::IsAnyMemberWalled(int32_t moveDirection) const {
+    for (int32_t i = 0; i < partyCount_; ++i) {
+        const class_character* member = party_[i].Get();
+        if (member && IsMemberWalled(*member, moveDirection)) return true;
+    }
+    return false;
+}
+
+bool class_controller::IsPartyBlocked(int32_t moveDirection) const {
+    if (moveDirection != kAny) return IsAnyMemberWalled(moveDirection);
+    for (int32_t i = 0; i < partyCount_; ++i) {
+        const class_character* member = party_[i].Get();
+        const Orvane::Sprite* body = member ? member->GetBody() : nullptr;
+        if (body && HasWallContact(body->GetCollisionData())) return true;
+    }
+    return false;
+}
+
+void class_controller::ResolveWallCollisions() {
+    if (!IsPartyBlocked(kAny)) {
+        savedPosition_ = GetPosition();
+        return;
+    }
+    if (IsAnyMemberWalled(kMoveLeft)) {
+        blocked_ |= kLeftBit;
+        SetPositionX(savedPosition_.x);
+    }
+    if (IsAnyMemberWalled(kMoveRight)) {
+        blocked_ |= kRightBit;
+        SetPositionX(savedPosition_.x);
+    }
+    if (IsAnyMemberWalled(kMoveUp)) {
+        blocked_ |= kUpBit;
+        SetPositionY(savedPosition_.y);
+    }
+    if (IsAnyMemberWalled(kMoveDown)) {
+        blocked_ |= kDownBit;
+        SetPositionY(savedPosition_.y);
+    }
+    SetFormation(formation_, true);
+}
+
+// ---------------------------------------------------------------- movement
+
+void class_controller::MoveBy(int32_t moveDirection, float d) {
+    switch (moveDirection) {
+        case kMoveLeft: SetPositionX(GetPositionX() - d); break;
+        case kMoveRight: SetPositionX(GetPositionX() + d); break;
+        case kMoveUp: SetPositionY(GetPositionY() + d); break;
+        case kMoveDown: SetPositionY(GetPositionY() - d); break;
+        default: return;
+    }
+    SendCommand("Move", kArrows[moveDirection].name, d);
+}
+
+bool class_controller::StepDirection(uint8_t bit, int32_t facing, int32_t moveDirection) {
+    if (!(held_ & bit)) return false;
+    facing_ = facing;
+    if ((blocked_ & bit) || IsPartyBlocked(moveDirection)) return false;
+    float d = GetFreeDistance(moveDirection);
+    bool moved = false;
+    if (d > 0.0f) {
+        const float limit = moveDirection == kMoveLeft || moveDirection == kMoveRight ? maxSpeedX_ : maxSpeedY_;
+        d = std::min(d, limit);
+        moved = true;
+    }
+    // A negative distance moves the party back, away from the stopping tile.
+    MoveBy(moveDirection, d);
+    return moved;
+}
+
+void class_controller::MoveParty() {
+    blocked_ &= static_cast<uint8_t>(~released_);
+    bool moved = false;
+    for (const Arrow& arrow : kArrows) moved = StepDirection(arrow.bit, arrow.facing, arrow.move) || moved;
+    const Arrow* first = nullptr;
+    for (const Arrow& arrow : kArrows) {
+        if (held_ & arrow.bit) {
+            first = &arrow;
+            break;
+        }
+    }
+    if (first) {
+        Play(true);
+        SendCommand("ChangeDirection", first->name, 0.0f);
+        SendCommand("Animate", "True", 0.0f);
+    } else {
+        Stop();
+        SendCommand("Animate", "False", 0.0f);
+        const Orvane::Sprite* body = GetPartyBody();
+        if (body && body->GetCollisionData().GetTileMapCount() > 0) SettleOnGrid();
+    }
+    released_ = 0;
+    if (moved) blocked_ = 0;
+}
+
+float class_controller::GetFreeDistance(int32_t moveDirection) const {
+    if (moveDirection < 0 || moveDirection > 3) return kFreeDistance;
+    const Orvane::Sprite* body = GetPartyBody();
+    if (!body) return kFreeDistance;
+    // The chunk of the first tile-map result; none (or one that is gone)
+    // leaves the party free.
+    Orvane::GameObject* owner = body->GetCollisionData().GetCollidedTileMapObject(0);
+    if (!owner) return kFreeDistance;
+    const Orvane::TileMap* map = Ambleroot::ChunkOfOwner(owner);
+    const float mx = owner->GetPositionX();
+    const float my = owner->GetPositionY();
+
+    // Two edge hot spots per party place: every place fits (8 places).
+    Math::Vector2D points[kEdgeSlots] = {};
+    int32_t cells[kEdgeSlots][2] = {};
+    const int32_t used = std::min(2 * partyCount_, kEdgeSlots);
+    for (int32_t k = 0; 2 * k < used; ++k) {
+        if (const class_character* member = party_[k].Get()) member->GetEdgeHotSpots(points, 2 * k, moveDirection);
+    }
+    for (int32_t j = 0; j < used; ++j) {
+        cells[j][0] = static_cast<int32_t>(points[j].x - mx) / 16;
+        cells[j][1] = static_cast<int32_t>(points[j].y - my) / 16;
+    }
+    const int32_t dx = kStep[moveDirection][0];
+    const int32_t dy = kStep[moveDirection][1];
+    // The walk ends at the first cell (0, 0).
+    int32_t walked = 0;
+    while (walked < used && (cells[walked][0] != 0 || cells[walked][1] != 0)) ++walked;
+
+    bool free = true;
+    for (int32_t j = 0; j < walked && free; ++j) {
+        const int32_t nx = cells[j][0] + dx;
+        const int32_t ny = cells[j][1] + dy;
+        if (nx >= 0 && ny >= 0 && cls_tileMapHelper::GetTileNumber(map, nx, ny) != cls_tileMapHelper::kFloorTile) {
+            free = false;
+        }
+    }
+    if (free) return kFreeDistance;
+
+    for (int32_t tile : kStoppingTiles[moveDirection]) {
+        for (int32_t j = 0; j < walked; ++j) {
+            if (cls_tileMapHelper::GetTileNumber(map, cells[j][0] + dx, cells[j][1] + dy) != tile) continue;
+            // How far the hot spot may still go in its own cell: to 8 px
+            // above the cell's left (bottom) edge moving left (down), to 7
+            // px moving right (up).
+            const float cellX = mx + 16.0f * static_cast<float>(cells[j][0]);
+            const float cellY = my + 16.0f * static_cast<float>(cells[j][1]);
+            switch (moveDirection) {
+                case kMoveLeft: return points[j].x - (cellX + 8.0f);
+                case kMoveRight: return (cellX + 7.0f) - points[j].x;
+                case kMoveUp: return (cellY + 7.0f) - points[j].y;
+                default: return points[j].y - (cellY + 8.0f);
+            }
+        }
+    }
+    return kFreeDistance;
+}
+
+void class_controller::SettleOnGrid() {
+    for (int32_t d = kMoveLeft; d <= kMoveDown; ++d) {
+        const float f = GetFreeDistance(d);
+        if (f < 0.0f) MoveBy(d, f);
+    }
+}
+
+// ---------------------------------------------------------------- formations
+
+void class_controller::PositionProbes() {
+    const Math::Vector2D centre = GetPosition();
+    const int32_t n = partyCount_;
+    const auto alongX = static_cast<float>((n - 1) * halfFrameWidth_);
+    const auto alongY = static_cast<float>((n - 1) * halfFrameHeight_);
+    for (int32_t i = 0; i < kProbes; ++i) {
+        Orvane::Sprite* probe = probes_[i].Get();
+        if (!probe) continue;
+        if (i <= kH2) {
+            probe->SetPosition(Math::Vector2D(centre.x - alongX, centre.y));
+        } else if (i <= kV2) {
+            probe->SetPosition(Math::Vector2D(centre.x, centre.y - alongY));
+        } else {
+            probe->SetPosition(Math::Vector2D(centre.x - static_cast<float>(halfFrameWidth_),
+                                              centre.y - static_cast<float>(halfFrameHeight_)));
+        }
+        probe->SetVisibleBoundingRectangle(false);
+    }
+}
+
+void class_controller::ApplyPendingFormation(int32_t formation) {
+    if (CanFormationFit(formation)) {
+        formation_ = formation;
+        SendCommand("ChangeFormation", FormationName(formation), static_cast<float>(partyCount_));
+    }
+    pendingFormation_.clear();
+}
+
+void class_controller::HandleFormationKeys() {
+    if (partyCount_ >= 2) {
+        const bool cubeAllowed = partyCount_ == 4;
+        if (pendingFormation_.empty()) {
+            if (IsKeyDown(Input::KeyQ)) {
+                pendingFormation_ = FormationName(kHorizontal);
+            } else if (IsKeyDown(Input::KeyE)) {
+                pendingFormation_ = FormationName(kVertical);
+            } else if (cubeAllowed && IsKeyDown(Input::KeyW)) {
+                pendingFormation_ = FormationName(kCube);
+            }
+        }
+        if (!pendingFormation_.empty()) {
+            if (IsKeyUp(Input::KeyQ) && pendingFormation_ == FormationName(kHorizontal)) {
+                ApplyPendingFormation(kHorizontal);
+            } else if (IsKeyUp(Input::KeyE) && pendingFormation_ == FormationName(kVertical)) {
+                ApplyPendingFormation(kVertical);
+            } else if (IsKeyUp(Input::KeyW) && cubeAllowed && pendingFormation_ == FormationName(kCube)) {
+                ApplyPendingFormation(kCube);
+            }
+        }
+        if (IsKeyDown(Input::KeyR)) {
+            RotateParty();
+            SetFormation(formation_, true);
+        }
+    }
+    if (IsKeyTriggered(Input::KeySpace)) SendCommand("Attack", "", 0.0f);
+    if (IsKeyTriggered(Input::KeyL)) SkipCheckpoint();
+}
+
+void class_controller::SetFormation(int32_t formation, bool skipCheck) {
+    if (!skipCheck && !CanFormationFit(formation)) return;
+    formation_ = formation;
+    if (formation >= kHorizontal && formation <= kCube) {
+        SendCommand("ChangeFormation", FormationName(formation), static_cast<float>(partyCount_));
+    }
+}
+
+bool class_controller::CanFormationFit(int32_t formation) const {
+    const Orvane::Sprite* probe = GetFormationProbe(formation, partyCount_);
+    if (!probe) return false;
+    // The obstruction test does not depend on the code: asked once, it
+    // gives the answer the per-code loop gives.
+    if (IsProbeObstructed(formation, partyCount_)) return false;
+    const Orvane::CollisionData data = probe->GetCollisionData();
+    for (uint32_t code : kFormationCodes) {
+        if (Ambleroot::TouchesTileCode(data, static_cast<int32_t>(code)) || data.HasLineSegment(code) ||
+            data.HasCircle(code)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool class_controller::IsProbeObstructed(int32_t formation, int32_t count) const {
+    const Orvane::Sprite* probe = GetFormationProbe(formation, count);
+    const Collision2D::DynamicObject* probeObject = probe ? probe->GetCollisionObject() : nullptr;
+    const Orvane::Layer* layer = GetLayer();
+    if (!probeObject || !layer) return false;
+    const Collision2D::VyxRect area = probeObject->GetCurrentBoundingRectangle();
+    static thread_local std::vector<Orvane::GameObject*> objects;
+    objects.clear();
+    layer->GetGameObjects(objects);
+    const Math::Vector2D here = GetPosition();
+    for (const Orvane::GameObject* object : objects) {
+        if (!object || !object->GetVisible()) continue;
+        const Collision2D::DynamicObject* other = object->GetCollisionObject();
+        if (!other || object->GetPosition() == here) continue;
+        const std::string& name = object->GetName();
+        bool skipped = false;
+        for (const char* prefix : kNeverObstructing) {
+            if (Core::StartsWith(name, prefix)) {
+                skipped = true;
+                break;
+            }
+        }
+        if (skipped) continue;
+        if (Core::StartsWith(name, kDoorPrefix)) {
+            const auto* door = dynamic_cast<const Orvane::Sprite*>(object);
+            if (door && door->GetCurrentFrameIndex() != 0) continue;
+        }
+        if (other->GetCollisionType() == 0) continue;
+        if (Collision2D::VyxRect::Intersects(other->GetCurrentBoundingRectangle(), area)) return true;
+    }
+    return false;
+}
+
+void class_controller::RotateParty() {
+    for (int32_t i = 0; i < partyCount_; ++i) {
+        class_character* member = party_[i].Get();
+        if (!member) continue;
+        const int32_t index = member->GetPartyIndex();
+        member->SetPartyIndex(index < partyCount_ - 1 ? index + 1 : 0);
+    }
+}
