@@ -12,13 +12,20 @@
 #include "Ambleroot_MyLevelFactory.h"
 #include "Ambleroot_class_FPSText.h"
 #include "Ambleroot_class_arrowBlock.h"
+#include "Ambleroot_class_character_gob.h"
+#include "Ambleroot_class_character_golem.h"
+#include "Ambleroot_class_character_lep.h"
+#include "Ambleroot_class_character_monkey.h"
+#include "Ambleroot_class_controller.h"
 #include "Ambleroot_class_endObject.h"
 #include "Ambleroot_class_enemy.h"
 #include "Ambleroot_class_groundGold.h"
 #include "Ambleroot_class_lever.h"
 #include "Ambleroot_class_object.h"
 #include "Ambleroot_class_projectile.h"
+#include "Ambleroot_class_switch.h"
 #include "Ambleroot_class_tilemap.h"
+#include "Ambleroot_class_trap.h"
 #include "Ambleroot_cursor_Class.h"
 #include "Collision_DynamicObject.h"
 #include "Collision_TileMap.h"
@@ -104,13 +111,13 @@ Orvane::Sprite* Construct(LevelClass objectClass, const Tag& tag,
     case LevelClass::class_lever: return Make<class_lever>(tag, animations);
     case LevelClass::class_enemy: return Make<class_enemy>(tag, animations);
     case LevelClass::class_endObject: return Make<class_endObject>(tag, animations);
-    case LevelClass::class_switch:
-    case LevelClass::class_controller:
-    case LevelClass::class_character_gob:
-    case LevelClass::class_character_lep:
-    case LevelClass::class_character_golem:
-    case LevelClass::class_character_monkey:
-    case LevelClass::class_trap: return nullptr;
+    case LevelClass::class_switch: return Make<class_switch>(tag, animations);
+    case LevelClass::class_controller: return Make<class_controller>(tag, animations);
+    case LevelClass::class_character_gob: return Make<class_character_gob>(tag, animations);
+    case LevelClass::class_character_lep: return Make<class_character_lep>(tag, animations);
+    case LevelClass::class_character_golem: return Make<class_character_golem>(tag, animations);
+    case LevelClass::class_character_monkey: return Make<class_character_monkey>(tag, animations);
+    case LevelClass::class_trap: return Make<class_trap>(tag, animations);
     case LevelClass::Sprite:
     case LevelClass::class_FPSText:
     case LevelClass::class_tilemap: break;
@@ -134,7 +141,6 @@ Orvane::GameObject* BuildSprite(MyLevelFactory& factory, Orvane::Layer& layer, i
         animations.push_back(held.back().Get());
     }
     Core::Ref<Orvane::Sprite> sprite = Construct(row.objectClass, tag, animations);
-    if (!sprite) return nullptr;
 
     if (row.body != BodyProfile::None && BuildsBodies()) {
         const Profile profile = ProfileOf(row.body);
@@ -245,7 +251,6 @@ void BuildLayerContent(MyLevelFactory& factory, Orvane::Layer& layer, int32_t le
             case LevelObjectKind::Text: object = BuildText(layer, row, tag); break;
             case LevelObjectKind::Chunk: object = BuildChunk(layer, *data, row, tag); break;
             }
-            if (!object) continue;
             const int32_t handle = object->GetHandle();
             g_slots[static_cast<std::size_t>(index)] = handle;
             if (row.record == LevelRecord::Carrier) factory.SetJewelRecord(handle, factory.GetJewel());
