@@ -25,6 +25,7 @@
 #include "Collision_DynamicObject.h"
 #include "Collision_Engine.h"
 #include "Collision_Layer.h"
+#include "Core_Memory.h"
 #include "FakeInput.h"
 #include "GLDriverPin.h"
 #include "GameFixtures.h"
@@ -529,6 +530,28 @@ TEST_F(ContentTest, SlotsNameTheLastBuildAndTheJewelRidesOnItsCarrier) {
         EXPECT_EQ(Ambleroot::GetContentObject(i) != nullptr, ofLevel3) << i;
     }
     EXPECT_EQ(Factory().GetJewelCarrier(), 0);
+}
+
+// ---------------------------------------------------------------- failure
+
+// A level build that fails after the content of two layers (an allocation
+// failure in the third layer's builder) frees what was made: the objects the
+// layers hold, their bodies and chunk maps, and the level; LeakSanitizer
+// checks it at exit, and the game builds the level again afterwards.
+void ContentThenNoMemory(MyLevelFactory& factory, Orvane::Layer& layer, int32_t level, int32_t layerIndex) {
+    Ambleroot::BuildLayerContent(factory, layer, level, layerIndex);
+    throw Core::BadAllocation();
+}
+
+TEST_F(ContentTest, ABuildThatFailsMidwayLeavesNothingBehind) {
+    Start(0);
+    builders.Set(12, 3, &ContentThenNoMemory);
+    game->UnloadLevel();
+    EXPECT_THROW(Factory().CreateLevel(12), Core::BadAllocation);
+    game->UnloadLevel();
+    for (int32_t i = 0; i < Ambleroot::GetLevelObjectCount(); ++i) EXPECT_EQ(Ambleroot::GetContentObject(i), nullptr);
+    builders.Set(12, 3, &Ambleroot::BuildLayerContent);
+    ExpectSameLines(12, TableLines()[12], Build(12).lines);
 }
 
 // ---------------------------------------------------------------- running
