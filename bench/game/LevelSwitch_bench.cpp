@@ -13,7 +13,8 @@
 // level, layers, camera and viewport), content (builders, jewel, debug
 // form), the content walk's own time (walk_ms, within content), the level
 // build (build_ms: actors and content), start and first frame, and the
-// whole switch.
+// whole switch; and what the level holds after its first frame (objects
+// besides the camera, chunks, bodies: the level's start adds its own).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
