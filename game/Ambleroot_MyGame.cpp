@@ -3,6 +3,7 @@
 #include "Ambleroot_MyGame.h"
 
 #include "Ambleroot_DebugForm_FORM.h"
+#include "Ambleroot_LevelContent.h"
 #include "Ambleroot_MyLevelFactory.h"
 #include "Ambleroot_Relinkable.h"
 #include "Ambleroot_class_camera.h"
@@ -243,6 +244,7 @@ Core::Ref<Engine::Application> CreateApplication(const char* /*commandLine*/) {
     settings.samples = 0;
     settings.fullScreen = true;
     settings.vsync = true;
+    Ambleroot::InstallLevelContent();
     Core::Ref<MyGame> game(new (CORE_HERE) MyGame(new (CORE_HERE) MyLevelFactory(), settings, 0));
     return Core::Ref<Engine::Application>(game.Get());
 }

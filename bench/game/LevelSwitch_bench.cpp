@@ -1,217 +1,81 @@
 // One full level switch of the real MyGame (its window open, its scene drawn
-// into a recording renderer that keeps no log) into a level shaped like the
-// largest level, finalS5a (level 12), built through the factory's builder
-// table from the generated resources:
-//   - the stage HUD: 24 sprites (fade screen, cursor, pause-menu pieces,
-//     portraits), 12 of them with collision bodies;
-//   - "Main": 124 objects: the level's nine 512 x 512 tile-map chunks (tile
-//     bank, rendering file, collision tile map), 65 sprites with collision
-//     bodies on the level's real actors and 50 without.
-// 77 bodies in all; every sprite's animations are the images its actor
-// serves, cut by the grid of the resource tables.
+// into a recording renderer that keeps no log) into the largest level,
+// finalS5a (level 12), with the level content installed: 148 objects (nine
+// tile-map chunks with their files, 138 sprites, the frame-rate text), 77 of
+// them with collision bodies, built from the generated resources.
 //
 // A timed iteration is the frame that carries out a restart: the old level
 // ended and emptied, ResetLevelGlobals, the 116 collision actors, the shell,
 // the content, the level's start and its first frame. The texture cache is
 // cold (the old level's textures go with it; the image files stay in the
-// OS cache) or, in the warm case, held by the benchmark. Counters split the
-// switch: teardown, actors (with the shell's level, layers, camera and
-// viewport), content (builders, jewel, debug form), start and first frame.
+// OS cache) as at every real switch, or, in the warm case, held by the
+// benchmark. Counters split the switch: teardown, actors (with the shell's
+// level, layers, camera and viewport), content (builders, jewel, debug
+// form), the content walk's own time (walk_ms, within content), the level
+// build (build_ms: actors and content), start and first frame, and the
+// whole switch; and what the level holds after its first frame (objects
+// besides the camera, chunks, bodies: the level's start adds its own).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <fstream>
-#include <iterator>
-#include <map>
-#include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "Ambleroot_CollisionActors.h"
+#include "Ambleroot_LevelContent.h"
 #include "Ambleroot_MyLevelFactory.h"
-#include "Collision_DynamicObject.h"
-#include "Collision_TileMap.h"
+#include "Ambleroot_class_camera.h"
 #include "GameFixtures.h"
 #include "Internal_TextureOGL.h"
-#include "MiniLevel.h"
 #include "Orvane_Layer.h"
 #include "Orvane_Level.h"
-#include "Orvane_Sprite.h"
-#include "Orvane_SpriteAnimation.h"
-#include "Orvane_TileBank.h"
-#include "Orvane_TileMap.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using Math::Vector2D;
 
 constexpr int32_t kFinalS5a = 12;
-constexpr int kHudSprites = 24;
-constexpr int kMainObjects = 124;
-constexpr int kTileMaps = 9;
-constexpr int kMainBodies = 65;
-
-// ---------------------------------------------------------------- resources
-
-struct Strip {
-    int32_t columns = 1, rows = 1, frames = 1;
-};
-
-// The sprite sheets of the resource tables, by animation name.
-const std::map<std::string, Strip>& Strips() {
-    static const std::map<std::string, Strip> strips = [] {
-        std::map<std::string, Strip> table;
-        std::ifstream in(AMBLE_ANIMATIONS_TABLE);
-        std::string line;
-        while (std::getline(in, line)) {
-            if (line.empty() || line[0] == '#') continue;
-            std::istringstream fields(line);
-            std::string name, grid, frames;
-            std::getline(fields, name, '\t');
-            std::getline(fields, grid, '\t');
-            std::getline(fields, frames, '\t');
-            const std::size_t x = grid.find('x');
-            if (x == std::string::npos) continue;
-            table[name] = Strip{std::stoi(grid.substr(0, x)), std::stoi(grid.substr(x + 1)), std::stoi(frames)};
-        }
-        return table;
-    }();
-    return strips;
-}
-
-struct Chunk {
-    std::string folder, k;
-    float x, y;
-};
-
-std::vector<Chunk> FinalS5aChunks() {
-    std::vector<Chunk> chunks;
-    std::ifstream in(AMBLE_TILEMAPS_TABLE);
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream fields(line);
-        Chunk chunk;
-        std::string level;
-        if (!(fields >> level >> chunk.folder >> chunk.k >> chunk.x >> chunk.y) || level != "finalS5a") continue;
-        chunks.push_back(chunk);
-    }
-    return chunks;
-}
 
 std::string Directory() { return AMBLE_GAME_FOLDER; }
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-std::string AnimationPath(const std::string& name) { return Directory() + "\\Resources\\Animations\\" + name + ".png"; }
-std::string ChunkFolder(const Chunk& chunk) {
-    return Directory() + "\\Resources\\TileMaps\\finalS5a\\" + chunk.folder + "\\";
-}
 
-// ---------------------------------------------------------------- content
-
-// What one placed sprite is made of.
-struct Placement {
-    int32_t actor;
-    const char* name;
-    bool body;
-};
-
-// The HUD: fade screen, cursor, overlay and pause-menu pieces, portraits.
-const Placement kHud[kHudSprites] = {
-    {1, "obj_fadeScreen", false}, {20, "cursor", true},      {8, "overlayB", false},    {23, "resumeB", true},
-    {27, "resetB", true},         {25, "controlsB", true},   {24, "optionsB", true},    {26, "exitB", true},
-    {10, "controlsSB", false},    {12, "exitMSG", false},    {9, "yesB", true},         {11, "noB", true},
-    {19, "backB", true},          {13, "volumeB", false},    {16, "volIncB", true},     {15, "volDecB", true},
-    {18, "volBar", false},        {14, "fullScreenB", true}, {21, "ui_bottomBar", false}, {22, "ui_icons", false},
-    {65, "ui_colBox", false},     {66, "hud_gob", false},    {67, "hud_lep", false},    {68, "hud_golem", false},
-};
-
-// Main's sprites cycle through the actors finalS5a places.
-const int32_t kBodyActors[] = {66, 67, 68, 70, 69, 83, 47, 59, 102, 105, 103, 61, 49, 52,
-                               53, 54, 55, 56, 57, 60, 29, 100, 101, 104, 72, 62, 63, 64};
-const int32_t kDecorActors[] = {32, 34, 35, 36, 37, 38, 45, 29, 104, 100};
-
-// Every animation the level's sprites play.
-std::set<std::string> LevelAnimations() {
-    std::set<std::string> names;
-    auto add = [&names](int32_t actor) {
-        const Ambleroot::CollisionActorData& data = Ambleroot::GetCollisionActorData(actor);
-        for (int32_t a = 0; a < data.animationCount; ++a) names.insert(data.animations[a].name);
-    };
-    for (const Placement& p : kHud) add(p.actor);
-    for (int32_t actor : kBodyActors) add(actor);
-    for (int32_t actor : kDecorActors) add(actor);
-    return names;
-}
-
-// The creator recipe of the level content for one sprite.
-void PlaceSprite(MyLevelFactory& factory, Orvane::Layer& layer, int32_t actor, const std::string& name, bool body,
-                 const Vector2D& position) {
-    const Ambleroot::CollisionActorData& data = Ambleroot::GetCollisionActorData(actor);
-    std::vector<Core::Ref<Orvane::SpriteAnimation>> held;
-    std::vector<Orvane::SpriteAnimation*> animations;
-    for (int32_t a = 0; a < data.animationCount; ++a) {
-        const std::string animation = data.animations[a].name;
-        const Strip strip = Strips().count(animation) ? Strips().at(animation) : Strip{};
-        held.emplace_back(new Orvane::SpriteAnimation(AnimationPath(animation), strip.columns, strip.rows,
-                                                      std::vector<float>(static_cast<std::size_t>(strip.frames), 0.1f)));
-        held.back()->SetName(animation);
-        animations.push_back(held.back().Get());
-    }
-    Core::Ref<Orvane::Sprite> sprite = new Orvane::Sprite(animations);
-    if (body) {
-        auto* object = new Collision2D::DynamicObject();
-        object->SetCollisionActor(factory.GetCollisionActor(actor), 0, 0);
-        object->SetCollisionType(1);
-        object->SetCollisionThickness(8.0f);
-        object->SetBoundingRectangleCheckingTileMap(1);
-        object->SetZCollision(0);
-        object->SetCanCollid(0, 1);
-        object->SetUpdateOnIdle(1);
-        sprite->AddCollision(object, layer.GetCollisionLayerIndex());
-    }
-    ml::ApplyContentSettings(*sprite, ml::SpritePlacement{name, position, 0.0f, actor, body});
-    if (layer.GetIndex() == 0) sprite->SetHUDObject(true);
-    layer.AddGameObject(sprite.Get());
-}
-
-// The moments of the last switch.
+// The moments of the last switch, and the time spent in the content's
+// layer builders.
 struct Moments {
     Clock::time_point reset, create, content, created;
+    double walk = 0.0;
+    bool firstBuilder = true;
 } g_moments;
 
-void BuildHud(MyLevelFactory& factory, Orvane::Layer& layer, int32_t level, int32_t layerIndex) {
-    g_moments.content = Clock::now();
-    for (int i = 0; i < kHudSprites; ++i) {
-        const Placement& p = kHud[i];
-        PlaceSprite(factory, layer, p.actor, p.name, p.body, Vector2D(-380.0f + 32.0f * static_cast<float>(i % 24), 250.0f));
+// The content's own builder, timed.
+void TimedBuilder(MyLevelFactory& factory, Orvane::Layer& layer, int32_t level, int32_t layerIndex) {
+    const Clock::time_point begin = Clock::now();
+    if (g_moments.firstBuilder) {
+        g_moments.content = begin;
+        g_moments.firstBuilder = false;
     }
-    Ambleroot::LoadLayerCollision(layer, level, layerIndex);
+    Ambleroot::BuildLayerContent(factory, layer, level, layerIndex);
+    g_moments.walk += Ms(Clock::now() - begin);
 }
 
-void BuildMain(MyLevelFactory& factory, Orvane::Layer& layer, int32_t level, int32_t layerIndex) {
-    int objects = 0;
-    for (const Chunk& chunk : FinalS5aChunks()) {
-        const std::string folder = ChunkFolder(chunk);
-        Core::Ref<Orvane::TileBank> bank = new Orvane::TileBank(folder + "tileBank_tileMap" + chunk.k + ".png");
-        Core::Ref<Orvane::TileMap> map =
-            new Orvane::TileMap(32, 32, bank, folder + "rendering_tileMap" + chunk.k + ".txt");
-        auto* collision = new Collision2D::TileMap();
-        collision->ReadInformation(folder + "collision_tileMap" + chunk.k + ".txt");
-        map->SetName(chunk.folder);
-        map->SetPosition(Vector2D(chunk.x, chunk.y));
-        map->AddCollision(collision, layer.GetCollisionLayerIndex());
-        layer.AddGameObject(map.Get());
-        ++objects;
+// The textures of finalS5a's sprites and chunks, for the warm case.
+std::vector<std::string> LevelImages() {
+    std::vector<std::string> paths;
+    for (int32_t layer = 0; layer < Ambleroot::GetLevelLayerCount(kFinalS5a); ++layer) {
+        const Ambleroot::LevelLayerData* data = Ambleroot::GetLevelLayer(kFinalS5a, layer);
+        for (int32_t i = 0; data && i < data->count; ++i) {
+            const Ambleroot::LevelObjectData& row = Ambleroot::GetLevelObject(data->firstObject + i);
+            for (int32_t a = 0; a < row.animationCount; ++a) {
+                paths.push_back(Directory() + "\\Resources\\Animations\\" +
+                                Ambleroot::GetLevelAnimation(row.firstAnimation + a).name + ".png");
+            }
+            if (row.kind == Ambleroot::LevelObjectKind::Chunk) {
+                paths.push_back(Directory() + "\\Resources\\TileMaps\\finalS5a\\" + row.resource +
+                                "\\tileBank_tileMap" + std::to_string(row.chunk) + ".png");
+            }
+        }
     }
-    for (int i = 0; objects < kMainObjects; ++i, ++objects) {
-        const bool body = i < kMainBodies;
-        const int32_t actor = body ? kBodyActors[i % std::size(kBodyActors)]
-                                   : kDecorActors[i % std::size(kDecorActors)];
-        const Vector2D position(-200.0f + 40.0f * static_cast<float>(i % 30), -1000.0f + 60.0f * static_cast<float>(i / 30));
-        PlaceSprite(factory, layer, actor, "obj_" + std::to_string(i), body, position);
-    }
-    Ambleroot::LoadLayerCollision(layer, level, layerIndex);
+    return paths;
 }
 
 // The factory with the moments of its part of a switch.
@@ -225,6 +89,8 @@ public:
     }
     void ResetLevelGlobals() override {
         g_moments.reset = Clock::now();
+        g_moments.walk = 0.0;
+        g_moments.firstBuilder = true;
         MyLevelFactory::ResetLevelGlobals();
     }
 };
@@ -237,15 +103,12 @@ public:
 
 void BM_LevelSwitch(benchmark::State& state) {
     const bool warm = state.range(0) != 0;
-    if (FinalS5aChunks().size() != static_cast<std::size_t>(kTileMaps)) {
-        state.SkipWithError("finalS5a's nine tile-map chunks are not in the resource table");
-        return;
-    }
     rt::RecordingRenderer renderer;
     renderer.logging = false;
     gt::BuilderTable builders;
-    builders.Set(kFinalS5a, 0, &BuildHud);
-    builders.Set(kFinalS5a, 2, &BuildMain);
+    Ambleroot::InstallLevelContent();
+    for (int32_t layer = 0; layer < Ambleroot::GetLevelLayerCount(kFinalS5a); ++layer)
+        builders.Set(kFinalS5a, layer, &TimedBuilder);
     Core::Ref<SwitchGame> game = new SwitchGame(&renderer);
     gt::StepFrame(*game, gt::kFrame);
     for (int i = 0; i < 5; ++i) gt::StepFrame(*game, gt::kFrame);
@@ -253,14 +116,11 @@ void BM_LevelSwitch(benchmark::State& state) {
     // The warm case keeps every texture the level loads.
     std::vector<Core::Ref<Renderer::ITexture>> textures;
     if (warm) {
-        for (const std::string& name : LevelAnimations()) textures.push_back(Renderer::LoadTexture(AnimationPath(name), true));
-        for (const Chunk& chunk : FinalS5aChunks()) {
-            textures.push_back(Renderer::LoadTexture(ChunkFolder(chunk) + "tileBank_tileMap" + chunk.k + ".png", true));
-        }
+        for (const std::string& path : LevelImages()) textures.push_back(Renderer::LoadTexture(path, true));
     }
 
-    double teardown = 0.0, actors = 0.0, content = 0.0, start = 0.0;
-    std::size_t objects = 0;
+    double teardown = 0.0, actors = 0.0, content = 0.0, walk = 0.0, start = 0.0, whole = 0.0;
+    std::size_t objects = 0, chunks = 0, bodies = 0;
     for (auto _ : state) {
         game->RestartLevel();
         const Clock::time_point begin = Clock::now();
@@ -269,11 +129,19 @@ void BM_LevelSwitch(benchmark::State& state) {
         teardown += Ms(g_moments.reset - begin);
         actors += Ms(g_moments.content - g_moments.create);
         content += Ms(g_moments.created - g_moments.content);
+        walk += g_moments.walk;
         start += Ms(end - g_moments.created);
+        whole += Ms(end - begin);
         state.PauseTiming();
         std::vector<Orvane::GameObject*> all;
         game->GetCurrentLevel()->GetGameObjects(all);
-        objects = all.size();
+        objects = chunks = bodies = 0;
+        for (Orvane::GameObject* object : all) {
+            if (dynamic_cast<class_camera*>(object)) continue;
+            ++objects;
+            chunks += object->GetTileMapCollisionObject() != nullptr;
+            bodies += object->GetCollisionObject() != nullptr;
+        }
         if (game->GetCollisionAssetsCount() != Ambleroot::kCollisionActorCount) state.SkipWithError("116 actors");
         state.ResumeTiming();
     }
@@ -281,8 +149,13 @@ void BM_LevelSwitch(benchmark::State& state) {
     state.counters["teardown_ms"] = teardown / n;
     state.counters["actors_ms"] = actors / n;
     state.counters["content_ms"] = content / n;
+    state.counters["walk_ms"] = walk / n;
+    state.counters["build_ms"] = (actors + content) / n;
     state.counters["start_frame_ms"] = start / n;
+    state.counters["switch_ms"] = whole / n;
     state.counters["objects"] = static_cast<double>(objects);
+    state.counters["chunks"] = static_cast<double>(chunks);
+    state.counters["bodies"] = static_cast<double>(bodies);
     state.SetLabel(warm ? "texture cache warm" : "texture cache cold");
     textures.clear();
     game.Reset();

@@ -1,4 +1,4 @@
-// The game from boot to quit in process, on the menu content of levels 0-3:
+// The game from boot to quit in process, on the real levels 0-3:
 // the fake input source plays one script at 1/60 s a frame (boot, splash
 // skipped by a key, title, the options round trip, start, the stage,
 // its pause menu back to the title, exit), and the state digest at the
@@ -18,13 +18,13 @@
 #include <vector>
 
 #include "Ambleroot_FindObject.h"
+#include "Ambleroot_LevelContent.h"
 #include "Ambleroot_MyGame.h"
 #include "Ambleroot_class_camera.h"
 #include "FakeInput.h"
 #include "GameDigest.h"
 #include "GameFixtures.h"
 #include "InputScript.h"
-#include "MenuContent.h"
 #include "Orvane_Sound.h"
 #include "PAL_Window.h"
 #include "PartyStage.h"
@@ -68,11 +68,16 @@ is::Script ScriptV1() {
     return script;
 }
 
-// The recorded digests, by check.
+// The recorded digests, by check. "stage" and "paused" were recorded again
+// when the script moved from the menu fixture onto the real levels: the
+// stage now holds finalS1's whole content (its six chunks, the party and
+// the mechanisms of its Main layer) besides the same HUD; the splash
+// screens and the title build exactly what the fixture built, so their
+// digests stayed.
 const std::map<std::string, uint64_t> kRecorded = {
     {"title", 0x7b5e2a1ef1371281ull},       {"selection 2", 0xde931b98b679f864ull},
     {"options", 0xdf9637e29d9fe84bull},     {"main page", 0xf8f1bbecd9928052ull},
-    {"stage", 0xd181244ab7cc980dull},       {"paused", 0x85d9076e353432f9ull},
+    {"stage", 0xc9c4221096909ad7ull},       {"paused", 0xe8539053e176a375ull},
     {"title again", 0x735a50f506af37ccull}, {"quit", 0xf61dcec1de9d2d19ull},
 };
 
@@ -87,7 +92,7 @@ std::map<std::string, uint64_t> RunScriptV1() {
     ft::FakeInput input;
     rt::RecordingRenderer renderer;
     gt::BuilderTable builders;
-    mc::InstallMenuContent();
+    Ambleroot::InstallLevelContent();
     EXPECT_TRUE(PAL::PumpMessages());  // no quit left from before
     Core::Ref<gt::TestMyGame> game = gt::MakeMyGame(&renderer, 0);
     std::map<std::string, uint64_t> digests;

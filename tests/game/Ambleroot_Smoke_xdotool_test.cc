@@ -1,5 +1,5 @@
-// The game program under real X: ambleroot_menus (the game with the menu
-// content of levels 0-3) is started, driven with real key events (xdotool,
+// The game program under real X: ambleroot itself (which installs the level
+// content of all seventeen levels) is started, driven with real key events (xdotool,
 // XTEST) and watched through its window's pixels (XGetImage): boot, splash
 // skipped by a key, title, stage, pause menu, title, and the exit through
 // "yesB", which must end the process with exit code 0 within 10 s.
@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cmath>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -129,6 +130,17 @@ public:
         return rgb;
     }
 
+    // Whether any point of a 5 x 4 grid over the view (above the icon bar)
+    // passes the test; `seen` gets the last colour sampled.
+    bool AnyPoint(const std::function<bool(const Rgb&)>& test, Rgb& seen) {
+        for (double fy : {0.1, 0.3, 0.5, 0.7}) {
+            for (double fx : {0.06, 0.25, 0.5, 0.75, 0.94}) {
+                if (test(seen = Sample(fx, fy))) return true;
+            }
+        }
+        return false;
+    }
+
     // Waits up to `seconds` for the process to end; its exit code, or -1.
     int WaitForExit(double seconds) {
         int status = 0;
@@ -156,16 +168,25 @@ constexpr double kPointX = 0.06;
 constexpr double kPointY = 0.45;
 
 bool IsTitle(const Rgb& c) { return Near(c.r, 0x2e) && Near(c.g, 0x4d) && Near(c.b, 0x2e); }
-bool IsStage(const Rgb& c) { return Near(c.r, 0) && Near(c.g, 0) && Near(c.b, 140); }
-// The overlay, black at alpha a0, over the stage's blue.
-bool IsPaused(const Rgb& c) { return c.r < 10 && c.g < 10 && c.b < 100; }
+
+// The stage is told by finalS1's floor (6fa35a, speckled, its tiles' edges
+// shaded) at one of a grid of points above the icon bar: the camera keeps
+// the view on the level's tiles, but an object or a wall may stand on any
+// one point.
+bool Within(const Rgb& c, int r, int g, int b, int tolerance) {
+    return std::abs(c.r - r) <= tolerance && std::abs(c.g - g) <= tolerance && std::abs(c.b - b) <= tolerance;
+}
+bool IsFloor(const Rgb& c) { return Within(c, 0x6f, 0xa3, 0x5a, 30); }
+// The pause menu's overlay, black at alpha a0 (0.63), over the floor; the
+// title's green lies close, so it is excluded.
+bool IsDarkenedFloor(const Rgb& c) { return Within(c, 0x29, 0x3d, 0x22, 10) && !IsTitle(c); }
 
 }  // namespace
 
 TEST(AmblerootSmoke, BootTitleStagePauseTitleAndQuitWithRealKeys) {
     if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is not installed";
-    const std::string path = std::string(PAL::GetExecutableDirectory()) + "/ambleroot_menus";
-    ASSERT_EQ(::access(path.c_str(), X_OK), 0) << "build the ambleroot_menus target first: " << path;
+    const std::string path = std::string(PAL::GetExecutableDirectory()) + "/../../ambleroot";
+    ASSERT_EQ(::access(path.c_str(), X_OK), 0) << "build the ambleroot target first: " << path;
 
     Game game;
     ASSERT_TRUE(game.Start(path));
@@ -186,14 +207,14 @@ TEST(AmblerootSmoke, BootTitleStagePauseTitleAndQuitWithRealKeys) {
     game.Key("Down");
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     game.Key("Return");
-    ASSERT_TRUE(WaitFor(60.0, [&] { return IsStage(seen = game.Sample(kPointX, kPointY)); }))
+    ASSERT_TRUE(WaitFor(60.0, [&] { return game.AnyPoint(IsFloor, seen); }))
         << "stage colour, last seen " << Text(seen);
 
     // Escape: the pause menu's overlay darkens the stage.
     game.Park();  // the title's warp left the pointer over the pause menu's "controlsB"
     ASSERT_TRUE(WaitFor(60.0, [&] {
         game.Key("Escape");
-        return WaitFor(3.0, [&] { return IsPaused(seen = game.Sample(kPointX, kPointY)); });
+        return WaitFor(3.0, [&] { return game.AnyPoint(IsDarkenedFloor, seen); });
     })) << "pause overlay, last seen " << Text(seen);
 
     // Up to "exitB", Enter, Down to "yesB", Enter: back to the title. An
@@ -212,13 +233,13 @@ TEST(AmblerootSmoke, BootTitleStagePauseTitleAndQuitWithRealKeys) {
         if (WaitFor(10.0, [&] { return IsTitle(seen = game.Sample(kPointX, kPointY)); })) return true;
         game.Park();
         WaitFor(30.0, [&] {
-            if (IsStage(seen = game.Sample(kPointX, kPointY))) return true;
+            if (game.AnyPoint(IsFloor, seen)) return true;
             game.Key("Escape");
-            return WaitFor(3.0, [&] { return IsStage(seen = game.Sample(kPointX, kPointY)); });
+            return WaitFor(3.0, [&] { return game.AnyPoint(IsFloor, seen); });
         });
         WaitFor(30.0, [&] {
             game.Key("Escape");
-            return WaitFor(3.0, [&] { return IsPaused(seen = game.Sample(kPointX, kPointY)); });
+            return WaitFor(3.0, [&] { return game.AnyPoint(IsDarkenedFloor, seen); });
         });
         return false;
     };

@@ -1,0 +1,610 @@
+// The level content on the game's own factory: every level built as the
+// game builds it gives, object by object, the lines of its committed table
+// (read here straight from the table text, never through the generator);
+// literal values of chosen objects; a build on a network client; the
+// content slots, the jewel record and restarts; the first frames of every
+// level and the first picture each draws.
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Ambleroot_LevelContent.h"
+#include "Ambleroot_MyGame.h"
+#include "Ambleroot_MyLevelFactory.h"
+#include "Ambleroot_class_camera.h"
+#include "Collision_DynamicObject.h"
+#include "Collision_Engine.h"
+#include "Collision_Layer.h"
+#include "Core_Memory.h"
+#include "FakeInput.h"
+#include "GLDriverPin.h"
+#include "GameFixtures.h"
+#include "Orvane_Layer.h"
+#include "Orvane_Level.h"
+#include "Orvane_NetworkPort.h"
+#include "Orvane_Sprite.h"
+#include "Orvane_Text.h"
+#include "Orvane_TileMap.h"
+#include "PAL_System.h"
+#include "Renderer_ITexture.h"
+#include "TestFiles.h"
+
+namespace {
+
+using gt::kFrame;
+constexpr int32_t kLevels = Ambleroot::kLevelCount;
+
+// ---------------------------------------------------------------- lines
+
+// The columns of an object's line: every table column but "record".
+const char* const kColumns[] = {"layer", "pos",     "kind",    "class",    "name",    "x",       "y",      "z",
+                                "animations", "actor", "body", "opacity", "play", "anim", "frame", "loop",
+                                "visible", "rotation", "scale_x", "scale_y", "flip_h", "colour", "resource"};
+constexpr std::size_t kLineColumns = std::size(kColumns);
+
+std::size_t ColumnOf(const std::string& column) {
+    for (std::size_t i = 0; i < kLineColumns; ++i)
+        if (column == kColumns[i]) return i;
+    ADD_FAILURE() << "no column " << column;
+    return 0;
+}
+
+std::vector<std::string> Split(const std::string& text, char separator) {
+    std::vector<std::string> parts(1);
+    for (char c : text) {
+        if (c == separator)
+            parts.emplace_back();
+        else
+            parts.back() += c;
+    }
+    return parts;
+}
+
+std::string Join(const std::vector<std::string>& cells, std::size_t count, const char* separator) {
+    std::string out;
+    for (std::size_t i = 0; i < count && i < cells.size(); ++i) out += (i ? separator : "") + cells[i];
+    return out;
+}
+
+std::string Cell(const std::string& line, const std::string& column) { return Split(line, '|')[ColumnOf(column)]; }
+
+// The lines of every level, straight from its table's text.
+const std::array<std::vector<std::string>, kLevels>& TableLines() {
+    static const std::array<std::vector<std::string>, kLevels> lines = [] {
+        std::array<std::vector<std::string>, kLevels> all;
+        for (int32_t level = 0; level < kLevels; ++level) {
+            char file[64];
+            std::snprintf(file, sizeof file, "/level%02d_%s.tsv", static_cast<int>(level),
+                          MyLevelFactory::GetLevelName(level));
+            std::ifstream in(std::string(AMBLE_LEVELS) + file, std::ios::binary);
+            EXPECT_TRUE(in) << file;
+            bool header = true;
+            for (std::string line; std::getline(in, line);) {
+                if (line.empty() || line[0] == '#') continue;
+                if (header) {
+                    header = false;
+                    continue;
+                }
+                all[level].push_back(Join(Split(line, '\t'), kLineColumns, "|"));
+            }
+        }
+        return all;
+    }();
+    return lines;
+}
+
+std::string Number(float value) {
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+std::string Flag(bool value) { return value ? "1" : "0"; }
+
+// The profile letter of a body: (type, thickness, tile-map check, idle).
+std::string ProfileOf(const Collision2D::DynamicObject* body) {
+    if (!body) return "-";
+    struct Profile {
+        const char* name;
+        uint8_t type;
+        float thickness;
+        uint8_t check, idle;
+    };
+    static const Profile kProfiles[] = {
+        {"R", 0, 4, 1, 0}, {"RI", 0, 4, 1, 1}, {"G", 1, 8, 1, 1}, {"GN", 1, 8, 0, 1}, {"R8", 0, 8, 1, 0}};
+    for (const Profile& p : kProfiles) {
+        if (body->GetCollisionType() == p.type && body->GetCollisionThickness() == p.thickness &&
+            body->GetBoundingRectangleCheckingTileMap() == p.check && body->GetUpdateOnIdle() == p.idle)
+            return p.name;
+    }
+    return "?";
+}
+
+// "name CxR d*n" per animation, the grid from the frames' largest column
+// and row.
+std::string AnimationsOf(const Orvane::Sprite& sprite) {
+    const Engine::Sprite* engine = sprite.GetEngineSprite();
+    std::vector<std::string> list;
+    for (int32_t a = 0; a < engine->GetAnimationsCount(); ++a) {
+        const Core::Ref<Engine::SpriteAnimation> animation = engine->GetAnimation(a);
+        int32_t columns = 0, rows = 0;
+        std::vector<std::string> delays;
+        bool same = true;
+        for (int32_t f = 0; f < animation->GetFramesCount(); ++f) {
+            const Engine::SpriteFrame& frame = animation->GetFrame(f);
+            columns = std::max(columns, frame.column + 1);
+            rows = std::max(rows, frame.row + 1);
+            delays.push_back(Number(frame.delay));
+            same = same && delays.back() == delays.front();
+        }
+        const std::string timing = same && !delays.empty()
+                                       ? delays.front() + "*" + std::to_string(delays.size())
+                                       : Join(delays, delays.size(), ",");
+        list.push_back(animation->GetName() + " " + std::to_string(columns) + "x" + std::to_string(rows) + " " +
+                       timing);
+    }
+    return Join(list, list.size(), ";");
+}
+
+std::string ColourOf(const Orvane::GameObject& object) {
+    const float* c = object.GetModulationColor();
+    if (c[0] == 1 && c[1] == 1 && c[2] == 1 && c[3] == 1) return "-";
+    return Number(c[0]) + "," + Number(c[1]) + "," + Number(c[2]) + "," + Number(c[3]);
+}
+
+// The last part of a folder path before the file name.
+std::string FolderOf(const std::string& path) {
+    const std::size_t file = path.find_last_of("\\/");
+    if (file == std::string::npos) return "?";
+    const std::size_t folder = path.find_last_of("\\/", file - 1);
+    return path.substr(folder + 1, file - folder - 1);
+}
+
+// An object's line, rebuilt from the live object.
+std::string LiveLine(Orvane::GameObject& object, int32_t layer, int32_t position) {
+    std::vector<std::string> c(kLineColumns, "-");
+    c[0] = std::to_string(layer);
+    c[1] = std::to_string(position);
+    c[3] = object.GetClassName();
+    c[4] = object.GetName();
+    c[5] = Number(object.GetPosition().x);
+    c[6] = Number(object.GetPosition().y);
+    c[7] = Number(object.GetZOrder());
+    c[11] = Number(object.GetOpacity());
+    c[16] = Flag(object.GetVisible());
+    c[17] = Number(object.GetRotationAngle());
+    c[18] = Number(object.GetScale().x);
+    c[19] = Number(object.GetScale().y);
+    if (auto* sprite = dynamic_cast<Orvane::Sprite*>(&object)) {
+        c[2] = "sprite";
+        c[8] = AnimationsOf(*sprite);
+        c[9] = std::to_string(sprite->GetCollisionActorIndex());
+        c[10] = ProfileOf(sprite->GetCollisionObject());
+        c[12] = Flag(sprite->IsPlaying());
+        c[13] = std::to_string(sprite->GetCurrentAnimationIndex());
+        c[14] = std::to_string(sprite->GetCurrentFrameIndex());
+        c[15] = Flag(sprite->GetLoop());
+        c[20] = Flag(sprite->GetFlipHorizontal());
+        c[21] = ColourOf(*sprite);
+    } else if (auto* text = dynamic_cast<Orvane::Text*>(&object)) {
+        c[2] = "text";
+        const std::string font = text->GetFontName();
+        const std::size_t at = font.find("\\Resources");
+        c[22] = at == std::string::npos ? font : font.substr(at);
+    } else if (auto* map = dynamic_cast<Orvane::TileMap*>(&object)) {
+        c[2] = "tilemap";
+        const Engine::TileMap* engine = map->GetEngineMap();
+        c[22] = engine && engine->GetTileBank() && engine->GetTileBank()->GetTexture()
+                    ? FolderOf(engine->GetTileBank()->GetTexture()->GetFileName())
+                    : "?";
+    } else {
+        c[2] = "?";
+    }
+    return Join(c, c.size(), "|");
+}
+
+bool IsHud(Orvane::GameObject& object) {
+    if (auto* sprite = dynamic_cast<Orvane::Sprite*>(&object)) return sprite->IsHUDObject();
+    if (auto* text = dynamic_cast<Orvane::Text*>(&object)) return text->IsHUDObject();
+    if (auto* map = dynamic_cast<Orvane::TileMap*>(&object)) return map->IsHUDObject();
+    return false;
+}
+
+// What a build of one level holds, layer by layer, before its first update.
+struct Built {
+    std::vector<std::string> lines;
+    std::vector<int32_t> handles;
+    std::vector<bool> hud;
+    int32_t bodies = 0;     // dynamic collision objects in the level's collision layers
+    int32_t chunkMaps = 0;  // collision tile maps in layer 2's collision layer
+};
+
+uint64_t Fnv1a64(const std::string& text, uint64_t hash = 0xcbf29ce484222325ull) {
+    for (unsigned char c : text) hash = (hash ^ c) * 0x100000001b3ull;
+    return hash;
+}
+
+class ContentTest : public ::testing::Test {
+protected:
+    void SetUp() override { Ambleroot::InstallLevelContent(); }
+    void Start(uint32_t level) {
+        game = gt::MakeMyGame(&renderer, level);
+        gt::StepFrame(*game, kFrame);
+    }
+    void Step(int frames = 1) {
+        for (int i = 0; i < frames; ++i) gt::StepFrame(*game, kFrame);
+    }
+    MyLevelFactory& Factory() const { return *static_cast<MyLevelFactory*>(game->GetLevelFactory()); }
+
+    // The level as the factory builds it, read before its first update
+    // (every object still queued, in creation order), then let go.
+    Built Build(int32_t index) {
+        if (!game) Start(0);
+        game->UnloadLevel();
+        Built built;
+        Core::Ref<Orvane::Level> level = Factory().CreateLevel(static_cast<uint32_t>(index));
+        EXPECT_NE(level.Get(), nullptr);
+        if (!level) return built;
+        Collision2D::CollisionEngine* collision = game->GetCollisionEngine();
+        for (int32_t k = 0; k < level->GetLayersCount(); ++k) {
+            Orvane::Layer* layer = level->GetLayer(k);
+            std::vector<Orvane::GameObject*> held;
+            layer->GetHeldGameObjects(held);
+            const Collision2D::CollisionLayer* engineLayer = collision->GetLayer(layer->GetCollisionLayerIndex());
+            for (int32_t slot = 0; slot < engineLayer->GetDynamicCount(); ++slot)
+                built.bodies += engineLayer->GetDynamicObject(slot) != nullptr;
+            for (int32_t slot = 0; k == 2 && slot < engineLayer->GetTileMapCount(); ++slot)
+                built.chunkMaps += engineLayer->GetTileMap(slot) != nullptr;
+            int32_t position = 0;
+            for (Orvane::GameObject* object : held) {
+                if (dynamic_cast<class_camera*>(object)) continue;
+                built.lines.push_back(LiveLine(*object, k, ++position));
+                built.handles.push_back(object->GetHandle());
+                built.hud.push_back(IsHud(*object));
+            }
+        }
+        level->Unload();
+        level = nullptr;
+        game->UnloadLevel();
+        return built;
+    }
+
+    ft::FakeInput input;
+    rt::RecordingRenderer renderer;
+    gt::BuilderTable builders;
+    Core::Ref<gt::TestMyGame> game;
+};
+
+// Prints the first line that differs, with its level, layer and position.
+void ExpectSameLines(int32_t level, const std::vector<std::string>& expected, const std::vector<std::string>& live) {
+    for (std::size_t i = 0; i < expected.size() && i < live.size(); ++i) {
+        if (expected[i] != live[i]) {
+            ADD_FAILURE() << "level " << level << ", layer " << Cell(expected[i], "layer") << ", position "
+                          << Cell(expected[i], "pos") << ":\n  table " << expected[i] << "\n  built " << live[i];
+            return;
+        }
+    }
+    EXPECT_EQ(live.size(), expected.size()) << "level " << level << ": objects built";
+}
+
+// ---------------------------------------------------------------- golden
+
+struct Golden {
+    std::string level;
+    std::string name;
+    std::array<uint64_t, 5> counts;  // objects, chunks, sprites, texts, bodies
+    std::string digest;
+};
+
+std::vector<Golden> ReadGolden() {
+    std::vector<Golden> rows;
+    std::ifstream in(AMBLE_LEVEL_GOLDEN);
+    EXPECT_TRUE(in);
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#' || line.rfind("level\t", 0) == 0) continue;
+        std::istringstream cells(line);
+        Golden row;
+        cells >> row.level >> row.name;
+        for (uint64_t& count : row.counts) cells >> count;
+        cells >> row.digest;
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+std::string Hex(uint64_t value) {
+    char buffer[17];
+    std::snprintf(buffer, sizeof buffer, "%016llx", static_cast<unsigned long long>(value));
+    return buffer;
+}
+
+TEST_F(ContentTest, EveryLevelIsBuiltAsItsTableSaysAndMatchesTheGoldenCounts) {
+    const std::vector<Golden> golden = ReadGolden();
+    ASSERT_EQ(golden.size(), static_cast<std::size_t>(kLevels + 1));
+    std::array<uint64_t, 5> totals{};
+    uint64_t all = 0xcbf29ce484222325ull;
+    for (int32_t level = 0; level < kLevels; ++level) {
+        SCOPED_TRACE(MyLevelFactory::GetLevelName(level));
+        const Built built = Build(level);
+        ExpectSameLines(level, TableLines()[level], built.lines);
+
+        std::array<uint64_t, 5> counts{};
+        uint64_t digest = 0xcbf29ce484222325ull;
+        for (std::size_t i = 0; i < built.lines.size(); ++i) {
+            const std::string& line = built.lines[i];
+            const std::string kind = Cell(line, "kind");
+            counts[0] += 1;
+            counts[1] += kind == "tilemap";
+            counts[2] += kind == "sprite";
+            counts[3] += kind == "text";
+            counts[4] += Cell(line, "body") != "-";
+            digest = Fnv1a64(line + "\n", digest);
+            all = Fnv1a64(std::to_string(level) + "|" + line + "\n", all);
+            // The HUD flag: on every object of layer 0 and on no other.
+            EXPECT_EQ(built.hud[i], Cell(line, "layer") == "0") << line;
+        }
+        EXPECT_EQ(static_cast<uint64_t>(built.bodies), counts[4]);
+        for (std::size_t c = 0; c < counts.size(); ++c) totals[c] += counts[c];
+        EXPECT_EQ(golden[level].name, MyLevelFactory::GetLevelName(level));
+        EXPECT_EQ(counts, golden[level].counts);
+        EXPECT_EQ(Hex(digest), golden[level].digest);
+    }
+    EXPECT_EQ(golden[kLevels].level, "all");
+    EXPECT_EQ(totals, golden[kLevels].counts);
+    EXPECT_EQ(Hex(all), golden[kLevels].digest);
+}
+
+// ---------------------------------------------------------------- spot checks
+
+// Values written out as the level design gives them, against the built
+// objects (the golden test ties the tables to the objects; these tie chosen
+// rows to the design).
+struct Spot {
+    int32_t level;
+    const char* name;    // the object's name; with `at`, the one at that place
+    const char* at;      // "x,y", or "" for the first of that name
+    const char* column;
+    const char* value;
+};
+
+// clang-format off
+const Spot kSpots[] = {
+    // The title's volume bar: 21 frames on a 5 x 5 grid, hidden.
+    {2, "volBar", "", "animations", "spr_volumeBar 5x5 1*21"},
+    {2, "volBar", "", "visible", "0"},
+    // finalS1: the second switch's body is of thickness 8 and not idle.
+    {3, "obj_switch2", "", "body", "R8"},
+    // finalS1: the waiting lep: no tile-map rectangle test, second animation.
+    {3, "obj_character1Unactivated", "", "body", "GN"},
+    {3, "obj_character1Unactivated", "", "anim", "1"},
+    // finalS2a: the open trap shows env_trap_open frame 0, stopped.
+    {4, "obj_trap1", "-8,-54", "anim", "2"},
+    {4, "obj_trap1", "-8,-54", "frame", "0"},
+    {4, "obj_trap1", "-8,-54", "play", "0"},
+    // finalS2b: animation 2 frame 1 (Play comes before the frame index).
+    {5, "obj_trap1", "-98,-156", "anim", "2"},
+    {5, "obj_trap1", "-98,-156", "frame", "1"},
+    // finalS3a: the darkened golem picture.
+    {6, "sprite2", "365,164", "colour", "0.4,0.4,0.4,1"},
+    // finalS3c: the standing guards are plain sprites, turned.
+    {8, "obj_enemy1", "31,1164", "rotation", "135"},
+    {8, "obj_enemy1", "-11,1129", "rotation", "170"},
+    {8, "obj_enemy1", "-46,1078", "rotation", "180"},
+    {8, "obj_enemy1", "-15,1028", "rotation", "200"},
+    {8, "obj_enemy1", "-15,1028", "class", "Orvane::Sprite"},
+    // finalS4a: the lever's bridge is the end object, hidden, actor 90.
+    {9, "obj_lever1Appear", "", "class", "class_endObject"},
+    {9, "obj_lever1Appear", "", "visible", "0"},
+    {9, "obj_lever1Appear", "", "body", "R"},
+    {9, "obj_lever1Appear", "", "actor", "90"},
+    // finalS4c: the light strips, two of them mirrored.
+    {11, "sprite1", "1048,504", "scale_x", "-0.02"},
+    {11, "sprite1", "1048,504", "opacity", "0.3"},
+    {11, "sprite1", "1036,504", "scale_x", "0.03"},
+    {11, "sprite1", "1036,504", "opacity", "0.3"},
+    {11, "sprite1", "1032,504", "scale_x", "-0.02"},
+    {11, "sprite1", "1032,504", "opacity", "0.5"},
+    // finalS5a: obj_shooter2 lists down, right, up, left and fires on index 2.
+    {12, "obj_shooter2", "431,-1183", "animations",
+     "spr_shooter_down 2x2 1*3;spr_shooter_right 2x2 1*3;spr_shooter_up 2x2 1*3;spr_shooter_left 2x2 1*3"},
+    {12, "obj_shooter2", "431,-1183", "anim", "2"},
+    {12, "obj_shooter8", "-192,-144", "anim", "3"},
+    // finalS5b: the yellow door; the volume buttons named after their images.
+    {13, "obj_door", "558,-160", "colour", "1,1,0,1"},
+    {13, "volDecB", "", "x", "-100"},
+    {13, "volDecB", "", "animations", "spr_options_volumeDownButton 2x1 1*2"},
+    {13, "volIncB", "", "x", "100"},
+    {13, "volIncB", "", "animations", "spr_options_volumeUpButton 2x1 1*2"},
+    // finalS6b: the open door on the lower edge.
+    {15, "obj_door", "510,-1280", "frame", "2"},
+    {15, "obj_door", "510,-1280", "scale_x", "1.6"},
+    {15, "obj_door", "510,-1280", "play", "0"},
+    // finalS6c: the three chunks named tileMap0 and a citizen turned 90 degrees.
+    {16, "tileMap0", "256,-768", "resource", "tileMap03675"},
+    {16, "tileMap0", "-256,-768", "resource", "tileMap03698"},
+    {16, "tileMap0", "-256,-1280", "resource", "tileMap03699"},
+    {16, "sprite1", "349,-423", "rotation", "90"},
+};
+// clang-format on
+
+TEST_F(ContentTest, ChosenObjectsCarryTheirDesignValues) {
+    std::map<int32_t, Built> builds;
+    for (const Spot& spot : kSpots) {
+        SCOPED_TRACE(std::to_string(spot.level) + " " + spot.name + " " + spot.column);
+        if (!builds.count(spot.level)) builds[spot.level] = Build(spot.level);
+        const std::string place = spot.at;
+        const std::string* found = nullptr;
+        for (const std::string& line : builds[spot.level].lines) {
+            if (Cell(line, "name") != spot.name) continue;
+            if (!place.empty() && Cell(line, "x") + "," + Cell(line, "y") != place) continue;
+            found = &line;
+            break;
+        }
+        ASSERT_NE(found, nullptr) << "no such object";
+        EXPECT_EQ(Cell(*found, spot.column), spot.value) << *found;
+    }
+}
+
+// ---------------------------------------------------------------- network client
+
+class ClientPort : public Orvane::NullNetwork {
+public:
+    bool IsNetworkGame() const override { return true; }
+    bool IsServer() const override { return false; }
+};
+
+TEST_F(ContentTest, ANetworkClientBuildsNoBodiesButEveryChunkMapAndActorIndex) {
+    Start(0);
+    ClientPort client;
+    game->SetNetworkPort(&client);
+    const Built built = Build(12);
+    game->SetNetworkPort(nullptr);
+    EXPECT_EQ(built.bodies, 0);
+    EXPECT_EQ(built.chunkMaps, 9);
+    // The same lines but for the body column.
+    std::vector<std::string> expected;
+    for (const std::string& line : TableLines()[12]) {
+        std::vector<std::string> cells = Split(line, '|');
+        cells[ColumnOf("body")] = "-";
+        expected.push_back(Join(cells, cells.size(), "|"));
+    }
+    ExpectSameLines(12, expected, built.lines);
+}
+
+// ---------------------------------------------------------------- slots
+
+TEST_F(ContentTest, SlotsNameTheLastBuildAndTheJewelRidesOnItsCarrier) {
+    for (const auto& [level, jewelName] : {std::pair<uint32_t, const char*>{14, "sprite0"}, {15, "sprite5"}}) {
+        SCOPED_TRACE(level);
+        Start(level);
+        auto* carrier = Ambleroot::Resolve<Orvane::GameObject>(Factory().GetJewelCarrier());
+        auto* jewel = Ambleroot::Resolve<Orvane::GameObject>(Factory().GetJewel());
+        ASSERT_NE(carrier, nullptr);
+        ASSERT_NE(jewel, nullptr);
+        EXPECT_EQ(carrier->GetName(), "obj_character0");
+        EXPECT_EQ(jewel->GetName(), jewelName);
+        EXPECT_EQ(jewel->GetMountSupport(), carrier);
+        game = nullptr;
+    }
+
+    // Every row of level 14 resolves to its object while the level lives.
+    Start(14);
+    const Ambleroot::LevelLayerData* main = Ambleroot::GetLevelLayer(14, 2);
+    ASSERT_NE(main, nullptr);
+    std::vector<int32_t> handles;
+    for (int32_t i = 0; i < main->count; ++i) {
+        Orvane::GameObject* object = Ambleroot::GetContentObject(main->firstObject + i);
+        ASSERT_NE(object, nullptr) << i;
+        EXPECT_EQ(object->GetName(), Ambleroot::GetLevelObject(main->firstObject + i).name);
+        handles.push_back(object->GetHandle());
+    }
+
+    // A restart builds new objects with the same lines.
+    game->RestartLevel();
+    Step();
+    for (int32_t i = 0; i < main->count; ++i) {
+        Orvane::GameObject* object = Ambleroot::GetContentObject(main->firstObject + i);
+        ASSERT_NE(object, nullptr) << i;
+        EXPECT_NE(object->GetHandle(), handles[static_cast<std::size_t>(i)]);
+        EXPECT_EQ(object->GetName(), Ambleroot::GetLevelObject(main->firstObject + i).name);
+    }
+
+    // After a switch no slot names an object of the old level.
+    game->GoToLevel(3);
+    Step();
+    for (int32_t i = 0; i < Ambleroot::GetLevelObjectCount(); ++i) {
+        const Ambleroot::LevelLayerData* layer0 = Ambleroot::GetLevelLayer(3, 0);
+        const Ambleroot::LevelLayerData* layer2 = Ambleroot::GetLevelLayer(3, 2);
+        const bool ofLevel3 = (i >= layer0->firstObject && i < layer0->firstObject + layer0->count) ||
+                              (i >= layer2->firstObject && i < layer2->firstObject + layer2->count);
+        EXPECT_EQ(Ambleroot::GetContentObject(i) != nullptr, ofLevel3) << i;
+    }
+    EXPECT_EQ(Factory().GetJewelCarrier(), 0);
+}
+
+// ---------------------------------------------------------------- failure
+
+// A level build that fails after the content of two layers (an allocation
+// failure in the third layer's builder) frees what was made: the objects the
+// layers hold, their bodies and chunk maps, and the level; LeakSanitizer
+// checks it at exit, and the game builds the level again afterwards.
+void ContentThenNoMemory(MyLevelFactory& factory, Orvane::Layer& layer, int32_t level, int32_t layerIndex) {
+    Ambleroot::BuildLayerContent(factory, layer, level, layerIndex);
+    throw Core::BadAllocation();
+}
+
+TEST_F(ContentTest, ABuildThatFailsMidwayLeavesNothingBehind) {
+    Start(0);
+    builders.Set(12, 3, &ContentThenNoMemory);
+    game->UnloadLevel();
+    EXPECT_THROW(Factory().CreateLevel(12), Core::BadAllocation);
+    game->UnloadLevel();
+    for (int32_t i = 0; i < Ambleroot::GetLevelObjectCount(); ++i) EXPECT_EQ(Ambleroot::GetContentObject(i), nullptr);
+    builders.Set(12, 3, &Ambleroot::BuildLayerContent);
+    ExpectSameLines(12, TableLines()[12], Build(12).lines);
+}
+
+// ---------------------------------------------------------------- running
+
+// Every level runs its first 120 frames without input: no crash, no line of
+// the engine log, and still the same level (finalS4b's visible bridge asks
+// for the next stage in its first frame, before a camera is registered, so
+// the request is spent).
+TEST_F(ContentTest, EveryLevelRunsItsFirst120FramesQuietly) {
+    std::vector<std::string> log;
+    PAL::SetLogHandler([&log](const std::string& line) { log.push_back(line); });
+    for (uint32_t level = 0; level < static_cast<uint32_t>(kLevels); ++level) {
+        SCOPED_TRACE(MyLevelFactory::GetLevelName(static_cast<int32_t>(level)));
+        Start(level);
+        Step(119);
+        EXPECT_EQ(game->GetCurrentLevelIndex(), level);
+        EXPECT_TRUE(log.empty()) << log.front();
+        log.clear();
+        game = nullptr;
+    }
+    PAL::SetLogHandler(nullptr);
+}
+
+// The first drawn frame of every level, through the window's renderer: the
+// camera starts on the opaque fade sheet, so the frame is black. Each frame
+// is written as levelNN_first_frame.png beside the test.
+TEST_F(ContentTest, TheFirstDrawnFrameOfEveryLevelIsBlack) {
+    constexpr int kW = 800, kH = 600;
+    for (uint32_t level = 0; level < static_cast<uint32_t>(kLevels); ++level) {
+        SCOPED_TRACE(MyLevelFactory::GetLevelName(static_cast<int32_t>(level)));
+        // At boot the frame that builds the level draws nothing; the next
+        // draws it.
+        game = gt::MakeMyGame(nullptr, level);
+        TestSupport::PinGLDriver();
+        Step(2);
+        std::vector<uint8_t> pixels(static_cast<std::size_t>(kW) * kH * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadBuffer(GL_BACK);
+        glReadPixels(0, 0, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        std::size_t black = 0;
+        for (std::size_t i = 0; i < pixels.size(); i += 4) black += pixels[i] + pixels[i + 1] + pixels[i + 2] == 0;
+        // Rows top first for the picture.
+        std::vector<uint8_t> topFirst(pixels.size());
+        for (int y = 0; y < kH; ++y) {
+            std::copy_n(pixels.begin() + static_cast<std::ptrdiff_t>(y) * kW * 4, kW * 4,
+                        topFirst.begin() + static_cast<std::ptrdiff_t>(kH - 1 - y) * kW * 4);
+        }
+        char name[32];
+        std::snprintf(name, sizeof name, "level%02u_first_frame.png", level);
+        EXPECT_TRUE(TestSupport::WritePng(name, kW, kH, topFirst));
+        EXPECT_GE(black * 100, static_cast<std::size_t>(kW) * kH * 98) << black << " black pixels";
+        game = nullptr;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,192 @@
+// The level content generator run by itself: on the committed tables it
+// prints one line of totals and writes its include; on a damaged copy of a
+// table it stops with the file and line of the bad row and writes nothing.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> SplitAt(const std::string& text, char separator) {
+    std::vector<std::string> parts(1);
+    for (char c : text) {
+        if (c == separator)
+            parts.emplace_back();
+        else
+            parts.back() += c;
+    }
+    return parts;
+}
+
+struct RunResult {
+    int status;
+    std::string output;
+};
+
+RunResult Generate(const std::string& levels, const std::string& output) {
+    const std::string command = std::string("'") + AMBLE_GEN_LEVEL_CONTENT + "' '" + levels + "' '" +
+                                AMBLE_ACTORS + "' '" + AMBLE_RESGEN_DATA + "/animations.tsv' '" +
+                                AMBLE_RESGEN_DATA + "/tilemaps.tsv' '" + output + "' 2>&1";
+    RunResult run{-1, ""};
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return run;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe)) run.output += buffer;
+    const int status = ::pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+class GeneratorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/amble-levels-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        folder_ = pattern;
+        levels_ = folder_ + "/levels";
+        output_ = folder_ + "/LevelContentData.inc";
+        fs::copy(AMBLE_LEVELS, levels_);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    std::string folder_, levels_, output_;
+};
+
+TEST_F(GeneratorTest, TheCommittedTablesGiveOneLineOfTotals) {
+    const RunResult run = Generate(levels_, output_);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output,
+              "gen_level_content: 17 levels, 79 layers, 1227 objects (1124 sprites, 14 texts, 89 chunks), "
+              "1548 animations, 894 bodies\n");
+    EXPECT_TRUE(fs::exists(output_));
+    // No temporary file is left beside it.
+    EXPECT_FALSE(fs::exists(output_ + ".tmp"));
+}
+
+// One damaged table: in `file`, the line that contains `match` has `from`
+// replaced by `to` (the whole line goes when `from` is empty).
+struct Damage {
+    const char* file;
+    const char* match;
+    const char* from;
+    const char* to;
+    const char* message;  // a part of the expected message
+    int line = 0;         // the line reported: the damaged row's + this, or kLastLine
+};
+
+// The problem is the table's as a whole: reported at its last line.
+constexpr int kLastLine = -1;
+
+// clang-format off
+const Damage kDamages[] = {
+    // A class the walker cannot construct.
+    {"level03_finalS1.tsv", "\tobj_fence\t", "Orvane::Sprite", "class_fence", "unknown class \"class_fence\""},
+    // A body profile outside the five.
+    {"level03_finalS1.tsv", "\tobj_fence\t", "\tG\t", "\tGX\t", "unknown body profile \"GX\""},
+    // A row missing: the next row's position is out of sequence.
+    {"level02_Title.tsv", "\texitB\t", "", "", "expected position 4 of layer 0"},
+    // Layers 1, 3 and 4 receive no objects.
+    {"level03_finalS1.tsv", "\tobj_fadeScreen\t", "0\t24\t", "1\t1\t", "objects in layer 1"},
+    // A layer beyond the three of a splash screen.
+    {"level00_SplashScreen_Kelvaro.tsv", "\tobj_fadeScreen\t", "0\t2\t", "4\t1\t", "layer 4 beyond the level's 3"},
+    // The frame-rate text belongs to the HUD layer.
+    {"level03_finalS1.tsv", "\tobj_tutMsg_1\t",
+     "sprite\tclass_switch\tobj_tutMsg_1\t649\t-592\t0\tspr_tutTriggerArea 1x1 1*1\t28\tR\t1\t1\t0\t0\t1\t0\t0\t1\t1\t0\t-\t-",
+     "text\tclass_FPSText\ttext_FPS\t220\t238\t0\t-\t-\t-\t1\t-\t-\t-\t-\t1\t0\t1\t1\t-\t-\t\\Resources\\Fonts\\Font0\\Font0",
+     "a text outside layer 0"},
+    // A chunk's files are named after the digit of its name.
+    {"level03_finalS1.tsv", "\ttileMap02370\t", "tileMap02370", "tileMap12370", "does not match its name digit"},
+    // Chunks come first in their layer.
+    {"level03_finalS1.tsv", "\ttileMap5\t",
+     "tilemap\tclass_tilemap\ttileMap5\t1280\t-768\t0\t-\t-\t-\t1\t-\t-\t-\t-\t1\t0\t1\t1\t-\t-\ttileMap52398",
+     "sprite\tOrvane::Sprite\tobj_fence\t271\t-394\t0\tspr_fence_v6 1x1 1*1\t29\tG\t1\t1\t0\t0\t1\t0\t0\t1\t4\t0\t-\t-",
+     "a chunk after other objects", 1},
+    // A grid holds at most columns x rows frames.
+    {"level02_Title.tsv", "\tvolBar\t", "5x5 1*21", "5x5 1*26", "26 frames for 25 grid cells"},
+    // Numbers are finite floats of at most 11 characters.
+    {"level02_Title.tsv", "\tvolBar\t", "\t-20\t", "\t1e40\t", "y: \"1e40\" is not a finite number"},
+    {"level02_Title.tsv", "\tvolBar\t", "\t-20\t", "\t-20.00000001\t", "expected a number of 1 to 11 characters"},
+    // Exactly one carrier and one jewel in levels 14 and 15, none elsewhere.
+    {"level14_finalS6a.tsv", "\tobj_col_lone\t", "\t-\t-\t-\n", "\t-\t-\tcarrier\n", "a second carrier"},
+    {"level15_finalS6b.tsv", "\tsprite5\t", "\tjewel", "\t-", "expected one carrier and one jewel record", kLastLine},
+    {"level13_finalS5b.tsv", "\tvolBar\t", "\t-\t-\t-\n", "\t-\t-\tcarrier\n", "a record outside the jewel levels"},
+    // Animations must be those of the row's collision actor.
+    {"level03_finalS1.tsv", "\tobj_fence\t", "spr_fence_v6", "spr_blackScreen", "animations differ from those of collision actor 29"},
+    // The shooter order of finalS5a's obj_shooter2 is accepted on that row only.
+    {"level12_finalS5a.tsv", "\t-192\t-144\t",
+     "spr_shooter_down 2x2 1*3;spr_shooter_up 2x2 1*3;spr_shooter_left 2x2 1*3;spr_shooter_right 2x2 1*3",
+     "spr_shooter_down 2x2 1*3;spr_shooter_right 2x2 1*3;spr_shooter_up 2x2 1*3;spr_shooter_left 2x2 1*3",
+     "animations differ from those of collision actor 83"},
+    // Grids and frame counts must be those of the resources' sprite sheets.
+    {"level02_Title.tsv", "\tvolBar\t", "5x5 1*21", "5x5 1*20", "differs from its sprite sheet"},
+    // A chunk the resources do not make.
+    {"level03_finalS1.tsv", "\ttileMap0\t", "\t256\t-768\t", "\t256\t-256\t", "is not a tile map of the resources"},
+};
+// clang-format on
+
+TEST_F(GeneratorTest, EveryDamagedTableStopsItWithFileAndLineAndWritesNothing) {
+    for (const Damage& damage : kDamages) {
+        SCOPED_TRACE(std::string(damage.file) + ": " + damage.message);
+        const std::string path = levels_ + "/" + damage.file;
+        const std::string original = ReadText(std::string(AMBLE_LEVELS) + "/" + damage.file);
+        std::vector<std::string> lines = SplitAt(original, '\n');
+        int damagedLine = 0;
+        std::string text;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            std::string line = lines[i] + (i + 1 < lines.size() ? "\n" : "");
+            if (!damagedLine && line.find(damage.match) != std::string::npos) {
+                damagedLine = static_cast<int>(i + 1);
+                if (*damage.from == '\0') continue;
+                const std::size_t at = line.find(damage.from);
+                ASSERT_NE(at, std::string::npos) << "the fixture's text is not in the row";
+                line.replace(at, std::string(damage.from).size(), damage.to);
+            }
+            text += line;
+        }
+        ASSERT_NE(damagedLine, 0) << "no row holds the fixture's text";
+        std::ofstream(path, std::ios::binary) << text;
+
+        const RunResult run = Generate(levels_, output_);
+        EXPECT_EQ(run.status, 1) << run.output;
+        const int lastLine = static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+        const int line = damage.line == kLastLine ? lastLine : damagedLine + damage.line;
+        const std::string place = path + ":" + std::to_string(line) + ": ";
+        EXPECT_NE(run.output.find(place), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find(damage.message), std::string::npos) << run.output;
+        EXPECT_FALSE(fs::exists(output_));
+        EXPECT_FALSE(fs::exists(output_ + ".tmp"));
+
+        std::ofstream(path, std::ios::binary) << original;
+    }
+}
+
+// A table for a level missing from the folder, or a second file that is not
+// a level table: only "levelNN_<name>.tsv" files count, and all 17 must be
+// there.
+TEST_F(GeneratorTest, OnlyLevelTablesCountAndAllSeventeenMustBeThere) {
+    std::ofstream(levels_ + "/notes_level99.tsv") << "anything\n";
+    EXPECT_EQ(Generate(levels_, output_).status, 0);
+    fs::remove(output_);
+    fs::remove(levels_ + "/level16_finalS6c.tsv");
+    const RunResult run = Generate(levels_, output_);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find("expected 17 level tables, found 16"), std::string::npos) << run.output;
+    EXPECT_FALSE(fs::exists(output_));
+}
+
+}  // namespace
