@@ -18,6 +18,7 @@ VyxNet* g_active = nullptr;
 // How long the network thread waits on its sockets before it looks at its
 // requests again.
 constexpr uint32_t kSelectTimeoutMs = 5;
+constexpr int kJoinBindAttempts = 8;  // connections tried before a join gives up on a taken port
 
 }  // namespace
 
@@ -152,18 +153,23 @@ bool VyxNet::HostSession(const std::string& playerName, int32_t maxPlayers, int3
 bool VyxNet::JoinSession(const std::string& playerName, const Network::Vyx_Address& host,
                          const std::string& password) {
     if (!Acting() || server_ || joined_ || localPlayer_) return false;
-    if (!session_->OpenSocket(KeyStream, Network::StreamConnection, Network::Vyx_Address(), 0, 0)) return false;
-    if (!session_->Connect(KeyStream, host)) {
-        session_->CloseSocket(KeyStream, true);
-        return false;
-    }
+    // The datagram socket takes the stream's local address, which is the
+    // player's address. Another program may already hold that port for
+    // datagrams: then the join connects again from another port.
     Network::Vyx_Address local;
-    session_->GetConnectionLocalAddress(KeyStream, local);
-    if (!session_->OpenSocket(KeyClientDatagram, Network::DatagramConnection, local, Network::ServiceReceive,
-                              Network::OptNonBlocking)) {
-        session_->CloseSocket(KeyStream, true);
-        return false;
+    bool bound = false;
+    for (int attempt = 0; attempt < kJoinBindAttempts && !bound; ++attempt) {
+        if (!session_->OpenSocket(KeyStream, Network::StreamConnection, Network::Vyx_Address(), 0, 0)) return false;
+        if (!session_->Connect(KeyStream, host)) {
+            session_->CloseSocket(KeyStream, true);
+            return false;
+        }
+        session_->GetConnectionLocalAddress(KeyStream, local);
+        bound = session_->OpenSocket(KeyClientDatagram, Network::DatagramConnection, local,
+                                     Network::ServiceReceive, Network::OptNonBlocking);
+        if (!bound) session_->CloseSocket(KeyStream, true);
     }
+    if (!bound) return false;
     // Datagrams on key 5 are taken from this address only.
     hostAddress_ = host;
     Core::Ref<VyxPlayer> player(new (CORE_HERE) VyxPlayer(playerName, true, false, local));

@@ -86,10 +86,18 @@ public:
     WirePeer& operator=(const WirePeer&) = delete;
 
     // A client of a listening host.
+    // The datagram socket takes the stream's port, which another program may
+    // hold for datagrams: the stream takes a port free for both before it
+    // connects.
     bool Connect(const Vyx_Address& host) {
-        stream_ = PAL::OpenSocket(PAL::kStreamSocket);
-        if (!PAL::ConnectSocket(stream_, host.socketAddress)) return false;
-        return BindDatagram();
+        for (int attempt = 0; attempt < 32; ++attempt) {
+            stream_ = PAL::OpenSocket(PAL::kStreamSocket);
+            if (PAL::BindSocket(stream_, Loopback(0).socketAddress) && BindDatagram())
+                return PAL::ConnectSocket(stream_, host.socketAddress);
+            PAL::CloseSocket(stream_);
+            stream_ = PAL::kInvalidSocket;
+        }
+        return false;
     }
     // A host: listens on a free loopback port, with its datagram socket on
     // the same address.
