@@ -17,7 +17,11 @@
 #include <utility>
 #include <vector>
 
+#include "../gen_support/GenTable.h"
+
 namespace {
+
+using namespace gen;
 
 constexpr int kActorCount = 116;
 // Every value is a whole number; far below 2^24, so each is exact as a float.
@@ -25,19 +29,6 @@ constexpr long kMaxMagnitude = 100000;
 constexpr long kMaxFrames = 1000;
 constexpr std::string_view kActorsHeader = "index\tanimations\tframes\trectangle\tlevels\tshapes";
 constexpr std::string_view kShapesHeader = "index\tanimations\tframes\tshapes in order";
-
-struct Where {
-    std::string file;
-    int line = 0;
-};
-
-struct Error : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-[[noreturn]] void Fail(const Where& where, const std::string& message) {
-    throw Error(where.file + ":" + std::to_string(where.line) + ": " + message);
-}
 
 enum class Kind { HotSpot, LineSegment, Circle };
 
@@ -107,60 +98,11 @@ private:
     const Where& where_;
 };
 
-std::vector<std::string_view> Split(std::string_view text, std::string_view separator) {
-    std::vector<std::string_view> parts;
-    for (;;) {
-        std::size_t at = text.find(separator);
-        parts.push_back(text.substr(0, at));
-        if (at == std::string_view::npos) return parts;
-        text.remove_prefix(at + separator.size());
-    }
-}
-
 long WholeCell(std::string_view cell, const Where& where) {
     Text text(cell, where);
     long value = text.Number();
     text.End();
     return value;
-}
-
-bool IsName(std::string_view name) {
-    if (name.empty()) return false;
-    for (char c : name) {
-        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-        if (!ok) return false;
-    }
-    return true;
-}
-
-// The lines of a table after its header, without comments and blank lines,
-// each split into exactly `columns` tab-separated cells.
-std::vector<std::pair<Where, std::vector<std::string_view>>> ReadTable(const std::string& path,
-                                                                      std::vector<std::string>& lines,
-                                                                      std::string_view header, std::size_t columns) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) Fail({path, 0}, "cannot open");
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-    }
-    std::vector<std::pair<Where, std::vector<std::string_view>>> rows;
-    bool sawHeader = false;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const std::string& line = lines[i];
-        if (line.empty() || line[0] == '#') continue;
-        Where where{path, static_cast<int>(i + 1)};
-        if (!sawHeader) {
-            if (line != header) Fail(where, "expected the header \"" + std::string(header) + "\"");
-            sawHeader = true;
-            continue;
-        }
-        std::vector<std::string_view> cells = Split(line, "\t");
-        if (cells.size() != columns) Fail(where, "expected " + std::to_string(columns) + " tab-separated cells");
-        rows.emplace_back(where, std::move(cells));
-    }
-    if (!sawHeader) Fail({path, static_cast<int>(lines.size())}, "no header line");
-    return rows;
 }
 
 // top, left, right, bottom
@@ -217,9 +159,9 @@ void ReadRectangles(std::string_view cell, const Where& where, Actor& actor) {
 }
 
 std::vector<Actor> ReadActors(const std::string& path) {
-    std::vector<std::string> lines;
+    const Lines lines = ReadLines(path);
     std::vector<Actor> actors;
-    for (const auto& [where, cells] : ReadTable(path, lines, kActorsHeader, 6)) {
+    for (const auto& [where, cells] : Rows(lines, kActorsHeader, 6)) {
         if (WholeCell(cells[0], where) != static_cast<long>(actors.size()))
             Fail(where, "expected the row of actor " + std::to_string(actors.size()));
         if (actors.size() == kActorCount) Fail(where, "more than " + std::to_string(kActorCount) + " actors");
@@ -242,7 +184,7 @@ std::vector<Actor> ReadActors(const std::string& path) {
             Fail(where, "the shapes cell is \"listed\" or \"-\"");
         actors.push_back(std::move(actor));
     }
-    if (actors.size() != kActorCount) Fail({path, static_cast<int>(lines.size())}, "fewer than 116 actors");
+    if (actors.size() != kActorCount) Fail({path, static_cast<int>(lines.lines.size())}, "fewer than 116 actors");
     return actors;
 }
 
@@ -339,9 +281,9 @@ std::vector<Shape> ReadShapes(std::string_view cell, const Where& where) {
 }
 
 void ReadShapeTable(const std::string& path, std::vector<Actor>& actors) {
-    std::vector<std::string> lines;
+    const Lines lines = ReadLines(path);
     long previous = -1;
-    for (const auto& [where, cells] : ReadTable(path, lines, kShapesHeader, 4)) {
+    for (const auto& [where, cells] : Rows(lines, kShapesHeader, 4)) {
         long index = WholeCell(cells[0], where);
         if (index < 0 || index >= kActorCount) Fail(where, "no actor " + std::to_string(index));
         if (index < previous) Fail(where, "actors out of order");
@@ -431,25 +373,6 @@ std::string Generate(const std::vector<Actor>& actors, Totals& totals) {
         << "constexpr CollisionActorData kCollisionActorData[] = {\n"
         << rows.str() << "};\n";
     return out.str();
-}
-
-// Writes beside the target and renames, so a failed run leaves no partial
-// file that a build would take as up to date.
-void WriteFile(const std::string& path, const std::string& text) {
-    std::string temporary = path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.close();
-        if (!out) {
-            std::remove(temporary.c_str());
-            Fail({path, 0}, "cannot write");
-        }
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        Fail({path, 0}, "cannot write");
-    }
 }
 
 }  // namespace

@@ -27,7 +27,11 @@
 #include <utility>
 #include <vector>
 
+#include "../gen_support/GenTable.h"
+
 namespace {
+
+using namespace gen;
 
 constexpr int kLevelCount = 17;
 constexpr int kFirstStage = 3;  // levels from here on have five layers
@@ -84,38 +88,6 @@ constexpr ClassName kClasses[] = {
 constexpr std::string_view kProfiles[] = {"-", "R", "RI", "G", "GN", "R8"};
 constexpr std::string_view kProfileIds[] = {"None", "R", "RI", "G", "GN", "R8"};
 
-struct Where {
-    std::string file;
-    int line = 0;
-};
-
-struct Error : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-[[noreturn]] void Fail(const Where& where, const std::string& message) {
-    throw Error(where.file + ":" + std::to_string(where.line) + ": " + message);
-}
-
-std::vector<std::string_view> Split(std::string_view text, std::string_view separator) {
-    std::vector<std::string_view> parts;
-    for (;;) {
-        std::size_t at = text.find(separator);
-        parts.push_back(text.substr(0, at));
-        if (at == std::string_view::npos) return parts;
-        text.remove_prefix(at + separator.size());
-    }
-}
-
-bool IsName(std::string_view name) {
-    if (name.empty()) return false;
-    for (char c : name) {
-        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-        if (!ok) return false;
-    }
-    return true;
-}
-
 bool IsDigits(std::string_view text) {
     return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
@@ -167,48 +139,6 @@ std::string Quoted(std::string_view text, const Where& where) {
         out += c;
     }
     return out + "\"";
-}
-
-struct Lines {
-    std::string path;
-    std::vector<std::string> lines;
-};
-
-Lines ReadLines(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) Fail({path, 0}, "cannot open");
-    Lines file{path, {}};
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        file.lines.push_back(line);
-    }
-    return file;
-}
-
-// The rows after the header line (the first line that is not a comment),
-// each split at tabs; `header` empty takes any header, `columns` 0 any count.
-std::vector<std::pair<Where, std::vector<std::string_view>>> Rows(const Lines& file, std::string_view header,
-                                                                 std::size_t columns) {
-    std::vector<std::pair<Where, std::vector<std::string_view>>> rows;
-    bool sawHeader = false;
-    for (std::size_t i = 0; i < file.lines.size(); ++i) {
-        const std::string& line = file.lines[i];
-        if (line.empty() || line[0] == '#') continue;
-        Where where{file.path, static_cast<int>(i + 1)};
-        if (!sawHeader) {
-            if (!header.empty() && line != header)
-                Fail(where, "expected the header \"" + std::string(header) + "\"");
-            sawHeader = true;
-            continue;
-        }
-        std::vector<std::string_view> cells = Split(line, "\t");
-        if (columns && cells.size() != columns)
-            Fail(where, "expected " + std::to_string(columns) + " tab-separated cells, found " +
-                            std::to_string(cells.size()));
-        rows.emplace_back(where, std::move(cells));
-    }
-    if (!sawHeader) Fail({file.path, static_cast<int>(file.lines.size())}, "no header line");
-    return rows;
 }
 
 // ---------------------------------------------------------------- references
@@ -547,25 +477,6 @@ std::string Generate(const std::vector<LevelFile>& levels, const References& ref
          << "constexpr LevelLayerData kLevelLayerData[] = {\n"
          << out.layers.str() << "};\n";
     return text.str();
-}
-
-// Writes beside the target and renames, so a failed run leaves no partial
-// file that a build would take as up to date.
-void WriteFile(const std::string& path, const std::string& text) {
-    std::string temporary = path + ".tmp";
-    {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        file << text;
-        file.close();
-        if (!file) {
-            std::remove(temporary.c_str());
-            Fail({path, 0}, "cannot write");
-        }
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        Fail({path, 0}, "cannot write");
-    }
 }
 
 }  // namespace
