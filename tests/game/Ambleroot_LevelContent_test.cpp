@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "RunCommand.h"
 #include "Ambleroot_LevelContent.h"
 #include "Ambleroot_MyGame.h"
 #include "Ambleroot_MyLevelFactory.h"
@@ -59,24 +60,13 @@ std::size_t ColumnOf(const std::string& column) {
     return 0;
 }
 
-std::vector<std::string> Split(const std::string& text, char separator) {
-    std::vector<std::string> parts(1);
-    for (char c : text) {
-        if (c == separator)
-            parts.emplace_back();
-        else
-            parts.back() += c;
-    }
-    return parts;
-}
-
 std::string Join(const std::vector<std::string>& cells, std::size_t count, const char* separator) {
     std::string out;
     for (std::size_t i = 0; i < count && i < cells.size(); ++i) out += (i ? separator : "") + cells[i];
     return out;
 }
 
-std::string Cell(const std::string& line, const std::string& column) { return Split(line, '|')[ColumnOf(column)]; }
+std::string Cell(const std::string& line, const std::string& column) { return TestSupport::SplitText(line, '|')[ColumnOf(column)]; }
 
 // The lines of every level, straight from its table's text.
 const std::array<std::vector<std::string>, kLevels>& TableLines() {
@@ -95,7 +85,7 @@ const std::array<std::vector<std::string>, kLevels>& TableLines() {
                     header = false;
                     continue;
                 }
-                all[level].push_back(Join(Split(line, '\t'), kLineColumns, "|"));
+                all[level].push_back(Join(TestSupport::SplitText(line, '\t'), kLineColumns, "|"));
             }
         }
         return all;
@@ -474,7 +464,7 @@ TEST_F(ContentTest, ANetworkClientBuildsNoBodiesButEveryChunkMapAndActorIndex) {
     // The same lines but for the body column.
     std::vector<std::string> expected;
     for (const std::string& line : TableLines()[12]) {
-        std::vector<std::string> cells = Split(line, '|');
+        std::vector<std::string> cells = TestSupport::SplitText(line, '|');
         cells[ColumnOf("body")] = "-";
         expected.push_back(Join(cells, cells.size(), "|"));
     }

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "RunCommand.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -22,34 +24,13 @@ std::string ReadText(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::vector<std::string> SplitAt(const std::string& text, char separator) {
-    std::vector<std::string> parts(1);
-    for (char c : text) {
-        if (c == separator)
-            parts.emplace_back();
-        else
-            parts.back() += c;
-    }
-    return parts;
-}
-
-struct RunResult {
-    int status;
-    std::string output;
-};
+using RunResult = TestSupport::CommandResult;
 
 RunResult Generate(const std::string& levels, const std::string& output) {
     const std::string command = std::string("'") + AMBLE_GEN_LEVEL_CONTENT + "' '" + levels + "' '" +
                                 AMBLE_ACTORS + "' '" + AMBLE_RESGEN_DATA + "/animations.tsv' '" +
                                 AMBLE_RESGEN_DATA + "/tilemaps.tsv' '" + output + "' 2>&1";
-    RunResult run{-1, ""};
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe)) run.output += buffer;
-    const int status = ::pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return TestSupport::RunCommand(command);
 }
 
 class GeneratorTest : public ::testing::Test {
@@ -144,7 +125,7 @@ TEST_F(GeneratorTest, EveryDamagedTableStopsItWithFileAndLineAndWritesNothing) {
         SCOPED_TRACE(std::string(damage.file) + ": " + damage.message);
         const std::string path = levels_ + "/" + damage.file;
         const std::string original = ReadText(std::string(AMBLE_LEVELS) + "/" + damage.file);
-        std::vector<std::string> lines = SplitAt(original, '\n');
+        std::vector<std::string> lines = TestSupport::SplitText(original, '\n');
         int damagedLine = 0;
         std::string text;
         for (std::size_t i = 0; i < lines.size(); ++i) {

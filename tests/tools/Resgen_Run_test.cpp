@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <set>
 
+#include "RunCommand.h"
 #include "ResgenTestSupport.h"
 
 using namespace ResgenTest;
@@ -17,24 +18,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct RunResult {
-    int status;
-    std::string output;
-};
+using RunResult = TestSupport::CommandResult;
 
 // Runs the generator on a data folder and a level folder into a Resources
 // folder.
 RunResult Generate(const std::string& data, const std::string& levels, const std::string& resources) {
     const std::string command = std::string("'") + AMBLE_RESGEN + "' '" + data + "' '" + levels + "' '" +
                                 AMBLE_DEJAVU_SANS + "' '" + resources + "' 2>&1";
-    RunResult run{-1, ""};
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe)) run.output += buffer;
-    const int status = ::pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return TestSupport::RunCommand(command);
 }
 
 class ScratchFolder : public ::testing::Test {
