@@ -98,6 +98,7 @@ struct Stage {
     Core::Ref<gt::TestMyGame> game;
 
     Stage() {
+        renderer.logging = false;  // a log kept for 600 frames would time its own growth
         mc::InstallMenuContent();
         ps::InstallHud();
         wt::CurrentPlacing() = PlaceBusiestStage;

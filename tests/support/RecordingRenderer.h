@@ -250,8 +250,8 @@ private:
         if (logging) calls.push_back(call);
     }
     void Draw(const char* call, int32_t first, int32_t last, int32_t primitive) {
-        Log(std::string(call) + " " + std::to_string(first) + " " + std::to_string(last));
         if (!logging) return;
+        Log(std::string(call) + " " + std::to_string(first) + " " + std::to_string(last));
         DrawRecord d;
         d.call = call;
         d.first = first;
