@@ -38,9 +38,8 @@ const char* class_character::GetClassName() const { return kClassName; }
 void class_character::OnStart() {
     inParty_ = false;
     // Without the template the character has no body and cannot take part.
-    Orvane::GameObject* body =
-        Ambleroot::PlaceCopy(Ambleroot::FindObject<Orvane::Sprite>(kBodyTemplate), GetLayer(), GetName() + kBodySuffix,
-                             GetPosition(), false);
+    Orvane::GameObject* body = Ambleroot::PlaceCopy(Ambleroot::FindObject<Orvane::Sprite>(kBodyTemplate), GetLayer(),
+                                                    GetName() + kBodySuffix, GetPosition(), false);
     body_.Set(dynamic_cast<Orvane::Sprite*>(body));
     if (Orvane::Sprite* sprite = body_.Get()) {
         sprite->SetVisible(false);
@@ -157,8 +156,7 @@ void class_character::GetEdgeHotSpots(Math::Vector2D* out, int32_t start, int32_
 
 int32_t class_character::GetTileUnderCentre() const {
     const Math::Vector2D& cell = cells_[kCentreHotSpot];
-    return cls_tileMapHelper::GetTileNumber(tileMap_.Get(), static_cast<int32_t>(cell.x),
-                                            static_cast<int32_t>(cell.y));
+    return cls_tileMapHelper::GetTileNumber(tileMap_.Get(), static_cast<int32_t>(cell.x), static_cast<int32_t>(cell.y));
 }
 
 void class_character::JoinParty(class_controller* controller, int32_t index) {

@@ -48,9 +48,18 @@ void class_character_lep::ThrowGold(int32_t facing) {
     Math::Vector2D at = GetPosition();
     float rotation = source->GetRotationAngle();
     switch (facing) {
-        case class_projectile::kUp: at.y += kThrowOffset; rotation = 90.0f; break;
-        case class_projectile::kDown: at.y -= kThrowOffset; rotation = -90.0f; break;
-        case class_projectile::kLeft: at.x -= kThrowOffset; rotation = 180.0f; break;
+        case class_projectile::kUp:
+            at.y += kThrowOffset;
+            rotation = 90.0f;
+            break;
+        case class_projectile::kDown:
+            at.y -= kThrowOffset;
+            rotation = -90.0f;
+            break;
+        case class_projectile::kLeft:
+            at.x -= kThrowOffset;
+            rotation = 180.0f;
+            break;
         case class_projectile::kRight: at.x += kThrowOffset; break;
         default: break;
     }

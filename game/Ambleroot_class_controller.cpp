@@ -68,8 +68,8 @@ constexpr uint32_t kFormationCodes[] = {101, 102, 103, 104, 105, 106, 107, 108, 
                                         111, 112, 113, 114, 116, 117, 118, 119};
 
 // Objects that never stand in a formation's way.
-const char* const kNeverObstructing[] = {"obj_col",        "obj_controller", "obj_groundGold", "obj_checkpoint",
-                                         "obj_airGold",    "obj_rock",       "obj_character",  "obj_lever"};
+const char* const kNeverObstructing[] = {"obj_col",     "obj_controller", "obj_groundGold", "obj_checkpoint",
+                                         "obj_airGold", "obj_rock",       "obj_character",  "obj_lever"};
 const char* const kDoorPrefix = "obj_door";
 
 // Most hot spots GetFreeDistance takes: two a party place.

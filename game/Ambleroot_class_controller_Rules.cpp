@@ -109,7 +109,8 @@ bool class_controller::ApplyMemberContacts(class_character& member) {
     if (data.HasLineSegment(kDeathCode)) {
         PlayFallSound();
     } else if (data.HasCircle(kDeathCode)) {
-        const bool trap = data.GetCollidedSpriteByName("obj_trap1", true) || data.GetCollidedSpriteByName("obj_itrap1", true);
+        const bool trap =
+            data.GetCollidedSpriteByName("obj_trap1", true) || data.GetCollidedSpriteByName("obj_itrap1", true);
         Ambleroot::PlayGameSound(trap ? kHoleSound : kArrowSound);
     } else if (data.HasCircle(kGuardCircle)) {
         Ambleroot::PlayGameSound(kGuardSound);
@@ -172,7 +173,8 @@ void class_controller::RespawnAtCheckpoint() {
 }
 
 void class_controller::SkipCheckpoint() {
-    Orvane::Sprite* next = Ambleroot::FindObject<Orvane::Sprite>(kCheckpointPrefix + std::to_string(currentCheckpoint_ + 1));
+    Orvane::Sprite* next =
+        Ambleroot::FindObject<Orvane::Sprite>(kCheckpointPrefix + std::to_string(currentCheckpoint_ + 1));
     if (!next) return;
     next->SetCurrentFrameIndex(1);
     ++currentCheckpoint_;

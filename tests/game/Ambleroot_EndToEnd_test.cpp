@@ -4,7 +4,8 @@
 // its pause menu back to the title, exit), and the state digest at the
 // script's fixed frames must equal the recorded values. The script runs
 // twice in one process: state that leaks from one game into the next shows
-// as a different digest.
+// as a different digest. Script v2 plays the party on the fixture stage of
+// PartyStage.h the same way, with the branch of its two-checkpoint variant.
 //
 // A recorded digest changes only with a stated reason (a change of what a
 // player sees, or of the digest's lines); a failure prints the lines.
@@ -26,12 +27,15 @@
 #include "InputScript.h"
 #include "Orvane_Sound.h"
 #include "PAL_Window.h"
+#include "PartyStage.h"
 
 namespace {
 
 using Input::KeyDown;
 using Input::KeyEscape;
+using Input::KeyL;
 using Input::KeyReturn;
+using Input::KeyRight;
 using Input::KeySpace;
 using Input::KeyUp;
 
@@ -132,6 +136,144 @@ TEST(EndToEndTest, BootToQuitThroughTheMenusGivesTheRecordedDigestsTwice) {
     EXPECT_EQ(first.size(), kRecorded.size());
     const std::map<std::string, uint64_t> second = RunScriptV1();
     EXPECT_EQ(first, second);
+}
+
+// ---------------------------------------------------------------- v2: the party
+
+// Script v2, on the fixture stage (PartyStage.h) reached from the title as
+// in v1. From checkpoint 0 (x 104) the party walks right 80 frames (160 px)
+// to checkpoint 1 (x 264), the lep joining on the way; up one frame and
+// Space: the gob's rock hits the lever 100 px up, the camera pans to its
+// Appear target for 2 s, the lep's gold lands; down into the water hole and
+// back at checkpoint 1; Escape with Right held (frozen); Escape again; right
+// to the exit segment (x 400), released before the fade-out ends.
+is::Script ScriptV2() {
+    is::Script script;
+    script.Key(60, KeySpace, 2);
+    script.MoveTo(141, kCorner, kCorner);
+    script.Key(170, KeyDown, 1).Key(175, KeyReturn, 1).Check(250, "stage");
+    script.Key(260, KeyRight, 80).Check(345, "joined, checkpoint 1");
+    script.Key(350, KeyUp, 1).Key(355, KeySpace, 1).Check(400, "lever");
+    script.Check(520, "camera back");
+    script.Key(530, KeyDown, 30).Check(565, "respawned");
+    script.Key(570, KeyEscape, 1).Key(575, KeyRight, 20).Check(590, "paused");
+    script.Key(600, KeyEscape, 1).Check(605, "resumed");
+    script.Key(610, KeyRight, 75).Check(780, "next stage");
+    return script;
+}
+
+// The branch of the two-checkpoint variant: L, step off, die.
+is::Script ScriptV2Branch() {
+    is::Script script;
+    script.Key(60, KeySpace, 2);
+    script.MoveTo(141, kCorner, kCorner);
+    script.Key(170, KeyDown, 1).Key(175, KeyReturn, 1).Check(250, "branch stage");
+    script.Key(260, KeyL, 1).Check(265, "skipped");
+    script.Key(270, KeyDown, 30).Check(310, "fell past the last checkpoint");
+    return script;
+}
+
+// The recorded digests of v2 and its branch, by check.
+const std::map<std::string, uint64_t> kRecordedV2 = {
+    {"stage", 0x18cb0d89be104979ull},
+    {"joined, checkpoint 1", 0xe92ee3c51fda02d8ull},
+    {"lever", 0x407c9f3851efc896ull},
+    {"camera back", 0x7a5a3bd6bc4c98dcull},
+    {"respawned", 0x6ea35421a42bdea8ull},
+    {"paused", 0x4afce26df590014bull},
+    {"resumed", 0x9efd96ea33498b6bull},
+    {"next stage", 0xbfa23f8409683255ull},
+    {"branch stage", 0xe68d4021f0f7d6e0ull},
+    {"skipped", 0x17084f7674c4fe31ull},
+    {"fell past the last checkpoint", 0x41a6fe16f2a41229ull},
+};
+
+bool SoundPlayed(MyGame& game, const std::string& file) {
+    std::vector<Orvane::GameObject*> sounds;
+    game.GetCurrentLevel()->GetLayer(1)->GetGameObjectsByName("sound1", sounds);
+    for (Orvane::GameObject* object : sounds) {
+        const auto* sound = dynamic_cast<Orvane::Sound*>(object);
+        if (sound && sound->GetFileName().find(file) != std::string::npos) return true;
+    }
+    return false;
+}
+
+std::map<std::string, uint64_t> RunScriptV2(const is::Script& script, bool withJoin) {
+    ft::FakeInput input;
+    rt::RecordingRenderer renderer;
+    gt::BuilderTable builders;
+    mc::InstallMenuContent();
+    ps::InstallFixtureStage(builders, withJoin);
+    EXPECT_TRUE(PAL::PumpMessages());
+    Core::Ref<gt::TestMyGame> game = gt::MakeMyGame(&renderer, 0);
+    std::map<std::string, uint64_t> digests;
+    bool heldWhilePaused = false;
+    float pausedX = 0.0f;
+    script.Run(*game, input, [&](const is::Row& row) {
+        SCOPED_TRACE(row.label);
+        const std::vector<std::string> lines = gd::DigestLines(*game);
+        digests[row.label] = gd::Digest(lines);
+        const auto recorded = kRecordedV2.find(row.label);
+        if (recorded == kRecordedV2.end() || recorded->second != digests[row.label]) {
+            char text[32];
+            std::snprintf(text, sizeof text, "0x%016" PRIx64, digests[row.label]);
+            ADD_FAILURE() << "digest " << text << " at frame " << row.frame << ":\n" << gd::Joined(lines);
+        }
+        auto* controller = Ambleroot::FindObject<class_controller>("obj_controller");
+        auto* camera = game->GetRegisteredCamera();
+        const ps::FixtureStage stage;
+        if (row.label == "stage" || row.label == "branch stage") {
+            EXPECT_EQ(game->GetCurrentLevelIndex(), 3u);
+            ASSERT_NE(controller, nullptr);
+            EXPECT_EQ(controller->GetPosition(), stage.kCheckpoint0);
+        } else if (row.label == "joined, checkpoint 1") {
+            EXPECT_EQ(controller->GetPartyCount(), 2);
+            EXPECT_NE(Ambleroot::FindObject<class_character_lep>("obj_character1"), nullptr);
+            EXPECT_EQ(controller->GetCurrentCheckpoint(), 1);
+            EXPECT_TRUE(SoundPlayed(*game, "checkPt.ogg"));
+            EXPECT_EQ(controller->GetPosition(), stage.kCheckpoint1);
+        } else if (row.label == "lever") {
+            EXPECT_EQ(Ambleroot::FindObject<Orvane::Sprite>("obj_lever1")->GetCurrentFrameIndex(), 1);
+            EXPECT_TRUE(Ambleroot::FindObject<Orvane::Sprite>("obj_lever1Appear")->GetVisible());
+            EXPECT_EQ(Ambleroot::FindObject<Orvane::Sprite>("obj_lever1Destroy"), nullptr);
+            EXPECT_NE(camera->GetTarget(), controller) << "panning to the Appear target";
+        } else if (row.label == "camera back") {
+            EXPECT_EQ(camera->GetTarget(), controller);
+            EXPECT_NE(Ambleroot::FindObject<Orvane::Sprite>("obj_groundGold"), nullptr) << "the lep's gold landed";
+        } else if (row.label == "respawned") {
+            EXPECT_TRUE(SoundPlayed(*game, "drop_into_river.ogg"));
+            EXPECT_EQ(controller->GetPositionX(), stage.kCheckpoint1.x);
+            EXPECT_EQ(controller->GetPositionY(), stage.kCheckpoint1.y);
+        } else if (row.label == "paused") {
+            EXPECT_TRUE(game->IsPaused());
+            heldWhilePaused = true;
+            pausedX = controller->GetPositionX();
+            EXPECT_EQ(pausedX, stage.kCheckpoint1.x) << "frozen while Right is held";
+        } else if (row.label == "resumed") {
+            EXPECT_FALSE(game->IsPaused());
+            EXPECT_EQ(controller->GetPositionX(), pausedX);
+        } else if (row.label == "next stage") {
+            EXPECT_EQ(game->GetCurrentLevelIndex(), 4u);
+            EXPECT_EQ(game->GetCurrentLevel()->GetNameRef(), "finalS2a");
+            EXPECT_EQ(game->GetLocalKeyboard()->IsPressed(KeyRight), false);
+        } else if (row.label == "skipped") {
+            EXPECT_EQ(controller->GetPosition(), stage.kCheckpoint1);
+        } else if (row.label == "fell past the last checkpoint") {
+            EXPECT_EQ(controller->GetCurrentCheckpoint(), 2) << "counted past the list";
+            EXPECT_TRUE(SoundPlayed(*game, "drop_into_river.ogg"));
+            EXPECT_EQ(controller->GetPositionX(), stage.kCheckpoint1.x);
+        }
+    });
+    EXPECT_TRUE(heldWhilePaused || !withJoin);
+    return digests;
+}
+
+TEST(EndToEndTest, ThePartyOnTheFixtureStageGivesTheRecordedDigestsTwice) {
+    const std::map<std::string, uint64_t> first = RunScriptV2(ScriptV2(), true);
+    const std::map<std::string, uint64_t> branch = RunScriptV2(ScriptV2Branch(), false);
+    EXPECT_EQ(first.size() + branch.size(), kRecordedV2.size());
+    EXPECT_EQ(RunScriptV2(ScriptV2(), true), first);
+    EXPECT_EQ(RunScriptV2(ScriptV2Branch(), false), branch);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // and the kinds' abilities.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -16,38 +17,19 @@ namespace {
 using Math::Vector2D;
 using wt::TileAt;
 
-const Vector2D kStart(200.0f, 200.0f);  // a cell's centre: 16 x 12 + 8
-
-class PartyTest : public wt::WorldTest {
-protected:
-    // A stage with the party pieces, the listed members and checkpoint 0 at
-    // kStart, plus whatever `more` places.
-    void StartParty(const std::vector<TileAt>& tiles, const wt::PlaceFunction& more = nullptr,
-                    const Vector2D& start = kStart) {
-        Place([=](wt::Placer& p) {
-            p.Chunk("tileMap0", {0, 0}, tiles);
-            ps::PartyPieces(p);
-            ps::Checkpoint(p, "obj_checkpoint0", start, true);
-            ps::Member<class_character_gob>(p, "obj_character0", start);
-            if (more) more(p);
-            controller = ps::Controller(p, start);
-        });
-        Start();
-        Step();  // the bodies are in the layer; the next step sees them
-    }
-    void Hold(int32_t key, bool held = true) { input.Hold(ps::Vk(key), held); }
-    class_character* Member(int32_t place) const { return controller->GetMember(place); }
-
-    class_controller* controller = nullptr;
-};
+using ps::kStart;
+using ps::PartyTest;
 
 // ---------------------------------------------------------------- characters
 
 TEST_F(PartyTest, TheStartCollectsThePartyAndMovesToTheFirstCheckpoint) {
-    StartParty({}, [](wt::Placer& p) {
-        // No obj_character1: the list stays packed.
-        ps::Member<class_character_lep>(p, "obj_character2", {300, 300});
-    }, kStart);
+    StartParty(
+        {},
+        [](wt::Placer& p) {
+            // No obj_character1: the list stays packed.
+            ps::Member<class_character_lep>(p, "obj_character2", {300, 300});
+        },
+        kStart);
     ASSERT_EQ(controller->GetPartyCount(), 2);
     EXPECT_EQ(Member(0)->GetName(), "obj_character0");
     EXPECT_EQ(Member(1)->GetName(), "obj_character2");
@@ -197,6 +179,274 @@ TEST_F(PartyTest, ArrowsLatchByEdgesAndNothingStaysHeldThroughAPause) {
     Hold(Input::KeyLeft);
     Step(2);
     EXPECT_EQ(controller->GetPositionX(), kStart.x + 2.0f);
+}
+
+TEST_F(PartyTest, MoveOfAFractionMovesMembersByTheWholePart) {
+    StartParty({});
+    controller->SendCommand("Move", "Right", 1.9f);
+    EXPECT_EQ(Member(0)->GetPositionX(), kStart.x + 1.0f);
+}
+
+// ---------------------------------------------------------------- tiles
+
+TEST_F(PartyTest, TheTilesAheadLimitEachStep) {
+    // The left edge hot spots (x - 8) stand 5 px right of the point 8 px
+    // into cell 10 (168): 173 - 168 = 5, so left steps of 2, 2, 1, 0 reach
+    // it; tile 3 (stops left) lies in cell 9 of both their rows.
+    const Vector2D start(181.0f, 200.0f);
+    StartParty({{9, 12, 3}, {9, 13, 3}}, nullptr, start);
+    Hold(Input::KeyLeft);
+    const float expected[] = {179, 177, 176, 176, 176};
+    for (float x : expected) {
+        Step();
+        EXPECT_EQ(controller->GetPositionX(), x);
+        EXPECT_EQ(Member(0)->GetPositionX(), x);
+    }
+    Hold(Input::KeyLeft, false);
+    Step();
+    // 2 px past the point: at rest, SettleOnGrid moves the party back.
+    controller->SetPosition(Vector2D(174.0f, 200.0f));
+    controller->SendCommand("ChangeFormation", "Horizontal", 1.0f);
+    Step(3);
+    EXPECT_EQ(controller->GetPositionX(), 176.0f);
+    EXPECT_EQ(Member(0)->GetPositionX(), 176.0f);
+}
+
+TEST_F(PartyTest, GetFreeDistanceAtTheChunksEdgesAndWithoutAChunk) {
+    // Tile 3 in cell 31 of rows 0-1: read without the sign test, cell -1
+    // would be limited to it.
+    StartParty({{31, 0, 3}, {31, 1, 3}, {31, 12, 1}}, nullptr, Vector2D(16.0f, 16.0f));
+    // Hot spots (8, 24) and (8, 8): cells (0, 1) and (0, 0).
+    EXPECT_EQ(controller->GetFreeDistance(class_controller::kMoveLeft), 8.0f) << "a negative neighbour is free";
+    // Moving down, the first edge cell is (0, 0): the walk ends at once.
+    EXPECT_EQ(controller->GetFreeDistance(class_controller::kMoveDown), 8.0f);
+    EXPECT_EQ(controller->GetFreeDistance(class_controller::kMoveRight), 8.0f);
+
+    // Off every chunk: no owner, free.
+    controller->SetPosition(Vector2D(-700.0f, -700.0f));
+    controller->SendCommand("ChangeFormation", "Horizontal", 1.0f);
+    Step(2);
+    for (int32_t d = 0; d < 4; ++d) EXPECT_EQ(controller->GetFreeDistance(d), 8.0f) << d;
+}
+
+TEST_F(PartyTest, TheChunkOfThePartyGoneLeavesTheWayFree) {
+    StartParty({{14, 12, 2}, {14, 13, 2}});
+    // Right hot spots at x 208, cell 13, tile 2 beyond: (208 + 7) - 208.
+    EXPECT_EQ(controller->GetFreeDistance(class_controller::kMoveRight), 7.0f);
+    Find<class_tilemap>("tileMap0")->Destroy();
+    Step();
+    EXPECT_EQ(controller->GetFreeDistance(class_controller::kMoveRight), 8.0f);
+}
+
+TEST_F(PartyTest, EightMembersFitTheEdgeList) {
+    // Eight members in a row to the left of (400, 200): the last stands at
+    // 176, its left hot spots (168) right on the point 8 px into cell 10,
+    // with tile 3 beyond: only its entries (14 and 15) stop the party.
+    const Vector2D start(400.0f, 200.0f);
+    StartParty(
+        {{9, 12, 3}, {9, 13, 3}},
+        [](wt::Placer& p) {
+            ps::Member<class_character_lep>(p, "obj_character1", {300, 300});
+            ps::Member<class_character_golem>(p, "obj_character2", {300, 300});
+            ps::Member<class_character_monkey>(p, "obj_character3", {300, 300});
+            for (int k = 4; k < 8; ++k)
+                ps::Member<class_character_gob>(p, "obj_character" + std::to_string(k), {300, 300});
+        },
+        start);
+    ASSERT_EQ(controller->GetPartyCount(), 8);
+    EXPECT_EQ(Member(7)->GetPositionX(), 176.0f);
+    EXPECT_EQ(controller->GetFreeDistance(class_controller::kMoveLeft), 0.0f);
+    EXPECT_EQ(controller->GetFreeDistance(class_controller::kMoveRight), 8.0f);
+    EXPECT_EQ(controller->GetFreeDistance(class_controller::kMoveUp), 8.0f);
+}
+
+// ---------------------------------------------------------------- walls
+
+TEST_F(PartyTest, AFenceOnTheRightBlocksOnlyRight) {
+    // The fence's left edge (code 103) at x 226; the body's right edge at
+    // x + 16.
+    StartParty({}, [](wt::Placer& p) { p.Sprite<Orvane::Sprite>(ps::kFenceActor, "obj_fence", {240, 200}); });
+    Hold(Input::KeyRight);
+    Step(12);
+    EXPECT_LE(controller->GetPositionX(), 210.0f);
+    EXPECT_TRUE(controller->GetBlockedDirections() & class_controller::kRightBit);
+    const float stopped = controller->GetPositionX();
+    Step(3);
+    EXPECT_EQ(controller->GetPositionX(), stopped);
+    Hold(Input::KeyRight, false);
+    Hold(Input::KeyUp);
+    Step(3);
+    EXPECT_GT(controller->GetPositionY(), kStart.y) << "up still works";
+    // No contact: the saved position followed to where the update began.
+    EXPECT_EQ(controller->GetSavedPosition(), Vector2D(stopped, controller->GetPositionY() - 2.0f));
+}
+
+TEST_F(PartyTest, AGolemPushReleasesTheWay) {
+    class_movableObject* boulder = nullptr;
+    Place([&](wt::Placer& p) {
+        p.Chunk("tileMap0", {0, 0});
+        ps::PartyPieces(p);
+        ps::Checkpoint(p, "obj_checkpoint0", kStart, true);
+        ps::Member<class_character_golem>(p, "obj_character0", kStart);
+        boulder = p.Sprite<class_movableObject>(ps::kBoulderActor, "obj_boulder1", {248, 200});
+        controller = ps::Controller(p, kStart);
+    });
+    Start();
+    Step();
+    Hold(Input::KeyRight);
+    Step(40);
+    EXPECT_GE(boulder->GetPositionX(), 264.0f) << "dragged a cell at least";
+    EXPECT_GT(controller->GetPositionX(), 220.0f) << "the party walks on behind it";
+    const std::vector<std::string> sounds = Sounds();
+    EXPECT_NE(std::find(sounds.begin(), sounds.end(), "rock_drag.ogg"), sounds.end());
+}
+
+// ---------------------------------------------------------------- formations
+
+class FormationTest : public PartyTest {
+protected:
+    void StartThree(const wt::PlaceFunction& more = nullptr, bool four = false) {
+        ps::InstallHud();
+        StartParty({}, [=](wt::Placer& p) {
+            ps::Member<class_character_lep>(p, "obj_character1", {300, 300});
+            ps::Member<class_character_golem>(p, "obj_character2", {300, 300});
+            if (four) ps::Member<class_character_monkey>(p, "obj_character3", {300, 300});
+            if (more) more(p);
+        });
+    }
+    void Press(int32_t key) {
+        Hold(key);
+        Step();
+    }
+    void Release(int32_t key) {
+        Hold(key, false);
+        Step();
+    }
+};
+
+TEST_F(FormationTest, KeysChooseAndApplyFormations) {
+    StartThree();
+    Press(Input::KeyQ);
+    EXPECT_EQ(controller->GetPendingFormation(), "Horizontal");
+    Press(Input::KeyE);
+    EXPECT_EQ(controller->GetPendingFormation(), "Horizontal") << "one pending at a time";
+    Release(Input::KeyE);
+    EXPECT_EQ(controller->GetPendingFormation(), "Horizontal") << "releasing E changes nothing";
+    Release(Input::KeyQ);
+    EXPECT_EQ(controller->GetPendingFormation(), "");
+    EXPECT_EQ(controller->GetFormation(), class_controller::kHorizontal);
+
+    Press(Input::KeyW);
+    EXPECT_EQ(controller->GetPendingFormation(), "") << "Cube needs four";
+    Release(Input::KeyW);
+
+    Press(Input::KeyE);
+    Release(Input::KeyE);
+    EXPECT_EQ(controller->GetFormation(), class_controller::kVertical);
+    EXPECT_EQ(Member(2)->GetPosition(), Vector2D(kStart.x, kStart.y - 64.0f));
+
+    // R rotates: indices 0, 1, 2 become 1, 2, 0, placed again at once.
+    Press(Input::KeyR);
+    Release(Input::KeyR);
+    EXPECT_EQ(Member(0)->GetPartyIndex(), 1);
+    EXPECT_EQ(Member(1)->GetPartyIndex(), 2);
+    EXPECT_EQ(Member(2)->GetPartyIndex(), 0);
+    EXPECT_EQ(Member(2)->GetPosition(), kStart);
+    EXPECT_EQ(controller->GetKindOfMember(0), 2) << "the golem leads";
+}
+
+TEST_F(FormationTest, DoorsBlockAFormationOnlyWhenClosed) {
+    // A vertical door below the party whose closed rectangle (x 215..223)
+    // overlaps the vertical probe's (x 184..216, y 120..216, for three);
+    // open (frame 1) its leaves stand right of it (x 218..251).
+    Orvane::Sprite* door = nullptr;
+    StartThree([&](wt::Placer& p) { door = p.Sprite<Orvane::Sprite>(ps::kVerticalDoorActor, "obj_door", {222, 150}); });
+    EXPECT_FALSE(controller->CanFormationFit(class_controller::kVertical)) << "closed";
+    EXPECT_TRUE(controller->CanFormationFit(class_controller::kHorizontal));
+    door->SetCurrentFrameIndex(1);
+    Step();
+    EXPECT_TRUE(controller->CanFormationFit(class_controller::kVertical)) << "open";
+    door->SetCurrentFrameIndex(0);
+    Step();
+    Press(Input::KeyE);
+    Release(Input::KeyE);
+    EXPECT_EQ(controller->GetFormation(), class_controller::kHorizontal) << "did not fit: the old formation stays";
+    EXPECT_EQ(controller->GetPendingFormation(), "");
+}
+
+TEST_F(FormationTest, AWallCodedCellUnderTheProbeRefusesTheFormation) {
+    StartParty({{11, 7, 103}}, [](wt::Placer& p) {
+        ps::Member<class_character_lep>(p, "obj_character1", {300, 300});
+        ps::Member<class_character_golem>(p, "obj_character2", {300, 300});
+    });
+    // The vertical probe for three covers x 184..216, y 120..216; its
+    // rectangle's corner (184, 120) lies in cell (11, 7).
+    Step(2);
+    EXPECT_FALSE(controller->CanFormationFit(class_controller::kVertical));
+    EXPECT_TRUE(controller->CanFormationFit(class_controller::kHorizontal));
+}
+
+TEST_F(FormationTest, ProbesByFormationAndCount) {
+    StartThree();
+    EXPECT_EQ(controller->GetFormationProbe(class_controller::kCube, 3)->GetName(), "obj_col_cube");
+    EXPECT_EQ(controller->GetFormationProbe(class_controller::kHorizontal, 5), Member(0)->GetBody());
+    EXPECT_EQ(controller->GetFormationProbe(class_controller::kVertical, 3)->GetName(), "obj_col_vertical3");
+    EXPECT_EQ(controller->GetFormationProbe(class_controller::kVertical, 1), Member(0)->GetBody());
+    EXPECT_EQ(controller->GetPartyBody()->GetName(), "obj_col_horizontal3");
+    // Centred on the ground of three: 32 px to the left of the controller.
+    EXPECT_EQ(controller->GetPartyBody()->GetPosition(), Vector2D(kStart.x - 32.0f, kStart.y));
+    EXPECT_EQ(Find<Orvane::Sprite>("obj_col_vertical3")->GetPosition(), Vector2D(kStart.x, kStart.y - 32.0f));
+    EXPECT_EQ(Find<Orvane::Sprite>("obj_col_cube")->GetPosition(), Vector2D(kStart.x - 16.0f, kStart.y - 16.0f));
+}
+
+// ---------------------------------------------------------------- HUD
+
+TEST_F(FormationTest, TheHudShowsKindsAndPreviewsTheFormation) {
+    StartThree([](wt::Placer& p) { p.Sprite<Orvane::Sprite>(ps::kFenceActor, "obj_fence", {200, 120}); });
+    auto sprite = [&](const char* name) { return Find<Orvane::Sprite>(name); };
+    EXPECT_EQ(sprite("uiLead")->GetCurrentFrameIndex(), 0);
+    EXPECT_EQ(sprite("uiFol1")->GetCurrentFrameIndex(), 1);
+    EXPECT_EQ(sprite("uiFol2")->GetCurrentFrameIndex(), 2);
+    EXPECT_TRUE(sprite("uiFol2")->GetVisible());
+    EXPECT_FALSE(sprite("uiFol3")->GetVisible()) << "no fourth member";
+    for (const char* box : {"boxONE", "boxTWO", "boxTRE", "boxFOR"}) EXPECT_FALSE(sprite(box)->GetVisible()) << box;
+
+    const struct {
+        int32_t key;
+        Vector2D places[4];
+        int frame;  // 1: does not fit (the fence lies below the party)
+    } rows[] = {
+        {Input::KeyQ, {{0, 0}, {-32, 0}, {-64, 0}, {-96, 0}}, 0},
+        {Input::KeyE, {{0, 0}, {0, -32}, {0, -64}, {0, -96}}, 1},
+    };
+    for (const auto& row : rows) {
+        Press(row.key);
+        const char* boxes[] = {"boxONE", "boxTWO", "boxTRE", "boxFOR"};
+        for (int b = 0; b < 3; ++b) {
+            EXPECT_EQ(sprite(boxes[b])->GetPosition(), controller->GetPosition() + row.places[b]) << b;
+            EXPECT_TRUE(sprite(boxes[b])->GetVisible()) << b;
+            EXPECT_EQ(sprite(boxes[b])->GetCurrentFrameIndex(), row.frame) << b;
+        }
+        EXPECT_FALSE(sprite("boxFOR")->GetVisible()) << "three members";
+        Release(row.key);
+        Step();
+        EXPECT_FALSE(sprite("boxONE")->GetVisible());
+    }
+}
+
+TEST_F(FormationTest, CubePreviewWithFourMembers) {
+    StartThree(nullptr, true);
+    Press(Input::KeyW);
+    const Vector2D places[] = {{0, 0}, {-32, 0}, {0, -32}, {-32, -32}};
+    const char* boxes[] = {"boxONE", "boxTWO", "boxTRE", "boxFOR"};
+    for (int b = 0; b < 4; ++b) {
+        EXPECT_EQ(Find<Orvane::Sprite>(boxes[b])->GetPosition(), kStart + places[b]) << b;
+        EXPECT_TRUE(Find<Orvane::Sprite>(boxes[b])->GetVisible()) << b;
+    }
+    EXPECT_EQ(Find<Orvane::Sprite>("uiFol3")->GetCurrentFrameIndex(), 3);
+    Release(Input::KeyW);
+    EXPECT_EQ(controller->GetFormation(), class_controller::kCube);
+    EXPECT_EQ(Member(2)->GetPosition(), Vector2D(kStart.x - 32.0f, kStart.y - 32.0f));
 }
 
 }  // namespace
