@@ -143,6 +143,9 @@ void class_camera::FindTarget(bool place) {
         Orvane::Sprite* target = Ambleroot::FindObject<Orvane::Sprite>("obj_target");
         target_.Set(target);
         follow_ = target != nullptr;
+        // The ending's controller took the camera to itself when it started,
+        // before the bounds existed; the tableau is shown from the start.
+        if (place && target) SetPosition(ClampToBounds(*target));
         return;
     }
     // Other levels follow their party controller "obj_controller", from
