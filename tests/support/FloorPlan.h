@@ -158,14 +158,15 @@ inline SearchResult SearchExit(const Level& level, const Plan& plan, const std::
         if (anim >= actor.animationCount || frameIndex >= actor.animations[anim].frameCount)
             throw std::runtime_error(level.name + ": " + name + " has no such collision frame");
         const Ambleroot::CollisionFrameData& f = actor.animations[anim].frames[frameIndex];
-        const double sx = Number(*row, "scale_x"), sy = Number(*row, "scale_y");
-        double left = f.left * sx, right = f.right * sx;
+        // A sprite's scale does not reach its collision body: the rectangle
+        // is the actor's as it stands.
+        double left = f.left, right = f.right;
         if (row->at("flip_h") == "1") {
             const double l = left;
             left = -right, right = -l;
         }
-        boxes.push_back({x + std::min(left, right) - grow, y + f.bottom * sy - grow, x + std::max(left, right) + grow,
-                         y + f.top * sy + grow});
+        boxes.push_back({x + std::min(left, right) - grow, y + f.bottom - grow, x + std::max(left, right) + grow,
+                         y + f.top + grow});
     }
     if (!start) throw std::runtime_error(level.name + ": no checkpoint");
     const double x0 = from ? from->first : Number(*start, "x"), y0 = from ? from->second : Number(*start, "y");
@@ -177,8 +178,10 @@ inline SearchResult SearchExit(const Level& level, const Plan& plan, const std::
         for (int cx = static_cast<int>(std::floor(b.x0 / 16)); cx * 16 < b.x1; ++cx)
             for (int cy = static_cast<int>(std::floor(b.y0 / 16)); cy * 16 < b.y1; ++cy)
                 if (ground.Tile(cx, cy) != kFloorTile) return true;
+        // A body touching another's edge already collides with it.
+        const Box touch{b.x0 - 1, b.y0 - 1, b.x1 + 1, b.y1 + 1};
         for (const Box& o : boxes)
-            if (b.Overlaps(o)) return true;
+            if (touch.Overlaps(o)) return true;
         for (const Disc& d : discs)
             if (b.DistanceTo(d.x, d.y) < d.radius) return true;
         return false;
