@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -113,6 +114,23 @@ TEST_F(ExitTest, WalkingIntoEveryExitGivesTheNextLevel) {
         game = nullptr;
         Ambleroot::RestoreDefaultLayerBuilders();
     }
+}
+
+// The ending places a party controller too, which names itself the
+// camera's target when it starts, before the camera has its bounds: the
+// camera stays where the level put it and eases onto "obj_target" (taken
+// to a clamp against bounds not yet made, it showed nothing for seconds).
+TEST_F(ExitTest, TheEndingsCameraStartsOnItsTableau) {
+    Core::Ref<gt::TestMyGame> game = gt::MakeMyGame(&renderer, 16);
+    gt::StepFrame(*game, kFrame);
+    gt::StepFrame(*game, kFrame);
+    class_camera* camera = game->GetRegisteredCamera();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(camera->GetPosition(), Math::Vector2D(516.0f, -604.0f));
+    EXPECT_EQ(camera->GetTarget(), Ambleroot::FindObject<Orvane::Sprite>("obj_target"));
+    ASSERT_TRUE(StepUntilVisible(*game));
+    // Closer to the target than where it started (17 px in x and y).
+    EXPECT_LT(std::fabs(camera->GetPositionX() - 511.0f) + std::fabs(camera->GetPositionY() + 592.0f), 17.0f);
 }
 
 // ---------------------------------------------------------------- pictures

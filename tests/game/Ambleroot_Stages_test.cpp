@@ -66,6 +66,68 @@ TEST(StageRoutes, EveryStageHasAnAxisAlignedRouteToItsExit) {
     rd::WriteRoutes("level_routes.tsv", routes);
 }
 
+// The steps of the party's fixture-stage script that the real finalS1
+// allows (nobody joins there and it has one checkpoint): from checkpoint 0
+// the party walks to the throw point below "obj_lever1" (the search with
+// the lever as its goal), faces up and throws; the lever turns, its Appear
+// target shows, its Destroy barrier goes and the camera pans there, then
+// comes back to the party. Escape with Right held freezes the party;
+// Escape again resumes it where it stood.
+TEST(StageScript, TheLeverThrowAndThePauseOnTheRealFirstStage) {
+    Ambleroot::InstallLevelContent();
+    ft::FakeInput input;
+    rt::RecordingRenderer renderer;
+    Core::Ref<gt::TestMyGame> game = gt::MakeMyGame(&renderer, 3);
+    int frames = 0;
+    for (; frames < 120 && FadeState(*game) != "State_Visible"; ++frames) gt::StepFrame(*game, kFrame);
+    ASSERT_EQ(FadeState(*game), "State_Visible");
+    auto* controller = Ambleroot::FindObject<class_controller>("obj_controller");
+    ASSERT_NE(controller, nullptr);
+    EXPECT_EQ(controller->GetPosition(), Math::Vector2D(395.0f, -388.0f)) << "checkpoint 0";
+
+    rd::Stage toLever = *AllStages().Get("finalS1");
+    toLever.exits.clear();  // the goal becomes the throw point below obj_lever1
+    rd::Driver driver(toLever);
+    ASSERT_GE(driver.Route().size(), 3u);
+    for (frames = 0; frames < 2000 && !driver.Finished(); ++frames) {
+        ASSERT_TRUE(driver.BeforeFrame(input)) << driver.Failure();
+        gt::StepFrame(*game, kFrame);
+    }
+    ASSERT_TRUE(driver.Finished());
+    class_camera* camera = game->GetRegisteredCamera();
+    bool panned = false;
+    for (frames = 0; frames < 90 && !panned; ++frames) {
+        gt::StepFrame(*game, kFrame);
+        panned = camera->GetTarget() != controller;
+    }
+    EXPECT_TRUE(panned) << "the camera pans to the lever's Appear target";
+    EXPECT_EQ(Ambleroot::FindObject<Orvane::Sprite>("obj_lever1")->GetCurrentFrameIndex(), 1);
+    const auto* appear = Ambleroot::FindObject<Orvane::Sprite>("obj_lever1Appear");
+    EXPECT_TRUE(appear && appear->GetVisible());
+    EXPECT_EQ(Ambleroot::FindObject<Orvane::Sprite>("obj_lever1Destroy"), nullptr);
+    for (frames = 0; frames < 240 && camera->GetTarget() != controller; ++frames) gt::StepFrame(*game, kFrame);
+    EXPECT_EQ(camera->GetTarget(), controller) << "back on the party";
+
+    const Math::Vector2D before = controller->GetPosition();
+    input.Hold(Input::KeyToVirtualKey[Input::KeyEscape]);
+    gt::StepFrame(*game, kFrame);
+    input.Hold(Input::KeyToVirtualKey[Input::KeyEscape], false);
+    gt::StepFrame(*game, kFrame);
+    EXPECT_TRUE(game->IsPaused());
+    input.Hold(Input::KeyToVirtualKey[Input::KeyRight]);
+    for (int i = 0; i < 20; ++i) gt::StepFrame(*game, kFrame);
+    EXPECT_EQ(controller->GetPosition(), before) << "frozen while paused";
+    input.Hold(Input::KeyToVirtualKey[Input::KeyRight], false);
+    gt::StepFrame(*game, kFrame);
+    input.Hold(Input::KeyToVirtualKey[Input::KeyEscape]);
+    gt::StepFrame(*game, kFrame);
+    input.Hold(Input::KeyToVirtualKey[Input::KeyEscape], false);
+    gt::StepFrame(*game, kFrame);
+    EXPECT_FALSE(game->IsPaused());
+    EXPECT_EQ(controller->GetPosition(), before);
+    EXPECT_EQ(game->GetCurrentLevelIndex(), 3u);
+}
+
 class StageRun : public ::testing::TestWithParam<int> {};
 
 // One stage from a fresh game: reached by name, played along its route.
