@@ -107,7 +107,7 @@ public:
         Steps(frames);
         input.Hold(Input::KeyToVirtualKey[key], false);
     }
-    void ParkMouse() { is::Script::Apply({0, is::Action::MoveTo, 0, 0}, input); }
+    void ParkMouse() { is::Script::Apply({0, is::Action::MoveTo, 0, 0, ""}, input); }
 
     ft::FakeInput input;
     rt::RecordingRenderer renderer;
