@@ -43,3 +43,13 @@ if(TARGET framework)
               LIBS "$<LINK_LIBRARY:WHOLE_ARCHIVE,framework>" collision render script core)
   target_include_directories(bench_framework_saves PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
 endif()
+
+# The host's replication cost for 10, 50 and 150 replicated sprites: bytes,
+# datagrams and build time per sync, the object list at 150, the same syncs
+# sent between two engine sessions over 127.0.0.1 (nothing broadcast), and
+# the event processing an active session spends every frame.
+if(TARGET framework)
+  amble_bench(framework_replication SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/framework/Replication_bench.cpp
+              LIBS "$<LINK_LIBRARY:WHOLE_ARCHIVE,framework>" collision render script core)
+  target_include_directories(bench_framework_replication PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
+endif()

@@ -54,6 +54,9 @@ Game::Game(LevelFactory* factory, const Engine::ApplicationSettings& settings, u
     // and the game's folder here.
     JukeBox::SetSoundEngine(sound_.get());
     JukeBox::SetGameDirectory(GetDirectory());
+    vyxNet_ = std::make_unique<VyxNet>();
+    vyxNet_->SetLevelRequestHandler([this](const std::string& name) { GoToLevelByName(name); });
+    SetNetworkPort(vyxNet_.get());
 }
 
 Game::~Game() {
@@ -63,7 +66,6 @@ Game::~Game() {
     if (g_game == this) g_game = nullptr;
 }
 
-void Game::PushToScript(lua_State* state) { Core::PushUserdata(state, this, "Game"); }
 
 double Game::GetTime() const { return Core::GetTimeMilliseconds(); }
 
@@ -123,6 +125,7 @@ void Game::Tick(float dt) {
     physics_->PostCollisionUpdate(dt);  // 18.
     network_->UpdateRemoteKeyboards();  // 19.
     network_->Update(dt);             // 20.
+    RefreshOnlineSessions();          // 21.
     if (level) level->SyncTransformsPass();  // 22.
     sceneGraph_->MakeCurrentAndUpdate(dt);  // 23.
     if (level && level->GetClearBackBuffer()) sceneGraph_->ClearScreen(level->GetClearColor());  // 24.
@@ -268,6 +271,10 @@ void Game::AddCollisionAsset(Collision2D::CollisionActor* actor) {
     if (actor) collisionAssets_.push_back(actor);
 }
 
+bool Game::AddManagedObject(Core::Object* object, const std::string& name) {
+    return managedObjects_.Add(object, name, this);
+}
+
 void Game::ReleaseCollisionAssets() {
     std::vector<Collision2D::CollisionActor*> assets;
     assets.swap(collisionAssets_);
@@ -281,6 +288,8 @@ void Game::Shutdown() {
     shutDown_ = true;
     hud_.reset();
     network_->Shutdown();
+    vyxNet_->Shutdown();
+    onlineSessions_.clear();
     if (currentLevel_) {
         const Core::Ref<Level> level = currentLevel_;
         level->EndPass();
@@ -290,6 +299,7 @@ void Game::Shutdown() {
         currentLevel_.Reset();
     }
     ReleaseCollisionAssets();
+    managedObjects_.Clear();
     factory_.Reset();
     network_ = &nullNetwork_;
     if (JukeBox::GetSoundEngine() == sound_.get()) JukeBox::SetSoundEngine(nullptr);

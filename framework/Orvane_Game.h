@@ -24,7 +24,7 @@
 //   10. input recording
 //   11. PreLevelUpdate hook                19. network: remote keyboards
 //   12. the level's UpdatePass             20. network Update
-//   13. the level's PreUpdatePass          21. (online sessions)
+//   13. the level's PreUpdatePass          21. online sessions refreshed
 //                                          22. the level's SyncTransformsPass
 //   23. scene graph update; 24. screen cleared with the level's colour when
 //   the level asks; 25. the level's viewports; 26. HUD Draw.
@@ -54,7 +54,9 @@
 #include "Internal_Keyboard.h"
 #include "Internal_Mouse.h"
 #include "Orvane_GameServices.h"
+#include "Orvane_ManagedObjects.h"
 #include "Orvane_NetworkPort.h"
+#include "Orvane_VyxNet.h"
 
 namespace Core {
 class File;
@@ -136,7 +138,7 @@ public:
     // Every frame, between the collision step and the physics post-collision
     // step.
     virtual void PostCollision(float dt);
-    // Network session events (the session layer calls them).
+    // Network session events (OnNetworkMessage calls them).
     virtual bool OnPlayerJoinRequest(NetworkPlayer* player);
     virtual void OnJoinReply(int32_t code);
     virtual void OnSessionJoined();
@@ -162,9 +164,37 @@ public:
 
     // ---- Services and state
     NetworkPort& GetNetworkEngine() { return *network_; }
-    // The session layer puts its port in place of the null network (null:
-    // back to it). The port must outlive its use.
+    // The port in place of the game's own session layer (null: back to the
+    // null network), for tests; the game's own VyxNet then stays closed.
+    // The port must outlive its use.
     void SetNetworkPort(NetworkPort* port) { network_ = port ? port : &nullNetwork_; }
+
+    // ---- Network sessions (Orvane_GameNetwork.cpp). The game owns one
+    // session layer, its port from construction to Shutdown; every session
+    // it makes reports to OnNetworkMessage, waits 5 ms at most and 3 ms at
+    // least for events, syncs 60 times a second and hears announcements on
+    // the discovery port (3000).
+    static constexpr uint16_t kDiscoveryPort = 3000;
+    VyxNet& GetVyxNet() { return *vyxNet_; }
+    // Closes any session, then opens a client session that lists the hosts
+    // announcing this network ID; false when it could not be opened.
+    bool NetworkStart(const std::string& networkId);
+    // Needs a session opened by NetworkStart (false otherwise): closes it,
+    // opens a host session and hosts; the result of hosting.
+    bool HostNetworkGame(const std::string& sessionName, const std::string& playerName, const std::string& password,
+                         int32_t maxPlayers);
+    bool JoinNetworkGame(const std::string& playerName, const VyxBroadcast& session, const std::string& password);
+    // True when a session was open; asked for inside a network hook, the
+    // close finishes at the end of the network update.
+    bool NetworkShutdown();
+    // Step 21: the discovered sessions whose network ID is the game's.
+    void RefreshOnlineSessions();
+    const std::vector<VyxBroadcast>& GetOnlineSessions() const { return onlineSessions_; }
+    // The session layer's callback: the message as a call of the network
+    // hooks of the game (false without one).
+    static bool OnNetworkMessage(NetMessage* message);
+    // Tests give each session a discovery port of its own.
+    void SetDiscoveryPort(uint16_t port) { discoveryPort_ = port; }
     GUI::HUD* GetHUD() const { return hud_.get(); }
     LevelFactory* GetLevelFactory() const;
     uint32_t GetCurrentLevelIndex() const { return currentLevelIndex_; }
@@ -267,13 +297,20 @@ public:
     static void SetOneWayCollision(bool oneWay);
     static bool GetOneWayCollision();
 
+    // The factory's level count (0 without a factory).
+    uint32_t GetLevelsCount() const;
+    // Objects a script hands the game: held counted under their names and
+    // let go at shutdown (others may hold them too). Refuses null, the game
+    // and an object already held.
+    bool AddManagedObject(Core::Object* object, const std::string& name);
+    std::size_t GetManagedObjectsCount() const { return managedObjects_.Size(); }
+
 protected:
     // Milliseconds of the engine clock (tests give the game a clock of
     // their own).
     virtual double GetTime() const;
 
 private:
-    uint32_t GetLevelsCount() const;
     void RequestLevel(uint32_t index);
     // Makes the level of the current index the current level (none when the
     // factory has no level there) and starts it.
@@ -311,6 +348,10 @@ private:
     std::unique_ptr<::Sound::SoundEngine> sound_;
     NullNetwork nullNetwork_;
     NetworkPort* network_ = &nullNetwork_;
+    std::unique_ptr<VyxNet> vyxNet_;
+    std::vector<VyxBroadcast> onlineSessions_;
+    ManagedObjects managedObjects_;
+    uint16_t discoveryPort_ = kDiscoveryPort;
     Core::Ref<Level> currentLevel_;
     double frameEndTime_ = 0.0;
     double lastFrameDuration_ = 0.0;

@@ -302,26 +302,40 @@ NetworkPlayer* GameObject::GetNetworkOwner() const {
 }
 
 namespace {
-// The owner player of an object on the server of a network game, or null.
-NetworkPlayer* ServedOwner(GameServices& services, const NetObjectID* id) {
+// Whose devices an object reads on the server of a network game: its owner's
+// while the owner is in the session, idle ones (no key, no button) once the
+// owner left; elsewhere, for owner 0 and without an identity, the game's.
+struct ServedDevices {
+    NetworkPlayer* owner = nullptr;
+    bool ownerGone = false;
+};
+
+ServedDevices DevicesOf(GameServices& services, const NetObjectID* id) {
+    ServedDevices devices;
     NetworkPort& network = services.GetNetwork();
-    if (!id || id->GetOwner() == 0 || !network.IsNetworkGame() || !network.IsServer()) return nullptr;
-    return network.FindPlayer(id->GetOwner());
+    if (!id || id->GetOwner() == 0 || !network.IsNetworkGame() || !network.IsServer()) return devices;
+    devices.owner = network.FindPlayer(id->GetOwner());
+    devices.ownerGone = devices.owner == nullptr;
+    return devices;
 }
 }  // namespace
 
 Input::Keyboard* GameObject::GetNetworkKeyboard() const {
     GameServices* services = GetServices();
     if (!services) return nullptr;
-    NetworkPlayer* owner = ServedOwner(*services, networkId_.Get());
-    return owner ? owner->GetKeyboard() : services->GetLocalKeyboard();
+    const ServedDevices devices = DevicesOf(*services, networkId_.Get());
+    if (devices.owner) return devices.owner->GetKeyboard();
+    if (devices.ownerGone) return services->GetNetwork().GetIdleKeyboard();
+    return services->GetLocalKeyboard();
 }
 
 Input::Mouse* GameObject::GetNetworkMouse() const {
     GameServices* services = GetServices();
     if (!services) return nullptr;
-    NetworkPlayer* owner = ServedOwner(*services, networkId_.Get());
-    return owner ? owner->GetMouse() : services->GetLocalMouse();
+    const ServedDevices devices = DevicesOf(*services, networkId_.Get());
+    if (devices.owner) return devices.owner->GetMouse();
+    if (devices.ownerGone) return services->GetNetwork().GetIdleMouse();
+    return services->GetLocalMouse();
 }
 
 bool GameObject::ChangeNetworkOwner(NetworkPlayer* player) {

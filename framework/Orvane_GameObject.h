@@ -310,8 +310,9 @@ public:
     const std::string& GetNetworkTemplateName() const { return networkTemplateName_; }
     const Math::Vector2D& GetNetworkTargetPosition() const { return networkTargetPosition_; }
     float GetNetworkTargetRotation() const { return networkTargetRotation_; }
-    // The owner player's devices on the server of a network game; else the
-    // local ones.
+    // The owner player's devices on the server of a network game, idle ones
+    // (the port's, never fed) when the owner is no longer in the session;
+    // else, and for owner 0, the local ones.
     Input::Keyboard* GetNetworkKeyboard() const;
     Input::Mouse* GetNetworkMouse() const;
     NetworkPlayer* GetNetworkOwner() const;

@@ -82,6 +82,10 @@ public:
     // session's events, messages and synchronisation are served.
     virtual void UpdateRemoteKeyboards() = 0;
     virtual void Update(float dt) = 0;
+    // The keyboard and mouse of an object whose owner is not in the session
+    // (no key, no button, ever); only a port that serves a session has them.
+    virtual Input::Keyboard* GetIdleKeyboard() { return nullptr; }
+    virtual Input::Mouse* GetIdleMouse() { return nullptr; }
     // Closes the session (game shutdown); false when none was open.
     virtual bool Shutdown() = 0;
 };

@@ -37,6 +37,8 @@ VyxNet::~VyxNet() {
     if (g_active == this) g_active = nullptr;
     groups_.clear();
     pings_.clear();
+    netObjects_.clear();
+    templates_.clear();
     localPlayer_.Reset();
     allPlayers_->Clear();
 }
@@ -232,6 +234,9 @@ void VyxNet::CloseNow() {
     session_ = nullptr;
     if (g_active == this) g_active = nullptr;
     server_ = started_ = joined_ = 0;
+    // The replicated objects stay in their layers; the templates go.
+    netObjects_.clear();
+    templates_.clear();
     localPlayer_.Reset();
     allPlayers_->Clear();
     pings_.clear();
@@ -269,9 +274,13 @@ void VyxNet::Update(float dt) {
     }
     syncAccumulator_ += dt;
     AgeDiscovered(dt);
-    // Object replication and remote input ride on the sync; neither is
-    // served here yet.
-    TakeSync(dt);
+    // Object replication and remote input ride on the sync.
+    if (TakeSync(dt)) {
+        if (server_)
+            SyncObjects();
+        else
+            SendRemoteInput();
+    }
     if (server_) {
         SendPings();
         if (started_) {
@@ -298,22 +307,22 @@ bool VyxNet::Send(int32_t kind, const void* data, int32_t size, VyxGroup* group,
         bool ok = true;
         for (const auto& member : to->CopyMembers()) {
             if (member->IsLocal()) continue;
-            ok = session_->Send(reliable ? KeyListen : KeyHostDatagram, kind, data, size, member->GetAddress()) && ok;
+            ok = SendCounted(reliable ? KeyListen : KeyHostDatagram, kind, data, size, member->GetAddress()) && ok;
         }
         return ok;
     }
     if (!joined_) return false;
-    return session_->Send(reliable ? KeyStream : KeyClientDatagram, kind, data, size, hostAddress_);
+    return SendCounted(reliable ? KeyStream : KeyClientDatagram, kind, data, size, hostAddress_);
 }
 
 bool VyxNet::SendToPlayer(int32_t kind, const void* data, int32_t size, VyxPlayer* player, bool reliable) {
     if (!Acting()) return false;
     if (server_) {
         if (!started_ || !player) return false;
-        return session_->Send(reliable ? KeyListen : KeyHostDatagram, kind, data, size, player->GetAddress());
+        return SendCounted(reliable ? KeyListen : KeyHostDatagram, kind, data, size, player->GetAddress());
     }
     if (!joined_) return false;
-    return session_->Send(reliable ? KeyStream : KeyClientDatagram, kind, data, size, hostAddress_);
+    return SendCounted(reliable ? KeyStream : KeyClientDatagram, kind, data, size, hostAddress_);
 }
 
 }  // namespace Orvane

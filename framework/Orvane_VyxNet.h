@@ -21,6 +21,17 @@
 // One session per process: the engine's handlers are plain functions, so
 // one process-wide pointer names the VyxNet that owns a session.
 //
+// Object replication (Orvane_VyxNetReplication.cpp): the host registers
+// the objects every peer shares (identity: owner player id and a serial from
+// one process-wide counter), announces their creation and removal reliably
+// and sends their poses at each sync; a client builds replicas from the
+// named templates of its current level, follows the syncs, and after every
+// level switch asks for the whole list again. Clients send their keyboard
+// and mouse at each sync; the host feeds them to the sender's remote
+// devices. A client may remove only objects it owns, an object list always
+// answers (a count of 0 included) and replaces the replicas it finds, and
+// objects whose layer went with the old level are dropped at the switch.
+//
 // Closing: Shutdown sets a closing flag first, so the events the engine
 // dispatches while the session closes are dropped unseen. Asked for inside
 // a handler or a message callback, Shutdown only sets the flag; the
@@ -32,10 +43,15 @@
 #include <vector>
 
 #include "Network_Engine.h"
+#include "Orvane_GameObject.h"
 #include "Orvane_NetMessages.h"
 #include "Orvane_NetworkPort.h"
 #include "Orvane_VyxGroup.h"
 #include "Orvane_VyxPlayer.h"
+
+namespace Core {
+class File;
+}
 
 namespace Orvane {
 
@@ -72,6 +88,8 @@ public:
 
     // The VyxNet that owns a session, or null.
     static VyxNet* GetActive();
+    // "VyxNet": the game's session layer, valid while that game lives.
+    void PushToScript(lua_State* state);
 
     bool CreateSession(bool server, NetMessageCallback callback, const std::string& sessionName,
                        const std::string& password, int32_t eventMaxMs, int32_t eventMinMs, int32_t syncRate,
@@ -86,18 +104,73 @@ public:
     // a session.
     bool ReopenDiscoverySocket();
 
-    // NetworkPort. Object replication is not served here yet: registrations
-    // are refused, as a game without a session refuses them.
+    // NetworkPort.
     bool IsNetworkGame() const override;
     bool IsServer() const override { return server_ != 0; }
     NetworkPlayer* FindPlayer(int32_t id) override { return FindSessionPlayer(id); }
     NetworkPlayer* GetLocalPlayer() override { return localPlayer_.Get(); }
-    bool AddNetworkObject(GameObject*, uint32_t, NetObjectID*) override { return false; }
-    bool RemoveNetworkObject(GameObject*) override { return false; }
-    GameObject* FindNetworkTemplate(const std::string&) override { return nullptr; }
-    void ClearTemplates() override {}
-    void SendObjectListRequest() override {}
-    void UpdateRemoteKeyboards() override {}
+    // AddNetObject with the session player the id's owner names (none or
+    // unknown: the local player).
+    bool AddNetworkObject(GameObject* object, uint32_t layerIndex, NetObjectID* id) override;
+    bool RemoveNetworkObject(GameObject* object) override { return RemoveNetObject(object); }
+    GameObject* FindNetworkTemplate(const std::string& name) override { return FindBaseNetObject(name); }
+    // ClearBaseNetObjects; the host also drops, without messages, the
+    // replicated objects whose layer went with the old level.
+    void ClearTemplates() override;
+    // Client: ObjectListRequest; the world counts as received again only
+    // once the answer is read.
+    void SendObjectListRequest() override;
+    void UpdateRemoteKeyboards() override;
+    Input::Keyboard* GetIdleKeyboard() override;
+    Input::Mouse* GetIdleMouse() override;
+
+    // ---- Object replication
+    // Templates of the current level, by unique template name.
+    bool AddBaseNetObject(GameObject* object, const std::string& name);
+    GameObject* FindBaseNetObject(const std::string& name) const;
+    void ClearBaseNetObjects() { templates_.clear(); }
+    // Host: gives the object a new identity (the owner's id, none: the
+    // local player's), announces it to every client and appends it to the
+    // replicated objects. False on a client, before hosting started and for
+    // an object that has an identity already.
+    bool AddNetObject(GameObject* object, uint32_t layerIndex, VyxPlayer* owner);
+    // Appends without sending; needs a local player and a started host or a
+    // joined client.
+    bool RegisterNetObject(GameObject* object);
+    // Removes every occurrence; same needs as RegisterNetObject.
+    bool UnregisterNetObject(GameObject* object);
+    // The replicated object with that identity that is not destroyed.
+    GameObject* FindNetObject(int32_t owner, int32_t serial) const;
+    // Announces the removal (ObjectDestroy) and, on the host, unregisters;
+    // false without an identity, a local player or a session, and on a
+    // client after the send.
+    bool RemoveNetObject(GameObject* object);
+    // Every replicated object the player owns leaves its layer (on the host
+    // with ObjectDestroy).
+    void RemoveNetObjectsControlledBy(VyxPlayer* player);
+    // Every replicated object leaves its layer without messages; the list
+    // is emptied (a client whose session closed).
+    void RemoveAllNetObjects();
+    // Host: the replicated objects that still have a layer, to one player,
+    // reliable; always sent, with a count of 0 when there is none.
+    bool SendObjectList(VyxPlayer* player);
+    const std::vector<Core::Ref<GameObject>>& GetNetObjects() const { return netObjects_; }
+    // The messages of one sync as the host sends them: LevelName, then one
+    // ObjectSync per object that has an identity and a layer.
+    using MessageSink = std::function<void(int32_t kind, const uint8_t* data, int32_t size)>;
+    static void BuildSyncMessages(const std::string& levelName, const std::vector<Core::Ref<GameObject>>& objects,
+                                  std::vector<uint8_t>& scratch, const MessageSink& sink);
+    // The ObjectList payload of the objects that have an identity and a
+    // layer (a count of 0 when none has).
+    static void BuildObjectList(const std::vector<Core::Ref<GameObject>>& objects, Core::File& file);
+    // What a client does with the host's level name when it differs from
+    // the current level's (the game: GoToLevelByName).
+    void SetLevelRequestHandler(std::function<void(const std::string&)> handler) {
+        levelRequest_ = std::move(handler);
+    }
+    // Bytes this side handed to the engine for sending since the session was
+    // made (frames included).
+    uint64_t GetBytesSent() const { return bytesSent_; }
 
     // Sending. Host: to every non-local member of the group ("All_Players"
     // by default), key 2 reliable or key 4; true when every send succeeded.
@@ -161,6 +234,32 @@ private:
 
     // Player ids come from one process-wide counter: the first is 1.
     static int32_t NextPlayerId();
+    // So do object serials.
+    static int32_t NextObjectSerial();
+
+    // Replication (Orvane_VyxNetReplication.cpp).
+    bool Replicating() const;
+    // Host at each sync: LevelName, then one ObjectSync per object.
+    void SyncObjects();
+    // Client at each sync: its keyboard (while a key is down) and mouse.
+    void SendRemoteInput();
+    void HandleObjectCreate(const Network::Vyx_Event& event);
+    void HandleObjectSync(const Network::Vyx_Event& event);
+    void HandleClientObjectDestroy(const Network::Vyx_Event& event);
+    void HandleHostObjectDestroy(const Network::Vyx_Event& event);
+    void HandleObjectList(const Network::Vyx_Event& event);
+    void HandleLevelName(const Network::Vyx_Event& event);
+    void HandleObjectListRequest(const Network::Vyx_Event& event);
+    // Clones the template and reads its creation record from the file into
+    // the layer of that index; the clone, or null when the template is
+    // unknown (stop reading: the record cannot be skipped).
+    enum class BuildResult { Built, Dropped, Stop };
+    BuildResult BuildReplica(Core::File& file);
+    // Detaches an object from its layer (when it still has one) and
+    // unregisters it.
+    void DetachNetObject(GameObject* object);
+    // The engine session's send with the bytes counted.
+    bool SendCounted(int32_t key, int32_t kind, const void* data, int32_t size, const Network::Vyx_Address& to);
 
     bool Raise(NetMessage* message);
     bool RaiseSession(int32_t kind, const Network::Vyx_Address& address);
@@ -235,6 +334,14 @@ private:
     bool closeDeferred_ = false;
     int32_t busy_ = 0;
     bool awaitingReply_ = false;
+
+    std::vector<Core::Ref<GameObject>> templates_;
+    std::vector<Core::Ref<GameObject>> netObjects_;
+    // The devices of an object whose owner left: never fed.
+    Core::Ref<Input::Keyboard> idleKeyboard_;
+    Core::Ref<Input::Mouse> idleMouse_;
+    std::function<void(const std::string&)> levelRequest_;
+    uint64_t bytesSent_ = 0;
 };
 
 }  // namespace Orvane

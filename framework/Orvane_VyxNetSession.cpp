@@ -164,9 +164,14 @@ void VyxNet::HandleHostMessage(Network::Vyx_Event& event) {
             if (sender) SetPlayerPing(sender);
             break;
         }
+        case ObjectDestroy:
+            HandleHostObjectDestroy(event);
+            break;
+        case ObjectListRequest:
+            HandleObjectListRequest(event);
+            break;
         default:
-            // ObjectDestroy and ObjectListRequest belong to object
-            // replication; every other kind is not the host's.
+            // Every other kind is not the host's.
             break;
     }
 }
@@ -263,9 +268,23 @@ void VyxNet::HandleClientMessage(Network::Vyx_Event& event) {
                 SendToPlayer(PingReply, reply.Data(), reply.Size(), nullptr, false);
             }
             break;
+        case ObjectCreate:
+            HandleObjectCreate(event);
+            break;
+        case ObjectDestroy:
+            HandleClientObjectDestroy(event);
+            break;
+        case ObjectSync:
+            HandleObjectSync(event);
+            break;
+        case LevelName:
+            HandleLevelName(event);
+            break;
+        case ObjectList:
+            HandleObjectList(event);
+            break;
         default:
-            // Object records (kinds 7, 8, 9, 12, 13) belong to object
-            // replication; the rest are not the client's.
+            // The rest are not the client's.
             break;
     }
 }
@@ -468,7 +487,7 @@ bool VyxNet::RelayToGroup(int32_t groupId, VyxPlayer* sender, const Network::Vyx
     if (!group) return false;
     for (const auto& member : group->CopyMembers()) {
         if (!member->IsLocal())
-            session_->Send(KeyListen, event.messageKind, event.payload, event.payloadLength, member->GetAddress());
+            SendCounted(KeyListen, event.messageKind, event.payload, event.payloadLength, member->GetAddress());
     }
     return localPlayer_ && group->ContainsPlayerId(localPlayer_.Get());
 }
@@ -484,7 +503,7 @@ void VyxNet::SendPings() {
     for (const auto& member : allPlayers_->CopyMembers()) {
         if (member->IsLocal()) continue;
         pings_.push_back({member->GetId(), Core::GetTimeMilliseconds()});
-        session_->Send(KeyHostDatagram, Ping, message.Data(), message.Size(), member->GetAddress());
+        SendCounted(KeyHostDatagram, Ping, message.Data(), message.Size(), member->GetAddress());
     }
 }
 

@@ -547,8 +547,11 @@ void PhysicsEngine::Load(Core::File& file) {
     }
     ok = ok && AreUsableKeptBounds(keptLimit, keptPerContactLimit) &&
          AreFreeIds(ids, 1, slots.size(), [&](uint32_t slot) { return !slots[slot]; });
+    // Each entry is a joint (or contact) of its own: one listed twice would
+    // be solved twice and outlive its removal, which takes one entry out.
+    std::unordered_set<const Joint*> seenJoints;
     for (const Core::Ref<Joint>& joint : savedJoints)
-        ok = ok && joint->GetBody1() && joint->GetBody2();
+        ok = ok && joint->GetBody1() && joint->GetBody2() && seenJoints.insert(joint.Get()).second;
     if (ok) {
         Core::Vector<RigidBody*> reached{savedStatic.Get()};
         for (const Core::Vector<Core::Ref<RigidBody>>* list : {&slots, &steps})

@@ -44,6 +44,11 @@ TEST(Registrations, EveryScriptTableHasItsEntries) {
         {"SpriteAnimation", 10, 0, "GetLoopEndingFrame"},
         {"TileBank", 1, 0, "SetAnimation"},
         {"TileBankEntry", 0, 2, nullptr},
+        {"Game", 60, 0, "AddManagedObject"},
+        {"VyxNet", 14, 0, "GetBroadcastTimeOut"},
+        {"VyxBroadcast", 5, 0, "IsPasswordProtected"},
+        {"VyxPlayer", 5, 0, "GetPingTime"},
+        {"VyxGroup", 7, 0, "GetSize"},
     };
     for (const auto& t : tables) {
         const Script::MethodTableBase* table = Script::MethodTableBase::Find(t.table);

@@ -11,12 +11,14 @@
 
 #include "Internal_Keyboard.h"
 #include "Orvane_VyxNet.h"
+#include "ScriptedHost.h"
 #include "WirePeer.h"
 
 namespace {
 
 using namespace Orvane;
 using nt::Bytes;
+using nt::ScriptedHost;
 using nt::WirePeer;
 
 struct Heard {
@@ -108,26 +110,6 @@ protected:
     std::vector<Heard> heard;
     std::function<void(NetMessage*)> onMessage;
     bool consent = true;
-};
-
-// A WirePeer host that answers one join from another thread (JoinSession
-// blocks), then stays for the test to script.
-struct ScriptedHost {
-    WirePeer peer;
-    std::thread thread;
-    bool Start(int32_t reply) {
-        if (!peer.Listen()) return false;
-        thread = std::thread([this, reply] {
-            if (!peer.Accept() || !peer.WaitFor(JoinRequest)) return;
-            peer.SendStream(JoinReply, Bytes().Int32(reply));
-            if (reply > 0) peer.SendStream(PlayerAdded, Bytes().Player(1, 1, peer.ListenAddress(), "Hosty"));
-        });
-        return true;
-    }
-    void Finish() {
-        if (thread.joinable()) thread.join();
-    }
-    ~ScriptedHost() { Finish(); }
 };
 
 // ---------------------------------------------------------------------------

@@ -173,7 +173,11 @@ TEST_F(EngineTest, DamagedRecordsFailTheFileAndChangeNothing) {
     Core::Ref<Joint> loose(new JointFixed());
     loose->SetBodies(first.Get(), nullptr);
     Core::Ref<Force> notABody(new DragForce(1, 1, 0));
-    const Record sound{savedStatic.Get(), {2}, {first.Get(), nullptr, third.Get()}, {first.Get()}, {joint.Get()}};
+    // A contact in the list of joints (the engine saves what AddJoint took).
+    Core::Ref<Joint> contact(new Contact({1, -0.5f}, {0, 1}, {1, 0}, {}, 0.1f, 0.3f, 0.5f, 0));
+    contact->SetBodies(first.Get(), savedStatic.Get());
+    const Record sound{savedStatic.Get(), {2}, {first.Get(), nullptr, third.Get()}, {first.Get()},
+                       {joint.Get(), contact.Get()}};
 
     const struct Case {
         const char* why;
@@ -193,6 +197,10 @@ TEST_F(EngineTest, DamagedRecordsFailTheFileAndChangeNothing) {
         {"empty entry among the bodies of the last solve", [](Record& r) { r.steps.push_back(nullptr); }},
         {"empty joint", [](Record& r) { r.joints.push_back(nullptr); }},
         {"joint without a body", [&](Record& r) { r.joints.push_back(loose.Get()); }},
+        // Each entry is a joint of its own: one listed twice is solved twice,
+        // and RemoveJoint takes out only the first entry, so it acts on.
+        {"joint listed twice", [&](Record& r) { r.joints.push_back(joint.Get()); }},
+        {"contact listed twice", [&](Record& r) { r.joints.push_back(contact.Get()); }},
         {"iterations beyond any frame", [](Record& r) { r.iterations = 100001; }},
         {"relaxation not finite", [](Record& r) { r.relaxation = NAN; }},
         {"relaxation of 1e30", [](Record& r) { r.relaxation = 1e30f; }},
@@ -243,7 +251,9 @@ TEST_F(EngineTest, DamagedRecordsFailTheFileAndChangeNothing) {
         fresh->Load(in);
         ASSERT_FALSE(in.HasFailed()) << "the record the cases damage is sound";
         EXPECT_EQ(fresh->GetRigidBodies().size(), 3u);
+        ASSERT_EQ(fresh->GetJoints().size(), 2u);
         EXPECT_EQ(fresh->GetJoints()[0]->GetBody2(), fresh->GetStaticBody());
+        EXPECT_EQ(fresh->GetJoints()[1]->GetBody2(), fresh->GetStaticBody());
         EXPECT_EQ(fresh->AddRigidBody(body(7).Get()), 2u);
         World::staticBody = running;
         World::scale = 15;
