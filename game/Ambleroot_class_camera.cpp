@@ -67,6 +67,7 @@ void class_camera::OnStart() {
     panTimer_ = 0.0f;
     extraMargin_ = 0.0f;
     ComputeBounds();
+    boundsReady_ = true;
     FindTarget(true);
     if (MyGame* game = Ambleroot::GetMyGame()) game->RegisterCamera(this);
     FindFadeScreen();
@@ -79,6 +80,7 @@ void class_camera::OnStart() {
 
 void class_camera::Relink() {
     ComputeBounds();
+    boundsReady_ = true;
     FindTarget(false);
     if (MyGame* game = Ambleroot::GetMyGame()) game->RegisterCamera(this);
     FindFadeScreen();
@@ -216,7 +218,10 @@ void class_camera::SetTarget(Orvane::GameObject* object, bool moveNow, bool reme
         previousTarget_ = target_;
     }
     target_.Set(object);
-    if (moveNow && object) SetPosition(ClampToBounds(*object));
+    // Before the camera's start there are no bounds to clamp to: the party
+    // controller, which starts first, only names itself; the start then
+    // places the camera (in the ending it stays where the level put it).
+    if (moveNow && object && boundsReady_) SetPosition(ClampToBounds(*object));
 }
 
 Math::Vector2D class_camera::ClampToBounds(const Orvane::GameObject& object) const {

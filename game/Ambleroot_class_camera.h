@@ -128,6 +128,7 @@ private:
     float panTimer_ = 0.0f;
     Ambleroot::Link<Orvane::GameObject> previousTarget_;
     Bounds bounds_{-9999.0f, 9999.0f, -9999.0f, 9999.0f};
+    bool boundsReady_ = false;  // computed by the start (or a relink)
     float extraMargin_ = 0.0f;
     Ambleroot::Link<Orvane::Sprite> fadeScreen_;
     bool fadeOutRequested_ = false;

@@ -102,13 +102,16 @@ struct SearchResult {
     double x = 0, y = 0;   // where the controller's member stands when reached
     int depth = 0;         // steps of 8 pixels
     std::set<std::pair<int, int>> explored;  // grid steps from the start
+    // The positions walked, from the start to where the exit was reached.
+    std::vector<std::pair<double, double>> path;
 };
 
 // What the search needs of a stage: its level, its plan and the exit read
 // from the generated Main layer file (empty for finalS4a, whose goal is the
-// throw point below "obj_lever1").
+// throw point below "obj_lever1"). `from`, when given, is searched from
+// instead of the first checkpoint (a party that respawned elsewhere).
 inline SearchResult SearchExit(const Level& level, const Plan& plan, const std::vector<Segment>& exits,
-                               const Ground& ground) {
+                               const Ground& ground, const std::pair<double, double>* from = nullptr) {
     const int members = static_cast<int>(plan.party.size());
     const auto footprint = [members](double x, double y) {
         return Box{x - 32.0 * (members - 1) - 16, y - 16, x + 16, y + 16};
@@ -155,17 +158,18 @@ inline SearchResult SearchExit(const Level& level, const Plan& plan, const std::
         if (anim >= actor.animationCount || frameIndex >= actor.animations[anim].frameCount)
             throw std::runtime_error(level.name + ": " + name + " has no such collision frame");
         const Ambleroot::CollisionFrameData& f = actor.animations[anim].frames[frameIndex];
-        const double sx = Number(*row, "scale_x"), sy = Number(*row, "scale_y");
-        double left = f.left * sx, right = f.right * sx;
+        // A sprite's scale does not reach its collision body: the rectangle
+        // is the actor's as it stands.
+        double left = f.left, right = f.right;
         if (row->at("flip_h") == "1") {
             const double l = left;
             left = -right, right = -l;
         }
-        boxes.push_back({x + std::min(left, right) - grow, y + f.bottom * sy - grow, x + std::max(left, right) + grow,
-                         y + f.top * sy + grow});
+        boxes.push_back({x + std::min(left, right) - grow, y + f.bottom - grow, x + std::max(left, right) + grow,
+                         y + f.top + grow});
     }
     if (!start) throw std::runtime_error(level.name + ": no checkpoint");
-    const double x0 = Number(*start, "x"), y0 = Number(*start, "y");
+    const double x0 = from ? from->first : Number(*start, "x"), y0 = from ? from->second : Number(*start, "y");
     const Row* lever = exits.empty() ? level.Find("obj_lever1") : nullptr;
     if (exits.empty() && !lever) throw std::runtime_error(level.name + ": no exit and no lever");
 
@@ -174,8 +178,10 @@ inline SearchResult SearchExit(const Level& level, const Plan& plan, const std::
         for (int cx = static_cast<int>(std::floor(b.x0 / 16)); cx * 16 < b.x1; ++cx)
             for (int cy = static_cast<int>(std::floor(b.y0 / 16)); cy * 16 < b.y1; ++cy)
                 if (ground.Tile(cx, cy) != kFloorTile) return true;
+        // A body touching another's edge already collides with it.
+        const Box touch{b.x0 - 1, b.y0 - 1, b.x1 + 1, b.y1 + 1};
         for (const Box& o : boxes)
-            if (b.Overlaps(o)) return true;
+            if (touch.Overlaps(o)) return true;
         for (const Disc& d : discs)
             if (b.DistanceTo(d.x, d.y) < d.radius) return true;
         return false;
@@ -206,6 +212,7 @@ inline SearchResult SearchExit(const Level& level, const Plan& plan, const std::
     if (blocked(x0, y0)) return result;
     const std::array<int, 4> area = ground.Cells();  // the search never leaves the chunks
     std::deque<std::pair<std::pair<int, int>, int>> queue{{{0, 0}, 0}};
+    std::map<std::pair<int, int>, std::pair<int, int>> cameFrom;
     result.explored.insert({0, 0});
     while (!queue.empty()) {
         const auto [step, depth] = queue.front();
@@ -213,6 +220,10 @@ inline SearchResult SearchExit(const Level& level, const Plan& plan, const std::
         const double x = x0 + 8.0 * step.first, y = y0 + 8.0 * step.second;
         if (reached(x, y)) {
             result.reached = true, result.x = x, result.y = y, result.depth = depth;
+            for (std::pair<int, int> at = step;; at = cameFrom.at(at)) {
+                result.path.insert(result.path.begin(), {x0 + 8.0 * at.first, y0 + 8.0 * at.second});
+                if (at == std::pair<int, int>{0, 0}) break;
+            }
             return result;
         }
         for (const auto& d : {std::pair<int, int>{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
@@ -221,6 +232,7 @@ inline SearchResult SearchExit(const Level& level, const Plan& plan, const std::
             if (nx < area[0] * 16 || ny < area[1] * 16 || nx > area[2] * 16 || ny > area[3] * 16) continue;
             if (result.explored.count(next) || blocked(nx, ny)) continue;
             result.explored.insert(next);
+            cameFrom[next] = step;
             queue.push_back({next, depth + 1});
         }
     }

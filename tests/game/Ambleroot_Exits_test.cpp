@@ -1,0 +1,212 @@
+// The exits on the real levels: the party placed beside each stage's exit
+// walks into it and the next level comes; in finalS4a one throw from below
+// its lever does. And the first picture every level draws once its fade-in
+// is over, through the window's renderer, written as levelNN_visible.png.
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Ambleroot_FindObject.h"
+#include "Ambleroot_LevelContent.h"
+#include "Ambleroot_MyLevelFactory.h"
+#include "Ambleroot_class_camera.h"
+#include "Ambleroot_class_controller.h"
+#include "FakeInput.h"
+#include "GLDriverPin.h"
+#include "GameFixtures.h"
+#include "Orvane_Layer.h"
+#include "RouteDriver.h"
+#include "TestFiles.h"
+
+namespace {
+
+using gt::kFrame;
+
+std::string FadeState(MyGame& game) {
+    class_camera* camera = dynamic_cast<class_camera*>(game.GetRegisteredCamera());
+    return camera && camera->GetFadeMachine() ? camera->GetFadeMachine()->GetCurrentStateName() : "";
+}
+
+// Steps until the level's camera is visible; false after `limit` frames.
+bool StepUntilVisible(MyGame& game, int limit = 120) {
+    for (int i = 0; i < limit; ++i) {
+        gt::StepFrame(game, kFrame);
+        if (FadeState(game) == "State_Visible") return true;
+    }
+    return false;
+}
+
+// The Main layer builder of the probed stage: the content, then checkpoint
+// 0 (where the party starts) moved to the probe's start.
+Ambleroot::LayerBuilder gContent = nullptr;
+Math::Vector2D gStart;
+
+void BuildWithProbeStart(MyLevelFactory& factory, Orvane::Layer& layer, int32_t level, int32_t layerIndex) {
+    gContent(factory, layer, level, layerIndex);
+    std::vector<Orvane::GameObject*> found;
+    layer.GetGameObjectsByName("obj_checkpoint0", found);
+    for (Orvane::GameObject* checkpoint : found) checkpoint->SetPosition(gStart);
+}
+
+class ExitTest : public ::testing::Test {
+protected:
+    void SetUp() override { Ambleroot::InstallLevelContent(); }
+    void TearDown() override { Ambleroot::RestoreDefaultLayerBuilders(); }
+    ft::FakeInput input;
+    rt::RecordingRenderer renderer;
+};
+
+// From the search's reach point beside each exit (within 4 px, overlapping
+// by 8), 20 frames of the arrow into the exit, then nothing: the next level
+// comes within 60 frames (a fade-out of about 31, then the switch). In
+// finalS4a the party stands at the throw point below the lever; Up, then
+// Space: the rock hits the lever, its bridge ends the stage within 150
+// frames (the rock flies up to 1.25 s).
+TEST_F(ExitTest, WalkingIntoEveryExitGivesTheNextLevel) {
+    const rd::Stages stages(AMBLE_LEVELS, "Resources");
+    ASSERT_EQ(stages.All().size(), 13u);
+    for (const rd::Stage& stage : stages.All()) {
+        SCOPED_TRACE(stage.plan.name);
+        const std::vector<rd::Step> route = rd::MakeRoute(stage);
+        ASSERT_GE(route.size(), 2u) << "the search finds no way";
+        const rd::Step& last = route.back();
+        ASSERT_TRUE(last.kind != rd::Kind::Push || last.key != 0) << "no arrow leads into the exit";
+        gStart = Math::Vector2D(static_cast<float>(last.x), static_cast<float>(last.y));
+        Ambleroot::InstallLevelContent();
+        gContent = Ambleroot::GetLayerBuilder(stage.plan.level, 2);
+        ASSERT_TRUE(Ambleroot::SetLayerBuilder(stage.plan.level, 2, &BuildWithProbeStart));
+        input.ReleaseAll();
+        Core::Ref<gt::TestMyGame> game = gt::MakeMyGame(&renderer, static_cast<uint32_t>(stage.plan.level));
+        ASSERT_TRUE(StepUntilVisible(*game));
+        const auto* controller = Ambleroot::FindObject<class_controller>("obj_controller");
+        ASSERT_NE(controller, nullptr);
+        EXPECT_EQ(controller->GetPosition(), gStart) << "the party starts at the moved checkpoint";
+        const uint32_t next = static_cast<uint32_t>(stage.plan.level + 1);
+        int limit = 0;
+        if (last.kind == rd::Kind::Push) {
+            input.Hold(Input::KeyToVirtualKey[last.key]);
+            for (int i = 0; i < rd::kPushFrames; ++i) gt::StepFrame(*game, kFrame);
+            input.Hold(Input::KeyToVirtualKey[last.key], false);
+            limit = 60;
+        } else {
+            ASSERT_EQ(last.kind, rd::Kind::Attack);
+            input.Hold(Input::KeyToVirtualKey[Input::KeyUp]);
+            gt::StepFrame(*game, kFrame);
+            input.Hold(Input::KeyToVirtualKey[Input::KeyUp], false);
+            gt::StepFrame(*game, kFrame);
+            input.Hold(Input::KeyToVirtualKey[Input::KeySpace]);
+            gt::StepFrame(*game, kFrame);
+            input.Hold(Input::KeyToVirtualKey[Input::KeySpace], false);
+            limit = 150;
+        }
+        int frames = 0;
+        while (frames < limit && game->GetCurrentLevelIndex() != next) gt::StepFrame(*game, kFrame), ++frames;
+        EXPECT_EQ(game->GetCurrentLevelIndex(), next)
+            << "from (" << gStart.x << "," << gStart.y << "), still in level " << game->GetCurrentLevelIndex();
+        std::printf("%s: next level %d frames after the %s\n", stage.plan.name.c_str(), frames,
+                    last.kind == rd::Kind::Push ? "push" : "throw");
+        game = nullptr;
+        Ambleroot::RestoreDefaultLayerBuilders();
+    }
+}
+
+// The ending places a party controller too, which names itself the
+// camera's target when it starts, before the camera has its bounds: the
+// camera stays where the level put it and eases onto "obj_target" (taken
+// to a clamp against bounds not yet made, it showed nothing for seconds).
+TEST_F(ExitTest, TheEndingsCameraStartsOnItsTableau) {
+    Core::Ref<gt::TestMyGame> game = gt::MakeMyGame(&renderer, 16);
+    gt::StepFrame(*game, kFrame);
+    gt::StepFrame(*game, kFrame);
+    class_camera* camera = game->GetRegisteredCamera();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(camera->GetPosition(), Math::Vector2D(516.0f, -604.0f));
+    EXPECT_EQ(camera->GetTarget(), Ambleroot::FindObject<Orvane::Sprite>("obj_target"));
+    ASSERT_TRUE(StepUntilVisible(*game));
+    // Closer to the target than where it started (17 px in x and y).
+    EXPECT_LT(std::fabs(camera->GetPositionX() - 511.0f) + std::fabs(camera->GetPositionY() + 592.0f), 17.0f);
+}
+
+// ---------------------------------------------------------------- pictures
+
+constexpr int kW = 800, kH = 600;
+
+struct Picture {
+    std::vector<uint8_t> rgba;  // bottom row first, as GL reads it
+    uint32_t At(int x, int yFromBottom) const {
+        const std::size_t i = (static_cast<std::size_t>(yFromBottom) * kW + x) * 4;
+        return static_cast<uint32_t>(rgba[i]) << 16 | static_cast<uint32_t>(rgba[i + 1]) << 8 | rgba[i + 2];
+    }
+    // The colour most pixels have.
+    uint32_t Commonest() const {
+        std::map<uint32_t, int> counts;
+        for (int y = 0; y < kH; y += 4)
+            for (int x = 0; x < kW; x += 4) ++counts[At(x, y)];
+        return std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+                   return a.second < b.second;
+               })->first;
+    }
+    bool Uniform() const {
+        for (std::size_t i = 4; i < rgba.size(); i += 4)
+            if (!std::equal(rgba.begin() + static_cast<std::ptrdiff_t>(i), rgba.begin() + static_cast<std::ptrdiff_t>(i) + 3,
+                            rgba.begin()))
+                return false;
+        return true;
+    }
+};
+
+Picture ReadPicture() {
+    Picture picture;
+    picture.rgba.resize(static_cast<std::size_t>(kW) * kH * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE, picture.rgba.data());
+    return picture;
+}
+
+void WritePicture(const std::string& path, const Picture& picture) {
+    std::vector<uint8_t> topFirst(picture.rgba.size());
+    for (int y = 0; y < kH; ++y)
+        std::copy_n(picture.rgba.begin() + static_cast<std::ptrdiff_t>(y) * kW * 4, kW * 4,
+                    topFirst.begin() + static_cast<std::ptrdiff_t>(kH - 1 - y) * kW * 4);
+    EXPECT_TRUE(TestSupport::WritePng(path, kW, kH, topFirst));
+}
+
+// The first frame every level draws once its camera is visible. The
+// splash screens show their logo (its centre is not black); the stages
+// show the dark icon bar at the bottom centre ("ui_bottomBar" at (0, -276)
+// of the view; sampled 50 px above the bottom row, above its icons) over a
+// lighter floor; the ending hides the bar and shows its tableau around
+// "obj_target" (a camera left elsewhere would show nothing but the clear
+// colour).
+TEST_F(ExitTest, EveryLevelsFirstVisiblePictureShowsItsContent) {
+    const auto brightness = [](uint32_t c) { return (c >> 16 & 255) + (c >> 8 & 255) + (c & 255); };
+    for (uint32_t level = 0; level < static_cast<uint32_t>(Ambleroot::kLevelCount); ++level) {
+        SCOPED_TRACE(MyLevelFactory::GetLevelName(static_cast<int32_t>(level)));
+        Core::Ref<gt::TestMyGame> game = gt::MakeMyGame(nullptr, level);
+        TestSupport::PinGLDriver();
+        ASSERT_TRUE(StepUntilVisible(*game));
+        const Picture picture = ReadPicture();
+        char name[32];
+        std::snprintf(name, sizeof name, "level%02u_visible.png", level);
+        WritePicture(name, picture);
+        EXPECT_FALSE(picture.Uniform());
+        const uint32_t bar = picture.At(kW / 2, 50), floor = picture.Commonest();
+        if (level <= 1) {
+            EXPECT_NE(picture.At(kW / 2, kH / 2), 0u) << "the logo's centre";
+        } else if (level >= 3) {
+            // The bar is less than half as bright as the floor in the stages.
+            const bool darkBar = 2 * brightness(bar) < brightness(floor);
+            EXPECT_EQ(darkBar, level <= 15) << std::hex << "bar " << bar << ", floor " << floor;
+        }
+        game = nullptr;
+    }
+}
+
+}  // namespace

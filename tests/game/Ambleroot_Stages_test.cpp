@@ -1,0 +1,193 @@
+// The stages played along their routes on the game's own levels: each of
+// levels 3 to 16 is its own test (they run in parallel). A stage is reached
+// with GoToLevelByName from a fresh game, the driver (RouteDriver.h) walks
+// the party from checkpoint 0 along the floor-plan search's path into the
+// exit (finalS4a: to the throw point, then up and a throw at the lever),
+// and the next level must come within the route's frames and 300 more.
+// The ending (16) returns to the title by itself within 360 frames, the
+// game won and the winning music on. The routes are written to
+// level_routes.tsv for people to read.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Ambleroot_FindObject.h"
+#include "Ambleroot_LevelContent.h"
+#include "Ambleroot_MyLevelFactory.h"
+#include "Ambleroot_class_camera.h"
+#include "Ambleroot_class_character.h"
+#include "FakeInput.h"
+#include "GameFixtures.h"
+#include "Orvane_Sound.h"
+#include "RouteDriver.h"
+
+namespace {
+
+using gt::kFrame;
+
+const rd::Stages& AllStages() {
+    static const rd::Stages stages(AMBLE_LEVELS, "Resources");
+    return stages;
+}
+
+std::string FadeState(MyGame& game) {
+    class_camera* camera = game.GetRegisteredCamera();
+    return camera && camera->GetFadeMachine() ? camera->GetFadeMachine()->GetCurrentStateName() : "";
+}
+
+std::string MusicFile() {
+    const Orvane::Sound* music = Ambleroot::FindObject<Orvane::Sound>("music1");
+    return music ? music->GetFileName() : "";
+}
+
+// Every route is made, axis-aligned, and ends in its push or throw.
+TEST(StageRoutes, EveryStageHasAnAxisAlignedRouteToItsExit) {
+    std::vector<std::pair<std::string, std::vector<rd::Step>>> routes;
+    ASSERT_EQ(AllStages().All().size(), 13u);
+    for (const rd::Stage& stage : AllStages().All()) {
+        SCOPED_TRACE(stage.plan.name);
+        const std::vector<rd::Step> route = rd::MakeRoute(stage);
+        ASSERT_FALSE(route.empty()) << "no way to the exit";
+        const FloorPlan::Row* start = stage.level.Find("obj_checkpoint0");
+        double x = FloorPlan::Number(*start, "x"), y = FloorPlan::Number(*start, "y");
+        for (const rd::Step& step : route) {
+            if (step.kind != rd::Kind::Walk) continue;
+            EXPECT_TRUE(step.x == x || step.y == y) << "a diagonal leg to " << step.x << "," << step.y;
+            x = step.x, y = step.y;
+        }
+        EXPECT_EQ(route.back().kind, stage.exits.empty() ? rd::Kind::Attack : rd::Kind::Push);
+        std::printf("%s: %zu steps, %d frames\n", stage.plan.name.c_str(), route.size(),
+                    rd::RouteFrames(route, FloorPlan::Number(*start, "x"), FloorPlan::Number(*start, "y")));
+        routes.push_back({stage.plan.name, route});
+    }
+    rd::WriteRoutes("level_routes.tsv", routes);
+}
+
+// The steps of the party's fixture-stage script that the real finalS1
+// allows (nobody joins there and it has one checkpoint): from checkpoint 0
+// the party walks to the throw point below "obj_lever1" (the search with
+// the lever as its goal), faces up and throws; the lever turns, its Appear
+// target shows, its Destroy barrier goes and the camera pans there, then
+// comes back to the party. Escape with Right held freezes the party;
+// Escape again resumes it where it stood.
+TEST(StageScript, TheLeverThrowAndThePauseOnTheRealFirstStage) {
+    Ambleroot::InstallLevelContent();
+    ft::FakeInput input;
+    rt::RecordingRenderer renderer;
+    Core::Ref<gt::TestMyGame> game = gt::MakeMyGame(&renderer, 3);
+    int frames = 0;
+    for (; frames < 120 && FadeState(*game) != "State_Visible"; ++frames) gt::StepFrame(*game, kFrame);
+    ASSERT_EQ(FadeState(*game), "State_Visible");
+    auto* controller = Ambleroot::FindObject<class_controller>("obj_controller");
+    ASSERT_NE(controller, nullptr);
+    EXPECT_EQ(controller->GetPosition(), Math::Vector2D(395.0f, -388.0f)) << "checkpoint 0";
+
+    rd::Stage toLever = *AllStages().Get("finalS1");
+    toLever.exits.clear();  // the goal becomes the throw point below obj_lever1
+    rd::Driver driver(toLever);
+    ASSERT_GE(driver.Route().size(), 3u);
+    for (frames = 0; frames < 2000 && !driver.Finished(); ++frames) {
+        ASSERT_TRUE(driver.BeforeFrame(input)) << driver.Failure();
+        gt::StepFrame(*game, kFrame);
+    }
+    ASSERT_TRUE(driver.Finished());
+    class_camera* camera = game->GetRegisteredCamera();
+    bool panned = false;
+    for (frames = 0; frames < 90 && !panned; ++frames) {
+        gt::StepFrame(*game, kFrame);
+        panned = camera->GetTarget() != controller;
+    }
+    EXPECT_TRUE(panned) << "the camera pans to the lever's Appear target";
+    EXPECT_EQ(Ambleroot::FindObject<Orvane::Sprite>("obj_lever1")->GetCurrentFrameIndex(), 1);
+    const auto* appear = Ambleroot::FindObject<Orvane::Sprite>("obj_lever1Appear");
+    EXPECT_TRUE(appear && appear->GetVisible());
+    EXPECT_EQ(Ambleroot::FindObject<Orvane::Sprite>("obj_lever1Destroy"), nullptr);
+    for (frames = 0; frames < 240 && camera->GetTarget() != controller; ++frames) gt::StepFrame(*game, kFrame);
+    EXPECT_EQ(camera->GetTarget(), controller) << "back on the party";
+
+    const Math::Vector2D before = controller->GetPosition();
+    input.Hold(Input::KeyToVirtualKey[Input::KeyEscape]);
+    gt::StepFrame(*game, kFrame);
+    input.Hold(Input::KeyToVirtualKey[Input::KeyEscape], false);
+    gt::StepFrame(*game, kFrame);
+    EXPECT_TRUE(game->IsPaused());
+    input.Hold(Input::KeyToVirtualKey[Input::KeyRight]);
+    for (int i = 0; i < 20; ++i) gt::StepFrame(*game, kFrame);
+    EXPECT_EQ(controller->GetPosition(), before) << "frozen while paused";
+    input.Hold(Input::KeyToVirtualKey[Input::KeyRight], false);
+    gt::StepFrame(*game, kFrame);
+    input.Hold(Input::KeyToVirtualKey[Input::KeyEscape]);
+    gt::StepFrame(*game, kFrame);
+    input.Hold(Input::KeyToVirtualKey[Input::KeyEscape], false);
+    gt::StepFrame(*game, kFrame);
+    EXPECT_FALSE(game->IsPaused());
+    EXPECT_EQ(controller->GetPosition(), before);
+    EXPECT_EQ(game->GetCurrentLevelIndex(), 3u);
+}
+
+class StageRun : public ::testing::TestWithParam<int> {};
+
+// One stage from a fresh game: reached by name, played along its route.
+TEST_P(StageRun, TheRouteEndsTheStage) {
+    const int level = GetParam();
+    const std::string name = MyLevelFactory::GetLevelName(level);
+    Ambleroot::InstallLevelContent();
+    ft::FakeInput input;
+    rt::RecordingRenderer renderer;
+    Core::Ref<gt::TestMyGame> game = gt::MakeMyGame(&renderer, 0);
+    gt::StepFrame(*game, kFrame);
+    game->GoToLevelByName(name);
+    int frame = 0;
+    for (; frame < 200; ++frame) {
+        gt::StepFrame(*game, kFrame);
+        if (game->GetCurrentLevelIndex() == static_cast<uint32_t>(level) && FadeState(*game) == "State_Visible") break;
+    }
+    ASSERT_EQ(game->GetCurrentLevelIndex(), static_cast<uint32_t>(level));
+    ASSERT_EQ(FadeState(*game), "State_Visible");
+
+    if (level == 16) {
+        int frames = 0;
+        while (frames < 360 && game->GetCurrentLevelIndex() != 2u) gt::StepFrame(*game, kFrame), ++frames;
+        EXPECT_EQ(game->GetCurrentLevelIndex(), 2u) << "the title after the ending";
+        EXPECT_TRUE(game->IsGameWon());
+        gt::StepFrame(*game, kFrame);
+        EXPECT_NE(MusicFile().find("won_edit5.ogg"), std::string::npos) << MusicFile();
+        std::printf("%s: the title %d frames after the fade-in\n", name.c_str(), frames);
+        return;
+    }
+
+    const rd::Stage* stage = AllStages().Get(name);
+    ASSERT_NE(stage, nullptr);
+    rd::Driver driver(*stage);
+    ASSERT_FALSE(driver.Route().empty()) << name << ": the search finds no way";
+    const FloorPlan::Row* start = stage->level.Find("obj_checkpoint0");
+    const int limit =
+        rd::RouteFrames(driver.Route(), FloorPlan::Number(*start, "x"), FloorPlan::Number(*start, "y")) + 300;
+    int frames = 0;
+    for (; frames < limit && game->GetCurrentLevelIndex() == static_cast<uint32_t>(level); ++frames) {
+        if (!driver.BeforeFrame(input)) {
+            const auto* c = Ambleroot::FindObject<class_controller>("obj_controller");
+            std::string members;
+            for (int32_t i = 0; c && i < c->GetPartyCount(); ++i)
+                members += " " + std::to_string(c->GetMember(i)->GetPositionX()) + "," +
+                           std::to_string(c->GetMember(i)->GetPositionY());
+            FAIL() << driver.Failure() << "; members" << members;
+        }
+        gt::StepFrame(*game, kFrame);
+    }
+    const auto* controller = Ambleroot::FindObject<class_controller>("obj_controller");
+    EXPECT_EQ(game->GetCurrentLevelIndex(), static_cast<uint32_t>(level + 1))
+        << driver.Describe("still in the stage after " + std::to_string(limit) + " frames",
+                           controller ? controller->GetPositionX() : 0, controller ? controller->GetPositionY() : 0, 0);
+    std::printf("%s: the next level after %d frames (limit %d), %d respawns\n", name.c_str(), frames, limit,
+                driver.Respawns());
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels3To16, StageRun, ::testing::Range(3, 17), [](const auto& info) {
+    return MyLevelFactory::GetLevelName(info.param);
+});
+
+}  // namespace

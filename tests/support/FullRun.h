@@ -1,0 +1,209 @@
+#pragma once
+// The whole game played once through, in process, at 1/60 s a frame, on
+// the game's own application (MyGame on MyLevelFactory with the level
+// content installed as CreateApplication installs it; the scene drawn into
+// the recording renderer, display switches recorded): boot, a key skips
+// the splash screen, the title's "startB", every stage along its route
+// (RouteDriver.h), the ending without input, the title again with the game
+// won, its credits page, and out through the exit confirmation. Checks
+// along the way are gtest expectations.
+//
+//   fr::RunResult result = fr::PlayTheGame(levelsFolder, "Resources");
+//   result.order, result.digests (first visible frame), result.frames
+//
+// `onFrame`, when given, gets every frame's time in milliseconds (only the
+// game's frame is timed, not the driver), its level visit, and whether the
+// frame switched levels.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Ambleroot_FindObject.h"
+#include "Ambleroot_LevelContent.h"
+#include "Ambleroot_MyLevelFactory.h"
+#include "Ambleroot_class_camera.h"
+#include "FakeInput.h"
+#include "GameDigest.h"
+#include "GameFixtures.h"
+#include "InputScript.h"
+#include "Orvane_Sound.h"
+#include "PAL_Window.h"
+#include "RouteDriver.h"
+
+namespace fr {
+
+using FrameHook = std::function<void(double ms, const std::string& visit, bool switched)>;
+
+struct RunResult {
+    std::vector<std::string> order;           // the levels as visited
+    std::map<std::string, uint64_t> digests;  // by visit ("2 Title", ...)
+    std::map<std::string, int> frames;        // frames spent, by visit
+    int total = 0;
+};
+
+class FullRun {
+public:
+    explicit FullRun(FrameHook hook) : hook_(std::move(hook)) {
+        Ambleroot::InstallLevelContent();  // what CreateApplication calls
+        EXPECT_TRUE(PAL::PumpMessages());
+        game = gt::MakeMyGame(&renderer, 0);
+    }
+
+    std::string Fade() const {
+        class_camera* camera = game->GetRegisteredCamera();
+        return camera && camera->GetFadeMachine() ? camera->GetFadeMachine()->GetCurrentStateName() : "";
+    }
+    std::string Menu() const {
+        for (const std::string& line : gd::DigestLines(*game))
+            if (line.rfind("menu pages", 0) == 0) return line;
+        return "";
+    }
+    std::string Music() const {
+        const Orvane::Sound* music = Ambleroot::FindObject<Orvane::Sound>("music1");
+        return music ? music->GetFileName() : "";
+    }
+
+    // One frame; a new level's first visible frame records its digest.
+    void Step() {
+        const auto begin = std::chrono::steady_clock::now();
+        gt::StepFrame(*game, gt::kFrame);
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+        ++result.total;
+        const uint32_t index = game->GetCurrentLevelIndex();
+        const bool switched = visits_.empty() || index != current_;
+        if (switched) {
+            current_ = index;
+            std::string visit = std::to_string(index) + " " + MyLevelFactory::GetLevelName(static_cast<int32_t>(index));
+            if (result.frames.count(visit)) visit += " again";
+            visits_.push_back(visit);
+            result.order.push_back(visits_.back());
+            seenVisible_ = false;
+        }
+        ++result.frames[visits_.back()];
+        if (hook_) hook_(ms, visits_.back(), switched);
+        if (!seenVisible_ && Fade() == "State_Visible") {
+            seenVisible_ = true;
+            result.digests[visits_.back()] = gd::Digest(gd::DigestLines(*game));
+        }
+    }
+    void Steps(int n) {
+        for (int i = 0; i < n; ++i) Step();
+    }
+    // Steps until the level is `index` and visible; false after `limit`.
+    bool UntilVisible(uint32_t index, int limit) {
+        for (int i = 0; i < limit; ++i) {
+            if (game->GetCurrentLevelIndex() == index && Fade() == "State_Visible") return true;
+            Step();
+        }
+        return false;
+    }
+    void Key(int32_t key, int frames = 1) {
+        input.Hold(Input::KeyToVirtualKey[key]);
+        Steps(frames);
+        input.Hold(Input::KeyToVirtualKey[key], false);
+    }
+    void ParkMouse() { is::Script::Apply({0, is::Action::MoveTo, 0, 0, ""}, input); }
+
+    ft::FakeInput input;
+    rt::RecordingRenderer renderer;
+    Core::Ref<gt::TestMyGame> game;
+    RunResult result;
+
+private:
+    FrameHook hook_;
+    std::vector<std::string> visits_;
+    uint32_t current_ = 0;
+    bool seenVisible_ = false;
+};
+
+// `resources`: the generated Resources folder the routes are searched on.
+inline RunResult PlayTheGame(const std::string& levelsFolder, const std::string& resources = "Resources",
+                             FrameHook hook = {}) {
+    const rd::Stages stages(levelsFolder, resources);
+    FullRun run(std::move(hook));
+    // Boot: level 0 made in frame 1.
+    run.Step();
+    EXPECT_EQ(run.game->GetCurrentLevelIndex(), 0u);
+    // A key skips to the title (keys held since boot are ignored for the
+    // first frames, so it comes once the splash screen shows).
+    run.Steps(58);
+    run.Key(Input::KeySpace, 2);
+    EXPECT_TRUE(run.UntilVisible(2, 200)) << "the title after the skip";
+    EXPECT_NE(run.Music().find("title.ogg"), std::string::npos) << run.Music();
+    // Start: the mouse in a corner, Down selects "startB", Enter.
+    run.ParkMouse();
+    run.Steps(2);
+    run.Key(Input::KeyDown);
+    run.Steps(2);
+    EXPECT_EQ(run.Menu(), "menu pages 01 selected 1");
+    run.Key(Input::KeyReturn);
+    // The stages along their routes.
+    for (uint32_t level = 3; level <= 15; ++level) {
+        const std::string name = MyLevelFactory::GetLevelName(static_cast<int32_t>(level));
+        SCOPED_TRACE(name);
+        if (!run.UntilVisible(level, 300)) {
+            ADD_FAILURE() << "never reached, in level " << run.game->GetCurrentLevelIndex();
+            return run.result;
+        }
+        run.input.ReleaseAll();
+        const rd::Stage* stage = stages.Get(name);
+        rd::Driver driver(*stage);
+        const FloorPlan::Row* start = stage->level.Find("obj_checkpoint0");
+        const int limit =
+            rd::RouteFrames(driver.Route(), FloorPlan::Number(*start, "x"), FloorPlan::Number(*start, "y")) + 300;
+        for (int i = 0; i < limit && run.game->GetCurrentLevelIndex() == level; ++i) {
+            if (!driver.BeforeFrame(run.input)) {
+                ADD_FAILURE() << driver.Failure();
+                return run.result;
+            }
+            run.Step();
+        }
+        run.input.ReleaseAll();
+        if (run.game->GetCurrentLevelIndex() != level + 1) {
+            ADD_FAILURE() << "still in the stage after " << limit << " frames";
+            return run.result;
+        }
+    }
+    // The ending, without input, back to the title with the game won.
+    EXPECT_TRUE(run.UntilVisible(16, 200));
+    EXPECT_TRUE(run.UntilVisible(2, 400)) << "the title after the ending";
+    EXPECT_TRUE(run.game->IsGameWon());
+    EXPECT_NE(run.Music().find("won_edit5.ogg"), std::string::npos) << run.Music();
+    // Credits: Down until "creditsB" (3), Enter.
+    run.ParkMouse();
+    run.Steps(2);
+    for (int i = 0; i < 5 && run.Menu() != "menu pages 01 selected 3"; ++i) {
+        run.Key(Input::KeyDown);
+        run.Steps(2);
+    }
+    EXPECT_EQ(run.Menu(), "menu pages 01 selected 3");
+    run.Key(Input::KeyReturn);
+    run.Steps(2);
+    const auto* credits = Ambleroot::FindObject<Orvane::Sprite>("creditsP");
+    EXPECT_TRUE(credits && credits->GetVisible()) << run.Menu();
+    // Quit: Escape closes the credits, Escape opens the confirmation, Down
+    // twice ("noB", then "yesB"), Enter.
+    run.Key(Input::KeyEscape);
+    run.Steps(2);
+    EXPECT_EQ(run.Menu().substr(0, 13), "menu pages 01");
+    run.Key(Input::KeyEscape);
+    run.Steps(2);
+    EXPECT_EQ(run.Menu().substr(0, 13), "menu pages 02");
+    run.Key(Input::KeyDown);
+    run.Steps(2);
+    EXPECT_EQ(run.Menu(), "menu pages 02 selected 7");
+    run.Key(Input::KeyDown);
+    run.Steps(2);
+    EXPECT_EQ(run.Menu(), "menu pages 02 selected 6");
+    run.Key(Input::KeyReturn);
+    run.Steps(1);
+    EXPECT_FALSE(PAL::PumpMessages()) << "the program ends";
+    return run.result;
+}
+
+}  // namespace fr
