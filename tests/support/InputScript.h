@@ -53,18 +53,18 @@ class Script {
 public:
     // A key held from `frame` for `frames` frames.
     Script& Key(int frame, int32_t key, int frames = 2) {
-        rows_.push_back({frame, Action::HoldKey, key});
-        rows_.push_back({frame + frames, Action::ReleaseKey, key});
+        rows_.push_back({frame, Action::HoldKey, key, 0, {}});
+        rows_.push_back({frame + frames, Action::ReleaseKey, key, 0, {}});
         return *this;
     }
     // A mouse button held from `frame` for `frames` frames.
     Script& Click(int frame, int32_t button = Input::MouseLeft, int frames = 2) {
-        rows_.push_back({frame, Action::PressButton, button});
-        rows_.push_back({frame + frames, Action::ReleaseButton, button});
+        rows_.push_back({frame, Action::PressButton, button, 0, {}});
+        rows_.push_back({frame + frames, Action::ReleaseButton, button, 0, {}});
         return *this;
     }
     Script& MoveTo(int frame, int32_t x, int32_t y) {
-        rows_.push_back({frame, Action::MoveTo, x, y});
+        rows_.push_back({frame, Action::MoveTo, x, y, {}});
         return *this;
     }
     Script& Check(int frame, const std::string& label) {
