@@ -18,7 +18,9 @@ VyxNet* g_active = nullptr;
 // How long the network thread waits on its sockets before it looks at its
 // requests again.
 constexpr uint32_t kSelectTimeoutMs = 5;
-constexpr int kJoinBindAttempts = 8;  // connections tried before a join gives up on a taken port
+// Ports of the system's choosing tried before hosting or joining gives up
+// on one another program holds for datagrams.
+constexpr int kPortBindAttempts = 8;
 
 }  // namespace
 
@@ -113,14 +115,20 @@ bool VyxNet::HostSession(const std::string& playerName, int32_t maxPlayers, int3
     maxPlayers = std::clamp(maxPlayers, 1, kMaxPlayersLimit);
     Network::Vyx_Address listenAt(session_->GetLocalIPString().c_str(), 0);
     listenAt.socketAddress.port = PAL::HostToNetwork16(streamPort_);
-    if (!session_->Listen(listenAt, maxPlayers)) return false;
-    maxPlayers_ = maxPlayers;
-    session_->GetConnectionLocalAddress(KeyListen, hostAddress_);
-    if (!session_->OpenSocket(KeyHostDatagram, Network::DatagramConnection, hostAddress_, Network::ServiceReceive,
-                              Network::OptNonBlocking)) {
-        session_->StopListening(true);
-        return false;
+    // The datagram socket takes the listener's address. On a port of the
+    // system's choosing another program may hold that port for datagrams:
+    // then the host listens again on another one.
+    const int attempts = streamPort_ == 0 ? kPortBindAttempts : 1;
+    bool bound = false;
+    for (int attempt = 0; attempt < attempts && !bound; ++attempt) {
+        if (!session_->Listen(listenAt, maxPlayers)) return false;
+        session_->GetConnectionLocalAddress(KeyListen, hostAddress_);
+        bound = session_->OpenSocket(KeyHostDatagram, Network::DatagramConnection, hostAddress_,
+                                     Network::ServiceReceive, Network::OptNonBlocking);
+        if (!bound) session_->StopListening(true);
     }
+    if (!bound) return false;
+    maxPlayers_ = maxPlayers;
     broadcastInterval_ = broadcastInterval;
     broadcastScope_ = broadcastScope;
     std::vector<uint8_t> bytes;
@@ -158,7 +166,7 @@ bool VyxNet::JoinSession(const std::string& playerName, const Network::Vyx_Addre
     // datagrams: then the join connects again from another port.
     Network::Vyx_Address local;
     bool bound = false;
-    for (int attempt = 0; attempt < kJoinBindAttempts && !bound; ++attempt) {
+    for (int attempt = 0; attempt < kPortBindAttempts && !bound; ++attempt) {
         if (!session_->OpenSocket(KeyStream, Network::StreamConnection, Network::Vyx_Address(), 0, 0)) return false;
         if (!session_->Connect(KeyStream, host)) {
             session_->CloseSocket(KeyStream, true);
