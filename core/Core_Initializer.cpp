@@ -1,6 +1,7 @@
 #include "Core_Initializer.h"
 
 #include "Core_Memory.h"
+#include "PAL_System.h"
 
 namespace Core {
 
@@ -19,6 +20,7 @@ void UnlockMemoryMutex(void* handle) {
 
 Initializer::Initializer() {
     if (g_useCount++ == 0) {
+        PAL::RetainFreedHeapMemory();
         PAL::ThreadManager& main = PAL::ThreadManager::GetMain();
         g_memoryMutex = main.CreateMutex(0);
         if (g_memoryMutex) {

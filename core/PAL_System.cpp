@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 #include <dirent.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -131,6 +134,15 @@ void ListDirectory(const std::string& folder, std::vector<std::string>& names) {
     if (!dir) return;
     while (dirent* e = ::readdir(dir)) names.emplace_back(e->d_name);
     ::closedir(dir);
+}
+
+void RetainFreedHeapMemory() {
+#if defined(__GLIBC__)
+    // Blocks up to the largest threshold the C library takes come from the
+    // heap, and up to 256 MiB free at its top stay there.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+#endif
 }
 
 void SetApiCallContext(const char* apiName, const char* function, int line, const char* sourceFile) {

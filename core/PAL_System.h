@@ -23,6 +23,13 @@ bool IsSystemFile(const std::string& path);
 // A folder that cannot be opened appends nothing.
 void ListDirectory(const std::string& folder, std::vector<std::string>& names);
 
+// The heap keeps what it frees for later allocations instead of handing
+// large blocks back to the system at once: a level switch frees and makes
+// again megabytes of decoded images and textures, and memory given back has
+// to be faulted in again page by page. Core::Initializer sets it; where the
+// C library has no such setting it does nothing.
+void RetainFreedHeapMemory();
+
 // Platform call check. A guarded call site records which call it makes where,
 // makes the call, then reports whether it failed:
 //   PAL::SetApiCallContext("SDL_GL_MakeCurrent", "PAL::Window::Destory", __LINE__, "PAL_Window");

@@ -9,6 +9,7 @@
 #include "Core_Clock.h"
 #include "Engine_SceneGraph.h"
 #include "Gui_HUD.h"
+#include "Internal_TextureOGL.h"
 #include "Math_Vector3D.h"
 #include "Orvane_GameObject.h"
 #include "Orvane_Jukebox.h"
@@ -245,6 +246,7 @@ void Game::ClearWorld() {
 
 void Game::SwitchLevel() {
     if (!levelChangePending_) return;
+    const Renderer::TextureHold shared;  // what both levels show is not loaded again
     ClearWorld();
     currentLevelIndex_ = requestedLevelIndex_;
     if (factory_) factory_->ResetLevelGlobals();

@@ -96,6 +96,12 @@ Core::Ref<ITexture> LoadTexture(const std::string& fileName, bool mipmaps) {
     return Core::Ref<ITexture>(texture);
 }
 
+TextureHold::TextureHold() {
+    if (!g_registry) return;
+    textures_.reserve(g_registry->textures.size());
+    for (TextureOGL* texture : g_registry->textures) textures_.emplace_back(texture);
+}
+
 TextureOGL::TextureOGL(const std::string& fileName, bool mipmaps) : fileName_(fileName) {
     Load(fileName, mipmaps);
     if (g_registry) g_registry->textures.push_back(this);

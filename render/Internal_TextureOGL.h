@@ -5,6 +5,7 @@
 #include <list>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "Renderer_ITexture.h"
 
@@ -60,6 +61,20 @@ TextureRegistry* GetTextureRegistry();
 // The texture loaded from this file name: the cached one when there is one
 // (whatever its mipmap setting), else a newly loaded one entered under the name.
 Core::Ref<ITexture> LoadTexture(const std::string& fileName, bool mipmaps);
+
+// Keeps every texture loaded at its making alive until it is destroyed. A
+// level switch made inside one reuses the images the old and the new level
+// share instead of decoding and uploading them again; what the new level
+// does not take is released with the hold.
+class TextureHold {
+public:
+    TextureHold();
+    TextureHold(const TextureHold&) = delete;
+    TextureHold& operator=(const TextureHold&) = delete;
+
+private:
+    std::vector<Core::Ref<ITexture>> textures_;
+};
 
 // Exactly one bit set (0 is not a power of two).
 bool IsPowerOfTwo(uint32_t value);

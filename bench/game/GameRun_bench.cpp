@@ -13,9 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "Core_Initializer.h"
 #include "FullRun.h"
 
 namespace {
+
+Core::Initializer g_initializer;  // as the game's own start makes one
 
 double Percentile(std::vector<double> v, double p) {
     if (v.empty()) return 0.0;

@@ -28,6 +28,7 @@
 #include "Gui_Form.h"
 #include "Gui_HUD.h"
 #include "GuiAssets.h"
+#include "Internal_TextureOGL.h"
 #include "Internal_Keyboard.h"
 #include "Lua_ScriptEngine.h"
 #include "Math_Matrix4x4.h"
@@ -348,6 +349,41 @@ TEST_F(GameTest, ARestartLeavesNothingOfTheOldInstance) {
     EXPECT_EQ(game.GetSoundEngine()->GetSoundFileCount(), 0u);
     EXPECT_EQ(game.GetSceneGraph()->GetChildCount(), 0);
     sprites.clear();
+}
+
+// A level switch keeps the images both levels show: the new level gets the
+// texture the old one had (the file, changed in between, is not decoded
+// again), and what only the old level showed is released with it.
+TEST_F(GameTest, ASwitchReusesTheTexturesBothLevelsShowAndReleasesTheRest) {
+    struct ImageLevel : LogLevel {
+        using LogLevel::LogLevel;
+        std::vector<Core::Ref<Renderer::ITexture>> images;
+    };
+    const std::string shared = scratch_ + "/shared.png", oldOnly = scratch_ + "/old.png";
+    ASSERT_TRUE(TestSupport::WritePngAtomically(shared, 1, 1, TestSupport::SolidImage(1, 1, {255, 0, 0, 255})));
+    ASSERT_TRUE(TestSupport::WritePngAtomically(oldOnly, 1, 1, TestSupport::SolidImage(1, 1, {0, 255, 0, 255})));
+    levels_->Add("old", [&](uint32_t) -> Level* {
+        auto* level = new ImageLevel(game_->log, "old");
+        level->images = {Renderer::LoadTexture(shared, false), Renderer::LoadTexture(oldOnly, false)};
+        return level;
+    });
+    levels_->Add("new", [&](uint32_t) -> Level* {
+        auto* level = new ImageLevel(game_->log, "new");
+        level->images = {Renderer::LoadTexture(shared, false)};
+        return level;
+    });
+    gt::TestGame& game = Open();
+    game.Update();
+    ASSERT_NE(Renderer::GetTextureRegistry(), nullptr);
+    ASSERT_EQ(dynamic_cast<ImageLevel&>(Current()).images[0]->GetWidth(), 1) << "decoded from the file";
+    ASSERT_TRUE(TestSupport::WritePngAtomically(shared, 2, 2, TestSupport::SolidImage(2, 2, {0, 0, 255, 255})));
+
+    game.GoToLevel(1);
+    gt::StepFrame(game, 1.0f / 60.0f);
+    ASSERT_EQ(game.GetCurrentLevel()->GetName(), "new");
+    EXPECT_EQ(dynamic_cast<ImageLevel&>(Current()).images[0]->GetWidth(), 1) << "the old level's texture";
+    EXPECT_EQ(Renderer::GetTextureRegistry()->byName.count(shared), 1u);
+    EXPECT_EQ(Renderer::GetTextureRegistry()->byName.count(oldOnly), 0u) << "released after the switch";
 }
 
 TEST_F(GameTest, AKeyHeldAcrossASwitchIsNotPressedUntilItIsReleased) {
