@@ -20,7 +20,7 @@ void UnlockMemoryMutex(void* handle) {
 
 Initializer::Initializer() {
     if (g_useCount++ == 0) {
-        PAL::RetainFreedHeapMemory();
+        PAL::PrepareHeap(PAL::kGameHeapReserve);
         PAL::ThreadManager& main = PAL::ThreadManager::GetMain();
         g_memoryMutex = main.CreateMutex(0);
         if (g_memoryMutex) {

@@ -4,17 +4,20 @@
 #include <dirent.h>
 #if defined(__GLIBC__)
 #include <malloc.h>
+#include <sys/mman.h>
 #endif
 #include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <mutex>
+#include <vector>
 
 #include "PAL_Path.h"
 
@@ -136,12 +139,46 @@ void ListDirectory(const std::string& folder, std::vector<std::string>& names) {
     ::closedir(dir);
 }
 
-void RetainFreedHeapMemory() {
-#if defined(__GLIBC__)
-    // Blocks up to the largest threshold the C library takes come from the
+namespace {
+
+// Whether the system backs a region with large pages when asked to.
+bool LargePagesOnRequest() {
+    std::FILE* f = std::fopen("/sys/kernel/mm/transparent_hugepage/enabled", "r");
+    if (!f) return false;
+    char line[128] = {};
+    const bool read = std::fgets(line, sizeof line, f) != nullptr;
+    std::fclose(f);
+    return read && (std::strstr(line, "[always]") || std::strstr(line, "[madvise]"));
+}
+
+}  // namespace
+
+void PrepareHeap(std::size_t reserveBytes) {
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+    // Blocks below the largest threshold the C library takes come from the
     // heap, and up to 256 MiB free at its top stay there.
-    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    if (!LargePagesOnRequest()) return;
+    // Blocks taken one after the other lie one after the other at the top of
+    // the heap; their large-page parts are faulted in, then all are freed
+    // back to the heap, which keeps them.
+    constexpr std::size_t kBlock = 24u << 20;  // below the threshold
+    constexpr uintptr_t kLargePage = 2u << 20;
+    std::vector<void*> blocks;
+    for (std::size_t taken = 0; taken < reserveBytes; taken += kBlock) {
+        void* block = std::malloc(kBlock);
+        if (!block) break;
+        blocks.push_back(block);
+        const uintptr_t start = reinterpret_cast<uintptr_t>(block);
+        const uintptr_t begin = (start + kLargePage - 1) & ~(kLargePage - 1);
+        const uintptr_t end = (start + kBlock) & ~(kLargePage - 1);
+        if (end <= begin || ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE) != 0) continue;
+        for (uintptr_t page = begin; page < end; page += kLargePage) *reinterpret_cast<volatile char*>(page) = 0;
+    }
+    for (auto it = blocks.rbegin(); it != blocks.rend(); ++it) std::free(*it);
+#else
+    (void)reserveBytes;
 #endif
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Executable name and folder, file-attribute tests and directory listing, the
 // platform call check, message boxes, the log and the system sleep.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -23,12 +24,16 @@ bool IsSystemFile(const std::string& path);
 // A folder that cannot be opened appends nothing.
 void ListDirectory(const std::string& folder, std::vector<std::string>& names);
 
-// The heap keeps what it frees for later allocations instead of handing
-// large blocks back to the system at once: a level switch frees and makes
-// again megabytes of decoded images and textures, and memory given back has
-// to be faulted in again page by page. Core::Initializer sets it; where the
-// C library has no such setting it does nothing.
-void RetainFreedHeapMemory();
+// Readies the heap for a game that frees and makes again megabytes of
+// decoded images and textures at every level switch: freed blocks stay in
+// the heap instead of going back to the system (which would fault their
+// pages in again, page by page), and where the system backs memory with
+// large pages on request, the first `reserveBytes` of the heap are faulted
+// in on large pages now, so that later frames do not pay for it. Where the
+// C library or the system has no such setting, it does what it can (or
+// nothing). Core::Initializer calls it.
+void PrepareHeap(std::size_t reserveBytes);
+constexpr std::size_t kGameHeapReserve = 96u * 1024 * 1024;
 
 // Platform call check. A guarded call site records which call it makes where,
 // makes the call, then reports whether it failed:
