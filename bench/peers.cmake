@@ -4,8 +4,8 @@ add_executable(peer_floor ${CMAKE_CURRENT_SOURCE_DIR}/peers/floor.c)
 target_link_libraries(peer_floor PRIVATE PkgConfig::SDL2 PkgConfig::GLDEPS m)
 set_target_properties(peer_floor PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/peers)
 
-# The idle floor of the game window (bench/peers/idle.c), run beside an idle
-# build/ambleroot by bench/peers/run-idle.
+# The idle floor of the game window (bench/peers/idle.c), run beside the
+# engine's idle frame by bench/peers/run-idle.
 add_executable(peer_idle_floor ${CMAKE_CURRENT_SOURCE_DIR}/peers/idle.c)
 target_link_libraries(peer_idle_floor PRIVATE PkgConfig::SDL2 PkgConfig::GLDEPS)
 set_target_properties(peer_idle_floor PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/peers)
