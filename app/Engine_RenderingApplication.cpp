@@ -1,5 +1,7 @@
 #include "Engine_RenderingApplication.h"
 
+#include <algorithm>
+
 #include "Engine_LoadPaths.h"
 #include "PAL_Image.h"
 #include "PAL_System.h"
@@ -102,12 +104,20 @@ void RenderingApplication::WaitForFramePeriod() {
     for (;;) {
         const double left = framePeriod_ - frameStopwatch_.GetElapsedMilliseconds();
         if (!(left > 0.0)) return;
-        if (left > kYieldMilliseconds) {
-            PAL::SleepMicroseconds(static_cast<uint64_t>((left - kYieldMilliseconds) * 1000.0));
+        if (left > yieldWindow_) {
+            const double asked = left - yieldWindow_;
+            const double before = frameStopwatch_.GetElapsedMilliseconds();
+            PAL::SleepMicroseconds(static_cast<uint64_t>(asked * 1000.0));
+            yieldWindow_ = NextYieldWindow(yieldWindow_, frameStopwatch_.GetElapsedMilliseconds() - before - asked);
         } else {
             Yield();
         }
     }
+}
+
+double RenderingApplication::NextYieldWindow(double window, double lateness) {
+    const double next = lateness > window ? window + 9.0 * kYieldWindowStep : window - kYieldWindowStep;
+    return std::clamp(next, 0.0, kYieldMilliseconds);
 }
 
 void RenderingApplication::Yield() { PAL::ThreadManager::Sleep(0, nullptr); }

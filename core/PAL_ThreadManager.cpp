@@ -2,9 +2,9 @@
 
 #include <sched.h>
 
+#include <chrono>
 #include <mutex>
 
-#include "Core_Clock.h"
 #include "PAL_System.h"
 
 namespace PAL {
@@ -32,9 +32,22 @@ void ComputePriorities() {
     g_priorities[4] = max;
 }
 
-// Sets the stop flag; `lower` drops the thread to the lowest priority.
+// True once the thread must stop: a stop was requested or no manager owns it.
+bool MustStop(const Thread* thread) { return thread->stopRequested.load() || !thread->owner.load(); }
+
+// Wakes the thread's Sleep after a change MustStop reads. The signal is
+// given under the sleep's mutex, so a sleeper that has just checked and is
+// about to wait cannot miss it.
+void WakeSleeper(Thread* thread) {
+    std::lock_guard<std::mutex> lock(thread->wakeMutex);
+    thread->wake.notify_all();
+}
+
+// Sets the stop flag and wakes the thread's sleep; `lower` drops the thread
+// to the lowest priority.
 void RequestStop(Thread* thread, bool lower) {
     thread->stopRequested = true;
+    WakeSleeper(thread);
     if (!lower) return;
     sched_param param{};
     param.sched_priority = ThreadManager::GetPriority(ThreadManager::kLowest);
@@ -200,7 +213,7 @@ Thread* ThreadManager::CreateThread(ThreadFunction run, ThreadFunction finish, v
 
 bool ThreadManager::ShouldRun(Thread* thread) {
     if (!thread) return false;
-    if (!thread->stopRequested.load() && thread->owner.load()) return true;
+    if (!MustStop(thread)) return true;
     thread->status = -1;
     return false;
 }
@@ -210,16 +223,12 @@ bool ThreadManager::Sleep(uint32_t milliseconds, Thread* thread) {
         SleepMilliseconds(milliseconds);
         return true;
     }
-    Core::Stopwatch watch;
-    watch.Start();
-    for (;;) {
-        if (thread->stopRequested.load() || !thread->owner.load()) {
-            thread->status = -1;
-            return false;
-        }
-        SleepMilliseconds(1);
-        if (watch.GetElapsedMilliseconds() >= static_cast<double>(milliseconds)) return true;
-    }
+    // One wait to the end of the sleep: an idle worker costs no wake-ups.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    std::unique_lock<std::mutex> lock(thread->wakeMutex);
+    if (!thread->wake.wait_until(lock, end, [thread] { return MustStop(thread); })) return true;
+    thread->status = -1;
+    return false;
 }
 
 bool ThreadManager::IsListed(Thread* thread) const {
@@ -254,7 +263,11 @@ void ThreadManager::StopAllThreads(bool lowerPriority) {
         if (fallback && !fallback->LockMutex(fallback->ownMutex_)) fallback = nullptr;
         for (Thread* thread : threads_) {
             thread->owner = fallback;
-            if (fallback) fallback->threads_.push_back(thread);
+            if (fallback) {
+                fallback->threads_.push_back(thread);
+            } else {
+                WakeSleeper(thread);
+            }
         }
         if (fallback) fallback->UnlockMutex(fallback->ownMutex_);
         threads_.clear();

@@ -6,8 +6,10 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <list>
+#include <mutex>
 
 namespace PAL {
 
@@ -29,6 +31,11 @@ struct Thread {
     std::atomic<ThreadManager*> owner{nullptr};
     std::atomic<bool> stopRequested{false};
     std::atomic<int32_t> status{0};  // -1 once ShouldRun or Sleep saw a stop request
+    // Sleep waits on `wake`; a stop request and the loss of the owner
+    // signal it under `wakeMutex`, so a sleeping thread takes no CPU until
+    // its time is up or it must stop.
+    std::mutex wakeMutex;
+    std::condition_variable wake;
 };
 
 class ThreadManager {
@@ -58,9 +65,9 @@ public:
     // True while no stop was requested and the thread has an owner; otherwise
     // sets the status to -1.
     static bool ShouldRun(Thread* thread);
-    // Sleeps `milliseconds`; with a thread, in 1 ms steps that a stop request
-    // cuts short (false, status -1). Without a thread or with 0 ms, the
-    // system sleep and true.
+    // Sleeps `milliseconds`; with a thread, a stop request (or the loss of
+    // the owner) cuts the sleep short (false, status -1). Without a thread
+    // or with 0 ms, the system sleep and true.
     static bool Sleep(uint32_t milliseconds, Thread* thread);
     // Requests a stop (and optionally drops the thread to the lowest
     // priority). Only threads still listed by this manager are touched.

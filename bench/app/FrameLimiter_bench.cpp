@@ -3,10 +3,11 @@
 // "rate" is the frames a second held over the run, "rate_error_pct" its
 // distance from 60 in per cent (the goal is within 1), "cpu_ms_a_frame" the
 // process's CPU time a frame, every thread counted (the driver presents on
-// threads of its own), "yields_a_frame" the yields of the limiter's last
-// millisecond, and "late_ms_p50" / "late_ms_p90" how long frames outlast the
-// period (the wake-up of the thread: on a loaded machine it waits for a
-// core, and the rate drops with any limiter).
+// threads of its own), "yields_a_frame" the yields of the limiter's yield
+// window, "yield_window_ms" that window at the end of the run (it follows
+// how late the limiter's sleeps wake), and "late_ms_p50" / "late_ms_p90"
+// how long frames outlast the period (the wake-up of the thread: on a
+// loaded machine it waits for a core, and the rate drops with any limiter).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -70,6 +71,7 @@ void BM_FrameLimiterAt60(benchmark::State& state) {
     state.counters["rate_error_pct"] = std::fabs(rate - kTarget) / kTarget * 100.0;
     state.counters["cpu_ms_a_frame"] = (ProcessCpuMilliseconds() - cpuStart) / static_cast<double>(frames);
     state.counters["yields_a_frame"] = static_cast<double>(app->yields) / static_cast<double>(frames);
+    state.counters["yield_window_ms"] = app->GetYieldWindow();
     std::sort(late.begin(), late.end());
     state.counters["late_ms_p50"] = late[late.size() / 2];
     state.counters["late_ms_p90"] = late[late.size() * 9 / 10];

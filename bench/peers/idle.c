@@ -2,7 +2,8 @@
  * game's 800 x 600 OpenGL window with the engine's pixel format (depth 24,
  * stencil 8, double buffered), and 60 times a second clears it and presents,
  * sleeping to the next frame's start in between. bench/peers/run-idle
- * measures its CPU beside an idle build/ambleroot.
+ * measures its CPU beside the engine idling on an empty level
+ * (bench/peers/idle_engine.cpp).
  * Usage: peer_idle_floor (runs until it is killed or its window closed). */
 #define _POSIX_C_SOURCE 200112L
 #include <GL/gl.h>

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <random>
 #include <stdexcept>
 #include <vector>
 
@@ -201,11 +202,12 @@ TEST(RenderingApplicationTest, TheFrameLimiterNeverWaitsForEver) {
     EXPECT_EQ(app->yields, 0);
 }
 
-// The limiter sleeps through the frame period and yields only in its last
-// millisecond (it yielded through the whole period, a core busy while the
-// game idled). Each yield sees what is left of the period by a stopwatch
-// started before the frame's own, so it reads no more than the frame's.
-TEST(RenderingApplicationTest, TheFrameLimiterYieldsOnlyInTheLastMillisecond) {
+// The limiter sleeps through the frame period and yields only in its yield
+// window, which is never wider than kYieldMilliseconds (it yielded through
+// the whole period, a core busy while the game idled). Each yield sees what
+// is left of the period by a stopwatch started before the frame's own, so
+// it reads no more than the limiter's.
+TEST(RenderingApplicationTest, TheFrameLimiterYieldsOnlyInItsYieldWindow) {
     class WatchingApplication : public RenderingApplication {
     public:
         explicit WatchingApplication(const ApplicationSettings& s) : RenderingApplication(s) {}
@@ -215,23 +217,79 @@ TEST(RenderingApplicationTest, TheFrameLimiterYieldsOnlyInTheLastMillisecond) {
             RenderingApplication::BeginFrame();
         }
         void Yield() override {
-            mostLeft = std::max(mostLeft, GetFramePeriod() - watch.GetElapsedMilliseconds());
+            const double left = GetFramePeriod() - watch.GetElapsedMilliseconds();
+            mostLeft = std::max(mostLeft, left);
+            mostBeyondWindow = std::max(mostBeyondWindow, left - GetYieldWindow());
             ++yields;
             RenderingApplication::Yield();
         }
         Core::Stopwatch watch;
         double mostLeft = -1.0;
+        double mostBeyondWindow = -1.0;
         int yields = 0;
     };
     Core::Ref<WatchingApplication> app = Open<WatchingApplication>(Windowed(64, 48));
+    EXPECT_EQ(app->GetYieldWindow(), RenderingApplication::kYieldMilliseconds) << "a new limiter starts wide";
     app->SetTargetFPS(10.0);  // 100 ms frames
     app->SetFrameLimiterEnabled(true);
     for (int i = 0; i < 3; ++i) {
         app->BeginFrame();
         app->EndFrame();
         EXPECT_LE(app->GetFPS(), 10.0 + 1e-9) << "frame " << i << " lasted its period";
+        EXPECT_GE(app->GetYieldWindow(), 0.0);
+        EXPECT_LE(app->GetYieldWindow(), RenderingApplication::kYieldMilliseconds);
     }
     EXPECT_LE(app->mostLeft, RenderingApplication::kYieldMilliseconds) << app->yields << " yields";
+    EXPECT_LE(app->mostBeyondWindow, 0.0) << app->yields << " yields";
+}
+
+// The yield window after one sleep, from the window before it and how late
+// the sleep woke (ms); the step is kYieldWindowStep.
+TEST(RenderingApplicationTest, TheYieldWindowFollowsHowLateTheSleepsWake) {
+    using R = RenderingApplication;
+    const double step = R::kYieldWindowStep;
+    const struct {
+        double window, lateness, expected;
+        const char* why;
+    } rows[] = {
+        {0.5, 0.7, 0.5 + 9 * step, "a sleep later than the window widens it by nine steps"},
+        {0.5, 5.0, 0.5 + 9 * step, "however late it woke: one outlier moves the window as little as any"},
+        {0.5, 0.5, 0.5 - step, "a sleep that ends right at the window's start is on time"},
+        {0.5, 0.0, 0.5 - step, "a sleep on time narrows it by one step"},
+        {0.5, -0.2, 0.5 - step, "an early wake-up counts as on time"},
+        {0.5, std::nan(""), 0.5 - step, "a lateness that is no number counts as on time"},
+        {R::kYieldMilliseconds, 3.0, R::kYieldMilliseconds, "never wider than kYieldMilliseconds"},
+        {R::kYieldMilliseconds - step, 3.0, R::kYieldMilliseconds, "widening stops at kYieldMilliseconds"},
+        {step / 2, 0.0, 0.0, "never narrower than 0"},
+        {0.0, 0.001, 9 * step, "from 0 a late sleep widens it again"},
+    };
+    for (const auto& row : rows) {
+        EXPECT_NEAR(R::NextYieldWindow(row.window, row.lateness), row.expected, 1e-12) << row.why;
+    }
+}
+
+// Over many frames the window settles where nine sleeps in ten wake within
+// it: here wake-ups late by 0.01, 0.02, ... 0.50 ms in a fixed shuffled
+// order, whose ninth decile is 0.45 ms; so the yields cover nine sleeps in
+// ten and the window is neither the widest lateness nor the typical one.
+TEST(RenderingApplicationTest, TheYieldWindowSettlesAtTheNinthDecileOfTheLateness) {
+    std::vector<double> lateness;
+    for (int i = 1; i <= 50; ++i) lateness.push_back(0.01 * i);
+    std::mt19937 order(25);
+    double window = RenderingApplication::kYieldMilliseconds;
+    double sum = 0.0;
+    int counted = 0;
+    for (int round = 0; round < 400; ++round) {
+        std::shuffle(lateness.begin(), lateness.end(), order);
+        for (double late : lateness) {
+            window = RenderingApplication::NextYieldWindow(window, late);
+            if (round >= 100) {  // past the settling from the start at 1 ms
+                sum += window;
+                ++counted;
+            }
+        }
+    }
+    EXPECT_NEAR(sum / counted, 0.45, 0.03);
 }
 
 TEST(RenderingApplicationTest, ClosingTheWindowAsksToQuit) {

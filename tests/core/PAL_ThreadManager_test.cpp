@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sched.h>
+#include <sys/resource.h>
 
 #include <atomic>
 #include <vector>
@@ -103,9 +104,35 @@ TEST(ThreadManager, StopCutsTheSleepShortAndSetsTheStatus) {
     watch.Start();
     manager.StopThread(t, true);
     ASSERT_TRUE(WaitUntil([&] { return trace.finishes.load() == 1; }));
-    EXPECT_LT(watch.GetElapsedMilliseconds(), 5000.0);  // loose: a stop is seen within one 1 ms step
+    EXPECT_LT(watch.GetElapsedMilliseconds(), 5000.0);  // loose: the stop wakes the sleep
     EXPECT_FALSE(trace.sleepResult.load());
     EXPECT_EQ(trace.statusSeen.load(), -1);
+}
+
+namespace {
+// Sleeps 200 ms and stores how often the thread gave up the processor
+// meanwhile (-1 when the sleep did not run its time).
+void SleepCountingSwitches(Thread* t) {
+    auto* switches = static_cast<std::atomic<long>*>(t->userData);
+    rusage before{}, after{};
+    getrusage(RUSAGE_THREAD, &before);
+    const bool slept = ThreadManager::Sleep(200, t);
+    getrusage(RUSAGE_THREAD, &after);
+    *switches = slept ? after.ru_nvcsw - before.ru_nvcsw : -1;
+}
+}  // namespace
+
+// A sleeping worker waits for its time or its stop in one wait (it woke
+// every millisecond to look for a stop: a thousand wake-ups a second for
+// every idle worker, the sound engine's among them).
+TEST(ThreadManager, ASleepingThreadDoesNotWakeBeforeItsTimeIsUp) {
+    ThreadManager manager;
+    std::atomic<long> switches{-2};
+    ASSERT_NE(manager.CreateThread(&SleepCountingSwitches, nullptr, &switches, ThreadManager::GetPriority(2), false),
+              nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return switches.load() != -2; }));
+    EXPECT_GE(switches.load(), 0) << "the sleep ran its time";
+    EXPECT_LE(switches.load(), 5) << "a 200 ms sleep gives up the processor about once";
 }
 
 TEST(ThreadManager, SleepWithoutThreadOrWithZeroIsThePlainSleep) {
