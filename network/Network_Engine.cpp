@@ -153,13 +153,14 @@ namespace {
 // Message blocks come from the C heap directly: one is made on the network
 // thread and freed on the caller's for every message, and malloc needs no
 // engine lock around it. A block starts with its size class, kBlockHeader
-// bytes before the message. Blocks of 16 KiB and more are rounded up to a
+// bytes before the message. Blocks of 1 KiB and more are rounded up to a
 // power of two and, once freed, kept for the next message of their class
-// (kKeptBytes in all): given back to the heap, each would be returned to
-// the host and fault its pages in again for the next long message. Sanitizer
+// (kKeptBytes in all): given back to the heap, a batch of them freed on the
+// caller's thread shrinks the network thread's heap, which returns its
+// pages to the host and faults them in again for the next batch. Sanitizer
 // builds keep none, so that every freed block stays visible to them.
 constexpr std::size_t kBlockHeader = 16;
-constexpr int32_t kFirstKeptClass = 14;  // 16 KiB
+constexpr int32_t kFirstKeptClass = 10;  // 1 KiB
 constexpr int32_t kClassCount = 25;      // up to 16 MiB, kMaxMessageLength
 constexpr std::size_t kKeptBytes = 8 * 1024 * 1024;
 #if defined(__SANITIZE_ADDRESS__)

@@ -125,7 +125,8 @@ void WriteMessageHeader(uint8_t* block, int32_t kind, int32_t payloadLength);
 uint8_t* NewMessage(int32_t kind, const void* payload, int32_t payloadLength);
 // Frees a message block (one an event handler kept, for instance); blocks
 // of the engine's own making only. Message blocks come from the C heap,
-// outside the engine's memory lock; long ones are kept for reuse.
+// outside the engine's memory lock; those of 1 KiB and more are kept for
+// reuse.
 void FreeMessage(uint8_t* message);
 int32_t ReadInt32(const uint8_t* bytes);
 // True when `total` is a length word the engine accepts.
