@@ -221,6 +221,15 @@ int64_t ReceiveSocket(SocketHandle socket, void* buffer, std::size_t size, Socke
     return n;
 }
 
+int64_t ReceiveSocketParts(SocketHandle socket, void* first, std::size_t firstSize, void* second,
+                           std::size_t secondSize) {
+    iovec parts[2] = {{first, firstSize}, {second, secondSize}};
+    msghdr message{};
+    message.msg_iov = parts;
+    message.msg_iovlen = secondSize > 0 ? 2 : 1;
+    return recvmsg(socket, &message, 0);
+}
+
 int32_t SocketBytesWaiting(SocketHandle socket) {
     int n = 0;
     return ioctl(socket, FIONREAD, &n) == 0 ? n : -1;

@@ -79,6 +79,10 @@ int64_t SendSocketParts(SocketHandle socket, const void* first, std::size_t firs
 // goes to `from` when given. The count, 0 at the end of a stream (or for an
 // empty datagram), or -1 (LastSocketError).
 int64_t ReceiveSocket(SocketHandle socket, void* buffer, std::size_t size, SocketAddressV4* from);
+// The same on a stream into two blocks as one read: the first is filled
+// before anything goes into the second.
+int64_t ReceiveSocketParts(SocketHandle socket, void* first, std::size_t firstSize, void* second,
+                           std::size_t secondSize);
 // Bytes waiting to be read (a datagram socket: the size of the first
 // datagram); -1 on failure.
 int32_t SocketBytesWaiting(SocketHandle socket);

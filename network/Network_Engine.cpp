@@ -34,6 +34,13 @@ public:
         if (n < 0) error = PAL::LastSocketError();
         return static_cast<int32_t>(n);
     }
+    int32_t ReadParts(uint8_t* first, int32_t firstSize, uint8_t* second, int32_t secondSize,
+                      PAL::SocketError& error) override {
+        int64_t n = PAL::ReceiveSocketParts(socket_, first, static_cast<std::size_t>(firstSize), second,
+                                            static_cast<std::size_t>(secondSize));
+        if (n < 0) error = PAL::LastSocketError();
+        return static_cast<int32_t>(n);
+    }
 
 private:
     PAL::SocketHandle socket_;
@@ -146,13 +153,14 @@ namespace {
 // Message blocks come from the C heap directly: one is made on the network
 // thread and freed on the caller's for every message, and malloc needs no
 // engine lock around it. A block starts with its size class, kBlockHeader
-// bytes before the message. Blocks of 16 KiB and more are rounded up to a
+// bytes before the message. Blocks of 1 KiB and more are rounded up to a
 // power of two and, once freed, kept for the next message of their class
-// (kKeptBytes in all): given back to the heap, each would be returned to
-// the host and fault its pages in again for the next long message. Sanitizer
+// (kKeptBytes in all): given back to the heap, a batch of them freed on the
+// caller's thread shrinks the network thread's heap, which returns its
+// pages to the host and faults them in again for the next batch. Sanitizer
 // builds keep none, so that every freed block stays visible to them.
 constexpr std::size_t kBlockHeader = 16;
-constexpr int32_t kFirstKeptClass = 14;  // 16 KiB
+constexpr int32_t kFirstKeptClass = 10;  // 1 KiB
 constexpr int32_t kClassCount = 25;      // up to 16 MiB, kMaxMessageLength
 constexpr std::size_t kKeptBytes = 8 * 1024 * 1024;
 #if defined(__SANITIZE_ADDRESS__)
@@ -250,6 +258,17 @@ uint8_t* TakeDatagramMessage(const uint8_t* datagram, int32_t received) {
 // ---------------------------------------------------------------------------
 // Stream assembler
 
+int32_t Vyx_ByteSource::ReadParts(uint8_t* first, int32_t firstSize, uint8_t* second, int32_t secondSize,
+                                  PAL::SocketError& error) {
+    int32_t got = Read(first, firstSize, error);
+    if (got < firstSize || secondSize <= 0) return got;
+    // The first part is whole: a failure or the end of the stream in the
+    // second shows again at the next read.
+    PAL::SocketError later = PAL::SocketError::None;
+    int32_t more = Read(second, secondSize, later);
+    return more > 0 ? got + more : got;
+}
+
 Vyx_StreamAssembler::~Vyx_StreamAssembler() {
     Core::FreeBytes(buffer_);
     FreeMessage(long_);
@@ -273,20 +292,23 @@ bool Vyx_StreamAssembler::ReceiveStep(Vyx_ByteSource& source, std::vector<uint8_
     int32_t waiting = source.BytesWaiting();
     if (waiting <= 0) return true;  // readable with nothing to read: the peer has closed
     // What waits is taken in as few reads as the messages allow: one into the
-    // buffer, or one into each long message's block and one for what
-    // follows it (its header alone first). Every read is within what the source said was waiting, so
-    // none of them waits; a short read ends the step.
+    // buffer, or one into each long message's block that also takes the
+    // header behind it. Every read is within what the source said was
+    // waiting, so none of them waits; a short read ends the step.
     int32_t left = std::min(waiting, std::max(limit, 1));
     try {
         while (left > 0) {
             // A long message's block takes no more than the message's rest.
-            // After a long message nothing is held, and the next header is
-            // read alone: if it is long too, its body then goes straight
-            // into its block instead of through the buffer (one copy, not two).
-            const bool afterLong = !headerRead_ && write_ == 0 && expected_ >= kDirectLength;
-            const int32_t ask = long_       ? std::min(left, expected_ - static_cast<int32_t>(longHave_))
-                                : afterLong ? std::min(left, kMessageHeaderLength)
-                                            : left;
+            // After a long message no more than the next header is read (or
+            // the rest of it): if that message is long too, its body then
+            // goes straight into its block instead of through the buffer
+            // (one copy, not two).
+            const bool afterLong = !long_ && !headerRead_ && write_ < static_cast<uint32_t>(kMessageHeaderLength) &&
+                                   expected_ >= kDirectLength;
+            const int32_t ask =
+                long_       ? std::min(left, expected_ - static_cast<int32_t>(longHave_) + kMessageHeaderLength)
+                : afterLong ? std::min(left, kMessageHeaderLength - static_cast<int32_t>(write_))
+                            : left;
             int32_t got = 0;
             if (long_ ? ReceiveLong(source, ask, messages, got) : ReceiveShort(source, ask, messages, got)) return true;
             if (got < ask) return false;  // a short read (or none): the rest waits for the next step
@@ -305,8 +327,12 @@ bool Vyx_StreamAssembler::ReceiveShort(Vyx_ByteSource& source, int32_t want, std
     got = source.Read(buffer_ + write_, want, error);
     if (got == 0) return true;
     if (got < 0) return !IsPassingError(error);
+    return !TakeBuffered(got, messages);
+}
+
+bool Vyx_StreamAssembler::TakeBuffered(int32_t got, std::vector<uint8_t*>& messages) {
     write_ += static_cast<uint32_t>(got);
-    if (!CutMessages(messages)) return true;
+    if (!CutMessages(messages)) return false;
     if (headerRead_ && expected_ >= kDirectLength) {
         // The rest of a long message goes straight into its block.
         long_ = NewMessageBlock(expected_);
@@ -315,23 +341,30 @@ bool Vyx_StreamAssembler::ReceiveShort(Vyx_ByteSource& source, int32_t want, std
         write_ = 0;
         parse_ = 0;
     }
-    return false;
+    return true;
 }
 
 bool Vyx_StreamAssembler::ReceiveLong(Vyx_ByteSource& source, int32_t want, std::vector<uint8_t*>& messages,
                                       int32_t& got) {
+    // While a long message arrives the buffer holds nothing: the header
+    // behind it, when the read reaches it, goes to the buffer's start.
+    const int32_t rest = std::min(want, expected_ - static_cast<int32_t>(longHave_));
+    const int32_t next = std::min(want - rest, kMessageHeaderLength);
+    if (next > 0 && !Reserve(static_cast<uint32_t>(next))) return true;
     PAL::SocketError error = PAL::SocketError::None;
-    got = source.Read(long_ + longHave_, want, error);
+    got = next > 0 ? source.ReadParts(long_ + longHave_, rest, buffer_ + write_, next, error)
+                   : source.Read(long_ + longHave_, rest, error);
     if (got == 0) return true;
     if (got < 0) return !IsPassingError(error);
-    longHave_ += static_cast<uint32_t>(got);
+    const int32_t intoBlock = std::min(got, rest);
+    longHave_ += static_cast<uint32_t>(intoBlock);
     if (longHave_ < static_cast<uint32_t>(expected_)) return false;
     uint8_t* block = long_;
     long_ = nullptr;
     longHave_ = 0;
     headerRead_ = 0;
     Deliver(messages, block);
-    return false;
+    return got > intoBlock && !TakeBuffered(got - intoBlock, messages);
 }
 
 int32_t Vyx_StreamAssembler::GetMissingBytes() const {

@@ -125,7 +125,8 @@ void WriteMessageHeader(uint8_t* block, int32_t kind, int32_t payloadLength);
 uint8_t* NewMessage(int32_t kind, const void* payload, int32_t payloadLength);
 // Frees a message block (one an event handler kept, for instance); blocks
 // of the engine's own making only. Message blocks come from the C heap,
-// outside the engine's memory lock; long ones are kept for reuse.
+// outside the engine's memory lock; those of 1 KiB and more are kept for
+// reuse.
 void FreeMessage(uint8_t* message);
 int32_t ReadInt32(const uint8_t* bytes);
 // True when `total` is a length word the engine accepts.
@@ -145,6 +146,12 @@ public:
     // Reads at most `size` bytes: the count, 0 at the end of the stream, or
     // -1 with the reason in `error`.
     virtual int32_t Read(uint8_t* buffer, int32_t size, PAL::SocketError& error) = 0;
+    // Reads at most firstSize + secondSize bytes, filling `first` before
+    // anything goes into `second`; results as Read. This one reads the
+    // second part only after the first was filled; a socket does both in
+    // one read.
+    virtual int32_t ReadParts(uint8_t* first, int32_t firstSize, uint8_t* second, int32_t secondSize,
+                              PAL::SocketError& error);
 };
 
 // The receive state of one stream connection that the network thread serves:
@@ -152,6 +159,8 @@ public:
 // messages are cut from one buffer (at most kDirectLength plus one read); a
 // long one still arriving after its header goes on straight into a block of
 // its own, so a connection keeps no buffer the size of its largest message.
+// The read that ends a long message also takes the header behind it, so a
+// run of long messages costs one read each.
 class Vyx_StreamAssembler {
 public:
     static constexpr int32_t kReadLimit = 256 * 1024;     // bytes taken per read at most
@@ -178,10 +187,14 @@ private:
     bool Reserve(uint32_t bytes);
     bool CutMessages(std::vector<uint8_t*>& messages);
     // One read of `want` bytes at most into the buffer (short messages, the
-    // start of a long one) or into the long message's block (no more than its
-    // rest); `got` gets the count read. True when the stream has ended.
+    // start of a long one) or into the long message's block (its rest, then
+    // no more than the next header into the buffer); `got` gets the count
+    // read. True when the stream has ended.
     bool ReceiveShort(Vyx_ByteSource& source, int32_t want, std::vector<uint8_t*>& messages, int32_t& got);
     bool ReceiveLong(Vyx_ByteSource& source, int32_t want, std::vector<uint8_t*>& messages, int32_t& got);
+    // Cuts what the buffer holds after a read of `got` bytes into it; false
+    // on a length word out of range.
+    bool TakeBuffered(int32_t got, std::vector<uint8_t*>& messages);
 
     uint8_t* buffer_ = nullptr;
     uint32_t write_ = 0;  // end of the bytes held

@@ -1,7 +1,9 @@
 // Framed messages over 127.0.0.1 (never a broadcast: benchmarks run in the
 // machine's own network namespace).
 //   BM_RawLoopback/payload   one send per framed message on a plain TCP
-//                            socket; a reader thread recv()s into 256 KiB.
+//                            socket; a reader thread recv()s into 256 KiB
+//                            and cuts the messages there by their length
+//                            words (no copy).
 //   BM_EngineStream/payload  the same messages through the engine: the
 //                            client's Send per message (blocking key 3), the
 //                            host's network thread cutting them, the host
@@ -13,6 +15,7 @@
 // bench/network/run-framing runs both side by side, round by round.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <thread>
@@ -66,14 +69,40 @@ void BM_RawLoopback(benchmark::State& state) {
     std::vector<uint8_t> message(payload + kMessageHeaderLength, 0x5a);
     WriteMessageHeader(message.data(), 1, static_cast<int32_t>(payload));
     const int64_t total = messages * static_cast<int64_t>(message.size());
+    bool whole = true;
     for (auto _ : state) {
+        // Frames what arrives in place: walks the length words (a header may
+        // span two reads) and counts the messages, copying no payload.
         std::thread reader([&] {
             std::vector<uint8_t> buffer(256 * 1024);
-            for (int64_t got = 0; got < total;) {
+            uint8_t header[kMessageHeaderLength];
+            int32_t headerHave = 0;
+            int64_t bodyLeft = 0, cut = 0, got = 0;
+            while (got < total) {
                 int64_t n = PAL::ReceiveSocket(receiver, buffer.data(), buffer.size(), nullptr);
                 if (n <= 0) break;
                 got += n;
+                for (int64_t at = 0; at < n;) {
+                    if (bodyLeft > 0) {
+                        int64_t take = std::min(bodyLeft, n - at);
+                        at += take;
+                        bodyLeft -= take;
+                        if (bodyLeft == 0) ++cut;
+                        continue;
+                    }
+                    auto take = static_cast<int32_t>(std::min<int64_t>(kMessageHeaderLength - headerHave, n - at));
+                    std::memcpy(header + headerHave, buffer.data() + at, static_cast<std::size_t>(take));
+                    headerHave += take;
+                    at += take;
+                    if (headerHave < kMessageHeaderLength) continue;
+                    headerHave = 0;
+                    int32_t length = ReadInt32(header + 4);
+                    if (!IsValidMessageLength(length)) return;
+                    bodyLeft = length - kMessageHeaderLength;
+                    if (bodyLeft == 0) ++cut;
+                }
             }
+            if (cut != messages) whole = false;
         });
         for (int64_t i = 0; i < messages; ++i) {
             for (std::size_t done = 0; done < message.size();) {
@@ -86,6 +115,7 @@ void BM_RawLoopback(benchmark::State& state) {
         }
         reader.join();
     }
+    if (!whole) state.SkipWithError("the reader did not cut every message");
     Report(state, messages, payload);
     PAL::CloseSocket(sender);
     PAL::CloseSocket(receiver);

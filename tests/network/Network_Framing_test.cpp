@@ -183,6 +183,94 @@ TEST(StreamAssembler, OneStepTakesALongMessagesRestAndWhatFollows) {
     FreeMessage(out[0]);
 }
 
+// The read that ends a long message takes the header behind it too (a socket
+// fills both parts in one read), so a run of long messages costs one read
+// each, the next body still going straight into its own block; a header cut
+// by the end of what waits is completed alone by the next step.
+TEST(StreamAssembler, TheReadEndingALongMessageTakesTheNextHeader) {
+    // Fills both parts of a read at once, as a socket does, and counts reads.
+    class SocketLikeSource : public ScriptedSource {
+    public:
+        int32_t reads = 0;
+        int32_t Read(uint8_t* buffer, int32_t size, PAL::SocketError& error) override {
+            ++reads;
+            return ScriptedSource::Read(buffer, size, error);
+        }
+        int32_t ReadParts(uint8_t* first, int32_t firstSize, uint8_t* second, int32_t secondSize,
+                          PAL::SocketError& error) override {
+            std::vector<uint8_t> both(static_cast<std::size_t>(firstSize + secondSize));
+            int32_t got = Read(both.data(), firstSize + secondSize, error);
+            if (got <= 0) return got;
+            std::copy(both.begin(), both.begin() + std::min(got, firstSize), first);
+            if (got > firstSize) std::copy(both.begin() + firstSize, both.begin() + got, second);
+            return got;
+        }
+    };
+    const auto a = Frame(1, "a");
+    const auto c = Frame(3, std::string(300, 'c'));
+    const auto l1 = Frame(5, std::string(Vyx_StreamAssembler::kDirectLength + 100, '1'));
+    const auto l2 = Frame(6, std::string(Vyx_StreamAssembler::kDirectLength * 3, '2'));
+    const auto l3 = Frame(7, std::string(Vyx_StreamAssembler::kDirectLength, '3'));
+    using Chunk = std::vector<uint8_t>;
+    auto part = [](const Chunk& m, std::size_t from, std::size_t to) {
+        return Chunk(m.begin() + from, m.begin() + std::min(to, m.size()));
+    };
+    const std::size_t head = 40;  // the first long message's header and a little of its payload
+    struct Case {
+        const char* what;
+        std::deque<Chunk> chunks;
+        std::vector<Chunk> expected;
+        std::vector<int32_t> readsPerStep;
+    } cases[] = {
+        // Rest of l1 with l2's header, l2's body with l3's header, l3's body
+        // with c's header, then c's body: one read each.
+        {"a run of long messages and a short one, all waiting",
+         {Concat({a, part(l1, 0, head)}), Concat({part(l1, head, l1.size()), l2, l3, c})},
+         {a, l1, l2, l3, c},
+         {1, 4}},
+        // Three bytes of c's header come with l1's rest; the next step reads
+        // its other five alone, then c's body.
+        {"the header behind a long message cut by what waits",
+         {Concat({a, part(l1, 0, head)}), Concat({part(l1, head, l1.size()), part(c, 0, 3)}), part(c, 3, c.size())},
+         {a, l1, c},
+         {1, 1, 2}},
+        // l2's header completed alone, then its body goes into its block with c's header.
+        {"a long message behind a long one, its header cut",
+         {Concat({a, part(l1, 0, head)}), Concat({part(l1, head, l1.size()), part(l2, 0, 5)}),
+          Concat({part(l2, 5, l2.size()), c})},
+         {a, l1, l2, c},
+         {1, 1, 3}},
+        // Nothing waits past the long message: no second part is asked for;
+        // c's header, arriving later, is read alone, then its body.
+        {"a long message ending exactly where the bytes waiting end",
+         {Concat({a, part(l1, 0, head)}), part(l1, head, l1.size()), c},
+         {a, l1, c},
+         {1, 1, 2}},
+    };
+    for (const Case& k : cases) {
+        SocketLikeSource source;
+        source.chunks = k.chunks;
+        Vyx_StreamAssembler assembler;
+        std::vector<Chunk> got;
+        std::vector<int32_t> reads;
+        while (!source.chunks.empty()) {
+            std::vector<uint8_t*> out;
+            const int32_t before = source.reads;
+            ASSERT_FALSE(assembler.ReceiveStep(source, out)) << k.what;
+            reads.push_back(source.reads - before);
+            for (uint8_t* m : out) {
+                got.push_back(Bytes(m));
+                FreeMessage(m);
+            }
+        }
+        EXPECT_EQ(got, k.expected) << k.what;
+        EXPECT_EQ(reads, k.readsPerStep) << k.what;
+        EXPECT_EQ(assembler.GetMissingBytes(), 0) << k.what;
+        // The buffer never held a long message's body.
+        EXPECT_LE(assembler.GetCapacity(), static_cast<uint32_t>(c.size())) << k.what;
+    }
+}
+
 TEST(StreamAssembler, OutOfRangeLengthWordsEndTheStreamWithoutAllocatingForThem) {
     const auto good = Frame(1, "ok");
     const int32_t lengths[] = {0, 4, 7, -8, kMaxMessageLength + 1, 0x7fffffff, static_cast<int32_t>(0x80000000u)};

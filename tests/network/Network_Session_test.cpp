@@ -229,6 +229,39 @@ TEST_F(Sessions, AStreamSendCutOffPartWayClosesItsConnection) {
     }
 }
 
+// The network thread reads a stream of long and short messages straight
+// from its socket, a long message's end and the next header in one read:
+// every message arrives whole and in order, however the writes and reads
+// fall.
+TEST_F(Sessions, RunsOfLongAndShortMessagesArriveWholeAndInOrder) {
+    Vyx_Session* host = NewSession("host");
+    Vyx_Address hostAddress = StartHost(host);
+    RawSocket peer;
+    ConnectRawPeer(host, hostAddress, peer);
+
+    // Payload sizes: long ones back to back, short ones between them, the
+    // shortest long message and one byte below it, an empty payload.
+    const std::size_t direct = Vyx_StreamAssembler::kDirectLength;
+    const std::size_t sizes[] = {65528, 65528, 3, 100000, direct - 8, direct - 9, 0, 65528, 1, 1, 300000, 7};
+    std::vector<uint8_t> stream;
+    for (int round = 0; round < 4; ++round) {
+        for (std::size_t i = 0; i < std::size(sizes); ++i) {
+            auto m = Frame(static_cast<int32_t>(round * 100 + i), Pattern(sizes[i] + static_cast<std::size_t>(round)));
+            stream.insert(stream.end(), m.begin(), m.end());
+        }
+    }
+    ASSERT_TRUE(peer.Write(stream));
+    const std::size_t total = 4 * std::size(sizes);
+    ASSERT_TRUE(PumpUntil({host}, [&] { return Matching(Events(host), DataReceived, 2).size() >= total; }));
+    auto got = Matching(Events(host), DataReceived, 2);
+    ASSERT_EQ(got.size(), total);
+    for (std::size_t n = 0; n < total; ++n) {
+        const std::size_t round = n / std::size(sizes), i = n % std::size(sizes);
+        EXPECT_EQ(got[n].messageKind, static_cast<int32_t>(round * 100 + i)) << n;
+        EXPECT_TRUE(got[n].Text() == Pattern(sizes[i] + round)) << n;
+    }
+}
+
 TEST_F(Sessions, ListeningKeySendsToTheAcceptedConnectionOfEachPeer) {
     Vyx_Session* host = NewSession("host");
     Vyx_Session* one = NewSession("one");
