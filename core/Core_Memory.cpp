@@ -40,9 +40,19 @@ struct SizeClass {
 SizeClass** g_table = nullptr;
 bool g_released = false;
 
+// Blocks of several cache lines start on a line and lie a whole number of
+// lines apart. A walk that reads the same few fields of many objects of one
+// size (the scene graph's update and draw of thousands of nodes) then reads
+// lines at one fixed distance, which the memory system serves far better
+// than distances that alternate between two line counts.
+std::size_t AlignmentFor(std::size_t size) {
+    return size >= MemoryPool::kLineAlignedSize ? MemoryPool::kCacheLine : MemoryPool::kAlignment;
+}
+
 std::size_t StrideFor(std::size_t size) {
-    std::size_t s = size < sizeof(void*) ? sizeof(void*) : size;
-    return (s + MemoryPool::kAlignment - 1) & ~(MemoryPool::kAlignment - 1);
+    const std::size_t s = size < sizeof(void*) ? sizeof(void*) : size;
+    const std::size_t alignment = AlignmentFor(size);
+    return (s + alignment - 1) & ~(alignment - 1);
 }
 
 SizeClass** Table() {
@@ -57,7 +67,7 @@ bool AddChunk(SizeClass& cls) {
     auto* chunk = static_cast<Chunk*>(std::malloc(sizeof(Chunk)));
     if (!chunk) return false;
     auto* mem = static_cast<unsigned char*>(
-        std::aligned_alloc(MemoryPool::kAlignment, cls.stride * MemoryPool::kBlocksPerChunk));
+        std::aligned_alloc(AlignmentFor(cls.stride), cls.stride * MemoryPool::kBlocksPerChunk));
     if (!mem) {
         std::free(chunk);
         return false;

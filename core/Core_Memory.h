@@ -32,12 +32,15 @@ void UnlockMemory();
 
 // Fixed-size blocks per exact byte size (0..4095); 256 blocks a chunk; larger
 // sizes come from the heap. Blocks are 16-byte aligned with a stride that is a
-// multiple of 16. Takes no lock of its own.
+// multiple of 16; blocks of kLineAlignedSize bytes or more are aligned to a
+// cache line, with a stride that is a multiple of it. Takes no lock of its own.
 class MemoryPool {
 public:
     static constexpr std::size_t kPooledLimit = 4096;   // sizes below this are pooled
     static constexpr std::size_t kBlocksPerChunk = 256;
     static constexpr std::size_t kAlignment = 16;
+    static constexpr std::size_t kCacheLine = 64;
+    static constexpr std::size_t kLineAlignedSize = 256;
 
     // Null when memory is exhausted.
     static void* Allocate(std::size_t size);

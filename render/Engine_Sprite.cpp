@@ -87,6 +87,7 @@ Sprite::Sprite() : color_(0.0f, 0.0f, 0.0f, 1.0f) { boundingVolume_.SetBox(UnitS
 
 Sprite::Sprite(const SpriteAnimationList& animations) : animations_(animations) {
     boundingVolume_.SetBox(UnitSlab());
+    FollowCurrentAnimation();
 }
 
 Sprite::Sprite(const Sprite& other)
@@ -103,7 +104,9 @@ Sprite::Sprite(const Sprite& other)
       playing_(other.playing_),
       paused_(other.paused_),
       flipHorizontal_(other.flipHorizontal_),
-      flipVertical_(other.flipVertical_) {}
+      flipVertical_(other.flipVertical_) {
+    FollowCurrentAnimation();
+}
 
 Sprite::~Sprite() { animations_.clear(); }
 
@@ -145,6 +148,7 @@ void Sprite::Load(Core::File& file) {
     speed_ = file.ReadFloat();
     currentFrame_ = file.ReadInt32();
     currentAnimation_ = file.ReadInt32();
+    FollowCurrentAnimation();
     endOfAnimation_ = file.ReadBool();
     loop_ = file.ReadBool();
     playing_ = file.ReadBool();
@@ -153,9 +157,9 @@ void Sprite::Load(Core::File& file) {
     flipVertical_ = file.ReadBool();
 }
 
-SpriteAnimation* Sprite::CurrentAnimation() const {
-    if (currentAnimation_ < 0 || static_cast<std::size_t>(currentAnimation_) >= animations_.size()) return nullptr;
-    return animations_[static_cast<std::size_t>(currentAnimation_)].Get();
+void Sprite::FollowCurrentAnimation() {
+    const bool named = currentAnimation_ >= 0 && static_cast<std::size_t>(currentAnimation_) < animations_.size();
+    current_ = named ? animations_[static_cast<std::size_t>(currentAnimation_)].Get() : nullptr;
 }
 
 void Sprite::Update(float dt) {
@@ -262,6 +266,7 @@ void Sprite::SetCurrentAnimationIndex(uint32_t index, bool force) {
     if (index >= animations_.size()) return;
     if (!force && static_cast<int32_t>(index) == currentAnimation_) return;
     currentAnimation_ = static_cast<int32_t>(index);
+    FollowCurrentAnimation();
     if (animations_[index] && animations_[index]->GetFramesCount() > 0) {
         currentFrame_ = 0;
         frameTimer_ = 0.0f;

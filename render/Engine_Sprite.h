@@ -139,7 +139,10 @@ public:
 
 private:
     // The current animation, or null when the index names none.
-    SpriteAnimation* CurrentAnimation() const;
+    SpriteAnimation* CurrentAnimation() const { return current_; }
+    // Points current_ at the animation the index names (after either the
+    // list or the index changed).
+    void FollowCurrentAnimation();
     // The drawing matrix: the parent's matrix x scale by the (flipped) frame size.
     Math::Matrix4x4 DrawingMatrix(const SpriteAnimation& animation, const Math::Matrix4x4& parent) const;
     // The drawing matrix with the parent's stored matrix, kept from draw to
@@ -147,6 +150,9 @@ private:
     const Math::Matrix4x4& StoredDrawingMatrix(const SpriteAnimation& animation);
 
     SpriteAnimationList animations_;
+    // The animation currentAnimation_ names, held by animations_: both walks
+    // read it for every sprite, without a visit to the list's storage.
+    SpriteAnimation* current_ = nullptr;
     Renderer::Color color_{1.0f, 1.0f, 1.0f, 1.0f};
     float opacity_ = 1.0f;
     float frameTimer_ = 0.0f;

@@ -35,9 +35,15 @@ void SortStably(Core::Vector<RenderItem>& items, Before before) {
     if (!std::is_sorted(items.begin(), items.end(), before)) std::stable_sort(items.begin(), items.end(), before);
 }
 
+// Depths are taken and their order checked in one pass over the items: a
+// long list read twice leaves the cache between the passes.
 void SortByDepth(Core::Vector<RenderItem>& items) {
-    for (RenderItem& item : items) item.sortDepth = item.worldMatrix.m[14];
-    SortStably(items, DepthBefore);
+    bool inOrder = true;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        items[i].sortDepth = items[i].worldMatrix.m[14];
+        if (i > 0 && DepthBefore(items[i], items[i - 1])) inOrder = false;
+    }
+    if (!inOrder) std::stable_sort(items.begin(), items.end(), DepthBefore);
 }
 
 // The effect an item draws with (line and point items take the queue's).

@@ -115,6 +115,37 @@ TEST(MemoryPool, PoolHeapSplitChunksAndReuse) {
     for (void* b : blocks) Core::MemoryPool::Free(b, size);
 }
 
+// Blocks of four cache lines or more start on a line, so that an object's
+// fields lie on the same lines in every block (node walks read a few fields
+// of many objects); smaller blocks keep the 16-byte steps.
+TEST(MemoryPool, LargeBlocksStartOnCacheLines) {
+    const struct {
+        std::size_t size;
+        std::size_t stride;
+    } rows[] = {
+        {240, 240},    // below the threshold: a multiple of 16 only
+        {255, 256},    // rounds up to the threshold, still by 16
+        {256, 256},    // at the threshold, already whole lines
+        {257, 320},    // just above: the next whole line
+        {1112, 1152},  // node-sized blocks
+        {4095, 4096},  // the largest pooled size
+    };
+    for (const auto& row : rows) EXPECT_EQ(Core::MemoryPool::BlockStride(row.size), row.stride) << row.size;
+
+    for (std::size_t size : {std::size_t(300), std::size_t(1201)}) {  // sizes no other test uses
+        void* first = Core::MemoryPool::Allocate(size);
+        void* second = Core::MemoryPool::Allocate(size);
+        const auto a = reinterpret_cast<uintptr_t>(first);
+        const auto b = reinterpret_cast<uintptr_t>(second);
+        EXPECT_EQ(a % Core::MemoryPool::kCacheLine, 0u) << size;
+        EXPECT_EQ(b % Core::MemoryPool::kCacheLine, 0u) << size;
+        // No block overlaps another.
+        EXPECT_GE(a > b ? a - b : b - a, Core::MemoryPool::BlockStride(size)) << size;
+        Core::MemoryPool::Free(second, size);
+        Core::MemoryPool::Free(first, size);
+    }
+}
+
 TEST(MemoryPool, FailedAllocationThrowsWithTheLockReleased) {
     static int locks = 0, unlocks = 0;
     int token = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <utility>
@@ -409,6 +410,56 @@ TEST(Sprite, CloneSharesTheAnimations) {
     EXPECT_EQ(copy->GetCurrentFrameIndex(), 1);
     EXPECT_TRUE(copy->IsPlaying());
     EXPECT_TRUE(copy->GetFlipVertical());
+}
+
+// The animation a sprite draws follows its index through copies and loaded
+// records, including an index a damaged record puts past the list.
+TEST(Sprite, CurrentAnimationFollowsCopiesAndLoadedRecords) {
+    Core::Ref<Sprite> s = SpriteOf({Animation(3, 0.1f, "idle"), Animation(5, 0.1f, "walk")});
+    s->Play(true);
+    s->SetCurrentAnimationIndex(1, true);
+    Core::Ref<Sprite> copy(s->Clone());
+    EXPECT_EQ(copy->GetCurrentAnimation().Get(), s->GetAnimation(1).Get());
+    EXPECT_EQ(copy->GetCurrentAnimationName(), "walk");
+
+    Core::MemoryFile out;
+    out.WriteObject(s.Get());
+    // The record ends with the animation index and six flags.
+    const std::size_t at = out.GetSize() - 6 - 4;
+    int32_t saved = 0;
+    std::memcpy(&saved, out.GetData() + at, 4);
+    ASSERT_EQ(saved, 1);
+    const struct {
+        int32_t index;
+        const char* name;  // null: no animation
+    } rows[] = {
+        {1, "walk"},   // as saved
+        {0, "idle"},   // another one of the list
+        {2, nullptr},  // one past the list (damaged record)
+        {-1, nullptr}, // negative (damaged record)
+    };
+    for (const auto& row : rows) {
+        std::vector<uint8_t> bytes(out.GetData(), out.GetData() + out.GetSize());
+        std::memcpy(bytes.data() + at, &row.index, 4);
+        Core::MemoryFile in(bytes.data(), bytes.size());
+        Core::Ref<Core::Object> object(in.ReadObject());
+        auto* loaded = dynamic_cast<Sprite*>(object.Get());
+        ASSERT_NE(loaded, nullptr) << row.index;
+        EXPECT_EQ(loaded->GetCurrentAnimationIndex(), row.index);
+        if (row.name) {
+            ASSERT_TRUE(loaded->GetCurrentAnimation()) << row.index;
+            EXPECT_EQ(loaded->GetCurrentAnimation().Get(), loaded->GetAnimation(row.index).Get());
+            EXPECT_EQ(loaded->GetCurrentAnimationName(), row.name);
+            loaded->Update(0.15f);
+            EXPECT_EQ(loaded->GetCurrentFrameIndex(), 1) << row.index;
+        } else {
+            EXPECT_FALSE(loaded->GetCurrentAnimation()) << row.index;
+            EXPECT_EQ(loaded->GetCurrentAnimationName(), "");
+            loaded->Update(0.15f);  // nothing to advance
+            loaded->Draw();         // nothing to draw
+            EXPECT_EQ(loaded->GetCurrentFrameIndex(), 0) << row.index;
+        }
+    }
 }
 
 TEST(Sprite, SavedRecordLayout) {

@@ -3,6 +3,7 @@
 // graph's views, cameras and viewports.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <string>
@@ -139,6 +140,33 @@ TEST_F(QueueTest, TransparentItemsAreDrawnBackToFront) {
     EXPECT_EQ(renderer_->draws[0].first, 3);
     EXPECT_EQ(renderer_->draws[1].first, 0);
     EXPECT_TRUE(Queue().GetTransparentItems().empty());
+}
+
+// The depth pass finds an item out of order wherever it lies.
+TEST_F(QueueTest, DepthOrderIsCheckedOverTheWholeList) {
+    Core::Ref<Renderer::Effect> effect = Renderer::Effect::CreateDefaultEffect();
+    Core::Ref<Engine::Mesh> mesh = MeshWith(true, true);
+    const struct {
+        const char* why;
+        std::vector<float> depths;
+    } rows[] = {
+        {"already in order, ties kept", {-2.0f, 0.0f, 0.0f, 4.0f}},
+        {"only the last pair out of order", {-2.0f, 0.0f, 4.0f, 1.0f}},
+        {"only the first pair out of order", {3.0f, -1.0f, 5.0f, 6.0f}},
+    };
+    for (const auto& row : rows) {
+        for (float z : row.depths) {
+            RenderItem item = MeshItem(effect, mesh, 0, z);
+            Queue().Add(item);
+        }
+        renderer_->ClearLog();
+        scene_->Render();
+        ASSERT_EQ(renderer_->draws.size(), row.depths.size()) << row.why;
+        std::vector<float> expected = row.depths;
+        std::sort(expected.begin(), expected.end());
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            EXPECT_FLOAT_EQ(renderer_->draws[i].world.m[14], expected[i]) << row.why << " " << i;
+    }
 }
 
 TEST_F(QueueTest, OpaqueItemsAreGroupedByEffectMeshAndSubMesh) {
