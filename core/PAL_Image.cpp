@@ -7,27 +7,10 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <list>
+#include <mutex>
 
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#define STBI_ONLY_BMP
-#define STBI_ONLY_JPEG
-#define STBI_NO_STDIO
-#define STBI_MAX_DIMENSIONS 65536
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#endif
-#include <stb_image.h>
-#define STB_IMAGE_RESIZE_STATIC
-#define STB_IMAGE_RESIZE_IMPLEMENTATION
-#include <stb_image_resize.h>
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
+#include "PAL_ImageCodecs.h"
 
 namespace PAL {
 
@@ -46,6 +29,59 @@ bool ReadWholeFile(const std::string& hostPath, std::vector<uint8_t>& bytes) {
     std::fclose(f);
     return ok;
 }
+
+// The images LoadImageFile decoded, by host path, each with the bytes of
+// the file it came from. An entry serves a load only when the file holds
+// exactly those bytes again (decoding depends on nothing else), so a file
+// that changed is decoded anew. The least recently used entries go once the
+// pixels kept pass kImageCacheBytes. Levels load the same sprite sheets,
+// tile banks and skins again at every switch; this spares their decoding.
+class DecodedImageCache {
+public:
+    static DecodedImageCache& Instance() {
+        static DecodedImageCache cache;
+        return cache;
+    }
+
+    bool Find(const std::string& hostPath, const std::vector<uint8_t>& bytes, Image& out) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+            if (it->hostPath != hostPath) continue;
+            if (it->bytes != bytes) return false;
+            entries_.splice(entries_.begin(), entries_, it);
+            out = it->image;
+            return true;
+        }
+        return false;
+    }
+
+    void Keep(const std::string& hostPath, std::vector<uint8_t> bytes, const Image& image) {
+        if (image.pixels.size() > kImageCacheBytes) return;
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+            if (it->hostPath != hostPath) continue;
+            pixelBytes_ -= it->image.pixels.size();
+            entries_.erase(it);
+            break;
+        }
+        entries_.push_front({hostPath, std::move(bytes), image});
+        pixelBytes_ += image.pixels.size();
+        while (pixelBytes_ > kImageCacheBytes) {
+            pixelBytes_ -= entries_.back().image.pixels.size();
+            entries_.pop_back();
+        }
+    }
+
+private:
+    struct Entry {
+        std::string hostPath;
+        std::vector<uint8_t> bytes;
+        Image image;
+    };
+    std::mutex mutex_;
+    std::list<Entry> entries_;  // the most recently used first
+    std::size_t pixelBytes_ = 0;
+};
 
 uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 uint32_t U32(const uint8_t* p) {
@@ -128,7 +164,11 @@ bool DecodeImage(const uint8_t* bytes, std::size_t count, Image& out) {
 bool LoadImageFile(const std::string& hostPath, Image& out) {
     std::vector<uint8_t> bytes;
     if (!ReadWholeFile(hostPath, bytes)) return false;
-    return DecodeImage(bytes.data(), bytes.size(), out);
+    DecodedImageCache& cache = DecodedImageCache::Instance();
+    if (cache.Find(hostPath, bytes, out)) return true;
+    if (!DecodeImage(bytes.data(), bytes.size(), out)) return false;
+    cache.Keep(hostPath, std::move(bytes), out);
+    return true;
 }
 
 bool ResizeImage(const Image& in, int32_t width, int32_t height, Image& out) {

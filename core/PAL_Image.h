@@ -28,8 +28,12 @@ inline bool IsImageSizeAccepted(int64_t width, int64_t height) {
            width * height <= kMaxImagePixels;
 }
 
+// Pixels of decoded files kept for loading them again (LoadImageFile).
+constexpr std::size_t kImageCacheBytes = std::size_t{64} << 20;
+
 // Decodes a PNG, BMP or JPG file (host path). False when the file is missing,
-// not an image stb can read, or larger than the limits above.
+// not an image stb can read, or larger than the limits above. A file loaded
+// before with the same bytes gives the pixels kept from then, undecoded.
 bool LoadImageFile(const std::string& hostPath, Image& out);
 // The same from bytes in memory.
 bool DecodeImage(const uint8_t* bytes, std::size_t count, Image& out);

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "PAL_Image.h"
 #include "TestFiles.h"
 
@@ -243,4 +245,48 @@ TEST(ImageDecoding, SizeLimitsOfEveryImageSource) {
                 {5, -1, false},      {int64_t(1) << 40, int64_t(1) << 40, false}};
     for (const auto& r : rows)
         EXPECT_EQ(PAL::IsImageSizeAccepted(r.width, r.height), r.accepted) << r.width << " x " << r.height;
+}
+
+// Loading a file again gives what it holds now: pixels kept from an
+// earlier load serve only the very same bytes. The file is rewritten in
+// place with bytes of the same size (same inode, and often the same
+// modification time), so only its content tells the loads apart.
+TEST(ImageDecoding, LoadingAFileAgainGivesWhatItHoldsNow) {
+    const auto solid = [](uint8_t r, uint8_t g, uint8_t b) {
+        std::vector<uint8_t> rgba;
+        for (int i = 0; i < 4; ++i) rgba.insert(rgba.end(), {r, g, b, 255});
+        return EncodePng(2, 2, rgba);
+    };
+    const std::vector<uint8_t> red = solid(200, 0, 0), blue = solid(0, 0, 200);
+    ASSERT_EQ(red.size(), blue.size());
+    std::vector<uint8_t> damaged = red;
+    damaged.resize(damaged.size() / 2);
+    const struct {
+        const char* why;
+        const std::vector<uint8_t>* bytes;
+        bool loads;
+        uint8_t red;
+    } rows[] = {
+        {"decoded", &red, true, 200},
+        {"the same bytes again: the kept pixels", &red, true, 200},
+        {"other bytes of the same size: decoded anew", &blue, true, 0},
+        {"cut in half: refused, not served from the earlier load", &damaged, false, 0},
+        {"the first bytes again", &red, true, 200},
+    };
+    const std::string path = "image_reload_" + std::to_string(::getpid()) + ".png";
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.why);
+        std::FILE* f = std::fopen(path.c_str(), "wb");  // truncated in place, the inode kept
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(std::fwrite(row.bytes->data(), 1, row.bytes->size(), f), row.bytes->size());
+        std::fclose(f);
+        PAL::Image image;
+        ASSERT_EQ(PAL::LoadImageFile(path, image), row.loads);
+        if (!row.loads) continue;
+        ASSERT_EQ(image.width, 2);
+        ASSERT_EQ(image.pixels.size(), 16u);
+        EXPECT_EQ(image.pixels[0], row.red);
+        EXPECT_EQ(image.pixels[2], 200 - row.red);
+    }
+    std::remove(path.c_str());
 }

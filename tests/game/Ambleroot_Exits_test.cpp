@@ -56,6 +56,7 @@ void BuildWithProbeStart(MyLevelFactory& factory, Orvane::Layer& layer, int32_t 
 
 class ExitTest : public ::testing::Test {
 protected:
+    ExitTest() { renderer.logging = false; }  // nothing reads it
     void SetUp() override { Ambleroot::InstallLevelContent(); }
     void TearDown() override { Ambleroot::RestoreDefaultLayerBuilders(); }
     ft::FakeInput input;

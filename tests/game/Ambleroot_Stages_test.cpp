@@ -77,6 +77,7 @@ TEST(StageScript, TheLeverThrowAndThePauseOnTheRealFirstStage) {
     Ambleroot::InstallLevelContent();
     ft::FakeInput input;
     rt::RecordingRenderer renderer;
+    renderer.logging = false;  // nothing reads it
     Core::Ref<gt::TestMyGame> game = gt::MakeMyGame(&renderer, 3);
     int frames = 0;
     for (; frames < 120 && FadeState(*game) != "State_Visible"; ++frames) gt::StepFrame(*game, kFrame);
@@ -85,7 +86,9 @@ TEST(StageScript, TheLeverThrowAndThePauseOnTheRealFirstStage) {
     ASSERT_NE(controller, nullptr);
     EXPECT_EQ(controller->GetPosition(), Math::Vector2D(395.0f, -388.0f)) << "checkpoint 0";
 
-    rd::Stage toLever = *AllStages().Get("finalS1");
+    const rd::Stages first(AMBLE_LEVELS, "Resources", "finalS1");
+    ASSERT_EQ(first.All().size(), 1u);
+    rd::Stage toLever = first.All().front();
     toLever.exits.clear();  // the goal becomes the throw point below obj_lever1
     rd::Driver driver(toLever);
     ASSERT_GE(driver.Route().size(), 3u);
@@ -137,6 +140,7 @@ TEST_P(StageRun, TheRouteEndsTheStage) {
     Ambleroot::InstallLevelContent();
     ft::FakeInput input;
     rt::RecordingRenderer renderer;
+    renderer.logging = false;  // nothing reads it
     Core::Ref<gt::TestMyGame> game = gt::MakeMyGame(&renderer, 0);
     gt::StepFrame(*game, kFrame);
     game->GoToLevelByName(name);
@@ -159,7 +163,8 @@ TEST_P(StageRun, TheRouteEndsTheStage) {
         return;
     }
 
-    const rd::Stage* stage = AllStages().Get(name);
+    const rd::Stages stages(AMBLE_LEVELS, "Resources", name);
+    const rd::Stage* stage = stages.Get(name);
     ASSERT_NE(stage, nullptr);
     rd::Driver driver(*stage);
     ASSERT_FALSE(driver.Route().empty()) << name << ": the search finds no way";

@@ -71,12 +71,14 @@ inline std::string ReadText(const std::string& path) {
 }
 
 // The 13 stages of floorplans.tsv, read from the committed tables and the
-// generated files under `resources`.
+// generated files under `resources`; only the one named `only` when given
+// (a test that plays one stage reads no other stage's tile maps).
 class Stages {
 public:
-    Stages(const std::string& levelsFolder, const std::string& resources) {
+    Stages(const std::string& levelsFolder, const std::string& resources, const std::string& only = "") {
         const std::vector<FloorPlan::Level> levels = FloorPlan::ReadLevels(levelsFolder);
         for (const FloorPlan::Plan& plan : FloorPlan::ReadPlans(levelsFolder)) {
+            if (!only.empty() && plan.name != only) continue;
             for (const FloorPlan::Level& level : levels) {
                 if (level.number != plan.level) continue;
                 Stage stage{level, plan, {}, nullptr};
