@@ -7,9 +7,10 @@
 // A timed iteration is the frame that carries out a restart: the old level
 // ended and emptied, ResetLevelGlobals, the 116 collision actors, the shell,
 // the content, the level's start and its first frame. The texture cache is
-// cold (the old level's textures go with it; the image files stay in the
-// OS cache) as at every real switch, or, in the warm case, held by the
-// benchmark. Counters split the switch: teardown, actors (with the shell's
+// cold (the old level's textures go with it, to be uploaded again; their
+// decoded pixels stay in the image cache after the first iteration), or,
+// in the warm case, held by the benchmark, as a real switch holds what the
+// two levels share. Counters split the switch: teardown, actors (with the shell's
 // level, layers, camera and viewport), content (builders, jewel, debug
 // form), the content walk's own time (walk_ms, within content), the level
 // build (build_ms: actors and content), start and first frame, and the
