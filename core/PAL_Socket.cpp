@@ -243,6 +243,7 @@ bool SetSocketOption(SocketHandle socket, SocketOption option, bool on) {
         case kOptionKeepAlive: return SetFlag(socket, SOL_SOCKET, SO_KEEPALIVE, on);
         case kOptionReuseAddress: return SetFlag(socket, SOL_SOCKET, SO_REUSEADDR, on);
         case kOptionNoDelay: return SetFlag(socket, IPPROTO_TCP, TCP_NODELAY, on);
+        case kOptionQuickAck: return SetFlag(socket, IPPROTO_TCP, TCP_QUICKACK, on);
         case kOptionNonBlocking: {
             int flags = fcntl(socket, F_GETFL);
             if (flags < 0) return false;

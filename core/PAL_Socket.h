@@ -97,6 +97,10 @@ enum SocketOption {
     kOptionNonBlocking,
     // Closing resets the connection at once and drops unsent data.
     kOptionLingerReset,
+    // A stream acknowledges what it has received at once instead of
+    // delaying the acknowledgement. The host falls back to delaying them on
+    // its own, so a reader sets this again after its reads.
+    kOptionQuickAck,
 };
 bool SetSocketOption(SocketHandle socket, SocketOption option, bool on);
 

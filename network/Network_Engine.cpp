@@ -422,7 +422,13 @@ bool ReceiveStream(Vyx_Connection& connection, std::vector<uint8_t*>& messages, 
         if (!connection.assembler) return true;
     }
     SocketSource source(connection.socket);
-    return connection.assembler->ReceiveStep(source, messages, limit);
+    if (connection.assembler->ReceiveStep(source, messages, limit)) return true;
+    // What was read is acknowledged at once. A sender that holds its small
+    // writes back until its last bytes are acknowledged (the host's default)
+    // would otherwise wait for the delayed acknowledgement, tens of
+    // milliseconds, at the end of every burst.
+    PAL::SetSocketOption(connection.socket, PAL::kOptionQuickAck, true);
+    return false;
 }
 
 uint8_t* ReceiveDatagramMessage(Vyx_Connection& connection, Vyx_Address& sender) {

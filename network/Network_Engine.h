@@ -389,6 +389,35 @@ void ClearEventList(EventList& events);
 // ---------------------------------------------------------------------------
 // Event dispatcher
 
+// A first-in first-out list of events in one vector, taken from the front
+// by index. A whole list changes hands by swapping storage, which is reused
+// from batch to batch instead of being allocated per event.
+class Vyx_EventFifo {
+public:
+    bool empty() const { return head_ == items_.size(); }
+    Vyx_Event& front() { return items_[head_]; }
+    Vyx_Event* begin() { return items_.data() + head_; }
+    Vyx_Event* end() { return items_.data() + items_.size(); }
+    void push_back(Vyx_Event&& event) { items_.push_back(std::move(event)); }
+    // The front event is left moved-from; the list forgets it.
+    void pop_front();
+    void clear() {
+        items_.clear();
+        head_ = 0;
+    }
+    void swap(Vyx_EventFifo& other) {
+        items_.swap(other.items_);
+        std::swap(head_, other.head_);
+    }
+    // Appends every event of `events` and empties it: into an empty list
+    // by swapping the two vectors' storage.
+    void append(EventList& events);
+
+private:
+    EventList items_;
+    std::size_t head_ = 0;
+};
+
 class Vyx_EventDispatcher {
 public:
     enum Mode : int32_t { Polled = 0, OneDispatchThread = 1, ThreadPerEvent = 2 };
@@ -449,9 +478,14 @@ private:
     bool PopFront(Vyx_Event& event, int32_t* remaining);
     // Under the queue mutex.
     void PushBack(Vyx_Event&& event);
+    void CountPosted(uint64_t events, uint64_t bytes);
     bool PopLocked(Vyx_Event& event);
     // Counts one event taken from either list.
     void CountTaken(const Vyx_Event& event);
+    // Adds the events taken from ready_ since the last time to the taken
+    // counts (under the ready mutex).
+    void PublishTaken();
+    static constexpr uint64_t kTakenBatch = 256;
 
     PAL::ThreadManager threads_;
     // Events posted and the message bytes they hold, written under the queue
@@ -460,12 +494,15 @@ private:
     // the threads do not share their cache lines.
     std::atomic<uint64_t> postedEvents_{0};
     std::atomic<uint64_t> postedBytes_{0};
-    std::deque<Vyx_Event> queue_;
+    Vyx_EventFifo queue_;
     // Taken from queue_ by ProcessEvents and dispatched from here, under the
     // ready mutex (which only it and ForgetConnection take).
-    std::deque<Vyx_Event> ready_;
+    Vyx_EventFifo ready_;
     std::atomic<uint64_t> takenEvents_{0};
     std::atomic<uint64_t> takenBytes_{0};
+    // Taken from ready_ and not yet in the counts above (ready mutex).
+    uint64_t readyTakenEvents_ = 0;
+    uint64_t readyTakenBytes_ = 0;
     PAL::MutexHandle readyMutex_ = nullptr;
     Core::Stopwatch stopwatch_;
     int32_t mode_ = Polled;

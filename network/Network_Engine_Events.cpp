@@ -159,11 +159,35 @@ Vyx_EventDispatcher::~Vyx_EventDispatcher() {
     }
 }
 
+void Vyx_EventFifo::pop_front() {
+    if (++head_ == items_.size()) {
+        clear();
+    } else if (head_ >= 64 && head_ * 2 >= items_.size()) {
+        // A list that never empties drops its taken front now and then.
+        items_.erase(items_.begin(), items_.begin() + static_cast<std::ptrdiff_t>(head_));
+        head_ = 0;
+    }
+}
+
+void Vyx_EventFifo::append(EventList& events) {
+    if (empty()) {
+        clear();
+        items_.swap(events);
+    } else {
+        items_.insert(items_.end(), std::make_move_iterator(events.begin()), std::make_move_iterator(events.end()));
+    }
+    events.clear();
+}
+
+void Vyx_EventDispatcher::CountPosted(uint64_t events, uint64_t bytes) {
+    postedEvents_ += events;
+    postedBytes_ += bytes;
+}
+
 void Vyx_EventDispatcher::PushBack(Vyx_Event&& event) {
     auto bytes = static_cast<uint64_t>(event.totalLength);
     queue_.push_back(std::move(event));
-    postedEvents_ += 1;
-    postedBytes_ += bytes;
+    CountPosted(1, bytes);
 }
 
 void Vyx_EventDispatcher::CountTaken(const Vyx_Event& event) {
@@ -221,14 +245,16 @@ bool Vyx_EventDispatcher::Post(const Vyx_Event& event, PAL::Thread* postingThrea
 void Vyx_EventDispatcher::PostAll(EventList& events, PAL::Thread* postingThread) {
     if (events.empty()) return;
     bool locked = queueMutex_ && threads_.LockMutex(queueMutex_);
-    for (Vyx_Event& event : events) {
-        if (locked && !stopping_ && postingThread && PAL::ThreadManager::ShouldRun(postingThread))
-            PushBack(std::move(event));
-        else
-            FreeMessage(event.message);
+    if (locked && !stopping_ && postingThread && PAL::ThreadManager::ShouldRun(postingThread)) {
+        uint64_t bytes = 0;
+        for (const Vyx_Event& event : events) bytes += static_cast<uint64_t>(event.totalLength);
+        auto count = static_cast<uint64_t>(events.size());
+        queue_.append(events);
+        CountPosted(count, bytes);
+    } else {
+        ClearEventList(events);
     }
     if (locked) threads_.UnlockMutex(queueMutex_);
-    events.clear();
 }
 
 void Vyx_EventDispatcher::Queue(const Vyx_Event& event) {
@@ -266,11 +292,23 @@ bool Vyx_EventDispatcher::PopFront(Vyx_Event& event, int32_t* remaining) {
     if (got) {
         event = std::move(ready_.front());
         ready_.pop_front();
-        CountTaken(event);
-        if (remaining) *remaining = static_cast<int32_t>(postedEvents_ - takenEvents_);
+        // The counts the network thread reads are brought up to date once a
+        // batch rather than once an event: until then it sees the queue a
+        // little fuller than it is, never emptier.
+        readyTakenEvents_ += 1;
+        readyTakenBytes_ += static_cast<uint64_t>(event.totalLength);
+        if (ready_.empty() || readyTakenEvents_ >= kTakenBatch) PublishTaken();
+        if (remaining) *remaining = static_cast<int32_t>(postedEvents_ - takenEvents_ - readyTakenEvents_);
     }
     threads_.UnlockMutex(readyMutex_);
     return got;
+}
+
+void Vyx_EventDispatcher::PublishTaken() {
+    takenEvents_ += readyTakenEvents_;
+    takenBytes_ += readyTakenBytes_;
+    readyTakenEvents_ = 0;
+    readyTakenBytes_ = 0;
 }
 
 void Vyx_EventDispatcher::ProcessEvents(uint32_t minMs, uint32_t maxMs, int32_t& count, int32_t& remaining) {
@@ -342,7 +380,9 @@ void Vyx_EventDispatcher::Finish() {
 }
 
 std::size_t Vyx_EventDispatcher::GetQueuedCount() {
-    uint64_t taken = takenEvents_;
+    bool locked = readyMutex_ && threads_.LockMutex(readyMutex_);
+    uint64_t taken = takenEvents_ + (locked ? readyTakenEvents_ : 0);
+    if (locked) threads_.UnlockMutex(readyMutex_);
     return static_cast<std::size_t>(postedEvents_ - taken);
 }
 

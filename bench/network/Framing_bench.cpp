@@ -3,7 +3,12 @@
 //   BM_RawLoopback/payload   one send per framed message on a plain TCP
 //                            socket; a reader thread recv()s into 256 KiB
 //                            and cuts the messages there by their length
-//                            words (no copy).
+//                            words (no copy). Like the engine it asks for
+//                            immediate acknowledgements after each read:
+//                            else the end of every batch waits for a
+//                            delayed acknowledgement (the sender holds its
+//                            last small write back until then), a timer of
+//                            tens of milliseconds that both would measure.
 //   BM_EngineStream/payload  the same messages through the engine: the
 //                            client's Send per message (blocking key 3), the
 //                            host's network thread cutting them, the host
@@ -82,6 +87,7 @@ void BM_RawLoopback(benchmark::State& state) {
                 int64_t n = PAL::ReceiveSocket(receiver, buffer.data(), buffer.size(), nullptr);
                 if (n <= 0) break;
                 got += n;
+                PAL::SetSocketOption(receiver, PAL::kOptionQuickAck, true);
                 for (int64_t at = 0; at < n;) {
                     if (bodyLeft > 0) {
                         int64_t take = std::min(bodyLeft, n - at);

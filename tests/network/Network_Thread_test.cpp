@@ -268,6 +268,51 @@ TEST_F(NetworkThreads, DispatchThreadsCallTheHandlerOffTheCallersThread) {
     }
 }
 
+// The dispatcher's lists: events leave in the order they came, across the
+// occasional drop of a long-taken front and across hand-overs by swapping.
+TEST(EventFifo, KeepsItsOrderAcrossDroppedFrontsAndHandOvers) {
+    auto event = [](int32_t key) {
+        Vyx_Event e;
+        e.key = key;
+        return e;
+    };
+    auto keys = [](Vyx_EventFifo& fifo) {
+        std::vector<int32_t> out;
+        for (const Vyx_Event& e : fifo) out.push_back(e.key);
+        return out;
+    };
+    Vyx_EventFifo fifo;
+    int32_t next = 0, expected = 0;
+    for (int i = 0; i < 100; ++i) fifo.push_back(event(next++));
+    // Taking 70 drops the front once it is the larger half; pushes go on.
+    for (int i = 0; i < 70; ++i) {
+        ASSERT_EQ(fifo.front().key, expected++);
+        fifo.pop_front();
+        if (i % 3 == 0) fifo.push_back(event(next++));
+    }
+    std::vector<int32_t> waiting = keys(fifo);
+    ASSERT_EQ(waiting.size(), static_cast<std::size_t>(next - expected));
+    for (std::size_t i = 0; i < waiting.size(); ++i) EXPECT_EQ(waiting[i], expected + static_cast<int32_t>(i));
+
+    // Appending to a list that holds events, then handing the whole list over.
+    EventList batch;
+    for (int i = 0; i < 5; ++i) batch.push_back(event(next++));
+    fifo.append(batch);
+    EXPECT_TRUE(batch.empty());
+    Vyx_EventFifo taken;
+    taken.swap(fifo);
+    EXPECT_TRUE(fifo.empty());
+    while (!taken.empty()) {
+        EXPECT_EQ(taken.front().key, expected++);
+        taken.pop_front();
+    }
+    EXPECT_EQ(expected, next);
+    // Appending to an empty list takes the batch as it is.
+    batch.push_back(event(next));
+    fifo.append(batch);
+    EXPECT_EQ(keys(fifo), std::vector<int32_t>{next});
+}
+
 // Past either bound of the event queue, datagrams are read and dropped (and
 // counted), while a stream is read no further: its bytes wait in the socket
 // and every message arrives once the queue has room again.
