@@ -30,7 +30,6 @@
 // the session's write lock (the manager's lists have no lock of their own).
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <list>
 #include <string>
