@@ -59,7 +59,7 @@ protected:
     // button lies; two frames for the cursor to take its place.
     void Begin(uint32_t level) {
         input.ReleaseAll();
-        is::Script::Apply({0, is::Action::MoveTo, 0, 0}, input);
+        is::Script::Apply({0, is::Action::MoveTo, 0, 0, {}}, input);
         if (!game) {
             NewGame(level);
             Step();
@@ -94,7 +94,7 @@ protected:
     // Mouse at client pixels (y up), then two frames: the cursor moves, and
     // its collision result exists for the menu.
     void MoveMouse(int32_t x, int32_t y) {
-        is::Script::Apply({0, is::Action::MoveTo, x, y}, input);
+        is::Script::Apply({0, is::Action::MoveTo, x, y, {}}, input);
         Step(2);
     }
     // A key held for one frame, then two frames for the cursor to follow
@@ -224,7 +224,7 @@ TEST_F(MenuTest, TheCursorFollowsTheMouseFromTheScreensCentreAndHidesTheHudPoint
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        is::Script::Apply({0, is::Action::MoveTo, c.x, c.y}, input);
+        is::Script::Apply({0, is::Action::MoveTo, c.x, c.y, {}}, input);
         Step();
         EXPECT_EQ(cursor->GetPosition().x, c.cursorX);
         EXPECT_EQ(cursor->GetPosition().y, c.cursorY);
@@ -233,7 +233,7 @@ TEST_F(MenuTest, TheCursorFollowsTheMouseFromTheScreensCentreAndHidesTheHudPoint
     // Pause and a pending fade stop gameplay, not the cursor.
     game->SetPaused(true);
     ASSERT_TRUE(game->RequestLevelChange("finalS1"));
-    is::Script::Apply({0, is::Action::MoveTo, 100, 100}, input);
+    is::Script::Apply({0, is::Action::MoveTo, 100, 100, {}}, input);
     Step();
     EXPECT_EQ(cursor->GetPosition().x, -300.0f);
     EXPECT_EQ(cursor->GetPosition().y, -200.0f);

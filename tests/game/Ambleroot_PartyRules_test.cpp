@@ -433,7 +433,9 @@ TEST_F(RulesTest, TrapsRustleAndOpen) {
         });
         Step(row.frames);
         EXPECT_EQ(trap->GetCurrentAnimationName(), row.animation) << row.what;
-        if (row.frame >= 0) EXPECT_EQ(trap->GetCurrentFrameIndex(), row.frame) << row.what;
+        if (row.frame >= 0) {
+            EXPECT_EQ(trap->GetCurrentFrameIndex(), row.frame) << row.what;
+        }
         EXPECT_EQ(trap->GetPrefix(), "env_trap_");
         game.Reset();
     }
