@@ -484,6 +484,8 @@ private:
     // Adds the events taken from ready_ since the last time to the taken
     // counts (under the ready mutex).
     void PublishTaken();
+    // Events posted and not yet taken (under the ready mutex).
+    uint64_t WaitingLocked() const;
     static constexpr uint64_t kTakenBatch = 256;
 
     PAL::ThreadManager threads_;

@@ -298,10 +298,16 @@ bool Vyx_EventDispatcher::PopFront(Vyx_Event& event, int32_t* remaining) {
         readyTakenEvents_ += 1;
         readyTakenBytes_ += static_cast<uint64_t>(event.totalLength);
         if (ready_.empty() || readyTakenEvents_ >= kTakenBatch) PublishTaken();
-        if (remaining) *remaining = static_cast<int32_t>(postedEvents_ - takenEvents_ - readyTakenEvents_);
+        if (remaining) *remaining = static_cast<int32_t>(WaitingLocked());
     }
     threads_.UnlockMutex(readyMutex_);
     return got;
+}
+
+uint64_t Vyx_EventDispatcher::WaitingLocked() const {
+    // Taken first: a count taken later can only be larger, never past posted.
+    uint64_t taken = takenEvents_ + readyTakenEvents_;
+    return postedEvents_ - taken;
 }
 
 void Vyx_EventDispatcher::PublishTaken() {
@@ -380,10 +386,10 @@ void Vyx_EventDispatcher::Finish() {
 }
 
 std::size_t Vyx_EventDispatcher::GetQueuedCount() {
-    bool locked = readyMutex_ && threads_.LockMutex(readyMutex_);
-    uint64_t taken = takenEvents_ + (locked ? readyTakenEvents_ : 0);
-    if (locked) threads_.UnlockMutex(readyMutex_);
-    return static_cast<std::size_t>(postedEvents_ - taken);
+    if (!readyMutex_ || !threads_.LockMutex(readyMutex_)) return 0;
+    uint64_t waiting = WaitingLocked();
+    threads_.UnlockMutex(readyMutex_);
+    return static_cast<std::size_t>(waiting);
 }
 
 }  // namespace Network
