@@ -87,50 +87,50 @@ std::array<bool, 4> FloorSides(int tile) {
 }
 
 // One tile drawn in a 16 x 16 canvas (top row first).
-Canvas DrawTile(int tile, const Theme& t) {
+Image DrawTile(int tile, const Theme& t) {
     Canvas c(kTileSide, kTileSide);
     if (tile == kFloor) {
         for (int y = 0; y < kTileSide; ++y)
             for (int x = 0; x < kTileSide; ++x) {
                 const float speckle = static_cast<float>(Hash(x, y) % 9) / 100.0f - 0.04f;
-                c.Set(x, y, Shade(t.floor, speckle));
+                c.Fill(Shape::Rect(x, y, 1, 1), Shade(t.floor, speckle));
             }
-        c.Fill(0, 0, kTileSide, 1, Shade(t.floor, 0.12f));
-        c.Fill(0, 0, 1, kTileSide, Shade(t.floor, 0.12f));
-        c.Fill(0, kTileSide - 1, kTileSide, 1, Shade(t.floor, -0.12f));
-        c.Fill(kTileSide - 1, 0, 1, kTileSide, Shade(t.floor, -0.12f));
+        c.Fill(Shape::Rect(0, 0, kTileSide, 1), Shade(t.floor, 0.12f));
+        c.Fill(Shape::Rect(0, 0, 1, kTileSide), Shade(t.floor, 0.12f));
+        c.Fill(Shape::Rect(0, kTileSide - 1, kTileSide, 1), Shade(t.floor, -0.12f));
+        c.Fill(Shape::Rect(kTileSide - 1, 0, 1, kTileSide), Shade(t.floor, -0.12f));
     } else if (tile == kHole) {
-        c.Fill(0, 0, kTileSide, kTileSide, t.floor);
-        c.FillRoundRect(1, 1, 14, 14, 4, Shade(t.hole, 0.25f));
-        c.FillRoundRect(3, 3, 10, 10, 3, t.hole);
+        c.Clear(t.floor);
+        c.Fill(Shape::RoundRect(1, 1, 14, 14, 4), Shade(t.hole, 0.25f));
+        c.Fill(Shape::RoundRect(3, 3, 10, 10, 3), t.hole);
     } else if (tile == kWater) {
-        c.Fill(0, 0, kTileSide, kTileSide, t.water);
-        c.Line({1, 6}, {5, 4}, 1.2f, Shade(t.water, 0.4f));
-        c.Line({5, 4}, {9, 6}, 1.2f, Shade(t.water, 0.4f));
-        c.Line({7, 12}, {11, 10}, 1.2f, Shade(t.water, 0.4f));
-        c.Line({11, 10}, {15, 12}, 1.2f, Shade(t.water, 0.4f));
+        c.Clear(t.water);
+        c.Stroke(Shape::Segment({1, 6}, {5, 4}), 1.2f, Shade(t.water, 0.4f));
+        c.Stroke(Shape::Segment({5, 4}, {9, 6}), 1.2f, Shade(t.water, 0.4f));
+        c.Stroke(Shape::Segment({7, 12}, {11, 10}), 1.2f, Shade(t.water, 0.4f));
+        c.Stroke(Shape::Segment({11, 10}, {15, 12}), 1.2f, Shade(t.water, 0.4f));
     } else {  // a wall: bricks, lit on the sides that face the floor
-        c.Fill(0, 0, kTileSide, kTileSide, t.wall);
+        c.Clear(t.wall);
         const Rgba mortar = Shade(t.wall, -0.35f);
         for (int y = 0; y < kTileSide; y += 4) {
-            c.Fill(0, y, kTileSide, 1, mortar);
-            for (int x = (y / 4) % 2 ? 4 : 0; x < kTileSide; x += 8) c.Fill(x, y, 1, 4, mortar);
+            c.Fill(Shape::Rect(0, y, kTileSide, 1), mortar);
+            for (int x = (y / 4) % 2 ? 4 : 0; x < kTileSide; x += 8) c.Fill(Shape::Rect(x, y, 1, 4), mortar);
         }
         const std::array<bool, 4> lit = FloorSides(tile);
         const Rgba light = Shade(t.wall, 0.45f);
-        if (lit[0]) c.Fill(0, 0, kTileSide, 2, light);
-        if (lit[1]) c.Fill(0, kTileSide - 2, kTileSide, 2, light);
-        if (lit[2]) c.Fill(0, 0, 2, kTileSide, light);
-        if (lit[3]) c.Fill(kTileSide - 2, 0, 2, kTileSide, light);
+        if (lit[0]) c.Fill(Shape::Rect(0, 0, kTileSide, 2), light);
+        if (lit[1]) c.Fill(Shape::Rect(0, kTileSide - 2, kTileSide, 2), light);
+        if (lit[2]) c.Fill(Shape::Rect(0, 0, 2, kTileSide), light);
+        if (lit[3]) c.Fill(Shape::Rect(kTileSide - 2, 0, 2, kTileSide), light);
     }
-    return c;
+    return c.ToImage();
 }
 
 const int kDrawnTiles[] = {kWallUp,     kWallDown,   kWallRight,    kWallLeft,      kHole, kWater,
                            kWallRightUp, kWallLeftUp, kWallLeftDown, kWallRightDown, kFloor};
 
-Canvas DrawBank(const Theme& theme) {
-    Canvas bank(kBankSide, kBankSide);
+Image DrawBank(const Theme& theme) {
+    Image bank(kBankSide, kBankSide);
     for (int tile : kDrawnTiles) {
         const int column = tile % 16, row = tile / 16;
         bank.Paste(DrawTile(tile, theme), column * kTileSide, bank.FromBottom(row * kTileSide, kTileSide));
