@@ -1,9 +1,9 @@
 // Sprite sheets: one PNG per animation, a grid of equal cells whose frame i
 // sits at column i mod C and row i div C counted from the bottom of the image
-// (the order the engine cuts frames in). Each frame shows a flat-colour
-// figure of its look, its caption or per-frame note, and a label with the
-// animation's name and the frame number, so a screenshot tells which
-// animation and frame is on screen.
+// (the order the engine cuts frames in). Each frame shows the figure of its
+// look and its caption or per-frame note; when asked (Inputs::labels), a
+// label with the animation's name and the frame number too, so a
+// screenshot tells which animation and frame is on screen.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -311,14 +311,17 @@ std::array<float, 4> CaptionBox(const Sheet& s, const Canvas& f, int labelHeight
 
 // Draws one frame; a caption or page that does not fit the frame even at the
 // smallest size stops the run at the table row that holds it.
-void DrawFrame(Canvas& f, const Sheet& s, int frame, const FontFace& face, const Table::Row& row) {
+void DrawFrame(Canvas& f, const Sheet& s, int frame, const Inputs& in, const Table::Row& row) {
+    const FontFace& face = *in.face;
     const Rgba c = s.tints.empty() ? s.colour : s.tints[static_cast<std::size_t>(frame)];
     if (!DrawFigure(f, s, frame, c)) return;
     std::string caption = s.caption;
     if (!s.notes.empty()) caption += (caption.empty() ? "" : "\n") + s.notes[static_cast<std::size_t>(frame)];
     // A caption keeps at least two thirds of the frame; the name gives way.
-    const int labelHeight = DrawLabel(f, s.name, frame, caption.empty() ? f.Height() : f.Height() / 3,
-                                      s.look == "figure" || s.look == "crowd");
+    const int labelHeight =
+        in.labels ? DrawLabel(f, s.name, frame, caption.empty() ? f.Height() : f.Height() / 3,
+                              s.look == "figure" || s.look == "crowd")
+                  : 0;
     if (s.look == "title")
         if (!face.DrawCentred(f, f.Width() / 2.0f - 60, f.Height() / 2.0f - 25, 120, 115, "Start", 32,
                               {255, 255, 255, 255}))
@@ -341,7 +344,7 @@ int GenerateSprites(const Inputs& in, Output& out) {
         Image sheet(s.columns * s.width, s.rows * s.height);
         for (int i = 0; i < s.frames; ++i) {
             Canvas frame(s.width, s.height);
-            DrawFrame(frame, s, i, *in.face, row);
+            DrawFrame(frame, s, i, in, row);
             const int column = i % s.columns, rowFromBottom = i / s.columns;
             sheet.Paste(frame.ToImage(), column * s.width, sheet.FromBottom(rowFromBottom * s.height, s.height));
         }
