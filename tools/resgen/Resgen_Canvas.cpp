@@ -323,7 +323,7 @@ void Canvas::Mask(const std::vector<uint8_t>& coverage, int width, int height, f
     cairo_surface_destroy(mask);
 }
 
-void Canvas::Draw(const Image& image, float x, float y) {
+void Canvas::Draw(const Image& image, float x, float y, Filter filter) {
     // Premultiplied, in cairo's native-endian words.
     const int stride = image.Width() * 4;
     std::vector<uint32_t> words(static_cast<std::size_t>(image.Width()) * image.Height());
@@ -336,6 +336,7 @@ void Canvas::Draw(const Image& image, float x, float y) {
     cairo_surface_t* source = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(words.data()),
                                                                   CAIRO_FORMAT_ARGB32, image.Width(), image.Height(), stride);
     cairo_set_source_surface(cr_, source, x, y);
+    cairo_pattern_set_filter(cairo_get_source(cr_), filter == Filter::Nearest ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
     cairo_paint(cr_);
     cairo_set_source_rgba(cr_, 0, 0, 0, 0);  // lets go of the surface before it goes
     cairo_surface_destroy(source);

@@ -132,6 +132,9 @@ private:
 };
 
 enum class Join { Round, Miter, Bevel };
+// How an image drawn scaled picks its pixels: blended between neighbours,
+// or the nearest one (sharp pixel art).
+enum class Filter { Smooth, Nearest };
 enum class Cap { Round, Butt, Square };
 
 class Canvas {
@@ -156,7 +159,7 @@ public:
     void Mask(const std::vector<uint8_t>& coverage, int width, int height, float x, float y, const Rgba& colour);
     // `image` blended over the canvas with its top-left corner at (x, y),
     // under the transformation.
-    void Draw(const Image& image, float x, float y);
+    void Draw(const Image& image, float x, float y, Filter filter = Filter::Smooth);
 
     // The transformation and clip, saved when made and put back when it
     // goes: the changes made while it lives are undone together.
