@@ -55,6 +55,7 @@ test-release: test-release-build
 # The game's screens and a contact sheet of every sprite sheet, as PNG files
 # in $(RELEASE_TEST_BUILD)/screenshots (headless, on Xvfb).
 screenshots: deps $(RELEASE_TEST_BUILD)/CMakeCache.txt
+	cmake -S . -B $(RELEASE_TEST_BUILD) >/dev/null
 	cmake --build $(RELEASE_TEST_BUILD) -j$(JOBS) --target game_Ambleroot_Screenshots resgen
 	bash scripts/take-screenshots $(RELEASE_TEST_BUILD)
 

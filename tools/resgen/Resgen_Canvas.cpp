@@ -142,6 +142,21 @@ Shape& Shape::Close() {
     return *this;
 }
 
+Shape::Bounds Shape::Box() const {
+    Bounds b{0, 0, 0, 0};
+    bool first = true;
+    for (const Step& s : steps_) {
+        const int points = s.op == Op::Curve ? 3 : s.op == Op::Close ? 0 : 1;
+        for (int i = 0; i < points; ++i) {
+            const Point& p = s.p[i];
+            if (first) b = {p.x, p.y, p.x, p.y}, first = false;
+            b.x0 = std::min(b.x0, p.x), b.y0 = std::min(b.y0, p.y);
+            b.x1 = std::max(b.x1, p.x), b.y1 = std::max(b.y1, p.y);
+        }
+    }
+    return b;
+}
+
 Shape& Shape::Add(const Shape& other) {
     steps_.insert(steps_.end(), other.steps_.begin(), other.steps_.end());
     return *this;
@@ -237,7 +252,9 @@ Canvas::Canvas(int width, int height) : width_(width), height_(height) {
         throw Error("cannot make a canvas of " + std::to_string(width) + " x " + std::to_string(height) + " pixels");
     }
     cairo_set_antialias(cr_, CAIRO_ANTIALIAS_GOOD);
-    cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_EVEN_ODD);
+    // Figures drawn the same way round add up: overlapping parts of one
+    // shape stay filled.
+    cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
 }
 
 Canvas::~Canvas() {

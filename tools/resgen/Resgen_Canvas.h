@@ -75,7 +75,9 @@ std::string EncodePng(const Image& image);
 // one or has a side above Image::kMaxSide.
 Image DecodePng(const std::string& bytes, const std::string& name);
 
-// A path of one or more figures, each begun by MoveTo.
+// A path of one or more figures, each begun by MoveTo. Fills follow the
+// nonzero rule: figures drawn the same way round (the constructors below all
+// go clockwise on the screen) add up.
 class Shape {
 public:
     Shape& MoveTo(Point p);
@@ -87,6 +89,11 @@ public:
     Shape& Close();
     // The figures of `other` after this one's.
     Shape& Add(const Shape& other);
+    // A box around every point and control point (empty for no points).
+    struct Bounds {
+        float x0, y0, x1, y1;
+    };
+    Bounds Box() const;
 
     static Shape Rect(float x, float y, float w, float h);
     // Corners of radius r (at most half the shorter side).
@@ -117,6 +124,8 @@ private:
 class Paint {
 public:
     Paint(const Rgba& colour) : kind_(Kind::Solid), a_(colour), b_(colour) {}  // NOLINT: a colour is a paint
+    // {r, g, b, a} written in place.
+    Paint(uint8_t r, uint8_t g, uint8_t b, uint8_t a) : Paint(Rgba{r, g, b, a}) {}
     static Paint Linear(Point from, Point to, const Rgba& a, const Rgba& b);
     static Paint Radial(Point centre, float radius, const Rgba& inner, const Rgba& outer);
 
