@@ -30,6 +30,9 @@ constexpr int kW = 800, kH = 600;
 constexpr uint32_t kTitle = 2, kFirstStage = 3;
 // Frames after a key for a menu page to open and settle.
 constexpr int kSettle = 20;
+// Steps of the Down key from nothing selected to the title's "How to play"
+// and to the pause menu's "Options".
+constexpr int kTitleControls = 4, kPauseOptions = 4;
 
 class Screenshots : public ::testing::Test {
 protected:
@@ -87,17 +90,17 @@ TEST_F(Screenshots, EveryLevelAndTheMenuPages) {
         const std::string name = MyLevelFactory::GetLevelName(static_cast<int32_t>(level));
         Save(level < kTitle ? "splash" + std::to_string(level + 1) + "_" + name : name);
         if (level == kTitle) {
-            Press(Input::KeyDown), Press(Input::KeyDown), Press(Input::KeyReturn, kSettle);
+            Press(Input::KeyDown), Press(Input::KeyDown), Press(Input::KeyReturn, kSettle);  // "Options"
             Save("title_options");
-            Press(Input::KeyEscape, kSettle);
-            for (int i = 0; i < 4; ++i) Press(Input::KeyDown);
+            ASSERT_NO_FATAL_FAILURE(Open(level));  // the main page again, nothing selected
+            for (int i = 0; i < kTitleControls; ++i) Press(Input::KeyDown);
             Press(Input::KeyReturn, kSettle);
             Save("title_controls");
         }
         if (level == kFirstStage) {
             Press(Input::KeyEscape, kSettle);
             Save("pause");
-            for (int i = 0; i < 4; ++i) Press(Input::KeyDown);
+            for (int i = 0; i < kPauseOptions; ++i) Press(Input::KeyDown);
             Press(Input::KeyReturn, kSettle);
             Save("pause_options");
         }

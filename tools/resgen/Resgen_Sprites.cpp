@@ -204,6 +204,7 @@ void DrawFrame(Canvas& f, const Sheet& s, int frame, const Inputs& in, const Tab
     const auto box = CaptionBox(s, f, labelHeight);
     const float maxHeight = s.look == "title"     ? 110.0f
                             : s.look == "warning" ? box[3]
+                            : s.look == "logo"    ? box[3] * 0.7f
                                                   : std::min(160.0f, std::max(box[3] * 0.5f, 7.0f));
     const Rgba ink = s.look == "title" || s.look == "logo" ? kWhite : TextColourOn(c);
     if (!Caption(f, face, box, caption, maxHeight, ink)) {

@@ -203,26 +203,30 @@ void Trap(const LookFrame& f, bool indoors) {
         }
         return;
     }
-    const float shake = state == "rustling" ? (f.frame % 2 == 0 ? -1.5f : 1.5f) : 0.0f;
+    const float shake = state == "rustling" ? (f.frame % 2 == 0 ? -3.0f : 3.0f) : 0.0f;
     {
         Canvas::Saved saved(c);
-        c.Translate(shake * s * 0.5f, 0);
+        c.Translate(shake * s * 0.3f, 0);
         if (indoors) {
             Solid(c, Shape::Rect(3 * s, 3 * s, 26 * s, 26 * s), f.colour, 1.0f * s);
             for (int k = 1; k < 4; ++k)
                 c.Stroke(Shape::Segment({(3 + k * 6.5f) * s, 3 * s}, {(3 + k * 6.5f) * s, 29 * s}), 0.8f * s, InkOf(f.colour));
+            if (state == "rustling") c.Fill(Shape::Rect(3 * s, 3 * s, 26 * s, 2 * s), {20, 16, 12, 200});  // lifted
             c.Stroke(Shape::Rect(3 * s, 3 * s, 26 * s, 26 * s), 1.0f * s, Shade(f.colour, -0.5f), Join::Miter);
         } else {
-            c.Fill(Shape::Ellipse(16 * s, 16 * s, 15 * s, 14 * s), WithAlpha(Shade(f.colour, -0.2f), 200));
-            Tufts(c, s, f.colour, shake);
+            c.Fill(Shape::Ellipse(16 * s, 16 * s, 15 * s, 14 * s), WithAlpha(Shade(f.colour, -0.15f), 170));
+            Tufts(c, s, state == "rustling" ? Shade(f.colour, 0.15f) : f.colour, shake);
         }
     }
-    if (state == "rustling") {  // motion marks on the side it leans to
-        const float side = shake < 0 ? -1.0f : 1.0f, x = side < 0 ? 2.0f : 30.0f;
-        for (int k = 0; k < 3; ++k)
-            c.Stroke(Shape::Arc({(x - side * 2) * s, (10 + k * 6) * s}, 3 * s, side < 0 ? kPi * 0.75f : -kPi * 0.25f,
-                                side < 0 ? kPi * 1.25f : kPi * 0.25f),
-                     1.2f * s, Shade(f.colour, 0.55f));
+    if (state == "rustling") {  // shake marks on both sides, leaves flying off
+        const Rgba mark = {250, 250, 235, 230};
+        for (const float side : {-1.0f, 1.0f})
+            for (int k = 0; k < 2; ++k) {
+                const float x = 16 + side * (12.5f + k * 2.5f), y0 = 10 + k * 4 + (f.frame % 2) * 2;
+                c.Stroke(Shape::Segment({x * s, y0 * s}, {(x + side * 1.5f) * s, (y0 + 7) * s}), 1.3f * s, mark);
+            }
+        const float leafX = f.frame % 2 == 0 ? 7 : 25;
+        Solid(c, Shape::Ellipse(leafX * s, 4 * s, 2.2f * s, 1.2f * s), Shade(f.colour, 0.35f), 0.6f * s);
     }
 }
 
