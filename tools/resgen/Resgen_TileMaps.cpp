@@ -118,15 +118,17 @@ void Grained(Canvas& c, int x0, int y0, int w, int h, const Rgba& colour, float 
 
 // Stone blocks in rows of `rowHeight`, each row's joints half a block from
 // the last, each block lit along its top; the joints fall on the tile's
-// edges so that tiles continue one another.
+// edges so that tiles continue one another. Joints and lit lines are
+// grained: the blocks' own colour stays the commonest.
 void Blocks(Canvas& c, const Rgba& colour, int rowHeight, int blockWidth) {
     const Rgba joint = Shade(colour, -0.3f), lit = Shade(colour, 0.12f);
-    c.Fill(Shape::Rect(0, 0, kTileSide, kTileSide), colour);
-    for (int y = 0; y < kTileSide; y += rowHeight) {
-        const int row = y / rowHeight, offset = row % 2 ? blockWidth / 2 : 0;
-        c.Fill(Shape::Rect(0, y, kTileSide, 1), joint);
-        c.Fill(Shape::Rect(0, y + 1, kTileSide, 1), lit);
-        for (int x = -offset; x < kTileSide; x += blockWidth) c.Fill(Shape::Rect(x, y, 1, rowHeight), joint);
+    for (int y = 0; y < kTileSide; ++y) {
+        const int offset = (y / rowHeight) % 2 ? blockWidth / 2 : 0;
+        for (int x = 0; x < kTileSide; ++x) {
+            const bool isJoint = y % rowHeight == 0 || (x + offset) % blockWidth == 0;
+            const Rgba pixel = isJoint ? Grain(joint, x, y, 0.1f) : y % rowHeight == 1 ? Grain(lit, x, y, 0.05f) : colour;
+            c.Fill(Shape::Rect(x, y, 1, 1), pixel);
+        }
     }
 }
 
@@ -145,7 +147,7 @@ void Floor(Canvas& c, const Theme& t) {
             c.Fill(Shape::Ellipse(4.5f, 11.5f, 1.6f, 1.1f), Shade(t.floor, -0.2f));
             c.Fill(Shape::Ellipse(11.5f, 4.5f, 1.3f, 1), Shade(t.floor, 0.2f));
             break;
-        case Ground::Stone: Blocks(c, t.floor, 8, 8); break;
+        case Ground::Stone: Blocks(c, t.floor, 8, 16); break;
         case Ground::Tiles:
             for (int k = 0; k < 4; ++k)
                 c.Fill(Shape::Rect((k % 2) * 8, (k / 2) * 8, 8, 8), Shade(t.floor, (k == 0 || k == 3) ? 0.08f : -0.08f));
