@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -394,6 +395,83 @@ TEST_F(SoundEngineTest, TheWorkerDecodesOutsideTheEngineMutex) {
     lock.unlock();
     // The stream plays on from the chunk the worker read.
     EXPECT_TRUE(WaitFor([&] { return engine_.IsSourcePlaying(stream); }));
+}
+
+// Stops, rewinds and destroys that come while the worker reads the very
+// stream they touch return at once; the worker finishes them when its pass
+// ends. Each case holds the worker inside a read of the stream's file, makes
+// its calls, checks what holds at once, lets the worker go, and checks what
+// holds once the pass has ended.
+TEST_F(SoundEngineTest, StopsDuringTheWorkersReadOfTheirStreamReturnAtOnce) {
+    struct Case {
+        const char* reason;
+        std::function<void(SoundEngine&, SoundSource*)> call;
+        std::function<void(SoundEngine&, SoundSource*)> atOnce;
+        std::function<bool(SoundEngine&, SoundSource*, ALuint)> ended;
+    };
+    const Case cases[] = {
+        {"a stop: silent and flagged at once, standing at its start with its buffers after the pass",
+         [](SoundEngine& e, SoundSource* s) { EXPECT_TRUE(e.StopSource(s)); },
+         [](SoundEngine& e, SoundSource* s) {
+             EXPECT_FALSE(e.GetSourcePlayFlag(s));
+             EXPECT_FALSE(e.IsSourcePlaying(s));
+         },
+         [](SoundEngine&, SoundSource* s, ALuint) {
+             return SourceInt(s, AL_SOURCE_STATE) == AL_INITIAL && SourceInt(s, AL_BUFFERS_QUEUED) == 2;
+         }},
+        {"a rewind of a playing stream: it plays again from the start after the pass",
+         [](SoundEngine& e, SoundSource* s) { EXPECT_TRUE(e.RewindSource(s)); },
+         [](SoundEngine& e, SoundSource* s) { EXPECT_TRUE(e.GetSourcePlayFlag(s)); },
+         [](SoundEngine& e, SoundSource* s, ALuint) { return e.IsSourcePlaying(s); }},
+        {"a stop, then a play: the play waits for the start, then the stream plays",
+         [](SoundEngine& e, SoundSource* s) {
+             EXPECT_TRUE(e.StopSource(s));
+             EXPECT_TRUE(e.PlaySource(s));
+         },
+         [](SoundEngine& e, SoundSource* s) { EXPECT_TRUE(e.GetSourcePlayFlag(s)); },
+         [](SoundEngine& e, SoundSource* s, ALuint) { return e.IsSourcePlaying(s); }},
+        {"a destroy: out of the play list at once, its OpenAL source deleted after the pass",
+         [](SoundEngine& e, SoundSource* s) { EXPECT_TRUE(e.DestroySource(s)); },
+         [](SoundEngine& e, SoundSource* s) { EXPECT_FALSE(e.DestroySource(s)) << "still listed"; },
+         [](SoundEngine&, SoundSource*, ALuint id) { return alIsSource(id) == AL_FALSE; }},
+        {"stopping all sounds: nothing listed at once; the source and its file freed after the pass",
+         [](SoundEngine& e, SoundSource*) { e.StopAllSounds(); },
+         [](SoundEngine& e, SoundSource*) {
+             EXPECT_EQ(e.GetSourceCount(), 0u);
+             EXPECT_EQ(e.GetSoundFileCount(), 0u);
+         },
+         [](SoundEngine&, SoundSource*, ALuint id) { return alIsSource(id) == AL_FALSE; }},
+    };
+    const std::string wav = MonoWav("stream.wav", 2.0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        SoundFile* streamed = engine_.LoadStreamedSound(wav, 0.05f, 2);
+        ASSERT_NE(streamed, nullptr);
+        SoundSource* stream = engine_.Play(streamed, true, true);
+        ASSERT_NE(stream, nullptr);
+        const ALuint id = stream->GetALSource();
+        DecodeHold hold;
+        g_hold = &hold;
+        SoundFile::SetChunkObserver(&HoldDecode);
+        struct Unhook {
+            ~Unhook() { SoundFile::SetChunkObserver(nullptr); }
+        } unhook;
+        ASSERT_TRUE(engine_.PlaySource(stream));
+        std::unique_lock<std::mutex> lock(hold.mutex);
+        ASSERT_TRUE(hold.changed.wait_for(lock, std::chrono::seconds(20), [&] { return hold.inside; }));
+        lock.unlock();
+
+        c.call(engine_, stream);
+        c.atOnce(engine_, stream);
+        lock.lock();
+        EXPECT_FALSE(hold.done) << "the calls waited for the worker's read";
+        hold.released = true;
+        hold.changed.notify_all();
+        ASSERT_TRUE(hold.changed.wait_for(lock, std::chrono::seconds(20), [&] { return hold.done; }));
+        lock.unlock();
+        EXPECT_TRUE(WaitFor([&] { return c.ended(engine_, stream, id); }));
+        engine_.StopAllSounds();
+    }
 }
 
 }  // namespace
