@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchLoopback.h"
 #include "Core_Initializer.h"
 #include "Network_Engine.h"
 #include "PAL_Socket.h"
@@ -30,6 +31,7 @@
 namespace {
 
 using namespace Network;
+using BenchNetwork::Loopback;
 
 Core::Initializer g_initializer;
 
@@ -40,12 +42,6 @@ constexpr int kSocketBuffer = 64 * 1024;
 
 void SetSocketBuffer(PAL::SocketHandle socket, int option) {
     ::setsockopt(socket, SOL_SOCKET, option, &kSocketBuffer, sizeof kSocketBuffer);
-}
-
-Vyx_Address Loopback(uint16_t port) {
-    Vyx_Address a("127.0.0.1", 0);
-    a.socketAddress.port = PAL::HostToNetwork16(port);
-    return a;
 }
 
 std::atomic<bool> g_accepted{false};
@@ -88,13 +84,8 @@ private:
 
 void BM_SendBesideFlush(benchmark::State& state) {
     const bool queued = state.range(0) != 0;
-    PAL::SetLocalHostSource([] {
-        PAL::LocalHost host;
-        PAL::ParseIPv4("127.0.0.1", host.address);
-        return host;
-    });
-    Vyx_Network_Manager manager;
-    manager.Startup();
+    BenchNetwork::LoopbackManager loopback;
+    Vyx_Network_Manager& manager = loopback.manager;
     g_accepted = false;
     Vyx_Session* host = manager.CreateSession("host", "", false, &NoteAccepted, 0, true, 0, 0, 1);
     Vyx_Address hostAddress;
@@ -140,7 +131,6 @@ void BM_SendBesideFlush(benchmark::State& state) {
     manager.DestroyAllSessions();
     reader.Stop();
     PAL::CloseSocket(peer);
-    PAL::SetLocalHostSource(nullptr);
 }
 
 // A fixed count: 1.3 GB through loopback per run, however fast the calls.

@@ -359,6 +359,39 @@ void HoldDecode(const SoundFile&) {
     hold.changed.notify_all();
 }
 
+// A DecodeHold for one scope: the worker's next read (once `play` has started
+// a stream) stops inside until Release.
+class HeldDecode {
+public:
+    HeldDecode() {
+        g_hold = &hold_;
+        SoundFile::SetChunkObserver(&HoldDecode);
+    }
+    ~HeldDecode() { SoundFile::SetChunkObserver(nullptr); }
+    HeldDecode(const HeldDecode&) = delete;
+    HeldDecode& operator=(const HeldDecode&) = delete;
+
+    bool WorkerInside() {
+        std::unique_lock<std::mutex> lock(hold_.mutex);
+        return hold_.changed.wait_for(lock, std::chrono::seconds(20), [&] { return hold_.inside; });
+    }
+    // The worker has not left its read (nobody waited for it to).
+    bool StillInside() {
+        std::lock_guard<std::mutex> lock(hold_.mutex);
+        return !hold_.done;
+    }
+    // Lets the worker go; false when its read had ended on the deadline.
+    bool Release() {
+        std::unique_lock<std::mutex> lock(hold_.mutex);
+        hold_.released = true;
+        hold_.changed.notify_all();
+        return hold_.changed.wait_for(lock, std::chrono::seconds(20), [&] { return hold_.done; }) && !hold_.timedOut;
+    }
+
+private:
+    DecodeHold hold_;
+};
+
 TEST_F(SoundEngineTest, TheWorkerDecodesOutsideTheEngineMutex) {
     // A stream of short chunks, which the worker soon refills, and a static
     // sound for the main thread to play meanwhile.
@@ -368,16 +401,9 @@ TEST_F(SoundEngineTest, TheWorkerDecodesOutsideTheEngineMutex) {
     ASSERT_NE(still, nullptr);
     SoundSource* stream = engine_.Play(streamed, true, true);
     SoundSource* other = engine_.Play(still, true, true);
-    DecodeHold hold;
-    g_hold = &hold;
-    SoundFile::SetChunkObserver(&HoldDecode);
-    struct Unhook {
-        ~Unhook() { SoundFile::SetChunkObserver(nullptr); }
-    } unhook;
+    HeldDecode hold;
     ASSERT_TRUE(engine_.PlaySource(stream));
-    std::unique_lock<std::mutex> lock(hold.mutex);
-    ASSERT_TRUE(hold.changed.wait_for(lock, std::chrono::seconds(20), [&] { return hold.inside; }));
-    lock.unlock();
+    ASSERT_TRUE(hold.WorkerInside());
 
     // The worker is inside a decode: the main thread's source calls go on.
     EXPECT_TRUE(engine_.PlaySource(other));
@@ -386,13 +412,7 @@ TEST_F(SoundEngineTest, TheWorkerDecodesOutsideTheEngineMutex) {
     EXPECT_TRUE(engine_.PauseSource(other));
     EXPECT_NE(engine_.Play(still, true, false), nullptr);
     EXPECT_EQ(engine_.GetSourceCount(), 4u);
-
-    lock.lock();
-    hold.released = true;
-    hold.changed.notify_all();
-    ASSERT_TRUE(hold.changed.wait_for(lock, std::chrono::seconds(20), [&] { return hold.done; }));
-    EXPECT_FALSE(hold.timedOut) << "the main thread waited for the decode";
-    lock.unlock();
+    EXPECT_TRUE(hold.Release()) << "the main thread waited for the decode";
     // The stream plays on from the chunk the worker read.
     EXPECT_TRUE(WaitFor([&] { return engine_.IsSourcePlaying(stream); }));
 }
@@ -450,25 +470,14 @@ TEST_F(SoundEngineTest, StopsDuringTheWorkersReadOfTheirStreamReturnAtOnce) {
         SoundSource* stream = engine_.Play(streamed, true, true);
         ASSERT_NE(stream, nullptr);
         const ALuint id = stream->GetALSource();
-        DecodeHold hold;
-        g_hold = &hold;
-        SoundFile::SetChunkObserver(&HoldDecode);
-        struct Unhook {
-            ~Unhook() { SoundFile::SetChunkObserver(nullptr); }
-        } unhook;
+        HeldDecode hold;
         ASSERT_TRUE(engine_.PlaySource(stream));
-        std::unique_lock<std::mutex> lock(hold.mutex);
-        ASSERT_TRUE(hold.changed.wait_for(lock, std::chrono::seconds(20), [&] { return hold.inside; }));
-        lock.unlock();
+        ASSERT_TRUE(hold.WorkerInside());
 
         c.call(engine_, stream);
         c.atOnce(engine_, stream);
-        lock.lock();
-        EXPECT_FALSE(hold.done) << "the calls waited for the worker's read";
-        hold.released = true;
-        hold.changed.notify_all();
-        ASSERT_TRUE(hold.changed.wait_for(lock, std::chrono::seconds(20), [&] { return hold.done; }));
-        lock.unlock();
+        EXPECT_TRUE(hold.StillInside()) << "the calls waited for the worker's read";
+        EXPECT_TRUE(hold.Release());
         EXPECT_TRUE(WaitFor([&] { return c.ended(engine_, stream, id); }));
         engine_.StopAllSounds();
     }
