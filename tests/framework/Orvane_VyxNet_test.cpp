@@ -105,6 +105,9 @@ protected:
         return peer.Last(JoinReply)->Int32At(0);
     }
 
+    // Hosts, then A joins as player 2 and B as player 3.
+    bool HostWithTwoPlayers(WirePeer& a, WirePeer& b) { return Host() && Join(a, "A") == 2 && Join(b, "B") == 3; }
+
     uint16_t discoveryPort = 0;
     std::unique_ptr<VyxNet> net;
     std::vector<Heard> heard;
@@ -215,10 +218,8 @@ TEST_F(VyxNetTest, SilentHostMakesTheJoinGiveUp) {
 
 TEST_F(VyxNetTest, MessagesCountOnlyFromTheirOwnPlayersConnection) {
     SKIP_WITHOUT_PRIVATE_NETWORK();
-    ASSERT_TRUE(Host());
     WirePeer a, b;
-    ASSERT_EQ(Join(a, "A"), 2);
-    ASSERT_EQ(Join(b, "B"), 3);
+    ASSERT_TRUE(HostWithTwoPlayers(a, b));
     // B makes a group of its own.
     b.SendStream(GroupCreate, Bytes().Int32(3).Int32(77).Text("team").Int32(3).Int32(2));
     ASSERT_TRUE(Pump({&a, &b}, [&] { return net->GetGroups().size() == 2; }));
@@ -331,10 +332,8 @@ TEST_F(VyxNetTest, HostIgnoresDamagedPayloads) {
 // no more data than a text.
 TEST_F(VyxNetTest, HostRelaysDataMessagesOfAtMostATextsBytes) {
     SKIP_WITHOUT_PRIVATE_NETWORK();
-    ASSERT_TRUE(Host());
     WirePeer a, b;
-    ASSERT_EQ(Join(a, "A"), 2);
-    ASSERT_EQ(Join(b, "B"), 3);
+    ASSERT_TRUE(HostWithTwoPlayers(a, b));
     const struct {
         std::size_t bytes;
         bool relayed;
