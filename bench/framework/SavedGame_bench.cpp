@@ -206,6 +206,7 @@ void BM_LoadRequestMemory(benchmark::State& state) {
             game.RequestLoad("bench");
             game.Tick(kDt);
             if (game.GetLastFileResult() != expected) state.SkipWithError("unexpected load result");
+            w.world.game->log.clear();  // the test game's record of its hooks, two lines a frame
             if (i == kEarly) early = ReadHeldMemory();
         }
         late = ReadHeldMemory();
