@@ -419,9 +419,8 @@ TEST_F(GameTest, OneFrameRunsItsStepsInOrder) {
     onLevel = [&](LogLevel& level) {
         if (level.GetName() != "level1") return;
         gt::Shell shell(&level, {0.0f});
-        // The view over the display's left half: the screen clear covers
-        // the rest.
-        shell.viewport->Set(0, 0, 400, 600);
+        // The view leaves the display's top row: the screen clear covers it.
+        shell.viewport->Set(0, 0, 800, 599);
         Layer& main = *shell.layers[0];
         main.ReadInformation_StaticCollision(room);
         game_->AddCollisionAsset(ca::NewBoxActor());

@@ -10,6 +10,7 @@
 // (one factor, centred), unscaled in a window.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
