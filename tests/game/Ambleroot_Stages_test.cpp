@@ -1,15 +1,16 @@
 // The stages played along their routes on the game's own levels: each of
 // levels 3 to 16 is its own test (they run in parallel). A stage is reached
-// with GoToLevelByName from a fresh game, the driver (RouteDriver.h) walks
-// the party from checkpoint 0 along the floor-plan search's path into the
-// exit (finalS4a: to the throw point, then up and a throw at the lever),
-// and the next level must come within the route's frames and 300 more.
-// The ending (16) returns to the title by itself within 360 frames, the
-// game won and the winning music on. The routes are written to
-// level_routes.tsv for people to read.
+// with GoToLevelByName from a fresh game, the driver (RouteDriver.h) plays
+// the stage's route (game/levels/routes.tsv: throws, pushes, doors,
+// formations, and the walk into the exit) from checkpoint 0, and the next
+// level must come within the frames the route's dry run counts and 300
+// more. The ending (16) returns to the title by itself within 360 frames,
+// the game won and the winning music on. The routes' dry runs are written
+// to level_routes.tsv for people to read.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -43,36 +44,50 @@ std::string MusicFile() {
     return music ? music->GetFileName() : "";
 }
 
-// Every route is made, axis-aligned, and ends in its push or throw.
-TEST(StageRoutes, EveryStageHasAnAxisAlignedRouteToItsExit) {
-    std::vector<std::pair<std::string, std::vector<rd::Step>>> routes;
+const char* ActionName(rd::Action::Kind kind) {
+    switch (kind) {
+    case rd::Action::Kind::Walk: return "walk";
+    case rd::Action::Kind::Tap: return "tap";
+    case rd::Action::Kind::HoldFor: return "hold";
+    case rd::Action::Kind::HoldUntil: return "hold until";
+    default: return "wait";
+    }
+}
+
+// Every stage's route plays on the tables (each step planned where the last
+// left the party, its effect made), and every walk is axis-aligned.
+TEST(StageRoutes, EveryStagesRoutePlaysOnTheTables) {
     ASSERT_EQ(AllStages().All().size(), 13u);
+    std::ofstream out("level_routes.tsv", std::ios::binary);
+    out << "stage\tstep\taction\tx\ty\tkey\n";
     for (const rd::Stage& stage : AllStages().All()) {
         SCOPED_TRACE(stage.plan.name);
-        const std::vector<rd::Step> route = rd::MakeRoute(stage);
-        ASSERT_FALSE(route.empty()) << "no way to the exit";
+        const rd::DryRunResult run = rd::DryRun(stage);
+        ASSERT_EQ(run.failure, "");
+        ASSERT_EQ(run.steps.size(), stage.route.size());
         const FloorPlan::Row* start = stage.level.Find("obj_checkpoint0");
         double x = FloorPlan::Number(*start, "x"), y = FloorPlan::Number(*start, "y");
-        for (const rd::Step& step : route) {
-            if (step.kind != rd::Kind::Walk) continue;
-            EXPECT_TRUE(step.x == x || step.y == y) << "a diagonal leg to " << step.x << "," << step.y;
-            x = step.x, y = step.y;
+        for (std::size_t i = 0; i < run.steps.size(); ++i) {
+            for (const rd::Action& a : run.steps[i].actions) {
+                out << stage.plan.name << '\t' << stage.route[i].kind << '\t' << ActionName(a.kind) << '\t' << a.x
+                    << '\t' << a.y << '\t' << a.key << '\n';
+                if (a.kind != rd::Action::Kind::Walk) continue;
+                EXPECT_TRUE(a.x == x || a.y == y) << "a diagonal leg to " << a.x << "," << a.y;
+                x = a.x, y = a.y;
+            }
+            x = run.steps[i].end.x, y = run.steps[i].end.y;
         }
-        EXPECT_EQ(route.back().kind, stage.exits.empty() ? rd::Kind::Attack : rd::Kind::Push);
-        std::printf("%s: %zu steps, %d frames\n", stage.plan.name.c_str(), route.size(),
-                    rd::RouteFrames(route, FloorPlan::Number(*start, "x"), FloorPlan::Number(*start, "y")));
-        routes.push_back({stage.plan.name, route});
+        std::printf("%s: %zu steps, %d frames\n", stage.plan.name.c_str(), stage.route.size(), run.frames);
     }
-    rd::WriteRoutes("level_routes.tsv", routes);
 }
 
 // The steps of the party's fixture-stage script that the real finalS1
 // allows (nobody joins there and it has one checkpoint): from checkpoint 0
-// the party walks to the throw point below "obj_lever1" (the search with
-// the lever as its goal), faces up and throws; the lever turns, its Appear
-// target shows, its Destroy barrier goes and the camera pans there, then
-// comes back to the party. Escape with Right held freezes the party;
-// Escape again resumes it where it stood.
+// the gob walks to where it has obj_lever1 below it across the river, faces
+// down and throws; the lever turns, its Appear target shows, its Destroy
+// barrier goes and the camera pans there, then comes back to the party.
+// Escape with Right held freezes the party; Escape again resumes it where
+// it stood.
 TEST(StageScript, TheLeverThrowAndThePauseOnTheRealFirstStage) {
     Ambleroot::InstallLevelContent();
     ft::FakeInput input;
@@ -89,9 +104,8 @@ TEST(StageScript, TheLeverThrowAndThePauseOnTheRealFirstStage) {
     const rd::Stages first(AMBLE_LEVELS, "Resources", "finalS1");
     ASSERT_EQ(first.All().size(), 1u);
     rd::Stage toLever = first.All().front();
-    toLever.exits.clear();  // the goal becomes the throw point below obj_lever1
+    toLever.route = {{"throw", {"obj_lever1", "Down"}, "the lever step"}};
     rd::Driver driver(toLever);
-    ASSERT_GE(driver.Route().size(), 3u);
     for (frames = 0; frames < 2000 && !driver.Finished(); ++frames) {
         ASSERT_TRUE(driver.BeforeFrame(input)) << driver.Failure();
         gt::StepFrame(*game, kFrame);
@@ -167,10 +181,9 @@ TEST_P(StageRun, TheRouteEndsTheStage) {
     const rd::Stage* stage = stages.Get(name);
     ASSERT_NE(stage, nullptr);
     rd::Driver driver(*stage);
-    ASSERT_FALSE(driver.Route().empty()) << name << ": the search finds no way";
-    const FloorPlan::Row* start = stage->level.Find("obj_checkpoint0");
-    const int limit =
-        rd::RouteFrames(driver.Route(), FloorPlan::Number(*start, "x"), FloorPlan::Number(*start, "y")) + 300;
+    const rd::DryRunResult dry = rd::DryRun(*stage);
+    ASSERT_EQ(dry.failure, "") << name << ": the route does not play on the tables";
+    const int limit = dry.frames + 300;
     int frames = 0;
     for (; frames < limit && game->GetCurrentLevelIndex() == static_cast<uint32_t>(level); ++frames) {
         if (!driver.BeforeFrame(input)) {
