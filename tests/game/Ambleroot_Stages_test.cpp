@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "Ambleroot_MyLevelFactory.h"
 #include "Ambleroot_class_camera.h"
 #include "Ambleroot_class_character.h"
+#include "Ambleroot_class_controller.h"
 #include "FakeInput.h"
 #include "GameFixtures.h"
 #include "Orvane_Sound.h"
@@ -78,6 +80,57 @@ TEST(StageRoutes, EveryStagesRoutePlaysOnTheTables) {
             x = run.steps[i].end.x, y = run.steps[i].end.y;
         }
         std::printf("%s: %zu steps, %d frames\n", stage.plan.name.c_str(), stage.route.size(), run.frames);
+    }
+}
+
+// The kinds of step no stage's route plays yet, each played in the game on
+// a real stage from its first checkpoint (the stage's route replaced by the
+// row's steps), then checked where the game shows what the step did.
+TEST(RouteSteps, StepsOfEveryKindPlayInTheGame) {
+    const auto lead = [] {
+        const auto* c = Ambleroot::FindObject<class_controller>("obj_controller");
+        return c && c->GetLead() ? c->GetLead()->GetKindName() : std::string();
+    };
+    const auto formation = [] {
+        const auto* c = Ambleroot::FindObject<class_controller>("obj_controller");
+        return c ? c->GetFormation() : -1;
+    };
+    struct Case {
+        const char* stage;
+        std::vector<rd::RouteStep> steps;
+        std::function<bool()> shows;
+        const char* what;
+    } cases[] = {
+        // E puts the pair one behind the other; R makes the lep the lead.
+        {"finalS2b", {{"formation", {"V"}, "V"}}, [&] { return formation() == FloorPlan::kV; }, "the pair in V"},
+        {"finalS2b", {{"rotate", {}, "R"}}, [&] { return lead() == "lep"; }, "the lep leading"},
+        // The lep throws gold left from 164 px east of the guard (beyond its
+        // 120 px sight); the gold lands 106 px on, 59 px from the guard, within
+        // its 100 px lure. The step itself waits for the guard to be lured.
+        {"finalS2a", {{"lure", {"obj_enemy1@86,-949", "250,-940", "Left"}, "lure"}},
+         [] { return rd::LiveGuard("obj_enemy1", 86, -949) != nullptr; }, "the guard there"},
+        // The step waits for the shot; its arrow is in flight.
+        {"finalS3a", {{"volley", {"obj_shooter1", "0"}, "volley"}},
+         [] { return Ambleroot::FindObject<Orvane::Sprite>("obj_arrow") != nullptr; }, "an arrow in flight"},
+    };
+    const rd::Stages stages(AMBLE_LEVELS, "Resources");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.stage) + ", " + c.steps.front().kind);
+        Ambleroot::InstallLevelContent();
+        ft::FakeInput input;
+        rt::RecordingRenderer renderer;
+        renderer.logging = false;  // nothing reads it
+        rd::Stage stage = *stages.Get(c.stage);
+        Core::Ref<gt::TestMyGame> game = gt::MakeMyGame(&renderer, static_cast<uint32_t>(stage.plan.level));
+        for (int i = 0; i < 120 && FadeState(*game) != "State_Visible"; ++i) gt::StepFrame(*game, kFrame);
+        stage.route = c.steps;
+        rd::Driver driver(stage);
+        for (int frames = 0; frames < 600 && !driver.Finished(); ++frames) {
+            ASSERT_TRUE(driver.BeforeFrame(input)) << driver.Failure();
+            gt::StepFrame(*game, kFrame);
+        }
+        ASSERT_TRUE(driver.Finished());
+        EXPECT_TRUE(c.shows()) << c.what;
     }
 }
 

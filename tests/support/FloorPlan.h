@@ -151,6 +151,21 @@ inline std::pair<double, double> ParsePoint(const std::string& text) {
     return {v[0], v[1]};
 }
 
+// "name", or "name@x,y" for the object of a repeated name that the level
+// table places at (x, y).
+struct NameAt {
+    std::string name;
+    bool placed = false;
+    double x = 0, y = 0;
+};
+
+inline NameAt ParseNameAt(const std::string& text) {
+    const std::size_t sign = text.find('@');
+    if (sign == std::string::npos) return {text};
+    const std::pair<double, double> at = ParsePoint(text.substr(sign + 1));
+    return {text.substr(0, sign), true, at.first, at.second};
+}
+
 inline State ParseState(const std::string& text) {
     State state;
     if (text == "-" || text.empty()) return state;
@@ -159,17 +174,13 @@ inline State ParseState(const std::string& text) {
         std::istringstream words(text.substr(at, end - at));
         std::string kind, object, to;
         words >> kind >> object >> to;
-        Edit e{Edit::Kind::Gone, object};
+        const NameAt which = ParseNameAt(object);
+        Edit e{Edit::Kind::Gone, which.name, which.placed, which.x, which.y};
         if (kind == "open") e.kind = Edit::Kind::Open;
         else if (kind == "moved") e.kind = Edit::Kind::Moved;
         else if (kind != "gone") throw std::runtime_error("not gone, open or moved: \"" + kind + "\"");
         if (object.empty() || (e.kind == Edit::Kind::Moved) != !to.empty())
             throw std::runtime_error("a bad edit: \"" + text.substr(at, end - at) + "\"");
-        const std::size_t sign = object.find('@');
-        if (sign != std::string::npos) {
-            e.name = object.substr(0, sign), e.placed = true;
-            std::tie(e.x, e.y) = ParsePoint(object.substr(sign + 1));
-        }
         if (e.kind == Edit::Kind::Moved) std::tie(e.toX, e.toY) = ParsePoint(to);
         state.push_back(e);
         at = end + 2;

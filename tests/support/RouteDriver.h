@@ -55,6 +55,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -325,13 +326,12 @@ struct World {
         return -1;
     }
     int Members() const { return static_cast<int>(party.size()); }
-    const FloorPlan::Row* Find(const std::string& nameAt) const {
-        const std::size_t sign = nameAt.find('@');
-        if (sign == std::string::npos) return level.Find(nameAt);
-        const std::pair<double, double> at = FloorPlan::ParsePoint(nameAt.substr(sign + 1));
+    // The Main-layer row of "name" or "name@x,y".
+    const FloorPlan::Row* Find(const std::string& text) const {
+        const FloorPlan::NameAt which = FloorPlan::ParseNameAt(text);
         for (const FloorPlan::Row* row : level.Main())
-            if (row->at("name") == nameAt.substr(0, sign) && FloorPlan::Number(*row, "x") == at.first &&
-                FloorPlan::Number(*row, "y") == at.second)
+            if (row->at("name") == which.name &&
+                (!which.placed || (FloorPlan::Number(*row, "x") == which.x && FloorPlan::Number(*row, "y") == which.y)))
                 return row;
         return nullptr;
     }
@@ -466,13 +466,10 @@ inline std::function<bool()> EffectShown(const RouteStep& step) {
         };
     }
     if (step.kind == "open" && a.size() == 2) {
-        const std::size_t sign = a[0].find('@');
-        const std::string name = a[0].substr(0, sign);
-        const std::pair<double, double> at =
-            sign == std::string::npos ? std::pair<double, double>{0, 0} : FloorPlan::ParsePoint(a[0].substr(sign + 1));
-        return [name, at] {
-            const auto* door = dynamic_cast<const Orvane::Sprite*>(LiveAt(name, at.first, at.second));
-            return door && door->GetCurrentFrameIndex() != 0;
+        const FloorPlan::NameAt door = FloorPlan::ParseNameAt(a[0]);
+        return [door] {
+            const auto* sprite = dynamic_cast<const Orvane::Sprite*>(LiveAt(door.name, door.x, door.y));
+            return sprite && sprite->GetCurrentFrameIndex() != 0;
         };
     }
     return nullptr;
@@ -600,13 +597,17 @@ inline Planned PlanStep(const RouteStep& step, const World& w) {
         p.effect.push_back({FloorPlan::Edit::Kind::Gone, name, true, hx, hy});
     } else if (step.kind == "volley") {
         if (!need(2)) return fail("needs a shooter and frames");
-        const std::string name = a[0];
-        // The timer counts down from the period; a shot sets it back up.
-        auto last = std::make_shared<float>(-1.0f);
-        const auto fired = [name, last] {
-            const auto* s = Ambleroot::FindObject<class_arrowBlock>(name);
+        const FloorPlan::Row* row = w.Find(a[0]);
+        if (!row || row->at("class") != "class_arrowBlock") return fail("no shooter " + a[0]);
+        const std::string name = row->at("name");
+        const double sx = FloorPlan::Number(*row, "x"), sy = FloorPlan::Number(*row, "y");
+        // The timer counts down from the period (below 0 before a shot); a
+        // shot sets it back up.
+        auto last = std::make_shared<float>(std::numeric_limits<float>::infinity());
+        const auto fired = [name, sx, sy, last] {
+            const auto* s = dynamic_cast<const class_arrowBlock*>(LiveAt(name, sx, sy));
             if (!s) return false;
-            const bool up = *last >= 0 && s->GetTimer() > *last;
+            const bool up = s->GetTimer() > *last;
             *last = s->GetTimer();
             return up;
         };
