@@ -134,6 +134,70 @@ TEST(RouteSteps, StepsOfEveryKindPlayInTheGame) {
     }
 }
 
+// Each gated stage stays finishable after a death: part of its route is
+// played, the party walks into water and falls, and from the checkpoint it
+// respawns at, the whole route again (passing the throws and pushes whose
+// effect still shows) ends the stage.
+TEST(StageRespawn, AGatedStageIsFinishedAfterAFall) {
+    struct Case {
+        const char* stage;
+        std::vector<rd::RouteStep> before;  // played, then the fall
+        int32_t fall;                       // the arrow held into the water
+    } cases[] = {
+        // Both levers thrown, then down into river A west of bridge 1.
+        {"finalS1",
+         {{"throw", {"obj_lever1", "Down"}, "1"}, {"throw", {"obj_lever2", "Down"}, "2"}, {"walk", {"395,-700"}, "3"}},
+         Input::KeyDown},
+        // The boulder pushed; the line one behind the other, the gob on top,
+        // walks up into the window (in a row its neighbours meet the wall).
+        {"finalS4a",
+         {{"push", {"obj_boulder1", "Left", "384,160"}, "1"}, {"formation", {"V"}, "2"}, {"walk", {"496,120"}, "3"}},
+         Input::KeyUp},
+        // The monkey walks down into the window from the north.
+        {"finalS4b", {{"walk", {"496,400"}, "1"}}, Input::KeyDown},
+    };
+    const rd::Stages stages(AMBLE_LEVELS, "Resources");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stage);
+        Ambleroot::InstallLevelContent();
+        ft::FakeInput input;
+        rt::RecordingRenderer renderer;
+        renderer.logging = false;  // nothing reads it
+        const rd::Stage& stage = *stages.Get(c.stage);
+        const auto level = static_cast<uint32_t>(stage.plan.level);
+        Core::Ref<gt::TestMyGame> game = gt::MakeMyGame(&renderer, level);
+        for (int i = 0; i < 120 && FadeState(*game) != "State_Visible"; ++i) gt::StepFrame(*game, kFrame);
+        rd::Stage part = stage;
+        part.route = c.before;
+        rd::Driver first(part);
+        for (int frames = 0; frames < 3000 && !first.Finished(); ++frames) {
+            ASSERT_TRUE(first.BeforeFrame(input)) << first.Failure();
+            gt::StepFrame(*game, kFrame);
+        }
+        ASSERT_TRUE(first.Finished());
+        const auto* controller = Ambleroot::FindObject<class_controller>("obj_controller");
+        const Math::Vector2D checkpoint = Ambleroot::FindObject<Orvane::Sprite>("obj_checkpoint0")->GetPosition();
+        // The driver's last key went up in the last frame: a key pressed again
+        // in the next update reads as gone up once more.
+        gt::StepFrame(*game, kFrame);
+        input.Hold(Input::KeyToVirtualKey[c.fall]);
+        for (int frames = 0; frames < 200 && controller->GetPosition() != checkpoint; ++frames)
+            gt::StepFrame(*game, kFrame);
+        input.Hold(Input::KeyToVirtualKey[c.fall], false);
+        ASSERT_EQ(controller->GetPosition(), checkpoint) << "the party fell and respawned";
+        // A fallen party respawns once more in the next update, which drops
+        // the keys held then.
+        for (int frames = 0; frames < rd::Driver::kRespawnRest; ++frames) gt::StepFrame(*game, kFrame);
+        rd::Driver again(stage);
+        const int limit = rd::DryRun(stage).frames + 300;
+        for (int frames = 0; frames < limit && game->GetCurrentLevelIndex() == level; ++frames) {
+            ASSERT_TRUE(again.BeforeFrame(input)) << again.Failure();
+            gt::StepFrame(*game, kFrame);
+        }
+        EXPECT_EQ(game->GetCurrentLevelIndex(), level + 1);
+    }
+}
+
 // The steps of the party's fixture-stage script that the real finalS1
 // allows (nobody joins there and it has one checkpoint): from checkpoint 0
 // the gob walks to where it has obj_lever1 below it across the river, faces

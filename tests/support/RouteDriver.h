@@ -42,9 +42,9 @@
 // current waypoint along the axis that still differs by more than 1 pixel;
 // any other key is held after a frame with nothing held, and released for a
 // frame after; a key let go is not pressed again in the next frame. A jump of the controller of more than 8 pixels in one frame
-// is a respawn: the route starts again from its first step, skipping the
-// throws, pushes and opens whose effect the game still shows (more than 3
-// respawns fail). No progress toward a waypoint for 60 frames fails, and so
+// is a respawn: after a rest of 3 frames, the route starts again from its
+// first step, skipping the throws, pushes and opens whose effect the game
+// still shows (more than 3 respawns fail). No progress toward a waypoint for 60 frames fails, and so
 // does every wait past its limit. Same game and inputs: same frames.
 //
 // DryRun plays a route on the level tables instead (each step's effect
@@ -475,153 +475,206 @@ inline std::function<bool()> EffectShown(const RouteStep& step) {
     return nullptr;
 }
 
+// One step being planned: the step, the world it starts from, what stands
+// in the party's way there, and the plan so far.
+struct StepPlan {
+    const RouteStep& step;
+    const World& w;
+    const FloorPlan::Obstacles obstacles;
+    Planned p;
+
+    StepPlan(const RouteStep& s, const World& world) : step(s), w(world), obstacles(world.level, *world.stage->ground) {
+        p.end = w.pose;
+    }
+    const std::vector<std::string>& Args() const { return step.args; }
+    // False, the plan failed with the step's place.
+    bool Fail(const std::string& what) {
+        p.failure = step.place + ": " + step.kind + ": " + what;
+        return false;
+    }
+    bool Need(std::size_t n, const std::string& what) { return Args().size() == n || Fail("needs " + what); }
+    // A walk to where `goal` holds.
+    bool SearchTo(const FloorPlan::Obstacles& over, const FloorPlan::Goal& goal, const std::string& what) {
+        return AddSearch(p, w, over, goal, what) || Fail(p.failure);
+    }
+    // A walk of the controller to the point x,y.
+    bool WalkTo(const std::string& point, const FloorPlan::Obstacles& over) {
+        const std::pair<double, double> to = FloorPlan::ParsePoint(point);
+        if (!SearchTo(over, FloorPlan::MemberAtGoal(to.first, to.second, 0), point)) return false;
+        AddExactWalk(p, to.first, to.second);
+        return true;
+    }
+    // The member of the kind walks up behind the body's row, facing it,
+    // then holds the arrow that way until the step's effect shows.
+    bool WalkInto(const FloorPlan::Row& body, const std::string& kind, const std::string& facing, int limit) {
+        const int member = w.IndexOf(kind);
+        if (member < 0) return Fail("no " + kind + " in the party");
+        const std::pair<int, int> d = FloorPlan::Direction(facing);
+        const std::pair<double, double> spot = Behind(FloorPlan::RowBox(w.level, body), d, FloorPlan::Number(body, "x"),
+                                                      FloorPlan::Number(body, "y"));
+        if (!SearchTo(obstacles, FloorPlan::MemberAtGoal(spot.first, spot.second, member), "behind " + body.at("name")))
+            return false;
+        const std::pair<double, double> place = FloorPlan::PlaceOf(p.end.formation, member);
+        AddExactWalk(p, spot.first - place.first, spot.second - place.second);
+        p.actions.push_back(Action::Until(Action::Kind::HoldUntil, ArrowKey(facing), limit, EffectShown(step),
+                                          step.kind + " " + Args()[0]));
+        return true;
+    }
+    void Wait(int frames, std::function<bool()> done, const std::string& what) {
+        p.actions.push_back(Action::Until(Action::Kind::WaitUntil, 0, frames, std::move(done), what));
+    }
+};
+
+inline bool PlanWalk(StepPlan& s) {
+    if (!s.Need(1, "x,y")) return false;
+    if (s.step.kind == "walk") return s.WalkTo(s.Args()[0], s.obstacles);
+    // The lanes are crossed between volleys.
+    FloorPlan::Level open = s.w.level;
+    open.objects.erase(std::remove_if(open.objects.begin(), open.objects.end(),
+                                      [](const FloorPlan::Row& r) { return r.at("class") == "class_arrowBlock"; }),
+                       open.objects.end());
+    return s.WalkTo(s.Args()[0], FloorPlan::Obstacles(open, *s.w.stage->ground));
+}
+
+inline bool PlanExit(StepPlan& s) {
+    const std::vector<FloorPlan::Segment>& exits = s.w.stage->exits;
+    if (exits.empty()) return s.Fail("the stage has no exit segments (throw at its lever)");
+    if (!s.SearchTo(s.obstacles, FloorPlan::ExitGoal(exits, s.w.Members()), "the exit")) return false;
+    const int32_t arrow = ArrowIntoExit(exits, s.p.end, s.w.Members());
+    if (!arrow) return s.Fail("no arrow leads into the exit");
+    s.p.actions.push_back(Action::Press(Action::Kind::HoldFor, arrow, kPushFrames));
+    s.p.frames += kPushFrames;
+    return true;
+}
+
+inline bool PlanThrow(StepPlan& s) {
+    if (!s.Need(2, "a lever and a facing")) return false;
+    const std::vector<std::string>& a = s.Args();
+    const FloorPlan::Row* lever = s.w.Find(a[0]);
+    const int gob = s.w.IndexOf("gob");
+    if (!lever || gob < 0) return s.Fail("no " + a[0] + " or no gob in the party");
+    const double x = FloorPlan::Number(*lever, "x"), y = FloorPlan::Number(*lever, "y");
+    if (!s.SearchTo(s.obstacles, FloorPlan::ThrowGoal(s.obstacles, x, y, a[1], gob), "a throw at " + a[0])) return false;
+    AddTap(s.p, ArrowKey(a[1]));
+    AddTap(s.p, Input::KeySpace);
+    s.Wait(kThrowWait, EffectShown(s.step), a[0] + " thrown");
+    s.p.frames += 6 + kThrowWait / 2;
+    if (s.w.level.Find(a[0] + "Destroy")) s.p.effect.push_back({FloorPlan::Edit::Kind::Gone, a[0] + "Destroy"});
+    return true;
+}
+
+inline bool PlanPush(StepPlan& s) {
+    if (!s.Need(3, "a boulder, a facing and the boulder's place x,y")) return false;
+    const std::vector<std::string>& a = s.Args();
+    const FloorPlan::Row* boulder = s.w.Find(a[0]);
+    if (!boulder) return s.Fail("no " + a[0]);
+    const std::pair<int, int> d = FloorPlan::Direction(a[1]);
+    const double dx = FloorPlan::ParsePoint(a[2]).first - FloorPlan::Number(*boulder, "x");
+    const double dy = FloorPlan::ParsePoint(a[2]).second - FloorPlan::Number(*boulder, "y");
+    const double cells = (dx * d.first + dy * d.second) / 16;
+    if (dx * d.second != 0 || dy * d.first != 0 || cells < 0 || cells != std::floor(cells))
+        return s.Fail("the place is not whole cells ahead of the boulder");
+    if (!s.WalkInto(*boulder, "golem", a[1], kFrameLimit * static_cast<int>(cells + 1))) return false;
+    s.p.frames += 12 * static_cast<int>(cells) + 4;
+    s.p.end.x += dx, s.p.end.y += dy;
+    const std::pair<double, double> to = FloorPlan::ParsePoint(a[2]);
+    s.p.effect.push_back({FloorPlan::Edit::Kind::Moved, a[0], false, 0, 0, to.first, to.second});
+    return true;
+}
+
+inline bool PlanOpen(StepPlan& s) {
+    if (!s.Need(2, "a door@x,y and a facing")) return false;
+    const FloorPlan::Row* door = s.w.Find(s.Args()[0]);
+    if (!door) return s.Fail("no " + s.Args()[0]);
+    if (!s.WalkInto(*door, "monkey", s.Args()[1], kFrameLimit)) return false;
+    s.p.frames += 10;
+    s.p.effect.push_back({FloorPlan::Edit::Kind::Open, door->at("name"), true, FloorPlan::Number(*door, "x"),
+                          FloorPlan::Number(*door, "y")});
+    return true;
+}
+
+inline bool PlanFormation(StepPlan& s) {
+    const std::vector<std::string>& a = s.Args();
+    if (a.size() != 1 || (a[0] != "H" && a[0] != "V" && a[0] != "C")) return s.Fail("needs H, V or C");
+    const int f = a[0] == "V" ? FloorPlan::kV : a[0] == "C" ? FloorPlan::kC : FloorPlan::kH;
+    if (s.obstacles.Blocked(FloorPlan::Footprint(f, s.w.Members(), s.w.pose.x, s.w.pose.y)))
+        return s.Fail("it does not fit");
+    AddTap(s.p, FormationKey(f));
+    s.Wait(kFrameLimit, [f] {
+        const auto* c = Ambleroot::FindObject<class_controller>("obj_controller");
+        return c && c->GetFormation() == f;
+    }, "the formation " + a[0]);
+    s.p.frames += 4;
+    s.p.end.formation = f;
+    return true;
+}
+
+inline bool PlanRotate(StepPlan& s) {
+    AddTap(s.p, Input::KeyR);
+    s.p.frames += 3;
+    return true;
+}
+
+inline bool PlanLure(StepPlan& s) {
+    if (!s.Need(3, "a guard, x,y and a facing")) return false;
+    const std::vector<std::string>& a = s.Args();
+    const FloorPlan::Row* guard = s.w.Find(a[0]);
+    if (!guard || s.w.IndexOf("lep") < 0) return s.Fail("no " + a[0] + " or no lep in the party");
+    if (!s.WalkTo(a[1], s.obstacles)) return false;
+    AddTap(s.p, ArrowKey(a[2]));
+    AddTap(s.p, Input::KeySpace);
+    const std::string name = guard->at("name");
+    const double hx = FloorPlan::Number(*guard, "x"), hy = FloorPlan::Number(*guard, "y");
+    s.Wait(kLureWait, [name, hx, hy] {
+        const class_enemy* g = LiveGuard(name, hx, hy);
+        return g && (g->IsLured() || g->IsEating());
+    }, a[0] + " lured");
+    s.p.frames += 6 + kLureWait / 2;
+    s.p.effect.push_back({FloorPlan::Edit::Kind::Gone, name, true, hx, hy});
+    return true;
+}
+
+inline bool PlanVolley(StepPlan& s) {
+    if (!s.Need(2, "a shooter and frames")) return false;
+    const FloorPlan::Row* row = s.w.Find(s.Args()[0]);
+    if (!row || row->at("class") != "class_arrowBlock") return s.Fail("no shooter " + s.Args()[0]);
+    const std::string name = row->at("name");
+    const double x = FloorPlan::Number(*row, "x"), y = FloorPlan::Number(*row, "y");
+    // The timer counts down from the period (below 0 before a shot); a shot
+    // sets it back up.
+    auto last = std::make_shared<float>(std::numeric_limits<float>::infinity());
+    s.Wait(kVolleyWait, [name, x, y, last] {
+        const auto* shooter = dynamic_cast<const class_arrowBlock*>(LiveAt(name, x, y));
+        if (!shooter) return false;
+        const bool up = shooter->GetTimer() > *last;
+        *last = shooter->GetTimer();
+        return up;
+    }, name + " firing");
+    s.Wait(Count(s.Args()[1]), nullptr, "");
+    s.p.frames += kVolleyWait / 2 + Count(s.Args()[1]);
+    return true;
+}
+
+inline bool PlanWait(StepPlan& s) {
+    if (!s.Need(1, "frames")) return false;
+    s.Wait(Count(s.Args()[0]), nullptr, "");
+    s.p.frames += Count(s.Args()[0]);
+    return true;
+}
+
 // A step planned from the world: its actions, where it leaves the party and
 // what it makes of the stage; `failure` says why it cannot be planned.
 inline Planned PlanStep(const RouteStep& step, const World& w) {
-    Planned p;
-    p.end = w.pose;
-    const auto fail = [&p, &step](const std::string& what) {
-        p.failure = step.place + ": " + step.kind + ": " + what;
-        return p;
+    static const std::map<std::string, bool (*)(StepPlan&)> kPlanners = {
+        {"walk", PlanWalk},           {"cross", PlanWalk},   {"exit", PlanExit},   {"throw", PlanThrow},
+        {"push", PlanPush},           {"open", PlanOpen},    {"rotate", PlanRotate}, {"lure", PlanLure},
+        {"formation", PlanFormation}, {"volley", PlanVolley}, {"wait", PlanWait},
     };
-    const std::vector<std::string>& a = step.args;
-    const auto need = [&a](std::size_t n) { return a.size() == n; };
-    const FloorPlan::Obstacles obstacles(w.level, *w.stage->ground);
-    if (step.kind == "walk" || step.kind == "cross") {
-        if (!need(1)) return fail("needs x,y");
-        const std::pair<double, double> to = FloorPlan::ParsePoint(a[0]);
-        FloorPlan::Level open = w.level;
-        if (step.kind == "cross")  // the lanes are crossed between volleys
-            open.objects.erase(std::remove_if(open.objects.begin(), open.objects.end(),
-                                              [](const FloorPlan::Row& r) { return r.at("class") == "class_arrowBlock"; }),
-                               open.objects.end());
-        const FloorPlan::Obstacles ground(open, *w.stage->ground);
-        if (!AddSearch(p, w, ground, FloorPlan::MemberAtGoal(to.first, to.second, 0), a[0])) return fail(p.failure);
-        AddExactWalk(p, to.first, to.second);
-    } else if (step.kind == "exit") {
-        const std::vector<FloorPlan::Segment>& exits = w.stage->exits;
-        if (exits.empty()) return fail("the stage has no exit segments (throw at its lever)");
-        if (!AddSearch(p, w, obstacles, FloorPlan::ExitGoal(exits, w.Members()), "the exit")) return fail(p.failure);
-        const int32_t arrow = ArrowIntoExit(exits, p.end, w.Members());
-        if (!arrow) return fail("no arrow leads into the exit");
-        p.actions.push_back(Action::Press(Action::Kind::HoldFor, arrow, kPushFrames));
-        p.frames += kPushFrames;
-    } else if (step.kind == "throw") {
-        if (!need(2)) return fail("needs a lever and a facing");
-        const FloorPlan::Row* lever = w.Find(a[0]);
-        const int gob = w.IndexOf("gob");
-        if (!lever || gob < 0) return fail("no " + a[0] + " or no gob in the party");
-        const FloorPlan::Goal goal =
-            FloorPlan::ThrowGoal(obstacles, FloorPlan::Number(*lever, "x"), FloorPlan::Number(*lever, "y"), a[1], gob);
-        if (!AddSearch(p, w, obstacles, goal, "a throw at " + a[0])) return fail(p.failure);
-        AddTap(p, ArrowKey(a[1]));
-        AddTap(p, Input::KeySpace);
-        p.actions.push_back(Action::Until(Action::Kind::WaitUntil, 0, kThrowWait, EffectShown(step), a[0] + " thrown"));
-        p.frames += 6 + kThrowWait / 2;
-        if (w.level.Find(a[0] + "Destroy")) p.effect.push_back({FloorPlan::Edit::Kind::Gone, a[0] + "Destroy"});
-    } else if (step.kind == "push") {
-        if (!need(3)) return fail("needs a boulder, a facing and the boulder's place x,y");
-        const FloorPlan::Row* boulder = w.Find(a[0]);
-        const int golem = w.IndexOf("golem");
-        if (!boulder || golem < 0) return fail("no " + a[0] + " or no golem in the party");
-        const std::pair<int, int> d = FloorPlan::Direction(a[1]);
-        const double bx = FloorPlan::Number(*boulder, "x"), by = FloorPlan::Number(*boulder, "y");
-        const std::pair<double, double> to = FloorPlan::ParsePoint(a[2]);
-        const double cells = (std::abs(to.first - bx) + std::abs(to.second - by)) / 16;
-        if ((to.first - bx) * d.second != 0 || (to.second - by) * d.first != 0 ||
-            (to.first - bx) * d.first + (to.second - by) * d.second < 0 || cells != std::floor(cells))
-            return fail("the place is not whole cells ahead of the boulder");
-        // The golem's body stops short of the boulder, on the side it
-        // pushes from.
-        const FloorPlan::Box box = FloorPlan::RowBox(w.level, *boulder);
-        const std::pair<double, double> spot = Behind(box, d, bx, by);
-        const double gx = spot.first, gy = spot.second;
-        if (!AddSearch(p, w, obstacles, FloorPlan::MemberAtGoal(gx, gy, golem), "behind " + a[0])) return fail(p.failure);
-        const std::pair<double, double> place = FloorPlan::PlaceOf(p.end.formation, golem);
-        AddExactWalk(p, gx - place.first, gy - place.second);
-        p.actions.push_back(Action::Until(Action::Kind::HoldUntil, ArrowKey(a[1]),
-                                          kFrameLimit * static_cast<int>(cells + 1), EffectShown(step),
-                                          a[0] + " at " + a[2]));
-        p.frames += 12 * static_cast<int>(cells) + 4;
-        p.end.x += to.first - bx, p.end.y += to.second - by;
-        p.effect.push_back({FloorPlan::Edit::Kind::Moved, a[0], false, 0, 0, to.first, to.second});
-    } else if (step.kind == "open") {
-        if (!need(2)) return fail("needs a door@x,y and a facing");
-        const FloorPlan::Row* door = w.Find(a[0]);
-        const int monkey = w.IndexOf("monkey");
-        if (!door || monkey < 0) return fail("no " + a[0] + " or no monkey in the party");
-        const std::pair<int, int> d = FloorPlan::Direction(a[1]);
-        const double dx = FloorPlan::Number(*door, "x"), dy = FloorPlan::Number(*door, "y");
-        const std::pair<double, double> spot = Behind(FloorPlan::RowBox(w.level, *door), d, dx, dy);
-        const double mx = spot.first, my = spot.second;
-        if (!AddSearch(p, w, obstacles, FloorPlan::MemberAtGoal(mx, my, monkey), "the door " + a[0]))
-            return fail(p.failure);
-        const std::pair<double, double> place = FloorPlan::PlaceOf(p.end.formation, monkey);
-        AddExactWalk(p, mx - place.first, my - place.second);
-        p.actions.push_back(
-            Action::Until(Action::Kind::HoldUntil, ArrowKey(a[1]), kFrameLimit, EffectShown(step), a[0] + " open"));
-        p.frames += 10;
-        p.effect.push_back({FloorPlan::Edit::Kind::Open, door->at("name"), true, dx, dy});
-    } else if (step.kind == "formation") {
-        if (!need(1) || (a[0] != "H" && a[0] != "V" && a[0] != "C")) return fail("needs H, V or C");
-        const int f = a[0] == "V" ? FloorPlan::kV : a[0] == "C" ? FloorPlan::kC : FloorPlan::kH;
-        if (obstacles.Blocked(FloorPlan::Footprint(f, w.Members(), w.pose.x, w.pose.y))) return fail("it does not fit");
-        AddTap(p, FormationKey(f));
-        const auto formed = [f] {
-            const auto* c = Ambleroot::FindObject<class_controller>("obj_controller");
-            return c && c->GetFormation() == f;
-        };
-        p.actions.push_back(Action::Until(Action::Kind::WaitUntil, 0, kFrameLimit, formed, "the formation " + a[0]));
-        p.frames += 4;
-        p.end.formation = f;
-    } else if (step.kind == "rotate") {
-        AddTap(p, Input::KeyR);
-        p.frames += 3;
-    } else if (step.kind == "lure") {
-        if (!need(3)) return fail("needs a guard, x,y and a facing");
-        const FloorPlan::Row* guard = w.Find(a[0]);
-        if (!guard || w.IndexOf("lep") < 0) return fail("no " + a[0] + " or no lep in the party");
-        const std::pair<double, double> to = FloorPlan::ParsePoint(a[1]);
-        if (!AddSearch(p, w, obstacles, FloorPlan::MemberAtGoal(to.first, to.second, 0), a[1])) return fail(p.failure);
-        AddExactWalk(p, to.first, to.second);
-        AddTap(p, ArrowKey(a[2]));
-        AddTap(p, Input::KeySpace);
-        const std::string name = guard->at("name");
-        const double hx = FloorPlan::Number(*guard, "x"), hy = FloorPlan::Number(*guard, "y");
-        const auto lured = [name, hx, hy] {
-            const class_enemy* g = LiveGuard(name, hx, hy);
-            return g && (g->IsLured() || g->IsEating());
-        };
-        p.actions.push_back(Action::Until(Action::Kind::WaitUntil, 0, kLureWait, lured, a[0] + " lured"));
-        p.frames += 6 + kLureWait / 2;
-        p.effect.push_back({FloorPlan::Edit::Kind::Gone, name, true, hx, hy});
-    } else if (step.kind == "volley") {
-        if (!need(2)) return fail("needs a shooter and frames");
-        const FloorPlan::Row* row = w.Find(a[0]);
-        if (!row || row->at("class") != "class_arrowBlock") return fail("no shooter " + a[0]);
-        const std::string name = row->at("name");
-        const double sx = FloorPlan::Number(*row, "x"), sy = FloorPlan::Number(*row, "y");
-        // The timer counts down from the period (below 0 before a shot); a
-        // shot sets it back up.
-        auto last = std::make_shared<float>(std::numeric_limits<float>::infinity());
-        const auto fired = [name, sx, sy, last] {
-            const auto* s = dynamic_cast<const class_arrowBlock*>(LiveAt(name, sx, sy));
-            if (!s) return false;
-            const bool up = s->GetTimer() > *last;
-            *last = s->GetTimer();
-            return up;
-        };
-        p.actions.push_back(Action::Until(Action::Kind::WaitUntil, 0, kVolleyWait, fired, name + " firing"));
-        p.actions.push_back(Action::Until(Action::Kind::WaitUntil, 0, Count(a[1]), nullptr, ""));
-        p.frames += kVolleyWait / 2 + Count(a[1]);
-    } else if (step.kind == "wait") {
-        if (!need(1)) return fail("needs frames");
-        p.actions.push_back(Action::Until(Action::Kind::WaitUntil, 0, Count(a[0]), nullptr, ""));
-        p.frames += Count(a[0]);
-    } else {
-        return fail("not a kind of step");
-    }
-    return p;
+    StepPlan s(step, w);
+    const auto planner = kPlanners.find(step.kind);
+    if (planner == kPlanners.end()) s.Fail("not a kind of step");
+    else planner->second(s);
+    return s.p;
 }
 
 // The route played on the tables from checkpoint 0 in the stage's first
@@ -700,6 +753,11 @@ inline World LiveWorld(const Stage& stage, const class_controller& controller) {
 
 class Driver {
 public:
+    // A party that fell respawns again in the next update (the cell under
+    // a member's centre is read before the move shows), which drops the
+    // keys held then: after a respawn keys wait this many frames.
+    static constexpr int kRespawnRest = 3;
+
     explicit Driver(const Stage& stage) : stage_(stage) {}
 
     bool Finished() const { return next_ >= stage_.route.size() && actions_.empty() && held_ == 0; }
@@ -716,8 +774,10 @@ public:
         if (seen_ && std::abs(x - lastX_) + std::abs(y - lastY_) > 8) {
             if (++respawns_ > 3) return Fail("more than 3 respawns", x, y);
             next_ = 0, actions_.clear();
+            restUntil_ = frame_ + kRespawnRest;
         }
         seen_ = true, lastX_ = x, lastY_ = y;
+        if (frame_ < restUntil_) return Hold(input, 0), true;
         // A key pressed again in the update right after its release reads
         // as gone up again in the next update (the keyboard keeps a key's
         // "went up" until it is next released), and the party lets it go:
@@ -837,6 +897,7 @@ private:
     double best_ = 1e18, lastX_ = 0, lastY_ = 0;
     bool seen_ = false;
     int32_t held_ = 0;
+    int restUntil_ = 0;  // no key before this frame
     int32_t released_ = 0;  // the last key let go, and in which frame
     int releasedFrame_ = 0;
     std::string failure_;
