@@ -78,10 +78,10 @@ TEST(StageGates, ClosedKeepsTheExitShutAndSolvedOpensIt) {
         if (gate.lone) plan.party.resize(1);
         const FloorPlan::SearchResult found =
             FloorPlan::SearchExit(stage->level, plan, stage->exits, *stage->ground, gate.state);
-        EXPECT_EQ(found.reached, gate.reaches) << "after " << found.explored.size() << " positions"
-                                               << (found.reached ? ", reached at " + std::to_string(found.at.x) + "," +
-                                                                       std::to_string(found.at.y)
-                                                                 : std::string());
+        EXPECT_EQ(found.reached, gate.reaches)
+            << "after " << found.explored.size() << " positions"
+            << (found.reached ? ", reached at " + std::to_string(found.at.x) + "," + std::to_string(found.at.y)
+                              : std::string());
         if (gate.which == "closed" && gate.lone && !gate.reaches) closed.insert(gate.stage);
         if (gate.which == "solved" && !gate.lone && gate.reaches) solved.insert(gate.stage);
     }

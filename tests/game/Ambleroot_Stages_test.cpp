@@ -48,11 +48,11 @@ std::string MusicFile() {
 
 const char* ActionName(rd::Action::Kind kind) {
     switch (kind) {
-    case rd::Action::Kind::Walk: return "walk";
-    case rd::Action::Kind::Tap: return "tap";
-    case rd::Action::Kind::HoldFor: return "hold";
-    case rd::Action::Kind::HoldUntil: return "hold until";
-    default: return "wait";
+        case rd::Action::Kind::Walk: return "walk";
+        case rd::Action::Kind::Tap: return "tap";
+        case rd::Action::Kind::HoldFor: return "hold";
+        case rd::Action::Kind::HoldUntil: return "hold until";
+        default: return "wait";
     }
 }
 
@@ -107,11 +107,15 @@ TEST(RouteSteps, StepsOfEveryKindPlayInTheGame) {
         // The lep throws gold left from 164 px east of the guard (beyond its
         // 120 px sight); the gold lands 106 px on, 59 px from the guard, within
         // its 100 px lure. The step itself waits for the guard to be lured.
-        {"finalS2a", {{"lure", {"obj_enemy1@86,-949", "250,-940", "Left"}, "lure"}},
-         [] { return rd::LiveGuard("obj_enemy1", 86, -949) != nullptr; }, "the guard there"},
+        {"finalS2a",
+         {{"lure", {"obj_enemy1@86,-949", "250,-940", "Left"}, "lure"}},
+         [] { return rd::LiveGuard("obj_enemy1", 86, -949) != nullptr; },
+         "the guard there"},
         // The step waits for the shot; its arrow is in flight.
-        {"finalS3a", {{"volley", {"obj_shooter1", "0"}, "volley"}},
-         [] { return Ambleroot::FindObject<Orvane::Sprite>("obj_arrow") != nullptr; }, "an arrow in flight"},
+        {"finalS3a",
+         {{"volley", {"obj_shooter1", "0"}, "volley"}},
+         [] { return Ambleroot::FindObject<Orvane::Sprite>("obj_arrow") != nullptr; },
+         "an arrow in flight"},
     };
     const rd::Stages stages(AMBLE_LEVELS, "Resources");
     for (const Case& c : cases) {

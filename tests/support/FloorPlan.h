@@ -176,9 +176,12 @@ inline State ParseState(const std::string& text) {
         words >> kind >> object >> to;
         const NameAt which = ParseNameAt(object);
         Edit e{Edit::Kind::Gone, which.name, which.placed, which.x, which.y};
-        if (kind == "open") e.kind = Edit::Kind::Open;
-        else if (kind == "moved") e.kind = Edit::Kind::Moved;
-        else if (kind != "gone") throw std::runtime_error("not gone, open or moved: \"" + kind + "\"");
+        if (kind == "open")
+            e.kind = Edit::Kind::Open;
+        else if (kind == "moved")
+            e.kind = Edit::Kind::Moved;
+        else if (kind != "gone")
+            throw std::runtime_error("not gone, open or moved: \"" + kind + "\"");
         if (object.empty() || (e.kind == Edit::Kind::Moved) != !to.empty())
             throw std::runtime_error("a bad edit: \"" + text.substr(at, end - at) + "\"");
         if (e.kind == Edit::Kind::Moved) std::tie(e.toX, e.toY) = ParsePoint(to);
@@ -261,8 +264,8 @@ public:
 
     Obstacles(const Level& level, const Ground& ground) : ground_(ground) {
         for (const Shooter& s : Shooters(level))
-            boxes_.push_back({std::min(s.x, s.StopX()) - 3, std::min(s.y, s.StopY()) - 3,
-                              std::max(s.x, s.StopX()) + 3, std::max(s.y, s.StopY()) + 3});
+            boxes_.push_back({std::min(s.x, s.StopX()) - 3, std::min(s.y, s.StopY()) - 3, std::max(s.x, s.StopX()) + 3,
+                              std::max(s.y, s.StopY()) + 3});
         for (const Row* row : level.Main()) {
             const std::string& name = row->at("name");
             const std::string& body = row->at("body");
@@ -346,9 +349,7 @@ inline SearchResult Search(const Obstacles& obstacles, int members, const Pose& 
     using Node = std::array<int, 3>;  // grid x, grid y, formation
     const std::vector<int> formations = Formations(members);
     const auto pose = [&from](const Node& n) { return Pose{from.x + 8.0 * n[0], from.y + 8.0 * n[1], n[2]}; };
-    const auto isFree = [&](const Pose& p) {
-        return !obstacles.Blocked(Footprint(p.formation, members, p.x, p.y));
-    };
+    const auto isFree = [&](const Pose& p) { return !obstacles.Blocked(Footprint(p.formation, members, p.x, p.y)); };
     const std::array<int, 4> area = obstacles.ground().Cells();  // the search never leaves the chunks
     SearchResult result;
     const Node start{0, 0, members == 1 ? static_cast<int>(kH) : from.formation};
@@ -435,8 +436,8 @@ inline Goal ThrowGoal(const Obstacles& obstacles, double tx, double ty, const st
         const double fromX = x - d.first * kThrowBehind, fromY = y - d.second * kThrowBehind;
         // From where the rock starts to 20 pixels short of the target's centre.
         const double toX = tx - d.first * 20, toY = ty - d.second * 20;
-        return obstacles.FlightClear({std::min(fromX, toX) - r, std::min(fromY, toY) - r, std::max(fromX, toX) + r,
-                                      std::max(fromY, toY) + r});
+        return obstacles.FlightClear(
+            {std::min(fromX, toX) - r, std::min(fromY, toY) - r, std::max(fromX, toX) + r, std::max(fromY, toY) + r});
     };
 }
 

@@ -41,11 +41,10 @@
 // The driver holds one key at a time: a walk holds the arrow toward the
 // current waypoint along the axis that still differs by more than 1 pixel;
 // any other key is held after a frame with nothing held, and released for a
-// frame after; a key let go is not pressed again in the next frame. A jump of the controller of more than 8 pixels in one frame
-// is a respawn: after a rest of 3 frames, the route starts again from its
-// first step, skipping the throws, pushes and opens whose effect the game
-// still shows (more than 3 respawns fail). No progress toward a waypoint for 60 frames fails, and so
-// does every wait past its limit. Same game and inputs: same frames.
+// frame after; a key let go is not pressed again in the next frame. A jump of the controller of more than 8 pixels in
+// one frame is a respawn: after a rest of 3 frames, the route starts again from its first step, skipping the throws,
+// pushes and opens whose effect the game still shows (more than 3 respawns fail). No progress toward a waypoint for 60
+// frames fails, and so does every wait past its limit. Same game and inputs: same frames.
 //
 // DryRun plays a route on the level tables instead (each step's effect
 // made as an edit of the state), for the frames a route needs and to check
@@ -146,8 +145,9 @@ inline std::vector<std::pair<std::string, RouteStep>> ReadRoutes(const std::stri
         std::istringstream split(text);
         for (std::string cell; std::getline(split, cell, '\t');) cells.push_back(cell);
         if (cells.size() != 3) throw std::runtime_error("routes.tsv:" + std::to_string(line) + ": three cells");
-        steps.push_back({cells[0], {cells[1], cells[2] == "-" ? std::vector<std::string>{} : Words(cells[2]),
-                                    "routes.tsv:" + std::to_string(line)}});
+        steps.push_back({cells[0],
+                         {cells[1], cells[2] == "-" ? std::vector<std::string>{} : Words(cells[2]),
+                          "routes.tsv:" + std::to_string(line)}});
     }
     return steps;
 }
@@ -195,11 +195,11 @@ enum class Kind { Walk, Formation, Push, Face, Attack };
 
 inline const char* KindName(Kind kind) {
     switch (kind) {
-    case Kind::Walk: return "walk";
-    case Kind::Formation: return "formation";
-    case Kind::Push: return "push";
-    case Kind::Face: return "face";
-    default: return "attack";
+        case Kind::Walk: return "walk";
+        case Kind::Formation: return "formation";
+        case Kind::Push: return "push";
+        case Kind::Face: return "face";
+        default: return "attack";
     }
 }
 
@@ -427,10 +427,10 @@ inline class_enemy* LiveGuard(const std::string& name, double homeX, double home
     return nullptr;
 }
 
-constexpr int kThrowWait = 150;     // a rock flies 224 px at 3 px a frame
-constexpr int kFrameLimit = 60;     // a push's cell, a door's opening, a formation key
-constexpr int kLureWait = 240;      // gold lands, the guard sees it and walks to it
-constexpr int kVolleyWait = 130;    // a shooter fires every 2 s
+constexpr int kThrowWait = 150;   // a rock flies 224 px at 3 px a frame
+constexpr int kFrameLimit = 60;   // a push's cell, a door's opening, a formation key
+constexpr int kLureWait = 240;    // gold lands, the guard sees it and walks to it
+constexpr int kVolleyWait = 130;  // a shooter fires every 2 s
 // Between a pusher and what it walks into: the search stops within 4 px
 // of a spot on its 8 px grid, and a body 1 px from another touches it.
 constexpr double kGap = 6;
@@ -439,8 +439,12 @@ constexpr double kGap = 6;
 // with the body's centre (x, y), its 32 px square kGap short of the box.
 inline std::pair<double, double> Behind(const FloorPlan::Box& box, std::pair<int, int> d, double x, double y) {
     const double half = FloorPlan::kMember / 2;
-    return {d.first > 0 ? box.x0 - half - kGap : d.first < 0 ? box.x1 + half + kGap : x,
-            d.second > 0 ? box.y0 - half - kGap : d.second < 0 ? box.y1 + half + kGap : y};
+    return {d.first > 0   ? box.x0 - half - kGap
+            : d.first < 0 ? box.x1 + half + kGap
+                          : x,
+            d.second > 0   ? box.y0 - half - kGap
+            : d.second < 0 ? box.y1 + half + kGap
+                           : y};
 }
 
 // Whether the game shows a step's lasting effect: a lever thrown (frame
@@ -462,7 +466,8 @@ inline std::function<bool()> EffectShown(const RouteStep& step) {
         const std::pair<double, double> to = FloorPlan::ParsePoint(a[2]);
         return [name, d, to] {
             const Orvane::Sprite* b = LiveSprite(name);
-            return b && (b->GetPositionX() - to.first) * d.first >= 0 && (b->GetPositionY() - to.second) * d.second >= 0;
+            return b && (b->GetPositionX() - to.first) * d.first >= 0 &&
+                   (b->GetPositionY() - to.second) * d.second >= 0;
         };
     }
     if (step.kind == "open" && a.size() == 2) {
@@ -510,8 +515,8 @@ struct StepPlan {
         const int member = w.IndexOf(kind);
         if (member < 0) return Fail("no " + kind + " in the party");
         const std::pair<int, int> d = FloorPlan::Direction(facing);
-        const std::pair<double, double> spot = Behind(FloorPlan::RowBox(w.level, body), d, FloorPlan::Number(body, "x"),
-                                                      FloorPlan::Number(body, "y"));
+        const std::pair<double, double> spot =
+            Behind(FloorPlan::RowBox(w.level, body), d, FloorPlan::Number(body, "x"), FloorPlan::Number(body, "y"));
         if (!SearchTo(obstacles, FloorPlan::MemberAtGoal(spot.first, spot.second, member), "behind " + body.at("name")))
             return false;
         const std::pair<double, double> place = FloorPlan::PlaceOf(p.end.formation, member);
@@ -554,7 +559,8 @@ inline bool PlanThrow(StepPlan& s) {
     const int gob = s.w.IndexOf("gob");
     if (!lever || gob < 0) return s.Fail("no " + a[0] + " or no gob in the party");
     const double x = FloorPlan::Number(*lever, "x"), y = FloorPlan::Number(*lever, "y");
-    if (!s.SearchTo(s.obstacles, FloorPlan::ThrowGoal(s.obstacles, x, y, a[1], gob), "a throw at " + a[0])) return false;
+    if (!s.SearchTo(s.obstacles, FloorPlan::ThrowGoal(s.obstacles, x, y, a[1], gob), "a throw at " + a[0]))
+        return false;
     AddTap(s.p, ArrowKey(a[1]));
     AddTap(s.p, Input::KeySpace);
     s.Wait(kThrowWait, EffectShown(s.step), a[0] + " thrown");
@@ -600,10 +606,13 @@ inline bool PlanFormation(StepPlan& s) {
     if (s.obstacles.Blocked(FloorPlan::Footprint(f, s.w.Members(), s.w.pose.x, s.w.pose.y)))
         return s.Fail("it does not fit");
     AddTap(s.p, FormationKey(f));
-    s.Wait(kFrameLimit, [f] {
-        const auto* c = Ambleroot::FindObject<class_controller>("obj_controller");
-        return c && c->GetFormation() == f;
-    }, "the formation " + a[0]);
+    s.Wait(
+        kFrameLimit,
+        [f] {
+            const auto* c = Ambleroot::FindObject<class_controller>("obj_controller");
+            return c && c->GetFormation() == f;
+        },
+        "the formation " + a[0]);
     s.p.frames += 4;
     s.p.end.formation = f;
     return true;
@@ -625,10 +634,13 @@ inline bool PlanLure(StepPlan& s) {
     AddTap(s.p, Input::KeySpace);
     const std::string name = guard->at("name");
     const double hx = FloorPlan::Number(*guard, "x"), hy = FloorPlan::Number(*guard, "y");
-    s.Wait(kLureWait, [name, hx, hy] {
-        const class_enemy* g = LiveGuard(name, hx, hy);
-        return g && (g->IsLured() || g->IsEating());
-    }, a[0] + " lured");
+    s.Wait(
+        kLureWait,
+        [name, hx, hy] {
+            const class_enemy* g = LiveGuard(name, hx, hy);
+            return g && (g->IsLured() || g->IsEating());
+        },
+        a[0] + " lured");
     s.p.frames += 6 + kLureWait / 2;
     s.p.effect.push_back({FloorPlan::Edit::Kind::Gone, name, true, hx, hy});
     return true;
@@ -643,13 +655,16 @@ inline bool PlanVolley(StepPlan& s) {
     // The timer counts down from the period (below 0 before a shot); a shot
     // sets it back up.
     auto last = std::make_shared<float>(std::numeric_limits<float>::infinity());
-    s.Wait(kVolleyWait, [name, x, y, last] {
-        const auto* shooter = dynamic_cast<const class_arrowBlock*>(LiveAt(name, x, y));
-        if (!shooter) return false;
-        const bool up = shooter->GetTimer() > *last;
-        *last = shooter->GetTimer();
-        return up;
-    }, name + " firing");
+    s.Wait(
+        kVolleyWait,
+        [name, x, y, last] {
+            const auto* shooter = dynamic_cast<const class_arrowBlock*>(LiveAt(name, x, y));
+            if (!shooter) return false;
+            const bool up = shooter->GetTimer() > *last;
+            *last = shooter->GetTimer();
+            return up;
+        },
+        name + " firing");
     s.Wait(Count(s.Args()[1]), nullptr, "");
     s.p.frames += kVolleyWait / 2 + Count(s.Args()[1]);
     return true;
@@ -666,14 +681,16 @@ inline bool PlanWait(StepPlan& s) {
 // what it makes of the stage; `failure` says why it cannot be planned.
 inline Planned PlanStep(const RouteStep& step, const World& w) {
     static const std::map<std::string, bool (*)(StepPlan&)> kPlanners = {
-        {"walk", PlanWalk},           {"cross", PlanWalk},   {"exit", PlanExit},   {"throw", PlanThrow},
-        {"push", PlanPush},           {"open", PlanOpen},    {"rotate", PlanRotate}, {"lure", PlanLure},
+        {"walk", PlanWalk},           {"cross", PlanWalk},    {"exit", PlanExit},     {"throw", PlanThrow},
+        {"push", PlanPush},           {"open", PlanOpen},     {"rotate", PlanRotate}, {"lure", PlanLure},
         {"formation", PlanFormation}, {"volley", PlanVolley}, {"wait", PlanWait},
     };
     StepPlan s(step, w);
     const auto planner = kPlanners.find(step.kind);
-    if (planner == kPlanners.end()) s.Fail("not a kind of step");
-    else planner->second(s);
+    if (planner == kPlanners.end())
+        s.Fail("not a kind of step");
+    else
+        planner->second(s);
     return s.p;
 }
 
@@ -723,8 +740,7 @@ inline FloorPlan::State StateOf(const Stage& stage) {
             row->at("class") == "class_arrowBlock")
             continue;
         const double x = FloorPlan::Number(*row, "x"), y = FloorPlan::Number(*row, "y");
-        const Orvane::GameObject* live =
-            row->at("class") == "class_enemy" ? LiveGuard(name, x, y) : LiveAt(name, x, y);
+        const Orvane::GameObject* live = row->at("class") == "class_enemy" ? LiveGuard(name, x, y) : LiveAt(name, x, y);
         if (!live || (!live->GetVisible() && row->at("visible") == "1")) {
             state.push_back({FloorPlan::Edit::Kind::Gone, name, true, x, y});
             continue;
@@ -733,7 +749,8 @@ inline FloorPlan::State StateOf(const Stage& stage) {
         if (FloorPlan::StartsWith(name, "obj_door") && sprite && sprite->GetCurrentFrameIndex() != 0)
             state.push_back({FloorPlan::Edit::Kind::Open, name, true, x, y});
         if (live->GetPositionX() != x || live->GetPositionY() != y)
-            state.push_back({FloorPlan::Edit::Kind::Moved, name, true, x, y, live->GetPositionX(), live->GetPositionY()});
+            state.push_back(
+                {FloorPlan::Edit::Kind::Moved, name, true, x, y, live->GetPositionX(), live->GetPositionY()});
     }
     return state;
 }
@@ -746,7 +763,8 @@ inline World LiveWorld(const Stage& stage, const class_controller& controller) {
     for (int32_t i = 0; i < controller.GetPartyCount(); ++i) {
         const class_character* member = controller.GetMember(i);
         const int index = member ? member->GetPartyIndex() : -1;
-        if (index >= 0 && index < controller.GetPartyCount()) w.party[static_cast<std::size_t>(index)] = member->GetKindName();
+        if (index >= 0 && index < controller.GetPartyCount())
+            w.party[static_cast<std::size_t>(index)] = member->GetKindName();
     }
     return w;
 }
@@ -867,7 +885,8 @@ private:
         const std::function<bool()> shown = EffectShown(step);
         if (shown && shown()) return true;
         Planned planned = PlanStep(step, LiveWorld(stage_, controller));
-        if (!planned.failure.empty()) return Fail(planned.failure, controller.GetPositionX(), controller.GetPositionY());
+        if (!planned.failure.empty())
+            return Fail(planned.failure, controller.GetPositionX(), controller.GetPositionY());
         actions_.assign(planned.actions.begin(), planned.actions.end());
         ResetProgress();
         return true;
@@ -897,7 +916,7 @@ private:
     double best_ = 1e18, lastX_ = 0, lastY_ = 0;
     bool seen_ = false;
     int32_t held_ = 0;
-    int restUntil_ = 0;  // no key before this frame
+    int restUntil_ = 0;     // no key before this frame
     int32_t released_ = 0;  // the last key let go, and in which frame
     int releasedFrame_ = 0;
     std::string failure_;

@@ -180,7 +180,8 @@ TEST(GeneratedTree, TileMapChunksAgreeAndCloseTheirLevel) {
     std::size_t shooters = 0, stoppersOnFloor = 0;
     for (const FloorPlan::Level& level : FloorPlan::ReadLevels(AMBLE_LEVELS))
         for (const FloorPlan::Shooter& s : FloorPlan::Shooters(level)) {
-            const std::pair<long, long> cell{std::lround(std::floor(s.StopX() / 16)), std::lround(std::floor(s.StopY() / 16))};
+            const std::pair<long, long> cell{std::lround(std::floor(s.StopX() / 16)),
+                                             std::lround(std::floor(s.StopY() / 16))};
             ++shooters;
             if (ground.At(level.name, cell.first * 16 + 8, cell.second * 16 + 8) != Cell::Floor) continue;
             EXPECT_TRUE(stoppers[level.name].emplace(cell, s.stopperTile).second) << level.name << " " << s.name;
@@ -188,7 +189,7 @@ TEST(GeneratedTree, TileMapChunksAgreeAndCloseTheirLevel) {
         }
     ASSERT_EQ(shooters, 51u);
     std::size_t stoppersFound = 0, waterCells = 0;
-    const std::map<long, int> codes = {{0, 101}, {1, 102}, {2, 103}, {3, 104}, {4, 4},
+    const std::map<long, int> codes = {{0, 101}, {1, 102},  {2, 103},  {3, 104},  {4, 4},
                                        {9, 106}, {10, 107}, {11, 108}, {12, 109}, {17, 17}};
     for (const Chunk& c : chunks) {
         const std::string folder = "TileMaps\\" + c.level + "\\" + c.folder + "\\";

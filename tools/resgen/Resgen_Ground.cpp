@@ -60,8 +60,8 @@ std::vector<GroundRow> ReadGround(const std::string& folder, const std::vector<L
     for (const LevelTable& level : levels) names.insert(level.name);
     const gen::Lines file = gen::ReadLines(path);
     for (const gen::Row& row : gen::Rows(file, kHeader, kColumns)) {
-        GroundRow g{std::string(row.second[0]), kGroundFile + (":" + std::to_string(row.first.line)), OpOf(row),
-                    0, 0, 0, 0};
+        GroundRow g{
+            std::string(row.second[0]), kGroundFile + (":" + std::to_string(row.first.line)), OpOf(row), 0, 0, 0, 0};
         if (!names.count(g.level)) FailAt(row.first, 0, "no level table for " + g.level);
         if (g.op == GroundRow::Op::FillWall) {
             for (std::size_t i = 2; i < kColumns; ++i)

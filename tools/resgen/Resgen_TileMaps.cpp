@@ -195,9 +195,7 @@ int WallTile(const Stops& s) {
     return kWallUp;
 }
 
-std::string CellText(int cellX, int cellY) {
-    return "(" + Str(cellX * kTileSide) + "," + Str(cellY * kTileSide) + ")";
-}
+std::string CellText(int cellX, int cellY) { return "(" + Str(cellX * kTileSide) + "," + Str(cellY * kTileSide) + ")"; }
 
 // The tile of a world cell inside the ring.
 int InnerTile(const LevelGround& ground, int x, int y) {
@@ -302,8 +300,10 @@ std::string RenderingFile(const Layout& layout) {
     bool water = false;
     for (const auto& column : layout)
         for (int tile : column) {
-            if (tile == kHole) water = true;
-            else if (std::find(used.begin(), used.end(), tile) == used.end()) used.push_back(tile);
+            if (tile == kHole)
+                water = true;
+            else if (std::find(used.begin(), used.end(), tile) == used.end())
+                used.push_back(tile);
         }
     std::sort(used.begin(), used.end());
     const int count = static_cast<int>(used.size());
@@ -313,7 +313,8 @@ std::string RenderingFile(const Layout& layout) {
     f.Line("dim: " + Str(kTileSide));
     f.Line("numOfTiles: " + Str(count + (water ? 2 : 0)));
     f.Line("");
-    for (int k = 0; k < count; ++k) Definition(f, k, TileName(used[static_cast<std::size_t>(k)]), used[static_cast<std::size_t>(k)], {k}, 0);
+    for (int k = 0; k < count; ++k)
+        Definition(f, k, TileName(used[static_cast<std::size_t>(k)]), used[static_cast<std::size_t>(k)], {k}, 0);
     if (water) {
         constexpr int kWaterSeconds = 1;
         Definition(f, count, TileName(kWater), kWater, {count}, 0);
