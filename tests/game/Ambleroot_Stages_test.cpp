@@ -9,6 +9,7 @@
 // to level_routes.tsv for people to read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -64,6 +65,9 @@ TEST(StageRoutes, EveryStagesRoutePlaysOnTheTables) {
     out << "stage\tstep\taction\tx\ty\tkey\n";
     for (const rd::Stage& stage : AllStages().All()) {
         SCOPED_TRACE(stage.plan.name);
+        std::vector<std::string> party = rd::TableParty(stage.level), plan = stage.plan.party;
+        std::sort(party.begin(), party.end()), std::sort(plan.begin(), plan.end());
+        EXPECT_EQ(party, plan) << "the level table's party is the floor plan's";
         const rd::DryRunResult run = rd::DryRun(stage);
         ASSERT_EQ(run.failure, "");
         ASSERT_EQ(run.steps.size(), stage.route.size());

@@ -17,17 +17,18 @@
 //                                        way, has the lever 40 to 200 px
 //                                        ahead in a clear line; faces it,
 //                                        throws, and waits for the lever
-//   push       boulder facing cells      walks the golem in line behind the
+//   push       boulder facing x,y        walks the golem in line behind the
 //                                        boulder, then holds the arrow until
-//                                        the boulder has moved the cells
+//                                        the boulder stands at x,y or past
 //   open       door@x,y facing           walks the monkey up to the door,
 //                                        then holds the arrow until it opens
 //   formation  H|V|C                     Q, E or W (it must fit)
 //   rotate     -                         R: every member one place on
-//   lure       guard x,y facing          walks the lep's controller to x,y,
-//                                        faces, throws gold, waits until the
-//                                        guard (by its home, "name@x,y" for a
-//                                        repeated name) is lured
+//   lure       guard x,y facing          walks the controller to x,y, faces,
+//                                        throws (the lep's gold) and waits
+//                                        until the guard (by its home,
+//                                        "name@x,y" for a repeated name) is
+//                                        lured
 //   volley     shooter frames            waits for the shooter's next shot,
 //                                        then the frames
 //   cross      x,y                       walks there as walk does, over the
@@ -41,10 +42,12 @@
 // The driver holds one key at a time: a walk holds the arrow toward the
 // current waypoint along the axis that still differs by more than 1 pixel;
 // any other key is held after a frame with nothing held, and released for a
-// frame after; a key let go is not pressed again in the next frame. A jump of the controller of more than 8 pixels in
-// one frame is a respawn: after a rest of 3 frames, the route starts again from its first step, skipping the throws,
-// pushes and opens whose effect the game still shows (more than 3 respawns fail). No progress toward a waypoint for 60
-// frames fails, and so does every wait past its limit. Same game and inputs: same frames.
+// frame after; a key let go is not pressed again in the next frame. A jump
+// of the controller of more than 8 pixels in one frame is a respawn: after a
+// rest of 3 frames, the route starts again from its first step, passing the
+// throws, pushes and opens whose effect the game still shows (more than 3
+// respawns fail). No progress toward a waypoint for 60 frames fails, and so
+// does every wait past its limit. Same game and inputs: same frames.
 //
 // DryRun plays a route on the level tables instead (each step's effect
 // made as an edit of the state), for the frames a route needs and to check
