@@ -95,16 +95,16 @@ const GroundRow* LevelGround::LastRowOver(int cellX, int cellY) const {
     return nullptr;
 }
 
-Ground LevelGround::At(int cellX, int cellY) const {
+CellKind LevelGround::At(int cellX, int cellY) const {
     const GroundRow* row = LastRowOver(cellX, cellY);
-    if (!row) return Ground::Floor;
+    if (!row) return CellKind::Floor;
     switch (row->op) {
         case GroundRow::Op::FillWall:
-        case GroundRow::Op::Wall: return Ground::Wall;
-        case GroundRow::Op::Water: return Ground::Water;
+        case GroundRow::Op::Wall: return CellKind::Wall;
+        case GroundRow::Op::Water: return CellKind::Water;
         case GroundRow::Op::Floor: break;
     }
-    return Ground::Floor;
+    return CellKind::Floor;
 }
 
 std::string LevelGround::PlaceOf(int cellX, int cellY) const {

@@ -24,7 +24,7 @@
 
 namespace Resgen {
 
-enum class Ground : uint8_t { Floor, Wall, Water };
+enum class CellKind : uint8_t { Floor, Wall, Water };
 
 struct GroundRow {
     enum class Op { FillWall, Floor, Wall, Water };
@@ -51,7 +51,7 @@ public:
     // The cell lies in the area and has a neighbour (of four) outside it.
     bool IsRing(int cellX, int cellY) const;
     // What a cell inside the ring is (Floor outside the area too).
-    Ground At(int cellX, int cellY) const;
+    CellKind At(int cellX, int cellY) const;
     // The row that last made the cell what it is ("" for untouched floor).
     std::string PlaceOf(int cellX, int cellY) const;
 

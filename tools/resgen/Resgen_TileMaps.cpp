@@ -285,11 +285,11 @@ std::string CellText(int cellX, int cellY) { return "(" + Str(cellX * kTileSide)
 // The tile of a world cell inside the ring.
 int InnerTile(const LevelGround& ground, int x, int y) {
     switch (ground.At(x, y)) {
-        case Ground::Floor: return kFloor;
-        case Ground::Water: return kHole;
-        case Ground::Wall: break;
+        case CellKind::Floor: return kFloor;
+        case CellKind::Water: return kHole;
+        case CellKind::Wall: break;
     }
-    const auto open = [&ground](int cx, int cy) { return !ground.IsRing(cx, cy) && ground.At(cx, cy) != Ground::Wall; };
+    const auto open = [&ground](int cx, int cy) { return !ground.IsRing(cx, cy) && ground.At(cx, cy) != CellKind::Wall; };
     // Moving up into the cell comes from the cell below it.
     const Stops stops{open(x, y - 1), open(x, y + 1), open(x + 1, y), open(x - 1, y)};
     if ((stops.up && stops.down) || (stops.left && stops.right))
@@ -337,7 +337,7 @@ std::vector<Shooter> LevelShooters(const std::vector<Shooter>& all, const std::s
             for (int dy = -1; dy <= 1; ++dy) open = open && InArea(chunks, x + dx * kTileSide, y + dy * kTileSide);
         if (!open) throw Error(s.place + ": x: the lane's stopper (" + Str(static_cast<int>(x)) + "," +
                                Str(static_cast<int>(y)) + ") lies outside the open floor of " + level);
-        if (ground.At(static_cast<int>(cell(x)), static_cast<int>(cell(y))) != Ground::Floor) continue;
+        if (ground.At(static_cast<int>(cell(x)), static_cast<int>(cell(y))) != CellKind::Floor) continue;
         for (const Shooter& other : mine)
             if (other.lane != s.lane && cell(other.StopX()) == cell(x) && cell(other.StopY()) == cell(y))
                 throw Error(s.place + ": anim: the lane's stopper shares its cell with the stopper of " + other.place +
