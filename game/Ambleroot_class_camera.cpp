@@ -214,8 +214,10 @@ void class_camera::FollowTarget(float dt) {
 
 void class_camera::SetTarget(Orvane::GameObject* object, bool moveNow, bool rememberPrevious, float panTime) {
     if (rememberPrevious) {
+        // A pan never remembers another pan: while one runs, the target
+        // stored before it stays the one to return to.
+        if (panTimer_ <= 0.0f) previousTarget_ = target_;
         panTimer_ = panTime;
-        previousTarget_ = target_;
     }
     target_.Set(object);
     // Before the camera's start there are no bounds to clamp to: the party

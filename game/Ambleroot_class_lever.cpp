@@ -107,6 +107,7 @@ void class_lever_double::OnStart() {
     class_lever::OnStart();
     autoResetTimer_ = 0.0f;
     autoResetPeriod_ = kAutoResetPeriod;
+    pairActivated_ = false;
 }
 
 void class_lever_double::Relink() {
@@ -118,10 +119,19 @@ void class_lever_double::Relink() {
 void class_lever_double::Toggle() {
     if (GetCurrentFrameIndex() == 0 && IsHit()) SetCurrentFrameIndex(1);
     class_lever_double* partner = partner_.Get();
-    if (!partner || GetCurrentFrameIndex() != 1 || partner->GetCurrentFrameIndex() != 1) return;
+    if (!partner || GetCurrentFrameIndex() != 1 || partner->GetCurrentFrameIndex() != 1) {
+        pairActivated_ = false;
+        if (partner) partner->pairActivated_ = false;
+        return;
+    }
+    // Both pulled: the pair acts once, in the update that found both at
+    // frame 1; it acts again only after a half fell back and was pulled anew.
+    if (pairActivated_) return;
     Activate();
     partner->Activate();
     partner->autoResetTimer_ = 0.0f;
+    pairActivated_ = true;
+    partner->pairActivated_ = true;
 }
 
 void class_lever_double::Update(float dt) {
