@@ -35,11 +35,6 @@ class class_character : public Orvane::Sprite, public Ambleroot::Relinkable {
 public:
     static constexpr int32_t kHotSpots = 5;
     static constexpr int32_t kCentreHotSpot = 4;
-    // The body's edge segments.
-    static constexpr uint32_t kEdgeTop = 91;
-    static constexpr uint32_t kEdgeBottom = 92;
-    static constexpr uint32_t kEdgeRight = 93;
-    static constexpr uint32_t kEdgeLeft = 94;
 
     explicit class_character(const std::vector<Orvane::SpriteAnimation*>& animations) : Orvane::Sprite(animations) {}
     // The sprite part; the character's own fields start from their defaults.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "Ambleroot_Codes.h"
 #include "Ambleroot_FindObject.h"
 #include "Ambleroot_LevelObjects.h"
 #include "Ambleroot_MyGame.h"
@@ -55,11 +56,20 @@ struct WallPair {
     int32_t edge;
     uint32_t wall;
 };
-const WallPair kWallPairs[4] = {{94, 104}, {93, 103}, {91, 101}, {92, 102}};
-constexpr uint32_t kWallCodes[4] = {101, 102, 103, 104};
+const WallPair kWallPairs[4] = {{Ambleroot::kBodyEdgeLeft, Ambleroot::kWallLeft},
+                                 {Ambleroot::kBodyEdgeRight, Ambleroot::kWallRight},
+                                 {Ambleroot::kBodyEdgeTop, Ambleroot::kWallUp},
+                                 {Ambleroot::kBodyEdgeBottom, Ambleroot::kWallDown}};
+constexpr uint32_t kWallCodes[4] = {Ambleroot::kWallUp, Ambleroot::kWallDown, Ambleroot::kWallRight,
+                                    Ambleroot::kWallLeft};
 
 // Tiles that stop a move direction, in the order they are tested.
-constexpr int32_t kStoppingTiles[4][3] = {{3, 10, 11}, {2, 9, 12}, {0, 10, 9}, {1, 11, 12}};
+constexpr int32_t kStoppingTiles[4][3] = {
+    {Ambleroot::kWallLeftTile, Ambleroot::kWallLeftUpTile, Ambleroot::kWallLeftDownTile},
+    {Ambleroot::kWallRightTile, Ambleroot::kWallRightUpTile, Ambleroot::kWallRightDownTile},
+    {Ambleroot::kWallUpTile, Ambleroot::kWallLeftUpTile, Ambleroot::kWallRightUpTile},
+    {Ambleroot::kWallDownTile, Ambleroot::kWallLeftDownTile, Ambleroot::kWallRightDownTile},
+};
 // The cell step of a move direction.
 constexpr int32_t kStep[4][2] = {{-1, 0}, {1, 0}, {0, 1}, {0, -1}};
 
@@ -459,7 +469,7 @@ float class_controller::GetFreeDistance(int32_t moveDirection) const {
     for (int32_t j = 0; j < walked && free; ++j) {
         const int32_t nx = cells[j][0] + dx;
         const int32_t ny = cells[j][1] + dy;
-        if (nx >= 0 && ny >= 0 && cls_tileMapHelper::GetTileNumber(map, nx, ny) != cls_tileMapHelper::kFloorTile) {
+        if (nx >= 0 && ny >= 0 && cls_tileMapHelper::GetTileNumber(map, nx, ny) != Ambleroot::kFloorTile) {
             free = false;
         }
     }

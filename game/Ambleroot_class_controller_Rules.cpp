@@ -11,6 +11,7 @@
 //   tile 4    the cell under a member's centre    tile number                 fall
 #include <algorithm>
 
+#include "Ambleroot_Codes.h"
 #include "Ambleroot_FindObject.h"
 #include "Ambleroot_LevelObjects.h"
 #include "Ambleroot_MyGame.h"
@@ -22,13 +23,6 @@
 #include "Orvane_Level.h"
 
 namespace {
-
-constexpr uint32_t kJoinCircle = 50;
-constexpr uint32_t kCheckpointCircle = 51;
-constexpr uint32_t kExitSegment = 250;
-constexpr uint32_t kTitleSegment = 251;
-constexpr uint32_t kDeathCode = 105;
-constexpr uint32_t kGuardCircle = 75;
 
 const char* const kWaitingSuffix = "Unactivated";
 const char* const kMemberPrefix = "obj_character";
@@ -65,7 +59,7 @@ void class_controller::ApplyRules() {
 
 void class_controller::JoinWaitingMember() {
     const Orvane::CollisionData data = GetCollisionData();
-    if (!data.HasCircle(kJoinCircle)) return;
+    if (!data.HasCircle(Ambleroot::kCharacterCircle)) return;
     const int32_t count = data.GetCount(true);
     for (int32_t i = 0; i < count; ++i) {
         auto* waiting = dynamic_cast<class_character*>(data.GetCollidedObject(i, true));
@@ -83,7 +77,7 @@ bool class_controller::ApplyMemberContacts(class_character& member) {
     const Orvane::Sprite* body = member.GetBody();
     if (!body) return false;
     const Orvane::CollisionData data = body->GetCollisionData();
-    if (data.HasCircle(kCheckpointCircle)) {
+    if (data.HasCircle(Ambleroot::kCheckpointCircle)) {
         const int32_t count = data.GetCount(true);
         for (int32_t i = 0; i < count; ++i) {
             auto* checkpoint = dynamic_cast<Orvane::Sprite*>(data.GetCollidedObject(i, true));
@@ -98,21 +92,21 @@ bool class_controller::ApplyMemberContacts(class_character& member) {
         }
         return false;
     }
-    if (data.IsCollidedWithLineSegment(kExitSegment)) {
+    if (data.IsCollidedWithLineSegment(Ambleroot::kExitSegment)) {
         RequestExit(MyGame::kNextStage);
         return true;
     }
-    if (data.IsCollidedWithLineSegment(kTitleSegment)) {
+    if (data.IsCollidedWithLineSegment(Ambleroot::kTitleSegment)) {
         RequestExit("Title");
         return true;
     }
-    if (data.HasLineSegment(kDeathCode)) {
+    if (data.HasLineSegment(Ambleroot::kDeathCode)) {
         PlayFallSound();
-    } else if (data.HasCircle(kDeathCode)) {
+    } else if (data.HasCircle(Ambleroot::kDeathCode)) {
         const bool trap =
             data.GetCollidedSpriteByName("obj_trap1", true) || data.GetCollidedSpriteByName("obj_itrap1", true);
         Ambleroot::PlayGameSound(trap ? kHoleSound : kArrowSound);
-    } else if (data.HasCircle(kGuardCircle)) {
+    } else if (data.HasCircle(Ambleroot::kGuardCircle)) {
         Ambleroot::PlayGameSound(kGuardSound);
     } else {
         return false;
@@ -124,7 +118,7 @@ bool class_controller::ApplyMemberContacts(class_character& member) {
 void class_controller::ApplyHoleTiles() {
     for (int32_t p = 0; p < partyCount_; ++p) {
         const class_character* member = party_[p].Get();
-        if (!member || member->GetTileUnderCentre() != cls_tileMapHelper::kHoleTile) continue;
+        if (!member || member->GetTileUnderCentre() != Ambleroot::kHoleTile) continue;
         if (MyGame* game = Ambleroot::GetMyGame()) {
             const Math::Vector2D& cell = member->GetHotSpotCell(class_character::kCentreHotSpot);
             game->DebugPrintString("PLAYER " + std::to_string(p) + " IS ON TILE " + Core::FloatToString(cell.x) + "," +

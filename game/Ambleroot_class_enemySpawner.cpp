@@ -1,6 +1,7 @@
 // class_cannonFodder and class_enemySpawner: the boss battle.
 #include "Ambleroot_class_enemySpawner.h"
 
+#include "Ambleroot_Codes.h"
 #include "Ambleroot_FindObject.h"
 #include "Ambleroot_LevelObjects.h"
 #include "Ambleroot_MyGame.h"
@@ -15,8 +16,8 @@ const char* const kFodderClass = "class_cannonFodder";
 const char* const kSpawnerClass = "class_enemySpawner";
 
 bool HitsFodder(const Orvane::CollisionData& data) {
-    if (data.HasCircle(105) || data.HasCircle(7)) return true;
-    for (uint32_t code = 101; code <= 104; ++code) {
+    if (data.HasCircle(Ambleroot::kDeathCode) || data.HasCircle(Ambleroot::kTrapCircle)) return true;
+    for (uint32_t code = Ambleroot::kWallUp; code <= Ambleroot::kWallLeft; ++code) {
         if (data.HasLineSegment(code)) return true;
     }
     return false;

@@ -1,6 +1,7 @@
 // class_lever and class_lever_double.
 #include "Ambleroot_class_lever.h"
 
+#include "Ambleroot_Codes.h"
 #include "Ambleroot_FindObject.h"
 #include "Ambleroot_LevelObjects.h"
 #include "Ambleroot_class_camera.h"
@@ -12,7 +13,6 @@ namespace {
 
 const char* const kLeverClass = "class_lever";
 const char* const kDoubleClass = "class_lever_double";
-constexpr uint32_t kRockCircle = 3;
 
 void StopCollidingOnZ0(Orvane::Sprite* target) {
     if (!target) return;
@@ -56,7 +56,7 @@ void class_lever::Update(float dt) {
     if (switchedTarget_.Get() && switchBackPending_) UpdateSwitchBack(dt);
 }
 
-bool class_lever::IsHit() const { return GetCollisionData().HasCircle(kRockCircle); }
+bool class_lever::IsHit() const { return GetCollisionData().HasCircle(Ambleroot::kRockCircle); }
 
 void class_lever::Toggle() {
     if (GetCurrentFrameIndex() != 0 || !IsHit()) return;

@@ -11,6 +11,7 @@
 #include <map>
 #include <set>
 
+#include "Ambleroot_Codes.h"
 #include "Collision_TileMap.h"
 #include "Gui_Control.h"
 #include "Gui_GuiImage.h"
@@ -156,8 +157,12 @@ TEST(GeneratedTree, TileMapChunksAgreeAndCloseTheirLevel) {
             if (c.level == level && x >= c.x && x < c.x + 512 && y >= c.y && y < c.y + 512) return true;
         return false;
     };
-    const std::map<long, int> codes = {{0, 101}, {1, 102}, {2, 103}, {3, 104}, {9, 106},
-                                       {10, 107}, {11, 108}, {12, 109}, {17, 17}};
+    // The codes the game's movement and projectiles test.
+    using namespace Ambleroot;
+    const std::map<long, uint32_t> codes = {
+        {kWallUpTile, kWallUp},           {kWallDownTile, kWallDown},         {kWallRightTile, kWallRight},
+        {kWallLeftTile, kWallLeft},       {kWallRightUpTile, kWallRightUp},   {kWallLeftUpTile, kWallLeftUp},
+        {kWallLeftDownTile, kWallLeftDown}, {kWallRightDownTile, kWallRightDown}, {kFloorTile, kFloorTile}};
     for (const Chunk& c : chunks) {
         const std::string folder = "TileMaps\\" + c.level + "\\" + c.folder + "\\";
         SCOPED_TRACE(folder);

@@ -15,8 +15,10 @@
 // where the collision layer registers it.
 #include <cmath>
 #include <map>
+#include <string>
 #include <vector>
 
+#include "Ambleroot_Codes.h"
 #include "Resgen_Generators.h"
 #include "Resgen_Levels.h"
 #include "Resgen_Output.h"
@@ -89,7 +91,7 @@ std::map<int, Exit> ReadExits(const Table& plans, const std::vector<LevelTable>&
                     if (!ParseNumber(fields[i], v[i])) row.Fail(kExitColumn, "not a number: \"" + fields[i] + "\"");
                 if (v[0] == v[2] && v[1] == v[3]) row.Fail(kExitColumn, "a segment of length 0: \"" + segment + "\"");
                 exit.points.push_back(v);
-                exit.lines.push_back(segment + ",0,250");
+                exit.lines.push_back(segment + ",0," + std::to_string(Ambleroot::kExitSegment));
             }
         exits.emplace(number, std::move(exit));
     }
