@@ -110,7 +110,7 @@ void Game::Tick(float dt) {
         if (Input::Mouse* mouse = GetMouse()) mouse->Update();  // 6.
     }
     if (Input::Keyboard* keyboard = GetKeyboard()) keyboard->Update();  // 7.
-    if (replaying_) ReplayStep(dt);   // 8.: every later step takes the recorded dt
+    if (replaying_) dt = ReplayStep(dt);  // 8.: every later step takes the recorded dt
     if (hud_) hud_->Update(dt);       // 9.
     RecordInput(dt);                  // 10.
     PreLevelUpdate(dt);               // 11.

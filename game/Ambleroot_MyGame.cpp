@@ -1,14 +1,11 @@
 // MyGame: construction, the three hooks, the level change with fade, the
-// one-shot sounds and music, debug output, and CreateApplication.
+// one-shot sounds and music, and debug output.
 #include "Ambleroot_MyGame.h"
 
 #include "Ambleroot_DebugForm_FORM.h"
-#include "Ambleroot_LevelContent.h"
-#include "Ambleroot_MyLevelFactory.h"
 #include "Ambleroot_Relinkable.h"
 #include "Ambleroot_class_camera.h"
 #include "Core_String.h"
-#include "Engine_Run.h"
 #include "Gui_Form.h"
 #include "Gui_HUD.h"
 #include "Internal_Keyboard.h"
@@ -233,18 +230,3 @@ namespace Ambleroot {
 MyGame* GetMyGame() { return dynamic_cast<MyGame*>(Orvane::GetGame()); }
 
 }  // namespace Ambleroot
-
-// ---------------------------------------------------------------- the application
-
-Core::Ref<Engine::Application> CreateApplication(const char* /*commandLine*/) {
-    Engine::ApplicationSettings settings;
-    settings.width = 800;
-    settings.height = 600;
-    settings.refreshRate = 60;
-    settings.samples = 0;
-    settings.fullScreen = true;
-    settings.vsync = true;
-    Ambleroot::InstallLevelContent();
-    Core::Ref<MyGame> game(new (CORE_HERE) MyGame(new (CORE_HERE) MyLevelFactory(), settings, 0));
-    return Core::Ref<Engine::Application>(game.Get());
-}

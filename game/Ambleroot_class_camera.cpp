@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Ambleroot_FindObject.h"
-#include "Ambleroot_MyGame.h"
+#include "Ambleroot_GameShell.h"
 #include "Ambleroot_class_controller.h"
 #include "Gui_Graphics.h"
 #include "Orvane_GameServices.h"
@@ -41,7 +41,7 @@ class_camera::class_camera(const class_camera& source)
 }
 
 class_camera::~class_camera() {
-    if (MyGame* game = Ambleroot::GetMyGame()) game->UnregisterCamera(this);
+    if (Ambleroot::GameShell* game = Ambleroot::GetShell()) game->UnregisterCamera(this);
 }
 
 class_camera* class_camera::Clone() const { return new (CORE_HERE) class_camera(*this); }
@@ -69,7 +69,7 @@ void class_camera::OnStart() {
     ComputeBounds();
     boundsReady_ = true;
     FindTarget(true);
-    if (MyGame* game = Ambleroot::GetMyGame()) game->RegisterCamera(this);
+    if (Ambleroot::GameShell* game = Ambleroot::GetShell()) game->RegisterCamera(this);
     FindFadeScreen();
     if (Orvane::Sprite* screen = fadeScreen_.Get()) screen->SetVisible(true);
     fadeSpeed_ = 2.0f;
@@ -82,7 +82,7 @@ void class_camera::Relink() {
     ComputeBounds();
     boundsReady_ = true;
     FindTarget(false);
-    if (MyGame* game = Ambleroot::GetMyGame()) game->RegisterCamera(this);
+    if (Ambleroot::GameShell* game = Ambleroot::GetShell()) game->RegisterCamera(this);
     FindFadeScreen();
     music_.Reset();
     Orvane::Level* level = CurrentLevel();
@@ -102,7 +102,7 @@ void class_camera::Relink() {
 }
 
 void class_camera::OnEnd() {
-    if (MyGame* game = Ambleroot::GetMyGame()) game->UnregisterCamera(this);
+    if (Ambleroot::GameShell* game = Ambleroot::GetShell()) game->UnregisterCamera(this);
 }
 
 void class_camera::ComputeBounds() {
@@ -161,7 +161,7 @@ void class_camera::FindFadeScreen() { fadeScreen_.Set(Ambleroot::FindObject<Orva
 
 void class_camera::StartMusic() {
     music_.Reset();
-    MyGame* game = Ambleroot::GetMyGame();
+    Ambleroot::GameShell* game = Ambleroot::GetShell();
     const Orvane::Level* level = CurrentLevel();
     const char* file = level && game ? Ambleroot::LevelMusic(level->GetNameRef(), game->IsGameWon()) : nullptr;
     if (!file) {
@@ -177,7 +177,7 @@ void class_camera::StartMusic() {
 // ---------------------------------------------------------------- frame
 
 void class_camera::Update(float dt) {
-    MyGame* game = Ambleroot::GetMyGame();
+    Ambleroot::GameShell* game = Ambleroot::GetShell();
     const bool paused = game && game->IsPaused();
     const bool visible = fade_->GetCurrentStateIndex() == kStateVisible;
     if (!paused) {

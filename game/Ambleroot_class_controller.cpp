@@ -6,8 +6,8 @@
 
 #include "Ambleroot_Codes.h"
 #include "Ambleroot_FindObject.h"
+#include "Ambleroot_GameShell.h"
 #include "Ambleroot_LevelObjects.h"
-#include "Ambleroot_MyGame.h"
 #include "Ambleroot_class_camera.h"
 #include "Ambleroot_class_character.h"
 #include "Ambleroot_cls_tileMapHelper.h"
@@ -34,20 +34,20 @@ const char* const kProbeNames[class_controller::kProbes] = {
     "obj_col_vertical3",   "obj_col_vertical2",   "obj_col_cube",
 };
 
-// One arrow: its key, bit, facing and move direction, in the order the
-// party reads and moves them.
+// One arrow: its key, bit, direction and move direction, in the order the
+// party reads and moves them (the move directions' order: kArrows[m].move
+// is m).
 struct Arrow {
     int32_t key;
     uint8_t bit;
-    int32_t facing;
+    Ambleroot::Direction facing;
     int32_t move;
-    const char* name;
 };
 const Arrow kArrows[4] = {
-    {Input::KeyLeft, class_controller::kLeftBit, class_controller::kFaceLeft, class_controller::kMoveLeft, "Left"},
-    {Input::KeyRight, class_controller::kRightBit, class_controller::kFaceRight, class_controller::kMoveRight, "Right"},
-    {Input::KeyUp, class_controller::kUpBit, class_controller::kFaceUp, class_controller::kMoveUp, "Up"},
-    {Input::KeyDown, class_controller::kDownBit, class_controller::kFaceDown, class_controller::kMoveDown, "Down"},
+    {Input::KeyLeft, class_controller::kLeftBit, Ambleroot::kLeft, class_controller::kMoveLeft},
+    {Input::KeyRight, class_controller::kRightBit, Ambleroot::kRight, class_controller::kMoveRight},
+    {Input::KeyUp, class_controller::kUpBit, Ambleroot::kUp, class_controller::kMoveUp},
+    {Input::KeyDown, class_controller::kDownBit, Ambleroot::kDown, class_controller::kMoveDown},
 };
 
 // A body's edge and the wall edge it meets, by move direction (left, right,
@@ -93,7 +93,7 @@ bool HasWallContact(const Orvane::CollisionData& data) {
 }
 
 Input::Keyboard* Keyboard() {
-    MyGame* game = Ambleroot::GetMyGame();
+    Ambleroot::GameShell* game = Ambleroot::GetShell();
     return game ? game->GetLocalKeyboard() : nullptr;
 }
 
@@ -104,16 +104,6 @@ ORVANE_REGISTER_GAME_OBJECT(kClassName, class_controller, []() { return new (COR
 class_controller* class_controller::Clone() const { return new (CORE_HERE) class_controller(*this); }
 
 const char* class_controller::GetClassName() const { return kClassName; }
-
-const char* class_controller::FacingName(int32_t facing) {
-    switch (facing) {
-        case kFaceUp: return "Up";
-        case kFaceDown: return "Down";
-        case kFaceLeft: return "Left";
-        case kFaceRight: return "Right";
-        default: return "";
-    }
-}
 
 const char* class_controller::FormationName(int32_t formation) {
     switch (formation) {
@@ -132,7 +122,7 @@ void class_controller::OnStart() {
     InitState();
     InitProbes();
     formation_ = kHorizontal;
-    SendCommand("ChangeFormation", FormationName(kHorizontal), static_cast<float>(partyCount_));
+    SendCommand(Ambleroot::PartyCommand::kChangeFormation, kHorizontal, static_cast<float>(partyCount_));
 }
 
 void class_controller::Relink() {
@@ -160,7 +150,7 @@ void class_controller::CollectParty() {
         if (!member) continue;
         party_[partyCount_].Set(member);
         member->JoinParty(this, partyCount_);
-        if (Core::EndsWith(member->GetCurrentAnimationName(), "alone")) member->ChangeDirection(FacingName(facing_));
+        if (Core::EndsWith(member->GetCurrentAnimationName(), "alone")) member->ChangeDirection(Facing());
         ++partyCount_;
     }
 }
@@ -177,7 +167,7 @@ void class_controller::FindCheckpoints() {
 void class_controller::InitState() {
     held_ = 0;
     blocked_ = 0;
-    pendingFormation_.clear();
+    pendingFormation_ = kNoFormation;
     maxSpeedX_ = kMaxSpeed;
     maxSpeedY_ = kMaxSpeed;
     facing_ = kFaceDown;
@@ -267,28 +257,47 @@ Orvane::Sprite* class_controller::GetPartyBody() const { return GetFormationProb
 
 // ---------------------------------------------------------------- commands
 
-void class_controller::SendCommand(const std::string& command, const std::string& argument, float value) {
+void class_controller::SendCommand(Ambleroot::PartyCommand command, int32_t argument, float value) {
+    using Ambleroot::PartyCommand;
+    const auto direction = static_cast<Ambleroot::Direction>(argument);
     for (int32_t i = 0; i < partyCount_; ++i) {
         class_character* member = party_[i].Get();
         if (!member) continue;
-        if (command == "Move") {
-            member->Move(argument, static_cast<int32_t>(value));
-        } else if (command == "Attack") {
-            member->Attack(facing_, std::to_string(formation_));
-        } else if (command == "ChangeFormation") {
-            member->ApplyFormation(argument, static_cast<int32_t>(value));
-        } else if (command == "Animate") {
-            if (argument == "True") {
-                member->Play(true);
-            } else {
-                member->Stop();
-            }
-        } else if (command == "ChangeDirection") {
-            member->ChangeDirection(argument);
-        } else if (command == "Reset") {
-            member->Reset();
+        switch (command) {
+            case PartyCommand::kMove: member->Move(direction, static_cast<int32_t>(value)); break;
+            case PartyCommand::kAttack: member->Attack(Facing()); break;
+            case PartyCommand::kChangeFormation: member->ApplyFormation(argument, static_cast<int32_t>(value)); break;
+            case PartyCommand::kAnimate:
+                if (argument != 0) {
+                    member->Play(true);
+                } else {
+                    member->Stop();
+                }
+                break;
+            case PartyCommand::kChangeDirection: member->ChangeDirection(direction); break;
+            case PartyCommand::kReset: member->Reset(); break;
         }
     }
+}
+
+void class_controller::SendCommand(const std::string& command, const std::string& argument, float value) {
+    using Ambleroot::PartyCommand;
+    PartyCommand parsed;
+    if (!Ambleroot::ParsePartyCommand(command, parsed)) return;
+    int32_t code = 0;
+    if (parsed == PartyCommand::kMove || parsed == PartyCommand::kChangeDirection) {
+        Ambleroot::Direction direction;
+        if (!Ambleroot::ParseDirection(argument, direction)) return;
+        code = direction;
+    } else if (parsed == PartyCommand::kChangeFormation) {
+        code = kNoFormation;
+        for (int32_t f = kHorizontal; f <= kCube; ++f) {
+            if (argument == FormationName(f)) code = f;
+        }
+    } else if (parsed == PartyCommand::kAnimate) {
+        code = argument == "True" ? 1 : 0;
+    }
+    SendCommand(parsed, code, value);
 }
 
 // ---------------------------------------------------------------- update
@@ -385,14 +394,10 @@ void class_controller::ResolveWallCollisions() {
 // ---------------------------------------------------------------- movement
 
 void class_controller::MoveBy(int32_t moveDirection, float d) {
-    switch (moveDirection) {
-        case kMoveLeft: SetPositionX(GetPositionX() - d); break;
-        case kMoveRight: SetPositionX(GetPositionX() + d); break;
-        case kMoveUp: SetPositionY(GetPositionY() + d); break;
-        case kMoveDown: SetPositionY(GetPositionY() - d); break;
-        default: return;
-    }
-    SendCommand("Move", kArrows[moveDirection].name, d);
+    if (moveDirection < kMoveLeft || moveDirection > kMoveDown) return;
+    const Ambleroot::Direction way = kArrows[moveDirection].facing;
+    SetPosition(Ambleroot::Moved(GetPosition(), way, d));
+    SendCommand(Ambleroot::PartyCommand::kMove, way, d);
 }
 
 bool class_controller::StepDirection(uint8_t bit, int32_t facing, int32_t moveDirection) {
@@ -424,11 +429,11 @@ void class_controller::MoveParty() {
     }
     if (first) {
         Play(true);
-        SendCommand("ChangeDirection", first->name, 0.0f);
-        SendCommand("Animate", "True", 0.0f);
+        SendCommand(Ambleroot::PartyCommand::kChangeDirection, first->facing);
+        SendCommand(Ambleroot::PartyCommand::kAnimate, 1);
     } else {
         Stop();
-        SendCommand("Animate", "False", 0.0f);
+        SendCommand(Ambleroot::PartyCommand::kAnimate, 0);
         const Orvane::Sprite* body = GetPartyBody();
         if (body && body->GetCollisionData().GetTileMapCount() > 0) SettleOnGrid();
     }
@@ -526,29 +531,29 @@ void class_controller::PositionProbes() {
 void class_controller::ApplyPendingFormation(int32_t formation) {
     if (CanFormationFit(formation)) {
         formation_ = formation;
-        SendCommand("ChangeFormation", FormationName(formation), static_cast<float>(partyCount_));
+        SendCommand(Ambleroot::PartyCommand::kChangeFormation, formation, static_cast<float>(partyCount_));
     }
-    pendingFormation_.clear();
+    pendingFormation_ = kNoFormation;
 }
 
 void class_controller::HandleFormationKeys() {
     if (partyCount_ >= 2) {
         const bool cubeAllowed = partyCount_ == 4;
-        if (pendingFormation_.empty()) {
+        if (pendingFormation_ == kNoFormation) {
             if (IsKeyDown(Input::KeyQ)) {
-                pendingFormation_ = FormationName(kHorizontal);
+                pendingFormation_ = kHorizontal;
             } else if (IsKeyDown(Input::KeyE)) {
-                pendingFormation_ = FormationName(kVertical);
+                pendingFormation_ = kVertical;
             } else if (cubeAllowed && IsKeyDown(Input::KeyW)) {
-                pendingFormation_ = FormationName(kCube);
+                pendingFormation_ = kCube;
             }
         }
-        if (!pendingFormation_.empty()) {
-            if (IsKeyUp(Input::KeyQ) && pendingFormation_ == FormationName(kHorizontal)) {
+        if (pendingFormation_ != kNoFormation) {
+            if (IsKeyUp(Input::KeyQ) && pendingFormation_ == kHorizontal) {
                 ApplyPendingFormation(kHorizontal);
-            } else if (IsKeyUp(Input::KeyE) && pendingFormation_ == FormationName(kVertical)) {
+            } else if (IsKeyUp(Input::KeyE) && pendingFormation_ == kVertical) {
                 ApplyPendingFormation(kVertical);
-            } else if (IsKeyUp(Input::KeyW) && cubeAllowed && pendingFormation_ == FormationName(kCube)) {
+            } else if (IsKeyUp(Input::KeyW) && cubeAllowed && pendingFormation_ == kCube) {
                 ApplyPendingFormation(kCube);
             }
         }
@@ -557,7 +562,7 @@ void class_controller::HandleFormationKeys() {
             SetFormation(formation_, true);
         }
     }
-    if (IsKeyTriggered(Input::KeySpace)) SendCommand("Attack", "", 0.0f);
+    if (IsKeyTriggered(Input::KeySpace)) SendCommand(Ambleroot::PartyCommand::kAttack);
     if (IsKeyTriggered(Input::KeyL)) SkipCheckpoint();
 }
 
@@ -565,7 +570,7 @@ void class_controller::SetFormation(int32_t formation, bool skipCheck) {
     if (!skipCheck && !CanFormationFit(formation)) return;
     formation_ = formation;
     if (formation >= kHorizontal && formation <= kCube) {
-        SendCommand("ChangeFormation", FormationName(formation), static_cast<float>(partyCount_));
+        SendCommand(Ambleroot::PartyCommand::kChangeFormation, formation, static_cast<float>(partyCount_));
     }
 }
 

@@ -13,8 +13,8 @@
 
 #include "Ambleroot_Codes.h"
 #include "Ambleroot_FindObject.h"
+#include "Ambleroot_GameShell.h"
 #include "Ambleroot_LevelObjects.h"
-#include "Ambleroot_MyGame.h"
 #include "Ambleroot_class_character.h"
 #include "Ambleroot_class_controller.h"
 #include "Ambleroot_cls_tileMapHelper.h"
@@ -65,10 +65,10 @@ void class_controller::JoinWaitingMember() {
         auto* waiting = dynamic_cast<class_character*>(data.GetCollidedObject(i, true));
         if (!waiting || waiting->IsInParty() || !Core::EndsWith(waiting->GetName(), kWaitingSuffix)) continue;
         waiting->SetName(kMemberPrefix + std::to_string(partyCount_));
-        waiting->ChangeDirection(FacingName(facing_));
+        waiting->ChangeDirection(Facing());
         CollectParty();
         PositionProbes();
-        SendCommand("ChangeFormation", FormationName(formation_), static_cast<float>(partyCount_));
+        SendCommand(Ambleroot::PartyCommand::kChangeFormation, formation_, static_cast<float>(partyCount_));
         return;
     }
 }
@@ -93,7 +93,7 @@ bool class_controller::ApplyMemberContacts(class_character& member) {
         return false;
     }
     if (data.IsCollidedWithLineSegment(Ambleroot::kExitSegment)) {
-        RequestExit(MyGame::kNextStage);
+        RequestExit(Ambleroot::GameShell::kNextStage);
         return true;
     }
     if (data.IsCollidedWithLineSegment(Ambleroot::kTitleSegment)) {
@@ -119,7 +119,7 @@ void class_controller::ApplyHoleTiles() {
     for (int32_t p = 0; p < partyCount_; ++p) {
         const class_character* member = party_[p].Get();
         if (!member || member->GetTileUnderCentre() != Ambleroot::kHoleTile) continue;
-        if (MyGame* game = Ambleroot::GetMyGame()) {
+        if (Ambleroot::GameShell* game = Ambleroot::GetShell()) {
             const Math::Vector2D& cell = member->GetHotSpotCell(class_character::kCentreHotSpot);
             game->DebugPrintString("PLAYER " + std::to_string(p) + " IS ON TILE " + Core::FloatToString(cell.x) + "," +
                                    Core::FloatToString(cell.y));
@@ -133,7 +133,7 @@ void class_controller::ApplyHoleTiles() {
 }
 
 void class_controller::PlayFallSound() const {
-    MyGame* game = Ambleroot::GetMyGame();
+    Ambleroot::GameShell* game = Ambleroot::GetShell();
     const Orvane::Level* level = game ? game->GetCurrentLevel() : nullptr;
     const std::string name = level ? level->GetNameRef() : std::string();
     const bool river = Core::StartsWith(name, "finalS1") || Core::StartsWith(name, "finalS2");
@@ -141,7 +141,7 @@ void class_controller::PlayFallSound() const {
 }
 
 bool class_controller::RequestExit(const char* level) const {
-    MyGame* game = Ambleroot::GetMyGame();
+    Ambleroot::GameShell* game = Ambleroot::GetShell();
     if (!game || game->IsScreenBlack()) return false;
     return game->RequestLevelChange(level);
 }
@@ -160,9 +160,9 @@ void class_controller::RespawnAtCheckpoint() {
             SetPosition(at);
         }
     }
-    SendCommand("Reset", "", 0.0f);
+    SendCommand(Ambleroot::PartyCommand::kReset);
     formation_ = kHorizontal;
-    SendCommand("ChangeFormation", FormationName(kHorizontal), static_cast<float>(partyCount_));
+    SendCommand(Ambleroot::PartyCommand::kChangeFormation, kHorizontal, static_cast<float>(partyCount_));
     savedPosition_ = GetPosition();
 }
 
@@ -198,11 +198,8 @@ void class_controller::UpdateHud() {
 
     Orvane::Sprite* boxes[4];
     for (int32_t b = 0; b < 4; ++b) boxes[b] = Ambleroot::FindObject<Orvane::Sprite>(kBoxes[b]);
-    int32_t pending = -1;
-    for (int32_t f = kHorizontal; f <= kCube; ++f) {
-        if (pendingFormation_ == FormationName(f)) pending = f;
-    }
-    const bool previewing = pending >= 0;
+    const int32_t pending = pendingFormation_;
+    const bool previewing = pending >= kHorizontal && pending <= kCube;
     if (previewing) {
         const Math::Vector2D centre = GetPosition();
         for (int32_t b = 0; b < 4; ++b) {

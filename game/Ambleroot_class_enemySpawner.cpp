@@ -3,8 +3,8 @@
 
 #include "Ambleroot_Codes.h"
 #include "Ambleroot_FindObject.h"
+#include "Ambleroot_GameShell.h"
 #include "Ambleroot_LevelObjects.h"
-#include "Ambleroot_MyGame.h"
 #include "Core_String.h"
 #include "Orvane_CollisionData.h"
 #include "Orvane_Random.h"
@@ -74,7 +74,7 @@ void class_enemySpawner::Relink() {
 void class_enemySpawner::Update(float dt) {
     if (!Ambleroot::IsGameplayActive() || !active_) return;
     if (countdown_ > 0.0f) {
-        if (MyGame* game = Ambleroot::GetMyGame()) game->SetTitle(Core::FloatToString(countdown_));
+        if (Ambleroot::GameShell* game = Ambleroot::GetShell()) game->SetTitle(Core::FloatToString(countdown_));
         countdown_ -= dt;
         return;
     }
