@@ -72,6 +72,11 @@ double Game::GetTime() const { return Core::GetTimeMilliseconds(); }
 
 uint32_t Game::GetLevelsCount() const { return factory_ ? factory_->GetLevelsCount() : 0; }
 
+bool Game::HasLevelNamed(const std::string& name) const {
+    uint32_t index = 0;
+    return factory_ && factory_->GetLevelIndex(name, index) && index < GetLevelsCount();
+}
+
 LevelFactory* Game::GetLevelFactory() const { return factory_.Get(); }
 
 // ---------------------------------------------------------------- the frame

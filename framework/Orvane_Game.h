@@ -299,6 +299,8 @@ public:
 
     // The factory's level count (0 without a factory).
     uint32_t GetLevelsCount() const;
+    // A level of the factory has the name (and an index below the count).
+    bool HasLevelNamed(const std::string& name) const;
     // Objects a script hands the game: held counted under their names and
     // let go at shutdown (others may hold them too). Refuses null, the game
     // and an object already held.

@@ -10,7 +10,6 @@
 #include "Gui_HUD.h"
 #include "Internal_Keyboard.h"
 #include "Orvane_Layer.h"
-#include "Orvane_LevelFactory.h"
 #include "Orvane_Level.h"
 #include "Orvane_Sound.h"
 #include "Physics_Engine.h"
@@ -133,12 +132,8 @@ void MyGame::SetDisplayFullScreen(bool on) { SetFullScreen(on); }
 // ---------------------------------------------------------------- level change with fade
 
 bool MyGame::IsKnownLevelTarget(const std::string& name) {
-    Orvane::LevelFactory* factory = GetLevelFactory();
-    if (!factory) return false;
-    const uint32_t count = factory->GetLevelsCount();
-    if (name == kNextStage) return GetCurrentLevelIndex() + 1 < count;
-    uint32_t index = 0;
-    return factory->GetLevelIndex(name, index) && index < count;
+    if (name == kNextStage) return GetCurrentLevelIndex() + 1 < GetLevelsCount();
+    return HasLevelNamed(name);
 }
 
 bool MyGame::RequestLevelChange(const std::string& name) {
