@@ -93,7 +93,7 @@ void class_character::AdvanceResetFlags() {
     }
 }
 
-void class_character::Attack(Ambleroot::Direction) {}
+void class_character::Attack(int32_t, const std::string&) {}
 
 void class_character::ChangeDirection(Ambleroot::Direction direction) {
     if (direction < Ambleroot::kUp || direction > Ambleroot::kRight) return;

@@ -53,8 +53,9 @@ public:
     void Relink() override;
 
     // ---- Commands (the controller's protocol, Ambleroot_PartyCommands.h)
-    // Toward the facing. Nothing in the base.
-    virtual void Attack(Ambleroot::Direction facing);
+    // Toward the facing (an Ambleroot::Direction); the text is the
+    // formation number. Nothing in the base.
+    virtual void Attack(int32_t facing, const std::string& text);
     // The kind name + "_idle_up", "_idle_down", "_idle_left" or
     // "_idle_right".
     virtual void ChangeDirection(Ambleroot::Direction direction);

@@ -38,7 +38,7 @@ void class_character_gob::Update(float dt) {
     if (timer_ > 0.0f) timer_ -= dt;
 }
 
-void class_character_gob::Attack(Ambleroot::Direction facing) { ThrowRock(facing); }
+void class_character_gob::Attack(int32_t facing, const std::string&) { ThrowRock(facing); }
 
 void class_character_gob::ThrowRock(int32_t facing) {
     if (timer_ > 0.0f || !template_.Get()) return;

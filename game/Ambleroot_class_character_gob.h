@@ -30,7 +30,7 @@ public:
     void Update(float dt) override;
     // The character's links and the template.
     void Relink() override;
-    void Attack(Ambleroot::Direction facing) override;
+    void Attack(int32_t facing, const std::string& text) override;
 
     void ThrowRock(int32_t facing);
 

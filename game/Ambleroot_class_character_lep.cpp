@@ -39,7 +39,7 @@ void class_character_lep::Update(float dt) {
     if (timer_ > 0.0f) timer_ -= dt;
 }
 
-void class_character_lep::Attack(Ambleroot::Direction facing) { ThrowGold(facing); }
+void class_character_lep::Attack(int32_t facing, const std::string&) { ThrowGold(facing); }
 
 void class_character_lep::ThrowGold(int32_t facing) {
     const class_airGold* source = template_.Get();

@@ -31,7 +31,7 @@ public:
     void Update(float dt) override;
     // The character's links and the template.
     void Relink() override;
-    void Attack(Ambleroot::Direction facing) override;
+    void Attack(int32_t facing, const std::string& text) override;
 
     void ThrowGold(int32_t facing);
 

@@ -287,7 +287,7 @@ void class_controller::SendCommand(Ambleroot::PartyCommand command, int32_t argu
         if (!member) continue;
         switch (command) {
             case PartyCommand::kMove: member->Move(direction, static_cast<int32_t>(value)); break;
-            case PartyCommand::kAttack: member->Attack(Facing()); break;
+            case PartyCommand::kAttack: member->Attack(facing_, std::to_string(formation_)); break;
             case PartyCommand::kChangeFormation: member->ApplyFormation(argument, static_cast<int32_t>(value)); break;
             case PartyCommand::kAnimate:
                 if (argument != 0) {
