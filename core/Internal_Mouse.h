@@ -39,6 +39,11 @@ struct MouseRecord {
 // pixels), moved, three padding bytes, x, y. Little-endian.
 struct MouseMotion {
     static constexpr std::size_t kSize = 20;
+    // Screen coordinates of a real pointer lie within +-kMaxScreenPosition:
+    // far past the desktop of any set of displays, and far enough inside the
+    // int32 range that window-relative sums on them cannot overflow.
+    static constexpr int32_t kMaxScreenPosition = 1 << 20;
+    static bool IsScreenPosition(int32_t v) { return v >= -kMaxScreenPosition && v <= kMaxScreenPosition; }
     int32_t previousX = 0;
     int32_t previousY = 0;
     uint8_t moved = 0;
