@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "Ambleroot_FindObject.h"
+#include "Ambleroot_GameShell.h"
 #include "Ambleroot_LevelList.h"
-#include "Ambleroot_MyGame.h"
 #include "Ambleroot_class_controller.h"
 #include "Gui_Graphics.h"
 #include "Orvane_GameServices.h"
@@ -42,7 +42,7 @@ class_camera::class_camera(const class_camera& source)
 }
 
 class_camera::~class_camera() {
-    if (MyGame* game = Ambleroot::GetMyGame()) game->UnregisterCamera(this);
+    if (Ambleroot::GameShell* game = Ambleroot::GetShell()) game->UnregisterCamera(this);
 }
 
 class_camera* class_camera::Clone() const { return new (CORE_HERE) class_camera(*this); }
@@ -70,7 +70,7 @@ void class_camera::OnStart() {
     ComputeBounds();
     boundsReady_ = true;
     FindTarget(true);
-    if (MyGame* game = Ambleroot::GetMyGame()) game->RegisterCamera(this);
+    if (Ambleroot::GameShell* game = Ambleroot::GetShell()) game->RegisterCamera(this);
     FindFadeScreen();
     if (Orvane::Sprite* screen = fadeScreen_.Get()) screen->SetVisible(true);
     fadeSpeed_ = 2.0f;
@@ -83,7 +83,7 @@ void class_camera::Relink() {
     ComputeBounds();
     boundsReady_ = true;
     FindTarget(false);
-    if (MyGame* game = Ambleroot::GetMyGame()) game->RegisterCamera(this);
+    if (Ambleroot::GameShell* game = Ambleroot::GetShell()) game->RegisterCamera(this);
     FindFadeScreen();
     music_.Reset();
     Orvane::Level* level = CurrentLevel();
@@ -103,7 +103,7 @@ void class_camera::Relink() {
 }
 
 void class_camera::OnEnd() {
-    if (MyGame* game = Ambleroot::GetMyGame()) game->UnregisterCamera(this);
+    if (Ambleroot::GameShell* game = Ambleroot::GetShell()) game->UnregisterCamera(this);
 }
 
 void class_camera::ComputeBounds() {
@@ -162,7 +162,7 @@ void class_camera::FindFadeScreen() { fadeScreen_.Set(Ambleroot::FindObject<Orva
 
 void class_camera::StartMusic() {
     music_.Reset();
-    MyGame* game = Ambleroot::GetMyGame();
+    Ambleroot::GameShell* game = Ambleroot::GetShell();
     const Orvane::Level* level = CurrentLevel();
     const char* file = level && game ? Ambleroot::LevelMusic(level->GetNameRef(), game->IsGameWon()) : nullptr;
     if (!file) {
@@ -178,7 +178,7 @@ void class_camera::StartMusic() {
 // ---------------------------------------------------------------- frame
 
 void class_camera::Update(float dt) {
-    MyGame* game = Ambleroot::GetMyGame();
+    Ambleroot::GameShell* game = Ambleroot::GetShell();
     const bool paused = game && game->IsPaused();
     const bool visible = fade_->GetCurrentStateIndex() == kStateVisible;
     if (!paused) {
@@ -215,8 +215,10 @@ void class_camera::FollowTarget(float dt) {
 
 void class_camera::SetTarget(Orvane::GameObject* object, bool moveNow, bool rememberPrevious, float panTime) {
     if (rememberPrevious) {
+        // A pan never remembers another pan: while one runs, the target
+        // stored before it stays the one to return to.
+        if (panTimer_ <= 0.0f) previousTarget_ = target_;
         panTimer_ = panTime;
-        previousTarget_ = target_;
     }
     target_.Set(object);
     // Before the camera's start there are no bounds to clamp to: the party

@@ -74,7 +74,9 @@ public:
     void Relink() override;
 
     // With rememberPrevious the pan timer becomes panTime and the current
-    // target becomes the previous one; then the object becomes the target;
+    // target becomes the previous one, unless a pan is running (timer above
+    // 0): then the previous target stays, so the camera returns to what it
+    // followed before the first pan. Then the object becomes the target;
     // with moveNow the camera jumps to its clamped position.
     void SetTarget(Orvane::GameObject* object, bool moveNow, bool rememberPrevious, float panTime);
     // The fade-out request on, the fade-in request off.

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "Ambleroot_Codes.h"
 #include "GenTable.h"
 #include "LevelList.h"
 #include "Orvane_LayerCollisionFile.h"
@@ -71,8 +72,10 @@ inline std::vector<Level> ReadLevels(const std::string& folder) {
     return levels;
 }
 
+using Ambleroot::kFloorTile;
 // Wall tiles that stop one direction of movement.
-constexpr int kFloorTile = 17, kStopsUp = 0, kStopsDown = 1, kStopsRight = 2, kStopsLeft = 3;
+constexpr int kStopsUp = Ambleroot::kWallUpTile, kStopsDown = Ambleroot::kWallDownTile,
+              kStopsRight = Ambleroot::kWallRightTile, kStopsLeft = Ambleroot::kWallLeftTile;
 
 // An arrow shooter and its lane: where it stands, the unit step of its
 // arrows, and the lane's end 192 pixels on, whose cell holds the wall tile

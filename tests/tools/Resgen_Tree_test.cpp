@@ -11,6 +11,7 @@
 #include <map>
 #include <set>
 
+#include "Ambleroot_Codes.h"
 #include "Collision_TileMap.h"
 #include "Gui_Control.h"
 #include "Gui_GuiImage.h"
@@ -190,8 +191,13 @@ TEST(GeneratedTree, TileMapChunksAgreeAndCloseTheirLevel) {
         }
     ASSERT_EQ(shooters, 51u);
     std::size_t stoppersFound = 0, waterCells = 0;
-    const std::map<long, int> codes = {{0, 101}, {1, 102},  {2, 103},  {3, 104},  {4, 4},
-                                       {9, 106}, {10, 107}, {11, 108}, {12, 109}, {17, 17}};
+    // The codes the game's movement and projectiles test.
+    using namespace Ambleroot;
+    const std::map<long, uint32_t> codes = {
+        {kWallUpTile, kWallUp},           {kWallDownTile, kWallDown},         {kWallRightTile, kWallRight},
+        {kWallLeftTile, kWallLeft},       {kWallRightUpTile, kWallRightUp},   {kWallLeftUpTile, kWallLeftUp},
+        {kWallLeftDownTile, kWallLeftDown}, {kWallRightDownTile, kWallRightDown}, {kHoleTile, kHoleTile},
+        {kFloorTile, kFloorTile}};
     for (const Chunk& c : chunks) {
         const std::string folder = "TileMaps\\" + c.level + "\\" + c.folder + "\\";
         SCOPED_TRACE(folder);
@@ -230,7 +236,7 @@ TEST(GeneratedTree, TileMapChunksAgreeAndCloseTheirLevel) {
             }
             const Cell kind = ground.At(c.level, x, y);
             if (kind != Cell::Wall) {
-                EXPECT_EQ(tile, kind == Cell::Water ? 4 : 17) << where;
+                EXPECT_EQ(tile, kind == Cell::Water ? kHoleTile : kFloorTile) << where;
                 water = water || kind == Cell::Water;
                 waterCells += kind == Cell::Water;
                 continue;

@@ -15,9 +15,11 @@
 // 0. Every shape must lie inside its layer's collision grid (the level
 // table's), where the collision layer registers it.
 #include <map>
+#include <string>
 #include <vector>
 
 #include "../gen_support/LevelList.h"
+#include "Ambleroot_Codes.h"
 #include "Resgen_Generators.h"
 #include "Resgen_Output.h"
 #include "Resgen_Table.h"
@@ -62,7 +64,7 @@ std::map<int, Exit> ReadExits(const Table& plans, const std::vector<gen::LevelRo
                     if (!ParseNumber(fields[i], v[i])) row.Fail(kExitColumn, "not a number: \"" + fields[i] + "\"");
                 if (v[0] == v[2] && v[1] == v[3]) row.Fail(kExitColumn, "a segment of length 0: \"" + segment + "\"");
                 exit.points.push_back(v);
-                exit.lines.push_back(segment + ",0,250");
+                exit.lines.push_back(segment + ",0," + std::to_string(Ambleroot::kExitSegment));
             }
         exits.emplace(number, std::move(exit));
     }
