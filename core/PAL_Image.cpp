@@ -55,6 +55,12 @@ public:
         return false;
     }
 
+    void Clear() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        entries_.clear();
+        pixelBytes_ = 0;
+    }
+
     void Keep(const std::string& hostPath, std::vector<uint8_t> bytes, const Image& image) {
         if (image.pixels.size() > kImageCacheBytes) return;
         std::lock_guard<std::mutex> lock(mutex_);
@@ -170,6 +176,8 @@ bool LoadImageFile(const std::string& hostPath, Image& out) {
     cache.Keep(hostPath, std::move(bytes), out);
     return true;
 }
+
+void ForgetDecodedImages() { DecodedImageCache::Instance().Clear(); }
 
 bool ResizeImage(const Image& in, int32_t width, int32_t height, Image& out) {
     if (in.width <= 0 || in.height <= 0 || !IsImageSizeAccepted(width, height)) return false;

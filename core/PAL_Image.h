@@ -35,6 +35,8 @@ constexpr std::size_t kImageCacheBytes = std::size_t{64} << 20;
 // not an image stb can read, or larger than the limits above. A file loaded
 // before with the same bytes gives the pixels kept from then, undecoded.
 bool LoadImageFile(const std::string& hostPath, Image& out);
+// Drops every kept decoded file: the next load of each decodes it again.
+void ForgetDecodedImages();
 // The same from bytes in memory.
 bool DecodeImage(const uint8_t* bytes, std::size_t count, Image& out);
 // Resamples `in` to width x height (alpha-weighted filtering). A size equal

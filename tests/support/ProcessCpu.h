@@ -1,8 +1,10 @@
 #pragma once
 // CPU time of every thread of the process, for benchmarks whose work runs
-// partly on threads of the OpenGL driver's own (its rasterisers): on a
-// shared machine the wall clock swings with the load, this much less.
+// partly on threads of the OpenGL driver's own (its rasterisers), and of the
+// calling thread alone, for work the game's own thread does: on a shared
+// machine the wall clock swings with the load, these much less.
 #include <sys/resource.h>
+#include <time.h>
 
 namespace TestSupport {
 
@@ -16,6 +18,13 @@ inline double ProcessCpuSeconds() {
 // CPU ms of every thread per iteration since `before` (ProcessCpuSeconds).
 inline double ProcessCpuMsPer(double before, double iterations) {
     return (ProcessCpuSeconds() - before) * 1000.0 / iterations;
+}
+
+// CPU ms of the calling thread since it started.
+inline double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) * 1e-6;
 }
 
 }  // namespace TestSupport
