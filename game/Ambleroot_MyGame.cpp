@@ -7,11 +7,13 @@
 #include "Ambleroot_MyLevelFactory.h"
 #include "Ambleroot_Relinkable.h"
 #include "Ambleroot_class_camera.h"
+#include "Ambleroot_class_startScreen.h"
 #include "Core_String.h"
 #include "Engine_Run.h"
 #include "Gui_Form.h"
 #include "Gui_HUD.h"
 #include "Internal_Keyboard.h"
+#include "Internal_TextureOGL.h"
 #include "Orvane_Layer.h"
 #include "Orvane_LevelFactory.h"
 #include "Orvane_Level.h"
@@ -91,6 +93,12 @@ void MyGame::PreLevelUpdate(float) {
     }
     CarryOutPendingChange();
     SetMasterVolume(volume_);
+    KeepTitleTextures();
+}
+
+void MyGame::KeepTitleTextures() {
+    if (!titleTextures_ && dynamic_cast<class_startScreen*>(GetCurrentLevel()))
+        titleTextures_ = std::make_unique<Renderer::TextureHold>();
 }
 
 bool MyGame::GetContactProperties(Orvane::GameObject*, Orvane::GameObject*, float*, float*) {

@@ -30,9 +30,14 @@
 // Every switch between full screen and window goes through the protected
 // pair IsDisplayFullScreen / SetDisplayFullScreen, which tests replace.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "Orvane_Game.h"
+
+namespace Renderer {
+class TextureHold;
+}
 
 class class_camera;
 
@@ -126,6 +131,8 @@ private:
     // Step 3 of the pre-level hook: a pending change goes to the framework
     // once the screen is black.
     void CarryOutPendingChange();
+    // Holds the title's textures from its first frame on (titleTextures_).
+    void KeepTitleTextures();
     bool IsKnownLevelTarget(const std::string& name);
     // A sound object of the current level's layer 1, made and added as
     // PlaySound and PlayMusic make them; null when there is no such layer.
@@ -139,6 +146,11 @@ private:
     float volume_ = 0.5f;
     bool debugMode_ = false;
     bool gameWon_ = false;
+    // The title's pictures are the largest the game shows, and loading them
+    // again made the way back from the ending the slowest level switch: once
+    // the title has been built, its textures (with those every level shares)
+    // stay loaded for the rest of the game. One fixed set, taken once.
+    std::unique_ptr<Renderer::TextureHold> titleTextures_;
 };
 
 namespace Ambleroot {

@@ -31,10 +31,13 @@
 
 #include "Ambleroot_class_arrowBlock.h"
 #include "Ambleroot_class_enemy.h"
+#include "Core_Initializer.h"
 #include "PartyStage.h"
 #include "ProcessCpu.h"
 
 namespace {
+
+Core::Initializer g_initializer;  // as the game's own start makes one
 
 using Math::Vector2D;
 
