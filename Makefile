@@ -8,7 +8,7 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 ARGS       ?=
 
-.PHONY: all deps run build test test-build test-sanitize test-release-build test-release bench bench-peers fuzz clean
+.PHONY: all deps run build test test-build test-sanitize test-release-build test-release screenshots bench bench-peers fuzz clean
 
 all: build
 
@@ -51,6 +51,13 @@ test-release-build: deps $(RELEASE_TEST_BUILD)/CMakeCache.txt
 
 test-release: test-release-build
 	bash scripts/run-tests $(RELEASE_TEST_BUILD) $(ARGS)
+
+# The game's screens and a contact sheet of every sprite sheet, as PNG files
+# in $(RELEASE_TEST_BUILD)/screenshots (headless, on Xvfb).
+screenshots: deps $(RELEASE_TEST_BUILD)/CMakeCache.txt
+	cmake -S . -B $(RELEASE_TEST_BUILD) >/dev/null
+	cmake --build $(RELEASE_TEST_BUILD) -j$(JOBS) --target game_Ambleroot_Screenshots resgen
+	bash scripts/take-screenshots $(RELEASE_TEST_BUILD)
 
 $(BENCH_BUILD)/CMakeCache.txt: | deps
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DAMBLE_TESTS=OFF -DAMBLE_BENCH=ON

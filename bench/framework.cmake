@@ -36,7 +36,7 @@ endif()
 
 # Saved games and replays on the busiest stage: Game::Save into memory and
 # the atomic write (fsync apart), UnloadLevel + Load, the guarded load
-# request, RecordInput per frame, and an hour of replay input written and
+# request and the memory 2,000 of them hold, RecordInput per frame, and an hour of replay input written and
 # read back with its checks.
 if(TARGET framework)
   amble_bench(framework_saves SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/framework/SavedGame_bench.cpp

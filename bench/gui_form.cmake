@@ -9,6 +9,10 @@ if(TARGET gui)
   endif()
   amble_bench(gui_form SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/gui/GuiForm_bench.cpp LIBS ${GUI_BENCH_LIBS})
   target_include_directories(bench_gui_form PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
+  # It writes its own skins, font and cursors beside itself: in a folder of
+  # its own, away from the game's Resources that the game benchmarks link
+  # into bench/.
+  set_target_properties(bench_gui_form PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench/gui)
   if(IMGUI_FOUND)
     target_compile_definitions(bench_gui_form PRIVATE AMBLE_HAVE_IMGUI=1)
   endif()

@@ -1,6 +1,7 @@
 #include "Internal_Mouse.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "PAL_Input.h"
 
@@ -143,6 +144,15 @@ void MouseImp::Update() {
     }
 }
 
+bool MouseImp::ReadPicturePoint(PicturePoint& point) const {
+    PAL::ClientArea area;
+    if (!window_ || !PAL::GetInputSource().GetClientArea(window_, area)) return false;
+    area.picture.PointToPicture(int64_t{x_} - area.left, int64_t{y_} - area.top, point.x, point.y);
+    point.width = area.picture.GetPictureWidth();
+    point.height = area.picture.GetPictureHeight();
+    return true;
+}
+
 void MouseImp::GetPositionXY(int32_t& x, int32_t& y) {
     if (mode_ != kLocal) {
         x = record_.x;
@@ -150,12 +160,13 @@ void MouseImp::GetPositionXY(int32_t& x, int32_t& y) {
         return;
     }
     x = y = 0;
-    int left, top, width, height;
-    if (!window_ || !PAL::GetInputSource().GetClientArea(window_, left, top, width, height)) return;
-    const int32_t clientX = x_ - left;
-    const int32_t clientY = y_ - top;
-    x = std::max(0, std::min(clientX, width - 1));
-    y = std::max(0, std::min((height - 1) - clientY, height - 1));
+    PicturePoint p;
+    if (!ReadPicturePoint(p)) return;
+    const auto clamp = [](int64_t v, int32_t size) {
+        return static_cast<int32_t>(std::max<int64_t>(0, std::min<int64_t>(v, size - 1)));
+    };
+    x = clamp(p.x, p.width);
+    y = clamp((p.height - 1) - p.y, p.height);
 }
 
 Math::Vector2D MouseImp::GetPosition() {
@@ -178,18 +189,20 @@ int32_t MouseImp::GetPositionY() {
 
 bool MouseImp::IsInWindow() {
     if (mode_ != kLocal) return record_.inWindow != 0;
-    int left, top, width, height;
-    if (!window_ || !PAL::GetInputSource().GetClientArea(window_, left, top, width, height)) return false;
-    const int32_t clientX = x_ - left;
-    const int32_t clientY = y_ - top;
-    return clientX >= 0 && clientY >= 0 && clientX < width && clientY < height;
+    PicturePoint p;
+    return ReadPicturePoint(p) && p.x >= 0 && p.y >= 0 && p.x < p.width && p.y < p.height;
 }
 
 void MouseImp::SetPosition(int32_t x, int32_t y) {
-    int left, top, width, height;
-    if (!window_ || !PAL::GetInputSource().GetClientArea(window_, left, top, width, height)) return;
-    const int32_t screenX = left + x;
-    const int32_t screenY = top + (height - y - 1);
+    PAL::ClientArea area;
+    if (!window_ || !PAL::GetInputSource().GetClientArea(window_, area)) return;
+    int64_t surfaceX = 0, surfaceY = 0;
+    area.picture.PointToSurface(x, (int64_t{area.picture.GetPictureHeight()} - 1) - y, surfaceX, surfaceY);
+    const auto screen = [](int64_t v) {
+        return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+    };
+    const int32_t screenX = screen(area.left + surfaceX);
+    const int32_t screenY = screen(area.top + surfaceY);
     PAL::GetInputSource().SetCursorPosition(screenX, screenY);
     x_ = screenX;
     y_ = screenY;

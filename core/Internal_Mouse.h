@@ -3,6 +3,12 @@
 // with y up from the bottom row, and three buttons (0 left, 1 middle, 2 right)
 // with the key states of the keyboard. One class serves the local mouse,
 // remote mice of network players (fed with 28-byte records) and replays.
+//
+// The client area's pixels are those of the picture drawn in the window:
+// where the picture is scaled to fit a full screen, the cursor is read (and
+// set) through the same placement the renderer draws by
+// (PAL::Window::GetPictureFit), so the game's coordinates stay those of its
+// picture and land on what is drawn.
 #include <cstddef>
 #include <cstdint>
 
@@ -39,6 +45,11 @@ struct MouseRecord {
 // pixels), moved, three padding bytes, x, y. Little-endian.
 struct MouseMotion {
     static constexpr std::size_t kSize = 20;
+    // Screen coordinates of a real pointer lie within +-kMaxScreenPosition:
+    // far past the desktop of any set of displays, and far enough inside the
+    // int32 range that window-relative sums on them cannot overflow.
+    static constexpr int32_t kMaxScreenPosition = 1 << 20;
+    static bool IsScreenPosition(int32_t v) { return v >= -kMaxScreenPosition && v <= kMaxScreenPosition; }
     int32_t previousX = 0;
     int32_t previousY = 0;
     uint8_t moved = 0;
@@ -126,6 +137,14 @@ public:
     static void ForgetWaitPosition();
 
 private:
+    // The picture pixel under the cursor (y from the top, unclamped) and the
+    // picture's size.
+    struct PicturePoint {
+        int64_t x = 0, y = 0;
+        int32_t width = 0, height = 0;
+    };
+    // False without a window.
+    bool ReadPicturePoint(PicturePoint& point) const;
     const KeyState* Button(int32_t button) const;
     bool WaitCheckBusy();
 

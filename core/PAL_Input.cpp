@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "PAL_Window.h"
+
 namespace PAL {
 
 namespace {
@@ -48,6 +50,21 @@ int VirtualKeyOfButton(int button) {
         case SDL_BUTTON_X2: return kVkExtraButton2;
         default: return 0;
     }
+}
+
+// A window's real client area and picture (SDL's own record for a window
+// made elsewhere: position, size, the picture one to one).
+void ReadClientArea(SDL_Window* window, ClientArea& area) {
+    if (const Window* own = Window::FromHandle(window)) {
+        int width = 0, height = 0;
+        own->GetSurfaceArea(area.left, area.top, width, height);
+        area.picture = own->GetPictureFit();
+        return;
+    }
+    int width = 0, height = 0;
+    SDL_GetWindowPosition(window, &area.left, &area.top);
+    SDL_GetWindowSize(window, &width, &height);
+    area.picture = Core::PictureFit::Make(width, height, width, height, false);
 }
 
 // Reads SDL's keyboard and mouse state (kept current by the message pump)
@@ -116,20 +133,22 @@ public:
             SDL_GetGlobalMouseState(&x, &y);
             return;
         }
-        int left = 0, top = 0;
-        SDL_GetWindowPosition(window, &left, &top);
+        // SDL's position is wrong where the window system kept the window
+        // elsewhere; the pointer reads against the same corner as the
+        // client area.
+        ClientArea area;
+        ReadClientArea(window, area);
         SDL_GetMouseState(&x, &y);
-        x += left;
-        y += top;
+        x += area.left;
+        y += area.top;
     }
     void SetCursorPosition(int x, int y) override {
         if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_WarpMouseGlobal(x, y);
     }
-    bool GetClientArea(SDL_Window* window, int& left, int& top, int& width, int& height) override {
-        left = top = width = height = 0;
+    bool GetClientArea(SDL_Window* window, ClientArea& area) override {
+        area = ClientArea();
         if (!window) return false;
-        SDL_GetWindowPosition(window, &left, &top);
-        SDL_GetWindowSize(window, &width, &height);
+        ReadClientArea(window, area);
         return true;
     }
     int ShowCursor(bool show) override {

@@ -11,6 +11,8 @@
 // reads latch apart, so neither takes the other's presses).
 #include <cstdint>
 
+#include "Core_PictureFit.h"
+
 struct SDL_Window;
 union SDL_Event;
 
@@ -27,6 +29,15 @@ enum VirtualKey : int {
 // The bits of a key's byte in ReadKeys.
 constexpr uint8_t kKeyHeld = 0x80;
 constexpr uint8_t kKeyPressedSinceRead = 0x01;
+
+// A window's client area as the pointer meets it: its top-left corner in
+// screen pixels, and the picture drawn on it (whose surface is the whole
+// client area).
+struct ClientArea {
+    int left = 0;
+    int top = 0;
+    Core::PictureFit picture;
+};
 
 class InputSource {
 public:
@@ -46,9 +57,8 @@ public:
     // (tablets, remote desktops, virtual machines).
     virtual void GetCursorPosition(int& x, int& y) = 0;
     virtual void SetCursorPosition(int x, int y) = 0;
-    // A window's client area: its top-left corner in screen pixels and its
-    // size. False when there is no such window.
-    virtual bool GetClientArea(SDL_Window* window, int& left, int& top, int& width, int& height) = 0;
+    // A window's client area; false when there is no such window.
+    virtual bool GetClientArea(SDL_Window* window, ClientArea& area) = 0;
     // Adds 1 (show) or subtracts 1 (hide) from the cursor's display count and
     // returns the new count; the cursor shows while the count is 0 or more.
     virtual int ShowCursor(bool show) = 0;

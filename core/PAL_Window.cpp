@@ -95,7 +95,7 @@ bool Window::IsClassRegistered() { return g_classRegistered; }
 
 void Window::SetIconLoader(IconLoader loader) { g_iconLoader = loader; }
 
-Window::Window(int width, int height) {
+Window::Window(int width, int height) : pictureWidth_(width), pictureHeight_(height) {
     if (!EnsureVideo()) return;
 
     int x = 0, y = 0;
@@ -121,6 +121,7 @@ Window::Window(int width, int height) {
     Windows()[SDL_GetWindowID(window_)] = this;
     X11::Watch(window_);
     X11::SetClassName(window_, kClassName);
+    RefreshSurfaceArea();
     if (visible_) SetVisible(true);
 }
 
@@ -170,6 +171,7 @@ void Window::UpdateStyle() {
     int nw = 0, nh = 0;
     SDL_GetWindowSize(window_, &nw, &nh);
     if (nw != w || nh != h) SDL_SetWindowSize(window_, w, h);
+    RefreshSurfaceArea();
 }
 
 void Window::SetVisible(bool on) {
@@ -186,7 +188,9 @@ void Window::SetTopMost(bool on) {
 }
 
 void Window::SetClientSize(int width, int height) {
-    if (Live()) SDL_SetWindowSize(window_, width, height);
+    if (!Live()) return;
+    SDL_SetWindowSize(window_, width, height);
+    RefreshSurfaceArea();
 }
 
 void Window::GetClientSize(int& width, int& height) const {
@@ -199,6 +203,7 @@ void Window::SetPosition(int x, int y) {
     int top, left;
     Borders(window_, top, left);
     SDL_SetWindowPosition(window_, x + left, y + top);
+    RefreshSurfaceArea();
 }
 
 void Window::GetPosition(int& x, int& y) const {
@@ -209,6 +214,39 @@ void Window::GetPosition(int& x, int& y) const {
     SDL_GetWindowPosition(window_, &x, &y);
     x -= left;
     y -= top;
+}
+
+void Window::GetSurfaceArea(int& left, int& top, int& width, int& height) const {
+    left = surface_.left;
+    top = surface_.top;
+    width = surface_.width;
+    height = surface_.height;
+}
+
+void Window::RefreshSurfaceArea() {
+    if (!Live()) return;
+    Area a;
+    if (!X11::GetScreenArea(window_, a.left, a.top, a.width, a.height)) {
+        SDL_GetWindowPosition(window_, &a.left, &a.top);
+        SDL_GetWindowSize(window_, &a.width, &a.height);
+    }
+    surface_ = a;
+}
+
+void Window::SetPicture(int width, int height, bool scaleToFit) {
+    pictureWidth_ = width;
+    pictureHeight_ = height;
+    scaleToFit_ = scaleToFit;
+}
+
+Core::PictureFit Window::GetPictureFit() const {
+    return Core::PictureFit::Make(pictureWidth_, pictureHeight_, surface_.width, surface_.height, scaleToFit_);
+}
+
+const Window* Window::FromHandle(SDL_Window* handle) {
+    if (!handle) return nullptr;
+    auto it = Windows().find(SDL_GetWindowID(handle));
+    return it != Windows().end() ? it->second : nullptr;
 }
 
 bool Window::SetPixelFormat(int index) {
@@ -240,6 +278,9 @@ bool PumpMessages() {
     // Messages posted while the pump dispatches (the quit message of a close
     // request) are taken in the same pass, until the queue is empty.
     SDL_PumpEvents();
+    // The windows' real areas, once a frame: a window manager (or none)
+    // decides them after the requests that asked for them.
+    for (auto& entry : Windows()) entry.second->RefreshSurfaceArea();
     SDL_Event event;
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
         NoteInputEvent(event);

@@ -1,8 +1,11 @@
 #pragma once
 // The platform window over SDL2: one top-level window made for OpenGL,
 // created hidden and centred for a client size, with its style flags, title,
-// icon and close callback; and the message pump of the main loop.
+// icon and close callback; the picture drawn into it and where that picture
+// lands on the window's real surface; and the message pump of the main loop.
 #include <string>
+
+#include "Core_PictureFit.h"
 
 struct SDL_Window;
 struct SDL_Surface;
@@ -74,6 +77,22 @@ public:
     void SetPosition(int x, int y);
     void GetPosition(int& x, int& y) const;
 
+    // The client area as the window system has it (which need not be what
+    // was asked for: without a window manager a full-screen window keeps its
+    // size): top-left corner in screen pixels, and size. Taken again by every
+    // message pump and by RefreshSurfaceArea.
+    void GetSurfaceArea(int& left, int& top, int& width, int& height) const;
+    void RefreshSurfaceArea();
+    // The picture drawn into the window (the renderer's display size), and
+    // whether it is scaled to fit the surface (full screen) or shown at
+    // scale 1; until set, the size the window was made with, unscaled.
+    void SetPicture(int width, int height, bool scaleToFit);
+    // Where the picture lands on the surface now: the one rule the renderer
+    // draws by and the pointer reads by.
+    Core::PictureFit GetPictureFit() const;
+    // The window of this handle (null for a window made elsewhere).
+    static const Window* FromHandle(SDL_Window* handle);
+
     void SetCloseCallback(CloseCallback callback) { onClose_ = callback; }
     // True once another client destroyed the system window; the setters then
     // only store their values.
@@ -104,7 +123,15 @@ private:
     // The system window exists and may be changed.
     bool Live() const { return window_ && !destroyedElsewhere_; }
 
+    struct Area {
+        int left = 0, top = 0, width = 0, height = 0;
+    };
+
     SDL_Window* window_ = nullptr;
+    Area surface_;
+    int pictureWidth_ = 0;
+    int pictureHeight_ = 0;
+    bool scaleToFit_ = false;
     std::string title_;
     std::string icon_;
     bool maximizeBox_ = true;

@@ -123,6 +123,23 @@ void SetClassName(SDL_Window* window, const char* name) {
     XFlush(info.info.x11.display);
 }
 
+bool GetScreenArea(SDL_Window* window, int& left, int& top, int& width, int& height) {
+    SDL_SysWMinfo info;
+    if (!Info(window, info)) return false;
+    // Two round trips: the size (and the root), then the corner on the root.
+    Display* display = info.info.x11.display;
+    ::Window root = 0, child = 0;
+    int x = 0, y = 0;
+    unsigned int w = 0, h = 0, border = 0, depth = 0;
+    if (!XGetGeometry(display, info.info.x11.window, &root, &x, &y, &w, &h, &border, &depth)) return false;
+    if (!XTranslateCoordinates(display, info.info.x11.window, root, 0, 0, &x, &y, &child)) return false;
+    left = x;
+    top = y;
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return true;
+}
+
 void ClearIcon(SDL_Window* window) {
     SDL_SysWMinfo info;
     if (!Info(window, info)) return;

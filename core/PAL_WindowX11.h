@@ -20,6 +20,11 @@ SDL_Window* DestroyedWindow(const SDL_Event& event);
 // Names the window's X11 class (WM_CLASS: instance and class name), which
 // SDL otherwise takes from the executable's name. Call before it is shown.
 void SetClassName(SDL_Window* window, const char* name);
+// The window's area as the X server has it now: its top-left corner in
+// screen pixels and its size. Without a window manager a full-screen switch
+// leaves the X window as it was, while SDL reports the mode's size. False
+// (values untouched) when the window is not a live X11 window.
+bool GetScreenArea(SDL_Window* window, int& left, int& top, int& width, int& height);
 // Removes the icon property of a live window (the caller checks that another
 // client has not destroyed it).
 void ClearIcon(SDL_Window* window);

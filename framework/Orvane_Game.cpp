@@ -129,9 +129,16 @@ void Game::Tick(float dt) {
     RefreshOnlineSessions();          // 21.
     if (level) level->SyncTransformsPass();  // 22.
     sceneGraph_->MakeCurrentAndUpdate(dt);  // 23.
-    if (level && level->GetClearBackBuffer()) sceneGraph_->ClearScreen(level->GetClearColor());  // 24.
+    if (level) ClearScreenBeforeViews(*level);  // 24.
     if (level) level->RenderViewports(dt);  // 25.
     if (hud_) hud_->Draw();           // 26.
+}
+
+void Game::ClearScreenBeforeViews(const Level& level) {
+    Renderer::IRenderer* renderer = sceneGraph_->GetRenderer();
+    if (!renderer) return;
+    const Renderer::DisplaySettings display = renderer->GetDisplaySettings();
+    if (level.NeedsScreenClear(display.width, display.height)) sceneGraph_->ClearScreen(level.GetClearColor());
 }
 
 // ---------------------------------------------------------------- hooks

@@ -320,6 +320,9 @@ private:
     // collision assets released.
     void ClearWorld();
     void SwitchLevel();
+    // Step 24: the level's clear colour over the display, unless a view
+    // clears all of it anyway.
+    void ClearScreenBeforeViews(const Level& level);
     void MakeContacts(Physics2D::PhysicsEngine& engine);
 
     // Saved games and replays.

@@ -175,6 +175,17 @@ void Level::SyncTransformsPass() {
     for (const auto& layer : layers_) layer->SyncTransforms();
 }
 
+bool Level::NeedsScreenClear(int32_t displayWidth, int32_t displayHeight) const {
+    if (!clearBackBuffer_) return false;
+    for (const Core::Ref<Viewport>& viewport : viewports_) {
+        const bool covers = viewport->GetX() <= 0 && viewport->GetY() <= 0 &&
+                            int64_t{viewport->GetX()} + viewport->GetWidth() >= displayWidth &&
+                            int64_t{viewport->GetY()} + viewport->GetHeight() >= displayHeight;
+        if (covers && viewport->GetCamera()) return false;
+    }
+    return true;
+}
+
 void Level::RenderViewports(float dt) {
     Engine::SceneGraph* sceneGraph = SceneGraph();
     if (sceneGraph) sceneGraph->SetViewCount(GetViewportsCount());

@@ -76,6 +76,10 @@ public:
     const Renderer::Color& GetClearColor() const { return clearColor_; }
     void SetClearBackBuffer(bool clear) { clearBackBuffer_ = clear; }
     bool GetClearBackBuffer() const { return clearBackBuffer_; }
+    // Whether the frame clears the screen before the views: the flag is set
+    // and no view clears the whole display itself (a viewport with a camera
+    // over all of it clears its rectangle, which would cover that clear).
+    bool NeedsScreenClear(int32_t displayWidth, int32_t displayHeight) const;
     // Gives the layer the next index, keeps it and hangs its group on the
     // scene graph's root. Refuses null and a layer already in the level.
     bool AddLayer(Layer* layer);

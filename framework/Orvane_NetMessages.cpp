@@ -152,7 +152,8 @@ bool TextPayload::Read(const uint8_t* data, std::size_t size) {
     sender = in.Int32();
     addressee = in.Int32();
     text = in.CText(kMaxTextBytes);
-    return !in.Failed();
+    // The payload ends with the text: the host relays it whole.
+    return !in.Failed() && in.Remaining() == 0;
 }
 
 bool DataPayload::Read(const uint8_t* data, std::size_t size) {
@@ -161,7 +162,10 @@ bool DataPayload::Read(const uint8_t* data, std::size_t size) {
     group = in.Int32();
     value = in.Int32();
     this->size = in.Int32();
-    if (in.Failed() || this->size < 0 || static_cast<std::size_t>(this->size) > in.Remaining()) return false;
+    // The payload ends with the data: the host relays it whole.
+    if (in.Failed() || this->size < 0 || static_cast<std::size_t>(this->size) > kMaxDataBytes ||
+        static_cast<std::size_t>(this->size) != in.Remaining())
+        return false;
     bytes = in.Bytes(static_cast<std::size_t>(this->size));
     return !in.Failed();
 }

@@ -62,6 +62,9 @@ enum JoinRefusal : int32_t {
 constexpr std::size_t kMaxNameBytes = 255;      // player, session, group, level names; network ID
 constexpr std::size_t kMaxPasswordBytes = 255;
 constexpr std::size_t kMaxTextBytes = 65535;
+// The host relays a data message to a whole group, as it does a text: it
+// carries no more than a text does.
+constexpr std::size_t kMaxDataBytes = kMaxTextBytes;
 constexpr std::size_t kMaxGroupMembers = 256;
 constexpr std::size_t kMaxKeyRecords = 256;
 constexpr std::size_t kSocketAddressBytes = 16;

@@ -6,7 +6,8 @@
 //   keyboard present (byte); when present int32 n, n key codes (bytes),
 //     int32 m, m key states (5 bytes each)
 //   mouse present (byte); when present the same for buttons
-//   int32 mouse x, int32 mouse y, float32 dt (seconds)
+//   int32 mouse x, int32 mouse y (screen pixels, within
+//     +-MouseMotion::kMaxScreenPosition), float32 dt (seconds)
 // An entry takes at least 14 bytes. Frames read back have previous mouse
 // position 0 and moved false.
 #include <algorithm>
@@ -144,7 +145,8 @@ bool Game::ReadReplayInput(Core::File& file, std::vector<ReplayFrame>& frames) {
         frame.motion.x = file.ReadInt32();
         frame.motion.y = file.ReadInt32();
         frame.dt = file.ReadFloat();
-        ok = ok && !file.HasFailed() && std::isfinite(frame.dt) && frame.dt >= 0.0f && frame.dt <= kMaxFrameSeconds;
+        ok = ok && !file.HasFailed() && std::isfinite(frame.dt) && frame.dt >= 0.0f && frame.dt <= kMaxFrameSeconds &&
+             Input::MouseMotion::IsScreenPosition(frame.motion.x) && Input::MouseMotion::IsScreenPosition(frame.motion.y);
         if (ok) frames.push_back(std::move(frame));
     }
     if (!ok || file.HasFailed()) {

@@ -15,7 +15,8 @@
 //   next game-object id, int32
 //   contact callback is the game's, its data is the game, int32 each
 //   physics engine, reference (a Physics2D::PhysicsEngine)
-//   random generator state, uint32 (absent in older files: kept as it is)
+//   random generator state, uint32 (absent in older files: kept as it is;
+//     1 to 3 of its bytes fail the file)
 #include <algorithm>
 #include <cctype>
 
@@ -324,9 +325,12 @@ void Game::Load(Core::File& file) {
     Core::Ref<Physics2D::PhysicsEngine> engine;
     Core::ReadCountedReference(file, engine);
     if (file.HasFailed() || !engine) return FailLoad(file, "the physics engine");
-    // 12. Older files end here.
+    // 12. Older files end here; a file that ends inside the field was cut.
     uint32_t randomState = Random::GetState();
-    if (file.BytesLeft() >= 4) randomState = file.ReadUInt32();
+    if (file.BytesLeft() > 0) {
+        randomState = file.ReadUInt32();
+        if (file.HasFailed()) return FailLoad(file, "the random state");
+    }
 
     // Everything read: the world is taken.
     currentLevel_ = level;

@@ -46,6 +46,10 @@ private:
     PAL::SocketHandle socket_;
 };
 
+// The most the network thread sends of a connection's kept bytes before it
+// counts them off.
+constexpr std::size_t kFlushSlice = 64 * 1024;
+
 // A failed read or send that leaves the stream usable: try again later.
 bool IsPassingError(PAL::SocketError error) {
     return error == PAL::SocketError::WouldBlock || error == PAL::SocketError::Interrupted ||
@@ -561,19 +565,41 @@ bool Vyx_Connection::SendOrKeep(const Vyx_SendParts& bytes, int32_t& sent) {
 
 bool Vyx_Connection::FlushUnsent() {
     if (unsentBytes == 0) return true;
-    int32_t sent = 0;
-    Vyx_SendParts bytes{unsent.data() + unsentStart, static_cast<int32_t>(unsent.size() - unsentStart)};
-    bool ok = socket != PAL::kInvalidSocket && SendWhatFits(socket, bytes, nullptr, sent);
-    unsentStart += static_cast<std::size_t>(sent);
-    if (!ok) unsentStart = unsent.size();
-    // The bytes sent leave the front once they are half of what is kept.
-    if (unsentStart * 2 >= unsent.size()) {
-        unsent.erase(unsent.begin(), unsent.begin() + static_cast<std::ptrdiff_t>(unsentStart));
-        unsentStart = 0;
-        if (unsent.empty() && unsent.capacity() > kMaxUnsentBytes) unsent.shrink_to_fit();
+    if (flushingStart == flushing.size()) {
+        // All the thread took over is out: take what callers kept since. A
+        // block grown past the bound by one long message is not kept.
+        if (flushing.capacity() > kMaxUnsentBytes) std::vector<uint8_t>().swap(flushing);
+        flushing.clear();
+        flushingStart = 0;
+        if (!threads->LockMutex(sendMutex)) return true;
+        flushing.swap(unsent);
+        threads->UnlockMutex(sendMutex);
     }
-    unsentBytes = static_cast<uint32_t>(unsent.size() - unsentStart);
-    return ok;
+    // A slice at a time, each counted off once the socket has it: the count
+    // that callers check the bound against runs ahead of the socket by one
+    // slice at most.
+    while (flushingStart < flushing.size()) {
+        const auto slice = static_cast<int32_t>(std::min(flushing.size() - flushingStart, kFlushSlice));
+        int32_t sent = 0;
+        const bool ok = socket != PAL::kInvalidSocket &&
+                        SendWhatFits(socket, Vyx_SendParts{flushing.data() + flushingStart, slice}, nullptr, sent);
+        flushingStart += static_cast<std::size_t>(sent);
+        unsentBytes -= static_cast<uint32_t>(sent);
+        if (!ok) {
+            DropUnsent();
+            return false;
+        }
+        if (sent < slice) break;  // the socket is full
+    }
+    return true;
+}
+
+void Vyx_Connection::DropUnsent() {
+    const bool held = threads->LockMutex(sendMutex);
+    flushingStart = flushing.size();
+    unsent.clear();
+    unsentBytes = 0;
+    if (held) threads->UnlockMutex(sendMutex);
 }
 
 }  // namespace Network

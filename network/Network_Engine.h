@@ -247,15 +247,20 @@ public:
     int32_t SendBytes(const Vyx_SendParts& bytes, int32_t* sent = nullptr);
     // One datagram to `address`.
     int32_t SendBytesTo(const Vyx_SendParts& bytes, const Vyx_Address& address);
-    // A stream with OptNonBlocking: sends what the socket takes now and keeps
-    // the rest (after what is kept already) for the network thread. False
-    // when the socket failed, or when the bytes kept would pass
-    // kMaxUnsentBytes; `sent` gets the bytes that went out at once. Call with
-    // the send mutex held.
+    // A stream with OptNonBlocking: sends what the socket takes now when
+    // nothing is kept, else only appends the bytes behind those kept, for
+    // the network thread. False when the socket failed, or when the bytes
+    // kept would pass kMaxUnsentBytes; `sent` gets the bytes that went out at
+    // once. Call with the send mutex held.
     bool SendOrKeep(const Vyx_SendParts& bytes, int32_t& sent);
     // Sends what the socket takes of the bytes kept; false when the socket
-    // failed (they are then dropped). Call with the send mutex held.
+    // failed (they are then dropped). For the network thread alone, without
+    // the send mutex: it takes that mutex only to take over the bytes
+    // callers kept, never while it sends, so a caller's Send never waits
+    // for a flush.
     bool FlushUnsent();
+    // Forgets every byte kept (a failed socket).
+    void DropUnsent();
 
     void AddUse() { ++useCount; }
     void ReleaseUse() { --useCount; }
@@ -297,11 +302,16 @@ public:
     uint8_t acceptRest = 0;
     // The whole time one blocking Send may take.
     uint32_t sendTimeoutMs = kSendTimeoutMs;
-    // Bytes sent on a non-blocking stream that its socket has not taken yet
-    // (under the send mutex; the count is also read without it), from
-    // unsentStart on.
+    // Bytes sent on a non-blocking stream that its socket has not taken yet,
+    // in their order: first those the network thread took over and sends
+    // (flushing, from flushingStart on; the thread's own), then those callers
+    // kept since (unsent, under the send mutex). unsentBytes counts both:
+    // callers add to it under the send mutex, the network thread takes off
+    // what the socket took. While it is 0 nothing is kept, and a caller may
+    // send on the socket itself.
+    std::vector<uint8_t> flushing;
+    std::size_t flushingStart = 0;
     std::vector<uint8_t> unsent;
-    std::size_t unsentStart = 0;
     std::atomic<uint32_t> unsentBytes{0};
     // Bytes of queued sends charged to this record (under the session lock).
     uint32_t queuedBytes = 0;

@@ -376,10 +376,7 @@ struct NetworkThread {
     // The bytes a non-blocking stream kept; a socket that fails loses them
     // and the connection closes (reporting the failed send).
     void SendUnsent(Vyx_Connection* c) {
-        if (!threads.LockMutex(c->sendMutex)) return;
-        bool ok = c->FlushUnsent();
-        threads.UnlockMutex(c->sendMutex);
-        if (ok) return;
+        if (c->FlushUnsent()) return;
         c->sendFailed = 1;
         s.RequestClose(c, false);
     }
@@ -409,36 +406,47 @@ struct NetworkThread {
     }
 
     // Sends what the socket takes of the first message queued for this
-    // connection; the rest goes in later passes.
+    // connection; the rest goes in later passes. The socket is written with
+    // the session lock free, so callers queueing more never wait for it:
+    // only this thread removes a request or frees its message, so the one
+    // found stays while the lock is free.
     void SendQueued(Vyx_Connection* c) {
-        if (!threads.WriteLock(s.lock_)) return;
         auto& requests = s.sendRequests_;
+        if (!threads.ReadLock(s.lock_)) return;
         auto it = std::find_if(requests.begin(), requests.end(),
                                [&](const Vyx_Session::Request& r) { return r.target == c; });
-        if (it != requests.end()) {
-            Vyx_Session::Request& r = *it;
-            int32_t total = r.event.totalLength;
-            int64_t n = c->IsStream()
-                            ? PAL::SendSocket(c->socket, r.event.message + r.sent, total - r.sent, nullptr)
-                            : PAL::SendSocket(c->socket, r.event.message, total, &r.event.address.socketAddress);
-            bool failed = false;
-            if (n > 0) {
-                r.sent = c->IsStream() ? r.sent + static_cast<int32_t>(n) : total;
-            } else {
-                PAL::SocketError error = PAL::LastSocketError();
-                failed = error != PAL::SocketError::WouldBlock && error != PAL::SocketError::Interrupted &&
-                         error != PAL::SocketError::NoMemory;
-            }
-            if (failed || r.sent == total) {
-                Add(SendFinished, r.event.key, nullptr, r.event.address, nullptr, failed ? 1 : 0);
-                // Part of a message went out: the peer could never find the next boundary.
-                if (failed && c->IsStream() && r.sent > 0) s.QueueCloseLocked(c, nullptr);
-                s.Uncharge(r);
-                FreeMessage(r.event.message);
-                requests.erase(it);
-            }
-        }
+        const bool found = it != requests.end();
         threads.UnlockReadWrite(s.lock_);
+        if (!found) return;
+        Vyx_Session::Request& r = *it;
+        const bool failed = !SendSome(c, r);
+        if (!failed && r.sent < r.event.totalLength) return;
+        if (!threads.WriteLock(s.lock_)) return;
+        Add(SendFinished, r.event.key, nullptr, r.event.address, nullptr, failed ? 1 : 0);
+        // Part of a message went out: the peer could never find the next boundary.
+        if (failed && c->IsStream() && r.sent > 0) s.QueueCloseLocked(c, nullptr);
+        s.Uncharge(r);
+        std::list<Vyx_Session::Request> done;
+        done.splice(done.begin(), requests, it);
+        threads.UnlockReadWrite(s.lock_);
+        FreeMessage(done.front().event.message);
+    }
+
+    // One send of what is left of the request's message (all of it as one
+    // datagram); false when the socket failed.
+    static bool SendSome(Vyx_Connection* c, Vyx_Session::Request& r) {
+        const int32_t total = r.event.totalLength;
+        if (r.sent == total) return true;
+        const int64_t n = c->IsStream()
+                              ? PAL::SendSocket(c->socket, r.event.message + r.sent, total - r.sent, nullptr)
+                              : PAL::SendSocket(c->socket, r.event.message, total, &r.event.address.socketAddress);
+        if (n > 0) {
+            r.sent = c->IsStream() ? r.sent + static_cast<int32_t>(n) : total;
+            return true;
+        }
+        PAL::SocketError error = PAL::LastSocketError();
+        return error == PAL::SocketError::WouldBlock || error == PAL::SocketError::Interrupted ||
+               error == PAL::SocketError::NoMemory;
     }
 };
 

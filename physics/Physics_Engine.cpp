@@ -478,6 +478,18 @@ struct SavedWorld {
     }
 };
 
+// No object is listed twice (null entries aside): a body in two slots is
+// stepped twice a frame and outlives the removal of one of its ids; a joint
+// listed twice is solved twice and outlives its removal, which takes one
+// entry out.
+template <class T>
+bool AreListedOnce(const Core::Vector<Core::Ref<T>>& list) {
+    std::unordered_set<const T*> seen;
+    for (const Core::Ref<T>& entry : list)
+        if (entry && !seen.insert(entry.Get()).second) return false;
+    return true;
+}
+
 // Contact matching keeps at most the engine's own bounds.
 bool AreUsableKeptBounds(int32_t kept, int32_t keptPerContact) {
     return kept >= 0 && kept <= PhysicsEngine::kMaxKeptContacts && keptPerContact >= 0 &&
@@ -546,12 +558,9 @@ void PhysicsEngine::Load(Core::File& file) {
         ok = savedWorld.Read(file);
     }
     ok = ok && AreUsableKeptBounds(keptLimit, keptPerContactLimit) &&
-         AreFreeIds(ids, 1, slots.size(), [&](uint32_t slot) { return !slots[slot]; });
-    // Each entry is a joint (or contact) of its own: one listed twice would
-    // be solved twice and outlive its removal, which takes one entry out.
-    std::unordered_set<const Joint*> seenJoints;
-    for (const Core::Ref<Joint>& joint : savedJoints)
-        ok = ok && joint->GetBody1() && joint->GetBody2() && seenJoints.insert(joint.Get()).second;
+         AreFreeIds(ids, 1, slots.size(), [&](uint32_t slot) { return !slots[slot]; }) &&
+         AreListedOnce(slots) && AreListedOnce(savedJoints);
+    for (const Core::Ref<Joint>& joint : savedJoints) ok = ok && joint->GetBody1() && joint->GetBody2();
     if (ok) {
         Core::Vector<RigidBody*> reached{savedStatic.Get()};
         for (const Core::Vector<Core::Ref<RigidBody>>* list : {&slots, &steps})

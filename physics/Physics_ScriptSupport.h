@@ -35,8 +35,7 @@ RigidBody* ToBody(lua_State* state, int index);
 MassProperties* ToMassProperties(lua_State* state, int index);
 Math::Vector2D* ToVector(lua_State* state, int index);
 
-// A body id or force id: the number truncated to 32 bits (NaN gives 0,
-// which names nothing).
+// A body id or force id: the number truncated to 32 bits (Script::CheckInteger).
 inline uint32_t CheckId(lua_State* state, int index) {
     return static_cast<uint32_t>(Script::CheckInteger(state, index));
 }

@@ -136,6 +136,7 @@ OGLRenderer::OGLRenderer(const DisplaySettings& settings) : settings_(settings) 
         else
             settings_.fullScreen = false;
     }
+    ShowPicture();
 
     PixelFormatDescription requirement;
     requirement.colorBits = settings_.colorBits;
@@ -393,8 +394,21 @@ void OGLRenderer::SetAlphaBlendingState(const AlphaBlendingState& state) {
 
 void OGLRenderer::SetScissorState(const ScissorState& state) {
     *scissor_ = state;
-    Enable(GL_SCISSOR_TEST, state.enabled);
-    glScissor(state.x, state.y, state.width, state.height);
+    ApplyScissor();
+}
+
+void OGLRenderer::ApplyScissor() {
+    const ScissorState& held = *scissor_;
+    if (fit_.IsOneToOne()) {
+        Enable(GL_SCISSOR_TEST, held.enabled);
+        glScissor(held.x, held.y, held.width, held.height);
+        return;
+    }
+    // Off one to one the test stays on: nothing reaches the bars.
+    Core::PixelRect box = fit_.GetPlacement();
+    if (held.enabled) box = box.Intersection(fit_.ToSurface({held.x, held.y, held.width, held.height}));
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(box.x, box.y, box.width, box.height);
 }
 
 void OGLRenderer::SetColorMaskState(const ColorMaskState& state) {

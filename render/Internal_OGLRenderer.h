@@ -1,9 +1,19 @@
 #pragma once
 // The OpenGL 1.x fixed-function renderer.
+//
+// The display settings' width x height is the picture every caller draws
+// (viewports, scissor boxes and raster positions count its pixels). Where
+// the window's surface differs (a full screen without a mode of the
+// picture's size), the picture is placed on it by the window's picture fit
+// (PAL::Window::GetPictureFit, the rule the mouse reads the pointer by): the
+// device's viewport and scissor box are the caller's mapped through the fit,
+// raster images are zoomed by its factor, drawing and clears stay inside the
+// placed picture, and the bars around it are cleared black at each Present.
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "Core_PictureFit.h"
 #include "Internal_OGLRendererBatch.h"
 #include "Math_Vector4D.h"
 #include "Renderer_AdapterInformation.h"
@@ -153,6 +163,9 @@ public:
     const std::vector<std::string>& GetGLUExtensions() const { return gluExtensions_; }
     const std::vector<std::string>& GetWindowSystemExtensions() const { return windowSystemExtensions_; }
     const RenderingContext* GetRenderingContext() const { return context_.Get(); }
+    // Where the picture lands on the window's surface, as last taken from
+    // the window.
+    const Core::PictureFit& GetPictureFit() const { return fit_; }
 
     // On by default; off, DrawBatch draws every item on its own (same pixels,
     // one draw call each).
@@ -180,6 +193,15 @@ private:
     int32_t MagnifyOnly();
     void RunRasterCommands();
     void FillExtensions();
+    // Tells the window the picture and how it is shown (after the
+    // full-screen state changes); the next viewport or Present takes the fit.
+    void ShowPicture();
+    // Takes the window's fit; when it moved, the device's viewport and
+    // scissor box follow.
+    void RefreshFit();
+    void ApplyViewport();
+    void ApplyScissor();
+    void ClearBars();
 
     DisplaySettings settings_;
     bool multitexture_ = false;
@@ -189,6 +211,7 @@ private:
     Math::Matrix4x4 world_, view_, worldView_, projection_;
     Math::Matrix4x4 textureMatrices_[kTextureMatrices];
     ViewportRecord viewport_;
+    Core::PictureFit fit_;
     int32_t currentUnit_ = 0;
     Core::Ref<BufferObject> vertexBuffers_[kVertexBufferSlots];
     Core::Ref<BufferObject> indexBuffer_;

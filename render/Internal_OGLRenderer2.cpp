@@ -163,6 +163,12 @@ int32_t OGLRenderer::GetLineStippleFactor() { return lineStippleFactor_; }
 
 void OGLRenderer::RunRasterCommands() {
     if (rasterCommands_.empty()) return;
+    // Raster images take the picture's factor (the commands draw at the zoom
+    // in force, flipped where they flip).
+    GLfloat zoom[2] = {1.0f, 1.0f};
+    glGetFloatv(GL_ZOOM_X, &zoom[0]);
+    glGetFloatv(GL_ZOOM_Y, &zoom[1]);
+    glPixelZoom(fit_.GetScaleX(), fit_.GetScaleY());
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
@@ -189,16 +195,61 @@ void OGLRenderer::RunRasterCommands() {
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
+    glPixelZoom(zoom[0], zoom[1]);
 }
 
 void OGLRenderer::Present() {
     RunRasterCommands();
+    RefreshFit();
+    ClearBars();
     if (context_ && context_->GetWindow()) PAL::SwapGLWindow(context_->GetWindow());
+}
+
+void OGLRenderer::ClearBars() {
+    Core::PixelRect bars[Core::PictureFit::kMaxBars];
+    const int32_t count = fit_.GetBars(bars);
+    if (count == 0) return;
+    // Bars exist only off one to one, where the scissor test is on.
+    GLfloat clearColor[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColor);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    for (int32_t i = 0; i < count; ++i) {
+        glScissor(bars[i].x, bars[i].y, bars[i].width, bars[i].height);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    glClearColor(clearColor[0], clearColor[1], clearColor[2], clearColor[3]);
+    const ColorMaskState mask = *colorMask_;
+    SetColorMaskState(mask);
+    ApplyScissor();
+}
+
+void OGLRenderer::ShowPicture() {
+    if (!settings_.window) return;
+    settings_.window->SetPicture(settings_.width, settings_.height, settings_.fullScreen);
+    settings_.window->RefreshSurfaceArea();
+}
+
+void OGLRenderer::RefreshFit() {
+    const Core::PictureFit fit = settings_.window ? settings_.window->GetPictureFit() : Core::PictureFit();
+    if (fit == fit_) return;
+    // Between two one-to-one fits the device's values stay what they are.
+    const bool moved = !(fit.IsOneToOne() && fit_.IsOneToOne());
+    fit_ = fit;
+    if (!moved) return;
+    ApplyViewport();
+    ApplyScissor();
+}
+
+void OGLRenderer::ApplyViewport() {
+    const Core::PixelRect device = fit_.ToSurface({viewport_.x, viewport_.y, viewport_.width, viewport_.height});
+    glViewport(device.x, device.y, device.width, device.height);
 }
 
 void OGLRenderer::SetViewport(const ViewportRecord& viewport) {
     viewport_ = viewport;
-    glViewport(viewport.x, viewport.y, viewport.width, viewport.height);
+    RefreshFit();
+    ApplyViewport();
     glDepthRange(viewport.nearDepth, viewport.farDepth);
 }
 
@@ -207,7 +258,12 @@ ViewportRecord OGLRenderer::GetViewport() {
     GLfloat range[2] = {0.0f, 1.0f};
     glGetIntegerv(GL_VIEWPORT, v);
     glGetFloatv(GL_DEPTH_RANGE, range);
-    return {v[0], v[1], v[2], v[3], range[0], range[1]};
+    // In the picture's pixels: the stored viewport while the device still
+    // has it (the mapping rounds), else the device's mapped back.
+    const Core::PixelRect device{v[0], v[1], v[2], v[3]};
+    const Core::PixelRect stored{viewport_.x, viewport_.y, viewport_.width, viewport_.height};
+    const Core::PixelRect picture = device == fit_.ToSurface(stored) ? stored : fit_.ToPicture(device);
+    return {picture.x, picture.y, picture.width, picture.height, range[0], range[1]};
 }
 
 // ---------------------------------------------------------------- matrices
@@ -343,6 +399,7 @@ void OGLRenderer::ToggleFullScreen() {
             window->SetVisible(true);
             window->SetTopMost(true);
             settings_.fullScreen = true;
+            ShowPicture();
         }
     } else if (window) {
         glFinish();
@@ -353,6 +410,7 @@ void OGLRenderer::ToggleFullScreen() {
         window->SetVisible(true);
         window->SetTopMost(false);
         settings_.fullScreen = false;
+        ShowPicture();
     }
     SetVSync();
 }

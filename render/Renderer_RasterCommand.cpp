@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "Renderer_IRenderer.h"
 #include "Renderer_Surface.h"
@@ -44,18 +45,6 @@ void DrawSurfaceCommand::Execute(IRenderer& renderer) {
     const GLsizei drawWidth = static_cast<GLsizei>(right - left);
     const GLsizei drawHeight = static_cast<GLsizei>(top - bottom);
 
-    GLint rasterX = static_cast<GLint>(left);
-    GLint rasterY = static_cast<GLint>(bottom);
-    GLfloat zoomX = 1.0f, zoomY = 1.0f;
-    if (flipHorizontally_) {
-        rasterX = static_cast<GLint>(right);
-        zoomX = -1.0f;
-    }
-    if (flipVertically_) {
-        rasterY = static_cast<GLint>(top);
-        zoomY = -1.0f;
-    }
-
     GLint alignment, rowLength, skipPixels, skipRows;
     GLfloat oldZoomX, oldZoomY;
     glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
@@ -64,6 +53,20 @@ void DrawSurfaceCommand::Execute(IRenderer& renderer) {
     glGetIntegerv(GL_UNPACK_SKIP_ROWS, &skipRows);
     glGetFloatv(GL_ZOOM_X, &oldZoomX);
     glGetFloatv(GL_ZOOM_Y, &oldZoomY);
+
+    // The zoom in force is the picture's factor on the device (1 where the
+    // picture is drawn one to one); a flip turns it over.
+    GLint rasterX = static_cast<GLint>(left);
+    GLint rasterY = static_cast<GLint>(bottom);
+    GLfloat zoomX = std::fabs(oldZoomX), zoomY = std::fabs(oldZoomY);
+    if (flipHorizontally_) {
+        rasterX = static_cast<GLint>(right);
+        zoomX = -zoomX;
+    }
+    if (flipVertically_) {
+        rasterY = static_cast<GLint>(top);
+        zoomY = -zoomY;
+    }
 
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, surfaceWidth);

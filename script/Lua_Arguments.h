@@ -13,9 +13,10 @@
 namespace Script {
 
 // A number truncated toward zero to a 32-bit integer; values outside the
-// range wrap modulo 2^32 and NaN gives 0, never an undefined conversion.
+// range wrap modulo 2^32, and NaN and the infinities give 0, never an
+// undefined conversion.
 inline int32_t TruncateToInt32(double value) {
-    if (!(value == value)) return 0;
+    if (!std::isfinite(value)) return 0;
     double t = std::trunc(value);
     if (t >= -2147483648.0 && t <= 2147483647.0) return static_cast<int32_t>(t);
     double wrapped = std::fmod(t, 4294967296.0);
@@ -23,16 +24,22 @@ inline int32_t TruncateToInt32(double value) {
     return static_cast<int32_t>(static_cast<uint32_t>(wrapped));
 }
 
-// The argument at `index` as an integer (raises an argument error when it
-// is not a number).
-inline int32_t CheckInteger(lua_State* state, int index) {
-    return TruncateToInt32(luaL_checknumber(state, index));
+// The argument at `index` as a finite number: raises an argument error
+// when it is not a number, or is NaN or an infinity (no integer stands for
+// those).
+inline double CheckFiniteNumber(lua_State* state, int index) {
+    const double value = luaL_checknumber(state, index);
+    if (!std::isfinite(value)) luaL_argerror(state, index, "finite number expected");
+    return value;
 }
 
-// The argument at `index` as the 32 bits of an id: numbers up to 2^32 - 1
-// arrive whole.
+// The argument at `index` as an integer (CheckFiniteNumber, truncated).
+inline int32_t CheckInteger(lua_State* state, int index) { return TruncateToInt32(CheckFiniteNumber(state, index)); }
+
+// The argument at `index` as the 32 bits of an id (CheckFiniteNumber):
+// numbers up to 2^32 - 1 arrive whole.
 inline uint32_t CheckBits(lua_State* state, int index) {
-    return static_cast<uint32_t>(TruncateToInt32(luaL_checknumber(state, index)));
+    return static_cast<uint32_t>(TruncateToInt32(CheckFiniteNumber(state, index)));
 }
 
 // The argument at `index` as a float (raises an argument error when it is

@@ -4,9 +4,12 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
+#include "PAL_SoundLibrary.h"
+#include "PAL_System.h"
 #include "Sound_ALCall.h"
 
 namespace Sound {
@@ -72,6 +75,7 @@ bool SoundSource::SetReferenceDistance(float distance) {
 // ------------------------------------------------------------ life cycle
 
 SoundEngine::SoundEngine() {
+    PAL::QuietSoundLibraries();
     if (const ALCchar* names = alcGetString(nullptr, ALC_DEVICE_SPECIFIER)) {
         for (const ALCchar* name = names; *name; name += std::strlen(name) + 1) deviceNames_.emplace_back(name);
     }
@@ -90,6 +94,7 @@ SoundEngine::~SoundEngine() {
     StopWorker();
     {
         Lock lock(*this);
+        FreeLetGo();
         RemoveAllNodes();
         FreeAllSoundFiles();
     }
@@ -103,17 +108,13 @@ bool SoundEngine::Init(int32_t deviceIndex, int32_t periodMs) {
     if (initialized_) return false;
     period_ = periodMs;
     engineMutex_ = threads_.CreateMutex(PTHREAD_MUTEX_NORMAL);
-    streamMutex_ = threads_.CreateMutex(PTHREAD_MUTEX_NORMAL);
     exitMutex_ = threads_.CreateMutex(PTHREAD_MUTEX_NORMAL);
     exitCondition_ = threads_.CreateCondition();
-    if (!engineMutex_ || !streamMutex_ || !exitMutex_ || !exitCondition_ || deviceNames_.empty()) {
+    if (!engineMutex_ || !exitMutex_ || !exitCondition_) {
         DestroyLocks();
         return false;
     }
-    const bool listed = deviceIndex >= 0 && static_cast<std::size_t>(deviceIndex) < deviceNames_.size();
-    device_ = alcOpenDevice(deviceNames_[listed ? deviceIndex : defaultDevice_].c_str());
-    if (device_) context_ = alcCreateContext(device_, nullptr);
-    bool ready = context_ && alcMakeContextCurrent(context_);
+    bool ready = OpenDevice(deviceIndex);
     if (ready) {
         Lock lock(*this);
         playList_.emplace_back(*this);
@@ -144,6 +145,17 @@ bool SoundEngine::Init(int32_t deviceIndex, int32_t periodMs) {
     renderer_ = ALText(AL_RENDERER);
     initialized_ = true;
     return true;
+}
+
+bool SoundEngine::OpenDevice(int32_t deviceIndex) {
+    const bool listed = deviceIndex >= 0 && static_cast<std::size_t>(deviceIndex) < deviceNames_.size();
+    if (!deviceNames_.empty()) device_ = alcOpenDevice(deviceNames_[listed ? deviceIndex : defaultDevice_].c_str());
+    if (!device_) {
+        PAL::WriteLog(kNoDeviceLine);
+        return false;
+    }
+    context_ = alcCreateContext(device_, nullptr);
+    return context_ && alcMakeContextCurrent(context_);
 }
 
 void SoundEngine::StopWorker() {
@@ -177,11 +189,9 @@ void SoundEngine::DestroyLocks() {
     threads_.DestroyCondition(exitCondition_);
     threads_.DestroyMutex(exitMutex_);
     threads_.DestroyMutex(engineMutex_);
-    threads_.DestroyMutex(streamMutex_);
     exitCondition_ = nullptr;
     exitMutex_ = nullptr;
     engineMutex_ = nullptr;
-    streamMutex_ = nullptr;
 }
 
 // ------------------------------------------------------------ worker
@@ -200,13 +210,12 @@ void SoundEngine::WorkerMain(PAL::Thread* thread) {
 }
 
 void SoundEngine::ServicePass() {
-    StreamLock streams(*this);
-    if (!streams) return;
     std::vector<Refill> refills;
     {
         Lock lock(*this);
         if (!lock) return;
         for (SoundSource& source : playList_) ServiceSource(source, refills);
+        for (const Refill& refill : refills) passFiles_.push_back(refill.source->file_);
     }
     // A second round fills the streams that ran dry from their start.
     for (int round = 0; round < 2 && !refills.empty(); ++round) {
@@ -217,6 +226,40 @@ void SoundEngine::ServicePass() {
         for (Refill& refill : refills) Apply(refill, again);
         refills.swap(again);
     }
+    Lock lock(*this);
+    if (lock) EndPass();
+}
+
+void SoundEngine::EndPass() {
+    passFiles_.clear();
+    FreeLetGo();
+    for (SoundSource& source : playList_) {
+        const SoundSource::Pending pending = source.pending_;
+        source.pending_ = SoundSource::kNothingPending;
+        if (pending == SoundSource::kNothingPending || !RewindLocked(source)) continue;
+        if (pending == SoundSource::kRestart && CheckedAL([&] { alSourcePlay(source.id_); })) source.playing_ = true;
+    }
+}
+
+void SoundEngine::FreeLetGo() {
+    for (SoundSource& source : letGo_) {
+        CheckedAL([&] { alSourceStop(source.id_); });
+        CheckedAL([&] { alSourcei(source.id_, AL_BUFFER, 0); });
+        alDeleteSources(1, &source.id_);
+    }
+    letGo_.clear();
+    letGoFiles_.clear();
+}
+
+bool SoundEngine::InPass(const SoundSource& source) const {
+    return source.file_ && std::find(passFiles_.begin(), passFiles_.end(), source.file_) != passFiles_.end();
+}
+
+void SoundEngine::LetGo(std::list<SoundSource>::iterator node) {
+    CheckedAL([&] { alSourceStop(node->id_); });
+    node->playing_ = false;
+    node->pending_ = SoundSource::kNothingPending;
+    letGo_.splice(letGo_.end(), playList_, node);
 }
 
 void SoundEngine::ServiceSource(SoundSource& source, std::vector<Refill>& refills) {
@@ -297,6 +340,15 @@ void SoundEngine::QueueChunks(const Refill& refill) {
 void SoundEngine::Apply(Refill& refill, std::vector<Refill>& again) {
     SoundSource& source = *refill.source;
     SoundFile& file = *source.file_;
+    // A source let go waits for deletion; one stopped or rewound meanwhile
+    // keeps its buffers queued for the rewind at the pass's end.
+    if (std::find_if(letGo_.begin(), letGo_.end(), [&](const SoundSource& s) { return &s == &source; }) !=
+        letGo_.end())
+        return;
+    if (source.pending_ != SoundSource::kNothingPending) {
+        QueueChunks(refill);
+        return;
+    }
     // A one-shot stream that has ended is stopped before its fresh chunks
     // are queued, then rewound (which makes them all pending).
     const bool stopped = refill.after == Refill::kStandReady && CheckedAL([&] { alSourceStop(source.id_); });
@@ -474,7 +526,15 @@ SoundSource* SoundEngine::Play(SoundFile* file, bool relative, bool loop) {
 bool SoundEngine::PlaySource(SoundSource* source) {
     if (!source) return false;
     Lock lock(*this);
-    if (!lock || SourceState(*source) == AL_PLAYING) return false;
+    if (!lock) return false;
+    if (source->pending_ != SoundSource::kNothingPending) {
+        // Stopped or rewound during the worker's pass: it plays from the
+        // start once the pass has stood it there.
+        source->pending_ = SoundSource::kRestart;
+        source->playing_ = true;
+        return true;
+    }
+    if (SourceState(*source) == AL_PLAYING) return false;
     if (!CheckedAL([&] { alSourcePlay(source->id_); })) return false;
     source->playing_ = true;
     return true;
@@ -482,16 +542,25 @@ bool SoundEngine::PlaySource(SoundSource* source) {
 
 bool SoundEngine::StopSource(SoundSource* source) {
     if (!source) return false;
-    StreamLock streams(*this);
     Lock lock(*this);
-    return streams && lock && StopAndClear(*source);
+    if (!lock) return false;
+    if (!InPass(*source)) return StopAndClear(*source);
+    if (!CheckedAL([&] { alSourceStop(source->id_); })) return false;
+    source->playing_ = false;
+    source->pending_ = SoundSource::kStandAtStart;
+    return true;
 }
 
 bool SoundEngine::RewindSource(SoundSource* source) {
     if (!source) return false;
-    StreamLock streams(*this);
     Lock lock(*this);
-    return streams && lock && RewindLocked(*source);
+    if (!lock) return false;
+    if (!InPass(*source)) return RewindLocked(*source);
+    const bool wasPlaying = SourceState(*source) == AL_PLAYING;
+    if (!CheckedAL([&] { alSourceStop(source->id_); })) return false;
+    if (source->pending_ != SoundSource::kRestart)
+        source->pending_ = wasPlaying ? SoundSource::kRestart : SoundSource::kStandAtStart;
+    return true;
 }
 
 bool SoundEngine::PauseSource(SoundSource* source) {
@@ -510,12 +579,14 @@ bool SoundEngine::GetSourcePlayFlag(const SoundSource* source) const { return so
 
 bool SoundEngine::DestroySource(SoundSource* source) {
     if (!source) return false;
-    StreamLock streams(*this);
     Lock lock(*this);
-    if (!streams || !lock) return false;
+    if (!lock) return false;
     for (auto it = playList_.begin(); it != playList_.end(); ++it) {
         if (&*it != source) continue;
-        RemoveNode(it);
+        if (InPass(*it))
+            LetGo(it);
+        else
+            RemoveNode(it);
         return true;
     }
     return false;
@@ -523,10 +594,15 @@ bool SoundEngine::DestroySource(SoundSource* source) {
 
 void SoundEngine::StopAllSounds() {
     ++generation_;
-    StreamLock streams(*this);
     Lock lock(*this);
-    if (!streams || !lock) return;
-    RemoveAllNodes();
+    if (!lock) return;
+    for (auto it = playList_.begin(); it != playList_.end();) {
+        const auto node = it++;
+        if (InPass(*node))
+            LetGo(node);
+        else
+            RemoveNode(node);
+    }
     FreeAllSoundFiles();
 }
 

@@ -18,18 +18,23 @@
 // per context, shared by all threads) are used only under the engine mutex;
 // the worker holds it while it walks the list. Its decoding runs outside it:
 // each pass, under the engine mutex it takes back the buffers its streams
-// have played; without it, it reads their next chunks from the files; under
-// it again, it queues them and restarts, loops or stands ready the streams
-// that ran dry (whose fresh chunks from the start it reads the same way).
-// The stream mutex keeps the files and sources of a pass alive and their
-// read positions its own: the worker holds it for the whole pass, and the
-// operations that free sources or files or read a stream themselves
-// (StopSource, RewindSource, DestroySource, StopAllSounds) take it before
-// the engine mutex. Every other operation waits for OpenAL calls only.
+// have played and notes the files it will read; without it, it reads their
+// next chunks from those files; under it again, it queues them and
+// restarts, loops or stands ready the streams that ran dry (whose fresh
+// chunks from the start it reads the same way). No operation waits for that
+// reading: one that would read or free a file of the pass (StopSource and
+// RewindSource read a stream from its start, DestroySource and
+// StopAllSounds free sources and files) does at once what needs no file
+// (the source stops, or leaves the play list) and leaves the rest to the
+// worker, which finishes it when its pass ends: the stream then stands at
+// its start (and plays again after a rewind or a PlaySource meanwhile), and
+// the sources and files let go are freed.
 //
 // Without a device (Init failed, e.g. a machine without sound) the engine
 // stays uninitialised and the game runs silent: loaders and Play give null,
-// every other operation false, and destruction is clean.
+// every other operation false, and destruction is clean. Init then says so
+// in one line of the engine's log (kNoDeviceLine); the sound libraries' own
+// lines stay off the terminal (PAL::QuietSoundLibraries).
 //
 // Handles: a SoundSource pointer is valid from Play until DestroySource or
 // StopAllSounds; a SoundFile pointer from its loader until StopAllSounds or
@@ -102,6 +107,11 @@ private:
     float referenceDistance_ = 0.0f;
     ALuint id_ = 0;
     SoundFile* file_ = nullptr;
+    // What the worker finishes at the end of its pass, for a stop or rewind
+    // that came while the pass read this source's file (under the engine
+    // mutex): stand at the start, and play again from there.
+    enum Pending : uint8_t { kNothingPending, kStandAtStart, kRestart };
+    Pending pending_ = kNothingPending;
 };
 
 class SoundEngine {
@@ -111,8 +121,11 @@ public:
     static constexpr uint32_t kStreamThreshold = 262144;
     static constexpr float kStreamSeconds = 0.5f;
     static constexpr int32_t kStreamBuffers = 2;
+    // What Init writes to the log when no device opens.
+    static constexpr const char* kNoDeviceLine = "no sound device; playing without sound";
 
-    // Lists the devices; takes Ogg support for the engine's lifetime.
+    // Quiets the sound libraries (PAL::QuietSoundLibraries), lists the
+    // devices; takes Ogg support for the engine's lifetime.
     SoundEngine();
     // Stops the worker, destroys every source and sound file, closes the device.
     ~SoundEngine();
@@ -192,8 +205,8 @@ private:
     friend class SoundSource;
 
     // Holds one of the engine's mutexes for one scope; false when it could
-    // not be taken (an uninitialised engine has none). Lock and StreamLock,
-    // below, name the two.
+    // not be taken (an uninitialised engine has none). Lock, below, names
+    // the engine mutex.
     template <PAL::MutexHandle SoundEngine::*Mutex>
     class Held {
     public:
@@ -231,6 +244,15 @@ private:
 
     static void WorkerMain(PAL::Thread* thread);
     void ServicePass();
+    // Under the engine mutex, at the end of a pass: frees what was let go
+    // during it and finishes the stops and rewinds it held up.
+    void EndPass();
+    void FreeLetGo();
+    // The worker's pass reads the source's file (under the engine mutex).
+    bool InPass(const SoundSource& source) const;
+    // Stops the source and moves it out of the play list; the worker
+    // deletes it when its pass ends (the pass reads its file).
+    void LetGo(std::list<SoundSource>::iterator node);
     void ServiceSource(SoundSource& source, std::vector<Refill>& refills);
     void ServiceIntroLoop(SoundSource& source);
     // Decode runs without the engine mutex; Apply under it (a source that
@@ -256,9 +278,14 @@ private:
     bool StopAndClear(SoundSource& source);
     void RemoveNode(std::list<SoundSource>::iterator node);
     void RemoveAllNodes();
+    // Every sound file and the cache; the files of a running pass are only
+    // let go (freed when it ends).
     void FreeAllSoundFiles();
     int32_t SourceState(const SoundSource& source) const;  // 0 when the query fails
 
+    // Opens the device and makes its context current; false (said in the
+    // log when no device opens) when it cannot.
+    bool OpenDevice(int32_t deviceIndex);
     void StopWorker();
     void CloseDevice();
     void DestroyLocks();
@@ -268,7 +295,6 @@ private:
     PAL::ThreadManager threads_;
     PAL::Thread* worker_ = nullptr;
     PAL::MutexHandle engineMutex_ = nullptr;
-    PAL::MutexHandle streamMutex_ = nullptr;
     PAL::MutexHandle exitMutex_ = nullptr;
     PAL::ConditionHandle exitCondition_ = nullptr;
     bool workerExited_ = false;  // under the exit mutex
@@ -286,13 +312,15 @@ private:
     float speedOfSound_ = 0.0f;
     int32_t distanceModel_ = 2;
     std::list<SoundSource> playList_;
+    // Under the engine mutex: the files the worker's pass reads, and the
+    // sources and files let go during the pass.
+    std::vector<const SoundFile*> passFiles_;
+    std::list<SoundSource> letGo_;
+    std::vector<std::unique_ptr<SoundFile>> letGoFiles_;
     int32_t period_ = 1;
     uint32_t generation_ = 0;
 
-    // The engine mutex; the stream mutex (see the file's comment), taken
-    // before the engine mutex, never after it.
     using Lock = Held<&SoundEngine::engineMutex_>;
-    using StreamLock = Held<&SoundEngine::streamMutex_>;
 };
 
 }  // namespace Sound

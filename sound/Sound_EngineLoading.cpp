@@ -2,6 +2,7 @@
 // looping part) kept in the cache, streamed sounds with their ring of
 // buffers, and the size rule that picks between them. Files are read and
 // decoded outside the engine mutex; only the OpenAL calls run under it.
+#include <algorithm>
 #include <cmath>
 
 #include "Sound_Engine.h"
@@ -103,6 +104,9 @@ SoundFile* SoundEngine::LoadSound(const std::string& name, uint32_t threshold) {
 
 void SoundEngine::FreeAllSoundFiles() {
     cache_.clear();
+    for (std::unique_ptr<SoundFile>& file : soundFiles_)
+        if (std::find(passFiles_.begin(), passFiles_.end(), file.get()) != passFiles_.end())
+            letGoFiles_.push_back(std::move(file));
     soundFiles_.clear();
 }
 

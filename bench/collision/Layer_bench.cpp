@@ -13,18 +13,19 @@
 // for many steps (the scripted paths do not part them).
 //
 // SideBySide runs one step of each in every iteration and reports both
-// times and their ratio (ours / Box2D), so that a loaded machine slows both
-// alike. CollisionLayerEmptyCells shows that a step does not pay for empty
+// times and their ratio (ours / Box2D), each step timed on the thread's CPU
+// clock: on the wall clock a loaded machine's time slices fall on either
+// side by chance, and the verdict flipped with the load. CollisionLayerEmptyCells shows that a step does not pay for empty
 // grid cells.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "CollisionScene.h"
+#include "ProcessCpu.h"
 
 #ifdef AMBLE_HAVE_BOX2D
 #include <box2d/b2_time_of_impact.h>
@@ -182,10 +183,10 @@ private:
     std::vector<uint8_t> touched;
 };
 
-// One step of each side per iteration, timed apart; the ratio is ours over
-// Box2D's.
+// One step of each side per iteration, timed apart on the thread's CPU
+// clock; the ratio is ours over Box2D's.
 void SideBySide(benchmark::State& state) {
-    using Clock = std::chrono::steady_clock;
+    using TestSupport::ThreadCpuSeconds;
     const int n = static_cast<int>(state.range(0));
     Scene ours(Options{n});
     Scene peer(Options{n});
@@ -195,14 +196,14 @@ void SideBySide(benchmark::State& state) {
     int64_t oursContacts = 0, peerContacts = 0, peerOverlaps = 0;
     for (auto _ : state) {
         int overlapping = 0;
-        const auto t0 = Clock::now();
+        const double t0 = ThreadCpuSeconds();
         oursContacts += layer.Step();
-        const auto t1 = Clock::now();
+        const double t1 = ThreadCpuSeconds();
         peerContacts += box2d.Step(&overlapping);
-        const auto t2 = Clock::now();
+        const double t2 = ThreadCpuSeconds();
         peerOverlaps += overlapping;
-        oursSeconds += std::chrono::duration<double>(t1 - t0).count();
-        peerSeconds += std::chrono::duration<double>(t2 - t1).count();
+        oursSeconds += t1 - t0;
+        peerSeconds += t2 - t1;
     }
     const double steps = static_cast<double>(state.iterations());
     state.counters["ours_us"] = oursSeconds / steps * 1e6;

@@ -2,11 +2,16 @@
 // frame benchmark's, plus 116 collision actors, a 32 x 32 tile map and a
 // HUD form): Game::Save to memory, the atomic write of those bytes (its
 // fsync reported apart), UnloadLevel + Load from memory, the whole guarded
-// load request (snapshot included); the replay recording per frame, and the
-// write and validated read of a one-hour input file.
+// load request (snapshot included) and the memory 2,000 of them leave held;
+// the replay recording per frame, and the write and validated read of a
+// one-hour input file.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 
@@ -21,6 +26,7 @@
 #include "Orvane_TileBank.h"
 #include "Orvane_TileMap.h"
 #include "PAL_File.h"
+#include "PAL_System.h"
 #include "Physics_Engine.h"
 
 namespace {
@@ -160,6 +166,62 @@ void BM_LoadRequest(benchmark::State& state) {
     state.SetLabel("a frame with the guarded load request (read, snapshot, unload, load); frame_ms: one without");
 }
 BENCHMARK(BM_LoadRequest)->Unit(benchmark::kMillisecond);
+
+// What the process holds after load requests: the heap in use and the
+// resident set, as the kernel and the C library report them.
+struct HeldMemory {
+    double heapKb = 0.0;
+    double residentKb = 0.0;
+};
+
+HeldMemory ReadHeldMemory() {
+    HeldMemory held;
+    held.heapKb = static_cast<double>(mallinfo2().uordblks) / 1024.0;
+    long pages = 0, resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) == 2)
+            held.residentKb = static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1024.0;
+        std::fclose(statm);
+    }
+    return held;
+}
+
+// 2,000 guarded load requests of one file, good or cut short (each failed
+// one loads the snapshot back): what the process holds after the first 100
+// and after all of them. Memory levels off after the first loads: the
+// growth per load past the 100th stays near 0.
+void BM_LoadRequestMemory(benchmark::State& state) {
+    constexpr int kEarly = 100, kLoads = 2000;
+    SaveWorld w;
+    Orvane::Game& game = *w.world.game;
+    std::vector<uint8_t> bytes = SaveBytes(game);
+    const bool cut = state.range(0) != 0;
+    if (cut) bytes.resize(bytes.size() - 2);
+    PAL::WriteFileAtomically(w.SavePath(), bytes.data(), bytes.size());
+    const Orvane::Game::FileResult expected = cut ? Orvane::Game::FileResult::Damaged : Orvane::Game::FileResult::Loaded;
+    PAL::SetLogHandler([](const std::string&) {});  // the failed loads' lines
+    HeldMemory early, late;
+    for (auto _ : state) {
+        for (int i = 1; i <= kLoads; ++i) {
+            game.RequestLoad("bench");
+            game.Tick(kDt);
+            if (game.GetLastFileResult() != expected) state.SkipWithError("unexpected load result");
+            w.world.game->log.clear();  // the test game's record of its hooks, two lines a frame
+            if (i == kEarly) early = ReadHeldMemory();
+        }
+        late = ReadHeldMemory();
+    }
+    PAL::SetLogHandler(nullptr);
+    const double later = kLoads - kEarly;
+    state.counters["heap_kb_100"] = early.heapKb;
+    state.counters["heap_kb_2000"] = late.heapKb;
+    state.counters["heap_b_per_load"] = (late.heapKb - early.heapKb) * 1024.0 / later;
+    state.counters["rss_kb_100"] = early.residentKb;
+    state.counters["rss_kb_2000"] = late.residentKb;
+    state.counters["rss_b_per_load"] = (late.residentKb - early.residentKb) * 1024.0 / later;
+    state.SetLabel(cut ? "2,000 failing load requests (cut file, rolled back)" : "2,000 load requests");
+}
+BENCHMARK(BM_LoadRequestMemory)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
 
 // RecordInput for one frame with one key held and the mouse moving.
 void BM_RecordInput(benchmark::State& state) {

@@ -146,9 +146,9 @@ void BM_GameFrame(benchmark::State& state) {
     int frame = 0;
     for (auto _ : state) {
         stage.ScriptFrame(frame % kScriptFrames);
-        const double begin = TestSupport::ThreadCpuMs();
+        const double begin = TestSupport::ThreadCpuSeconds();
         gt::StepFrame(*stage.game, gt::kFrame);
-        const double ms = TestSupport::ThreadCpuMs() - begin;
+        const double ms = (TestSupport::ThreadCpuSeconds() - begin) * 1000.0;
         state.SetIterationTime(ms / 1000.0);
         all.push_back(ms);
         auto* controller = Ambleroot::FindObject<class_controller>("obj_controller");

@@ -53,7 +53,8 @@ constexpr int32_t kEnding = 16;  // finalS6c
 constexpr int kFramesBefore = 5;
 
 std::string Directory() { return AMBLE_GAME_FOLDER; }
-double Now() { return TestSupport::ThreadCpuMs(); }
+// The main thread's CPU clock, in ms.
+double Now() { return TestSupport::ThreadCpuSeconds() * 1000.0; }
 
 // The moments of the last switch (thread CPU ms), and the time spent in the
 // content's layer builders.

@@ -27,22 +27,18 @@
 #include <vector>
 
 #include "Core_Initializer.h"
+#include "BenchLoopback.h"
 #include "Network_Engine.h"
 #include "PAL_Socket.h"
 
 namespace {
 
 using namespace Network;
+using BenchNetwork::Loopback;
 
 Core::Initializer g_initializer;
 
 int64_t MessagesFor(int64_t payload) { return payload >= 65528 ? 1000 : payload >= 4088 ? 4000 : 10000; }
-
-Vyx_Address Loopback(uint16_t port) {
-    Vyx_Address a("127.0.0.1", 0);
-    a.socketAddress.port = PAL::HostToNetwork16(port);
-    return a;
-}
 
 uint16_t PortOf(PAL::SocketHandle socket) {
     PAL::SocketAddressV4 a;
@@ -139,13 +135,8 @@ bool CountData(Vyx_Event* event) {
 void BM_EngineStream(benchmark::State& state) {
     const int64_t payload = state.range(0);
     const int64_t messages = MessagesFor(payload);
-    PAL::SetLocalHostSource([] {
-        PAL::LocalHost host;
-        PAL::ParseIPv4("127.0.0.1", host.address);
-        return host;
-    });
-    Vyx_Network_Manager manager;
-    manager.Startup();
+    BenchNetwork::LoopbackManager loopback;
+    Vyx_Network_Manager& manager = loopback.manager;
     Vyx_Session* host = manager.CreateSession("host", "", false, &CountData, 0, false, 0, 0, 1);
     Vyx_Session* client = manager.CreateSession("client", "", false, &CountData, 0, false, 0, 0, 1);
     Vyx_Address hostAddress;
@@ -171,8 +162,6 @@ void BM_EngineStream(benchmark::State& state) {
         }
     }
     Report(state, messages, payload);
-    manager.DestroyAllSessions();
-    PAL::SetLocalHostSource(nullptr);
 }
 
 // ---- The assembler alone

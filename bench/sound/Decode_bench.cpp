@@ -5,13 +5,19 @@
 // cache. Each reports MB/s of PCM, times real time, and a checksum of the
 // PCM that must be equal for all three. The OpenAL upload of the decoded
 // sound (null output) is measured apart, and so are the main thread's source
-// calls while the engine's worker feeds streams of that minute.
+// calls while the engine's worker feeds streams of that minute: the calls
+// that only wait for OpenAL, and the stops, rewinds and destroys, which
+// also meet the worker's decoding.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <random>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -228,10 +234,120 @@ void BM_SourceCallsBesideStreams(benchmark::State& state) {
     state.counters["stalled_ms_per_s"] = beyond / 1000.0 / seconds;
 }
 
+// The calls that slept: a call that waits for a lock goes to sleep (a
+// voluntary switch of its thread), one that only runs longer on a loaded
+// machine is preempted (an involuntary one), so the count does not swing
+// with the load as wall times do. Reported: the calls of a thousand that
+// slept, and the median and longest wall time of those.
+class Sleeps {
+public:
+    template <class Call>
+    double Time(Call call) {
+        const long before = VoluntarySwitches();
+        const auto start = std::chrono::steady_clock::now();
+        call();
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ++calls_;
+        if (VoluntarySwitches() != before) slept_.push_back(wall * 1e6);
+        return wall;
+    }
+    void Report(benchmark::State& state) {
+        std::sort(slept_.begin(), slept_.end());
+        state.counters["slept_per_1000"] = calls_ ? 1000.0 * static_cast<double>(slept_.size()) / calls_ : 0.0;
+        state.counters["slept_median_us"] = slept_.empty() ? 0.0 : slept_[slept_.size() / 2];
+        state.counters["slept_max_us"] = slept_.empty() ? 0.0 : slept_.back();
+    }
+
+private:
+    static long VoluntarySwitches() {
+        rusage usage{};
+        getrusage(RUSAGE_THREAD, &usage);
+        return usage.ru_nvcsw;
+    }
+    std::vector<double> slept_;
+    int64_t calls_ = 0;
+};
+
+// `count` looping streamed sources of the minute, playing; the worker feeds
+// each a 0.5 s chunk every 0.5 s at the game's period of 30 ms. Empty when
+// one cannot be made.
+std::vector<Sound::SoundSource*> PlayStreams(Sound::SoundEngine& engine, int64_t count) {
+    std::vector<Sound::SoundSource*> sources;
+    for (int64_t i = 0; i < count; ++i) {
+        Sound::SoundFile* file = engine.LoadStreamedSound(TheFixture().path, 0.5f, 2);
+        Sound::SoundSource* source = file ? engine.Play(file, true, true) : nullptr;
+        if (!source || !engine.PlaySource(source)) return {};
+        sources.push_back(source);
+    }
+    return sources;
+}
+
+enum StopCall : int64_t { kStop = 0, kRewind = 1, kDestroy = 2 };
+
+// Beside `range(1)` playing streams left alone: one StopSource or
+// RewindSource of another playing stream (stopped, it plays again untimed),
+// or one DestroySource of a static source made untimed just before.
+void BM_StopCallsBesideStreams(benchmark::State& state) {
+    Sound::SoundEngine& engine = Engine();
+    if (!engine.IsInitialized() && !engine.Init(-1, 30)) {
+        state.SkipWithError("no OpenAL device (set ALSOFT_DRIVERS=null)");
+        return;
+    }
+    const auto call = static_cast<StopCall>(state.range(0));
+    Sound::SoundFile* still = engine.LoadStaticSound(TheFixture().path, 0.0f);
+    const std::vector<Sound::SoundSource*> streams = PlayStreams(engine, state.range(1));
+    const std::vector<Sound::SoundSource*> target = PlayStreams(engine, 1);
+    if (!still || streams.empty() || target.empty()) {
+        state.SkipWithError("no streamed source");
+        engine.StopAllSounds();
+        return;
+    }
+    Sound::SoundSource* stream = target.front();
+    Sleeps sleeps;
+    for (auto _ : state) {
+        Sound::SoundSource* made = call == kDestroy ? engine.Play(still, true, false) : nullptr;
+        state.SetIterationTime(sleeps.Time([&] {
+            if (call == kStop) benchmark::DoNotOptimize(engine.StopSource(stream));
+            if (call == kRewind) benchmark::DoNotOptimize(engine.RewindSource(stream));
+            if (call == kDestroy) benchmark::DoNotOptimize(engine.DestroySource(made));
+        }));
+        if (call == kStop) engine.PlaySource(stream);
+    }
+    engine.StopAllSounds();
+    sleeps.Report(state);
+}
+
+// One StopAllSounds beside 8 streams that have played for about their first
+// chunk, when the worker refills them all in one pass: the call comes at a
+// random moment around it.
+void BM_StopAllSoundsBesideStreams(benchmark::State& state) {
+    Sound::SoundEngine& engine = Engine();
+    if (!engine.IsInitialized() && !engine.Init(-1, 30)) {
+        state.SkipWithError("no OpenAL device (set ALSOFT_DRIVERS=null)");
+        return;
+    }
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> around(480, 560);
+    Sleeps sleeps;
+    for (auto _ : state) {
+        if (PlayStreams(engine, 8).empty()) state.SkipWithError("no streamed source");
+        std::this_thread::sleep_for(std::chrono::milliseconds(around(random)));
+        state.SetIterationTime(sleeps.Time([&] { engine.StopAllSounds(); }));
+    }
+    sleeps.Report(state);
+}
+
 BENCHMARK(BM_DecodeLibvorbisfileDirect)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_DecodeSoundFileLoadAll)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_DecodeSoundFileChunks)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_UploadToOpenAL)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SourceCallsBesideStreams)->Arg(0)->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
+BENCHMARK(BM_StopCallsBesideStreams)
+    ->ArgNames({"call", "streams"})
+    ->ArgsProduct({{kStop, kRewind, kDestroy}, {1, 8}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(3.0);
+BENCHMARK(BM_StopAllSoundsBesideStreams)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(24);
 
 }  // namespace

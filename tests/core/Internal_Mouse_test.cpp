@@ -84,6 +84,47 @@ TEST_F(MouseTest, SetPositionCountsRowsFromTheBottom) {
     EXPECT_FALSE(mouse_->IsMoved());
 }
 
+// A full screen of 1920 x 1080 whose top-left corner is at screen (100, 50)
+// shows the 800 x 600 picture scaled by 1.8 from column 240 (bars of 240
+// columns on either side). The mouse reads picture pixels through that
+// placement and sets the cursor through it.
+TEST_F(MouseTest, AScaledPictureIsReadThroughItsPlacement) {
+    input_.clientWidth = 1920;
+    input_.clientHeight = 1080;
+    input_.pictureWidth = 800;
+    input_.pictureHeight = 600;
+    input_.scaleToFit = true;
+    const struct {
+        const char* why;
+        int screenX, screenY;
+        int x, y;
+        bool inWindow;
+    } rows[] = {
+        {"the picture's top-left pixel", 100 + 240, 50, 0, 599, true},
+        {"its bottom-right pixel", 100 + 1679, 50 + 1079, 799, 0, true},
+        {"the middle: 960 - 240 = 720 = 400 * 1.8, 540 = 300 * 1.8", 100 + 960, 50 + 540, 400, 299, true},
+        {"the left bar reads as the picture's left edge, outside", 100 + 10, 50 + 540, 0, 299, false},
+        {"the right bar reads as its right edge, outside", 100 + 1700, 50 + 540, 799, 299, false},
+    };
+    for (const auto& r : rows) {
+        MoveTo(r.screenX, r.screenY);
+        int32_t x = -1, y = -1;
+        mouse_->GetPositionXY(x, y);
+        EXPECT_EQ(x, r.x) << r.why;
+        EXPECT_EQ(y, r.y) << r.why;
+        EXPECT_EQ(mouse_->IsInWindow(), r.inWindow) << r.why;
+    }
+    // The cursor set to a picture pixel lands on the first screen pixel that
+    // shows it, and reads back as that pixel: x 400 * 1.8 = 720 from column
+    // 240; row from the top 599 - 300 = 299, 299 * 1.8 = 538.2, whose first
+    // pixel centre past it is at row 538.
+    mouse_->SetPosition(400, 300);
+    EXPECT_EQ(input_.cursorX, 100 + 240 + 720);
+    EXPECT_EQ(input_.cursorY, 50 + 538);
+    EXPECT_EQ(mouse_->GetPositionX(), 400);
+    EXPECT_EQ(mouse_->GetPositionY(), 300);
+}
+
 TEST_F(MouseTest, WithoutAWindowThereIsNoPosition) {
     Core::Ref<Mouse> bare;
     Mouse::CreateLocal(bare);

@@ -178,6 +178,41 @@ TEST_F(GameScriptTest, GameEntriesReachTheGame) {
     Game::SetOneWayCollision(false);
 }
 
+// No integer stands for NaN or an infinity: every integer argument of the
+// "Game" and network tables refuses them with a script error ("VyxPlayer"
+// takes no numbers).
+TEST_F(GameScriptTest, IntegerArgumentsRefuseNumbersThatAreNotFinite) {
+    Core::Ref<VyxGroup> group = new VyxGroup("g", nullptr);
+    lua_State* L = LuaScriptEngine::GetState();
+    group->PushToScript(L);
+    lua_setglobal(L, "group");
+    const struct {
+        const char* why;
+        const char* call;  // X stands for the number
+    } entries[] = {
+        {"a level index", "game:GoToLevel(X)"},
+        {"the maximum players", "game:HostNetworkGame('Lobby', 'Hosty', '', X)"},
+        {"an online session's index", "game:GetOnlineSession(X)"},
+        {"a player id", "net:QueryPlayer(X)"},
+        {"a group id", "net:QueryGroup(X)"},
+        {"a member's id to remove", "group:RemovePlayer(X)"},
+        {"a member's id", "group:QueryPlayer(X)"},
+    };
+    for (const auto& entry : entries) {
+        for (const std::string number : {"1/0", "-1/0", "0/0"}) {
+            std::string code = std::string("return ") + entry.call;
+            code.replace(code.find('X'), 1, number);
+            SCOPED_TRACE(code + ": " + entry.why);
+            const std::string result = Lua(code);
+            EXPECT_EQ(result.rfind("error:", 0), 0u) << result;
+            EXPECT_NE(result.find("finite number expected"), std::string::npos) << result;
+        }
+    }
+    game_->Tick(sg::kDt);
+    EXPECT_EQ(game_->GetCurrentLevelIndex(), 0u);
+    EXPECT_FALSE(game_->GetVyxNet().IsNetworkGame());
+}
+
 TEST_F(GameScriptTest, GameKeptPastShutdownIsAScriptError) {
     EXPECT_EQ(Lua("kept = game; keptNet = game:GetNetworkEngine() return kept:GetLevelsCount()"), "3");
     game_->Shutdown();

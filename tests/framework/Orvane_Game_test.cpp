@@ -419,6 +419,8 @@ TEST_F(GameTest, OneFrameRunsItsStepsInOrder) {
     onLevel = [&](LogLevel& level) {
         if (level.GetName() != "level1") return;
         gt::Shell shell(&level, {0.0f});
+        // The view leaves the display's top row: the screen clear covers it.
+        shell.viewport->Set(0, 0, 800, 599);
         Layer& main = *shell.layers[0];
         main.ReadInformation_StaticCollision(room);
         game_->AddCollisionAsset(ca::NewBoxActor());
@@ -518,6 +520,44 @@ struct NodeObject : GameObject {
 };
 
 }  // namespace
+
+// The level's screen clear runs only where it can show: a view that clears
+// the whole display (a viewport with a camera over all of it) clears it
+// anyway, and one clear of the surface a frame is enough.
+TEST_F(GameTest, TheScreenIsClearedOnlyWhenNoViewClearsTheWholeDisplay) {
+    struct Row {
+        const char* why;
+        int32_t x, y, width, height;
+        bool camera;
+        int screenClears, viewClears;
+    };
+    const Row rows[] = {
+        {"the view covers the 800 x 600 display", 0, 0, 800, 600, true, 0, 1},
+        {"a view larger than the display covers it too", -10, -10, 820, 620, true, 0, 1},
+        {"the view leaves the top row", 0, 0, 800, 599, true, 1, 1},
+        {"the view leaves the left column", 1, 0, 799, 600, true, 1, 1},
+        {"a viewport without a camera draws and clears nothing", 0, 0, 800, 600, false, 1, 0},
+    };
+    AddLogLevels(1);
+    gt::Shell* shell = nullptr;
+    std::unique_ptr<gt::Shell> built;
+    onLevel = [&](LogLevel& level) {
+        built = std::make_unique<gt::Shell>(&level, std::vector<float>{0.0f});
+        shell = built.get();
+    };
+    gt::TestGame& game = Open();
+    game.Update();
+    ASSERT_NE(shell, nullptr);
+    renderer_.logging = true;
+    for (const Row& row : rows) {
+        shell->viewport->Set(row.x, row.y, row.width, row.height);
+        shell->viewport->SetCamera(row.camera ? shell->camera : nullptr);
+        renderer_.ClearLog();
+        game.Tick(kDt);
+        EXPECT_EQ(renderer_.Count("ClearColorBuffer"), row.screenClears) << row.why;
+        EXPECT_EQ(renderer_.Count("ClearBuffers"), row.viewClears) << row.why;
+    }
+}
 
 TEST_F(GameTest, TheTransformPassRunsAfterTheNetworkUpdateAndBeforeTheSceneGraph) {
     // The z order is stored only (as a replica's sync record stores its

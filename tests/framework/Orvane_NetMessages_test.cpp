@@ -110,6 +110,42 @@ TEST(NetMessages, ReaderStaysInsideThePayload) {
     EXPECT_EQ(in.Remaining(), 0u);
 }
 
+// The host relays text and data messages whole to a group: a payload is
+// read only when it ends with its last field, and data carries no more than
+// the longest text.
+TEST(NetMessages, RelayedPayloadsEndWithTheirLastField) {
+    const auto data = [](int32_t stated, std::size_t carried) {
+        nt::Bytes b;
+        b.Int32(2).Int32(1).Int32(7).Int32(stated).Zeros(carried);
+        return b.Vec();
+    };
+    const int32_t cap = static_cast<int32_t>(Orvane::kMaxDataBytes);
+    struct Row {
+        std::vector<uint8_t> bytes;
+        bool ok;
+        const char* why;
+    };
+    const Row dataRows[] = {
+        {data(0, 0), true, "no data"},
+        {data(cap, Orvane::kMaxDataBytes), true, "as much data as the longest text"},
+        {data(cap + 1, Orvane::kMaxDataBytes + 1), false, "one byte more"},
+        {data(3, 4), false, "a byte past the data"},
+        {data(5, 4), false, "data past the end"},
+    };
+    for (const Row& row : dataRows) {
+        Orvane::DataPayload parsed;
+        EXPECT_EQ(parsed.Read(row.bytes.data(), row.bytes.size()), row.ok) << row.why;
+    }
+    const Row textRows[] = {
+        {Hex({2, 0, 0, 0, 1, 0, 0, 0, 'h', 'i', 0}), true, "the text ends the payload"},
+        {Hex({2, 0, 0, 0, 1, 0, 0, 0, 'h', 'i', 0, 0}), false, "a byte past the text's zero byte"},
+    };
+    for (const Row& row : textRows) {
+        Orvane::TextPayload parsed;
+        EXPECT_EQ(parsed.Read(row.bytes.data(), row.bytes.size()), row.ok) << row.why;
+    }
+}
+
 TEST(NetMessages, SessionInfoBoundsTheStatedNameLength) {
     auto record = [](int32_t stated, const std::string& tail) {
         nt::Bytes b;

@@ -281,6 +281,7 @@ TEST_F(ReplayTest, ADamagedInputFileStartsNothing) {
         put32(b, at, v);
     };
     const std::size_t firstDt = 4 + entry - 4;  // the last field of entry 0
+    const std::size_t firstX = firstDt - 8, firstY = firstDt - 4;
     struct Row {
         const char* what;
         std::vector<uint8_t> bytes;
@@ -290,6 +291,10 @@ TEST_F(ReplayTest, ADamagedInputFileStartsNothing) {
         {"n = 10^6 key codes", with([&](auto& b) { put32(b, 5, 1000000); })},
         {"a NaN dt", with([&](auto& b) { putFloat(b, firstDt, std::numeric_limits<float>::quiet_NaN()); })},
         {"a negative dt", with([&](auto& b) { putFloat(b, firstDt, -kDt); })},
+        // Playback hands recorded positions to the mouse, which subtracts the
+        // window's corner from them: near INT32_MIN that overflows.
+        {"a recorded x with its sign bit flipped", with([&](auto& b) { b[firstX + 3] ^= 0x80; })},
+        {"a recorded y of INT32_MAX", with([&](auto& b) { put32(b, firstY, 0x7FFFFFFF); })},
         {"cut in the second entry", std::vector<uint8_t>(good.begin(), good.end() - 6)},
     };
     for (const Row& row : rows) {
@@ -305,5 +310,41 @@ TEST_F(ReplayTest, ADamagedInputFileStartsNothing) {
         EXPECT_EQ(logLines_.size(), 1u);
         EXPECT_EQ(game.GetCurrentLevel(), level);
         EXPECT_FALSE(std::filesystem::exists(SavesFile("gameSaved_OnReplayStart")));
+    }
+}
+
+TEST(ReplayInputTest, RecordedMousePositionsStayWithinTheScreenBound) {
+    constexpr int32_t kBound = Input::MouseMotion::kMaxScreenPosition;
+    const struct {
+        int32_t x, y;
+        bool reads;
+        const char* why;
+    } rows[] = {
+        {0, 0, true, "the screen's corner"},
+        {-1920, 1080, true, "a display left of the main one"},
+        {kBound, -kBound, true, "both ends of the bound"},
+        {kBound + 1, 0, false, "x one past the bound"},
+        {0, -kBound - 1, false, "y one past the bound"},
+        {INT32_MIN, 0, false, "x at INT32_MIN"},
+        {0, INT32_MAX, false, "y at INT32_MAX"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.why);
+        // The last frame is the one the recording stopped in: not written.
+        std::vector<Game::ReplayFrame> frames(2);
+        frames[0].motion.x = row.x;
+        frames[0].motion.y = row.y;
+        frames[0].dt = kDt;
+        Core::MemoryFile file;
+        Game::WriteReplayInput(file, frames);
+        const std::vector<uint8_t> bytes = file.Bytes();
+        Core::MemoryFile in(bytes.data(), bytes.size());
+        std::vector<Game::ReplayFrame> read;
+        EXPECT_EQ(Game::ReadReplayInput(in, read), row.reads);
+        ASSERT_EQ(read.size(), row.reads ? 1u : 0u);
+        if (row.reads) {
+            EXPECT_EQ(read[0].motion.x, row.x);
+            EXPECT_EQ(read[0].motion.y, row.y);
+        }
     }
 }

@@ -269,8 +269,16 @@ TEST_F(SavedGameTest, DamagedFilesFailAndLeaveTheWorldAsItWas) {
     for (std::size_t cut = 1; cut < good.size(); cut += 997) {
         cases.push_back({"truncated at " + std::to_string(cut), std::vector<uint8_t>(good.begin(), good.begin() + cut)});
     }
+    // The random state is the last field: without it the file is an older
+    // one and loads; a part of it is a cut file, whose replay would draw
+    // other numbers.
+    for (std::size_t kept = 1; kept < 4; ++kept) {
+        cases.push_back({std::to_string(kept) + " of the random state's 4 bytes",
+                         std::vector<uint8_t>(good.begin(), good.end() - static_cast<std::ptrdiff_t>(4 - kept))});
+    }
 
     const std::string before = Digest();
+    const uint32_t randomBefore = Random::GetState();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         WriteBytes("bad", c.bytes);
@@ -282,6 +290,7 @@ TEST_F(SavedGameTest, DamagedFilesFailAndLeaveTheWorldAsItWas) {
         EXPECT_NE(logLines_[0].find("bad"), std::string::npos) << logLines_[0];
         EXPECT_NE(logLines_[0].find("damaged"), std::string::npos) << logLines_[0];
         EXPECT_EQ(Digest(), before);
+        EXPECT_EQ(Random::GetState(), randomBefore);
         ASSERT_NE(Named("runner"), nullptr);
         EXPECT_NE(Named("runner")->GetRigidBody(), nullptr);
         EXPECT_NE(game.GetPhysicsEngine(), nullptr);

@@ -105,6 +105,9 @@ protected:
         return peer.Last(JoinReply)->Int32At(0);
     }
 
+    // Hosts, then A joins as player 2 and B as player 3.
+    bool HostWithTwoPlayers(WirePeer& a, WirePeer& b) { return Host() && Join(a, "A") == 2 && Join(b, "B") == 3; }
+
     uint16_t discoveryPort = 0;
     std::unique_ptr<VyxNet> net;
     std::vector<Heard> heard;
@@ -215,10 +218,8 @@ TEST_F(VyxNetTest, SilentHostMakesTheJoinGiveUp) {
 
 TEST_F(VyxNetTest, MessagesCountOnlyFromTheirOwnPlayersConnection) {
     SKIP_WITHOUT_PRIVATE_NETWORK();
-    ASSERT_TRUE(Host());
     WirePeer a, b;
-    ASSERT_EQ(Join(a, "A"), 2);
-    ASSERT_EQ(Join(b, "B"), 3);
+    ASSERT_TRUE(HostWithTwoPlayers(a, b));
     // B makes a group of its own.
     b.SendStream(GroupCreate, Bytes().Int32(3).Int32(77).Text("team").Int32(3).Int32(2));
     ASSERT_TRUE(Pump({&a, &b}, [&] { return net->GetGroups().size() == 2; }));
@@ -296,11 +297,13 @@ TEST_F(VyxNetTest, HostIgnoresDamagedPayloads) {
         {JoinRequest, Bytes().Raw(std::string(300, 'p')).Zeros(1).Player(0, 0, addr, "A"), "password over 255 bytes"},
         {TextMessage, Bytes().Int32(2).Int32(1), "short: no text at all"},
         {TextMessage, Bytes().Int32(2).Int32(1).Raw("no zero"), "text without its zero byte"},
+        {TextMessage, Bytes().Int32(2).Int32(1).Text("hi").Zeros(1 << 20), "a mebibyte past the text's zero byte"},
         {GroupCreate, Bytes().Int32(2).Int32(9).Raw("name"), "group name without its zero byte"},
         {GroupCreate, Bytes().Int32(2).Int32(9).Text("g").Int32(2).Byte(1), "member ids not whole int32s"},
         {GroupCreate, Bytes().Int32(2).Int32(9).Text("g").Zeros(4 * 300), "300 member ids"},
         {DataMessage, Bytes().Int32(2).Int32(1).Int32(5).Int32(100).Int32(0), "data size past the end"},
         {DataMessage, Bytes().Int32(2).Int32(1).Int32(5).Int32(-4).Int32(0), "negative data size"},
+        {DataMessage, Bytes().Int32(2).Int32(1).Int32(5).Int32(0).Zeros(1 << 20), "a mebibyte past the data"},
         {KeyboardState, Bytes().Int32(2).Zeros(13), "key records of 17 bytes in all"},
         {KeyboardState, Bytes().Int32(2).Zeros(12 * 257), "257 key records"},
         {MouseState, Bytes().Int32(2).Zeros(27), "mouse record one byte short"},
@@ -322,6 +325,46 @@ TEST_F(VyxNetTest, HostIgnoresDamagedPayloads) {
         EXPECT_EQ(net->GetGroups().size(), 1u) << row.why;
         EXPECT_EQ(net->GetAllPlayers()->GetMemberCount(), 2) << row.why;
         EXPECT_TRUE(net->IsNetworkGame()) << row.why;
+    }
+}
+
+// The host sends a copy of a group's message to every member: one carries
+// no more data than a text.
+TEST_F(VyxNetTest, HostRelaysDataMessagesOfAtMostATextsBytes) {
+    SKIP_WITHOUT_PRIVATE_NETWORK();
+    WirePeer a, b;
+    ASSERT_TRUE(HostWithTwoPlayers(a, b));
+    const struct {
+        std::size_t bytes;
+        bool relayed;
+        const char* why;
+    } rows[] = {
+        {0, true, "no data"},
+        {kMaxDataBytes, true, "as many bytes as the longest text"},
+        {kMaxDataBytes + 1, false, "one byte more"},
+        // Its frame (8 bytes) and the data message's fields (16) around it.
+        {static_cast<std::size_t>(Network::kMaxMessageLength) - Network::kMessageHeaderLength - 16, false,
+         "the most a stream message carries"},
+    };
+    const auto markerAt = [](const WirePeer& peer) {
+        const nt::WireMessage* m = peer.Last(TextMessage);
+        return m && m->payload.size() > 8 ? std::string(m->payload.begin() + 8, m->payload.end() - 1) : std::string();
+    };
+    int marker = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.why);
+        const std::size_t relayedBefore = b.Count(DataMessage);
+        const std::size_t heardBefore = HeardCount(DataReceived);
+        ASSERT_TRUE(a.SendStream(
+            DataMessage, Bytes().Int32(2).Int32(1).Int32(7).Int32(static_cast<int32_t>(row.bytes)).Zeros(row.bytes)));
+        // A text after it on the same stream: its relay reaches B after the
+        // data's would.
+        const std::string text = "marker " + std::to_string(++marker);
+        ASSERT_TRUE(a.SendStream(TextMessage, Bytes().Int32(2).Int32(1).Text(text)));
+        ASSERT_TRUE(Pump({&a, &b}, [&] { return markerAt(b) == text && !Texts().empty() && Texts().back() == text; }));
+        EXPECT_EQ(b.Count(DataMessage) - relayedBefore, row.relayed ? 1u : 0u);
+        EXPECT_EQ(HeardCount(DataReceived) - heardBefore, row.relayed ? 1u : 0u);
+        if (row.relayed) EXPECT_EQ(b.Last(DataMessage)->payload.size(), 16 + row.bytes);
     }
 }
 

@@ -156,8 +156,6 @@ private:
     Window window_ = 0;
 };
 
-bool Near(int value, int expected) { return value >= expected - 6 && value <= expected + 6; }
-
 std::string Text(const Rgb& c) {
     return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
 }
@@ -167,7 +165,9 @@ std::string Text(const Rgb& c) {
 constexpr double kPointX = 0.06;
 constexpr double kPointY = 0.45;
 
-bool IsTitle(const Rgb& c) { return Near(c.r, 0x2e) && Near(c.g, 0x4d) && Near(c.b, 0x2e); }
+// The title's sky: light blue, shading from top to bottom (so told by its
+// hue, not one colour); no stage floor and no darkened floor is so blue.
+bool IsTitle(const Rgb& c) { return c.b >= 225 && c.b - c.r >= 25 && c.g > c.r; }
 
 // The stage is told by finalS1's floor (6fa35a, speckled, its tiles' edges
 // shaded) at one of a grid of points above the icon bar: the camera keeps
@@ -177,9 +177,8 @@ bool Within(const Rgb& c, int r, int g, int b, int tolerance) {
     return std::abs(c.r - r) <= tolerance && std::abs(c.g - g) <= tolerance && std::abs(c.b - b) <= tolerance;
 }
 bool IsFloor(const Rgb& c) { return Within(c, 0x6f, 0xa3, 0x5a, 30); }
-// The pause menu's overlay, black at alpha a0 (0.63), over the floor; the
-// title's green lies close, so it is excluded.
-bool IsDarkenedFloor(const Rgb& c) { return Within(c, 0x29, 0x3d, 0x22, 10) && !IsTitle(c); }
+// The pause menu's overlay, black at alpha a0 (0.63), over the floor.
+bool IsDarkenedFloor(const Rgb& c) { return Within(c, 0x29, 0x3d, 0x22, 10); }
 
 }  // namespace
 

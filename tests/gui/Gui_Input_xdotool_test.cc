@@ -197,9 +197,10 @@ TEST_F(RealGuiInput, ClickTypeTabAndDragWithXdotool) {
     ASSERT_TRUE(FramesUntil([&] { return gui_.Hud().IsSelected(edit_) && edit_->GetFocused(); }));
     // One key at a time: the text edit types one new key a frame, and two
     // keys could fall into one frame of a slow (sanitizer) build.
-    for (const std::string& typed : {"h", "hi"}) {
-        ASSERT_TRUE(Run("type " + typed.substr(typed.size() - 1)));
-        ASSERT_TRUE(FramesUntil([&] { return edit_->GetText() == typed; })) << '"' << edit_->GetText() << '"';
+    for (const char* typed : {"h", "hi"}) {
+        const std::string text = typed;
+        ASSERT_TRUE(Run("type " + text.substr(text.size() - 1)));
+        ASSERT_TRUE(FramesUntil([&] { return edit_->GetText() == text; })) << '"' << edit_->GetText() << '"';
     }
 
     // Tab takes the focus to the button; Return then clicks it, and the

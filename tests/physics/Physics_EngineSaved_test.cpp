@@ -192,6 +192,9 @@ TEST_F(EngineTest, DamagedRecordsFailTheFileAndChangeNothing) {
         {"free id beyond the slots", [](Record& r) { r.freeIds = {4}; }},
         {"free id twice", [](Record& r) { r.slots[0] = nullptr, r.freeIds = {1, 2, 1}; }},
         {"slot of another class", [&](Record& r) { r.slots[1] = notABody.Get(), r.freeIds.clear(); }},
+        // A body in two slots is stepped twice a frame, and removing one of
+        // its ids leaves it stepping under the other.
+        {"one body in two slots", [&](Record& r) { r.slots[1] = first.Get(), r.freeIds.clear(); }},
         {"no static body", [](Record& r) { r.staticBody = nullptr; }},
         {"static body of another class", [&](Record& r) { r.staticBody = notABody.Get(); }},
         {"empty entry among the bodies of the last solve", [](Record& r) { r.steps.push_back(nullptr); }},

@@ -76,7 +76,6 @@ TEST_F(ScriptTest, EngineSettingsFromScripts) {
     } cases[] = {
         {"engine:SetAccuracy(3)", "engine:GetAccuracy()", "10"},
         {"engine:SetAccuracy(-1)", "engine:GetAccuracy()", "10"},  // not 4 billion sweeps
-        {"engine:SetAccuracy(0/0)", "engine:GetAccuracy()", "10"},
         {"engine:SetAccuracy(150.9)", "engine:GetAccuracy()", "150"},
         {"engine:SetScale(15)", "engine:GetScale()", "15"},
         {"engine:SetScale(0)", "engine:GetScale()", "15"},
@@ -102,10 +101,12 @@ TEST_F(ScriptTest, EngineSettingsFromScripts) {
         EXPECT_EQ(Eval("engine:GetSimulationInverseStep()"), "0") << call;
         EXPECT_EQ(Body(box)->GetPosition(), at) << call;
     }
-    // The four number setters need their argument.
+    // The four number setters need their argument; no integer stands for NaN
+    // or an infinity.
     for (const char* call : {"engine:SetAccuracy()", "engine:SetScale()", "engine:SetMaximumSimulationStep()",
-                             "engine:RemoveRigidBody()"})
+                             "engine:RemoveRigidBody()", "engine:SetAccuracy(0/0)", "engine:SetAccuracy(-1/0)"})
         EXPECT_EQ(Eval(call).rfind("error:", 0), 0u) << call;
+    EXPECT_EQ(Eval("engine:GetAccuracy()"), "150");
     EXPECT_EQ(Eval("engine:GetMinusInfinity() == -engine:GetPlusInfinity()"), "true");
 }
 

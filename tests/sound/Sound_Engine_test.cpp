@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -358,6 +359,39 @@ void HoldDecode(const SoundFile&) {
     hold.changed.notify_all();
 }
 
+// A DecodeHold for one scope: the worker's next read (once `play` has started
+// a stream) stops inside until Release.
+class HeldDecode {
+public:
+    HeldDecode() {
+        g_hold = &hold_;
+        SoundFile::SetChunkObserver(&HoldDecode);
+    }
+    ~HeldDecode() { SoundFile::SetChunkObserver(nullptr); }
+    HeldDecode(const HeldDecode&) = delete;
+    HeldDecode& operator=(const HeldDecode&) = delete;
+
+    bool WorkerInside() {
+        std::unique_lock<std::mutex> lock(hold_.mutex);
+        return hold_.changed.wait_for(lock, std::chrono::seconds(20), [&] { return hold_.inside; });
+    }
+    // The worker has not left its read (nobody waited for it to).
+    bool StillInside() {
+        std::lock_guard<std::mutex> lock(hold_.mutex);
+        return !hold_.done;
+    }
+    // Lets the worker go; false when its read had ended on the deadline.
+    bool Release() {
+        std::unique_lock<std::mutex> lock(hold_.mutex);
+        hold_.released = true;
+        hold_.changed.notify_all();
+        return hold_.changed.wait_for(lock, std::chrono::seconds(20), [&] { return hold_.done; }) && !hold_.timedOut;
+    }
+
+private:
+    DecodeHold hold_;
+};
+
 TEST_F(SoundEngineTest, TheWorkerDecodesOutsideTheEngineMutex) {
     // A stream of short chunks, which the worker soon refills, and a static
     // sound for the main thread to play meanwhile.
@@ -367,16 +401,9 @@ TEST_F(SoundEngineTest, TheWorkerDecodesOutsideTheEngineMutex) {
     ASSERT_NE(still, nullptr);
     SoundSource* stream = engine_.Play(streamed, true, true);
     SoundSource* other = engine_.Play(still, true, true);
-    DecodeHold hold;
-    g_hold = &hold;
-    SoundFile::SetChunkObserver(&HoldDecode);
-    struct Unhook {
-        ~Unhook() { SoundFile::SetChunkObserver(nullptr); }
-    } unhook;
+    HeldDecode hold;
     ASSERT_TRUE(engine_.PlaySource(stream));
-    std::unique_lock<std::mutex> lock(hold.mutex);
-    ASSERT_TRUE(hold.changed.wait_for(lock, std::chrono::seconds(20), [&] { return hold.inside; }));
-    lock.unlock();
+    ASSERT_TRUE(hold.WorkerInside());
 
     // The worker is inside a decode: the main thread's source calls go on.
     EXPECT_TRUE(engine_.PlaySource(other));
@@ -385,15 +412,75 @@ TEST_F(SoundEngineTest, TheWorkerDecodesOutsideTheEngineMutex) {
     EXPECT_TRUE(engine_.PauseSource(other));
     EXPECT_NE(engine_.Play(still, true, false), nullptr);
     EXPECT_EQ(engine_.GetSourceCount(), 4u);
-
-    lock.lock();
-    hold.released = true;
-    hold.changed.notify_all();
-    ASSERT_TRUE(hold.changed.wait_for(lock, std::chrono::seconds(20), [&] { return hold.done; }));
-    EXPECT_FALSE(hold.timedOut) << "the main thread waited for the decode";
-    lock.unlock();
+    EXPECT_TRUE(hold.Release()) << "the main thread waited for the decode";
     // The stream plays on from the chunk the worker read.
     EXPECT_TRUE(WaitFor([&] { return engine_.IsSourcePlaying(stream); }));
+}
+
+// Stops, rewinds and destroys that come while the worker reads the very
+// stream they touch return at once; the worker finishes them when its pass
+// ends. Each case holds the worker inside a read of the stream's file, makes
+// its calls, checks what holds at once, lets the worker go, and checks what
+// holds once the pass has ended.
+TEST_F(SoundEngineTest, StopsDuringTheWorkersReadOfTheirStreamReturnAtOnce) {
+    struct Case {
+        const char* reason;
+        std::function<void(SoundEngine&, SoundSource*)> call;
+        std::function<void(SoundEngine&, SoundSource*)> atOnce;
+        std::function<bool(SoundEngine&, SoundSource*, ALuint)> ended;
+    };
+    const Case cases[] = {
+        {"a stop: silent and flagged at once, standing at its start with its buffers after the pass",
+         [](SoundEngine& e, SoundSource* s) { EXPECT_TRUE(e.StopSource(s)); },
+         [](SoundEngine& e, SoundSource* s) {
+             EXPECT_FALSE(e.GetSourcePlayFlag(s));
+             EXPECT_FALSE(e.IsSourcePlaying(s));
+         },
+         [](SoundEngine&, SoundSource* s, ALuint) {
+             return SourceInt(s, AL_SOURCE_STATE) == AL_INITIAL && SourceInt(s, AL_BUFFERS_QUEUED) == 2;
+         }},
+        {"a rewind of a playing stream: it plays again from the start after the pass",
+         [](SoundEngine& e, SoundSource* s) { EXPECT_TRUE(e.RewindSource(s)); },
+         [](SoundEngine& e, SoundSource* s) { EXPECT_TRUE(e.GetSourcePlayFlag(s)); },
+         [](SoundEngine& e, SoundSource* s, ALuint) { return e.IsSourcePlaying(s); }},
+        {"a stop, then a play: the play waits for the start, then the stream plays",
+         [](SoundEngine& e, SoundSource* s) {
+             EXPECT_TRUE(e.StopSource(s));
+             EXPECT_TRUE(e.PlaySource(s));
+         },
+         [](SoundEngine& e, SoundSource* s) { EXPECT_TRUE(e.GetSourcePlayFlag(s)); },
+         [](SoundEngine& e, SoundSource* s, ALuint) { return e.IsSourcePlaying(s); }},
+        {"a destroy: out of the play list at once, its OpenAL source deleted after the pass",
+         [](SoundEngine& e, SoundSource* s) { EXPECT_TRUE(e.DestroySource(s)); },
+         [](SoundEngine& e, SoundSource* s) { EXPECT_FALSE(e.DestroySource(s)) << "still listed"; },
+         [](SoundEngine&, SoundSource*, ALuint id) { return alIsSource(id) == AL_FALSE; }},
+        {"stopping all sounds: nothing listed at once; the source and its file freed after the pass",
+         [](SoundEngine& e, SoundSource*) { e.StopAllSounds(); },
+         [](SoundEngine& e, SoundSource*) {
+             EXPECT_EQ(e.GetSourceCount(), 0u);
+             EXPECT_EQ(e.GetSoundFileCount(), 0u);
+         },
+         [](SoundEngine&, SoundSource*, ALuint id) { return alIsSource(id) == AL_FALSE; }},
+    };
+    const std::string wav = MonoWav("stream.wav", 2.0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        SoundFile* streamed = engine_.LoadStreamedSound(wav, 0.05f, 2);
+        ASSERT_NE(streamed, nullptr);
+        SoundSource* stream = engine_.Play(streamed, true, true);
+        ASSERT_NE(stream, nullptr);
+        const ALuint id = stream->GetALSource();
+        HeldDecode hold;
+        ASSERT_TRUE(engine_.PlaySource(stream));
+        ASSERT_TRUE(hold.WorkerInside());
+
+        c.call(engine_, stream);
+        c.atOnce(engine_, stream);
+        EXPECT_TRUE(hold.StillInside()) << "the calls waited for the worker's read";
+        EXPECT_TRUE(hold.Release());
+        EXPECT_TRUE(WaitFor([&] { return c.ended(engine_, stream, id); }));
+        engine_.StopAllSounds();
+    }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
-// An input source whose held keys, toggles, buttons, cursor and client area
-// the test sets directly. Installed for its lifetime. A key or button that
+// An input source whose held keys, toggles, buttons, cursor, client area and
+// picture the test sets directly. Installed for its lifetime. A key or button that
 // goes down is latched as the system source latches the press events, for
 // the next ReadKeys and the next TakeButtonPress apart: Tap presses and
 // releases between two reads.
@@ -49,12 +49,13 @@ public:
         cursorX = x;
         cursorY = y;
     }
-    bool GetClientArea(SDL_Window* window, int& left, int& top, int& width, int& height) override {
+    bool GetClientArea(SDL_Window* window, PAL::ClientArea& area) override {
         if (!window) return false;
-        left = clientLeft;
-        top = clientTop;
-        width = clientWidth;
-        height = clientHeight;
+        area.left = clientLeft;
+        area.top = clientTop;
+        area.picture = Core::PictureFit::Make(pictureWidth > 0 ? pictureWidth : clientWidth,
+                                              pictureHeight > 0 ? pictureHeight : clientHeight, clientWidth,
+                                              clientHeight, scaleToFit);
         return true;
     }
     int ShowCursor(bool show) override {
@@ -71,6 +72,10 @@ public:
     bool numLock = false;
     int cursorX = 0, cursorY = 0;
     int clientLeft = 100, clientTop = 50, clientWidth = 800, clientHeight = 600;
+    // The picture drawn in the client area (0: the client size) and whether
+    // it is scaled to fit it.
+    int pictureWidth = 0, pictureHeight = 0;
+    bool scaleToFit = false;
     int displayCount = 0;
     int cursorCalls = 0;
 };

@@ -72,9 +72,9 @@ public:
 
     // One frame; a new level's first visible frame records its digest.
     void Step() {
-        const double begin = TestSupport::ThreadCpuMs();
+        const double begin = TestSupport::ThreadCpuSeconds();
         gt::StepFrame(*game, gt::kFrame);
-        const double ms = TestSupport::ThreadCpuMs() - begin;
+        const double ms = (TestSupport::ThreadCpuSeconds() - begin) * 1000.0;
         ++result.total;
         const uint32_t index = game->GetCurrentLevelIndex();
         const bool switched = visits_.empty() || index != current_;

@@ -13,6 +13,11 @@
 // Test processes run in parallel and share the folder: each file is written
 // to a temporary name and renamed into place, so no reader sees it half
 // written.
+//
+// The assets go only into a real folder beside the executable, never through
+// a link: a Resources link leads to files that are not the tests' own (the
+// game benchmarks link the game's Resources beside them), and test skins
+// there would replace the game's.
 #include <unistd.h>
 
 #include <array>
@@ -59,6 +64,17 @@ inline bool WritePngAtomically(const std::string& hostPath, int width, int heigh
 // Where the GUI looks for its assets, as a host path.
 inline std::string GuiResourcesFolder() { return std::string(PAL::GetExecutableDirectory()) + "/Resources"; }
 
+// Whether assets may be written under `root` (see the file's comment). A
+// refusal is said on the standard error stream: the test or benchmark that
+// meets it fails, and this says why.
+inline bool MayWriteAssetsUnder(const std::string& root) {
+    std::error_code error;
+    if (!std::filesystem::is_symlink(root, error)) return true;
+    std::fprintf(stderr, "test assets are not written through the link %s: give the program a folder of its own\n",
+                 root.c_str());
+    return false;
+}
+
 // The default skins' cell layout.
 constexpr int kSkinCell = 16;
 constexpr int kSkinCellsPerRow = 8;
@@ -92,12 +108,18 @@ inline void DefaultSkin(int count, std::vector<GuiSkinRecord>& records, std::vec
     }
 }
 
-// A skin under Resources/Skins/<name>: <name>.gui and <name>.png.
+// A skin under <root>/Skins/<name>: <name>.gui and <name>.png.
+inline bool WriteGuiSkinUnder(const std::string& root, const std::string& name,
+                              const std::vector<GuiSkinRecord>& records, int width, int height,
+                              const std::vector<uint8_t>& rgba) {
+    const std::string base = root + "/Skins/" + name + "/" + name;
+    return MayWriteAssetsUnder(root) && WriteFileAtomically(base + ".gui", SkinFileBytes(records)) &&
+           WritePngAtomically(base + ".png", width, height, rgba);
+}
+
 inline bool WriteGuiSkin(const std::string& name, const std::vector<GuiSkinRecord>& records, int width, int height,
                          const std::vector<uint8_t>& rgba) {
-    const std::string base = GuiResourcesFolder() + "/Skins/" + name + "/" + name;
-    return WriteFileAtomically(base + ".gui", SkinFileBytes(records)) &&
-           WritePngAtomically(base + ".png", width, height, rgba);
+    return WriteGuiSkinUnder(GuiResourcesFolder(), name, records, width, height, rgba);
 }
 
 // The default font's metrics.
@@ -128,14 +150,16 @@ inline std::vector<uint8_t> DefaultFontImage() {
     return pixels;
 }
 
-// The default font (Resources/Fonts/DefaultFont), also the one the empty font
+// The default font (<root>/Fonts/DefaultFont), also the one the empty font
 // name loads: every test that needs the default font writes it through here,
 // so parallel tests never see two versions of it.
-inline bool WriteDefaultFont() {
-    const std::string font = GuiResourcesFolder() + "/Fonts/DefaultFont/DefaultFont";
-    return WriteFileAtomically(font + ".fbf", DefaultFontMetrics()) &&
+inline bool WriteDefaultFontUnder(const std::string& root) {
+    const std::string font = root + "/Fonts/DefaultFont/DefaultFont";
+    return MayWriteAssetsUnder(root) && WriteFileAtomically(font + ".fbf", DefaultFontMetrics()) &&
            WritePngAtomically(font + ".png", kFontCell * 10, kFontCell * 10, DefaultFontImage());
 }
+
+inline bool WriteDefaultFont() { return WriteDefaultFontUnder(GuiResourcesFolder()); }
 
 // Colours of the cursors and images.
 constexpr std::array<uint8_t, 4> kArrowCursorColor = {255, 0, 0, 255};
@@ -158,17 +182,14 @@ constexpr DefaultSkinCount kDefaultSkins[] = {
     {"DefaultVerticalScroolbarSkin", 20},
 };
 
-// Writes every default asset once per process.
-inline bool WriteDefaultGuiAssets() {
-    static bool written = false;
-    if (written) return true;
-    const std::string root = GuiResourcesFolder();
-    bool ok = true;
+// Every default asset under `root`.
+inline bool WriteDefaultGuiAssetsUnder(const std::string& root) {
+    bool ok = MayWriteAssetsUnder(root);
     for (const DefaultSkinCount& skin : kDefaultSkins) {
         std::vector<GuiSkinRecord> records;
         std::vector<uint8_t> pixels;
         DefaultSkin(skin.records, records, pixels);
-        ok = ok && WriteGuiSkin(skin.name, records, kSkinImageWidth, kSkinImageHeight, pixels);
+        ok = ok && WriteGuiSkinUnder(root, skin.name, records, kSkinImageWidth, kSkinImageHeight, pixels);
     }
     ok = ok && WritePngAtomically(root + "/Skins/White.png", 2, 2, SolidImage(2, 2, {255, 255, 255, 255}));
     ok = ok && WritePngAtomically(root + "/Skins/Gray.png", 2, 2, SolidImage(2, 2, kGrayColor));
@@ -178,9 +199,14 @@ inline bool WriteDefaultGuiAssets() {
     ok = ok && WritePngAtomically(root + "/Cursors/Arrow.png", 32, 32, SolidImage(32, 32, kArrowCursorColor));
     ok = ok && WritePngAtomically(root + "/Cursors/EditCursor.png", 32, 32, SolidImage(32, 32, kEditCursorColor));
     ok = ok && WritePngAtomically(root + "/Cursors/Caret.png", 4, 4, SolidImage(4, 4, kCaretColor));
-    ok = ok && WriteDefaultFont();
-    written = ok;
-    return ok;
+    return ok && WriteDefaultFontUnder(root);
+}
+
+// Writes every default asset beside the executable, once per process.
+inline bool WriteDefaultGuiAssets() {
+    static bool written = false;
+    if (!written) written = WriteDefaultGuiAssetsUnder(GuiResourcesFolder());
+    return written;
 }
 
 }  // namespace TestSupport

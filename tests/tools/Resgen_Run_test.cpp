@@ -1,15 +1,17 @@
 // The generator run by itself: it reports one line per kind of file, a
 // second run writes exactly the bytes of the build's tree, a later run
 // removes the files the tables no longer make, and a damaged table stops it
-// with a message that names the fault.
+// with a message that names the fault; frame labels come only when asked.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <set>
 
+#include "PAL_Image.h"
 #include "RunCommand.h"
 #include "ResgenTestSupport.h"
 
@@ -21,10 +23,11 @@ namespace {
 using RunResult = TestSupport::CommandResult;
 
 // Runs the generator on a data folder and a level folder into a Resources
-// folder.
-RunResult Generate(const std::string& data, const std::string& levels, const std::string& resources) {
-    const std::string command = std::string("'") + AMBLE_RESGEN + "' '" + data + "' '" + levels + "' '" +
-                                AMBLE_DEJAVU_SANS + "' '" + resources + "' 2>&1";
+// folder; `options` go before the folders.
+RunResult Generate(const std::string& data, const std::string& levels, const std::string& resources,
+                   const std::string& options = "") {
+    const std::string command = std::string("'") + AMBLE_RESGEN + "' " + options + " '" + data + "' '" + levels +
+                                "' '" + AMBLE_DEJAVU_SANS + "' '" + resources + "' 2>&1";
     return TestSupport::RunCommand(command);
 }
 
@@ -107,6 +110,41 @@ TEST_F(ScratchFolder, ALaterRunRemovesOnlyTheFilesItsTablesNoLongerMake) {
     EXPECT_TRUE(fs::exists(out + "/" + foreign));
     EXPECT_TRUE(fs::exists(folder_ + "/" + outside));
     EXPECT_EQ(Files(out), made);
+}
+
+// Frame labels are for debugging: by default no sheet carries its name or
+// its frame numbers. Beside the short data's rows, a sheet copied under
+// another name and a probe sheet (one look, no notes, two frames): by
+// default the copy has the same bytes and the probe's two frames the same
+// pixels; with --labels both differ, so the comparisons can see a label.
+TEST_F(ScratchFolder, SpriteFramesShowNoNameOrNumberUnlessAsked) {
+    const std::string data = folder_ + "/data", levels = folder_ + "/levels";
+    CopyShortData(data, levels);
+    std::string rows;
+    for (const std::string& line : SplitAt(ReadText(std::string(AMBLE_RESGEN_DATA) + "/animations.tsv"), '\n')) {
+        if (line.rfind("gob_idle_down\t", 0) == 0) rows += line + "\n" + "copied_gob" + line.substr(13) + "\n";
+        if (line.rfind("col_horizontal2\t", 0) == 0) rows += line + "\n";
+    }
+    std::ofstream(data + "/animations.tsv", std::ios::app | std::ios::binary) << rows;
+
+    for (const bool labels : {false, true}) {
+        SCOPED_TRACE(labels ? "--labels" : "default");
+        const std::string out = folder_ + (labels ? "/labelled" : "/plain");
+        const RunResult run = Generate(data, levels, out, labels ? "--labels" : "");
+        ASSERT_EQ(run.status, 0) << run.output;
+        const std::string sheet = ReadText(out + "/Animations/gob_idle_down.png");
+        EXPECT_EQ(sheet == ReadText(out + "/Animations/copied_gob.png"), !labels);
+        PAL::Image probe;
+        ASSERT_TRUE(PAL::LoadImageFile(out + "/Animations/col_horizontal2.png", probe));
+        const std::size_t half = static_cast<std::size_t>(probe.width / 2) * 4;
+        bool framesAlike = true;
+        for (int y = 0; y < probe.height; ++y) {
+            const auto row = probe.pixels.begin() + static_cast<std::ptrdiff_t>(y) * probe.width * 4;
+            framesAlike = framesAlike && std::equal(row, row + static_cast<std::ptrdiff_t>(half),
+                                                    row + static_cast<std::ptrdiff_t>(half));
+        }
+        EXPECT_EQ(framesAlike, !labels);
+    }
 }
 
 // Each row damages one table of a copy of the short data or the level folder.

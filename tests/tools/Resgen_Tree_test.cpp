@@ -373,15 +373,15 @@ TEST(GeneratedTree, CursorsAndTheIconReadBack) {
 
 // The guard is drawn in profile facing -x, as the arrow points: the game
 // turns both by the vector from their target back to them. Its one eye
-// (the white pixels of the face, above the label in the lower part) lies in
-// the left half of the frame.
+// (the near-white pixels in the upper part of the frame) lies in the left
+// half of the frame.
 TEST(GeneratedTree, TheGuardFacesLeft) {
     const PAL::Image guard = Image("Animations\\enemy_idle.png");
     int left = 0, right = 0;
     for (int y = 0; y < guard.height * 6 / 10; ++y) {
         for (int x = 0; x < guard.width; ++x) {
             const uint8_t* p = &guard.pixels[(static_cast<std::size_t>(y) * guard.width + x) * 4];
-            if (p[0] == 255 && p[1] == 255 && p[2] == 255 && p[3] == 255) ++(x < guard.width / 2 ? left : right);
+            if (p[0] >= 225 && p[1] >= 225 && p[2] >= 225 && p[3] == 255) ++(x < guard.width / 2 ? left : right);
         }
     }
     EXPECT_GT(left, 0);

@@ -1,16 +1,24 @@
 #include "Resgen_Canvas.h"
 
+#include <cairo.h>
+
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wsign-compare"
 #endif
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
+#define STB_IMAGE_STATIC
+#define STBI_ONLY_PNG
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb_image.h>
 #if defined(__GNUC__)
 #pragma GCC diagnostic pop
 #endif
@@ -35,121 +43,354 @@ Rgba TextColourOn(const Rgba& background) {
 
 Rgba WithAlpha(const Rgba& c, uint8_t alpha) { return {c[0], c[1], c[2], alpha}; }
 
+Rgba Mix(const Rgba& a, const Rgba& b, float t) {
+    Rgba out;
+    for (std::size_t k = 0; k < 4; ++k) out[k] = static_cast<uint8_t>(std::lround(a[k] + (b[k] - a[k]) * t));
+    return out;
+}
+
+// ---------------------------------------------------------------- Image
+
 namespace {
-// The byte count of a canvas, checked before anything is allocated.
+// The byte count of an image, checked before anything is allocated.
 std::size_t CheckedBytes(int width, int height) {
-    if (!Canvas::Fits(width, height))
+    if (!Image::Fits(width, height))
         throw Error("image of " + std::to_string(width) + " x " + std::to_string(height) + " pixels");
     return static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
 }
 }  // namespace
 
-Canvas::Canvas(int width, int height, Rgba fill)
+Image::Image(int width, int height, Rgba fill)
     : width_(width), height_(height), pixels_(CheckedBytes(width, height)) {
     for (std::size_t i = 0; i < pixels_.size(); i += 4) std::copy(fill.begin(), fill.end(), pixels_.begin() + i);
 }
 
-Rgba Canvas::At(int x, int y) const {
+Rgba Image::At(int x, int y) const {
     const std::size_t i = (static_cast<std::size_t>(y) * width_ + x) * 4;
     return {pixels_[i], pixels_[i + 1], pixels_[i + 2], pixels_[i + 3]};
 }
 
-void Canvas::Set(int x, int y, const Rgba& c) {
+void Image::Set(int x, int y, const Rgba& c) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
     std::copy(c.begin(), c.end(), pixels_.begin() + (static_cast<std::size_t>(y) * width_ + x) * 4);
 }
 
-void Canvas::Blend(int x, int y, const Rgba& c, float coverage) {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_ || coverage <= 0.0f) return;
-    uint8_t* d = &pixels_[(static_cast<std::size_t>(y) * width_ + x) * 4];
-    const float sa = c[3] / 255.0f * std::min(coverage, 1.0f);
-    const float da = d[3] / 255.0f;
-    const float oa = sa + da * (1.0f - sa);
-    if (oa <= 0.0f) return;
-    for (int k = 0; k < 3; ++k) {
-        const float v = (c[static_cast<std::size_t>(k)] * sa + d[k] * da * (1.0f - sa)) / oa;
-        d[k] = static_cast<uint8_t>(std::lround(std::min(255.0f, v)));
+void Image::Paste(const Image& source, int x, int y) {
+    const int left = std::max(0, x), right = std::min(width_, x + source.width_);
+    if (left >= right) return;
+    for (int sy = std::max(0, -y); sy < source.height_ && y + sy < height_; ++sy) {
+        const auto from = source.pixels_.begin() + (static_cast<std::ptrdiff_t>(sy) * source.width_ + (left - x)) * 4;
+        std::copy(from, from + (right - left) * 4,
+                  pixels_.begin() + (static_cast<std::ptrdiff_t>(y + sy) * width_ + left) * 4);
     }
-    d[3] = static_cast<uint8_t>(std::lround(oa * 255.0f));
 }
 
-void Canvas::Fill(int x, int y, int w, int h, const Rgba& c) {
-    for (int yy = std::max(0, y); yy < std::min(height_, y + h); ++yy)
-        for (int xx = std::max(0, x); xx < std::min(width_, x + w); ++xx) Set(xx, yy, c);
-}
-
-void Canvas::FillRect(float x, float y, float w, float h, const Rgba& c) {
-    FillShape(x, y, x + w, y + h, c, [=](float px, float py) { return px >= x && px < x + w && py >= y && py < y + h; });
-}
-
-void Canvas::FillRoundRect(float x, float y, float w, float h, float radius, const Rgba& c) {
-    const float r = std::min({radius, w / 2, h / 2});
-    FillShape(x, y, x + w, y + h, c, [=](float px, float py) {
-        if (px < x || px >= x + w || py < y || py >= y + h) return false;
-        const float cx = std::clamp(px, x + r, x + w - r), cy = std::clamp(py, y + r, y + h - r);
-        return (px - cx) * (px - cx) + (py - cy) * (py - cy) <= r * r;
-    });
-}
-
-void Canvas::FillEllipse(float cx, float cy, float rx, float ry, const Rgba& c) {
-    if (rx <= 0 || ry <= 0) return;
-    FillShape(cx - rx, cy - ry, cx + rx, cy + ry, c, [=](float px, float py) {
-        const float u = (px - cx) / rx, v = (py - cy) / ry;
-        return u * u + v * v <= 1.0f;
-    });
-}
-
-void Canvas::FillPolygon(const std::vector<Point>& points, const Rgba& c) {
-    if (points.size() < 3) return;
-    float x0 = points[0].x, x1 = x0, y0 = points[0].y, y1 = y0;
-    for (const Point& p : points) {
-        x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
-    }
-    FillShape(x0, y0, x1, y1, c, [&points](float px, float py) {
-        bool in = false;
-        for (std::size_t i = 0, j = points.size() - 1; i < points.size(); j = i++) {
-            const Point& a = points[i];
-            const Point& b = points[j];
-            if ((a.y > py) != (b.y > py) && px < (b.x - a.x) * (py - a.y) / (b.y - a.y) + a.x) in = !in;
-        }
-        return in;
-    });
-}
-
-void Canvas::StrokeRect(float x, float y, float w, float h, float t, const Rgba& c) {
-    FillShape(x, y, x + w, y + h, c, [=](float px, float py) {
-        const bool inOuter = px >= x && px < x + w && py >= y && py < y + h;
-        const bool inInner = px >= x + t && px < x + w - t && py >= y + t && py < y + h - t;
-        return inOuter && !inInner;
-    });
-}
-
-void Canvas::Line(Point a, Point b, float thickness, const Rgba& c) {
-    const float dx = b.x - a.x, dy = b.y - a.y;
-    const float length2 = dx * dx + dy * dy;
-    const float half = thickness / 2;
-    FillShape(std::min(a.x, b.x) - half, std::min(a.y, b.y) - half, std::max(a.x, b.x) + half,
-              std::max(a.y, b.y) + half, c, [=](float px, float py) {
-                  float t = length2 > 0 ? ((px - a.x) * dx + (py - a.y) * dy) / length2 : 0.0f;
-                  t = std::clamp(t, 0.0f, 1.0f);
-                  const float ex = a.x + t * dx - px, ey = a.y + t * dy - py;
-                  return ex * ex + ey * ey <= half * half;
-              });
-}
-
-void Canvas::Paste(const Canvas& source, int x, int y) {
-    for (int sy = 0; sy < source.height_; ++sy)
-        for (int sx = 0; sx < source.width_; ++sx) Set(x + sx, y + sy, source.At(sx, sy));
-}
-
-std::string EncodePng(const Canvas& canvas) {
+std::string EncodePng(const Image& image) {
     std::string out;
     stbi_write_png_compression_level = 8;
     const int ok = stbi_write_png_to_func(
         [](void* context, void* data, int size) { static_cast<std::string*>(context)->append(static_cast<char*>(data), size); },
-        &out, canvas.Width(), canvas.Height(), 4, canvas.Pixels().data(), canvas.Width() * 4);
+        &out, image.Width(), image.Height(), 4, image.Pixels().data(), image.Width() * 4);
     if (!ok) throw Error("PNG encoding failed");
     return out;
+}
+
+Image DecodePng(const std::string& bytes, const std::string& name) {
+    int width = 0, height = 0, channels = 0;
+    const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
+    const int size = static_cast<int>(std::min<std::size_t>(bytes.size(), INT32_MAX));
+    if (!stbi_info_from_memory(data, size, &width, &height, &channels) || !Image::Fits(width, height))
+        throw Error(name + ": not a PNG image of at most " + std::to_string(Image::kMaxSide) + " a side");
+    std::unique_ptr<stbi_uc, void (*)(void*)> pixels(stbi_load_from_memory(data, size, &width, &height, &channels, 4),
+                                                     stbi_image_free);
+    if (!pixels) throw Error(name + ": damaged PNG image");
+    Image image(width, height);
+    std::copy_n(pixels.get(), image.Pixels().size(), image.Pixels().begin());
+    return image;
+}
+
+// ---------------------------------------------------------------- Shape
+
+Shape& Shape::MoveTo(Point p) {
+    steps_.push_back({Op::Move, {p, {}, {}}});
+    return *this;
+}
+
+Shape& Shape::LineTo(Point p) {
+    steps_.push_back({Op::Line, {p, {}, {}}});
+    return *this;
+}
+
+Shape& Shape::CurveTo(Point control1, Point control2, Point end) {
+    steps_.push_back({Op::Curve, {control1, control2, end}});
+    return *this;
+}
+
+Shape& Shape::QuadTo(Point control, Point end) {
+    Point from{};
+    for (auto step = steps_.rbegin(); step != steps_.rend(); ++step) {
+        if (step->op == Op::Close) continue;
+        from = step->op == Op::Curve ? step->p[2] : step->p[0];
+        break;
+    }
+    const auto toward = [](Point a, Point b) { return Point{a.x + (b.x - a.x) * 2 / 3, a.y + (b.y - a.y) * 2 / 3}; };
+    return CurveTo(toward(from, control), toward(end, control), end);
+}
+
+Shape& Shape::Close() {
+    steps_.push_back({Op::Close, {}});
+    return *this;
+}
+
+Shape::Bounds Shape::Box() const {
+    Bounds b{0, 0, 0, 0};
+    bool first = true;
+    for (const Step& s : steps_) {
+        const int points = s.op == Op::Curve ? 3 : s.op == Op::Close ? 0 : 1;
+        for (int i = 0; i < points; ++i) {
+            const Point& p = s.p[i];
+            if (first) b = {p.x, p.y, p.x, p.y}, first = false;
+            b.x0 = std::min(b.x0, p.x), b.y0 = std::min(b.y0, p.y);
+            b.x1 = std::max(b.x1, p.x), b.y1 = std::max(b.y1, p.y);
+        }
+    }
+    return b;
+}
+
+Shape& Shape::Add(const Shape& other) {
+    steps_.insert(steps_.end(), other.steps_.begin(), other.steps_.end());
+    return *this;
+}
+
+Shape Shape::Rect(float x, float y, float w, float h) {
+    return Polygon({{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}});
+}
+
+namespace {
+// The control points' distance for a quarter circle of radius 1.
+constexpr float kQuarter = 0.5522848f;
+constexpr float kPi = 3.14159265358979f;
+}  // namespace
+
+Shape Shape::RoundRect(float x, float y, float w, float h, float r) {
+    r = std::max(0.0f, std::min({r, w / 2, h / 2}));
+    const float k = r * (1 - kQuarter);
+    Shape s;
+    s.MoveTo({x + r, y}).LineTo({x + w - r, y});
+    s.CurveTo({x + w - k, y}, {x + w, y + k}, {x + w, y + r}).LineTo({x + w, y + h - r});
+    s.CurveTo({x + w, y + h - k}, {x + w - k, y + h}, {x + w - r, y + h}).LineTo({x + r, y + h});
+    s.CurveTo({x + k, y + h}, {x, y + h - k}, {x, y + h - r}).LineTo({x, y + r});
+    s.CurveTo({x, y + k}, {x + k, y}, {x + r, y});
+    return s.Close();
+}
+
+Shape Shape::Ellipse(float cx, float cy, float rx, float ry) {
+    const float kx = rx * kQuarter, ky = ry * kQuarter;
+    Shape s;
+    s.MoveTo({cx + rx, cy});
+    s.CurveTo({cx + rx, cy + ky}, {cx + kx, cy + ry}, {cx, cy + ry});
+    s.CurveTo({cx - kx, cy + ry}, {cx - rx, cy + ky}, {cx - rx, cy});
+    s.CurveTo({cx - rx, cy - ky}, {cx - kx, cy - ry}, {cx, cy - ry});
+    s.CurveTo({cx + kx, cy - ry}, {cx + rx, cy - ky}, {cx + rx, cy});
+    return s.Close();
+}
+
+Shape Shape::Polygon(const std::vector<Point>& points) {
+    Shape s = Polyline(points);
+    if (!points.empty()) s.Close();
+    return s;
+}
+
+Shape Shape::Polyline(const std::vector<Point>& points) {
+    Shape s;
+    for (std::size_t i = 0; i < points.size(); ++i) i == 0 ? s.MoveTo(points[i]) : s.LineTo(points[i]);
+    return s;
+}
+
+Shape Shape::Arc(Point centre, float r, float a0, float a1) {
+    // Pieces of at most a quarter turn, each a cubic with the standard
+    // handle length 4/3 tan(angle / 4).
+    const int pieces = std::max(1, static_cast<int>(std::ceil(std::fabs(a1 - a0) / (kPi / 2))));
+    const float step = (a1 - a0) / pieces, handle = 4.0f / 3.0f * std::tan(step / 4) * r;
+    const auto at = [&](float a) { return Point{centre.x + r * std::cos(a), centre.y + r * std::sin(a)}; };
+    Shape s;
+    s.MoveTo(at(a0));
+    for (int i = 0; i < pieces; ++i) {
+        const float b0 = a0 + step * i, b1 = b0 + step;
+        const Point p0 = at(b0), p1 = at(b1);
+        s.CurveTo({p0.x - handle * std::sin(b0), p0.y + handle * std::cos(b0)},
+                  {p1.x + handle * std::sin(b1), p1.y - handle * std::cos(b1)}, p1);
+    }
+    return s;
+}
+
+// ---------------------------------------------------------------- Paint
+
+Paint Paint::Linear(Point from, Point to, const Rgba& a, const Rgba& b) {
+    return Paint(Kind::Linear, from, to, 0, a, b);
+}
+
+Paint Paint::Radial(Point centre, float radius, const Rgba& inner, const Rgba& outer) {
+    return Paint(Kind::Radial, centre, centre, radius, inner, outer);
+}
+
+// ---------------------------------------------------------------- Canvas
+
+namespace {
+void AddStop(cairo_pattern_t* pattern, double offset, const Rgba& c) {
+    cairo_pattern_add_color_stop_rgba(pattern, offset, c[0] / 255.0, c[1] / 255.0, c[2] / 255.0, c[3] / 255.0);
+}
+}  // namespace
+
+Canvas::Canvas(int width, int height) : width_(width), height_(height) {
+    CheckedBytes(width, height);
+    surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cr_ = cairo_create(surface_);
+    if (cairo_status(cr_) != CAIRO_STATUS_SUCCESS) {
+        cairo_destroy(cr_);
+        cairo_surface_destroy(surface_);
+        throw Error("cannot make a canvas of " + std::to_string(width) + " x " + std::to_string(height) + " pixels");
+    }
+    cairo_set_antialias(cr_, CAIRO_ANTIALIAS_GOOD);
+    // Figures drawn the same way round add up: overlapping parts of one
+    // shape stay filled.
+    cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
+}
+
+Canvas::~Canvas() {
+    cairo_destroy(cr_);
+    cairo_surface_destroy(surface_);
+}
+
+void Canvas::Path(const Shape& shape) {
+    cairo_new_path(cr_);
+    for (const Shape::Step& s : shape.steps_) {
+        switch (s.op) {
+            case Shape::Op::Move: cairo_move_to(cr_, s.p[0].x, s.p[0].y); break;
+            case Shape::Op::Line: cairo_line_to(cr_, s.p[0].x, s.p[0].y); break;
+            case Shape::Op::Curve:
+                cairo_curve_to(cr_, s.p[0].x, s.p[0].y, s.p[1].x, s.p[1].y, s.p[2].x, s.p[2].y);
+                break;
+            case Shape::Op::Close: cairo_close_path(cr_); break;
+        }
+    }
+}
+
+void Canvas::Source(const Paint& paint) {
+    if (paint.kind_ == Paint::Kind::Solid) {
+        const Rgba& c = paint.a_;
+        cairo_set_source_rgba(cr_, c[0] / 255.0, c[1] / 255.0, c[2] / 255.0, c[3] / 255.0);
+        return;
+    }
+    cairo_pattern_t* pattern =
+        paint.kind_ == Paint::Kind::Linear
+            ? cairo_pattern_create_linear(paint.p0_.x, paint.p0_.y, paint.p1_.x, paint.p1_.y)
+            : cairo_pattern_create_radial(paint.p0_.x, paint.p0_.y, 0, paint.p0_.x, paint.p0_.y, paint.radius_);
+    AddStop(pattern, 0, paint.a_);
+    AddStop(pattern, 1, paint.b_);
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    cairo_set_source(cr_, pattern);
+    cairo_pattern_destroy(pattern);
+}
+
+void Canvas::Clear(const Rgba& c) {
+    cairo_save(cr_);
+    cairo_identity_matrix(cr_);
+    cairo_reset_clip(cr_);
+    cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
+    Source(c);
+    cairo_paint(cr_);
+    cairo_restore(cr_);
+}
+
+void Canvas::Fill(const Shape& shape, const Paint& paint) {
+    Path(shape);
+    Source(paint);
+    cairo_fill(cr_);
+}
+
+void Canvas::Stroke(const Shape& shape, float width, const Paint& paint, Join join, Cap cap) {
+    Path(shape);
+    Source(paint);
+    cairo_set_line_width(cr_, width);
+    cairo_set_line_join(cr_, join == Join::Round   ? CAIRO_LINE_JOIN_ROUND
+                             : join == Join::Miter ? CAIRO_LINE_JOIN_MITER
+                                                   : CAIRO_LINE_JOIN_BEVEL);
+    cairo_set_line_cap(cr_, cap == Cap::Round  ? CAIRO_LINE_CAP_ROUND
+                            : cap == Cap::Butt ? CAIRO_LINE_CAP_BUTT
+                                               : CAIRO_LINE_CAP_SQUARE);
+    cairo_stroke(cr_);
+}
+
+void Canvas::Outlined(const Shape& shape, const Paint& fill, const Rgba& outline, float width) {
+    Fill(shape, fill);
+    Stroke(shape, width, outline);
+}
+
+void Canvas::Mask(const std::vector<uint8_t>& coverage, int width, int height, float x, float y, const Rgba& colour) {
+    if (width <= 0 || height <= 0 || coverage.size() < static_cast<std::size_t>(width) * height) return;
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, width);
+    std::vector<uint8_t> rows(static_cast<std::size_t>(stride) * height);
+    for (int row = 0; row < height; ++row)
+        std::copy_n(coverage.begin() + static_cast<std::ptrdiff_t>(row) * width, width,
+                    rows.begin() + static_cast<std::ptrdiff_t>(row) * stride);
+    cairo_surface_t* mask = cairo_image_surface_create_for_data(rows.data(), CAIRO_FORMAT_A8, width, height, stride);
+    Source(colour);
+    cairo_mask_surface(cr_, mask, x, y);
+    cairo_surface_destroy(mask);
+}
+
+void Canvas::Draw(const Image& image, float x, float y, Filter filter) {
+    // Premultiplied, in cairo's native-endian words.
+    const int stride = image.Width() * 4;
+    std::vector<uint32_t> words(static_cast<std::size_t>(image.Width()) * image.Height());
+    const std::vector<uint8_t>& p = image.Pixels();
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const uint32_t a = p[i * 4 + 3];
+        const auto pre = [a](uint32_t v) { return (v * a + 127) / 255; };
+        words[i] = a << 24 | pre(p[i * 4]) << 16 | pre(p[i * 4 + 1]) << 8 | pre(p[i * 4 + 2]);
+    }
+    cairo_surface_t* source = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(words.data()),
+                                                                  CAIRO_FORMAT_ARGB32, image.Width(), image.Height(), stride);
+    cairo_set_source_surface(cr_, source, x, y);
+    cairo_pattern_set_filter(cairo_get_source(cr_), filter == Filter::Nearest ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
+    cairo_paint(cr_);
+    cairo_set_source_rgba(cr_, 0, 0, 0, 0);  // lets go of the surface before it goes
+    cairo_surface_destroy(source);
+}
+
+Canvas::Saved::Saved(Canvas& canvas) : canvas_(canvas) { cairo_save(canvas_.cr_); }
+Canvas::Saved::~Saved() { cairo_restore(canvas_.cr_); }
+
+void Canvas::Translate(float x, float y) { cairo_translate(cr_, x, y); }
+void Canvas::Rotate(float radians) { cairo_rotate(cr_, radians); }
+void Canvas::Scale(float x, float y) { cairo_scale(cr_, x, y); }
+
+void Canvas::Clip(const Shape& shape) {
+    Path(shape);
+    cairo_clip(cr_);
+}
+
+Image Canvas::ToImage() const {
+    cairo_surface_flush(surface_);
+    Image image(width_, height_);
+    const unsigned char* data = cairo_image_surface_get_data(surface_);
+    const int stride = cairo_image_surface_get_stride(surface_);
+    std::vector<uint8_t>& out = image.Pixels();
+    for (int y = 0; y < height_; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        for (int x = 0; x < width_; ++x) {
+            const uint32_t word = row[x], a = word >> 24;
+            uint8_t* d = &out[(static_cast<std::size_t>(y) * width_ + x) * 4];
+            if (a == 0) continue;
+            const auto straight = [a](uint32_t v) { return static_cast<uint8_t>(std::min(255u, (v * 255 + a / 2) / a)); };
+            d[0] = straight(word >> 16 & 0xFF);
+            d[1] = straight(word >> 8 & 0xFF);
+            d[2] = straight(word & 0xFF);
+            d[3] = static_cast<uint8_t>(a);
+        }
+    }
+    return image;
 }
 
 }  // namespace Resgen

@@ -35,11 +35,11 @@ int GenerateFonts(const Inputs& in, Output& out) {
         const int size = row.Int("size"), cell = row.Int("cell"), side = row.Int("image");
         if (size < 6 || cell < size || int64_t{side} < int64_t{cell} * kCellsPerRow)
             row.Fail("image", "cells do not fit");
-        if (!Canvas::Fits(side, side)) row.Fail("image", "at most " + std::to_string(Canvas::kMaxSide) + " a side");
+        if (!Image::Fits(side, side)) row.Fail("image", "at most " + std::to_string(Image::kMaxSide) + " a side");
         const FontFace::Metrics m = in.face->VerticalMetrics(static_cast<float>(size));
         const int baseline = static_cast<int>(std::lround((cell - (m.ascent + m.descent)) / 2 + m.ascent));
 
-        Canvas image(side, side, {255, 255, 255, 0});
+        Image image(side, side, {255, 255, 255, 0});
         std::string fbf;
         PutI32(fbf, 0);
         for (int32_t h : {size, cell - baseline, static_cast<int>(std::lround(m.ascent)), cell,

@@ -35,25 +35,25 @@ int PowerOfTwoAtLeast(int v) {
 // bottom-right (sunken), inside a one-pixel dark outline.
 void Bevel(Canvas& c, const Rgba& colour, bool raised) {
     const int w = c.Width(), h = c.Height();
-    c.Fill(0, 0, w, h, Shade(colour, -0.6f));
-    c.Fill(1, 1, w - 2, h - 2, colour);
+    c.Clear(Shade(colour, -0.6f));
+    c.Fill(Shape::Rect(1, 1, w - 2, h - 2), colour);
     const Rgba light = Shade(colour, 0.55f), dark = Shade(colour, -0.3f);
     const Rgba& first = raised ? light : dark;
     const Rgba& second = raised ? dark : light;
-    c.Fill(1, 1, w - 2, 1, first);
-    c.Fill(1, 1, 1, h - 2, first);
-    c.Fill(1, h - 2, w - 2, 1, second);
-    c.Fill(w - 2, 1, 1, h - 2, second);
+    c.Fill(Shape::Rect(1, 1, w - 2, 1), first);
+    c.Fill(Shape::Rect(1, 1, 1, h - 2), first);
+    c.Fill(Shape::Rect(1, h - 2, w - 2, 1), second);
+    c.Fill(Shape::Rect(w - 2, 1, 1, h - 2), second);
 }
 
 void Cross(Canvas& c) {
     const float w = c.Width(), h = c.Height();
-    c.Line({w * 0.3f, h * 0.3f}, {w * 0.7f, h * 0.7f}, 1.8f, kInk);
-    c.Line({w * 0.7f, h * 0.3f}, {w * 0.3f, h * 0.7f}, 1.8f, kInk);
+    c.Stroke(Shape::Segment({w * 0.3f, h * 0.3f}, {w * 0.7f, h * 0.7f}), 1.8f, kInk);
+    c.Stroke(Shape::Segment({w * 0.7f, h * 0.3f}, {w * 0.3f, h * 0.7f}), 1.8f, kInk);
 }
 
 // One skin record's pixels.
-Canvas DrawRecord(const Table::Row& row, int width, int height) {
+Image DrawRecord(const Table::Row& row, int width, int height) {
     Canvas c(width, height);
     const std::string look = row.Text("look");
     const Rgba colour = row.Colour("colour");
@@ -63,26 +63,26 @@ Canvas DrawRecord(const Table::Row& row, int width, int height) {
     } else if (look == "sunken" || look == "close-sunken") {
         Bevel(c, colour, false);
     } else if (look == "track") {
-        c.Fill(0, 0, width, height, Shade(colour, -0.25f));
-        c.Fill(1, 1, width - 2, height - 2, colour);
+        c.Clear(Shade(colour, -0.25f));
+        c.Fill(Shape::Rect(1, 1, width - 2, height - 2), colour);
     } else if (look == "caption") {
-        for (int x = 0; x < width; ++x) c.Fill(x, 0, 1, height, Shade(colour, 0.35f * x / width));
-        c.StrokeRect(0, 0, w, h, 1, Shade(colour, -0.5f));
+        for (int x = 0; x < width; ++x) c.Fill(Shape::Rect(x, 0, 1, height), Shade(colour, 0.35f * x / width));
+        c.Stroke(Shape::Rect(0 + 1 / 2, 0 + 1 / 2, w - 1, h - 1), 1, Shade(colour, -0.5f), Join::Miter);
     } else if (look.rfind("radio", 0) == 0) {
-        c.FillEllipse(w / 2, h / 2, w / 2, h / 2, Shade(colour, -0.6f));
-        c.FillEllipse(w / 2, h / 2, w / 2 - 1.2f, h / 2 - 1.2f, colour);
-        if (look.find("focused") != std::string::npos) c.FillEllipse(w / 2, h / 2, w / 2 - 1.2f, h / 2 - 1.2f, WithAlpha(kFocus, 90));
-        if (look.find("checked") != std::string::npos) c.FillEllipse(w / 2, h / 2, w * 0.2f, h * 0.2f, kInk);
+        c.Fill(Shape::Ellipse(w / 2, h / 2, w / 2, h / 2), Shade(colour, -0.6f));
+        c.Fill(Shape::Ellipse(w / 2, h / 2, w / 2 - 1.2f, h / 2 - 1.2f), colour);
+        if (look.find("focused") != std::string::npos) c.Fill(Shape::Ellipse(w / 2, h / 2, w / 2 - 1.2f, h / 2 - 1.2f), WithAlpha(kFocus, 90));
+        if (look.find("checked") != std::string::npos) c.Fill(Shape::Ellipse(w / 2, h / 2, w * 0.2f, h * 0.2f), kInk);
     } else {
         row.Fail("look", "unknown look \"" + look + "\"");
     }
-    if (look == "focused") c.StrokeRect(3, 3, w - 6, h - 6, 1, kFocus);
+    if (look == "focused") c.Stroke(Shape::Rect(3 + 1 / 2, 3 + 1 / 2, w - 6 - 1, h - 6 - 1), 1, kFocus, Join::Miter);
     if (look == "close" || look == "close-sunken") Cross(c);
     if (look == "grip-v")  // the thumb of a horizontal bar: lines across it
-        for (int k = -1; k <= 1; ++k) c.Fill(width / 2 + 3 * k, 4, 1, height - 8, Shade(colour, -0.4f));
+        for (int k = -1; k <= 1; ++k) c.Fill(Shape::Rect(width / 2 + 3 * k, 4, 1, height - 8), Shade(colour, -0.4f));
     if (look == "grip-h")
-        for (int k = -1; k <= 1; ++k) c.Fill(4, height / 2 + 3 * k, width - 8, 1, Shade(colour, -0.4f));
-    return c;
+        for (int k = -1; k <= 1; ++k) c.Fill(Shape::Rect(4, height / 2 + 3 * k, width - 8, 1), Shade(colour, -0.4f));
+    return c.ToImage();
 }
 
 int WriteSkins(const Inputs& in, Output& out) {
@@ -107,16 +107,16 @@ int WriteSkins(const Inputs& in, Output& out) {
             const int w = r->Int("width"), h = r->Int("height");
             const int left = r->Int("left"), right = r->Int("right"), bottom = r->Int("bottom"), top = r->Int("top");
             if (w <= 0 || w > kRowWidth) r->Fail("width", "bad record size");
-            if (h <= 0 || h > Canvas::kMaxSide) r->Fail("height", "bad record size");
+            if (h <= 0 || h > Image::kMaxSide) r->Fail("height", "bad record size");
             if (!(0 <= left && left <= right && right <= w && 0 <= bottom && bottom <= top && top <= h))
                 r->Fail("left", "slice lines outside the record");
             if (x + w > kRowWidth) x = 0, y += rowHeight + 1, rowHeight = 0;
-            if (y + h > Canvas::kMaxSide) r->Fail("height", "the skin's records do not fit one image");
+            if (y + h > Image::kMaxSide) r->Fail("height", "the skin's records do not fit one image");
             placed.push_back({x, y, w, h});
             x += w + 1;
             rowHeight = std::max(rowHeight, h);
         }
-        Canvas image(kRowWidth, PowerOfTwoAtLeast(y + rowHeight));
+        Image image(kRowWidth, PowerOfTwoAtLeast(y + rowHeight));
         std::string gui;
         PutU32(gui, static_cast<uint32_t>(records.size()));
         for (std::size_t i = 0; i < records.size(); ++i) {
@@ -134,63 +134,63 @@ int WriteSkins(const Inputs& in, Output& out) {
 
 void Triangle(Canvas& c, const std::string& direction, const Rgba& colour) {
     const float w = c.Width(), h = c.Height(), m = w * 0.25f;
-    if (direction == "down") c.FillPolygon({{m, h * 0.35f}, {w - m, h * 0.35f}, {w / 2, h * 0.7f}}, colour);
-    else if (direction == "up") c.FillPolygon({{m, h * 0.65f}, {w - m, h * 0.65f}, {w / 2, h * 0.3f}}, colour);
-    else if (direction == "left") c.FillPolygon({{w * 0.65f, m}, {w * 0.65f, h - m}, {w * 0.3f, h / 2}}, colour);
-    else if (direction == "right") c.FillPolygon({{w * 0.35f, m}, {w * 0.35f, h - m}, {w * 0.7f, h / 2}}, colour);
+    if (direction == "down") c.Fill(Shape::Polygon({{m, h * 0.35f}, {w - m, h * 0.35f}, {w / 2, h * 0.7f}}), colour);
+    else if (direction == "up") c.Fill(Shape::Polygon({{m, h * 0.65f}, {w - m, h * 0.65f}, {w / 2, h * 0.3f}}), colour);
+    else if (direction == "left") c.Fill(Shape::Polygon({{w * 0.65f, m}, {w * 0.65f, h - m}, {w * 0.3f, h / 2}}), colour);
+    else if (direction == "right") c.Fill(Shape::Polygon({{w * 0.35f, m}, {w * 0.35f, h - m}, {w * 0.7f, h / 2}}), colour);
     else throw Error("unknown triangle direction \"" + direction + "\"");
 }
 
 // A tree with roots: the game's emblem.
 void Emblem(Canvas& c, const Rgba& leaves, const Rgba& wood) {
     const float s = c.Width() / 64.0f;
-    c.FillPolygon({{28 * s, 30 * s}, {36 * s, 30 * s}, {38 * s, 50 * s}, {26 * s, 50 * s}}, wood);
+    c.Fill(Shape::Polygon({{28 * s, 30 * s}, {36 * s, 30 * s}, {38 * s, 50 * s}, {26 * s, 50 * s}}), wood);
     for (int k = -2; k <= 2; ++k)
-        c.Line({32 * s, 48 * s}, {(32 + 9 * k) * s, 60 * s}, 3.0f * s, wood);
-    c.FillEllipse(32 * s, 20 * s, 24 * s, 17 * s, Shade(leaves, -0.4f));
-    c.FillEllipse(32 * s, 19 * s, 22 * s, 15 * s, leaves);
-    c.FillEllipse(25 * s, 14 * s, 7 * s, 5 * s, Shade(leaves, 0.35f));
+        c.Stroke(Shape::Segment({32 * s, 48 * s}, {(32 + 9 * k) * s, 60 * s}), 3.0f * s, wood);
+    c.Fill(Shape::Ellipse(32 * s, 20 * s, 24 * s, 17 * s), Shade(leaves, -0.4f));
+    c.Fill(Shape::Ellipse(32 * s, 19 * s, 22 * s, 15 * s), leaves);
+    c.Fill(Shape::Ellipse(25 * s, 14 * s, 7 * s, 5 * s), Shade(leaves, 0.35f));
 }
 
-Canvas DrawImage(const Table::Row& row, int width, int height) {
+Image DrawImage(const Table::Row& row, int width, int height) {
     const std::vector<std::string> look = Split(row.Text("look"), ':');
     const Rgba colour = row.Colour("colour");
     Canvas c(width, height);
     const float w = width, h = height;
     if (look[0] == "plain") {
-        c.Fill(0, 0, width, height, colour);
+        c.Clear(colour);
     } else if (look[0] == "triangle" && look.size() == 2) {
         Triangle(c, look[1], colour);
     } else if (look[0] == "pointer") {  // tip on the top-left pixel, where the hot spot is
         const std::vector<Point> arrow = {{0, 0},        {0, 22}, {5.5f, 17}, {9.5f, 26},
                                           {13, 24.5f}, {9, 16}, {16, 16},  {1.5f, 0}};
-        c.FillPolygon(arrow, row.Colour("detail"));
+        c.Fill(Shape::Polygon(arrow), row.Colour("detail"));
         std::vector<Point> inner;
         for (const Point& p : arrow) inner.push_back({p.x * 0.78f + 1.3f, p.y * 0.78f + 2.6f});
-        c.FillPolygon(inner, colour);
+        c.Fill(Shape::Polygon(inner), colour);
     } else if (look[0] == "ibeam") {  // centred on the hot spot's corner area
         const Rgba halo = row.Colour("detail");
         for (int pass = 0; pass < 2; ++pass) {
             const float g = pass == 0 ? 1.0f : 0.0f;
             const Rgba& ink = pass == 0 ? halo : colour;
-            c.FillRect(3 - g, 0, 1 + 2 * g, 16 + g, ink);
-            c.FillRect(0 - g, 0, 7 + 2 * g, 1 + 2 * g, ink);
-            c.FillRect(0 - g, 15 - g, 7 + 2 * g, 1 + 2 * g, ink);
+            c.Fill(Shape::Rect(3 - g, 0, 1 + 2 * g, 16 + g), ink);
+            c.Fill(Shape::Rect(0 - g, 0, 7 + 2 * g, 1 + 2 * g), ink);
+            c.Fill(Shape::Rect(0 - g, 15 - g, 7 + 2 * g, 1 + 2 * g), ink);
         }
     } else if (look[0] == "panel") {
-        c.FillRoundRect(0, 0, w, h, 8, Shade(colour, -0.4f));
-        c.FillRoundRect(2, 2, w - 4, h - 4, 7, colour);
+        c.Fill(Shape::RoundRect(0, 0, w, h, 8), Shade(colour, -0.4f));
+        c.Fill(Shape::RoundRect(2, 2, w - 4, h - 4, 7), colour);
     } else if (look[0] == "icon") {
         Emblem(c, colour, row.Colour("detail"));
     } else {
         row.Fail("look", "unknown look \"" + row.Text("look") + "\"");
     }
-    return c;
+    return c.ToImage();
 }
 
-std::string IconFile(const std::vector<Canvas>& images) {
+std::string IconFile(const std::vector<Image>& images) {
     std::vector<std::string> pngs;
-    for (const Canvas& c : images) pngs.push_back(EncodePng(c));
+    for (const Image& image : images) pngs.push_back(EncodePng(image));
     std::string ico;
     PutU16(ico, 0);
     PutU16(ico, 1);

@@ -63,7 +63,7 @@ void Output::Finish() {
     if (error) throw Error("cannot write " + (folder / kListName).string() + ": " + error.message());
 }
 
-void Output::WritePng(const std::string& path, const Canvas& canvas) { Write(path, EncodePng(canvas)); }
+void Output::WritePng(const std::string& path, const Image& image) { Write(path, EncodePng(image)); }
 
 void TextFile::Line(const std::string& line) {
     if (!line.empty() && (line.back() == ' ' || line.back() == '\t')) throw Error("trailing blank in \"" + line + "\"");

@@ -11,14 +11,14 @@
 
 namespace Resgen {
 
-class Canvas;
+class Image;
 
 class Output {
 public:
     explicit Output(std::string resourcesFolder);
 
     void Write(const std::string& path, const std::string& bytes);
-    void WritePng(const std::string& path, const Canvas& canvas);
+    void WritePng(const std::string& path, const Image& image);
 
     // Ends a complete run: removes the files the last run listed and this
     // one did not write, then lists this run's files in their place.

@@ -1,14 +1,15 @@
 // Sprite sheets: one PNG per animation, a grid of equal cells whose frame i
 // sits at column i mod C and row i div C counted from the bottom of the image
-// (the order the engine cuts frames in). Each frame shows a flat-colour
-// figure of its look, its caption or per-frame note, and a label with the
-// animation's name and the frame number, so a screenshot tells which
-// animation and frame is on screen.
+// (the order the engine cuts frames in). Each frame shows the figure of its
+// look and its caption or per-frame note; when asked (Inputs::labels), a
+// label with the animation's name and the frame number too, so a
+// screenshot tells which animation and frame is on screen.
 #include <algorithm>
 #include <array>
 #include <cmath>
 
 #include "Resgen_Generators.h"
+#include "Resgen_Looks.h"
 #include "Resgen_Output.h"
 #include "Resgen_Text.h"
 
@@ -16,15 +17,14 @@ namespace Resgen {
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
 const Rgba kLabelColour = {255, 255, 255, 255};
 const Rgba kLabelOutline = {0, 0, 0, 255};
-const Rgba kDark = {30, 30, 34, 255};
+const Rgba kWhite = {255, 255, 255, 255};
 
 struct Sheet {
     std::string name;
     int columns, rows, frames, width, height;  // grid, frame count, cell size
-    std::string look, variant;                 // "door:h": look "door", variant "h"
+    std::string look, variant;                 // "bridge:h:top": look "bridge", variant "h:top"
     Rgba colour;
     std::string caption;
     std::vector<std::string> notes;
@@ -54,12 +54,13 @@ Sheet ReadSheet(const Table::Row& row) {
     if (s.columns > 256 || s.rows > 256) row.Fail("grid", "more than 256 columns or rows");
     if (s.frames < 1 || s.frames > s.columns * s.rows) row.Fail("frames", "does not fit the grid");
     const int64_t sheetWidth = int64_t{s.columns} * s.width, sheetHeight = int64_t{s.rows} * s.height;
-    if (!Canvas::Fits(sheetWidth, sheetHeight))
+    if (!Image::Fits(sheetWidth, sheetHeight))
         row.Fail("frame", "a sheet of " + std::to_string(sheetWidth) + " x " + std::to_string(sheetHeight) +
-                              " pixels; at most " + std::to_string(Canvas::kMaxSide) + " a side");
-    const std::vector<std::string> look = Split(row.Text("look"), ':');
-    s.look = look[0];
-    s.variant = look.size() > 1 ? look[1] : "";
+                              " pixels; at most " + std::to_string(Image::kMaxSide) + " a side");
+    const std::string look = row.Text("look");
+    const std::size_t colon = look.find(':');
+    s.look = look.substr(0, colon);
+    s.variant = colon == std::string::npos ? "" : look.substr(colon + 1);
     s.colour = row.Colour("colour");
     s.caption = Unescape(row.Text("caption"));
     if (!row.Text("notes").empty())
@@ -124,179 +125,35 @@ int DrawLabel(Canvas& f, const std::string& name, int frame, int room, bool atBo
     return 0;
 }
 
-// A round-cornered panel with a darker border.
-void Panel(Canvas& f, float x, float y, float w, float h, const Rgba& c) {
-    const float r = std::max(2.0f, std::min(w, h) / 8);
-    f.FillRoundRect(x, y, w, h, r, Shade(c, -0.4f));
-    const float b = std::max(1.5f, std::min(w, h) / 24);
-    f.FillRoundRect(x + b, y + b, w - 2 * b, h - 2 * b, r - b / 2, c);
+}  // namespace
+
+void Shaded(Canvas& canvas, const Shape& shape, const Rgba& c) {
+    const Shape::Bounds box = shape.Box();
+    canvas.Fill(shape, Paint::Linear({0, box.y0}, {0, box.y0 + (box.y1 - box.y0) * 0.7f}, Shade(c, 0.22f), c));
 }
 
-void Figure(Canvas& f, const std::string& facing, const Rgba& c, int frame) {
-    const float w = f.Width(), h = f.Height();
-    const float bob = (frame % 2) * h / 32;
-    const float cx = w / 2, cy = h * 0.55f + bob;
-    const float rx = w * 0.36f, ry = h * 0.36f;
-    // Feet, one lifted in every other frame.
-    const float lift = (frame % 2 == 0 ? 1.0f : -1.0f) * h / 32;
-    f.FillEllipse(cx - rx * 0.5f, h * 0.9f - lift, rx * 0.35f, h * 0.07f, Shade(c, -0.6f));
-    f.FillEllipse(cx + rx * 0.5f, h * 0.9f + lift, rx * 0.35f, h * 0.07f, Shade(c, -0.6f));
-    f.FillEllipse(cx, cy, rx + 1, ry + 1, Shade(c, -0.55f));
-    f.FillEllipse(cx, cy, rx, ry, c);
-    if (facing == "up") {  // seen from behind
-        f.FillEllipse(cx, cy - ry * 0.35f, rx * 0.6f, ry * 0.35f, Shade(c, -0.25f));
-        return;
-    }
-    float look = 0;
-    if (facing == "left") look = -1;
-    if (facing == "right") look = 1;
-    const float eyeY = cy - ry * 0.3f, eyeR = std::max(1.5f, w * 0.09f);
-    for (int side = -1; side <= 1; side += 2) {
-        if (look != 0 && side != look) continue;  // one eye shows in profile
-        const float ex = cx + side * rx * 0.38f + look * rx * 0.3f;
-        f.FillEllipse(ex, eyeY, eyeR, eyeR * 1.2f, {255, 255, 255, 255});
-        const float down = facing == "down" ? eyeR * 0.4f : 0.0f;
-        f.FillEllipse(ex + look * eyeR * 0.4f, eyeY + down, eyeR * 0.5f, eyeR * 0.6f, kDark);
-    }
-    if (facing == "alone")  // waiting to join: a raised hand
-        f.FillEllipse(cx + rx * 1.05f, cy - ry * 0.9f, rx * 0.22f, ry * 0.22f, c);
+void Solid(Canvas& canvas, const Shape& shape, const Rgba& c, float outline) {
+    Shaded(canvas, shape, c);
+    canvas.Stroke(shape, outline, InkOf(c));
 }
 
-void Door(Canvas& f, bool horizontal, const Rgba& c, int frame) {
-    const float w = f.Width(), h = f.Height();
-    f.FillRect(0, 0, w, h, Shade(c, -0.5f));
-    const float open = frame == 0 ? 0.0f : frame == 1 ? 0.45f : 0.8f;  // share of each half pulled back
-    const float inset = 2;
-    if (horizontal) {
-        const float half = (w - 2 * inset) / 2, leaf = half * (1 - open);
-        f.FillRect(inset, inset, leaf, h - 2 * inset, c);
-        f.FillRect(w - inset - leaf, inset, leaf, h - 2 * inset, c);
-    } else {
-        const float half = (h - 2 * inset) / 2, leaf = half * (1 - open);
-        f.FillRect(inset, inset, w - 2 * inset, leaf, c);
-        f.FillRect(inset, h - inset - leaf, w - 2 * inset, leaf, c);
-    }
+void GroundShadow(Canvas& canvas, float cx, float cy, float rx, float ry) {
+    canvas.Fill(Shape::Ellipse(cx, cy, rx, ry), Paint::Radial({cx, cy}, std::max(rx, 0.1f), {0, 0, 0, 90}, {0, 0, 0, 0}));
 }
 
-void Planks(Canvas& f, bool horizontal, const Rgba& c) {
-    const int w = f.Width(), h = f.Height();
-    f.Fill(0, 0, w, h, c);
-    const Rgba seam = Shade(c, -0.35f);
-    const int step = 8;
-    if (horizontal) {
-        for (int y = step - 1; y < h; y += step) f.Fill(0, y, w, 1, seam);
-    } else {
-        for (int x = step - 1; x < w; x += step) f.Fill(x, 0, 1, h, seam);
-    }
-    f.StrokeRect(0, 0, static_cast<float>(w), static_cast<float>(h), 1, seam);
-}
-
-void Shooter(Canvas& f, const std::string& direction, const Rgba& c, int frame) {
-    const float w = f.Width(), h = f.Height();
-    f.FillRoundRect(w * 0.15f, h * 0.15f, w * 0.7f, h * 0.7f, w * 0.1f, c);
-    const Rgba barrel = frame == 2 ? Rgba{255, 200, 60, 255} : Shade(c, -0.5f);
-    const float t = w * 0.22f;  // barrel thickness
-    if (direction == "left") f.FillRect(0, h / 2 - t / 2, w / 2, t, barrel);
-    if (direction == "right") f.FillRect(w / 2, h / 2 - t / 2, w / 2, t, barrel);
-    if (direction == "up") f.FillRect(w / 2 - t / 2, 0, t, h / 2, barrel);   // up is the image's top
-    if (direction == "down") f.FillRect(w / 2 - t / 2, h / 2, t, h / 2, barrel);
-    if (frame == 1) f.FillEllipse(w / 2, h / 2, w * 0.12f, h * 0.12f, {255, 120, 40, 255});
-}
+namespace {
 
 // The figure of one frame; false when the frame carries no label (plain
 // fills such as the fade sheet, which must stay one colour).
-bool DrawFigure(Canvas& f, const Sheet& s, int frame, const Rgba& c) {
-    const float w = f.Width(), h = f.Height();
-    const std::string& look = s.look;
-    if (look == "plain") {
-        f.Fill(0, 0, f.Width(), f.Height(), c);
+bool DrawLook(Canvas& f, const Sheet& s, int frame, const Rgba& c, const FontFace& face) {
+    if (s.look == "plain") {
+        f.Clear(c);
         return false;
     }
-    if (look == "panel") Panel(f, 0, 0, w, h, c);
-    else if (look == "button") Panel(f, 0, 0, w, h, frame == 0 && s.frames > 1 ? Shade(c, 0.3f) : c);
-    else if (look == "box") {
-        f.Fill(0, 0, f.Width(), f.Height(), frame % 2 ? Shade(c, -0.15f) : c);
-        f.StrokeRect(0, 0, w, h, 1, Shade(c, -0.45f));
-    } else if (look == "disc") {
-        f.FillEllipse(w / 2, h / 2, w / 2, h / 2, Shade(c, -0.45f));
-        f.FillEllipse(w / 2, h / 2, w / 2 - 1.2f, h / 2 - 1.2f, c);
-        f.FillEllipse(w * 0.38f, h * 0.35f, w * 0.14f, h * 0.12f, Shade(c, 0.5f));
-    } else if (look == "figure") Figure(f, s.variant, c, frame);
-    else if (look == "crowd") {
-        for (int k = 0; k < 4; ++k) {
-            Canvas one(f.Width() / 2, f.Height() / 2);
-            Figure(one, "down", Shade(c, (k % 2) * -0.2f), frame + k);
-            f.Paste(one, (k % 2) * f.Width() / 2, (k / 2) * f.Height() / 2);
-        }
-    } else if (look == "arrow") {  // points left (-x) when not rotated
-        const float t = std::max(1.5f, h * 0.3f);
-        f.FillRect(w * 0.3f, h / 2 - t / 2, w * 0.7f, t, c);
-        f.FillPolygon({{0, h / 2}, {w * 0.35f, 0}, {w * 0.35f, h}}, Shade(c, -0.3f));
-        f.FillRect(w - 3, 0, 3, h, Shade(c, 0.4f));
-    } else if (look == "pointer") {
-        const std::vector<Point> arrow = {{0, 0}, {0, h * 0.78f}, {w * 0.2f, h * 0.6f}, {w * 0.34f, h * 0.92f},
-                                          {w * 0.46f, h * 0.86f}, {w * 0.32f, h * 0.55f}, {w * 0.56f, h * 0.55f}};
-        f.FillPolygon(arrow, kDark);
-        std::vector<Point> inner;
-        for (const Point& p : arrow) inner.push_back({p.x * 0.8f + 1.2f, p.y * 0.8f + 2.2f});
-        f.FillPolygon(inner, c);
-    } else if (look == "probe") {
-        f.Fill(0, 0, f.Width(), f.Height(), WithAlpha(c, 0x50));
-        f.StrokeRect(0, 0, w, h, 1, c);
-    } else if (look == "bar") {
-        Panel(f, 0, 0, w, h, {40, 44, 52, 255});
-        const float inner = w - 12, filled = s.frames > 1 ? inner * frame / (s.frames - 1) : inner;
-        f.FillRect(6, h * 0.55f, filled, h * 0.3f, c);
-        for (int k = 0; k <= 4; ++k) f.Fill(static_cast<int>(6 + inner * k / 4), static_cast<int>(h * 0.5f), 1, 3, kLabelColour);
-    } else if (look == "flag") {
-        const float pole = std::max(2.0f, w * 0.1f), px = w * 0.2f;
-        f.FillEllipse(px + pole / 2, h - 3, w * 0.3f, 3, Shade(c, -0.6f));
-        f.FillRect(px, h * 0.06f, pole, h * 0.92f, {90, 90, 96, 255});
-        const float wave = std::sin(frame * kPi / 3) * h * 0.03f;
-        f.FillPolygon({{px + pole, h * 0.08f}, {w * 0.95f, h * 0.1f + wave}, {w * 0.95f, h * 0.3f + wave},
-                       {px + pole, h * 0.32f}},
-                      c);
-    } else if (look == "water") {
-        f.FillRoundRect(0, 0, w, h, 6, Shade(c, -0.3f));
-        f.FillRoundRect(2, 2, w - 4, h - 4, 5, c);
-        for (float y = 8; y < h - 4; y += 10)
-            for (float x = 4; x < w - 8; x += 12) f.Line({x, y + 2}, {x + 4, y}, 1.2f, Shade(c, 0.45f)), f.Line({x + 4, y}, {x + 8, y + 2}, 1.2f, Shade(c, 0.45f));
-    } else if (look == "hole") {
-        f.FillRoundRect(0, 0, w, h, std::min(w, h) / 5, {93, 64, 55, 255});
-        f.FillRoundRect(3, 3, w - 6, h - 6, std::min(w, h) / 6, c);
-        if (frame == 1 && s.frames > 1) f.FillEllipse(w / 2, h / 2, w * 0.2f, h * 0.2f, {200, 60, 60, 255});
-    } else if (look == "planks") Planks(f, s.variant != "v", c);
-    else if (look == "door") Door(f, s.variant == "h", c, frame);
-    else if (look == "lever") {
-        f.FillRect(w * 0.2f, h * 0.7f, w * 0.6f, h * 0.25f, Shade(c, -0.4f));
-        const float tipX = frame == 0 ? w * 0.25f : w * 0.75f;
-        f.Line({w / 2, h * 0.75f}, {tipX, h * 0.2f}, std::max(2.0f, w * 0.1f), c);
-        f.FillEllipse(tipX, h * 0.2f, w * 0.12f, h * 0.12f, {211, 47, 47, 255});
-    } else if (look == "sign") {
-        f.FillRect(w / 2 - 2, h * 0.5f, 4, h * 0.5f, Shade(c, -0.4f));
-        Panel(f, 0, 0, w, h * 0.65f, c);
-    } else if (look == "warning") {
-        f.FillPolygon({{w / 2, 0}, {w, h}, {0, h}}, kDark);
-        f.FillPolygon({{w / 2, 3}, {w - 2.5f, h - 1.5f}, {2.5f, h - 1.5f}}, c);
-    } else if (look == "bubble") {
-        f.FillPolygon({{w * 0.2f, h * 0.7f}, {w * 0.45f, h * 0.7f}, {w * 0.15f, h}}, c);
-        f.FillRoundRect(0, 0, w, h * 0.75f, w * 0.2f, Shade(c, -0.5f));
-        f.FillRoundRect(1, 1, w - 2, h * 0.75f - 2, w * 0.2f, c);
-    } else if (look == "jewel") {
-        f.FillPolygon({{w / 2, 0}, {w, h * 0.38f}, {w / 2, h}, {0, h * 0.38f}}, Shade(c, -0.4f));
-        f.FillPolygon({{w / 2, 2}, {w - 2.5f, h * 0.38f}, {w / 2, h - 2.5f}, {2.5f, h * 0.38f}}, c);
-        f.FillPolygon({{w / 2, 2}, {w * 0.7f, h * 0.38f}, {w * 0.3f, h * 0.38f}}, Shade(c, 0.5f));
-    } else if (look == "shooter") Shooter(f, s.variant, c, frame);
-    else if (look == "title") {
-        f.Fill(0, 0, f.Width(), f.Height(), c);
-        for (int k = 0; k < 6; ++k)  // rolling hills
-            f.FillEllipse(w * (k + 0.5f) / 6, h * 1.02f, w / 8, h * 0.2f, Shade(c, 0.15f));
-        // The Start button sits on the picture's hit area, 120 x 115 pixels
-        // from 60 left to 60 right of the centre and from 25 above to 90
-        // below it.
-        Panel(f, w / 2 - 60, h / 2 - 25, 120, 115, frame == 0 ? Rgba{120, 170, 90, 255} : Rgba{80, 130, 60, 255});
-    } else if (look == "icon") Panel(f, 0, 0, w, h, c);
-    else throw Error(s.name + ": unknown look \"" + look + "\"");
+    const LookFrame look{f, static_cast<float>(f.Width()), static_cast<float>(f.Height()), s.variant, frame, s.frames, c,
+                         face};
+    if (!DrawFigureLook(s.look, look) && !DrawThingLook(s.look, look) && !DrawScreenLook(s.look, look))
+        throw Error(s.name + ": unknown look \"" + s.look + "\"");
     return true;
 }
 
@@ -307,27 +164,50 @@ std::array<float, 4> CaptionBox(const Sheet& s, const Canvas& f, int labelHeight
     if (s.look == "sign") return {m, top, w - 2 * m, h * 0.65f - top - m};
     if (s.look == "bubble") return {1, top, w - 2, h * 0.75f - top - 1};
     if (s.look == "title") return {0, top, w, h * 0.35f - top};
+    if (s.look == "logo") return {h * 1.05f, m, w - h * 1.05f - 2 * m, h - 2 * m};
+    if (s.look == "crowd") return {m, top, w - 2 * m, h * 0.3f - top};
+    if (s.look == "warning") return {w * 0.3f, h * 0.28f, w * 0.4f, h * 0.66f};
+    if (s.look == "button") return {m, m, w - 2 * m, h * 0.92f - 2 * m};
     return {m, std::max(top, m), w - 2 * m, h - std::max(top, m) - m};
+}
+
+// Text centred in a box: light text gets a dark shadow below and to the
+// right of it so that it reads on any picture.
+bool Caption(Canvas& f, const FontFace& face, const std::array<float, 4>& box, const std::string& text, float maxHeight,
+             const Rgba& ink) {
+    if (ink[0] > 128) {
+        const float offset = std::max(1.0f, maxHeight / 28);
+        // Measured on the shadow's box: it fits exactly when the text does.
+        if (!face.DrawCentred(f, box[0] + offset, box[1] + offset, box[2], box[3], text, maxHeight, {0, 0, 0, 150}))
+            return false;
+    }
+    return face.DrawCentred(f, box[0], box[1], box[2], box[3], text, maxHeight, ink);
 }
 
 // Draws one frame; a caption or page that does not fit the frame even at the
 // smallest size stops the run at the table row that holds it.
-void DrawFrame(Canvas& f, const Sheet& s, int frame, const FontFace& face, const Table::Row& row) {
+void DrawFrame(Canvas& f, const Sheet& s, int frame, const Inputs& in, const Table::Row& row) {
+    const FontFace& face = *in.face;
     const Rgba c = s.tints.empty() ? s.colour : s.tints[static_cast<std::size_t>(frame)];
-    if (!DrawFigure(f, s, frame, c)) return;
+    if (!DrawLook(f, s, frame, c, face)) return;
     std::string caption = s.caption;
     if (!s.notes.empty()) caption += (caption.empty() ? "" : "\n") + s.notes[static_cast<std::size_t>(frame)];
     // A caption keeps at least two thirds of the frame; the name gives way.
-    const int labelHeight = DrawLabel(f, s.name, frame, caption.empty() ? f.Height() : f.Height() / 3,
-                                      s.look == "figure" || s.look == "crowd");
+    const int labelHeight =
+        in.labels ? DrawLabel(f, s.name, frame, caption.empty() ? f.Height() : f.Height() / 3,
+                              s.look == "crowd" || s.frames == 4)
+                  : 0;
     if (s.look == "title")
-        if (!face.DrawCentred(f, f.Width() / 2.0f - 60, f.Height() / 2.0f - 25, 120, 115, "Start", 32,
-                              {255, 255, 255, 255}))
+        if (!Caption(f, face, {f.Width() / 2.0f - 60, f.Height() / 2.0f - 25, 120, 108}, "Start", 32, kWhite))
             row.Fail("look", "the Start button's text does not fit");
     if (caption.empty()) return;
     const auto box = CaptionBox(s, f, labelHeight);
-    const float maxHeight = s.look == "title" ? 96.0f : std::min(160.0f, std::max(box[3] * 0.5f, 7.0f));
-    if (!face.DrawCentred(f, box[0], box[1], box[2], box[3], caption, maxHeight, TextColourOn(c))) {
+    const float maxHeight = s.look == "title"     ? 110.0f
+                            : s.look == "warning" ? box[3]
+                            : s.look == "logo"    ? box[3] * 0.7f
+                                                  : std::min(160.0f, std::max(box[3] * 0.5f, 7.0f));
+    const Rgba ink = s.look == "title" || s.look == "logo" ? kWhite : TextColourOn(c);
+    if (!Caption(f, face, box, caption, maxHeight, ink)) {
         if (s.notes.empty()) row.Fail("caption", "does not fit its frame");
         row.Fail("notes", "page " + std::to_string(frame + 1) + " does not fit its frame");
     }
@@ -339,12 +219,12 @@ int GenerateSprites(const Inputs& in, Output& out) {
     const Table table(in.dataFolder, "animations.tsv");
     for (const Table::Row& row : table.Rows()) {
         const Sheet s = ReadSheet(row);
-        Canvas sheet(s.columns * s.width, s.rows * s.height);
+        Image sheet(s.columns * s.width, s.rows * s.height);
         for (int i = 0; i < s.frames; ++i) {
             Canvas frame(s.width, s.height);
-            DrawFrame(frame, s, i, *in.face, row);
+            DrawFrame(frame, s, i, in, row);
             const int column = i % s.columns, rowFromBottom = i / s.columns;
-            sheet.Paste(frame, column * s.width, sheet.FromBottom(rowFromBottom * s.height, s.height));
+            sheet.Paste(frame.ToImage(), column * s.width, sheet.FromBottom(rowFromBottom * s.height, s.height));
         }
         out.WritePng("Animations\\" + s.name + ".png", sheet);
     }

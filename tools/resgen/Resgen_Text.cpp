@@ -92,11 +92,7 @@ void FontFace::Draw(Canvas& canvas, float x, float baseline, const std::string& 
         const int c = static_cast<unsigned char>(line[i]);
         const GlyphBitmap g = Rasterise(c, pixelHeight);
         const int left = static_cast<int>(std::lround(pen)) + g.x;
-        for (int gy = 0; gy < g.height; ++gy)
-            for (int gx = 0; gx < g.width; ++gx) {
-                const uint8_t a = g.coverage[static_cast<std::size_t>(gy) * g.width + gx];
-                if (a) canvas.Blend(left + gx, base + g.y + gy, colour, a / 255.0f);
-            }
+        canvas.Mask(g.coverage, g.width, g.height, static_cast<float>(left), static_cast<float>(base + g.y), colour);
         pen += Advance(c, pixelHeight);
         if (i + 1 < line.size()) pen += Kerning(c, static_cast<unsigned char>(line[i + 1]), pixelHeight);
     }
@@ -168,8 +164,10 @@ void DrawPixelText(Canvas& canvas, int x, int y, const std::string& line, int sc
             for (int row = 0; row < kPixelHeight; ++row)
                 for (int column = 0; column < 3; ++column)
                     if (g.rows[row] & (4 >> column))
-                        canvas.Fill(left + column * scale - grow, y + row * scale - grow, scale + 2 * grow,
-                                    scale + 2 * grow, pass == 0 ? outline : colour);
+                        canvas.Fill(Shape::Rect(static_cast<float>(left + column * scale - grow),
+                                                static_cast<float>(y + row * scale - grow),
+                                                static_cast<float>(scale + 2 * grow), static_cast<float>(scale + 2 * grow)),
+                                    pass == 0 ? outline : colour);
         }
     }
 }

@@ -52,8 +52,11 @@ int CollisionCode(int tile) {
     }
 }
 
+enum class Ground;
+
 struct Theme {
     Rgba floor, wall, hole, water;
+    Ground ground;
 };
 
 struct Chunk {
@@ -63,7 +66,9 @@ struct Chunk {
 
 std::string Str(int v) { return std::to_string(v); }
 
-// A small deterministic hash for the floor's speckle.
+constexpr float kTilePi = 3.14159265358979f;
+
+// A small deterministic hash for the ground's texture.
 uint32_t Hash(uint32_t a, uint32_t b) {
     uint32_t h = a * 0x9E3779B1u ^ (b + 0x7F4A7C15u) * 0x85EBCA77u;
     h ^= h >> 15;
@@ -86,51 +91,131 @@ std::array<bool, 4> FloorSides(int tile) {
     }
 }
 
-// One tile drawn in a 16 x 16 canvas (top row first).
-Canvas DrawTile(int tile, const Theme& t) {
+// The kinds of ground a level's floor and walls show (themes.tsv).
+enum class Ground { Grass, Earth, Stone, Tiles, Sand };
+
+Ground GroundOf(const Table::Row& row) {
+    const std::string& name = row.Text("ground");
+    const std::pair<const char*, Ground> names[] = {{"grass", Ground::Grass}, {"earth", Ground::Earth},
+                                                    {"stone", Ground::Stone}, {"tiles", Ground::Tiles},
+                                                    {"sand", Ground::Sand}};
+    for (const auto& n : names)
+        if (name == n.first) return n.second;
+    row.Fail("ground", "not one of grass, earth, stone, tiles, sand: \"" + name + "\"");
+}
+
+// A shade of `c` for pixel (x, y), up to `amount` either way: the texture
+// of a surface.
+Rgba Grain(const Rgba& c, int x, int y, float amount, uint32_t salt = 0) {
+    const float v = static_cast<float>(Hash(static_cast<uint32_t>(x) + salt * 31, static_cast<uint32_t>(y) + salt) % 201) / 100.0f - 1.0f;
+    return Shade(c, v * amount);
+}
+
+void Grained(Canvas& c, int x0, int y0, int w, int h, const Rgba& colour, float amount, uint32_t salt = 0) {
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x) c.Fill(Shape::Rect(x, y, 1, 1), Grain(colour, x, y, amount, salt));
+}
+
+// Stone blocks in rows of `rowHeight`, each row's joints half a block from
+// the last, each block lit along its top; the joints fall on the tile's
+// edges so that tiles continue one another. Joints and lit lines are
+// grained: the blocks' own colour stays the commonest.
+void Blocks(Canvas& c, const Rgba& colour, int rowHeight, int blockWidth) {
+    const Rgba joint = Shade(colour, -0.3f), lit = Shade(colour, 0.12f);
+    for (int y = 0; y < kTileSide; ++y) {
+        const int offset = (y / rowHeight) % 2 ? blockWidth / 2 : 0;
+        for (int x = 0; x < kTileSide; ++x) {
+            const bool isJoint = y % rowHeight == 0 || (x + offset) % blockWidth == 0;
+            const Rgba pixel = isJoint ? Grain(joint, x, y, 0.1f) : y % rowHeight == 1 ? Grain(lit, x, y, 0.05f) : colour;
+            c.Fill(Shape::Rect(x, y, 1, 1), pixel);
+        }
+    }
+}
+
+// The walkable floor of each kind of ground.
+void Floor(Canvas& c, const Theme& t) {
+    switch (t.ground) {
+        case Ground::Grass:
+            Grained(c, 0, 0, kTileSide, kTileSide, t.floor, 0.03f);
+            for (int k = 0; k < 5; ++k) {  // blades
+                const float x = 2 + static_cast<float>(Hash(k, 7) % 12), y = 4 + static_cast<float>(Hash(k, 11) % 10);
+                c.Stroke(Shape::Polyline({{x - 1, y}, {x, y - 2.5f}, {x + 1, y}}), 0.7f, Shade(t.floor, k % 2 ? 0.12f : -0.12f));
+            }
+            break;
+        case Ground::Earth:
+            Grained(c, 0, 0, kTileSide, kTileSide, t.floor, 0.035f);
+            c.Fill(Shape::Ellipse(4.5f, 11.5f, 1.6f, 1.1f), Shade(t.floor, -0.2f));
+            c.Fill(Shape::Ellipse(11.5f, 4.5f, 1.3f, 1), Shade(t.floor, 0.2f));
+            break;
+        case Ground::Stone: Blocks(c, t.floor, 8, 16); break;
+        case Ground::Tiles:
+            for (int k = 0; k < 4; ++k)
+                c.Fill(Shape::Rect((k % 2) * 8, (k / 2) * 8, 8, 8), Shade(t.floor, (k == 0 || k == 3) ? 0.08f : -0.08f));
+            c.Stroke(Shape::Rect(0.25f, 0.25f, kTileSide, kTileSide), 0.5f, Shade(t.floor, -0.3f));
+            c.Stroke(Shape::Rect(8.25f, 8.25f, kTileSide, kTileSide), 0.5f, Shade(t.floor, -0.3f));
+            break;
+        case Ground::Sand:
+            Grained(c, 0, 0, kTileSide, kTileSide, t.floor, 0.05f);
+            for (int k = 0; k < 6; ++k)
+                c.Fill(Shape::Rect(static_cast<float>(Hash(k, 3) % 15), static_cast<float>(Hash(k, 5) % 15), 1, 1),
+                       Shade(t.floor, k % 2 ? 0.25f : -0.25f));
+            break;
+    }
+}
+
+// A wall: its top (a hedge on grass, blocks elsewhere) and, on each side
+// that faces the floor, its face: the side the party walks up to shows a
+// band of blocks in shadow under a lit edge; the other floor sides a lit
+// rim and a shadowed foot.
+void Wall(Canvas& c, int tile, const Theme& t) {
+    if (t.ground == Ground::Grass) {
+        Grained(c, 0, 0, kTileSide, kTileSide, t.wall, 0.1f);
+        for (int k = 0; k < 4; ++k)
+            c.Fill(Shape::Circle({4.0f + (k % 2) * 8, 4.0f + (k / 2) * 8}, 3.2f), Shade(t.wall, 0.12f));
+    } else {
+        Blocks(c, Shade(t.wall, 0.1f), 4, 8);
+    }
+    const std::array<bool, 4> faces = FloorSides(tile);  // up, down, left, right
+    const Rgba face = Shade(t.wall, -0.3f), rim = Shade(t.wall, 0.45f), foot = Shade(t.wall, -0.6f);
+    constexpr int kFace = 6;
+    if (faces[1]) {
+        c.Fill(Shape::Rect(0, kTileSide - kFace, kTileSide, kFace), face);
+        for (int x = 3; x < kTileSide; x += 5) c.Fill(Shape::Rect(x, kTileSide - kFace + 2, 1, kFace - 2), foot);
+        c.Fill(Shape::Rect(0, kTileSide - kFace, kTileSide, 1.5f), rim);
+        c.Fill(Shape::Rect(0, kTileSide - 1, kTileSide, 1), foot);
+    }
+    if (faces[0]) c.Fill(Shape::Rect(0, 0, kTileSide, 2), rim), c.Fill(Shape::Rect(0, 2, kTileSide, 1), face);
+    if (faces[2]) c.Fill(Shape::Rect(0, 0, 2, kTileSide), rim), c.Fill(Shape::Rect(2, 0, 1, kTileSide), face);
+    if (faces[3]) c.Fill(Shape::Rect(kTileSide - 2, 0, 2, kTileSide), face), c.Fill(Shape::Rect(kTileSide - 3, 0, 1, kTileSide), rim);
+}
+
+// One tile drawn in a 16 x 16 canvas (top row first). Water and holes
+// continue into their neighbours: a river or a pit of many cells reads as
+// one.
+Image DrawTile(int tile, const Theme& t) {
     Canvas c(kTileSide, kTileSide);
     if (tile == kFloor) {
-        for (int y = 0; y < kTileSide; ++y)
-            for (int x = 0; x < kTileSide; ++x) {
-                const float speckle = static_cast<float>(Hash(x, y) % 9) / 100.0f - 0.04f;
-                c.Set(x, y, Shade(t.floor, speckle));
-            }
-        c.Fill(0, 0, kTileSide, 1, Shade(t.floor, 0.12f));
-        c.Fill(0, 0, 1, kTileSide, Shade(t.floor, 0.12f));
-        c.Fill(0, kTileSide - 1, kTileSide, 1, Shade(t.floor, -0.12f));
-        c.Fill(kTileSide - 1, 0, 1, kTileSide, Shade(t.floor, -0.12f));
+        Floor(c, t);
     } else if (tile == kHole) {
-        c.Fill(0, 0, kTileSide, kTileSide, t.floor);
-        c.FillRoundRect(1, 1, 14, 14, 4, Shade(t.hole, 0.25f));
-        c.FillRoundRect(3, 3, 10, 10, 3, t.hole);
+        Grained(c, 0, 0, kTileSide, kTileSide, t.hole, 0.12f, 5);
+        c.Fill(Shape::Ellipse(5, 10, 1.2f, 0.8f), Shade(t.hole, 0.2f));
+        c.Fill(Shape::Ellipse(12, 4, 1, 0.7f), Shade(t.hole, 0.15f));
     } else if (tile == kWater) {
-        c.Fill(0, 0, kTileSide, kTileSide, t.water);
-        c.Line({1, 6}, {5, 4}, 1.2f, Shade(t.water, 0.4f));
-        c.Line({5, 4}, {9, 6}, 1.2f, Shade(t.water, 0.4f));
-        c.Line({7, 12}, {11, 10}, 1.2f, Shade(t.water, 0.4f));
-        c.Line({11, 10}, {15, 12}, 1.2f, Shade(t.water, 0.4f));
-    } else {  // a wall: bricks, lit on the sides that face the floor
-        c.Fill(0, 0, kTileSide, kTileSide, t.wall);
-        const Rgba mortar = Shade(t.wall, -0.35f);
-        for (int y = 0; y < kTileSide; y += 4) {
-            c.Fill(0, y, kTileSide, 1, mortar);
-            for (int x = (y / 4) % 2 ? 4 : 0; x < kTileSide; x += 8) c.Fill(x, y, 1, 4, mortar);
-        }
-        const std::array<bool, 4> lit = FloorSides(tile);
-        const Rgba light = Shade(t.wall, 0.45f);
-        if (lit[0]) c.Fill(0, 0, kTileSide, 2, light);
-        if (lit[1]) c.Fill(0, kTileSide - 2, kTileSide, 2, light);
-        if (lit[2]) c.Fill(0, 0, 2, kTileSide, light);
-        if (lit[3]) c.Fill(kTileSide - 2, 0, 2, kTileSide, light);
+        Grained(c, 0, 0, kTileSide, kTileSide, t.water, 0.04f, 9);
+        const Rgba crest = Shade(t.water, 0.45f);
+        c.Stroke(Shape::Arc({5, 7}, 3, kTilePi * 1.15f, kTilePi * 1.85f), 1.0f, crest);
+        c.Stroke(Shape::Arc({11.5f, 13}, 3, kTilePi * 1.15f, kTilePi * 1.85f), 1.0f, crest);
+    } else {
+        Wall(c, tile, t);
     }
-    return c;
+    return c.ToImage();
 }
 
 const int kDrawnTiles[] = {kWallUp,     kWallDown,   kWallRight,    kWallLeft,      kHole, kWater,
                            kWallRightUp, kWallLeftUp, kWallLeftDown, kWallRightDown, kFloor};
 
-Canvas DrawBank(const Theme& theme) {
-    Canvas bank(kBankSide, kBankSide);
+Image DrawBank(const Theme& theme) {
+    Image bank(kBankSide, kBankSide);
     for (int tile : kDrawnTiles) {
         const int column = tile % 16, row = tile / 16;
         bank.Paste(DrawTile(tile, theme), column * kTileSide, bank.FromBottom(row * kTileSide, kTileSide));
@@ -289,7 +374,8 @@ int GenerateTileMaps(const Inputs& in, Output& out) {
     std::map<std::string, Theme> themes;
     const Table themeTable(in.dataFolder, "themes.tsv");
     for (const Table::Row& row : themeTable.Rows())
-        themes[row.Text("level")] = {row.Colour("floor"), row.Colour("wall"), row.Colour("hole"), row.Colour("water")};
+        themes[row.Text("level")] = {row.Colour("floor"), row.Colour("wall"), row.Colour("hole"), row.Colour("water"),
+                                     GroundOf(row)};
     std::map<std::string, std::vector<Chunk>> levels;
     std::vector<Chunk> chunks;
     const Table chunkTable(in.dataFolder, "tilemaps.tsv");

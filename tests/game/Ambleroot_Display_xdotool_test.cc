@@ -1,0 +1,428 @@
+// The game on a display of its own: full screen on screens without an
+// 800 x 600 mode, and the pointer after a round trip between full screen and
+// a window without a window manager. Each test starts an X server of a given
+// screen size (Xvfb, with or without a window manager) and runs the game's
+// own application in this process, frame by frame as the engine's entry
+// does, on the system input source; the pointer is warped on the screen,
+// clicks come from xdotool (XTEST), and what a player sees is read from the
+// screen's pixels. Expected places come from the screen and the window as
+// the X server has them: the 800 x 600 picture scaled to fit a full screen
+// (one factor, centred), unscaled in a window.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Ambleroot_FindObject.h"
+#include "Ambleroot_MyGame.h"
+#include "Ambleroot_class_camera.h"
+#include "Core_Initializer.h"
+#include "Engine_Run.h"
+#include "Internal_Mouse.h"
+#include "Math_Frustum.h"
+#include "Orvane_Level.h"
+#include "Orvane_Sprite.h"
+#include "PAL_Display.h"
+#include "PAL_Window.h"
+
+// Last: the X11 headers define macros that clash with engine names.
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kPictureWidth = 800;
+constexpr int kPictureHeight = 600;
+
+struct Rgb {
+    int r = -1, g = -1, b = -1;
+};
+
+std::string Text(const Rgb& c) {
+    return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
+}
+
+bool Near(const Rgb& c, const Rgb& expected) {
+    return std::abs(c.r - expected.r) <= 6 && std::abs(c.g - expected.g) <= 6 && std::abs(c.b - expected.b) <= 6;
+}
+
+// Colours of the title picture, with a point of each in the picture's pixels
+// (y from the top) away from every label.
+const Rgb kStartGreen{0x50, 0x82, 0x3c};    // the "Start" button
+const Rgb kButtonPurple{0x6a, 0x4f, 0xb5};  // the buttons below it
+const Rgb kBlack{0, 0, 0};
+constexpr int kStartPoint[2] = {360, 300};
+constexpr int kOptionsPoint[2] = {300, 430};
+
+// A program started in the background, ended (SIGTERM) and waited for when
+// this goes.
+class Child {
+public:
+    ~Child() { Stop(); }
+    bool Start(std::vector<std::string> args, posix_spawn_file_actions_t* actions = nullptr) {
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(&a[0]);
+        argv.push_back(nullptr);
+        return posix_spawnp(&pid_, argv[0], actions, nullptr, argv.data(), environ) == 0;
+    }
+    // True once it has ended (its status taken).
+    bool Ended() {
+        if (pid_ <= 0) return true;
+        int status = 0;
+        if (::waitpid(pid_, &status, WNOHANG) != pid_) return false;
+        pid_ = -1;
+        return true;
+    }
+    void Stop() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGTERM);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
+// An X server of its own screen size, named by DISPLAY from then on (for
+// this process and what it starts), with the window manager when asked.
+class OwnDisplay {
+public:
+    ~OwnDisplay() {
+        if (x_) XCloseDisplay(x_);
+        windowManager_.Stop();
+        server_.Stop();
+    }
+
+    ::testing::AssertionResult Start(int width, int height, bool windowManager) {
+        int fds[2];
+        if (::pipe(fds) != 0) return ::testing::AssertionFailure() << "no pipe";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        const bool started = server_.Start({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                                            std::to_string(width) + "x" + std::to_string(height) + "x24",
+                                            "-nolisten", "tcp", "-fp", "built-ins"},
+                                           &actions);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(fds[1]);
+        std::string number = ReadLine(fds[0], 30000);
+        ::close(fds[0]);
+        if (!started || number.empty()) return ::testing::AssertionFailure() << "Xvfb did not start";
+        ::setenv("DISPLAY", (":" + number).c_str(), 1);
+        ::unsetenv("XAUTHORITY");
+        x_ = XOpenDisplay(nullptr);
+        if (!x_) return ::testing::AssertionFailure() << "cannot open display :" << number;
+        if (windowManager && !StartWindowManager()) return ::testing::AssertionFailure() << "no window manager";
+        return ::testing::AssertionSuccess();
+    }
+
+    Display* X() const { return x_; }
+    ::Window Root() const { return DefaultRootWindow(x_); }
+
+    // The colour of a screen pixel.
+    Rgb Pixel(int x, int y) const {
+        XImage* image = XGetImage(x_, Root(), x, y, 1, 1, AllPlanes, ZPixmap);
+        if (!image) return {};
+        const unsigned long pixel = XGetPixel(image, 0, 0);
+        Rgb rgb{static_cast<int>((pixel & image->red_mask) >> 16), static_cast<int>((pixel & image->green_mask) >> 8),
+                static_cast<int>(pixel & image->blue_mask)};
+        XDestroyImage(image);
+        return rgb;
+    }
+
+    void WarpPointer(int x, int y) const {
+        XWarpPointer(x_, None, Root(), 0, 0, 0, 0, x, y);
+        XSync(x_, False);
+    }
+
+private:
+    // A line that a child writes into the pipe (without its newline), or ""
+    // after the timeout.
+    static std::string ReadLine(int fd, int timeoutMs) {
+        std::string line;
+        const Clock::time_point end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (Clock::now() < end) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 100) <= 0) continue;
+            char c = 0;
+            if (::read(fd, &c, 1) != 1) break;
+            if (c == '\n') return line;
+            line += c;
+        }
+        return std::string();
+    }
+
+    // Started, then waited for until it announces itself on the root window.
+    bool StartWindowManager() {
+        if (!windowManager_.Start({"evilwm", "-fn", "fixed", "-bw", "0"})) return false;
+        const Atom check = XInternAtom(x_, "_NET_SUPPORTING_WM_CHECK", False);
+        for (int i = 0; i < 200; ++i) {
+            Atom type = None;
+            int format = 0;
+            unsigned long count = 0, after = 0;
+            unsigned char* data = nullptr;
+            XGetWindowProperty(x_, Root(), check, 0, 1, False, AnyPropertyType, &type, &format, &count, &after,
+                               &data);
+            if (data) XFree(data);
+            if (type != None) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    Child server_;
+    Child windowManager_;
+    Display* x_ = nullptr;
+};
+
+// Where the picture lies on the screen: its corner and factor.
+struct Placement {
+    double left = 0.0, top = 0.0, scale = 1.0;
+
+    // The screen pixel at the centre of a picture pixel (y from the top).
+    void Screen(int pictureX, int pictureY, int& x, int& y) const {
+        x = static_cast<int>(std::floor(left + (pictureX + 0.5) * scale));
+        y = static_cast<int>(std::floor(top + (pictureY + 0.5) * scale));
+    }
+};
+
+// The game's own application, run as the engine's entry runs it.
+class DisplayTest : public ::testing::Test {
+protected:
+    // The application, then SDL's hold on the display, go before the display.
+    void TearDown() override {
+        if (app_) app_->Shutdown();
+        app_.Reset();
+        Math::FreeFrustumScratch();
+        SDL_Quit();
+    }
+
+    ::testing::AssertionResult StartGame(int screenWidth, int screenHeight, bool windowManager) {
+        if (std::system("command -v xdotool >/dev/null 2>&1 && command -v Xvfb >/dev/null 2>&1") != 0)
+            return ::testing::AssertionFailure() << "xdotool and Xvfb are needed";
+        ::testing::AssertionResult display = display_.Start(screenWidth, screenHeight, windowManager);
+        if (!display) return display;
+        Math::CreateFrustumScratch();
+        app_ = CreateApplication("");
+        if (!app_) return ::testing::AssertionFailure() << "no application";
+        return ::testing::AssertionSuccess();
+    }
+
+    MyGame& Game() { return *Ambleroot::GetMyGame(); }
+
+    bool Frame() {
+        if (!PAL::PumpMessages()) return false;
+        app_->BeginFrame();
+        app_->Update();
+        app_->EndFrame();
+        return true;
+    }
+
+    // Frames until `done` holds or `seconds` have passed.
+    bool RunUntil(double seconds, const std::function<bool()>& done) {
+        const Clock::time_point end =
+            Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+        while (Clock::now() < end) {
+            if (!Frame()) return false;
+            if (done()) return true;
+        }
+        return done();
+    }
+
+    void RunFrames(int count) {
+        for (int i = 0; i < count; ++i) Frame();
+    }
+
+    bool OnVisibleTitle() {
+        Orvane::Level* level = Game().GetCurrentLevel();
+        class_camera* camera = Game().GetRegisteredCamera();
+        return level && level->GetName() == "Title" && camera && camera->GetFadeMachine() &&
+               camera->GetFadeMachine()->GetCurrentStateName() == std::string("State_Visible");
+    }
+
+    // The game's window as the X server has it: corner on the screen, size.
+    void WindowArea(int& left, int& top, int& width, int& height) {
+        left = top = width = height = 0;
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (!SDL_GetWindowWMInfo(Game().GetWindow().GetHandle(), &info)) return;
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display_.X(), info.info.x11.window, &attributes)) return;
+        ::Window child = 0;
+        XTranslateCoordinates(display_.X(), info.info.x11.window, display_.Root(), 0, 0, &left, &top, &child);
+        width = attributes.width;
+        height = attributes.height;
+    }
+
+    // The picture in the window: scaled to fit it in full screen, unscaled
+    // in a window; centred either way.
+    Placement PictureOnScreen() {
+        int left, top, width, height;
+        WindowArea(left, top, width, height);
+        Placement p;
+        p.scale = Game().IsFullScreen() ? std::min(static_cast<double>(width) / kPictureWidth,
+                                                  static_cast<double>(height) / kPictureHeight)
+                                       : 1.0;
+        p.left = left + std::floor((width - kPictureWidth * p.scale) / 2.0);
+        p.top = top + std::ceil((height - kPictureHeight * p.scale) / 2.0);
+        return p;
+    }
+
+    // The centre of a sprite of the title (the level's origin is the
+    // picture's centre, y up), in the picture's pixels, y from the top.
+    static void SpriteCentre(const char* name, int& x, int& y) {
+        Orvane::Sprite* sprite = Ambleroot::FindObject<Orvane::Sprite>(name);
+        ASSERT_NE(sprite, nullptr) << name;
+        x = kPictureWidth / 2 + static_cast<int>(std::lround(sprite->GetPosition().x));
+        y = kPictureHeight / 2 - static_cast<int>(std::lround(sprite->GetPosition().y));
+    }
+
+    // The pointer onto a picture pixel, frames until the game's cursor has
+    // followed it.
+    void PointAt(int pictureX, int pictureY) {
+        int x = 0, y = 0;
+        PictureOnScreen().Screen(pictureX, pictureY, x, y);
+        display_.WarpPointer(x, y);
+        RunFrames(10);
+    }
+
+    // A click of the left button by xdotool while the frames run, then a
+    // few frames more.
+    bool Click() {
+        Child xdotool;
+        if (!xdotool.Start({"xdotool", "click", "1"})) return false;
+        const bool ended = RunUntil(10.0, [&] { return xdotool.Ended(); });
+        RunFrames(5);
+        return ended;
+    }
+
+    // Clicks a sprite's centre until `done` holds (a click can fall while
+    // the menu is busy), at most three times.
+    bool ClickSprite(const char* name, const std::function<bool()>& done) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            int x = 0, y = 0;
+            SpriteCentre(name, x, y);
+            PointAt(x, y);
+            if (!Click()) return false;
+            if (RunUntil(3.0, done)) return true;
+        }
+        return false;
+    }
+
+    static bool Visible(const char* name) {
+        Orvane::Sprite* sprite = Ambleroot::FindObject<Orvane::Sprite>(name);
+        return sprite && sprite->GetVisible();
+    }
+
+    // The title in full screen on a WxH screen with a window manager: the
+    // picture scaled and centred, and a click on "optionsB" opens the options.
+    void TitleFillsTheScreen(int screenWidth, int screenHeight) {
+        ASSERT_TRUE(StartGame(screenWidth, screenHeight, true));
+        bool exact = false, sized = false;
+        for (const PAL::DisplayMode& m : PAL::ListDisplayModes()) {
+            exact = exact || (m.width == kPictureWidth && m.height == kPictureHeight);
+            sized = sized || (m.width == screenWidth && m.height == screenHeight);
+        }
+        ASSERT_FALSE(exact) << "the screen offers an 800 x 600 mode";
+        ASSERT_TRUE(sized) << "the screen's own mode is not listed";
+        ASSERT_TRUE(Game().IsFullScreen());
+
+        ASSERT_TRUE(RunUntil(120.0, [&] {
+            int left, top, width, height;
+            WindowArea(left, top, width, height);
+            return OnVisibleTitle() && width == screenWidth && height == screenHeight;
+        })) << "no title on the whole screen";
+        display_.WarpPointer(1, 1);  // over no button
+        RunFrames(10);
+
+        const Placement p = PictureOnScreen();
+        const struct {
+            const char* what;
+            const int* point;
+            Rgb colour;
+        } pixels[] = {
+            {"the Start button", kStartPoint, kStartGreen},
+            {"the Options button", kOptionsPoint, kButtonPurple},
+        };
+        for (const auto& pixel : pixels) {
+            int x = 0, y = 0;
+            p.Screen(pixel.point[0], pixel.point[1], x, y);
+            const Rgb seen = display_.Pixel(x, y);
+            EXPECT_TRUE(Near(seen, pixel.colour)) << pixel.what << " at screen (" << x << ", " << y << "): " << Text(seen);
+        }
+        if (p.left >= 1.0) {
+            const Rgb left = display_.Pixel(0, screenHeight / 2);
+            const Rgb right = display_.Pixel(screenWidth - 1, screenHeight / 2);
+            EXPECT_TRUE(Near(left, kBlack)) << "left bar " << Text(left);
+            EXPECT_TRUE(Near(right, kBlack)) << "right bar " << Text(right);
+        }
+
+        int x = 0, y = 0;
+        SpriteCentre("optionsB", x, y);
+        PointAt(x, y);
+        Input::Mouse* mouse = Input::Mouse::GetInstance();
+        ASSERT_NE(mouse, nullptr);
+        EXPECT_EQ(mouse->GetPositionX(), x) << "the game reads the pointer on its picture";
+        EXPECT_EQ(mouse->GetPositionY(), kPictureHeight - 1 - y);
+        EXPECT_TRUE(ClickSprite("optionsB", [] { return Visible("fullScreenB"); })) << "the options did not open";
+    }
+
+    OwnDisplay display_;
+    Core::Initializer initializer_;
+    Core::Ref<Engine::Application> app_;
+};
+
+}  // namespace
+
+TEST_F(DisplayTest, TheTitleIsScaledToFillA1024x768Screen) { TitleFillsTheScreen(1024, 768); }
+
+TEST_F(DisplayTest, TheTitleIsScaledAndCentredOnA1920x1080Screen) { TitleFillsTheScreen(1920, 1080); }
+
+// Without a window manager: title, Options, full screen off, full screen on;
+// then the pointer, the game's cursor sprite and the buttons agree.
+TEST_F(DisplayTest, ThePointerAndTheCursorAgreeAfterAFullScreenRoundTripWithoutAWindowManager) {
+    ASSERT_TRUE(StartGame(1024, 768, false));
+    ASSERT_TRUE(RunUntil(120.0, [&] { return OnVisibleTitle(); })) << "no title";
+
+    ASSERT_TRUE(ClickSprite("optionsB", [] { return Visible("fullScreenB"); })) << "the options did not open";
+    ASSERT_TRUE(ClickSprite("fullScreenB", [&] { return !Game().IsFullScreen(); })) << "still in full screen";
+    ASSERT_TRUE(ClickSprite("fullScreenB", [&] { return Game().IsFullScreen(); })) << "not back in full screen";
+    RunFrames(10);
+
+    // The pointer on a picture pixel: the game reads that pixel and its
+    // cursor sprite stands there (the level's origin is the picture's centre).
+    const int pointX = 123, pointY = 456;
+    PointAt(pointX, pointY);
+    Input::Mouse* mouse = Input::Mouse::GetInstance();
+    ASSERT_NE(mouse, nullptr);
+    EXPECT_EQ(mouse->GetPositionX(), pointX);
+    EXPECT_EQ(mouse->GetPositionY(), kPictureHeight - 1 - pointY);
+    Orvane::Sprite* cursor = Ambleroot::FindObject<Orvane::Sprite>("cursor");
+    ASSERT_NE(cursor, nullptr);
+    EXPECT_EQ(cursor->GetPosition().x, static_cast<float>(pointX - kPictureWidth / 2));
+    EXPECT_EQ(cursor->GetPosition().y, static_cast<float>(kPictureHeight / 2 - 1 - pointY));
+
+    // And a click on "backB" takes the options page away.
+    EXPECT_TRUE(ClickSprite("backB", [] { return !Visible("fullScreenB"); })) << "the options stayed open";
+}

@@ -1,0 +1,111 @@
+// The game's screens as a player sees them, written as PNG files for people
+// to look at (`make screenshots`, not part of the suite): each level's first
+// frame once its fade-in is over (the splash screens, the title, every stage
+// and the ending), the title's options and controls pages, and the pause
+// menu over the first stage. The game is the real one (MyGame on its level
+// factory with the level content), drawn by the window's OpenGL renderer at
+// 800 x 600; keys come through the fake input as in the menu tests.
+//
+//   AMBLE_SCREENSHOTS=FOLDER game_Ambleroot_Screenshots
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "Ambleroot_LevelContent.h"
+#include "Ambleroot_MyLevelFactory.h"
+#include "Ambleroot_class_camera.h"
+#include "FakeInput.h"
+#include "GLDriverPin.h"
+#include "GameFixtures.h"
+#include "InputScript.h"
+#include "TestFiles.h"
+
+namespace {
+
+constexpr int kW = 800, kH = 600;
+constexpr uint32_t kTitle = 2, kFirstStage = 3;
+// Frames after a key for a menu page to open and settle.
+constexpr int kSettle = 20;
+// Steps of the Down key from nothing selected to the title's "How to play"
+// and to the pause menu's "Options".
+constexpr int kTitleControls = 4, kPauseOptions = 4;
+
+class Screenshots : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* folder = std::getenv("AMBLE_SCREENSHOTS");
+        ASSERT_NE(folder, nullptr) << "AMBLE_SCREENSHOTS names the output folder";
+        folder_ = folder;
+        Ambleroot::InstallLevelContent();
+    }
+    void TearDown() override { Ambleroot::RestoreDefaultLayerBuilders(); }
+
+    // The game at `level`, run until its camera is visible.
+    void Open(uint32_t level) {
+        game_ = Core::Ref<gt::TestMyGame>();
+        input_.ReleaseAll();
+        is::Script::Apply({0, is::Action::MoveTo, 0, 0, {}}, input_);  // the mouse in a corner
+        game_ = gt::MakeMyGame(nullptr, level);
+        TestSupport::PinGLDriver();
+        for (int i = 0; i < 300 && FadeState() != "State_Visible"; ++i) gt::StepFrame(*game_, gt::kFrame);
+        ASSERT_EQ(FadeState(), "State_Visible") << MyLevelFactory::GetLevelName(static_cast<int32_t>(level));
+    }
+    std::string FadeState() const {
+        class_camera* camera = game_ ? game_->GetRegisteredCamera() : nullptr;
+        return camera && camera->GetFadeMachine() ? camera->GetFadeMachine()->GetCurrentStateName() : "";
+    }
+    void Press(int32_t key, int settle = 3) {
+        input_.Hold(Input::KeyToVirtualKey[key]);
+        gt::StepFrame(*game_, gt::kFrame);
+        input_.Hold(Input::KeyToVirtualKey[key], false);
+        for (int i = 0; i < settle; ++i) gt::StepFrame(*game_, gt::kFrame);
+    }
+    // The frame the last step drew (the back buffer before the next swap).
+    void Save(const std::string& name) {
+        std::vector<uint8_t> rgba(static_cast<std::size_t>(kW) * kH * 4), topFirst(rgba.size());
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadBuffer(GL_BACK);
+        glReadPixels(0, 0, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        const std::size_t row = static_cast<std::size_t>(kW) * 4;
+        for (int y = 0; y < kH; ++y)
+            std::copy_n(rgba.begin() + static_cast<std::ptrdiff_t>(y * row), row,
+                        topFirst.begin() + static_cast<std::ptrdiff_t>((kH - 1 - y) * row));
+        const std::string path = folder_ + "/" + name + ".png";
+        EXPECT_TRUE(TestSupport::WritePng(path, kW, kH, topFirst)) << path;
+        std::printf("screenshot: %s\n", path.c_str());
+    }
+
+    ft::FakeInput input_;
+    Core::Ref<gt::TestMyGame> game_;
+    std::string folder_;
+};
+
+TEST_F(Screenshots, EveryLevelAndTheMenuPages) {
+    for (uint32_t level = 0; level < static_cast<uint32_t>(Ambleroot::kLevelCount); ++level) {
+        ASSERT_NO_FATAL_FAILURE(Open(level));
+        const std::string name = MyLevelFactory::GetLevelName(static_cast<int32_t>(level));
+        Save(level < kTitle ? "splash" + std::to_string(level + 1) + "_" + name : name);
+        if (level == kTitle) {
+            Press(Input::KeyDown), Press(Input::KeyDown), Press(Input::KeyReturn, kSettle);  // "Options"
+            Save("title_options");
+            ASSERT_NO_FATAL_FAILURE(Open(level));  // the main page again, nothing selected
+            for (int i = 0; i < kTitleControls; ++i) Press(Input::KeyDown);
+            Press(Input::KeyReturn, kSettle);
+            Save("title_controls");
+        }
+        if (level == kFirstStage) {
+            Press(Input::KeyEscape, kSettle);
+            Save("pause");
+            for (int i = 0; i < kPauseOptions; ++i) Press(Input::KeyDown);
+            Press(Input::KeyReturn, kSettle);
+            Save("pause_options");
+        }
+    }
+    game_ = Core::Ref<gt::TestMyGame>();
+}
+
+}  // namespace
