@@ -8,7 +8,7 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 ARGS       ?=
 
-.PHONY: all deps run build test test-build test-sanitize test-release-build test-release screenshots bench bench-peers fuzz clean
+.PHONY: all deps run build test test-build test-sanitize test-release-build test-release screenshots bench bench-peers fuzz format format-fix clean
 
 all: build
 
@@ -76,6 +76,14 @@ fuzz: deps
 bench-peers: deps $(BENCH_BUILD)/CMakeCache.txt
 	cmake --build $(BENCH_BUILD) -j$(JOBS) --target bench_render_queue peer_floor bench_gui_form bench_physics
 	bash bench/peers/run-peers $(BENCH_BUILD) $(ARGS)
+
+# The source layout (.clang-format, clang-format 14): format lists the files
+# that differ and fails; format-fix rewrites them.
+format: deps
+	bash scripts/format --check
+
+format-fix: deps
+	bash scripts/format --fix
 
 clean:
 	rm -rf $(BUILD) $(TEST_BUILD) $(RELEASE_TEST_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)

@@ -66,9 +66,10 @@ bool Near(const Rgb& c, const Rgb& expected) {
 }
 
 // Colours of the title picture, with a point of each in the picture's pixels
-// (y from the top) away from every label.
-const Rgb kStartGreen{0x50, 0x82, 0x3c};    // the "Start" button
-const Rgb kButtonPurple{0x6a, 0x4f, 0xb5};  // the buttons below it
+// (y from the top) away from every label. The buttons are shaded top to
+// bottom by about 1.5 levels a pixel, well within the match's margin.
+const Rgb kStartGreen{116, 164, 104};  // the "Start" button
+const Rgb kButtonPurple{107, 84, 171};  // the buttons below it
 const Rgb kBlack{0, 0, 0};
 constexpr int kStartPoint[2] = {360, 300};
 constexpr int kOptionsPoint[2] = {300, 430};

@@ -22,6 +22,7 @@
 #include "GameFixtures.h"
 #include "Orvane_Layer.h"
 #include "RouteDriver.h"
+#include "StageStart.h"
 #include "TestFiles.h"
 
 namespace {
@@ -42,30 +43,19 @@ bool StepUntilVisible(MyGame& game, int limit = 120) {
     return false;
 }
 
-// The Main layer builder of the probed stage: the content, then checkpoint
-// 0 (where the party starts) moved to the probe's start.
-Ambleroot::LayerBuilder gContent = nullptr;
-Math::Vector2D gStart;
-
-void BuildWithProbeStart(MyLevelFactory& factory, Orvane::Layer& layer, int32_t level, int32_t layerIndex) {
-    gContent(factory, layer, level, layerIndex);
-    std::vector<Orvane::GameObject*> found;
-    layer.GetGameObjectsByName("obj_checkpoint0", found);
-    for (Orvane::GameObject* checkpoint : found) checkpoint->SetPosition(gStart);
-}
-
 class ExitTest : public ::testing::Test {
 protected:
     ExitTest() { renderer.logging = false; }  // nothing reads it
     void SetUp() override { Ambleroot::InstallLevelContent(); }
-    void TearDown() override { Ambleroot::RestoreDefaultLayerBuilders(); }
+    void TearDown() override { ss::Restore(); }
     ft::FakeInput input;
     rt::RecordingRenderer renderer;
 };
 
-// From the search's reach point beside each exit (within 4 px, overlapping
-// by 8), 20 frames of the arrow into the exit, then nothing: the next level
-// comes within 60 frames (a fade-out of about 31, then the switch). In
+// In each stage's solved state (gates.tsv), from the search's reach point
+// beside each exit (within 4 px, overlapping by 8), in the formation the
+// search reached it in, 20 frames of the arrow into the exit, then
+// nothing: the next level comes within 60 frames (a fade-out of about 31, then the switch). In
 // finalS4a the party stands at the throw point below the lever; Up, then
 // Space: the rock hits the lever, its bridge ends the stage within 150
 // frames (the rock flies up to 1.25 s).
@@ -78,16 +68,23 @@ TEST_F(ExitTest, WalkingIntoEveryExitGivesTheNextLevel) {
         ASSERT_GE(route.size(), 2u) << "the search finds no way";
         const rd::Step& last = route.back();
         ASSERT_TRUE(last.kind != rd::Kind::Push || last.key != 0) << "no arrow leads into the exit";
-        gStart = Math::Vector2D(static_cast<float>(last.x), static_cast<float>(last.y));
-        Ambleroot::InstallLevelContent();
-        gContent = Ambleroot::GetLayerBuilder(stage.plan.level, 2);
-        ASSERT_TRUE(Ambleroot::SetLayerBuilder(stage.plan.level, 2, &BuildWithProbeStart));
+        const Math::Vector2D start(static_cast<float>(last.x), static_cast<float>(last.y));
+        int32_t formationKey = 0;  // the last formation the route takes
+        for (const rd::Step& step : route)
+            if (step.kind == rd::Kind::Formation) formationKey = step.key;
+        ASSERT_TRUE(ss::StartAt(stage.plan.level, start, stage.solved));
         input.ReleaseAll();
         Core::Ref<gt::TestMyGame> game = gt::MakeMyGame(&renderer, static_cast<uint32_t>(stage.plan.level));
         ASSERT_TRUE(StepUntilVisible(*game));
         const auto* controller = Ambleroot::FindObject<class_controller>("obj_controller");
         ASSERT_NE(controller, nullptr);
-        EXPECT_EQ(controller->GetPosition(), gStart) << "the party starts at the moved checkpoint";
+        EXPECT_EQ(controller->GetPosition(), start) << "the party starts at the moved checkpoint";
+        if (formationKey && formationKey != Input::KeyQ) {
+            input.Hold(Input::KeyToVirtualKey[formationKey]);
+            gt::StepFrame(*game, kFrame);
+            input.Hold(Input::KeyToVirtualKey[formationKey], false);
+            gt::StepFrame(*game, kFrame);
+        }
         const uint32_t next = static_cast<uint32_t>(stage.plan.level + 1);
         int limit = 0;
         if (last.kind == rd::Kind::Push) {
@@ -109,11 +106,11 @@ TEST_F(ExitTest, WalkingIntoEveryExitGivesTheNextLevel) {
         int frames = 0;
         while (frames < limit && game->GetCurrentLevelIndex() != next) gt::StepFrame(*game, kFrame), ++frames;
         EXPECT_EQ(game->GetCurrentLevelIndex(), next)
-            << "from (" << gStart.x << "," << gStart.y << "), still in level " << game->GetCurrentLevelIndex();
+            << "from (" << start.x << "," << start.y << "), still in level " << game->GetCurrentLevelIndex();
         std::printf("%s: next level %d frames after the %s\n", stage.plan.name.c_str(), frames,
                     last.kind == rd::Kind::Push ? "push" : "throw");
         game = nullptr;
-        Ambleroot::RestoreDefaultLayerBuilders();
+        ss::Restore();
     }
 }
 

@@ -1,25 +1,23 @@
 // The floor plans on the generated ground: from its first checkpoint, the
 // start party of every stage walks to the stage's exit (read from the
 // generated Main layer file), and in finalS4a, which ends through the bridge
-// its lever shows, to the point below the lever from which a thrown rock
-// reaches it. The search (FloorPlan.h) is conservative: boulders stay put,
-// closed doors and guards' sight are kept clear of, and the lane stoppers
-// block like any wall.
+// its lever shows, to a point below the lever from which a thrown rock
+// reaches it, with the stage's mechanism solved (gates.tsv); and each row of
+// gates.tsv holds: the mechanism closed keeps a lone member from the exit,
+// solved lets the party through. The search (FloorPlan.h) is conservative:
+// boulders stay put, closed doors and guards' sight are kept clear of, and
+// the lane stoppers block like any wall.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <set>
+#include <string>
 
 #include "FloorPlan.h"
+#include "RouteDriver.h"
 #include "TestFiles.h"
 
 namespace {
-
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // The explored positions, one pixel each (white), for a person to look at.
 void WriteExplored(const std::string& path, const std::set<std::pair<int, int>>& explored) {
@@ -37,37 +35,57 @@ void WriteExplored(const std::string& path, const std::set<std::pair<int, int>>&
 }
 
 TEST(FloorPlans, EveryStageReachesItsExitFromTheFirstCheckpoint) {
-    const std::vector<FloorPlan::Level> levels = FloorPlan::ReadLevels(AMBLE_LEVELS);
-    const std::vector<FloorPlan::Plan> plans = FloorPlan::ReadPlans(AMBLE_LEVELS);
-    ASSERT_EQ(plans.size(), 13u);
-    for (const FloorPlan::Plan& plan : plans) {
+    const rd::Stages stages(AMBLE_LEVELS, "Resources");
+    ASSERT_EQ(stages.All().size(), 13u);
+    for (const rd::Stage& stage : stages.All()) {
+        const FloorPlan::Plan& plan = stage.plan;
         SCOPED_TRACE(plan.name);
-        const FloorPlan::Level* level = nullptr;
-        for (const FloorPlan::Level& l : levels)
-            if (l.number == plan.level) level = &l;
-        ASSERT_NE(level, nullptr);
-        ASSERT_EQ(level->name, plan.name);
-        const std::vector<FloorPlan::Segment> exits = FloorPlan::ExitSegments(
-            ReadText("Resources/Layers Collisions/level" + std::to_string(plan.level) + "_layer2.txt"));
-        EXPECT_EQ(exits.size(), plan.exit.size());
-        const FloorPlan::Row* start = level->Find("obj_checkpoint0");
+        EXPECT_EQ(stage.exits.size(), plan.exit.size());
+        const FloorPlan::Row* start = stage.level.Find("obj_checkpoint0");
         ASSERT_NE(start, nullptr);
         EXPECT_EQ(FloorPlan::Number(*start, "x"), plan.startX);  // the plan names where the search starts
         EXPECT_EQ(FloorPlan::Number(*start, "y"), plan.startY);
 
-        const FloorPlan::Ground ground(*level, "Resources");
-        const FloorPlan::SearchResult found = FloorPlan::SearchExit(*level, plan, exits, ground);
+        const FloorPlan::SearchResult found =
+            FloorPlan::SearchExit(stage.level, plan, stage.exits, *stage.ground, stage.solved);
         if (!found.reached) {
             const std::string picture = "level" + std::to_string(plan.level) + "_explored.png";
             WriteExplored(picture, found.explored);
             ADD_FAILURE() << plan.name << ": no way from (" << plan.startX << "," << plan.startY << ") to the "
-                          << (exits.empty() ? "throw point" : "exit") << " after " << found.explored.size()
+                          << (stage.exits.empty() ? "throw point" : "exit") << " after " << found.explored.size()
                           << " positions; see " << picture;
             continue;
         }
-        std::printf("%s: from %g,%g reached at %g,%g, path %d px, %zu positions\n", plan.name.c_str(), plan.startX,
-                    plan.startY, found.x, found.y, found.depth * 8, found.explored.size());
+        std::printf("%s: from %g,%g reached at %g,%g, path %d steps, %zu positions\n", plan.name.c_str(), plan.startX,
+                    plan.startY, found.at.x, found.at.y, found.depth, found.explored.size());
     }
+}
+
+// Every row of gates.tsv: a lone member (the first of the stage's party) or
+// the whole party, from the first checkpoint, reaches the exit or not as
+// the row says, in the row's state. A stage's closed row fails without the
+// ground that shuts its mechanism's way (its rows of ground.tsv), and its
+// solved row without the search's formations or the state's edits.
+TEST(StageGates, ClosedKeepsTheExitShutAndSolvedOpensIt) {
+    const rd::Stages stages(AMBLE_LEVELS, "Resources");
+    const std::vector<rd::Gate> gates = rd::ReadGates(AMBLE_LEVELS);
+    std::set<std::string> closed, solved;
+    for (const rd::Gate& gate : gates) {
+        SCOPED_TRACE(gate.stage + ", " + gate.which);
+        const rd::Stage* stage = stages.Get(gate.stage);
+        ASSERT_NE(stage, nullptr);
+        FloorPlan::Plan plan = stage->plan;
+        if (gate.lone) plan.party.resize(1);
+        const FloorPlan::SearchResult found =
+            FloorPlan::SearchExit(stage->level, plan, stage->exits, *stage->ground, gate.state);
+        EXPECT_EQ(found.reached, gate.reaches)
+            << "after " << found.explored.size() << " positions"
+            << (found.reached ? ", reached at " + std::to_string(found.at.x) + "," + std::to_string(found.at.y)
+                              : std::string());
+        if (gate.which == "closed" && gate.lone && !gate.reaches) closed.insert(gate.stage);
+        if (gate.which == "solved" && !gate.lone && gate.reaches) solved.insert(gate.stage);
+    }
+    EXPECT_EQ(closed, solved) << "every stage in the table has a closed and a solved row";
 }
 
 }  // namespace

@@ -1,15 +1,18 @@
 // The stages played along their routes on the game's own levels: each of
 // levels 3 to 16 is its own test (they run in parallel). A stage is reached
-// with GoToLevelByName from a fresh game, the driver (RouteDriver.h) walks
-// the party from checkpoint 0 along the floor-plan search's path into the
-// exit (finalS4a: to the throw point, then up and a throw at the lever),
-// and the next level must come within the route's frames and 300 more.
-// The ending (16) returns to the title by itself within 360 frames, the
-// game won and the winning music on. The routes are written to
-// level_routes.tsv for people to read.
+// with GoToLevelByName from a fresh game, the driver (RouteDriver.h) plays
+// the stage's route (game/levels/routes.tsv: throws, pushes, doors,
+// formations, and the walk into the exit) from checkpoint 0, and the next
+// level must come within the frames the route's dry run counts and 300
+// more. The ending (16) returns to the title by itself within 360 frames,
+// the game won and the winning music on. The routes' dry runs are written
+// to level_routes.tsv for people to read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +22,7 @@
 #include "Ambleroot_MyLevelFactory.h"
 #include "Ambleroot_class_camera.h"
 #include "Ambleroot_class_character.h"
+#include "Ambleroot_class_controller.h"
 #include "FakeInput.h"
 #include "GameFixtures.h"
 #include "Orvane_Sound.h"
@@ -43,36 +47,172 @@ std::string MusicFile() {
     return music ? music->GetFileName() : "";
 }
 
-// Every route is made, axis-aligned, and ends in its push or throw.
-TEST(StageRoutes, EveryStageHasAnAxisAlignedRouteToItsExit) {
-    std::vector<std::pair<std::string, std::vector<rd::Step>>> routes;
+const char* ActionName(rd::Action::Kind kind) {
+    switch (kind) {
+        case rd::Action::Kind::Walk: return "walk";
+        case rd::Action::Kind::Tap: return "tap";
+        case rd::Action::Kind::HoldFor: return "hold";
+        case rd::Action::Kind::HoldUntil: return "hold until";
+        default: return "wait";
+    }
+}
+
+// Every stage's route plays on the tables (each step planned where the last
+// left the party, its effect made), and every walk is axis-aligned.
+TEST(StageRoutes, EveryStagesRoutePlaysOnTheTables) {
     ASSERT_EQ(AllStages().All().size(), 13u);
+    std::ofstream out("level_routes.tsv", std::ios::binary);
+    out << "stage\tstep\taction\tx\ty\tkey\n";
     for (const rd::Stage& stage : AllStages().All()) {
         SCOPED_TRACE(stage.plan.name);
-        const std::vector<rd::Step> route = rd::MakeRoute(stage);
-        ASSERT_FALSE(route.empty()) << "no way to the exit";
+        std::vector<std::string> party = rd::TableParty(stage.level), plan = stage.plan.party;
+        std::sort(party.begin(), party.end()), std::sort(plan.begin(), plan.end());
+        EXPECT_EQ(party, plan) << "the level table's party is the floor plan's";
+        const rd::DryRunResult run = rd::DryRun(stage);
+        ASSERT_EQ(run.failure, "");
+        ASSERT_EQ(run.steps.size(), stage.route.size());
         const FloorPlan::Row* start = stage.level.Find("obj_checkpoint0");
         double x = FloorPlan::Number(*start, "x"), y = FloorPlan::Number(*start, "y");
-        for (const rd::Step& step : route) {
-            if (step.kind != rd::Kind::Walk) continue;
-            EXPECT_TRUE(step.x == x || step.y == y) << "a diagonal leg to " << step.x << "," << step.y;
-            x = step.x, y = step.y;
+        for (std::size_t i = 0; i < run.steps.size(); ++i) {
+            for (const rd::Action& a : run.steps[i].actions) {
+                out << stage.plan.name << '\t' << stage.route[i].kind << '\t' << ActionName(a.kind) << '\t' << a.x
+                    << '\t' << a.y << '\t' << a.key << '\n';
+                if (a.kind != rd::Action::Kind::Walk) continue;
+                EXPECT_TRUE(a.x == x || a.y == y) << "a diagonal leg to " << a.x << "," << a.y;
+                x = a.x, y = a.y;
+            }
+            x = run.steps[i].end.x, y = run.steps[i].end.y;
         }
-        EXPECT_EQ(route.back().kind, stage.exits.empty() ? rd::Kind::Attack : rd::Kind::Push);
-        std::printf("%s: %zu steps, %d frames\n", stage.plan.name.c_str(), route.size(),
-                    rd::RouteFrames(route, FloorPlan::Number(*start, "x"), FloorPlan::Number(*start, "y")));
-        routes.push_back({stage.plan.name, route});
+        std::printf("%s: %zu steps, %d frames\n", stage.plan.name.c_str(), stage.route.size(), run.frames);
     }
-    rd::WriteRoutes("level_routes.tsv", routes);
+}
+
+// The kinds of step no stage's route plays yet, each played in the game on
+// a real stage from its first checkpoint (the stage's route replaced by the
+// row's steps), then checked where the game shows what the step did.
+TEST(RouteSteps, StepsOfEveryKindPlayInTheGame) {
+    const auto lead = [] {
+        const auto* c = Ambleroot::FindObject<class_controller>("obj_controller");
+        return c && c->GetLead() ? c->GetLead()->GetKindName() : std::string();
+    };
+    const auto formation = [] {
+        const auto* c = Ambleroot::FindObject<class_controller>("obj_controller");
+        return c ? c->GetFormation() : -1;
+    };
+    struct Case {
+        const char* stage;
+        std::vector<rd::RouteStep> steps;
+        std::function<bool()> shows;
+        const char* what;
+    } cases[] = {
+        // E puts the pair one behind the other; R makes the lep the lead.
+        {"finalS2b", {{"formation", {"V"}, "V"}}, [&] { return formation() == FloorPlan::kV; }, "the pair in V"},
+        {"finalS2b", {{"rotate", {}, "R"}}, [&] { return lead() == "lep"; }, "the lep leading"},
+        // The lep throws gold left from 164 px east of the guard (beyond its
+        // 120 px sight); the gold lands 106 px on, 59 px from the guard, within
+        // its 100 px lure. The step itself waits for the guard to be lured.
+        {"finalS2a",
+         {{"lure", {"obj_enemy1@86,-949", "250,-940", "Left"}, "lure"}},
+         [] { return rd::LiveGuard("obj_enemy1", 86, -949) != nullptr; },
+         "the guard there"},
+        // The step waits for the shot; its arrow is in flight.
+        {"finalS3a",
+         {{"volley", {"obj_shooter1", "0"}, "volley"}},
+         [] { return Ambleroot::FindObject<Orvane::Sprite>("obj_arrow") != nullptr; },
+         "an arrow in flight"},
+    };
+    const rd::Stages stages(AMBLE_LEVELS, "Resources");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.stage) + ", " + c.steps.front().kind);
+        Ambleroot::InstallLevelContent();
+        ft::FakeInput input;
+        rt::RecordingRenderer renderer;
+        renderer.logging = false;  // nothing reads it
+        rd::Stage stage = *stages.Get(c.stage);
+        Core::Ref<gt::TestMyGame> game = gt::MakeMyGame(&renderer, static_cast<uint32_t>(stage.plan.level));
+        for (int i = 0; i < 120 && FadeState(*game) != "State_Visible"; ++i) gt::StepFrame(*game, kFrame);
+        stage.route = c.steps;
+        rd::Driver driver(stage);
+        for (int frames = 0; frames < 600 && !driver.Finished(); ++frames) {
+            ASSERT_TRUE(driver.BeforeFrame(input)) << driver.Failure();
+            gt::StepFrame(*game, kFrame);
+        }
+        ASSERT_TRUE(driver.Finished());
+        EXPECT_TRUE(c.shows()) << c.what;
+    }
+}
+
+// Each gated stage stays finishable after a death: part of its route is
+// played, the party walks into water and falls, and from the checkpoint it
+// respawns at, the whole route again (passing the throws and pushes whose
+// effect still shows) ends the stage.
+TEST(StageRespawn, AGatedStageIsFinishedAfterAFall) {
+    struct Case {
+        const char* stage;
+        std::vector<rd::RouteStep> before;  // played, then the fall
+        int32_t fall;                       // the arrow held into the water
+    } cases[] = {
+        // Both levers thrown, then down into river A west of bridge 1.
+        {"finalS1",
+         {{"throw", {"obj_lever1", "Down"}, "1"}, {"throw", {"obj_lever2", "Down"}, "2"}, {"walk", {"395,-700"}, "3"}},
+         Input::KeyDown},
+        // The boulder pushed; the line one behind the other, the gob on top,
+        // walks up into the window (in a row its neighbours meet the wall).
+        {"finalS4a",
+         {{"push", {"obj_boulder1", "Left", "384,160"}, "1"}, {"formation", {"V"}, "2"}, {"walk", {"496,120"}, "3"}},
+         Input::KeyUp},
+        // The monkey walks down into the window from the north.
+        {"finalS4b", {{"walk", {"496,400"}, "1"}}, Input::KeyDown},
+    };
+    const rd::Stages stages(AMBLE_LEVELS, "Resources");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stage);
+        Ambleroot::InstallLevelContent();
+        ft::FakeInput input;
+        rt::RecordingRenderer renderer;
+        renderer.logging = false;  // nothing reads it
+        const rd::Stage& stage = *stages.Get(c.stage);
+        const auto level = static_cast<uint32_t>(stage.plan.level);
+        Core::Ref<gt::TestMyGame> game = gt::MakeMyGame(&renderer, level);
+        for (int i = 0; i < 120 && FadeState(*game) != "State_Visible"; ++i) gt::StepFrame(*game, kFrame);
+        rd::Stage part = stage;
+        part.route = c.before;
+        rd::Driver first(part);
+        for (int frames = 0; frames < 3000 && !first.Finished(); ++frames) {
+            ASSERT_TRUE(first.BeforeFrame(input)) << first.Failure();
+            gt::StepFrame(*game, kFrame);
+        }
+        ASSERT_TRUE(first.Finished());
+        const auto* controller = Ambleroot::FindObject<class_controller>("obj_controller");
+        const Math::Vector2D checkpoint = Ambleroot::FindObject<Orvane::Sprite>("obj_checkpoint0")->GetPosition();
+        // The driver's last key went up in the last frame: a key pressed again
+        // in the next update reads as gone up once more.
+        gt::StepFrame(*game, kFrame);
+        input.Hold(Input::KeyToVirtualKey[c.fall]);
+        for (int frames = 0; frames < 200 && controller->GetPosition() != checkpoint; ++frames)
+            gt::StepFrame(*game, kFrame);
+        input.Hold(Input::KeyToVirtualKey[c.fall], false);
+        ASSERT_EQ(controller->GetPosition(), checkpoint) << "the party fell and respawned";
+        // A fallen party respawns once more in the next update, which drops
+        // the keys held then.
+        for (int frames = 0; frames < rd::Driver::kRespawnRest; ++frames) gt::StepFrame(*game, kFrame);
+        rd::Driver again(stage);
+        const int limit = rd::DryRun(stage).frames + 300;
+        for (int frames = 0; frames < limit && game->GetCurrentLevelIndex() == level; ++frames) {
+            ASSERT_TRUE(again.BeforeFrame(input)) << again.Failure();
+            gt::StepFrame(*game, kFrame);
+        }
+        EXPECT_EQ(game->GetCurrentLevelIndex(), level + 1);
+    }
 }
 
 // The steps of the party's fixture-stage script that the real finalS1
 // allows (nobody joins there and it has one checkpoint): from checkpoint 0
-// the party walks to the throw point below "obj_lever1" (the search with
-// the lever as its goal), faces up and throws; the lever turns, its Appear
-// target shows, its Destroy barrier goes and the camera pans there, then
-// comes back to the party. Escape with Right held freezes the party;
-// Escape again resumes it where it stood.
+// the gob walks to where it has obj_lever1 below it across the river, faces
+// down and throws; the lever turns, its Appear target shows, its Destroy
+// barrier goes and the camera pans there, then comes back to the party.
+// Escape with Right held freezes the party; Escape again resumes it where
+// it stood.
 TEST(StageScript, TheLeverThrowAndThePauseOnTheRealFirstStage) {
     Ambleroot::InstallLevelContent();
     ft::FakeInput input;
@@ -89,9 +229,8 @@ TEST(StageScript, TheLeverThrowAndThePauseOnTheRealFirstStage) {
     const rd::Stages first(AMBLE_LEVELS, "Resources", "finalS1");
     ASSERT_EQ(first.All().size(), 1u);
     rd::Stage toLever = first.All().front();
-    toLever.exits.clear();  // the goal becomes the throw point below obj_lever1
+    toLever.route = {{"throw", {"obj_lever1", "Down"}, "the lever step"}};
     rd::Driver driver(toLever);
-    ASSERT_GE(driver.Route().size(), 3u);
     for (frames = 0; frames < 2000 && !driver.Finished(); ++frames) {
         ASSERT_TRUE(driver.BeforeFrame(input)) << driver.Failure();
         gt::StepFrame(*game, kFrame);
@@ -167,10 +306,9 @@ TEST_P(StageRun, TheRouteEndsTheStage) {
     const rd::Stage* stage = stages.Get(name);
     ASSERT_NE(stage, nullptr);
     rd::Driver driver(*stage);
-    ASSERT_FALSE(driver.Route().empty()) << name << ": the search finds no way";
-    const FloorPlan::Row* start = stage->level.Find("obj_checkpoint0");
-    const int limit =
-        rd::RouteFrames(driver.Route(), FloorPlan::Number(*start, "x"), FloorPlan::Number(*start, "y")) + 300;
+    const rd::DryRunResult dry = rd::DryRun(*stage);
+    ASSERT_EQ(dry.failure, "") << name << ": the route does not play on the tables";
+    const int limit = dry.frames + 300;
     int frames = 0;
     for (; frames < limit && game->GetCurrentLevelIndex() == static_cast<uint32_t>(level); ++frames) {
         if (!driver.BeforeFrame(input)) {

@@ -155,9 +155,7 @@ inline RunResult PlayTheGame(const std::string& levelsFolder, const std::string&
         run.input.ReleaseAll();
         const rd::Stage* stage = stages.Get(name);
         rd::Driver driver(*stage);
-        const FloorPlan::Row* start = stage->level.Find("obj_checkpoint0");
-        const int limit =
-            rd::RouteFrames(driver.Route(), FloorPlan::Number(*start, "x"), FloorPlan::Number(*start, "y")) + 300;
+        const int limit = rd::DryRun(*stage).frames + 300;
         for (int i = 0; i < limit && run.game->GetCurrentLevelIndex() == level; ++i) {
             if (!driver.BeforeFrame(run.input)) {
                 ADD_FAILURE() << driver.Failure();

@@ -175,6 +175,17 @@ TEST_F(ScratchFolder, ADamagedTableStopsTheRunWithItsFault) {
         {"levels/floorplans.tsv", "\n3\tfinalS1\t", "\n30\tfinalS1\t", "floorplans.tsv:2: level: no level table for level 30"},
         {"levels/floorplans.tsv", "\t1772,-1120,1772,-1058\t", "\t1772,-1120,1772,-10x8\t",
          "floorplans.tsv:2: exit_segments_250: not a number: \"-10x8\""},
+        // The ground: a rectangle off the cells, an unknown operation, a
+        // level without a table, and a wall one cell thick between two
+        // floors, whose tile could stop only one of the moves into it.
+        {"levels/ground.tsv", "x1\ty1\n", "x1\ty1\nfinalS1\tfloor\t401\t-704\t512\t-400\n",
+         "ground.tsv:9: x0: 401 is not a multiple of 16"},
+        {"levels/ground.tsv", "x1\ty1\n", "x1\ty1\nfinalS1\tlava\t400\t-704\t512\t-400\n",
+         "ground.tsv:9: op: \"lava\" is not fill-wall, floor, wall or water"},
+        {"levels/ground.tsv", "x1\ty1\n", "x1\ty1\nfinalS9\twall\t400\t-704\t512\t-400\n",
+         "ground.tsv:9: level: no level table for finalS9"},
+        {"levels/ground.tsv", "x1\ty1\n", "x1\ty1\nfinalS1\twall\t400\t-704\t416\t-400\n",
+         "ground.tsv:9: the wall cell (400,-704) has floor or water on two opposite sides"},
         // A page or caption too long for its frame even at the smallest size
         // was left out of the picture without a word.
         {"data/animations.tsv", "Orvane engine\t\t", "Orvane engine\tCredits\\nand a line far too long for a frame of 516 pixels, drawn at seven pixels a line, a hundred and sixty characters or more, indeed some two hundred and forty of them, so that even the smallest size is wider\t",

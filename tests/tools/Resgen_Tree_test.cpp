@@ -128,36 +128,69 @@ struct Chunk {
     long x, y;
 };
 
+// What ground.tsv makes a cell inside a level's ring, by its rows in order.
+enum class Cell { Floor, Wall, Water };
+struct GroundRows {
+    std::vector<Row> rows;
+    Cell At(const std::string& level, long x, long y) const {
+        Cell cell = Cell::Floor;
+        for (const Row& r : rows) {
+            if (r.at("level") != level) continue;
+            const std::string& op = r.at("op");
+            const bool inside = op == "fill-wall" || (x >= std::stol(r.at("x0")) && x < std::stol(r.at("x1")) &&
+                                                      y >= std::stol(r.at("y0")) && y < std::stol(r.at("y1")));
+            if (inside) cell = op == "water" ? Cell::Water : op == "floor" ? Cell::Floor : Cell::Wall;
+        }
+        return cell;
+    }
+};
+
 // Every chunk: the collision map (engine reader) and the rendering file
-// place the same tile on each of the 32 x 32 cells of 16 pixels; every cell
-// is solid ground; the tiles stop movement exactly where the neighbouring
-// cell lies outside the level's chunks (walls around the level, floor 17
-// inside), except the lane stoppers: the cell 192 pixels down each shooter's
-// lane (from the level tables) holds the wall that stops the lane's
-// direction; walls report the wall codes, floor its number.
+// place the same tile on each of the 32 x 32 cells of 16 pixels, and every
+// cell is solid ground. The ring, the cells whose neighbour lies outside
+// the level's chunks, stops exactly the moves toward the outside. Inside
+// it, ground.tsv's floor is 17 and its water the fall tile 4, which the
+// rendering file draws with the water picture (tile 5); its wall cells stop
+// exactly the moves that come from their floor or water neighbours (a
+// wall cell with none takes any wall tile). The lane stopper of each
+// shooter whose lane ends on the floor (192 pixels down the lane) holds the
+// wall that stops the lane's direction. Walls report the wall codes, floor
+// and water their numbers.
 TEST(GeneratedTree, TileMapChunksAgreeAndCloseTheirLevel) {
     std::vector<Chunk> chunks;
     for (const Row& row : ReadTable("tilemaps.tsv"))
         chunks.push_back({row.at("level"), row.at("folder"), row.at("k"), std::stol(row.at("x")), std::stol(row.at("y"))});
     ASSERT_EQ(chunks.size(), 89u);
-    // level -> world cell (x and y divided by 16) -> the stopper's tile
-    std::map<std::string, std::map<std::pair<long, long>, long>> stoppers;
-    std::size_t shooters = 0;
-    for (const FloorPlan::Level& level : FloorPlan::ReadLevels(AMBLE_LEVELS))
-        for (const FloorPlan::Shooter& s : FloorPlan::Shooters(level)) {
-            const std::pair<long, long> cell{std::lround(std::floor(s.StopX() / 16)), std::lround(std::floor(s.StopY() / 16))};
-            EXPECT_TRUE(stoppers[level.name].emplace(cell, s.stopperTile).second) << level.name << " " << s.name;
-            ++shooters;
-        }
-    ASSERT_EQ(shooters, 51u);
-    std::size_t stoppersFound = 0;
+    const GroundRows ground{FloorPlan::ReadTable(std::string(AMBLE_LEVELS) + "/ground.tsv")};
     const auto inLevel = [&chunks](const std::string& level, long x, long y) {
         for (const Chunk& c : chunks)
             if (c.level == level && x >= c.x && x < c.x + 512 && y >= c.y && y < c.y + 512) return true;
         return false;
     };
-    const std::map<long, int> codes = {{0, 101}, {1, 102}, {2, 103}, {3, 104}, {9, 106},
-                                       {10, 107}, {11, 108}, {12, 109}, {17, 17}};
+    const auto ring = [&inLevel](const std::string& level, long x, long y) {
+        return inLevel(level, x, y) && !(inLevel(level, x - 16, y) && inLevel(level, x + 16, y) &&
+                                         inLevel(level, x, y - 16) && inLevel(level, x, y + 16));
+    };
+    // A cell's middle (x, y) is open: inside the ring, floor or water.
+    const auto open = [&](const std::string& level, long x, long y) {
+        return inLevel(level, x, y) && !ring(level, x, y) && ground.At(level, x, y) != Cell::Wall;
+    };
+    // level -> world cell (x and y divided by 16) -> the stopper's tile
+    std::map<std::string, std::map<std::pair<long, long>, long>> stoppers;
+    std::size_t shooters = 0, stoppersOnFloor = 0;
+    for (const FloorPlan::Level& level : FloorPlan::ReadLevels(AMBLE_LEVELS))
+        for (const FloorPlan::Shooter& s : FloorPlan::Shooters(level)) {
+            const std::pair<long, long> cell{std::lround(std::floor(s.StopX() / 16)),
+                                             std::lround(std::floor(s.StopY() / 16))};
+            ++shooters;
+            if (ground.At(level.name, cell.first * 16 + 8, cell.second * 16 + 8) != Cell::Floor) continue;
+            EXPECT_TRUE(stoppers[level.name].emplace(cell, s.stopperTile).second) << level.name << " " << s.name;
+            ++stoppersOnFloor;
+        }
+    ASSERT_EQ(shooters, 51u);
+    std::size_t stoppersFound = 0, waterCells = 0;
+    const std::map<long, int> codes = {{0, 101}, {1, 102},  {2, 103},  {3, 104},  {4, 4},
+                                       {9, 106}, {10, 107}, {11, 108}, {12, 109}, {17, 17}};
     for (const Chunk& c : chunks) {
         const std::string folder = "TileMaps\\" + c.level + "\\" + c.folder + "\\";
         SCOPED_TRACE(folder);
@@ -170,6 +203,7 @@ TEST(GeneratedTree, TileMapChunksAgreeAndCloseTheirLevel) {
         Orvane::TileMapRendering rendering;
         ASSERT_TRUE(Orvane::ReadTileMapRenderingFile(TreePath(folder + "rendering_tileMap" + c.k + ".txt"), rendering));
         ASSERT_EQ(rendering.placements.size(), 1024u);
+        bool water = false;
         for (const Orvane::TileMapRendering::Placement& p : rendering.placements) {
             const long tile = p.tile.GetCollisionRecord();
             const Collision2D::Cell* cell = collision.GetCell(static_cast<int32_t>(p.column), static_cast<int32_t>(p.row));
@@ -186,12 +220,41 @@ TEST(GeneratedTree, TileMapChunksAgreeAndCloseTheirLevel) {
                 ++stoppersFound;
                 continue;
             }
-            const Stops outside = {!inLevel(c.level, x, y + 16), !inLevel(c.level, x, y - 16),
-                                   !inLevel(c.level, x - 16, y), !inLevel(c.level, x + 16, y)};
-            ASSERT_TRUE(StopsOf(tile) == outside) << "cell " << p.column << "," << p.row << " tile " << tile;
+            const std::string where = "cell " + std::to_string(p.column) + "," + std::to_string(p.row);
+            if (ring(c.level, x, y)) {
+                const Stops outside = {!inLevel(c.level, x, y + 16), !inLevel(c.level, x, y - 16),
+                                       !inLevel(c.level, x - 16, y), !inLevel(c.level, x + 16, y)};
+                ASSERT_TRUE(StopsOf(tile) == outside) << where << " tile " << tile;
+                continue;
+            }
+            const Cell kind = ground.At(c.level, x, y);
+            if (kind != Cell::Wall) {
+                EXPECT_EQ(tile, kind == Cell::Water ? 4 : 17) << where;
+                water = water || kind == Cell::Water;
+                waterCells += kind == Cell::Water;
+                continue;
+            }
+            // Moving up into the cell comes from the cell below it.
+            const Stops fromOpen = {open(c.level, x, y - 16), open(c.level, x, y + 16), open(c.level, x + 16, y),
+                                    open(c.level, x - 16, y)};
+            const Stops none{false, false, false, false};
+            if (fromOpen == none) {
+                EXPECT_FALSE(StopsOf(tile) == none) << where << " tile " << tile << " is no wall";
+            } else {
+                EXPECT_TRUE(StopsOf(tile) == fromOpen) << where << " tile " << tile;
+            }
         }
+        // The fall tile shows the water picture: an animation of tile 4
+        // whose every frame is tile 5.
+        bool drawnAsWater = false;
+        for (const Orvane::TileMapRendering::Animation& a : rendering.animations)
+            if (a.tile.GetCollisionRecord() == 4)
+                drawnAsWater = std::all_of(a.frames.begin(), a.frames.end(),
+                                           [](const Orvane::TileBankEntry& f) { return f.GetCollisionRecord() == 5; });
+        EXPECT_EQ(drawnAsWater, water);
     }
-    EXPECT_EQ(stoppersFound, 51u);
+    EXPECT_EQ(stoppersFound, stoppersOnFloor);
+    EXPECT_GT(waterCells, 0u);
 }
 
 // Bank cell (column, row) is counted from the image's bottom: the floor

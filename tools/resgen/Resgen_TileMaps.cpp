@@ -7,13 +7,28 @@
 // Tile numbers are column + 16 x row of the bank cell. The game reads them:
 // 17 is walkable floor, 4 a hole, and the wall tiles stop movement in one or
 // two directions (0 up, 1 down, 2 right, 3 left, 9 right and up, 10 left and
-// up, 11 left and down, 12 right and down). A chunk is laid out as floor with
-// walls on the cells along the outer edge of its level's chunk area.
+// up, 11 left and down, 12 right and down). A wall tile stops only moves
+// into its own cell, so each one stops the moves that come from its open
+// neighbours:
+//   - the ring, the cells along the outer edge of the level's chunk area,
+//     stops the moves toward the outside;
+//   - inside it, the ground (Resgen_Ground.h) gives floor (17), water and
+//     walls. A wall cell stops the moves from its floor or water neighbours,
+//     so one with such neighbours on two opposite sides could stop only one
+//     of them and fails the run: wall masses are two cells thick. A wall cell
+//     with no such neighbour is never reached and takes tile 0.
+//   - water is the game's fall tile 4, drawn with the water picture (bank
+//     tile 5): the cell a tile map shows is also its collision tile, so the
+//     rendering file gives tile 4 an animation whose frames both show tile 5.
+//   - each shooter's lane ends at a stopper cell, the wall tile that stops
+//     the lane's direction, unless the ground already ends the lane there
+//     (a wall or water cell).
 #include <algorithm>
 #include <cmath>
 #include <map>
 
 #include "Resgen_Generators.h"
+#include "Resgen_Ground.h"
 #include "Resgen_Levels.h"
 #include "Resgen_Output.h"
 #include "Resgen_Text.h"
@@ -247,24 +262,54 @@ int StopperTile(Lane lane) {
     return kWallRight;
 }
 
-Layout LayOut(const Chunk& chunk, const std::vector<Chunk>& level, const std::vector<Shooter>& shooters) {
-    const auto inArea = [&level](int x, int y) { return InArea(level, x, y); };
+// The directions of movement a wall cell stops.
+struct Stops {
+    bool up, down, left, right;
+};
+
+// The wall tile for the directions it stops: a corner for two, tile 0 for
+// none. At most one of each opposite pair.
+int WallTile(const Stops& s) {
+    if (s.up && s.left) return kWallLeftUp;
+    if (s.up && s.right) return kWallRightUp;
+    if (s.down && s.left) return kWallLeftDown;
+    if (s.down && s.right) return kWallRightDown;
+    if (s.down) return kWallDown;
+    if (s.right) return kWallRight;
+    if (s.left) return kWallLeft;
+    return kWallUp;
+}
+
+std::string CellText(int cellX, int cellY) { return "(" + Str(cellX * kTileSide) + "," + Str(cellY * kTileSide) + ")"; }
+
+// The tile of a world cell inside the ring.
+int InnerTile(const LevelGround& ground, int x, int y) {
+    switch (ground.At(x, y)) {
+        case CellKind::Floor: return kFloor;
+        case CellKind::Water: return kHole;
+        case CellKind::Wall: break;
+    }
+    const auto open = [&ground](int cx, int cy) { return !ground.IsRing(cx, cy) && ground.At(cx, cy) != CellKind::Wall; };
+    // Moving up into the cell comes from the cell below it.
+    const Stops stops{open(x, y - 1), open(x, y + 1), open(x + 1, y), open(x - 1, y)};
+    if ((stops.up && stops.down) || (stops.left && stops.right))
+        throw Error(ground.PlaceOf(x, y) + ": the wall cell " + CellText(x, y) +
+                    " has floor or water on two opposite sides; walls are two cells thick");
+    return WallTile(stops);
+}
+
+Layout LayOut(const Chunk& chunk, const LevelGround& ground, const std::vector<Shooter>& shooters) {
     Layout layout{};
     for (int column = 0; column < kChunkCells; ++column)
         for (int row = 0; row < kChunkCells; ++row) {
-            const int x = chunk.x + column * kTileSide + kTileSide / 2;
-            const int y = chunk.y + row * kTileSide + kTileSide / 2;
-            const bool up = !inArea(x, y + kTileSide), down = !inArea(x, y - kTileSide);
-            const bool left = !inArea(x - kTileSide, y), right = !inArea(x + kTileSide, y);
-            int tile = kFloor;
-            if (up && left) tile = kWallLeftUp;
-            else if (up && right) tile = kWallRightUp;
-            else if (down && left) tile = kWallLeftDown;
-            else if (down && right) tile = kWallRightDown;
-            else if (up) tile = kWallUp;
-            else if (down) tile = kWallDown;
-            else if (right) tile = kWallRight;
-            else if (left) tile = kWallLeft;
+            const int x = chunk.x / kTileSide + column, y = chunk.y / kTileSide + row;
+            int tile;
+            if (ground.IsRing(x, y)) {
+                const auto out = [&ground, x, y](int dx, int dy) { return !ground.InArea(x + dx, y + dy); };
+                tile = WallTile({out(0, 1), out(0, -1), out(-1, 0), out(1, 0)});
+            } else {
+                tile = InnerTile(ground, x, y);
+            }
             layout[static_cast<std::size_t>(column)][static_cast<std::size_t>(row)] = tile;
         }
     for (const Shooter& s : shooters) {
@@ -276,10 +321,12 @@ Layout LayOut(const Chunk& chunk, const std::vector<Chunk>& level, const std::ve
     return layout;
 }
 
-// The level's shooters, each checked to stop its lane on the open floor of
-// its level: off the ring, and not in a cell that stops another direction.
+// The level's shooters whose lanes need a stopper, each checked to stop
+// its lane on the open floor of its level: off the ring, and not in a cell
+// that stops another direction. A lane whose stopper would fall on a wall or
+// water cell of the ground is left out: the ground ends it there.
 std::vector<Shooter> LevelShooters(const std::vector<Shooter>& all, const std::string& level,
-                                   const std::vector<Chunk>& chunks) {
+                                   const std::vector<Chunk>& chunks, const LevelGround& ground) {
     std::vector<Shooter> mine;
     for (const Shooter& s : all) {
         if (s.level != level) continue;
@@ -290,6 +337,7 @@ std::vector<Shooter> LevelShooters(const std::vector<Shooter>& all, const std::s
             for (int dy = -1; dy <= 1; ++dy) open = open && InArea(chunks, x + dx * kTileSide, y + dy * kTileSide);
         if (!open) throw Error(s.place + ": x: the lane's stopper (" + Str(static_cast<int>(x)) + "," +
                                Str(static_cast<int>(y)) + ") lies outside the open floor of " + level);
+        if (ground.At(static_cast<int>(cell(x)), static_cast<int>(cell(y))) != CellKind::Floor) continue;
         for (const Shooter& other : mine)
             if (other.lane != s.lane && cell(other.StopX()) == cell(x) && cell(other.StopY()) == cell(y))
                 throw Error(s.place + ": anim: the lane's stopper shares its cell with the stopper of " + other.place +
@@ -306,31 +354,56 @@ std::string TileName(int tile) {
     return CollisionCode(tile) ? "wall" : "unused";
 }
 
+// One definition of a rendering file: its bank cell and its frames
+// (definition numbers), each shown `seconds`.
+void Definition(TextFile& f, int k, const std::string& name, int tile, const std::vector<int>& frames, int seconds) {
+    std::string durations, numbers, ids;
+    for (int frame : frames) {
+        const std::string gap = durations.empty() ? "" : " ";
+        durations += gap + Str(seconds);
+        numbers += gap + Str(frame);
+        ids += gap + Str(tile);
+    }
+    f.Line("tile " + Str(k) + " " + name);
+    f.Line("pos:" + Str(tile % 16) + " " + Str(tile / 16));
+    f.Line("num: " + Str(static_cast<int>(frames.size())));
+    f.Line("durations: " + durations);
+    f.Line("frames:      " + numbers);
+    f.Line("ids:" + ids);
+    f.Line("");
+}
+
 // Rendering text file: a header, one definition per tile the chunk places
 // (bank column and row, one frame), then every cell's placement
-// (column,row,bank column,bank row). Label widths are the reader's: 3, 3, 5
-// and 12 characters; per definition 4, 5, 11, 13 and 4; then 12.
+// (column,row,bank column,bank row). Water cells place tile 4, whose
+// definition comes last, after one of the water picture (tile 5): two
+// frames of that picture, so the map draws water where the game reads its
+// fall tile. Label widths are the reader's: 3, 3, 5 and 12 characters; per
+// definition 4, 5, 11, 13 and 4; then 12.
 std::string RenderingFile(const Layout& layout) {
     std::vector<int> used;
+    bool water = false;
     for (const auto& column : layout)
-        for (int tile : column)
-            if (std::find(used.begin(), used.end(), tile) == used.end()) used.push_back(tile);
+        for (int tile : column) {
+            if (tile == kHole)
+                water = true;
+            else if (std::find(used.begin(), used.end(), tile) == used.end())
+                used.push_back(tile);
+        }
     std::sort(used.begin(), used.end());
+    const int count = static_cast<int>(used.size());
     TextFile f;
     f.Line("w: " + Str(kChunkCells));
     f.Line("h: " + Str(kChunkCells));
     f.Line("dim: " + Str(kTileSide));
-    f.Line("numOfTiles: " + Str(static_cast<int>(used.size())));
+    f.Line("numOfTiles: " + Str(count + (water ? 2 : 0)));
     f.Line("");
-    for (std::size_t k = 0; k < used.size(); ++k) {
-        const int tile = used[k];
-        f.Line("tile " + Str(static_cast<int>(k)) + " " + TileName(tile));
-        f.Line("pos:" + Str(tile % 16) + " " + Str(tile / 16));
-        f.Line("num: 1");
-        f.Line("durations: 0");
-        f.Line("frames:      " + Str(static_cast<int>(k)));
-        f.Line("ids:" + Str(tile));
-        f.Line("");
+    for (int k = 0; k < count; ++k)
+        Definition(f, k, TileName(used[static_cast<std::size_t>(k)]), used[static_cast<std::size_t>(k)], {k}, 0);
+    if (water) {
+        constexpr int kWaterSeconds = 1;
+        Definition(f, count, TileName(kWater), kWater, {count}, 0);
+        Definition(f, count + 1, "river", kHole, {count, count}, kWaterSeconds);
     }
     f.Line("placements: " + Str(kChunkCells * kChunkCells));
     for (int column = 0; column < kChunkCells; ++column)
@@ -385,17 +458,28 @@ int GenerateTileMaps(const Inputs& in, Output& out) {
         levels[c.level].push_back(c);
         chunks.push_back(c);
     }
-    const std::vector<Shooter> shooters = ReadShooters(in.levelsFolder, ListLevelTables(in.levelsFolder));
+    const std::vector<LevelTable> tables = ListLevelTables(in.levelsFolder);
+    const std::vector<Shooter> shooters = ReadShooters(in.levelsFolder, tables);
+    const std::vector<GroundRow> groundRows = ReadGround(in.levelsFolder, tables);
     for (const Shooter& s : shooters)
         if (!levels.count(s.level)) throw Error(s.place + ": a shooter in " + s.level + ", which has no tile maps");
+    std::map<std::string, LevelGround> grounds;
+    for (const auto& level : levels) {
+        const std::vector<Chunk>& area = level.second;
+        const auto inArea = [&area](int cellX, int cellY) {
+            return InArea(area, cellX * kTileSide + kTileSide / 2, cellY * kTileSide + kTileSide / 2);
+        };
+        grounds.emplace(level.first, LevelGround(level.first, groundRows, inArea));
+    }
     std::map<std::string, std::vector<Shooter>> levelShooters;
-    for (const auto& level : levels) levelShooters[level.first] = LevelShooters(shooters, level.first, level.second);
+    for (const auto& level : levels)
+        levelShooters[level.first] = LevelShooters(shooters, level.first, level.second, grounds.at(level.first));
     std::map<std::string, std::string> banks;  // level -> PNG bytes
     for (const auto& level : levels) banks[level.first] = EncodePng(DrawBank(themes[level.first]));
     for (const Chunk& c : chunks) {
         const std::string folder = "TileMaps\\" + c.level + "\\" + c.folder + "\\";
         const std::string k = Str(c.k);
-        const Layout layout = LayOut(c, levels[c.level], levelShooters[c.level]);
+        const Layout layout = LayOut(c, grounds.at(c.level), levelShooters[c.level]);
         out.Write(folder + "tileBank_tileMap" + k + ".png", banks[c.level]);
         out.Write(folder + "rendering_tileMap" + k + ".txt", RenderingFile(layout));
         out.Write(folder + "collision_tileMap" + k + ".txt", CollisionFile(layout));

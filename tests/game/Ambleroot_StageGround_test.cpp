@@ -1,0 +1,143 @@
+// The ground of the real stages (game/levels/ground.tsv) under the game's
+// own rules: an arrow held into a wall, the ring or an inner one, stops the
+// party at the wall; a river takes a member who walks in (a respawn at the
+// checkpoint); and a boulder pushed toward water stays where it is. Each
+// stage is started with its checkpoint 0 moved (StageStart.h).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "Ambleroot_FindObject.h"
+#include "Ambleroot_LevelContent.h"
+#include "Ambleroot_class_camera.h"
+#include "Ambleroot_class_controller.h"
+#include "FakeInput.h"
+#include "GameFixtures.h"
+#include "Internal_Keyboard.h"
+#include "StageStart.h"
+
+namespace {
+
+using gt::kFrame;
+
+class StageGroundTest : public ::testing::Test {
+protected:
+    StageGroundTest() { renderer.logging = false; }  // nothing reads it
+    void TearDown() override { ss::Restore(); }
+
+    // The level made with the party at `start`, once its fade-in is over.
+    const class_controller* Start(int32_t level, const Math::Vector2D& start) {
+        input.ReleaseAll();
+        game = nullptr;
+        if (!ss::StartAt(level, start)) return nullptr;
+        game = gt::MakeMyGame(&renderer, static_cast<uint32_t>(level));
+        for (int i = 0; i < 120; ++i) {
+            gt::StepFrame(*game, kFrame);
+            class_camera* camera = game->GetRegisteredCamera();
+            if (camera && camera->GetFadeMachine() &&
+                camera->GetFadeMachine()->GetCurrentStateName() == "State_Visible")
+                return Ambleroot::FindObject<class_controller>("obj_controller");
+        }
+        return nullptr;
+    }
+
+    ft::FakeInput input;
+    rt::RecordingRenderer renderer;
+    Core::Ref<gt::TestMyGame> game;
+};
+
+// The controller's coordinate along the arrow's axis, signed so that the
+// arrow moves it up.
+double Along(const class_controller& c, int32_t key) {
+    switch (key) {
+        case Input::KeyUp: return c.GetPositionY();
+        case Input::KeyDown: return -c.GetPositionY();
+        case Input::KeyRight: return c.GetPositionX();
+        default: return -c.GetPositionX();
+    }
+}
+
+// Each row holds the arrow for 240 frames (the farthest wall is 168 px
+// away, at 2 px a frame). A member's 32 px body may come up to the wall's
+// cells and not into them: the limit is the wall's edge less 16 px, as
+// signed by Along. Those are the rows' sums; the party must end within 2
+// px of it (it walked up to the wall and was not stopped short), never
+// pass it, and stand still over the last 30 frames.
+TEST_F(StageGroundTest, AnArrowHeldIntoAWallStopsThePartyAtTheWall) {
+    struct Case {
+        const char* what;
+        int32_t level;
+        Math::Vector2D start;
+        int32_t key;
+        double limit;
+    } cases[] = {
+        // finalS4a's line of three, west of the window: the band's cells
+        // start at y 176, so the party stops at y 176 - 16.
+        {"finalS4a, up into the wall band", 9, {400, 96}, Input::KeyUp, 160},
+        // The ring's lowest row is y -256..-240: -240 + 16 = -224.
+        {"finalS4a, down into the ring", 9, {400, 96}, Input::KeyDown, 224},
+        // finalS4b's monkey, north of the band between the doors: the band
+        // ends at y 224, so 224 + 16.
+        {"finalS4b, down into the wall band", 10, {700, 400}, Input::KeyDown, -240},
+        // The chunks end at y 768, the ring's row is 752..768: 752 - 16.
+        {"finalS4b, up into the ring", 10, {700, 400}, Input::KeyUp, 736},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const class_controller* controller = Start(c.level, c.start);
+        ASSERT_NE(controller, nullptr);
+        double farthest = Along(*controller, c.key), settled = 0;
+        input.Hold(Input::KeyToVirtualKey[c.key]);
+        for (int frame = 0; frame < 240; ++frame) {
+            gt::StepFrame(*game, kFrame);
+            farthest = std::max(farthest, Along(*controller, c.key));
+            if (frame == 210) settled = Along(*controller, c.key);
+        }
+        input.Hold(Input::KeyToVirtualKey[c.key], false);
+        const double end = Along(*controller, c.key);
+        EXPECT_LE(farthest, c.limit) << "the party went into the wall";
+        EXPECT_GE(end, c.limit - 2) << "the party stopped short of the wall";
+        EXPECT_EQ(end, settled) << "the party still moves";
+    }
+}
+
+// finalS1's gob walks down from its checkpoint into river A (y -1040 to
+// -944 at x 395, 556 px away): it falls and is back at the checkpoint.
+TEST_F(StageGroundTest, AMemberWhoWalksIntoARiverFalls) {
+    const Math::Vector2D checkpoint(395, -388);
+    const class_controller* controller = Start(3, checkpoint);
+    ASSERT_NE(controller, nullptr);
+    input.Hold(Input::KeyToVirtualKey[Input::KeyDown]);
+    double lowest = controller->GetPositionY();
+    bool respawned = false;
+    for (int frame = 0; frame < 400 && !respawned; ++frame) {
+        const double before = controller->GetPositionY();
+        gt::StepFrame(*game, kFrame);
+        lowest = std::min(lowest, static_cast<double>(controller->GetPositionY()));
+        respawned = controller->GetPositionY() - before > 8;
+    }
+    input.Hold(Input::KeyToVirtualKey[Input::KeyDown], false);
+    EXPECT_TRUE(respawned);
+    EXPECT_EQ(controller->GetPosition(), checkpoint);
+    EXPECT_LT(lowest, -944) << "it fell over the river, not before it";
+}
+
+// finalS4a's boulder (480, 160) stands under the water window (y 176 to 224):
+// the golem (the line's left member, at 480) walks up into it from below
+// and pushes, and the boulder, whose way up is water, stays.
+TEST_F(StageGroundTest, ABoulderPushedTowardWaterStays) {
+    const class_controller* controller = Start(9, {544, 127});
+    ASSERT_NE(controller, nullptr);
+    const auto* boulder = Ambleroot::FindObject<Orvane::Sprite>("obj_boulder1");
+    ASSERT_NE(boulder, nullptr);
+    ASSERT_EQ(boulder->GetPosition(), Math::Vector2D(480, 160));
+    input.Hold(Input::KeyToVirtualKey[Input::KeyUp]);
+    for (int frame = 0; frame < 60; ++frame) gt::StepFrame(*game, kFrame);
+    input.Hold(Input::KeyToVirtualKey[Input::KeyUp], false);
+    EXPECT_EQ(boulder->GetPosition(), Math::Vector2D(480, 160));
+    EXPECT_LT(controller->GetPositionY(), 160 - 16) << "the party stands below the boulder";
+}
+
+}  // namespace
