@@ -5,10 +5,12 @@
 #include "Ambleroot_DebugForm_FORM.h"
 #include "Ambleroot_Relinkable.h"
 #include "Ambleroot_class_camera.h"
+#include "Ambleroot_class_startScreen.h"
 #include "Core_String.h"
 #include "Gui_Form.h"
 #include "Gui_HUD.h"
 #include "Internal_Keyboard.h"
+#include "Internal_TextureOGL.h"
 #include "Orvane_Layer.h"
 #include "Orvane_Level.h"
 #include "Orvane_Sound.h"
@@ -87,6 +89,12 @@ void MyGame::PreLevelUpdate(float) {
     }
     CarryOutPendingChange();
     SetMasterVolume(volume_);
+    KeepTitleTextures();
+}
+
+void MyGame::KeepTitleTextures() {
+    if (!titleTextures_ && dynamic_cast<class_startScreen*>(GetCurrentLevel()))
+        titleTextures_ = std::make_unique<Renderer::TextureHold>();
 }
 
 bool MyGame::GetContactProperties(Orvane::GameObject*, Orvane::GameObject*, float*, float*) {

@@ -32,10 +32,15 @@
 // Every switch between full screen and window goes through the protected
 // pair IsDisplayFullScreen / SetDisplayFullScreen, which tests replace.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "Ambleroot_GameShell.h"
 #include "Orvane_Game.h"
+
+namespace Renderer {
+class TextureHold;
+}
 
 class MyGame : public Orvane::Game, public Ambleroot::GameShell {
 public:
@@ -128,6 +133,8 @@ private:
     // Step 3 of the pre-level hook: a pending change goes to the framework
     // once the screen is black.
     void CarryOutPendingChange();
+    // Holds the title's textures from its first frame on (titleTextures_).
+    void KeepTitleTextures();
     bool IsKnownLevelTarget(const std::string& name);
     // A sound object of the current level's layer 1, made and added as
     // PlaySound and PlayMusic make them; null when there is no such layer.
@@ -141,6 +148,11 @@ private:
     float volume_ = 0.5f;
     bool debugMode_ = false;
     bool gameWon_ = false;
+    // The title's pictures are the largest the game shows, and loading them
+    // again made the way back from the ending the slowest level switch: once
+    // the title has been built, its textures (with those every level shares)
+    // stay loaded for the rest of the game. One fixed set, taken once.
+    std::unique_ptr<Renderer::TextureHold> titleTextures_;
 };
 
 namespace Ambleroot {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string>
 #include <vector>
@@ -21,15 +22,19 @@
 #include "GameFixtures.h"
 #include "Gui_HUD.h"
 #include "Internal_Keyboard.h"
+#include "Internal_TextureOGL.h"
 #include "Orvane_Layer.h"
 #include "Orvane_Level.h"
 #include "Orvane_Sound.h"
+#include "Orvane_SpriteAnimation.h"
 #include "Physics_Engine.h"
+#include "TestFiles.h"
 
 namespace {
 
 using gt::kFrame;
 
+constexpr uint32_t kTitle = 2;
 constexpr uint32_t kFinalS1 = 3;
 
 class MyGameTest : public ::testing::Test {
@@ -293,6 +298,61 @@ TEST_F(MyGameTest, ADebugFormTheHUDRecreatesFromSavedDataHasNoTextBoxAndAppendsN
     bool textBox = false;
     for (int32_t i = 0; i < loaded->GetControlsCount(); ++i) textBox |= loaded->GetControl(i)->GetName() == "debugText";
     EXPECT_TRUE(textBox);
+}
+
+// ---------------------------------------------------------------- the title's textures
+
+// A layer builder placing one sprite on a real image file, loaded through
+// the texture cache as the level content loads its sheets.
+template <const char* kFile>
+void PlacePicture(MyLevelFactory&, Orvane::Layer& layer, int32_t, int32_t) {
+    Core::Ref<Orvane::SpriteAnimation> strip = new Orvane::SpriteAnimation(std::string(kFile), 1, 1, {1.0f});
+    Core::Ref<Orvane::Sprite> sprite = new Orvane::Sprite(std::vector<Orvane::SpriteAnimation*>{strip.Get()});
+    layer.AddGameObject(sprite.Get());
+}
+constexpr char kTitlePicture[] = "mygame_title_picture.png";
+constexpr char kStagePicture[] = "mygame_stage_picture.png";
+
+// The title's textures stay loaded while the stages run, so coming back to
+// the title loads nothing again; a stage's textures go with the stage, and
+// the held set is taken once: a second round trip holds no more.
+TEST_F(MyGameTest, TheTitlesTexturesOutlastTheStagesAndNothingElseDoes) {
+    ASSERT_TRUE(TestSupport::WritePng(kTitlePicture, 4, 4, std::vector<uint8_t>(4 * 4 * 4, 200)));
+    ASSERT_TRUE(TestSupport::WritePng(kStagePicture, 4, 4, std::vector<uint8_t>(4 * 4 * 4, 100)));
+    builders.Set(kTitle, 0, &PlacePicture<kTitlePicture>);
+    builders.Set(kFinalS1, 0, &PlacePicture<kStagePicture>);
+    Start(kTitle);
+    Step(2);
+    const Renderer::TextureRegistry* registry = Renderer::GetTextureRegistry();
+    ASSERT_NE(registry, nullptr);
+    auto loaded = [&](const char* file) {
+        const auto it = registry->byName.find(file);
+        return it == registry->byName.end() ? nullptr : it->second;
+    };
+    const Renderer::TextureOGL* title = loaded(kTitlePicture);
+    ASSERT_NE(title, nullptr);
+
+    game->GoToLevel(kFinalS1);
+    Step(2);
+    ASSERT_EQ(game->GetCurrentLevelIndex(), kFinalS1);
+    EXPECT_EQ(loaded(kTitlePicture), title) << "held through the stage";
+    ASSERT_NE(loaded(kStagePicture), nullptr);
+    const std::size_t inStage = registry->textures.size();
+    // A picture of another size in the file: a texture loaded again shows it.
+    ASSERT_TRUE(TestSupport::WritePng(kTitlePicture, 8, 8, std::vector<uint8_t>(8 * 8 * 4, 200)));
+
+    game->GoToLevel(kTitle);
+    Step(2);
+    ASSERT_NE(loaded(kTitlePicture), nullptr);
+    EXPECT_EQ(loaded(kTitlePicture)->GetWidth(), 4) << "the title's texture was not loaded again";
+    EXPECT_EQ(loaded(kStagePicture), nullptr) << "the stage's texture went with the stage";
+
+    game->GoToLevel(kFinalS1);
+    Step(2);
+    EXPECT_EQ(registry->textures.size(), inStage) << "a second round trip holds no more";
+    game.Reset();
+    std::remove(kTitlePicture);
+    std::remove(kStagePicture);
 }
 
 TEST(FrameRateTextTest, ShowsFiveCharactersWithoutPadding) {
