@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Ambleroot_FindObject.h"
+#include "Ambleroot_LevelList.h"
 #include "Ambleroot_MyGame.h"
 #include "Ambleroot_class_controller.h"
 #include "Gui_Graphics.h"
@@ -254,14 +255,9 @@ void class_camera::SetMusicVolume(float volume) {
 namespace Ambleroot {
 
 const char* LevelMusic(const std::string& levelName, bool gameWon) {
-    const auto startsWith = [&levelName](const char* prefix) { return levelName.rfind(prefix, 0) == 0; };
-    if (levelName == "Title") return gameWon ? "won_edit5.ogg" : "title.ogg";
-    if (startsWith("finalS1") || startsWith("finalS2")) return "outdoor_edit2.ogg";
-    if (startsWith("finalS3")) return "cave_edit.ogg";
-    if (startsWith("finalS4") || startsWith("finalS5")) return "castle_edit.ogg";
-    if (levelName == "finalS6a" || levelName == "finalS6b") return "grabbed_jewel_edit3.ogg";
-    if (levelName == "finalS6c") return "won_edit5.ogg";
-    return nullptr;
+    const LevelEntry* level = FindLevel(levelName);
+    if (!level) return nullptr;
+    return gameWon && level->musicWon ? level->musicWon : level->music;
 }
 
 }  // namespace Ambleroot

@@ -142,12 +142,9 @@ private:
 
 namespace Ambleroot {
 
-// The music file of a level, by its name (first match): "Title" plays
-// "won_edit5.ogg" once the game is won, else "title.ogg"; "finalS1*" and
-// "finalS2*" "outdoor_edit2.ogg"; "finalS3*" "cave_edit.ogg"; "finalS4*" and
-// "finalS5*" "castle_edit.ogg"; "finalS6a" and "finalS6b"
-// "grabbed_jewel_edit3.ogg"; "finalS6c" "won_edit5.ogg". Null for the
-// splash screens and any other name.
+// The music file of a level, by its exact name: its entry's music_won once
+// the game is won (when it has one), else its music (levels.tsv). Null for a
+// level without music and for any name the level list does not hold.
 const char* LevelMusic(const std::string& levelName, bool gameWon);
 
 }  // namespace Ambleroot

@@ -1,8 +1,8 @@
 // MyGame on its own level factory (scene drawn into a recording renderer,
 // display switches recorded): what construction and the game start set, the
 // title and master volume of every frame, the gameplay test, the debug keys
-// and debug output, the one-shot sounds and the music, the debug form and
-// the frame-rate text.
+// and debug output, the one-shot sounds and the music, the debug form, the
+// frame-rate text, and a camera made by name.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,17 +12,11 @@
 
 #include "Ambleroot_DebugForm_FORM.h"
 #include "Ambleroot_MyGame.h"
-#include "Ambleroot_ToDo.h"
 #include "Ambleroot_class_FPSText.h"
-#include "Ambleroot_cursor_Class.h"
 #include "Ambleroot_class_camera.h"
-#include "Ambleroot_class_playMenu.h"
-#include "Ambleroot_class_splashScreen.h"
-#include "Ambleroot_class_startScreen.h"
 #include "Core_ClassRegistry.h"
 #include "Core_File.h"
 #include "Core_String.h"
-#include "Orvane_Registration.h"
 #include "FakeInput.h"
 #include "GameFixtures.h"
 #include "Gui_HUD.h"
@@ -328,7 +322,7 @@ TEST_F(MyGameTest, TheFrameRateTextHidesItselfAndRewritesItsTextEveryFrame) {
     EXPECT_EQ(text->GetText(), Ambleroot::FormatFrameRate(game->GetFPS()));
 }
 
-// ---------------------------------------------------------------- registrations
+// ---------------------------------------------------------------- the camera by name
 
 std::vector<uint8_t> SavedBytes(Core::Object* object) {
     Core::MemoryFile file;
@@ -336,61 +330,39 @@ std::vector<uint8_t> SavedBytes(Core::Object* object) {
     return file.Bytes();
 }
 
-TEST_F(MyGameTest, TheGamesClassesAreMadeByNameAndSaveLoadSaveKeepsTheirBytes) {
+// The game's classes made by name, typed and read back to the same bytes are
+// GameRegistry_test's; here, what the camera keeps of its own: its fade
+// machine, copied by a clone and kept by a save and load, and its field of
+// view.
+TEST_F(MyGameTest, ACameraMadeByNameKeepsItsFadeStateThroughACloneAndASaveAndLoad) {
     Start(kFinalS1);
     Step();
-    struct Row {
-        const char* name;
-        bool (*isClass)(Core::Object*);
-        bool gameObject;  // and so creatable for a peer
-    };
-    const Row rows[] = {
-        {"class_camera", [](Core::Object* o) { return dynamic_cast<class_camera*>(o) != nullptr; }, true},
-        {"class_splashScreen", [](Core::Object* o) { return dynamic_cast<class_splashScreen*>(o) != nullptr; }, false},
-        {"class_startScreen", [](Core::Object* o) { return dynamic_cast<class_startScreen*>(o) != nullptr; }, false},
-        {"class_playMenu", [](Core::Object* o) { return dynamic_cast<class_playMenu*>(o) != nullptr; }, false},
-        {"class_FPSText", [](Core::Object* o) { return dynamic_cast<class_FPSText*>(o) != nullptr; }, true},
-        {"cursor_Class", [](Core::Object* o) { return dynamic_cast<cursor_Class*>(o) != nullptr; }, true},
-        {"DebugForm", [](Core::Object* o) { return dynamic_cast<DebugForm*>(o) != nullptr; }, false},
-        {"ToDo", [](Core::Object* o) { return dynamic_cast<ToDo*>(o) != nullptr; }, false},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        Core::Ref<Core::Object> made = Core::ClassRegistry::Create(row.name);
-        ASSERT_NE(made, nullptr);
-        EXPECT_STREQ(made->GetClassName(), row.name);
-        EXPECT_TRUE(row.isClass(made.Get()));
-        EXPECT_EQ(Orvane::IsNetworkCreatable(row.name), row.gameObject);
+    Core::Ref<Core::Object> made = Core::ClassRegistry::Create("class_camera");
+    auto* camera = dynamic_cast<class_camera*>(made.Get());
+    ASSERT_NE(camera, nullptr);
+    EXPECT_FLOAT_EQ(camera->GetFOV(), 45.0f);
 
-        // A camera's machine moved on from its start state to "State_Visible".
-        if (auto* camera = dynamic_cast<class_camera*>(made.Get())) {
-            class_camera::FadeMachine& fade = *camera->GetFadeMachine();
-            fade.Update(camera, kFrame);
-            ASSERT_TRUE(fade.RequestState(class_camera::kStateVisible));
-            fade.Update(camera, kFrame);
-            ASSERT_EQ(fade.GetCurrentStateName(), "State_Visible");
-            // A clone's machine is a copy in the same state, driving the clone.
-            Core::Ref<class_camera> clone = camera->Clone();
-            EXPECT_NE(clone->GetFadeMachine(), &fade);
-            EXPECT_EQ(clone->GetFadeMachine()->GetOwner(), clone.Get());
-            EXPECT_EQ(clone->GetFadeMachine()->GetCurrentStateName(), "State_Visible");
-            EXPECT_STREQ(clone->GetClassName(), "class_camera");
-        }
-        const std::vector<uint8_t> first = SavedBytes(made.Get());
-        Core::MemoryFile in(first.data(), first.size());
-        Core::Ref<Core::Object> loaded = in.ReadObject();
-        ASSERT_NE(loaded, nullptr);
-        EXPECT_FALSE(in.HasFailed());
-        EXPECT_TRUE(row.isClass(loaded.Get()));
-        EXPECT_EQ(SavedBytes(loaded.Get()), first);
-        if (auto* camera = dynamic_cast<class_camera*>(loaded.Get())) {
-            EXPECT_EQ(camera->GetFadeMachine()->GetCurrentStateName(), "State_Visible");
-            EXPECT_FLOAT_EQ(camera->GetFOV(), 45.0f);
-        }
-    }
-    EXPECT_FLOAT_EQ(dynamic_cast<class_camera*>(Core::Ref<Core::Object>(Core::ClassRegistry::Create("class_camera")).Get())->GetFOV(), 45.0f);
-    EXPECT_FALSE(Core::ClassRegistry::IsRegistered("Class_camera"));
-    EXPECT_EQ(Core::ClassRegistry::Create("todo"), nullptr);
+    // The machine moves on from its start state to "State_Visible".
+    class_camera::FadeMachine& fade = *camera->GetFadeMachine();
+    fade.Update(camera, kFrame);
+    ASSERT_TRUE(fade.RequestState(class_camera::kStateVisible));
+    fade.Update(camera, kFrame);
+    ASSERT_EQ(fade.GetCurrentStateName(), "State_Visible");
+    // A clone's machine is a copy in the same state, driving the clone.
+    Core::Ref<class_camera> clone = camera->Clone();
+    EXPECT_NE(clone->GetFadeMachine(), &fade);
+    EXPECT_EQ(clone->GetFadeMachine()->GetOwner(), clone.Get());
+    EXPECT_EQ(clone->GetFadeMachine()->GetCurrentStateName(), "State_Visible");
+    EXPECT_STREQ(clone->GetClassName(), "class_camera");
+
+    const std::vector<uint8_t> saved = SavedBytes(camera);
+    Core::MemoryFile in(saved.data(), saved.size());
+    Core::Ref<Core::Object> loaded = in.ReadObject();
+    EXPECT_FALSE(in.HasFailed());
+    auto* loadedCamera = dynamic_cast<class_camera*>(loaded.Get());
+    ASSERT_NE(loadedCamera, nullptr);
+    EXPECT_EQ(loadedCamera->GetFadeMachine()->GetCurrentStateName(), "State_Visible");
+    EXPECT_FLOAT_EQ(loadedCamera->GetFOV(), 45.0f);
 }
 
 }  // namespace
