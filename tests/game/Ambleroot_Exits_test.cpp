@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -141,14 +142,18 @@ struct Picture {
         const std::size_t i = (static_cast<std::size_t>(yFromBottom) * kW + x) * 4;
         return static_cast<uint32_t>(rgba[i]) << 16 | static_cast<uint32_t>(rgba[i + 1]) << 8 | rgba[i + 2];
     }
-    // The colour most pixels have.
-    uint32_t Commonest() const {
+    // The colour most pixels have; with `lighter` the one most pixels have
+    // of those that are lighter than it (a stage's view can show more rock
+    // than floor).
+    uint32_t Commonest(const std::function<bool(uint32_t)>& lighter = nullptr) const {
         std::map<uint32_t, int> counts;
         for (int y = 0; y < kH; y += 4)
             for (int x = 0; x < kW; x += 4) ++counts[At(x, y)];
-        return std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
-                   return a.second < b.second;
-               })->first;
+        const auto most = [](const auto& a, const auto& b) { return a.second < b.second; };
+        const uint32_t commonest = std::max_element(counts.begin(), counts.end(), most)->first;
+        if (!lighter) return commonest;
+        for (auto it = counts.begin(); it != counts.end();) it = lighter(it->first) ? std::next(it) : counts.erase(it);
+        return counts.empty() ? commonest : std::max_element(counts.begin(), counts.end(), most)->first;
     }
     bool Uniform() const {
         for (std::size_t i = 4; i < rgba.size(); i += 4)
@@ -195,7 +200,8 @@ TEST_F(ExitTest, EveryLevelsFirstVisiblePictureShowsItsContent) {
         std::snprintf(name, sizeof name, "level%02u_visible.png", level);
         WritePicture(name, picture);
         EXPECT_FALSE(picture.Uniform());
-        const uint32_t bar = picture.At(kW / 2, 50), floor = picture.Commonest();
+        const uint32_t bar = picture.At(kW / 2, 50);
+        const uint32_t floor = picture.Commonest([&](uint32_t c) { return brightness(c) > brightness(bar); });
         if (level <= 1) {
             EXPECT_NE(picture.At(kW / 2, kH / 2), 0u) << "the logo's centre";
         } else if (level >= 3) {

@@ -108,11 +108,12 @@ TEST(RouteSteps, StepsOfEveryKindPlayInTheGame) {
         // E puts the pair one behind the other; R makes the lep the lead.
         {"finalS2b", {{"formation", {"V"}, "V"}}, [&] { return formation() == FloorPlan::kV; }, "the pair in V"},
         {"finalS2b", {{"rotate", {}, "R"}}, [&] { return lead() == "lep"; }, "the lep leading"},
-        // The lep throws gold left from 164 px east of the guard (beyond its
-        // 120 px sight); the gold lands 106 px on, 59 px from the guard, within
-        // its 100 px lure. The step itself waits for the guard to be lured.
+        // The lep throws gold left from 180 px east of the guard and 41 px
+        // below it (beyond its 120 px sight); the gold lands 106 px on, 85 px
+        // from the guard, within its 100 px lure. The step itself waits for
+        // the guard to be lured.
         {"finalS2a",
-         {{"lure", {"obj_enemy1@86,-949", "250,-940", "Left"}, "lure"}},
+         {{"lure", {"obj_enemy1@86,-949", "266,-990", "Left"}, "lure"}},
          [] { return rd::LiveGuard("obj_enemy1", 86, -949) != nullptr; },
          "the guard there"},
         // The step waits for the shot; its arrow is in flight.
@@ -156,6 +157,13 @@ TEST(StageRespawn, AGatedStageIsFinishedAfterAFall) {
         {"finalS1",
          {{"throw", {"obj_lever1", "Down"}, "1"}, {"throw", {"obj_lever2", "Down"}, "2"}, {"walk", {"395,-700"}, "3"}},
          Input::KeyDown},
+        // The first guard lured over its trap; the lep walks up the next
+        // corridor into its trap and its guard.
+        {"finalS2a",
+         {{"lure", {"obj_enemy1@86,-949", "266,-990", "Left"}, "1"}, {"wait", {"90"}, "2"}, {"walk", {"96,-900"}, "3"}},
+         Input::KeyUp},
+        // The lever thrown; the pair walks into the river south of the bridge.
+        {"finalS2b", {{"throw", {"obj_lever1", "Right"}, "1"}, {"walk", {"150,-200"}, "2"}}, Input::KeyRight},
         // The boulder pushed; the line one behind the other, the gob on top,
         // walks up into the window (in a row its neighbours meet the wall).
         {"finalS4a",

@@ -441,9 +441,10 @@ inline std::pair<double, double> Behind(const FloorPlan::Box& box, std::pair<int
 }
 
 // Whether the game shows a step's lasting effect: a lever thrown (frame
-// 1), a boulder at or past its place, a door off its closed frame. Null for
-// steps without one (walks, formations, lures and waits are played again
-// after a respawn).
+// 1), a boulder at or past its place, a door off its closed frame, a lured
+// guard gone (it walked over a trap). Null for steps without one (walks,
+// formations and waits are played again after a respawn, and so are lures
+// whose guard lives).
 inline std::function<bool()> EffectShown(const RouteStep& step) {
     const std::vector<std::string>& a = step.args;
     if (step.kind == "throw" && a.size() == 2) {
@@ -468,6 +469,12 @@ inline std::function<bool()> EffectShown(const RouteStep& step) {
         return [door] {
             const auto* sprite = dynamic_cast<const Orvane::Sprite*>(LiveAt(door.name, door.x, door.y));
             return sprite && sprite->GetCurrentFrameIndex() != 0;
+        };
+    }
+    if (step.kind == "lure" && a.size() == 3) {
+        const FloorPlan::NameAt guard = FloorPlan::ParseNameAt(a[0]);
+        return [guard] {
+            return guard.placed ? LiveGuard(guard.name, guard.x, guard.y) == nullptr : LiveSprite(guard.name) == nullptr;
         };
     }
     return nullptr;
