@@ -156,6 +156,11 @@ TEST(StageRespawn, AGatedStageIsFinishedAfterAFall) {
         {"finalS1",
          {{"throw", {"obj_lever1", "Down"}, "1"}, {"throw", {"obj_lever2", "Down"}, "2"}, {"walk", {"395,-700"}, "3"}},
          Input::KeyDown},
+        // The boulder pushed out of the corridor; the golem walks into the
+        // second lane of the gallery and up it, into the next volley.
+        {"finalS3b",
+         {{"push", {"obj_boulder1", "Right", "432,96"}, "1"}, {"cross", {"464,-24"}, "2"}},
+         Input::KeyUp},
         // The boulder pushed; the line one behind the other, the gob on top,
         // walks up into the window (in a row its neighbours meet the wall).
         {"finalS4a",
