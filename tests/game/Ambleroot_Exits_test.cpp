@@ -141,14 +141,16 @@ struct Picture {
         const std::size_t i = (static_cast<std::size_t>(yFromBottom) * kW + x) * 4;
         return static_cast<uint32_t>(rgba[i]) << 16 | static_cast<uint32_t>(rgba[i + 1]) << 8 | rgba[i + 2];
     }
-    // The colour most pixels have.
-    uint32_t Commonest() const {
+    // The colours most pixels have, the commonest first.
+    std::vector<uint32_t> Commonest(std::size_t n) const {
         std::map<uint32_t, int> counts;
         for (int y = 0; y < kH; y += 4)
             for (int x = 0; x < kW; x += 4) ++counts[At(x, y)];
-        return std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
-                   return a.second < b.second;
-               })->first;
+        std::vector<std::pair<uint32_t, int>> sorted(counts.begin(), counts.end());
+        std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+        std::vector<uint32_t> colours;
+        for (std::size_t i = 0; i < std::min(n, sorted.size()); ++i) colours.push_back(sorted[i].first);
+        return colours;
     }
     bool Uniform() const {
         for (std::size_t i = 4; i < rgba.size(); i += 4)
@@ -195,7 +197,12 @@ TEST_F(ExitTest, EveryLevelsFirstVisiblePictureShowsItsContent) {
         std::snprintf(name, sizeof name, "level%02u_visible.png", level);
         WritePicture(name, picture);
         EXPECT_FALSE(picture.Uniform());
-        const uint32_t bar = picture.At(kW / 2, 50), floor = picture.Commonest();
+        // A stage walled in shows more wall than floor: the floor is the
+        // brightest of the eight commonest colours.
+        const std::vector<uint32_t> common = picture.Commonest(8);
+        const uint32_t bar = picture.At(kW / 2, 50),
+                       floor = *std::max_element(common.begin(), common.end(),
+                                                 [&](uint32_t a, uint32_t b) { return brightness(a) < brightness(b); });
         if (level <= 1) {
             EXPECT_NE(picture.At(kW / 2, kH / 2), 0u) << "the logo's centre";
         } else if (level >= 3) {
