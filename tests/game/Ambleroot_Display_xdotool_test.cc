@@ -41,8 +41,7 @@
 
 // Last: the X11 headers define macros that clash with engine names.
 #include <SDL_syswm.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "XPixel.h"
 
 extern char** environ;
 
@@ -53,9 +52,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int kPictureWidth = 800;
 constexpr int kPictureHeight = 600;
 
-struct Rgb {
-    int r = -1, g = -1, b = -1;
-};
+using gt::Rgb;
 
 std::string Text(const Rgb& c) {
     return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
@@ -143,13 +140,7 @@ public:
 
     // The colour of a screen pixel.
     Rgb Pixel(int x, int y) const {
-        XImage* image = XGetImage(x_, Root(), x, y, 1, 1, AllPlanes, ZPixmap);
-        if (!image) return {};
-        const unsigned long pixel = XGetPixel(image, 0, 0);
-        Rgb rgb{static_cast<int>((pixel & image->red_mask) >> 16), static_cast<int>((pixel & image->green_mask) >> 8),
-                static_cast<int>(pixel & image->blue_mask)};
-        XDestroyImage(image);
-        return rgb;
+        return gt::ReadXPixel(x_, Root(), x, y);
     }
 
     void WarpPointer(int x, int y) const {

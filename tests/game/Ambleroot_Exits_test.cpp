@@ -142,18 +142,16 @@ struct Picture {
         const std::size_t i = (static_cast<std::size_t>(yFromBottom) * kW + x) * 4;
         return static_cast<uint32_t>(rgba[i]) << 16 | static_cast<uint32_t>(rgba[i + 1]) << 8 | rgba[i + 2];
     }
-    // The colour most pixels have; with `lighter` the one most pixels have
-    // of those that are lighter than it (a stage's view can show more rock
-    // than floor).
-    uint32_t Commonest(const std::function<bool(uint32_t)>& lighter = nullptr) const {
+    // The colours most pixels have, the commonest first.
+    std::vector<uint32_t> Commonest(std::size_t n) const {
         std::map<uint32_t, int> counts;
         for (int y = 0; y < kH; y += 4)
             for (int x = 0; x < kW; x += 4) ++counts[At(x, y)];
-        const auto most = [](const auto& a, const auto& b) { return a.second < b.second; };
-        const uint32_t commonest = std::max_element(counts.begin(), counts.end(), most)->first;
-        if (!lighter) return commonest;
-        for (auto it = counts.begin(); it != counts.end();) it = lighter(it->first) ? std::next(it) : counts.erase(it);
-        return counts.empty() ? commonest : std::max_element(counts.begin(), counts.end(), most)->first;
+        std::vector<std::pair<uint32_t, int>> sorted(counts.begin(), counts.end());
+        std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+        std::vector<uint32_t> colours;
+        for (std::size_t i = 0; i < std::min(n, sorted.size()); ++i) colours.push_back(sorted[i].first);
+        return colours;
     }
     bool Uniform() const {
         for (std::size_t i = 4; i < rgba.size(); i += 4)
@@ -200,8 +198,12 @@ TEST_F(ExitTest, EveryLevelsFirstVisiblePictureShowsItsContent) {
         std::snprintf(name, sizeof name, "level%02u_visible.png", level);
         WritePicture(name, picture);
         EXPECT_FALSE(picture.Uniform());
-        const uint32_t bar = picture.At(kW / 2, 50);
-        const uint32_t floor = picture.Commonest([&](uint32_t c) { return brightness(c) > brightness(bar); });
+        // A stage walled in shows more wall than floor: the floor is the
+        // brightest of the eight commonest colours.
+        const std::vector<uint32_t> common = picture.Commonest(8);
+        const uint32_t bar = picture.At(kW / 2, 50),
+                       floor = *std::max_element(common.begin(), common.end(),
+                                                 [&](uint32_t a, uint32_t b) { return brightness(a) < brightness(b); });
         if (level <= 1) {
             EXPECT_NE(picture.At(kW / 2, kH / 2), 0u) << "the logo's centre";
         } else if (level >= 3) {

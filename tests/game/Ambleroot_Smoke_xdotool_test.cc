@@ -27,8 +27,7 @@
 #include "PAL_System.h"
 
 // Last: the X11 headers define macros that clash with other names.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "XPixel.h"
 
 extern char** environ;
 
@@ -36,9 +35,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct Rgb {
-    int r = -1, g = -1, b = -1;
-};
+using gt::Rgb;
 
 std::string Shell(const std::string& command) {
     std::string out;
@@ -133,13 +130,7 @@ public:
         if (!XGetWindowAttributes(display_, window_, &attributes)) return {};
         const int x = static_cast<int>(fx * attributes.width);
         const int y = static_cast<int>(fy * attributes.height);
-        XImage* image = XGetImage(display_, window_, x, y, 1, 1, AllPlanes, ZPixmap);
-        if (!image) return {};
-        const unsigned long pixel = XGetPixel(image, 0, 0);
-        Rgb rgb{static_cast<int>((pixel & image->red_mask) >> 16), static_cast<int>((pixel & image->green_mask) >> 8),
-                static_cast<int>(pixel & image->blue_mask)};
-        XDestroyImage(image);
-        return rgb;
+        return gt::ReadXPixel(display_, window_, x, y);
     }
 
     // Whether any point of a 5 x 4 grid over the view (above the icon bar)
