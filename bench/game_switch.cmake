@@ -1,7 +1,9 @@
-# One full level switch of MyGame (scene drawn into a recording renderer)
-# into a level shaped like the largest level, finalS5a: the old level ended
+# Level switches of MyGame (scene drawn into a recording renderer) on the
+# main thread's CPU clock: the largest level, finalS5a, restarted and
+# entered from finalS4c, and the ending's way back to the title, each with
+# the decoded images kept or forgotten (a first entry); the old level ended
 # and emptied, the 116 collision actors, the shell, the content, the start
-# and the first frame; with the texture cache cold and warm, and the split.
+# and the first frame, and the split.
 # The game finds its skins, fonts and cursors beside its executable: so
 # does the benchmark (the forms a level makes would get placeholders).
 if(TARGET game)

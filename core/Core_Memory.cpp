@@ -30,9 +30,17 @@ struct Chunk {
     Chunk* next;
 };
 
+// Blocks come from the free list (freed ones, the last freed first), else
+// from the newest chunk's blocks never handed out, in address order. A new
+// chunk is not written to: threading all its blocks onto the free list
+// touched every page of it at once, so the one allocation that crossed a
+// multiple of 256 blocks of a size paid for them all (frames that cloned
+// objects took milliseconds).
 struct SizeClass {
     Chunk* chunks = nullptr;
     void* freeList = nullptr;
+    unsigned char* unused = nullptr;     // the newest chunk's first block never handed out
+    unsigned char* unusedEnd = nullptr;  // the end of that chunk
     std::size_t stride = 0;
     std::size_t chunkCount = 0;
 };
@@ -72,17 +80,28 @@ bool AddChunk(SizeClass& cls) {
         std::free(chunk);
         return false;
     }
-    for (std::size_t i = 0; i < MemoryPool::kBlocksPerChunk; ++i) {
-        void* next = (i + 1 < MemoryPool::kBlocksPerChunk) ? mem + (i + 1) * cls.stride : nullptr;
-        std::memcpy(mem + i * cls.stride, &next, sizeof(void*));
-    }
     AMBLE_POISON(mem, cls.stride * MemoryPool::kBlocksPerChunk);
     chunk->blocks = mem;
     chunk->next = cls.chunks;
     cls.chunks = chunk;
-    cls.freeList = mem;
+    cls.unused = mem;
+    cls.unusedEnd = mem + cls.stride * MemoryPool::kBlocksPerChunk;
     ++cls.chunkCount;
     return true;
+}
+
+// A block of the class, or null when memory is exhausted.
+void* TakeBlock(SizeClass& cls) {
+    if (void* block = cls.freeList) {
+        AMBLE_UNPOISON(block, cls.stride);
+        std::memcpy(&cls.freeList, block, sizeof(void*));
+        return block;
+    }
+    if (cls.unused == cls.unusedEnd && !AddChunk(cls)) return nullptr;
+    void* block = cls.unused;
+    cls.unused += cls.stride;
+    AMBLE_UNPOISON(block, cls.stride);
+    return block;
 }
 
 // Unlocks the memory lock when it leaves scope.
@@ -123,11 +142,7 @@ void* MemoryPool::Allocate(std::size_t size) {
         new (entry) SizeClass();
         entry->stride = StrideFor(size);
     }
-    if (!entry->freeList && !AddChunk(*entry)) return nullptr;
-    void* block = entry->freeList;
-    AMBLE_UNPOISON(block, entry->stride);
-    std::memcpy(&entry->freeList, block, sizeof(void*));
-    return block;
+    return TakeBlock(*entry);
 }
 
 void MemoryPool::Free(void* block, std::size_t size) {

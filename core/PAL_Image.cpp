@@ -30,12 +30,14 @@ bool ReadWholeFile(const std::string& hostPath, std::vector<uint8_t>& bytes) {
     return ok;
 }
 
-// The images LoadImageFile decoded, by host path, each with the bytes of
+// The images LoadSharedImageFile decoded, by host path, each with the bytes of
 // the file it came from. An entry serves a load only when the file holds
 // exactly those bytes again (decoding depends on nothing else), so a file
 // that changed is decoded anew. The least recently used entries go once the
 // pixels kept pass kImageCacheBytes. Levels load the same sprite sheets,
 // tile banks and skins again at every switch; this spares their decoding.
+// Entries are handed out shared, never copied: an image is never changed
+// once kept, and one that goes stays alive for whoever still holds it.
 class DecodedImageCache {
 public:
     static DecodedImageCache& Instance() {
@@ -43,31 +45,36 @@ public:
         return cache;
     }
 
-    bool Find(const std::string& hostPath, const std::vector<uint8_t>& bytes, Image& out) {
+    std::shared_ptr<const Image> Find(const std::string& hostPath, const std::vector<uint8_t>& bytes) {
         std::lock_guard<std::mutex> lock(mutex_);
         for (auto it = entries_.begin(); it != entries_.end(); ++it) {
             if (it->hostPath != hostPath) continue;
-            if (it->bytes != bytes) return false;
+            if (it->bytes != bytes) return nullptr;
             entries_.splice(entries_.begin(), entries_, it);
-            out = it->image;
-            return true;
+            return it->image;
         }
-        return false;
+        return nullptr;
     }
 
-    void Keep(const std::string& hostPath, std::vector<uint8_t> bytes, const Image& image) {
-        if (image.pixels.size() > kImageCacheBytes) return;
+    void Clear() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        entries_.clear();
+        pixelBytes_ = 0;
+    }
+
+    void Keep(const std::string& hostPath, std::vector<uint8_t> bytes, std::shared_ptr<const Image> image) {
+        if (image->pixels.size() > kImageCacheBytes) return;
         std::lock_guard<std::mutex> lock(mutex_);
         for (auto it = entries_.begin(); it != entries_.end(); ++it) {
             if (it->hostPath != hostPath) continue;
-            pixelBytes_ -= it->image.pixels.size();
+            pixelBytes_ -= it->image->pixels.size();
             entries_.erase(it);
             break;
         }
-        entries_.push_front({hostPath, std::move(bytes), image});
-        pixelBytes_ += image.pixels.size();
+        pixelBytes_ += image->pixels.size();
+        entries_.push_front({hostPath, std::move(bytes), std::move(image)});
         while (pixelBytes_ > kImageCacheBytes) {
-            pixelBytes_ -= entries_.back().image.pixels.size();
+            pixelBytes_ -= entries_.back().image->pixels.size();
             entries_.pop_back();
         }
     }
@@ -76,7 +83,7 @@ private:
     struct Entry {
         std::string hostPath;
         std::vector<uint8_t> bytes;
-        Image image;
+        std::shared_ptr<const Image> image;
     };
     std::mutex mutex_;
     std::list<Entry> entries_;  // the most recently used first
@@ -161,15 +168,25 @@ bool DecodeImage(const uint8_t* bytes, std::size_t count, Image& out) {
     return true;
 }
 
-bool LoadImageFile(const std::string& hostPath, Image& out) {
+std::shared_ptr<const Image> LoadSharedImageFile(const std::string& hostPath) {
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(hostPath, bytes)) return false;
+    if (!ReadWholeFile(hostPath, bytes)) return nullptr;
     DecodedImageCache& cache = DecodedImageCache::Instance();
-    if (cache.Find(hostPath, bytes, out)) return true;
-    if (!DecodeImage(bytes.data(), bytes.size(), out)) return false;
-    cache.Keep(hostPath, std::move(bytes), out);
+    if (std::shared_ptr<const Image> kept = cache.Find(hostPath, bytes)) return kept;
+    auto image = std::make_shared<Image>();
+    if (!DecodeImage(bytes.data(), bytes.size(), *image)) return nullptr;
+    cache.Keep(hostPath, std::move(bytes), image);
+    return image;
+}
+
+bool LoadImageFile(const std::string& hostPath, Image& out) {
+    const std::shared_ptr<const Image> image = LoadSharedImageFile(hostPath);
+    if (!image) return false;
+    out = *image;
     return true;
 }
+
+void ForgetDecodedImages() { DecodedImageCache::Instance().Clear(); }
 
 bool ResizeImage(const Image& in, int32_t width, int32_t height, Image& out) {
     if (in.width <= 0 || in.height <= 0 || !IsImageSizeAccepted(width, height)) return false;
@@ -179,16 +196,21 @@ bool ResizeImage(const Image& in, int32_t width, int32_t height, Image& out) {
         if (&out != &in) out = in;
         return true;
     }
-    Image result;
+    // Made in `out` itself, in the storage it has, unless it is `in`.
+    Image aliased;
+    Image& result = &out == &in ? aliased : out;
     result.width = width;
     result.height = height;
-    result.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 0);
+    result.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
     int ok = stbir_resize_uint8_generic(in.pixels.data(), in.width, in.height, in.width * 4,
                                         result.pixels.data(), width, height, width * 4, 4, 3, 0,
                                         STBIR_EDGE_CLAMP, STBIR_FILTER_DEFAULT, STBIR_COLORSPACE_LINEAR,
                                         nullptr);
-    if (!ok) return false;
-    out = std::move(result);
+    if (!ok) {
+        result = Image();
+        return false;
+    }
+    if (&result != &out) out = std::move(result);
     return true;
 }
 
@@ -203,7 +225,9 @@ bool HalveImage(const Image& in, Image& out) {
     // repeats its pixel (offset 0): the same weights as a 2 x 1 block.
     const std::size_t across = in.width > 1 ? 4 : 0;
     const std::size_t down = in.height > 1 ? inWidth * 4 : 0;
-    Image result;
+    // Made in `out` itself, in the storage it has, unless it is `in`.
+    Image aliased;
+    Image& result = &out == &in ? aliased : out;
     result.width = width;
     result.height = height;
     result.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
@@ -228,7 +252,7 @@ bool HalveImage(const Image& in, Image& out) {
             }
         }
     }
-    out = std::move(result);
+    if (&result != &out) out = std::move(result);
     return true;
 }
 

@@ -4,6 +4,7 @@
 // DIB images). Pixels are 4 bytes each (red, green, blue, alpha), top row first.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,17 +36,27 @@ constexpr std::size_t kImageCacheBytes = std::size_t{64} << 20;
 // not an image stb can read, or larger than the limits above. A file loaded
 // before with the same bytes gives the pixels kept from then, undecoded.
 bool LoadImageFile(const std::string& hostPath, Image& out);
+// The same without a copy: the decoded image as it is kept for loading the
+// file again, shared and never changed, or null when the file does not load.
+// It stays whole while held, whatever the cache lets go of meanwhile.
+std::shared_ptr<const Image> LoadSharedImageFile(const std::string& hostPath);
+// Drops every kept decoded file: the next load of each decodes it again.
+void ForgetDecodedImages();
 // The same from bytes in memory.
 bool DecodeImage(const uint8_t* bytes, std::size_t count, Image& out);
 // Resamples `in` to width x height (alpha-weighted filtering). A size equal
-// to the source's copies the pixels unchanged.
+// to the source's copies the pixels unchanged. `out` keeps its storage where
+// it is large enough. False for a size or a source out of bounds (`out` is
+// left as it was) or when the resampler itself fails (a separate `out` is
+// then emptied).
 bool ResizeImage(const Image& in, int32_t width, int32_t height, Image& out);
 // The next level of a mipmap chain: every side of 2 or more halved (it must
 // be even), a side of 1 kept, each pixel the box filter of the 2 x 2 (or
 // 2 x 1) source pixels it covers. Colour is weighted by alpha as in
 // ResizeImage, so transparent pixels pull no colour into visible ones; a
 // block with no alpha at all averages its colours plainly. False when a side
-// is odd and larger than 1, or the image is 1 x 1 (resample those).
+// is odd and larger than 1, or the image is 1 x 1 (resample those), and then
+// `out` is left as it was. `out` keeps its storage where it is large enough.
 bool HalveImage(const Image& in, Image& out);
 // Reads the largest image of an ".ico" file (host path): PNG entries and
 // 32-bit uncompressed DIB entries (alpha from the pixels, or from the AND mask

@@ -26,14 +26,27 @@ namespace PAL {
 namespace {
 
 constexpr std::size_t kPathBuffer = 1024;
-char g_executableName[kPathBuffer];
-char g_executableDirectory[kPathBuffer];
 
-// The executable's full path, zero-terminated, cut to the buffer.
-void ReadExecutablePath(char (&path)[kPathBuffer]) {
-    std::memset(path, 0, sizeof path);
-    ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n < 0) path[0] = '\0';
+// The executable's file name and folder, read once: a process keeps its
+// executable, and every resource path asks for the folder (a level build
+// makes hundreds).
+struct ExecutablePath {
+    char name[kPathBuffer] = {};
+    char directory[kPathBuffer] = {};
+
+    ExecutablePath() {
+        char path[kPathBuffer] = {};
+        if (::readlink("/proc/self/exe", path, sizeof path - 1) < 0) path[0] = '\0';
+        char* slash = std::strrchr(path, '/');
+        std::snprintf(name, sizeof name, "%s", slash ? slash + 1 : path);
+        if (slash) *slash = '\0';
+        std::snprintf(directory, sizeof directory, "%s", path);
+    }
+};
+
+const ExecutablePath& Executable() {
+    static const ExecutablePath path;
+    return path;
 }
 
 struct CallContext {
@@ -105,22 +118,9 @@ int ShowSystemBox(const std::string& caption, const std::string& text, int iconK
 
 }  // namespace
 
-const char* GetExecutableName() {
-    char path[kPathBuffer];
-    ReadExecutablePath(path);
-    const char* slash = std::strrchr(path, '/');
-    std::snprintf(g_executableName, sizeof g_executableName, "%s", slash ? slash + 1 : path);
-    return g_executableName;
-}
+const char* GetExecutableName() { return Executable().name; }
 
-const char* GetExecutableDirectory() {
-    char path[kPathBuffer];
-    ReadExecutablePath(path);
-    char* slash = std::strrchr(path, '/');
-    if (slash) *slash = '\0';
-    std::snprintf(g_executableDirectory, sizeof g_executableDirectory, "%s", path);
-    return g_executableDirectory;
-}
+const char* GetExecutableDirectory() { return Executable().directory; }
 
 bool IsDirectory(const std::string& path) {
     struct stat st;

@@ -33,7 +33,11 @@ void ListDirectory(const std::string& folder, std::vector<std::string>& names);
 // C library or the system has no such setting, it does what it can (or
 // nothing). Core::Initializer calls it.
 void PrepareHeap(std::size_t reserveBytes);
-constexpr std::size_t kGameHeapReserve = 96u * 1024 * 1024;
+// The game's heap holds about 130 MiB by the end of a play-through (the
+// decoded images kept, the title's textures, the level in play): the
+// reserve covers it, since every page faulted in during a level switch
+// made the switches into the large stages stall.
+constexpr std::size_t kGameHeapReserve = 160u * 1024 * 1024;
 
 // Platform call check. A guarded call site records which call it makes where,
 // makes the call, then reports whether it failed:

@@ -72,6 +72,11 @@ double Game::GetTime() const { return Core::GetTimeMilliseconds(); }
 
 uint32_t Game::GetLevelsCount() const { return factory_ ? factory_->GetLevelsCount() : 0; }
 
+bool Game::HasLevelNamed(const std::string& name) const {
+    uint32_t index = 0;
+    return factory_ && factory_->GetLevelIndex(name, index) && index < GetLevelsCount();
+}
+
 LevelFactory* Game::GetLevelFactory() const { return factory_.Get(); }
 
 // ---------------------------------------------------------------- the frame
@@ -110,7 +115,7 @@ void Game::Tick(float dt) {
         if (Input::Mouse* mouse = GetMouse()) mouse->Update();  // 6.
     }
     if (Input::Keyboard* keyboard = GetKeyboard()) keyboard->Update();  // 7.
-    if (replaying_) ReplayStep(dt);   // 8.: every later step takes the recorded dt
+    if (replaying_) dt = ReplayStep(dt);  // 8.: every later step takes the recorded dt
     if (hud_) hud_->Update(dt);       // 9.
     RecordInput(dt);                  // 10.
     PreLevelUpdate(dt);               // 11.

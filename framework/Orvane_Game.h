@@ -299,6 +299,8 @@ public:
 
     // The factory's level count (0 without a factory).
     uint32_t GetLevelsCount() const;
+    // A level of the factory has the name (and an index below the count).
+    bool HasLevelNamed(const std::string& name) const;
     // Objects a script hands the game: held counted under their names and
     // let go at shutdown (others may hold them too). Refuses null, the game
     // and an object already held.
@@ -339,7 +341,9 @@ private:
     // Loads `bytes` into an unloaded game; false when the file failed.
     bool LoadBytes(const std::vector<uint8_t>& bytes);
     void NoteFileResult(FileResult result, const std::string& path, const std::string& reason);
-    void ReplayStep(float& dt);         // step 8
+    // Step 8: the frame's input and time step from the replay; returns the
+    // dt the frame runs with (the recorded one, or `dt` at the stop key).
+    float ReplayStep(float dt);
     // Marks the load as failed at `field` (the first one named is logged).
     void FailLoad(Core::File& file, const char* field);
 

@@ -190,7 +190,7 @@ void Game::ProcessReplayStartRequest() {
     }
 }
 
-void Game::ReplayStep(float& dt) {
+float Game::ReplayStep(float dt) {
     Input::Keyboard* keyboard = GetKeyboard();
     Input::Mouse* mouse = GetMouse();
     if (keyboard && keyboard->IsTriggered(keyboard->GetUserValue())) {
@@ -198,11 +198,11 @@ void Game::ReplayStep(float& dt) {
         EndReplay();
         keyboard->Reset();
         keyboard->ClearResetState();
-        return;
+        return dt;
     }
     if (replayPosition_ >= replayFrames_.size()) {
         EndReplay();
-        return;
+        return dt;
     }
     const ReplayFrame& frame = replayFrames_[replayPosition_];
     if (keyboard) {
@@ -220,9 +220,10 @@ void Game::ReplayStep(float& dt) {
             mouse->ApplyReplayState(frame.motion, Core::Vector<uint8_t>(), Core::Vector<Input::KeyState>());
         }
     }
-    dt = frame.dt;
+    const float recorded = frame.dt;
     ++replayPosition_;
-    if (replayPosition_ == replayFrames_.size()) EndReplay();
+    if (replayPosition_ == replayFrames_.size()) EndReplay();  // it may free the frames
+    return recorded;
 }
 
 void Game::RecordInput(float dt) {

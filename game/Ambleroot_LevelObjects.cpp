@@ -1,7 +1,7 @@
 // Services shared by the game's level objects.
 #include "Ambleroot_LevelObjects.h"
 
-#include "Ambleroot_MyGame.h"
+#include "Ambleroot_GameShell.h"
 #include "Collision_DynamicObject.h"
 #include "Core_Memory.h"
 #include "Orvane_Layer.h"
@@ -10,12 +10,12 @@
 namespace Ambleroot {
 
 bool IsGameplayActive() {
-    const MyGame* game = GetMyGame();
+    const GameShell* game = GetShell();
     return game && game->IsGameplayActive();
 }
 
 void PlayGameSound(const std::string& file) {
-    if (MyGame* game = GetMyGame()) game->PlaySound(file);
+    if (GameShell* game = GetShell()) game->PlaySound(file);
 }
 
 void ShowWithCollision(Orvane::Sprite* target, bool show) {

@@ -14,9 +14,9 @@ class Sprite;
 
 namespace Ambleroot {
 
-// The running MyGame's IsGameplayActive (false without one).
+// The game shell's IsGameplayActive (false without one).
 bool IsGameplayActive();
-// MyGame::PlaySound (nothing without a game).
+// The game shell's PlaySound (nothing without one).
 void PlayGameSound(const std::string& file);
 // Visible, and colliding on z level 0 when it has a dynamic object; hiding
 // is the reverse. Nothing for null.

@@ -3,7 +3,7 @@
 #include "Ambleroot_MenuMechanics.h"
 
 #include "Ambleroot_FindObject.h"
-#include "Ambleroot_MyGame.h"
+#include "Ambleroot_GameShell.h"
 #include "Internal_Keyboard.h"
 #include "Internal_Mouse.h"
 #include "Orvane_CollisionData.h"
@@ -38,7 +38,7 @@ constexpr Step kSteps[] = {
 
 Orvane::Sprite* Find(const char* name) { return FindObject<Orvane::Sprite>(name); }
 
-bool Activated(MyGame& game) {
+bool Activated(GameShell& game) {
     Input::Keyboard* keyboard = game.GetLocalKeyboard();
     Input::Mouse* mouse = game.GetLocalMouse();
     return (keyboard && keyboard->IsTriggered(Input::KeyReturn)) || (mouse && mouse->IsTriggered(Input::MouseLeft));
@@ -55,7 +55,7 @@ void MenuMechanics::Start(MenuPages pages) {
     selected_ = lowest_ = highest_ = 0;
     selectionPoint_ = Math::Vector2D(0.0f, 0.0f);
     keyboardStep_ = false;
-    MyGame* game = GetMyGame();
+    GameShell* game = GetShell();
     if (!game) return;
     if (Orvane::Sprite* fullScreen = Find(kFullScreen)) {
         fullScreen->SetCurrentFrameIndex(game->IsFullScreenDisplay() ? kFullScreenFrame : kWindowFrame, false);
@@ -64,7 +64,7 @@ void MenuMechanics::Start(MenuPages pages) {
 }
 
 bool MenuMechanics::BeginFrame() {
-    MyGame* game = GetMyGame();
+    GameShell* game = GetShell();
     Orvane::Level* level = game ? game->GetCurrentLevel() : nullptr;
     const Orvane::Viewport* viewport = level ? level->GetViewport(0) : nullptr;
     if (!viewport) return false;
@@ -75,7 +75,7 @@ bool MenuMechanics::BeginFrame() {
 
 void MenuMechanics::KeyboardStep() {
     keyboardStep_ = false;
-    MyGame* game = GetMyGame();
+    GameShell* game = GetShell();
     Input::Keyboard* keyboard = game ? game->GetLocalKeyboard() : nullptr;
     if (!keyboard) return;
     for (const Step& step : kSteps) {
@@ -113,7 +113,7 @@ bool MenuMechanics::HandleButton(int32_t index) {
 }
 
 bool MenuMechanics::Handle(const MenuButton& button, bool showFrames) {
-    MyGame* game = GetMyGame();
+    GameShell* game = GetShell();
     Orvane::Sprite* sprite = Find(button.name);
     if (!game || !sprite) return false;
     const Orvane::Sprite* cursor = Find(kCursor);
@@ -133,7 +133,7 @@ void MenuMechanics::OptionsPanel(MenuPages optionsPage) {
     for (const char* name : kOptionsObjects) Show(name, open);
     if (!open) return;
     if (const MenuButton* button = FindButton(kFullScreenButton); button && Handle(*button, false)) {
-        if (MyGame* game = GetMyGame()) game->ToggleFullScreenDisplay();
+        if (GameShell* game = GetShell()) game->ToggleFullScreenDisplay();
         if (Orvane::Sprite* sprite = Find(button->name)) {
             sprite->SetCurrentFrameIndex(sprite->GetCurrentFrameIndex() == kWindowFrame ? kFullScreenFrame
                                                                                         : kWindowFrame,
@@ -145,7 +145,7 @@ void MenuMechanics::OptionsPanel(MenuPages optionsPage) {
 }
 
 void MenuMechanics::ChangeVolume(float step) {
-    MyGame* game = GetMyGame();
+    GameShell* game = GetShell();
     if (!game) return;
     float volume = game->GetVolume();
     if (step > 0.0f && volume < 1.0f) {

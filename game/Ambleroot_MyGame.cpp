@@ -1,19 +1,17 @@
 // MyGame: construction, the three hooks, the level change with fade, the
-// one-shot sounds and music, debug output, and CreateApplication.
+// one-shot sounds and music, and debug output.
 #include "Ambleroot_MyGame.h"
 
 #include "Ambleroot_DebugForm_FORM.h"
-#include "Ambleroot_LevelContent.h"
-#include "Ambleroot_MyLevelFactory.h"
 #include "Ambleroot_Relinkable.h"
 #include "Ambleroot_class_camera.h"
+#include "Ambleroot_class_startScreen.h"
 #include "Core_String.h"
-#include "Engine_Run.h"
 #include "Gui_Form.h"
 #include "Gui_HUD.h"
 #include "Internal_Keyboard.h"
+#include "Internal_TextureOGL.h"
 #include "Orvane_Layer.h"
-#include "Orvane_LevelFactory.h"
 #include "Orvane_Level.h"
 #include "Orvane_Sound.h"
 #include "Physics_Engine.h"
@@ -91,6 +89,12 @@ void MyGame::PreLevelUpdate(float) {
     }
     CarryOutPendingChange();
     SetMasterVolume(volume_);
+    KeepTitleTextures();
+}
+
+void MyGame::KeepTitleTextures() {
+    if (!titleTextures_ && dynamic_cast<class_startScreen*>(GetCurrentLevel()))
+        titleTextures_ = std::make_unique<Renderer::TextureHold>();
 }
 
 bool MyGame::GetContactProperties(Orvane::GameObject*, Orvane::GameObject*, float*, float*) {
@@ -136,12 +140,8 @@ void MyGame::SetDisplayFullScreen(bool on) { SetFullScreen(on); }
 // ---------------------------------------------------------------- level change with fade
 
 bool MyGame::IsKnownLevelTarget(const std::string& name) {
-    Orvane::LevelFactory* factory = GetLevelFactory();
-    if (!factory) return false;
-    const uint32_t count = factory->GetLevelsCount();
-    if (name == kNextStage) return GetCurrentLevelIndex() + 1 < count;
-    uint32_t index = 0;
-    return factory->GetLevelIndex(name, index) && index < count;
+    if (name == kNextStage) return GetCurrentLevelIndex() + 1 < GetLevelsCount();
+    return HasLevelNamed(name);
 }
 
 bool MyGame::RequestLevelChange(const std::string& name) {
@@ -233,18 +233,3 @@ namespace Ambleroot {
 MyGame* GetMyGame() { return dynamic_cast<MyGame*>(Orvane::GetGame()); }
 
 }  // namespace Ambleroot
-
-// ---------------------------------------------------------------- the application
-
-Core::Ref<Engine::Application> CreateApplication(const char* /*commandLine*/) {
-    Engine::ApplicationSettings settings;
-    settings.width = 800;
-    settings.height = 600;
-    settings.refreshRate = 60;
-    settings.samples = 0;
-    settings.fullScreen = true;
-    settings.vsync = true;
-    Ambleroot::InstallLevelContent();
-    Core::Ref<MyGame> game(new (CORE_HERE) MyGame(new (CORE_HERE) MyLevelFactory(), settings, 0));
-    return Core::Ref<Engine::Application>(game.Get());
-}

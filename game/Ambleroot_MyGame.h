@@ -1,6 +1,7 @@
 #pragma once
 // MyGame: the game's application object, the one Orvane::Game the program
-// runs (made by CreateApplication with MyLevelFactory). It configures the
+// runs (made by CreateApplication, Ambleroot_Application.cpp, with
+// MyLevelFactory). It configures the
 // engine when it is built (60 frames a second with the frame limiter, master
 // volume 1.0, physics scale 15 and 150 solver iterations, title "Ambleroot"
 // and the icon), and implements three hooks of Orvane::Game: the game start
@@ -8,7 +9,8 @@
 // frame (title "Amble Root!", the pending level change, the master volume)
 // and the contact properties (every contact accepted as preset).
 //
-// Game-wide services for the game's classes, reached through GetMyGame():
+// Game-wide services for the game's classes, which reach them through the
+// interface Ambleroot::GameShell (Ambleroot::GetShell()):
 //   - the level change with fade: RequestLevelChange asks the registered
 //     camera to fade out; once its fade machine is in "State_Black" the
 //     pre-level hook requests the level from the framework, which switches
@@ -30,21 +32,18 @@
 // Every switch between full screen and window goes through the protected
 // pair IsDisplayFullScreen / SetDisplayFullScreen, which tests replace.
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "Ambleroot_GameShell.h"
 #include "Orvane_Game.h"
 
-class class_camera;
-
-namespace Orvane {
-class Sound;
+namespace Renderer {
+class TextureHold;
 }
 
-class MyGame : public Orvane::Game {
+class MyGame : public Orvane::Game, public Ambleroot::GameShell {
 public:
-    // The level names RequestLevelChange knows besides the factory's.
-    static constexpr const char* kNextStage = "NextStage";
-
     MyGame(Orvane::LevelFactory* factory, const Engine::ApplicationSettings& settings, uint32_t startingLevel,
            Renderer::IRenderer* sceneRenderer = nullptr);
     // Shutdown while the hooks are still this class's.
@@ -67,51 +66,59 @@ public:
     // Takes the request (true) unless a change is pending already, no camera
     // is registered, or the name resolves to no level: "NextStage" needs a
     // level after the current one, any other name must be the factory's.
-    bool RequestLevelChange(const std::string& name);
+    bool RequestLevelChange(const std::string& name) override;
     // The registered camera's fade machine is in "State_Black" (false
     // without a registered camera).
-    bool IsScreenBlack() const;
+    bool IsScreenBlack() const override;
     // The fade request (not Orvane::Game::IsLevelChangePending, the
     // framework's switch request).
-    bool IsFadeChangePending() const { return fadeChangePending_; }
+    bool IsFadeChangePending() const override { return fadeChangePending_; }
     void ClearFadeChangePending() { fadeChangePending_ = false; }
     const std::string& GetPendingLevelName() const { return pendingLevelName_; }
-    bool IsGameplayActive() const { return !fadeChangePending_ && !paused_; }
+    bool IsGameplayActive() const override { return !fadeChangePending_ && !paused_; }
+    void RestartLevel() override { Orvane::Game::RestartLevel(); }
 
     // ---- The registered camera (the current level's, from its start)
     // Registers the camera and clears the fade request.
-    void RegisterCamera(class_camera* camera);
+    void RegisterCamera(class_camera* camera) override;
     // Clears the registration when it names this camera.
-    void UnregisterCamera(const class_camera* camera);
+    void UnregisterCamera(const class_camera* camera) override;
     class_camera* GetRegisteredCamera() const;
 
     // ---- Sounds
     // A "sound1" object playing "\Resources\Sounds\<file>" once, destroyed
     // after 1.5 s, in layer 1 of the current level; nothing without one.
-    void PlaySound(const std::string& file);
+    void PlaySound(const std::string& file) override;
     // The looping "music1" object (intensity 10, no lifetime) in layer 1;
     // null when none was made. The layer owns it.
-    Orvane::Sound* PlayMusic(const std::string& file);
+    Orvane::Sound* PlayMusic(const std::string& file) override;
 
     // ---- Debug output (debug mode only): the text and a line break
     // appended to the form "theDebug".
     void DebugPrint(const char* text);
-    void DebugPrintString(const std::string& text);
+    void DebugPrintString(const std::string& text) override;
 
     // ---- Shared state
-    bool IsPaused() const { return paused_; }
-    void SetPaused(bool paused) { paused_ = paused; }
+    bool IsPaused() const override { return paused_; }
+    void SetPaused(bool paused) override { paused_ = paused; }
     // The master volume applied every frame (0.5 from the game start).
-    float GetVolume() const { return volume_; }
-    void SetVolume(float volume) { volume_ = volume; }
-    bool IsGameWon() const { return gameWon_; }
-    void SetGameWon(bool won) { gameWon_ = won; }
+    float GetVolume() const override { return volume_; }
+    void SetVolume(float volume) override { volume_ = volume; }
+    bool IsGameWon() const override { return gameWon_; }
+    void SetGameWon(bool won) override { gameWon_ = won; }
     bool IsDebugMode() const { return debugMode_; }
     void SetDebugMode(bool on) { debugMode_ = on; }
 
     // ---- Display (menus and the debug key use these)
-    bool IsFullScreenDisplay() { return IsDisplayFullScreen(); }
-    void ToggleFullScreenDisplay() { SetDisplayFullScreen(!IsDisplayFullScreen()); }
+    bool IsFullScreenDisplay() override { return IsDisplayFullScreen(); }
+    void ToggleFullScreenDisplay() override { SetDisplayFullScreen(!IsDisplayFullScreen()); }
+
+    // ---- The program, as Orvane::Game gives it
+    Input::Keyboard* GetLocalKeyboard() override { return Orvane::Game::GetLocalKeyboard(); }
+    Input::Mouse* GetLocalMouse() override { return Orvane::Game::GetLocalMouse(); }
+    Orvane::Level* GetCurrentLevel() override { return Orvane::Game::GetCurrentLevel(); }
+    void SetTitle(const std::string& title) override { Orvane::Game::SetTitle(title); }
+    void Quit() override { Orvane::Game::Quit(); }
 
 protected:
     // The one place the game reads and switches the display mode.
@@ -126,6 +133,8 @@ private:
     // Step 3 of the pre-level hook: a pending change goes to the framework
     // once the screen is black.
     void CarryOutPendingChange();
+    // Holds the title's textures from its first frame on (titleTextures_).
+    void KeepTitleTextures();
     bool IsKnownLevelTarget(const std::string& name);
     // A sound object of the current level's layer 1, made and added as
     // PlaySound and PlayMusic make them; null when there is no such layer.
@@ -139,12 +148,17 @@ private:
     float volume_ = 0.5f;
     bool debugMode_ = false;
     bool gameWon_ = false;
+    // The title's pictures are the largest the game shows, and loading them
+    // again made the way back from the ending the slowest level switch: once
+    // the title has been built, its textures (with those every level shares)
+    // stay loaded for the rest of the game. One fixed set, taken once.
+    std::unique_ptr<Renderer::TextureHold> titleTextures_;
 };
 
 namespace Ambleroot {
 
-// The running game as a MyGame, or null (no game, or a game of another
-// class: game objects then behave as if gameplay were inactive).
+// The running game as a MyGame, or null. The game's classes use
+// GetShell() instead.
 MyGame* GetMyGame();
 
 }  // namespace Ambleroot

@@ -25,98 +25,51 @@ namespace {
 using Ambleroot::kLevelCount;
 using Ambleroot::kMaxLayers;
 using Ambleroot::LayerBuilder;
+using Ambleroot::LevelEntry;
+using Ambleroot::LevelGrid;
+using Ambleroot::LevelShell;
 
-enum class LevelClass { Splash, Start, Play };
-
-// A layer's collision grid: origin, width and height (cells of 100).
-struct Grid {
-    float x, y;
-    int32_t width, height;
-};
 constexpr int32_t kGridCell = 100;
-// Every grid the table below leaves empty ({0}).
-constexpr Grid kDefaultGrid{-400.0f, -300.0f, 800, 600};
 
-struct LevelRow {
+// The layers between the HUD ("<name>_HUD", depth 0) and the top layer
+// ("layer2", at the level's top depth): a screen's and a stage's.
+struct LayerPlace {
     const char* name;
-    LevelClass levelClass;
-    // The grids of the HUD layer, "Background", "Main" and the top layer
-    // ("layer2"); {} is kDefaultGrid.
-    Grid hud, background, main, top;
+    float z;
 };
-
-// clang-format off
-const LevelRow kLevels[kLevelCount] = {
-    {"SplashScreen_Kelvaro", LevelClass::Splash, {}, {}, {}, {}},
-    {"SplashScreen_Orvane",  LevelClass::Splash, {}, {}, {}, {}},
-    {"Title",                LevelClass::Start,  {-408, -309, 808, 609}, {}, {}, {}},
-    {"finalS1",  LevelClass::Play, {-429, -308, 829, 608}, {-400, -1792, 2192, 2092}, {-6532, -1792, 8814, 2469}, {-400, -1190, 1813, 1490}},
-    {"finalS2a", LevelClass::Play, {}, {-768, -1792, 2560, 2560}, {-6532, -1450, 8324, 2127}, {}},
-    {"finalS2b", LevelClass::Play, {}, {-1280, -1280, 2048, 2048}, {-6532, -1450, 7915, 2127}, {}},
-    {"finalS3a", LevelClass::Play, {}, {-768, -768, 2048, 1536}, {-6532, -1280, 7572, 2048}, {}},
-    {"finalS3b", LevelClass::Play, {}, {-768, -768, 2048, 1536}, {-6532, -1041, 7572, 1809}, {}},
-    {"finalS3c", LevelClass::Play, {}, {-400, -300, 1680, 1580}, {-6532, -1041, 7813, 2358}, {}},
-    {"finalS4a", LevelClass::Play, {}, {-400, -300, 1680, 1068}, {-6532, -1041, 7812, 2321}, {}},
-    {"finalS4b", LevelClass::Play, {}, {-400, -300, 1680, 1068}, {-6532, -1041, 7812, 2147}, {}},
-    {"finalS4c", LevelClass::Play, {}, {-400, -300, 1680, 1068}, {-6532, -1041, 7812, 1809}, {}},
-    {"finalS5a", LevelClass::Play, {}, {-400, -1296, 1696, 1596}, {-6532, -1280, 7812, 1957}, {}},
-    {"finalS5b", LevelClass::Play, {}, {-768, -1792, 2048, 2092}, {-6532, -1280, 7831, 1957}, {}},
-    {"finalS6a", LevelClass::Play, {}, {-400, -1792, 2192, 2092}, {-6532, -1291, 8324, 1968}, {}},
-    {"finalS6b", LevelClass::Play, {-429, -308, 829, 608}, {-400, -1792, 2192, 2092}, {-6532, -1382, 7812, 2059}, {}},
-    {"finalS6c", LevelClass::Splash, {}, {-400, -1792, 2192, 2092}, {-6532, -1280, 7906, 1957}, {-400, -620, 932, 920}},
-};
-// clang-format on
-
-// Levels from this index on have the five stage layers.
-constexpr int32_t kFirstStage = 3;
-// The title does not clear its back buffer.
-constexpr int32_t kTitle = 2;
-constexpr int32_t kEnding = 16;
-// The shells that mount the jewel on its carrier.
-constexpr int32_t kJewelLevels[] = {14, 15};
-
-// The top layer's depth: about 300 / tan 22.5 degrees, so a 45-degree view
-// shows 600 units at depth 0; the ending's is one unit nearer.
-constexpr float kTopDepth = 724.264f;
-constexpr float kEndingTopDepth = 723.264f;
-
-const Renderer::Color kBlack(0.0f, 0.0f, 0.0f, 1.0f);
-const Renderer::Color kStageBlue(0.0f, 0.0f, 140.0f / 255.0f, 1.0f);
+constexpr LayerPlace kScreenMiddle[] = {{"layer1", 0.0f}};
+constexpr LayerPlace kStageMiddle[] = {{"Background", -1.0f}, {"Main", 0.0f}, {"Foreground", 1.0f}};
+constexpr int32_t kScreenLayerCount = 3;
 
 struct LayerShape {
     std::string name;
     float z;
-    Grid grid;
+    LevelGrid grid;
 };
 
-Grid OrDefault(const Grid& grid) { return grid.width == 0 ? kDefaultGrid : grid; }
-
-LayerShape ShapeOf(int32_t level, int32_t layer) {
-    const LevelRow& row = kLevels[level];
-    const float top = level == kEnding ? kEndingTopDepth : kTopDepth;
-    if (layer == 0) return {std::string(row.name) + "_HUD", 0.0f, OrDefault(row.hud)};
-    if (level < kFirstStage) {
-        if (layer == 1) return {"layer1", 0.0f, kDefaultGrid};
-        return {"layer2", top, OrDefault(row.top)};
-    }
-    switch (layer) {
-    case 1: return {"Background", -1.0f, OrDefault(row.background)};
-    case 2: return {"Main", 0.0f, OrDefault(row.main)};
-    case 3: return {"Foreground", 1.0f, kDefaultGrid};
-    default: return {"layer2", top, OrDefault(row.top)};
-    }
+LayerShape ShapeOf(const LevelEntry& entry, int32_t layer) {
+    const LevelGrid& grid = entry.grids[layer];
+    if (layer == 0) return {std::string(entry.name) + "_HUD", 0.0f, grid};
+    if (layer == entry.layerCount - 1) return {"layer2", entry.topDepth, grid};
+    const LayerPlace& place = (entry.layerCount == kScreenLayerCount ? kScreenMiddle : kStageMiddle)[layer - 1];
+    return {place.name, place.z, grid};
 }
 
-Orvane::Level* MakeLevel(LevelClass levelClass) {
-    switch (levelClass) {
-    case LevelClass::Splash: return new (CORE_HERE) class_splashScreen();
-    case LevelClass::Start: return new (CORE_HERE) class_startScreen();
-    case LevelClass::Play: break;
+Orvane::Level* MakeLevel(LevelShell shell) {
+    switch (shell) {
+    case LevelShell::SplashScreen: return new (CORE_HERE) class_splashScreen();
+    case LevelShell::StartScreen: return new (CORE_HERE) class_startScreen();
+    case LevelShell::PlayMenu: break;
     }
     return new (CORE_HERE) class_playMenu();
 }
 
-bool IsLevel(int32_t level) { return level >= 0 && level < kLevelCount; }
+Renderer::Color ClearColorOf(const LevelEntry& entry) {
+    constexpr float kFull = 255.0f;
+    return Renderer::Color(entry.clearRgb[0] / kFull, entry.clearRgb[1] / kFull, entry.clearRgb[2] / kFull, 1.0f);
+}
+
+bool IsLevel(int32_t level) { return Ambleroot::LevelAt(level) != nullptr; }
 
 // The builder table.
 using BuilderTable = std::array<std::array<LayerBuilder, kMaxLayers>, kLevelCount>;
@@ -166,8 +119,8 @@ struct LevelUnderConstruction {
 namespace Ambleroot {
 
 int32_t GetLevelLayerCount(int32_t level) {
-    if (!IsLevel(level)) return 0;
-    return level < kFirstStage ? 3 : kMaxLayers;
+    const LevelEntry* entry = LevelAt(level);
+    return entry ? entry->layerCount : 0;
 }
 
 bool SetLayerBuilder(int32_t level, int32_t layerIndex, LayerBuilder builder) {
@@ -198,16 +151,16 @@ void LoadLayerCollision(Orvane::Layer& layer, int32_t level, int32_t layerIndex)
 
 // ---------------------------------------------------------------- factory
 
-const char* MyLevelFactory::GetLevelName(int32_t level) { return IsLevel(level) ? kLevels[level].name : nullptr; }
+const char* MyLevelFactory::GetLevelName(int32_t level) {
+    const LevelEntry* entry = Ambleroot::LevelAt(level);
+    return entry ? entry->name : nullptr;
+}
 
 bool MyLevelFactory::GetLevelIndex(const std::string& name, uint32_t& index) {
-    for (int32_t level = 0; level < kLevelCount; ++level) {
-        if (name == kLevels[level].name) {
-            index = static_cast<uint32_t>(level);
-            return true;
-        }
-    }
-    return false;
+    const LevelEntry* entry = Ambleroot::FindLevel(name);
+    if (!entry) return false;
+    index = static_cast<uint32_t>(entry - Ambleroot::kLevelList);
+    return true;
 }
 
 Orvane::Level* MyLevelFactory::CreateLevel(uint32_t index) {
@@ -220,19 +173,19 @@ Orvane::Level* MyLevelFactory::CreateLevel(uint32_t index) {
 }
 
 Orvane::Level* MyLevelFactory::BuildLevel(int32_t index) {
-    const LevelRow& row = kLevels[index];
-    LevelUnderConstruction building{MakeLevel(row.levelClass)};
+    const LevelEntry& entry = Ambleroot::kLevelList[index];
+    LevelUnderConstruction building{MakeLevel(entry.shell)};
     Orvane::Level* level = building.level;
     levels_[index] = level->GetHandle();
-    level->SetName(row.name);
-    const Renderer::Color& color = index >= kFirstStage ? kStageBlue : kBlack;
-    level->SetClearBackBuffer(index != kTitle);
-    if (index != kTitle) level->SetClearColor(color);
+    level->SetName(entry.name);
+    const Renderer::Color color = ClearColorOf(entry);
+    level->SetClearBackBuffer(entry.clearsBackBuffer);
+    if (entry.clearsBackBuffer) level->SetClearColor(color);
 
     const int32_t layerCount = Ambleroot::GetLevelLayerCount(index);
     std::vector<Core::Ref<Orvane::Layer>> layers;
     for (int32_t k = 0; k < layerCount; ++k) {
-        const LayerShape shape = ShapeOf(index, k);
+        const LayerShape shape = ShapeOf(entry, k);
         layers.emplace_back(new (CORE_HERE) Orvane::Layer(shape.z));
         Orvane::Layer& layer = *layers.back();
         layers_[k] = layer.GetHandle();
@@ -250,7 +203,7 @@ Orvane::Level* MyLevelFactory::BuildLevel(int32_t index) {
     Core::Ref<class_camera> camera = new (CORE_HERE) class_camera(45.0f);
     cameras_[index] = camera->GetHandle();
     camera->SetName("obj_mainCamera");
-    camera->SetPosition(index == kEnding ? Math::Vector2D(516.0f, -604.0f) : Math::Vector2D(0.0f, 0.0f));
+    camera->SetPosition(Math::Vector2D(entry.cameraX, entry.cameraY));
     layers.back()->AddGameObject(camera.Get());
 
     Core::Ref<Orvane::Viewport> viewport = new (CORE_HERE) Orvane::Viewport(0, 0, 800, 600);
@@ -265,7 +218,7 @@ Orvane::Level* MyLevelFactory::BuildLevel(int32_t index) {
         if (LayerBuilder build = Builders()[index][k]) build(*this, *layers[k], index, k);
     }
 
-    if (std::find(std::begin(kJewelLevels), std::end(kJewelLevels), index) != std::end(kJewelLevels)) {
+    if (entry.mountsJewel) {
         Orvane::GameObject* carrier = Ambleroot::Resolve<Orvane::GameObject>(jewelCarrier_);
         Orvane::GameObject* jewel = Ambleroot::Resolve<Orvane::GameObject>(jewel_);
         if (carrier && jewel) carrier->Mount(jewel);

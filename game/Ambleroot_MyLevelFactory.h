@@ -1,24 +1,22 @@
 #pragma once
-// MyLevelFactory: the game's seventeen levels.
-//
-//   0 "SplashScreen_Kelvaro"  1 "SplashScreen_Orvane"   class_splashScreen
-//   2 "Title"                                           class_startScreen
-//   3-15 "finalS1" ... "finalS6b"                       class_playMenu
-//   16 "finalS6c"                                       class_splashScreen
+// MyLevelFactory: the game's levels, as the level list (Ambleroot_LevelList.h,
+// generated from game/levels/levels.tsv) describes them.
 //
 // CreateLevel(i) first builds the 116 collision actors into the actor table
 // (the game's collision assets adopt them, so actor i is asset i; the asset
-// list must be empty), then runs the shell of level i: the level object,
-// its layers (levels 0-2: "<name>_HUD", "layer1", "layer2"; levels 3-16:
-// "<name>_HUD", "Background", "Main", "Foreground", "layer2"), the camera
-// "obj_mainCamera" (a class_camera) in the last layer, the 800 x 600
-// viewport through it, the layer builders in layer order, the jewel mount of
-// levels 14 and 15, and FinishLevel (the hidden "theDebug" form). Past the
-// last level it builds the actors and returns null.
+// list must be empty), then runs the shell of level i from its entry: the
+// level object of its class, its clear colour, its layers (a screen's
+// "<name>_HUD", "layer1", "layer2" or a stage's "<name>_HUD", "Background",
+// "Main", "Foreground", "layer2", with their collision grids), the camera
+// "obj_mainCamera" (a class_camera) at its start in the last layer, the
+// 800 x 600 viewport through it, the layer builders in layer order, the
+// jewel mount where the entry asks for it, and FinishLevel (the hidden
+// "theDebug" form). Past the last level it builds the actors and returns
+// null.
 //
-// Level content enters through the table of 79 layer builders, one per
-// level and layer (SetLayerBuilder); the default builder only loads the
-// layer's collision file. Content keeps what it made as object handles in
+// Level content enters through the table of layer builders, one per level
+// and layer (SetLayerBuilder); the default builder only loads the layer's
+// collision file. Content keeps what it made as object handles in
 // slots it registers (RegisterContentSlots); ResetLevelGlobals zeroes every
 // registered slot, the jewel record, and the factory's own links to the
 // cameras, viewport, layers and levels. Nothing here owns a game object:
@@ -29,6 +27,7 @@
 #include <string>
 
 #include "Ambleroot_CollisionActors.h"
+#include "Ambleroot_LevelList.h"
 #include "Orvane_LevelFactory.h"
 
 namespace Orvane {
@@ -42,16 +41,11 @@ class MyLevelFactory;
 
 namespace Ambleroot {
 
-constexpr int32_t kLevelCount = 17;
-constexpr int32_t kMaxLayers = 5;
-// Layers of levels 0-2 and of levels 3-16: 3 x 3 + 14 x 5 builders.
-constexpr int32_t kLayerBuilderCount = 79;
-
 // Builds the objects of one layer of a level being built, then loads the
 // layer's collision (LoadLayerCollision, or a file of its own).
 using LayerBuilder = void (*)(MyLevelFactory& factory, Orvane::Layer& layer, int32_t level, int32_t layerIndex);
 
-// The layers of a level: 3 or 5 (0 outside the seventeen).
+// The layers of a level: 3 or 5 (0 for a level the game does not have).
 int32_t GetLevelLayerCount(int32_t level);
 // Installs a builder for a level's layer (null: the default builder); false
 // for a level or layer the game does not have.
@@ -74,7 +68,7 @@ public:
 
     uint32_t GetLevelsCount() override { return Ambleroot::kLevelCount; }
     Orvane::Level* CreateLevel(uint32_t index) override;
-    // Levels 0-16: a DebugForm named "theDebug" joins the HUD.
+    // Every level: a DebugForm named "theDebug" joins the HUD.
     void FinishLevel(uint32_t index) override;
     void ResetLevelGlobals() override;
     // Exact, case-sensitive, in index order; `index` is left alone on a miss.
@@ -93,8 +87,9 @@ public:
     Collision2D::CollisionActor* GetCollisionActor(int32_t index) const;
     const Ambleroot::CollisionActorTable& GetCollisionActorTable() const { return actors_; }
 
-    // The jewel of levels 14 and 15 and the character that carries it (object
-    // handles); the shell mounts the jewel once the builders ran.
+    // The jewel and the character that carries it (object handles); the
+    // shell of a level whose entry mounts the jewel mounts it once the
+    // builders ran.
     void SetJewelRecord(int32_t carrier, int32_t jewel);
     int32_t GetJewelCarrier() const { return jewelCarrier_; }
     int32_t GetJewel() const { return jewel_; }

@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "Ambleroot_FindObject.h"
-#include "Ambleroot_MyGame.h"
+#include "Ambleroot_GameShell.h"
+#include "Ambleroot_LevelList.h"
 #include "Ambleroot_class_controller.h"
 #include "Gui_Graphics.h"
 #include "Orvane_GameServices.h"
@@ -41,7 +42,7 @@ class_camera::class_camera(const class_camera& source)
 }
 
 class_camera::~class_camera() {
-    if (MyGame* game = Ambleroot::GetMyGame()) game->UnregisterCamera(this);
+    if (Ambleroot::GameShell* game = Ambleroot::GetShell()) game->UnregisterCamera(this);
 }
 
 class_camera* class_camera::Clone() const { return new (CORE_HERE) class_camera(*this); }
@@ -69,7 +70,7 @@ void class_camera::OnStart() {
     ComputeBounds();
     boundsReady_ = true;
     FindTarget(true);
-    if (MyGame* game = Ambleroot::GetMyGame()) game->RegisterCamera(this);
+    if (Ambleroot::GameShell* game = Ambleroot::GetShell()) game->RegisterCamera(this);
     FindFadeScreen();
     if (Orvane::Sprite* screen = fadeScreen_.Get()) screen->SetVisible(true);
     fadeSpeed_ = 2.0f;
@@ -82,7 +83,7 @@ void class_camera::Relink() {
     ComputeBounds();
     boundsReady_ = true;
     FindTarget(false);
-    if (MyGame* game = Ambleroot::GetMyGame()) game->RegisterCamera(this);
+    if (Ambleroot::GameShell* game = Ambleroot::GetShell()) game->RegisterCamera(this);
     FindFadeScreen();
     music_.Reset();
     Orvane::Level* level = CurrentLevel();
@@ -102,7 +103,7 @@ void class_camera::Relink() {
 }
 
 void class_camera::OnEnd() {
-    if (MyGame* game = Ambleroot::GetMyGame()) game->UnregisterCamera(this);
+    if (Ambleroot::GameShell* game = Ambleroot::GetShell()) game->UnregisterCamera(this);
 }
 
 void class_camera::ComputeBounds() {
@@ -161,7 +162,7 @@ void class_camera::FindFadeScreen() { fadeScreen_.Set(Ambleroot::FindObject<Orva
 
 void class_camera::StartMusic() {
     music_.Reset();
-    MyGame* game = Ambleroot::GetMyGame();
+    Ambleroot::GameShell* game = Ambleroot::GetShell();
     const Orvane::Level* level = CurrentLevel();
     const char* file = level && game ? Ambleroot::LevelMusic(level->GetNameRef(), game->IsGameWon()) : nullptr;
     if (!file) {
@@ -177,7 +178,7 @@ void class_camera::StartMusic() {
 // ---------------------------------------------------------------- frame
 
 void class_camera::Update(float dt) {
-    MyGame* game = Ambleroot::GetMyGame();
+    Ambleroot::GameShell* game = Ambleroot::GetShell();
     const bool paused = game && game->IsPaused();
     const bool visible = fade_->GetCurrentStateIndex() == kStateVisible;
     if (!paused) {
@@ -214,8 +215,10 @@ void class_camera::FollowTarget(float dt) {
 
 void class_camera::SetTarget(Orvane::GameObject* object, bool moveNow, bool rememberPrevious, float panTime) {
     if (rememberPrevious) {
+        // A pan never remembers another pan: while one runs, the target
+        // stored before it stays the one to return to.
+        if (panTimer_ <= 0.0f) previousTarget_ = target_;
         panTimer_ = panTime;
-        previousTarget_ = target_;
     }
     target_.Set(object);
     // Before the camera's start there are no bounds to clamp to: the party
@@ -254,14 +257,9 @@ void class_camera::SetMusicVolume(float volume) {
 namespace Ambleroot {
 
 const char* LevelMusic(const std::string& levelName, bool gameWon) {
-    const auto startsWith = [&levelName](const char* prefix) { return levelName.rfind(prefix, 0) == 0; };
-    if (levelName == "Title") return gameWon ? "won_edit5.ogg" : "title.ogg";
-    if (startsWith("finalS1") || startsWith("finalS2")) return "outdoor_edit2.ogg";
-    if (startsWith("finalS3")) return "cave_edit.ogg";
-    if (startsWith("finalS4") || startsWith("finalS5")) return "castle_edit.ogg";
-    if (levelName == "finalS6a" || levelName == "finalS6b") return "grabbed_jewel_edit3.ogg";
-    if (levelName == "finalS6c") return "won_edit5.ogg";
-    return nullptr;
+    const LevelEntry* level = FindLevel(levelName);
+    if (!level) return nullptr;
+    return gameWon && level->musicWon ? level->musicWon : level->music;
 }
 
 }  // namespace Ambleroot

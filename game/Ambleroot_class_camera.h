@@ -74,7 +74,9 @@ public:
     void Relink() override;
 
     // With rememberPrevious the pan timer becomes panTime and the current
-    // target becomes the previous one; then the object becomes the target;
+    // target becomes the previous one, unless a pan is running (timer above
+    // 0): then the previous target stays, so the camera returns to what it
+    // followed before the first pan. Then the object becomes the target;
     // with moveNow the camera jumps to its clamped position.
     void SetTarget(Orvane::GameObject* object, bool moveNow, bool rememberPrevious, float panTime);
     // The fade-out request on, the fade-in request off.
@@ -142,12 +144,9 @@ private:
 
 namespace Ambleroot {
 
-// The music file of a level, by its name (first match): "Title" plays
-// "won_edit5.ogg" once the game is won, else "title.ogg"; "finalS1*" and
-// "finalS2*" "outdoor_edit2.ogg"; "finalS3*" "cave_edit.ogg"; "finalS4*" and
-// "finalS5*" "castle_edit.ogg"; "finalS6a" and "finalS6b"
-// "grabbed_jewel_edit3.ogg"; "finalS6c" "won_edit5.ogg". Null for the
-// splash screens and any other name.
+// The music file of a level, by its exact name: its entry's music_won once
+// the game is won (when it has one), else its music (levels.tsv). Null for a
+// level without music and for any name the level list does not hold.
 const char* LevelMusic(const std::string& levelName, bool gameWon);
 
 }  // namespace Ambleroot

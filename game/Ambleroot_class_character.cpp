@@ -24,6 +24,9 @@ constexpr float kLastCell = static_cast<float>(cls_tileMapHelper::kChunkCells - 
 // The hot spots on each side of a move direction (left, right, up, down).
 constexpr uint8_t kEdgeHotSpots[4][2] = {{0, 2}, {1, 3}, {0, 1}, {2, 3}};
 
+// The idle animations' suffixes, in Direction order.
+const char* const kIdleSuffixes[] = {"_idle_up", "_idle_down", "_idle_left", "_idle_right"};
+
 // A character's offset in "Cube" by party index.
 const Math::Vector2D kCubePlaces[4] = {{0.0f, 0.0f}, {0.0f, -kSpacing}, {-kSpacing, -kSpacing}, {-kSpacing, 0.0f}};
 
@@ -92,46 +95,28 @@ void class_character::AdvanceResetFlags() {
 
 void class_character::Attack(int32_t, const std::string&) {}
 
-void class_character::ChangeDirection(const std::string& direction) {
-    const char* suffix = nullptr;
-    if (direction == "Left") {
-        suffix = "_idle_left";
-    } else if (direction == "Right") {
-        suffix = "_idle_right";
-    } else if (direction == "Up") {
-        suffix = "_idle_up";
-    } else if (direction == "Down") {
-        suffix = "_idle_down";
-    }
+void class_character::ChangeDirection(Ambleroot::Direction direction) {
+    if (direction < Ambleroot::kUp || direction > Ambleroot::kRight) return;
     // Before the start the kind is empty: no animation has the name, and the
     // sprite shows its first.
-    if (suffix) SetCurrentAnimationName(kindName_ + suffix);
+    SetCurrentAnimationName(kindName_ + kIdleSuffixes[direction]);
 }
 
-void class_character::Move(const std::string& direction, int32_t px) {
-    const auto d = static_cast<float>(px);
-    if (direction == "Left") {
-        SetPositionX(GetPositionX() - d);
-    } else if (direction == "Right") {
-        SetPositionX(GetPositionX() + d);
-    } else if (direction == "Up") {
-        SetPositionY(GetPositionY() + d);
-    } else if (direction == "Down") {
-        SetPositionY(GetPositionY() - d);
-    }
+void class_character::Move(Ambleroot::Direction direction, int32_t px) {
+    SetPosition(Ambleroot::Moved(GetPosition(), direction, static_cast<float>(px)));
 }
 
-void class_character::ApplyFormation(const std::string& formation, int32_t) {
+void class_character::ApplyFormation(int32_t formation, int32_t) {
     const class_controller* controller = controller_.Get();
     if (!controller) return;
     const Math::Vector2D centre = controller->GetPosition();
     const auto i = static_cast<float>(partyIndex_);
     Math::Vector2D place;
-    if (formation == "Horizontal") {
+    if (formation == class_controller::kHorizontal) {
         place = Math::Vector2D(centre.x - kSpacing * i, centre.y);
-    } else if (formation == "Vertical") {
+    } else if (formation == class_controller::kVertical) {
         place = Math::Vector2D(centre.x, centre.y - kSpacing * i);
-    } else if (formation == "Cube" && partyIndex_ >= 0 && partyIndex_ < 4) {
+    } else if (formation == class_controller::kCube && partyIndex_ >= 0 && partyIndex_ < 4) {
         place = centre + kCubePlaces[partyIndex_];
     } else {
         return;

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "Ambleroot_Link.h"
+#include "Ambleroot_PartyCommands.h"
 #include "Ambleroot_Relinkable.h"
 #include "Math_Vector2D.h"
 #include "Orvane_Sprite.h"
@@ -35,11 +36,6 @@ class class_character : public Orvane::Sprite, public Ambleroot::Relinkable {
 public:
     static constexpr int32_t kHotSpots = 5;
     static constexpr int32_t kCentreHotSpot = 4;
-    // The body's edge segments.
-    static constexpr uint32_t kEdgeTop = 91;
-    static constexpr uint32_t kEdgeBottom = 92;
-    static constexpr uint32_t kEdgeRight = 93;
-    static constexpr uint32_t kEdgeLeft = 94;
 
     explicit class_character(const std::vector<Orvane::SpriteAnimation*>& animations) : Orvane::Sprite(animations) {}
     // The sprite part; the character's own fields start from their defaults.
@@ -56,20 +52,21 @@ public:
     // The body (the sprite name + "_col"), "tileMap0" and the kind name.
     void Relink() override;
 
-    // ---- Commands (the controller's protocol)
-    // Facing 0 up, 1 down, 2 left, 3 right; the text is the formation
-    // number. Nothing in the base.
+    // ---- Commands (the controller's protocol, Ambleroot_PartyCommands.h)
+    // Toward the facing (an Ambleroot::Direction); the text is the
+    // formation number. Nothing in the base.
     virtual void Attack(int32_t facing, const std::string& text);
-    // "Left", "Right", "Up" or "Down": the kind name + "_idle_left" ... ;
-    // any other text does nothing.
-    virtual void ChangeDirection(const std::string& direction);
-    // "Left" x - px, "Right" x + px, "Up" y + px, "Down" y - px.
-    virtual void Move(const std::string& direction, int32_t px);
-    // The place of this member's party index around the controller:
-    // "Horizontal" (cx - 32i, cy), "Vertical" (cx, cy - 32i), "Cube" 0-3 at
-    // (cx, cy), (cx, cy - 32), (cx - 32, cy - 32), (cx - 32, cy). The old
-    // position is set first, so the collision step does not sweep the jump.
-    void ApplyFormation(const std::string& formation, int32_t count);
+    // The kind name + "_idle_up", "_idle_down", "_idle_left" or
+    // "_idle_right".
+    virtual void ChangeDirection(Ambleroot::Direction direction);
+    // px that way (up is y + px).
+    virtual void Move(Ambleroot::Direction direction, int32_t px);
+    // The place of this member's party index around the controller, by
+    // class_controller::Formation: horizontal (cx - 32i, cy), vertical
+    // (cx, cy - 32i), cube 0-3 at (cx, cy), (cx, cy - 32), (cx - 32, cy - 32),
+    // (cx - 32, cy); any other value does nothing. The old position is set
+    // first, so the collision step does not sweep the jump.
+    void ApplyFormation(int32_t formation, int32_t count);
     // Raises the reset flag for this and the next update.
     void Reset();
 

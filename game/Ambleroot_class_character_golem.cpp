@@ -1,6 +1,7 @@
 // class_character_golem: drags boulders.
 #include "Ambleroot_class_character_golem.h"
 
+#include "Ambleroot_Codes.h"
 #include "Ambleroot_FindObject.h"
 #include "Ambleroot_LevelObjects.h"
 #include "Ambleroot_class_controller.h"
@@ -14,11 +15,12 @@ namespace {
 const char* const kClassName = "class_character_golem";
 const char* const kDragSound = "rock_drag.ogg";
 const char* const kBoulderPrefix = "obj_boulder";
-// The wall edges of a solid object, by the side of it the golem touches.
-constexpr uint32_t kBottomEdge = 101;
-constexpr uint32_t kTopEdge = 102;
-constexpr uint32_t kLeftEdge = 103;
-constexpr uint32_t kRightEdge = 104;
+// The wall edges of a solid object, by the side of it the golem touches:
+// its bottom edge stops a move up into it.
+constexpr uint32_t kBottomEdge = Ambleroot::kWallUp;
+constexpr uint32_t kTopEdge = Ambleroot::kWallDown;
+constexpr uint32_t kLeftEdge = Ambleroot::kWallRight;
+constexpr uint32_t kRightEdge = Ambleroot::kWallLeft;
 // Half a boulder and half a golem's body's inner square: centres closer
 // than their sum share a row (or column).
 constexpr float kBoulderHalf = 15.0f;

@@ -1,12 +1,14 @@
-// class_controller: start, input, commands, movement and formations. The
-// rules and the HUD are in Ambleroot_class_controller_Rules.cpp.
+// class_controller: start, input, commands, movement and formations, the
+// level rules (joins, checkpoints, exits, deaths and respawns) and the
+// party HUD.
 #include "Ambleroot_class_controller.h"
 
 #include <algorithm>
 
+#include "Ambleroot_Codes.h"
 #include "Ambleroot_FindObject.h"
+#include "Ambleroot_GameShell.h"
 #include "Ambleroot_LevelObjects.h"
-#include "Ambleroot_MyGame.h"
 #include "Ambleroot_class_camera.h"
 #include "Ambleroot_class_character.h"
 #include "Ambleroot_cls_tileMapHelper.h"
@@ -16,6 +18,7 @@
 #include "Internal_Keyboard.h"
 #include "Orvane_CollisionData.h"
 #include "Orvane_Layer.h"
+#include "Orvane_Level.h"
 #include "Orvane_Registration.h"
 
 namespace {
@@ -33,20 +36,20 @@ const char* const kProbeNames[class_controller::kProbes] = {
     "obj_col_vertical3",   "obj_col_vertical2",   "obj_col_cube",
 };
 
-// One arrow: its key, bit, facing and move direction, in the order the
-// party reads and moves them.
+// One arrow: its key, bit, direction and move direction, in the order the
+// party reads and moves them (the move directions' order: kArrows[m].move
+// is m).
 struct Arrow {
     int32_t key;
     uint8_t bit;
-    int32_t facing;
+    Ambleroot::Direction facing;
     int32_t move;
-    const char* name;
 };
 const Arrow kArrows[4] = {
-    {Input::KeyLeft, class_controller::kLeftBit, class_controller::kFaceLeft, class_controller::kMoveLeft, "Left"},
-    {Input::KeyRight, class_controller::kRightBit, class_controller::kFaceRight, class_controller::kMoveRight, "Right"},
-    {Input::KeyUp, class_controller::kUpBit, class_controller::kFaceUp, class_controller::kMoveUp, "Up"},
-    {Input::KeyDown, class_controller::kDownBit, class_controller::kFaceDown, class_controller::kMoveDown, "Down"},
+    {Input::KeyLeft, class_controller::kLeftBit, Ambleroot::kLeft, class_controller::kMoveLeft},
+    {Input::KeyRight, class_controller::kRightBit, Ambleroot::kRight, class_controller::kMoveRight},
+    {Input::KeyUp, class_controller::kUpBit, Ambleroot::kUp, class_controller::kMoveUp},
+    {Input::KeyDown, class_controller::kDownBit, Ambleroot::kDown, class_controller::kMoveDown},
 };
 
 // A body's edge and the wall edge it meets, by move direction (left, right,
@@ -55,11 +58,20 @@ struct WallPair {
     int32_t edge;
     uint32_t wall;
 };
-const WallPair kWallPairs[4] = {{94, 104}, {93, 103}, {91, 101}, {92, 102}};
-constexpr uint32_t kWallCodes[4] = {101, 102, 103, 104};
+const WallPair kWallPairs[4] = {{Ambleroot::kBodyEdgeLeft, Ambleroot::kWallLeft},
+                                 {Ambleroot::kBodyEdgeRight, Ambleroot::kWallRight},
+                                 {Ambleroot::kBodyEdgeTop, Ambleroot::kWallUp},
+                                 {Ambleroot::kBodyEdgeBottom, Ambleroot::kWallDown}};
+constexpr uint32_t kWallCodes[4] = {Ambleroot::kWallUp, Ambleroot::kWallDown, Ambleroot::kWallRight,
+                                    Ambleroot::kWallLeft};
 
 // Tiles that stop a move direction, in the order they are tested.
-constexpr int32_t kStoppingTiles[4][3] = {{3, 10, 11}, {2, 9, 12}, {0, 10, 9}, {1, 11, 12}};
+constexpr int32_t kStoppingTiles[4][3] = {
+    {Ambleroot::kWallLeftTile, Ambleroot::kWallLeftUpTile, Ambleroot::kWallLeftDownTile},
+    {Ambleroot::kWallRightTile, Ambleroot::kWallRightUpTile, Ambleroot::kWallRightDownTile},
+    {Ambleroot::kWallUpTile, Ambleroot::kWallLeftUpTile, Ambleroot::kWallRightUpTile},
+    {Ambleroot::kWallDownTile, Ambleroot::kWallLeftDownTile, Ambleroot::kWallRightDownTile},
+};
 // The cell step of a move direction.
 constexpr int32_t kStep[4][2] = {{-1, 0}, {1, 0}, {0, 1}, {0, -1}};
 
@@ -83,9 +95,29 @@ bool HasWallContact(const Orvane::CollisionData& data) {
 }
 
 Input::Keyboard* Keyboard() {
-    MyGame* game = Ambleroot::GetMyGame();
+    Ambleroot::GameShell* game = Ambleroot::GetShell();
     return game ? game->GetLocalKeyboard() : nullptr;
 }
+
+
+const char* const kWaitingSuffix = "Unactivated";
+const char* const kInactiveCheckpoint = "env_checkpoint_inactive";
+
+const char* const kCheckpointSound = "checkPt.ogg";
+const char* const kHoleSound = "drop_into_hole.ogg";
+const char* const kRiverSound = "drop_into_river.ogg";
+const char* const kArrowSound = "hit_by_arrow.ogg";
+const char* const kGuardSound = "hit_by_guard.ogg";
+
+const char* const kIcons[4] = {"uiLead", "uiFol1", "uiFol2", "uiFol3"};
+const char* const kBoxes[4] = {"boxONE", "boxTWO", "boxTRE", "boxFOR"};
+// The preview boxes' offsets from the controller by formation.
+const float kBoxOffsets[3][4][2] = {
+    {{0, 0}, {-32, 0}, {-64, 0}, {-96, 0}},
+    {{0, 0}, {0, -32}, {0, -64}, {0, -96}},
+    {{0, 0}, {-32, 0}, {0, -32}, {-32, -32}},
+};
+constexpr int32_t kNoKind = 6;
 
 }  // namespace
 
@@ -94,16 +126,6 @@ ORVANE_REGISTER_GAME_OBJECT(kClassName, class_controller, []() { return new (COR
 class_controller* class_controller::Clone() const { return new (CORE_HERE) class_controller(*this); }
 
 const char* class_controller::GetClassName() const { return kClassName; }
-
-const char* class_controller::FacingName(int32_t facing) {
-    switch (facing) {
-        case kFaceUp: return "Up";
-        case kFaceDown: return "Down";
-        case kFaceLeft: return "Left";
-        case kFaceRight: return "Right";
-        default: return "";
-    }
-}
 
 const char* class_controller::FormationName(int32_t formation) {
     switch (formation) {
@@ -122,7 +144,7 @@ void class_controller::OnStart() {
     InitState();
     InitProbes();
     formation_ = kHorizontal;
-    SendCommand("ChangeFormation", FormationName(kHorizontal), static_cast<float>(partyCount_));
+    SendCommand(Ambleroot::PartyCommand::kChangeFormation, kHorizontal, static_cast<float>(partyCount_));
 }
 
 void class_controller::Relink() {
@@ -150,7 +172,7 @@ void class_controller::CollectParty() {
         if (!member) continue;
         party_[partyCount_].Set(member);
         member->JoinParty(this, partyCount_);
-        if (Core::EndsWith(member->GetCurrentAnimationName(), "alone")) member->ChangeDirection(FacingName(facing_));
+        if (Core::EndsWith(member->GetCurrentAnimationName(), "alone")) member->ChangeDirection(Facing());
         ++partyCount_;
     }
 }
@@ -167,7 +189,7 @@ void class_controller::FindCheckpoints() {
 void class_controller::InitState() {
     held_ = 0;
     blocked_ = 0;
-    pendingFormation_.clear();
+    pendingFormation_ = kNoFormation;
     maxSpeedX_ = kMaxSpeed;
     maxSpeedY_ = kMaxSpeed;
     facing_ = kFaceDown;
@@ -257,28 +279,47 @@ Orvane::Sprite* class_controller::GetPartyBody() const { return GetFormationProb
 
 // ---------------------------------------------------------------- commands
 
-void class_controller::SendCommand(const std::string& command, const std::string& argument, float value) {
+void class_controller::SendCommand(Ambleroot::PartyCommand command, int32_t argument, float value) {
+    using Ambleroot::PartyCommand;
+    const auto direction = static_cast<Ambleroot::Direction>(argument);
     for (int32_t i = 0; i < partyCount_; ++i) {
         class_character* member = party_[i].Get();
         if (!member) continue;
-        if (command == "Move") {
-            member->Move(argument, static_cast<int32_t>(value));
-        } else if (command == "Attack") {
-            member->Attack(facing_, std::to_string(formation_));
-        } else if (command == "ChangeFormation") {
-            member->ApplyFormation(argument, static_cast<int32_t>(value));
-        } else if (command == "Animate") {
-            if (argument == "True") {
-                member->Play(true);
-            } else {
-                member->Stop();
-            }
-        } else if (command == "ChangeDirection") {
-            member->ChangeDirection(argument);
-        } else if (command == "Reset") {
-            member->Reset();
+        switch (command) {
+            case PartyCommand::kMove: member->Move(direction, static_cast<int32_t>(value)); break;
+            case PartyCommand::kAttack: member->Attack(facing_, std::to_string(formation_)); break;
+            case PartyCommand::kChangeFormation: member->ApplyFormation(argument, static_cast<int32_t>(value)); break;
+            case PartyCommand::kAnimate:
+                if (argument != 0) {
+                    member->Play(true);
+                } else {
+                    member->Stop();
+                }
+                break;
+            case PartyCommand::kChangeDirection: member->ChangeDirection(direction); break;
+            case PartyCommand::kReset: member->Reset(); break;
         }
     }
+}
+
+void class_controller::SendCommand(const std::string& command, const std::string& argument, float value) {
+    using Ambleroot::PartyCommand;
+    PartyCommand parsed;
+    if (!Ambleroot::ParsePartyCommand(command, parsed)) return;
+    int32_t code = 0;
+    if (parsed == PartyCommand::kMove || parsed == PartyCommand::kChangeDirection) {
+        Ambleroot::Direction direction;
+        if (!Ambleroot::ParseDirection(argument, direction)) return;
+        code = direction;
+    } else if (parsed == PartyCommand::kChangeFormation) {
+        code = kNoFormation;
+        for (int32_t f = kHorizontal; f <= kCube; ++f) {
+            if (argument == FormationName(f)) code = f;
+        }
+    } else if (parsed == PartyCommand::kAnimate) {
+        code = argument == "True" ? 1 : 0;
+    }
+    SendCommand(parsed, code, value);
 }
 
 // ---------------------------------------------------------------- update
@@ -375,14 +416,10 @@ void class_controller::ResolveWallCollisions() {
 // ---------------------------------------------------------------- movement
 
 void class_controller::MoveBy(int32_t moveDirection, float d) {
-    switch (moveDirection) {
-        case kMoveLeft: SetPositionX(GetPositionX() - d); break;
-        case kMoveRight: SetPositionX(GetPositionX() + d); break;
-        case kMoveUp: SetPositionY(GetPositionY() + d); break;
-        case kMoveDown: SetPositionY(GetPositionY() - d); break;
-        default: return;
-    }
-    SendCommand("Move", kArrows[moveDirection].name, d);
+    if (moveDirection < kMoveLeft || moveDirection > kMoveDown) return;
+    const Ambleroot::Direction way = kArrows[moveDirection].facing;
+    SetPosition(Ambleroot::Moved(GetPosition(), way, d));
+    SendCommand(Ambleroot::PartyCommand::kMove, way, d);
 }
 
 bool class_controller::StepDirection(uint8_t bit, int32_t facing, int32_t moveDirection) {
@@ -414,11 +451,11 @@ void class_controller::MoveParty() {
     }
     if (first) {
         Play(true);
-        SendCommand("ChangeDirection", first->name, 0.0f);
-        SendCommand("Animate", "True", 0.0f);
+        SendCommand(Ambleroot::PartyCommand::kChangeDirection, first->facing);
+        SendCommand(Ambleroot::PartyCommand::kAnimate, 1);
     } else {
         Stop();
-        SendCommand("Animate", "False", 0.0f);
+        SendCommand(Ambleroot::PartyCommand::kAnimate, 0);
         const Orvane::Sprite* body = GetPartyBody();
         if (body && body->GetCollisionData().GetTileMapCount() > 0) SettleOnGrid();
     }
@@ -459,7 +496,7 @@ float class_controller::GetFreeDistance(int32_t moveDirection) const {
     for (int32_t j = 0; j < walked && free; ++j) {
         const int32_t nx = cells[j][0] + dx;
         const int32_t ny = cells[j][1] + dy;
-        if (nx >= 0 && ny >= 0 && cls_tileMapHelper::GetTileNumber(map, nx, ny) != cls_tileMapHelper::kFloorTile) {
+        if (nx >= 0 && ny >= 0 && cls_tileMapHelper::GetTileNumber(map, nx, ny) != Ambleroot::kFloorTile) {
             free = false;
         }
     }
@@ -516,29 +553,29 @@ void class_controller::PositionProbes() {
 void class_controller::ApplyPendingFormation(int32_t formation) {
     if (CanFormationFit(formation)) {
         formation_ = formation;
-        SendCommand("ChangeFormation", FormationName(formation), static_cast<float>(partyCount_));
+        SendCommand(Ambleroot::PartyCommand::kChangeFormation, formation, static_cast<float>(partyCount_));
     }
-    pendingFormation_.clear();
+    pendingFormation_ = kNoFormation;
 }
 
 void class_controller::HandleFormationKeys() {
     if (partyCount_ >= 2) {
         const bool cubeAllowed = partyCount_ == 4;
-        if (pendingFormation_.empty()) {
+        if (pendingFormation_ == kNoFormation) {
             if (IsKeyDown(Input::KeyQ)) {
-                pendingFormation_ = FormationName(kHorizontal);
+                pendingFormation_ = kHorizontal;
             } else if (IsKeyDown(Input::KeyE)) {
-                pendingFormation_ = FormationName(kVertical);
+                pendingFormation_ = kVertical;
             } else if (cubeAllowed && IsKeyDown(Input::KeyW)) {
-                pendingFormation_ = FormationName(kCube);
+                pendingFormation_ = kCube;
             }
         }
-        if (!pendingFormation_.empty()) {
-            if (IsKeyUp(Input::KeyQ) && pendingFormation_ == FormationName(kHorizontal)) {
+        if (pendingFormation_ != kNoFormation) {
+            if (IsKeyUp(Input::KeyQ) && pendingFormation_ == kHorizontal) {
                 ApplyPendingFormation(kHorizontal);
-            } else if (IsKeyUp(Input::KeyE) && pendingFormation_ == FormationName(kVertical)) {
+            } else if (IsKeyUp(Input::KeyE) && pendingFormation_ == kVertical) {
                 ApplyPendingFormation(kVertical);
-            } else if (IsKeyUp(Input::KeyW) && cubeAllowed && pendingFormation_ == FormationName(kCube)) {
+            } else if (IsKeyUp(Input::KeyW) && cubeAllowed && pendingFormation_ == kCube) {
                 ApplyPendingFormation(kCube);
             }
         }
@@ -547,7 +584,7 @@ void class_controller::HandleFormationKeys() {
             SetFormation(formation_, true);
         }
     }
-    if (IsKeyTriggered(Input::KeySpace)) SendCommand("Attack", "", 0.0f);
+    if (IsKeyTriggered(Input::KeySpace)) SendCommand(Ambleroot::PartyCommand::kAttack);
     if (IsKeyTriggered(Input::KeyL)) SkipCheckpoint();
 }
 
@@ -555,7 +592,7 @@ void class_controller::SetFormation(int32_t formation, bool skipCheck) {
     if (!skipCheck && !CanFormationFit(formation)) return;
     formation_ = formation;
     if (formation >= kHorizontal && formation <= kCube) {
-        SendCommand("ChangeFormation", FormationName(formation), static_cast<float>(partyCount_));
+        SendCommand(Ambleroot::PartyCommand::kChangeFormation, formation, static_cast<float>(partyCount_));
     }
 }
 
@@ -614,5 +651,194 @@ void class_controller::RotateParty() {
         if (!member) continue;
         const int32_t index = member->GetPartyIndex();
         member->SetPartyIndex(index < partyCount_ - 1 ? index + 1 : 0);
+    }
+}
+
+// ---------------------------------------------------------------- rules
+//
+//   code      carried by                          test (of a member's body)   rule
+//   50        a waiting member's "alone" circle   the controller's own circle join
+//   51        an inactive checkpoint's circle     circle                      activate it
+//   250/251   a layer's static segments           static segment              "NextStage" / "Title"
+//   105       hole outlines                       segment                     fall
+//   105       arrows, open traps                  circle                      trap or arrow
+//   75        a guard's circle                    circle                      guard
+//   tile 4    the cell under a member's centre    tile number                 fall
+
+void class_controller::ApplyRules() {
+    JoinWaitingMember();
+    for (int32_t i = 0; i < partyCount_; ++i) {
+        class_character* member = party_[i].Get();
+        if (member && ApplyMemberContacts(*member)) break;
+    }
+    ApplyHoleTiles();
+}
+
+void class_controller::JoinWaitingMember() {
+    const Orvane::CollisionData data = GetCollisionData();
+    if (!data.HasCircle(Ambleroot::kCharacterCircle)) return;
+    const int32_t count = data.GetCount(true);
+    for (int32_t i = 0; i < count; ++i) {
+        auto* waiting = dynamic_cast<class_character*>(data.GetCollidedObject(i, true));
+        if (!waiting || waiting->IsInParty() || !Core::EndsWith(waiting->GetName(), kWaitingSuffix)) continue;
+        waiting->SetName(kMemberPrefix + std::to_string(partyCount_));
+        waiting->ChangeDirection(Facing());
+        CollectParty();
+        PositionProbes();
+        SendCommand(Ambleroot::PartyCommand::kChangeFormation, formation_, static_cast<float>(partyCount_));
+        return;
+    }
+}
+
+bool class_controller::ApplyMemberContacts(class_character& member) {
+    const Orvane::Sprite* body = member.GetBody();
+    if (!body) return false;
+    const Orvane::CollisionData data = body->GetCollisionData();
+    if (data.HasCircle(Ambleroot::kCheckpointCircle)) {
+        const int32_t count = data.GetCount(true);
+        for (int32_t i = 0; i < count; ++i) {
+            auto* checkpoint = dynamic_cast<Orvane::Sprite*>(data.GetCollidedObject(i, true));
+            if (!checkpoint || !Core::StartsWith(checkpoint->GetName(), kCheckpointPrefix) ||
+                checkpoint->GetCurrentAnimationName() != kInactiveCheckpoint) {
+                continue;
+            }
+            Ambleroot::PlayGameSound(kCheckpointSound);
+            checkpoint->SetCurrentAnimationName(kActiveCheckpoint);
+            ++currentCheckpoint_;
+            break;
+        }
+        return false;
+    }
+    if (data.IsCollidedWithLineSegment(Ambleroot::kExitSegment)) {
+        RequestExit(Ambleroot::GameShell::kNextStage);
+        return true;
+    }
+    if (data.IsCollidedWithLineSegment(Ambleroot::kTitleSegment)) {
+        RequestExit("Title");
+        return true;
+    }
+    if (data.HasLineSegment(Ambleroot::kDeathCode)) {
+        PlayFallSound();
+    } else if (data.HasCircle(Ambleroot::kDeathCode)) {
+        const bool trap =
+            data.GetCollidedSpriteByName("obj_trap1", true) || data.GetCollidedSpriteByName("obj_itrap1", true);
+        Ambleroot::PlayGameSound(trap ? kHoleSound : kArrowSound);
+    } else if (data.HasCircle(Ambleroot::kGuardCircle)) {
+        Ambleroot::PlayGameSound(kGuardSound);
+    } else {
+        return false;
+    }
+    RespawnAtCheckpoint();
+    return true;
+}
+
+void class_controller::ApplyHoleTiles() {
+    for (int32_t p = 0; p < partyCount_; ++p) {
+        const class_character* member = party_[p].Get();
+        if (!member || member->GetTileUnderCentre() != Ambleroot::kHoleTile) continue;
+        if (Ambleroot::GameShell* game = Ambleroot::GetShell()) {
+            const Math::Vector2D& cell = member->GetHotSpotCell(class_character::kCentreHotSpot);
+            game->DebugPrintString("PLAYER " + std::to_string(p) + " IS ON TILE " + Core::FloatToString(cell.x) + "," +
+                                   Core::FloatToString(cell.y));
+            const Orvane::TileMap* map = member->GetTileMap();
+            game->DebugPrintString("He was on " + (map ? map->GetName() : std::string()));
+        }
+        PlayFallSound();
+        RespawnAtCheckpoint();
+        return;
+    }
+}
+
+void class_controller::PlayFallSound() const {
+    Ambleroot::GameShell* game = Ambleroot::GetShell();
+    const Orvane::Level* level = game ? game->GetCurrentLevel() : nullptr;
+    const std::string name = level ? level->GetNameRef() : std::string();
+    const bool river = Core::StartsWith(name, "finalS1") || Core::StartsWith(name, "finalS2");
+    Ambleroot::PlayGameSound(river ? kRiverSound : kHoleSound);
+}
+
+bool class_controller::RequestExit(const char* level) const {
+    Ambleroot::GameShell* game = Ambleroot::GetShell();
+    if (!game || game->IsScreenBlack()) return false;
+    return game->RequestLevelChange(level);
+}
+
+void class_controller::RespawnAtCheckpoint() {
+    held_ = 0;
+    blocked_ = 0;
+    // The respawn point counts on with every activation and skip; the list
+    // holds only the checkpoints found, so the last one stands for any
+    // count past it. With none found the party stays where it is.
+    if (checkpointCount_ > 0) {
+        const int32_t index = std::clamp(currentCheckpoint_, 0, checkpointCount_ - 1);
+        if (const Orvane::Sprite* checkpoint = checkpoints_[index].Get()) {
+            const Math::Vector2D at = checkpoint->GetPosition();
+            SetOldPosition(at);
+            SetPosition(at);
+        }
+    }
+    SendCommand(Ambleroot::PartyCommand::kReset);
+    formation_ = kHorizontal;
+    SendCommand(Ambleroot::PartyCommand::kChangeFormation, kHorizontal, static_cast<float>(partyCount_));
+    savedPosition_ = GetPosition();
+}
+
+void class_controller::SkipCheckpoint() {
+    Orvane::Sprite* next =
+        Ambleroot::FindObject<Orvane::Sprite>(kCheckpointPrefix + std::to_string(currentCheckpoint_ + 1));
+    if (!next) return;
+    next->SetCurrentFrameIndex(1);
+    ++currentCheckpoint_;
+    RespawnAtCheckpoint();
+}
+
+// ---------------------------------------------------------------- HUD
+
+void class_controller::UpdateHud() {
+    int32_t shown = 1;
+    if (Orvane::Sprite* lead = Ambleroot::FindObject<Orvane::Sprite>(kIcons[0])) {
+        lead->SetCurrentFrameIndex(GetKindOfMember(0));
+    }
+    for (int32_t k = 1; k < 4; ++k) {
+        Orvane::Sprite* icon = Ambleroot::FindObject<Orvane::Sprite>(kIcons[k]);
+        const int32_t kind = GetKindOfMember(k);
+        if (kind >= kNoKind) {
+            if (icon) icon->SetVisible(false);
+            continue;
+        }
+        if (icon) {
+            icon->SetCurrentFrameIndex(kind);
+            icon->SetVisible(true);
+        }
+        shown = k + 1;
+    }
+
+    Orvane::Sprite* boxes[4];
+    for (int32_t b = 0; b < 4; ++b) boxes[b] = Ambleroot::FindObject<Orvane::Sprite>(kBoxes[b]);
+    const int32_t pending = pendingFormation_;
+    const bool previewing = pending >= kHorizontal && pending <= kCube;
+    if (previewing) {
+        const Math::Vector2D centre = GetPosition();
+        for (int32_t b = 0; b < 4; ++b) {
+            if (boxes[b]) {
+                boxes[b]->SetPosition(
+                    Math::Vector2D(centre.x + kBoxOffsets[pending][b][0], centre.y + kBoxOffsets[pending][b][1]));
+            }
+        }
+    }
+    const bool notFitting = previewing && !CanFormationFit(pending);
+    for (Orvane::Sprite* box : boxes) {
+        if (box) box->SetCurrentFrameIndex(notFitting ? 1 : 0);
+    }
+    if (shown > 1 && previewing) {
+        // A box beyond the party keeps its visibility.
+        const bool visible[4] = {true, true, shown >= 3, shown == 4};
+        for (int32_t b = 0; b < 4; ++b) {
+            if (boxes[b] && visible[b]) boxes[b]->SetVisible(true);
+        }
+    } else {
+        for (Orvane::Sprite* box : boxes) {
+            if (box) box->SetVisible(false);
+        }
     }
 }

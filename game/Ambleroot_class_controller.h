@@ -17,12 +17,12 @@
 // Collision results read are those of the previous frame's step.
 //
 // Codes: direction bits right 0x01, left 0x02, down 0x04, up 0x08; facing
-// 0 up, 1 down, 2 left, 3 right; move direction 0 left, 1 right, 2 up,
-// 3 down, -1 any; formation 0 "Horizontal", 1 "Vertical", 2 "Cube".
+// an Ambleroot::Direction (0 up, 1 down, 2 left, 3 right); move direction
+// 0 left, 1 right, 2 up, 3 down, -1 any (the index of the move tables);
+// formation 0 "Horizontal", 1 "Vertical", 2 "Cube".
 //
-// Commands to every member: "Move" (direction, px truncated), "Attack",
-// "ChangeFormation" (formation name, count), "Animate" ("True" plays,
-// anything else stops), "ChangeDirection" (direction), "Reset".
+// Commands to every member: Ambleroot::PartyCommand
+// (Ambleroot_PartyCommands.h); SendCommand also takes them as text.
 //
 // Missing pieces are absent, never a crash: without "obj_checkpoint0" the
 // controller stays where it was placed (and a death leaves the party where
@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "Ambleroot_Link.h"
+#include "Ambleroot_PartyCommands.h"
 #include "Ambleroot_Relinkable.h"
 #include "Math_Vector2D.h"
 #include "Orvane_Sprite.h"
@@ -58,8 +59,13 @@ public:
 
     enum DirectionBit : uint8_t { kRightBit = 0x01, kLeftBit = 0x02, kDownBit = 0x04, kUpBit = 0x08 };
     enum MoveDirection : int32_t { kAny = -1, kMoveLeft = 0, kMoveRight = 1, kMoveUp = 2, kMoveDown = 3 };
-    enum Facing : int32_t { kFaceUp = 0, kFaceDown = 1, kFaceLeft = 2, kFaceRight = 3 };
-    enum Formation : int32_t { kHorizontal = 0, kVertical = 1, kCube = 2 };
+    enum Facing : int32_t {
+        kFaceUp = Ambleroot::kUp,
+        kFaceDown = Ambleroot::kDown,
+        kFaceLeft = Ambleroot::kLeft,
+        kFaceRight = Ambleroot::kRight
+    };
+    enum Formation : int32_t { kNoFormation = -1, kHorizontal = 0, kVertical = 1, kCube = 2 };
 
     explicit class_controller(const std::vector<Orvane::SpriteAnimation*>& animations) : Orvane::Sprite(animations) {}
     // The sprite part; the controller's own fields start from their defaults.
@@ -76,6 +82,11 @@ public:
 
     // ---- Party and commands
     void CollectParty();
+    // The command to every member (argument and value as PartyCommand says).
+    void SendCommand(Ambleroot::PartyCommand command, int32_t argument = 0, float value = 0.0f);
+    // The text form: the command's name and its argument by name (a
+    // direction, a formation, "True" for Animate's play); a name it does
+    // not know does nothing, but Animate with any other text stops.
     void SendCommand(const std::string& command, const std::string& argument, float value);
     // The member with party index 0, else the first member; null without one.
     class_character* GetLead() const;
@@ -120,7 +131,8 @@ public:
     Orvane::Sprite* GetCheckpoint(int32_t i) const;
     int32_t GetCurrentCheckpoint() const { return currentCheckpoint_; }
     int32_t GetFormation() const { return formation_; }
-    const std::string& GetPendingFormation() const { return pendingFormation_; }
+    // The formation chosen by a key that is still down, by name ("" none).
+    std::string GetPendingFormation() const { return FormationName(pendingFormation_); }
     int32_t GetFacing() const { return facing_; }
     uint8_t GetHeldDirections() const { return held_; }
     uint8_t GetBlockedDirections() const { return blocked_; }
@@ -134,11 +146,11 @@ public:
     class_camera* GetCamera() const;
     Orvane::Sprite* GetProbe(int32_t i) const { return probes_[i].Get(); }
 
-    // The names of facings, formations and move directions.
-    static const char* FacingName(int32_t facing);
+    // "Horizontal", "Vertical", "Cube"; "" for any other value.
     static const char* FormationName(int32_t formation);
 
 private:
+    Ambleroot::Direction Facing() const { return static_cast<Ambleroot::Direction>(facing_); }
     void InitState();
     void InitProbes();
     void FindCheckpoints();
@@ -181,7 +193,7 @@ private:
     Math::Vector2D savedPosition_;
     Math::Vector2D startPosition_;
     uint8_t blocked_ = 0;
-    std::string pendingFormation_;
+    int32_t pendingFormation_ = kNoFormation;
     Ambleroot::Link<class_camera> camera_;
     uint8_t released_ = 0;
 };

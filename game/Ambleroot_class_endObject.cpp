@@ -1,8 +1,8 @@
 // class_endObject: the stage exit.
 #include "Ambleroot_class_endObject.h"
 
+#include "Ambleroot_GameShell.h"
 #include "Ambleroot_LevelObjects.h"
-#include "Ambleroot_MyGame.h"
 #include "Orvane_Registration.h"
 
 namespace {
@@ -17,6 +17,6 @@ const char* class_endObject::GetClassName() const { return kClassName; }
 
 void class_endObject::Update(float) {
     if (!Ambleroot::IsGameplayActive() || !GetVisible() || requested_) return;
-    Ambleroot::GetMyGame()->RequestLevelChange(MyGame::kNextStage);
+    Ambleroot::GetShell()->RequestLevelChange(Ambleroot::GameShell::kNextStage);
     requested_ = true;
 }

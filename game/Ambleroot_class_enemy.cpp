@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "Ambleroot_Codes.h"
 #include "Ambleroot_FindObject.h"
 #include "Ambleroot_LevelObjects.h"
 #include "Ambleroot_class_groundGold.h"
@@ -22,8 +23,6 @@ namespace {
 const char* const kClassName = "class_enemy";
 const char* const kGold = "obj_groundGold";
 const char* const kController = "obj_controller";
-constexpr uint32_t kOpenHoleCircle = 105;
-constexpr uint32_t kTrapCircle = 7;
 constexpr float kBubbleOffset = 16.0f;
 constexpr float kEatDistance2 = 2.0f;
 
@@ -100,7 +99,7 @@ void class_enemy::Update(float dt) {
         Move();
     }
     const Orvane::CollisionData data = GetCollisionData();
-    if (data.HasCircle(kOpenHoleCircle) || data.HasCircle(kTrapCircle)) {
+    if (data.HasCircle(Ambleroot::kDeathCode) || data.HasCircle(Ambleroot::kTrapCircle)) {
         Ambleroot::PlayGameSound("drop_into_hole.ogg");
         Destroy();
     }
@@ -221,7 +220,7 @@ bool class_enemy::HasWalkablePath(const Math::Vector2D& a, const Math::Vector2D&
         p.y += step.y;
         const auto column = static_cast<int32_t>(std::ceil(p.x));
         const auto row = static_cast<int32_t>(std::ceil(p.y));
-        if (cls_tileMapHelper::GetTileNumber(chunk, column, row) != cls_tileMapHelper::kFloorTile) return false;
+        if (cls_tileMapHelper::GetTileNumber(chunk, column, row) != Ambleroot::kFloorTile) return false;
     }
     return true;
 }

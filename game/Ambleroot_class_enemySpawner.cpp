@@ -1,9 +1,10 @@
 // class_cannonFodder and class_enemySpawner: the boss battle.
 #include "Ambleroot_class_enemySpawner.h"
 
+#include "Ambleroot_Codes.h"
 #include "Ambleroot_FindObject.h"
+#include "Ambleroot_GameShell.h"
 #include "Ambleroot_LevelObjects.h"
-#include "Ambleroot_MyGame.h"
 #include "Core_String.h"
 #include "Orvane_CollisionData.h"
 #include "Orvane_Random.h"
@@ -15,8 +16,8 @@ const char* const kFodderClass = "class_cannonFodder";
 const char* const kSpawnerClass = "class_enemySpawner";
 
 bool HitsFodder(const Orvane::CollisionData& data) {
-    if (data.HasCircle(105) || data.HasCircle(7)) return true;
-    for (uint32_t code = 101; code <= 104; ++code) {
+    if (data.HasCircle(Ambleroot::kDeathCode) || data.HasCircle(Ambleroot::kTrapCircle)) return true;
+    for (uint32_t code = Ambleroot::kWallUp; code <= Ambleroot::kWallLeft; ++code) {
         if (data.HasLineSegment(code)) return true;
     }
     return false;
@@ -73,7 +74,7 @@ void class_enemySpawner::Relink() {
 void class_enemySpawner::Update(float dt) {
     if (!Ambleroot::IsGameplayActive() || !active_) return;
     if (countdown_ > 0.0f) {
-        if (MyGame* game = Ambleroot::GetMyGame()) game->SetTitle(Core::FloatToString(countdown_));
+        if (Ambleroot::GameShell* game = Ambleroot::GetShell()) game->SetTitle(Core::FloatToString(countdown_));
         countdown_ -= dt;
         return;
     }

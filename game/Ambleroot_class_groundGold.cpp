@@ -1,6 +1,7 @@
 // class_groundGold: gold on the ground.
 #include "Ambleroot_class_groundGold.h"
 
+#include "Ambleroot_Codes.h"
 #include "Ambleroot_LevelObjects.h"
 #include "Ambleroot_cls_tileMapHelper.h"
 #include "Orvane_CollisionData.h"
@@ -39,5 +40,6 @@ void class_groundGold::Update(float dt) {
 
 bool class_groundGold::Sinks() const {
     const Orvane::CollisionData data = GetCollisionData();
-    return data.HasLineSegment(kHoleCode) || Ambleroot::TouchesTileCode(data, kHoleCode);
+    return data.HasLineSegment(Ambleroot::kDeathCode) ||
+           Ambleroot::TouchesTileCode(data, static_cast<int32_t>(Ambleroot::kDeathCode));
 }

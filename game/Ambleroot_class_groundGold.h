@@ -16,7 +16,6 @@
 class class_groundGold : public Orvane::Sprite {
 public:
     static constexpr float kLifetime = 4.0f;
-    static constexpr int32_t kHoleCode = 105;
 
     explicit class_groundGold(const std::vector<Orvane::SpriteAnimation*>& animations)
         : Orvane::Sprite(animations) {}

@@ -1,6 +1,7 @@
 // class_lever and class_lever_double.
 #include "Ambleroot_class_lever.h"
 
+#include "Ambleroot_Codes.h"
 #include "Ambleroot_FindObject.h"
 #include "Ambleroot_LevelObjects.h"
 #include "Ambleroot_class_camera.h"
@@ -12,7 +13,6 @@ namespace {
 
 const char* const kLeverClass = "class_lever";
 const char* const kDoubleClass = "class_lever_double";
-constexpr uint32_t kRockCircle = 3;
 
 void StopCollidingOnZ0(Orvane::Sprite* target) {
     if (!target) return;
@@ -56,7 +56,7 @@ void class_lever::Update(float dt) {
     if (switchedTarget_.Get() && switchBackPending_) UpdateSwitchBack(dt);
 }
 
-bool class_lever::IsHit() const { return GetCollisionData().HasCircle(kRockCircle); }
+bool class_lever::IsHit() const { return GetCollisionData().HasCircle(Ambleroot::kRockCircle); }
 
 void class_lever::Toggle() {
     if (GetCurrentFrameIndex() != 0 || !IsHit()) return;
@@ -107,6 +107,7 @@ void class_lever_double::OnStart() {
     class_lever::OnStart();
     autoResetTimer_ = 0.0f;
     autoResetPeriod_ = kAutoResetPeriod;
+    pairActivated_ = false;
 }
 
 void class_lever_double::Relink() {
@@ -118,10 +119,19 @@ void class_lever_double::Relink() {
 void class_lever_double::Toggle() {
     if (GetCurrentFrameIndex() == 0 && IsHit()) SetCurrentFrameIndex(1);
     class_lever_double* partner = partner_.Get();
-    if (!partner || GetCurrentFrameIndex() != 1 || partner->GetCurrentFrameIndex() != 1) return;
+    if (!partner || GetCurrentFrameIndex() != 1 || partner->GetCurrentFrameIndex() != 1) {
+        pairActivated_ = false;
+        if (partner) partner->pairActivated_ = false;
+        return;
+    }
+    // Both pulled: the pair acts once, in the update that found both at
+    // frame 1; it acts again only after a half fell back and was pulled anew.
+    if (pairActivated_) return;
     Activate();
     partner->Activate();
     partner->autoResetTimer_ = 0.0f;
+    pairActivated_ = true;
+    partner->pairActivated_ = true;
 }
 
 void class_lever_double::Update(float dt) {

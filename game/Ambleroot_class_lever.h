@@ -13,8 +13,10 @@
 // stop colliding on z level 0 (their visibility stays as placed).
 //
 // class_lever_double (no stage places one) needs its partner, its own name
-// with a last "A" and "B" swapped: a hit only sets frame 1, and while both
-// show frame 1 both activate. Each falls back to frame 0 every 7 s.
+// with a last "A" and "B" swapped: a hit only sets frame 1, and once both
+// show frame 1 both activate, once per pull (not again while both stay at
+// frame 1, so neither keeps the other's timer at 0). Each falls back to
+// frame 0 when its 7 s period ends.
 //
 // Run only while gameplay is active; no script hooks. Saved, network and
 // script forms are Orvane::Sprite's; the fields here are not saved.
@@ -95,4 +97,6 @@ private:
     Ambleroot::Link<class_lever_double> partner_;
     float autoResetPeriod_ = kAutoResetPeriod;
     float autoResetTimer_ = 0.0f;
+    // The pair acted in this pull (both halves at frame 1 since).
+    bool pairActivated_ = false;
 };

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Ambleroot_Codes.h"
 #include "Ambleroot_LevelObjects.h"
 #include "Ambleroot_cls_tileMapHelper.h"
 #include "Collision_DynamicObject.h"
@@ -125,7 +126,7 @@ bool class_movableObject::Push(int32_t direction, int32_t cells) {
         if (!InsideChunk(next)) continue;
         const int32_t tile =
             cls_tileMapHelper::GetTileNumber(chunk, static_cast<int32_t>(next.x), static_cast<int32_t>(next.y));
-        if (tile != cls_tileMapHelper::kFloorTile) return false;
+        if (tile != Ambleroot::kFloorTile) return false;
     }
     Math::Vector2D position = GetPosition();
     switch (direction) {

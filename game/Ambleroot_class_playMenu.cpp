@@ -3,7 +3,7 @@
 
 #include <iterator>
 
-#include "Ambleroot_MyGame.h"
+#include "Ambleroot_GameShell.h"
 #include "Core_ClassRegistry.h"
 #include "Internal_Keyboard.h"
 
@@ -51,11 +51,11 @@ class_playMenu::class_playMenu() : menu_(kButtons, std::size(kButtons), kRanges,
 const char* class_playMenu::GetClassName() const { return kClassName; }
 
 void class_playMenu::Relink() {
-    if (MyGame* game = Ambleroot::GetMyGame()) game->SetPaused(false);
+    if (Ambleroot::GameShell* game = Ambleroot::GetShell()) game->SetPaused(false);
 }
 
 void class_playMenu::OnStart() {
-    if (MyGame* game = Ambleroot::GetMyGame()) game->SetPaused(false);
+    if (Ambleroot::GameShell* game = Ambleroot::GetShell()) game->SetPaused(false);
     menu_.Start(0);
     Relink();
 }
@@ -86,7 +86,7 @@ void class_playMenu::Update(float) {
 }
 
 void class_playMenu::HandleEscape() {
-    MyGame* game = Ambleroot::GetMyGame();
+    Ambleroot::GameShell* game = Ambleroot::GetShell();
     Input::Keyboard* keyboard = game ? game->GetLocalKeyboard() : nullptr;
     if (!keyboard || !keyboard->IsTriggered(Input::KeyEscape)) return;
     if (menu_.IsOpen(kMenuOpen)) {
@@ -99,7 +99,7 @@ void class_playMenu::HandleEscape() {
 }
 
 void class_playMenu::Act(int32_t index) {
-    MyGame* game = Ambleroot::GetMyGame();
+    Ambleroot::GameShell* game = Ambleroot::GetShell();
     switch (index) {
     case 1:
         menu_.Close(kMenuOpen);

@@ -1,6 +1,7 @@
 // The projectiles: flying, stopping, and what stops each kind.
 #include "Ambleroot_class_projectile.h"
 
+#include "Ambleroot_Codes.h"
 #include "Ambleroot_FindObject.h"
 #include "Ambleroot_LevelObjects.h"
 #include "Ambleroot_cls_tileMapHelper.h"
@@ -15,17 +16,21 @@ const char* const kBossArrowClass = "class_bossBattleArrow";
 const char* const kAirGoldClass = "class_airGold";
 const char* const kRockClass = "class_rock";
 
-constexpr uint32_t kGuardCircle = 75;
-constexpr uint32_t kLeverSegment = 2;
-constexpr uint32_t kFirstBoxEdge = 101;
-constexpr uint32_t kLastBoxEdge = 104;
+using Ambleroot::kWallDown;
+using Ambleroot::kWallLeft;
+using Ambleroot::kWallLeftDown;
+using Ambleroot::kWallLeftUp;
+using Ambleroot::kWallRight;
+using Ambleroot::kWallRightDown;
+using Ambleroot::kWallRightUp;
+using Ambleroot::kWallUp;
 
 // The tile codes that stop a projectile flying each way, in test order.
 constexpr int32_t kWallCodes[4][3] = {
-    {101, 106, 107},  // up
-    {102, 108, 109},  // down
-    {104, 107, 108},  // left
-    {103, 106, 109},  // right
+    {kWallUp, kWallRightUp, kWallLeftUp},        // up
+    {kWallDown, kWallLeftDown, kWallRightDown},  // down
+    {kWallLeft, kWallLeftUp, kWallLeftDown},     // left
+    {kWallRight, kWallRightUp, kWallRightDown},  // right
 };
 
 }  // namespace
@@ -66,7 +71,7 @@ bool class_projectile::IsPathFree() { return true; }
 
 bool class_projectile::IsBlocked() {
     const Orvane::CollisionData data = GetCollisionData();
-    for (uint32_t code = kFirstBoxEdge; code <= kLastBoxEdge; ++code) {
+    for (uint32_t code = kWallUp; code <= kWallLeft; ++code) {
         if (data.HasLineSegment(code)) return true;
     }
     return !IsPathFree();
@@ -99,7 +104,7 @@ class_arrow* class_arrow::Clone() const { return new (CORE_HERE) class_arrow(*th
 
 const char* class_arrow::GetClassName() const { return kArrowClass; }
 
-bool class_arrow::IsPathFree() { return !GetCollisionData().HasCircle(kGuardCircle); }
+bool class_arrow::IsPathFree() { return !GetCollisionData().HasCircle(Ambleroot::kGuardCircle); }
 
 // ---------------------------------------------------------------- class_bossBattleArrow
 
@@ -177,8 +182,8 @@ void class_rock::Stop() {
 
 bool class_rock::IsPathFree() {
     const Orvane::CollisionData data = GetCollisionData();
-    if (data.HasCircle(kGuardCircle)) return false;
-    if (!data.HasLineSegment(kLeverSegment)) return true;
+    if (data.HasCircle(Ambleroot::kGuardCircle)) return false;
+    if (!data.HasLineSegment(Ambleroot::kLeverSegment)) return true;
     Ambleroot::PlayGameSound("Door_SmallMetalFlapOpen1.wav");
     hit_ = true;
     return false;

@@ -1,7 +1,7 @@
 // class_splashScreen: the timed screens and their skip.
 #include "Ambleroot_class_splashScreen.h"
 
-#include "Ambleroot_MyGame.h"
+#include "Ambleroot_GameShell.h"
 #include "Core_ClassRegistry.h"
 #include "Internal_Keyboard.h"
 #include "Internal_Mouse.h"
@@ -28,7 +28,7 @@ void class_splashScreen::OnStart() {
 
 void class_splashScreen::Update(float dt) {
     if (requestMade_) return;
-    MyGame* game = Ambleroot::GetMyGame();
+    Ambleroot::GameShell* game = Ambleroot::GetShell();
     if (!game) return;
     Input::Keyboard* keyboard = game->GetLocalKeyboard();
     Input::Mouse* mouse = game->GetLocalMouse();
@@ -40,7 +40,7 @@ void class_splashScreen::Update(float dt) {
         timeLeft_ -= dt;
         return;
     } else if (GetNameRef() != kEnding) {
-        target = MyGame::kNextStage;
+        target = Ambleroot::GameShell::kNextStage;
     } else {
         game->SetGameWon(true);
         target = "Title";

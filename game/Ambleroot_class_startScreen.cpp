@@ -3,7 +3,7 @@
 
 #include <iterator>
 
-#include "Ambleroot_MyGame.h"
+#include "Ambleroot_GameShell.h"
 #include "Core_ClassRegistry.h"
 #include "Internal_Keyboard.h"
 
@@ -50,11 +50,11 @@ class_startScreen::class_startScreen()
 const char* class_startScreen::GetClassName() const { return kClassName; }
 
 void class_startScreen::Relink() {
-    if (MyGame* game = Ambleroot::GetMyGame()) game->SetPaused(false);
+    if (Ambleroot::GameShell* game = Ambleroot::GetShell()) game->SetPaused(false);
 }
 
 void class_startScreen::OnStart() {
-    if (MyGame* game = Ambleroot::GetMyGame()) game->SetPaused(false);
+    if (Ambleroot::GameShell* game = Ambleroot::GetShell()) game->SetPaused(false);
     menu_.Start(kMainPage);
     Relink();
 }
@@ -85,7 +85,7 @@ void class_startScreen::HandleButtons(int32_t first, int32_t last) {
 void class_startScreen::Act(int32_t index) {
     switch (index) {
     case 1:
-        if (MyGame* game = Ambleroot::GetMyGame()) game->RequestLevelChange(kFirstStage);
+        if (Ambleroot::GameShell* game = Ambleroot::GetShell()) game->RequestLevelChange(kFirstStage);
         break;
     case 2:
         menu_.Open(kOptions);
@@ -104,7 +104,7 @@ void class_startScreen::Act(int32_t index) {
         menu_.Open(kConfirmation);
         break;
     case 6:
-        if (MyGame* game = Ambleroot::GetMyGame()) game->Quit();
+        if (Ambleroot::GameShell* game = Ambleroot::GetShell()) game->Quit();
         break;
     case 7:
         menu_.Open(kMainPage);
@@ -119,7 +119,7 @@ void class_startScreen::Act(int32_t index) {
 }
 
 void class_startScreen::HandleEscape() {
-    MyGame* game = Ambleroot::GetMyGame();
+    Ambleroot::GameShell* game = Ambleroot::GetShell();
     Input::Keyboard* keyboard = game ? game->GetLocalKeyboard() : nullptr;
     if (!keyboard || !keyboard->IsTriggered(Input::KeyEscape)) return;
     menu_.Close(kPanels);

@@ -1,6 +1,7 @@
 // class_trap: the pit's states.
 #include "Ambleroot_class_trap.h"
 
+#include "Ambleroot_Codes.h"
 #include "Ambleroot_FindObject.h"
 #include "Ambleroot_LevelObjects.h"
 #include "Ambleroot_class_controller.h"
@@ -13,8 +14,6 @@
 namespace {
 
 const char* const kClassName = "class_trap";
-constexpr uint32_t kGuardCircle = 75;
-constexpr uint32_t kCharacterCircle = 50;
 constexpr float kNearMargin = 8.0f;
 constexpr float kOverMargin = 16.0f;
 
@@ -59,9 +58,9 @@ void class_trap::Update(float dt) {
     const Orvane::CollisionData data = GetCollisionData();
     const std::string open = prefix_ + "open";
     if (GetCurrentAnimationName() != open) {
-        if (data.HasCircle(kGuardCircle)) {
+        if (data.HasCircle(Ambleroot::kGuardCircle)) {
             Open(1);
-        } else if (data.HasCircle(kCharacterCircle)) {
+        } else if (data.HasCircle(Ambleroot::kCharacterCircle)) {
             Open(0);
         }
         const std::string& state = GetCurrentAnimationName();
@@ -71,7 +70,7 @@ void class_trap::Update(float dt) {
             RustlingStep(dt);
         }
     }
-    if (GetCurrentAnimationName() == open && data.HasCircle(kGuardCircle)) Open(1);
+    if (GetCurrentAnimationName() == open && data.HasCircle(Ambleroot::kGuardCircle)) Open(1);
 }
 
 void class_trap::ArmedStep() {

@@ -29,8 +29,6 @@ public:
     static constexpr int32_t kChunkCells = 32;
     static constexpr float kCellSize = 16.0f;
     static constexpr float kChunkSide = kChunkCells * kCellSize;
-    static constexpr int32_t kFloorTile = 17;
-    static constexpr int32_t kHoleTile = 4;
 
     cls_tileMapHelper* Clone() const override;
     const char* GetClassName() const override;

@@ -32,5 +32,10 @@ void cursor_Class::FollowMouse() {
     if (!viewport || !mouse) return;
     const Math::Vector2D centre(static_cast<float>(viewport->GetWidth()) * 0.5f,
                                 static_cast<float>(viewport->GetHeight()) * 0.5f);
-    SetPosition(mouse->GetPosition() - centre);
+    // The cursor jumps with the pointer: its old position is its new one,
+    // so the collision step tests only where the pointer is, never the way
+    // from where it was (a button it passed over is not hovered).
+    const Math::Vector2D position = mouse->GetPosition() - centre;
+    SetOldPosition(position);
+    SetPosition(position);
 }

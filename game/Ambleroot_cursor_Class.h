@@ -4,8 +4,11 @@
 // puts it at the mouse position measured from the centre of viewport 0 of
 // the current level (HUD positions are offsets from the screen's centre,
 // mouse positions from the client area's lower left corner, both with y
-// up). It follows whatever the game state: paused, fading or not. Without
-// a current level or a viewport 0 it stays where it is.
+// up). It jumps there: the collision step sees only where it is, not the
+// way from its last place, so a button the pointer crossed in one frame
+// (a warp, the first placement at the level's start) is not hovered. It
+// follows whatever the game state: paused, fading or not. Without a
+// current level or a viewport 0 it stays where it is.
 //
 // The menus find it by the name "cursor" and read its collision results
 // to know which button lies under the pointer. Saved, network and script

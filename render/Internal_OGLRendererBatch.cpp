@@ -25,6 +25,7 @@
 #include <cstring>
 #include <limits>
 
+#include "Core_Hash.h"
 #include "Internal_OGLRenderer.h"
 #include "Renderer_GLTranslate.h"
 #include "Math_Lanes.h"
@@ -99,10 +100,7 @@ private:
 BatchBuilder::BatchBuilder() = default;
 
 std::size_t BatchBuilder::SourceKeyHash::operator()(const SourceKey& key) const {
-    uint64_t h = 1469598103934665603ull;
-    const auto* bytes = reinterpret_cast<const uint8_t*>(key.values);
-    for (std::size_t i = 0; i < sizeof key.values; ++i) h = (h ^ bytes[i]) * 1099511628211ull;
-    return static_cast<std::size_t>(h);
+    return static_cast<std::size_t>(Core::Fnv1a64().Add(key.values, sizeof key.values).value);
 }
 
 BatchBuilder::SourceKey BatchBuilder::KeyOf(const BatchItem& item, uint32_t v) {

@@ -4,6 +4,7 @@
 #include <GL/glu.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "PAL_Display.h"
@@ -17,6 +18,42 @@ namespace Renderer {
 namespace {
 
 TextureRegistry* g_registry = nullptr;
+
+// What a texture load fills besides the texture, kept from one load to the
+// next while a renderer exists: a level switch loads dozens of textures, and
+// buffers new to each were cleared and faulted in page by page. A load that
+// needs more than kKeptUploadBytes a buffer gives its buffers back after.
+class UploadBuffers {
+public:
+    static constexpr std::size_t kKeptUploadBytes = std::size_t{8} << 20;
+
+    // Room for `bytes` converted bytes; its content is left as it is.
+    uint8_t* Converted(std::size_t bytes) {
+        if (bytes > convertedBytes_) {
+            converted_.reset(new uint8_t[bytes]);
+            convertedBytes_ = bytes;
+        }
+        return converted_.get();
+    }
+    // A buffer for the next mipmap level: not the one `current` is.
+    PAL::Image& NextLevel(const PAL::Image* current) { return current == &levels_[0] ? levels_[1] : levels_[0]; }
+    void GiveBackLarge() {
+        if (convertedBytes_ > kKeptUploadBytes) {
+            converted_.reset();
+            convertedBytes_ = 0;
+        }
+        for (PAL::Image& level : levels_) {
+            if (level.pixels.capacity() > kKeptUploadBytes) level = PAL::Image();
+        }
+    }
+
+private:
+    std::unique_ptr<uint8_t[]> converted_;  // bottom row first, as uploaded
+    std::size_t convertedBytes_ = 0;
+    PAL::Image levels_[2];  // the mipmap levels made, in turns
+};
+
+UploadBuffers* g_uploads = nullptr;
 
 // Saves the unpack alignment and the 2D binding of the active unit; restores
 // both, so loading a texture never changes what the renderer has bound.
@@ -77,11 +114,14 @@ void MipmapLevelSize(int32_t width, int32_t height, int32_t level, int32_t& leve
 
 void CreateTextureRegistry() {
     if (!g_registry) g_registry = new TextureRegistry();
+    if (!g_uploads) g_uploads = new UploadBuffers();
 }
 
 void DestroyTextureRegistry() {
     delete g_registry;
     g_registry = nullptr;
+    delete g_uploads;
+    g_uploads = nullptr;
 }
 
 TextureRegistry* GetTextureRegistry() { return g_registry; }
@@ -148,14 +188,15 @@ void TextureOGL::Load(const std::string& fileName, bool mipmaps) {
 // PNG, BMP and JPG files: level 0 resampled from the decoded image to the
 // target size, and with mipmaps every level down to 1 x 1, each made from the
 // level before it: the 2 x 2 box filter where the sides halve exactly, the
-// resampler where a side is odd.
+// resampler where a side is odd. The decoded image is the one kept for
+// loading the file again, read where it is.
 bool TextureOGL::LoadImagePath(const std::string& fileName) {
     width_ = height_ = format_ = 0;
     if (!IsImageFileName(fileName)) return false;
-    PAL::Image image;
-    if (!PAL::LoadImageFile(PAL::ToHostPath(fileName), image)) return false;
-    width_ = image.width;
-    height_ = image.height;
+    const std::shared_ptr<const PAL::Image> image = PAL::LoadSharedImageFile(PAL::ToHostPath(fileName));
+    if (!image) return false;
+    width_ = image->width;
+    height_ = image->height;
 
     int32_t targetWidth = 0, targetHeight = 0;
     TextureTargetSize(width_, height_, IsExtensionSupported("GL_ARB_texture_non_power_of_two"), MaxTextureSize(),
@@ -166,21 +207,25 @@ bool TextureOGL::LoadImagePath(const std::string& fileName) {
     glGenTextures(1, &name);
     name_ = name;
     glBindTexture(GL_TEXTURE_2D, name);
-    std::vector<uint8_t> pixels;
-    PAL::Image current = std::move(image);  // the level being uploaded, top row first
+    UploadBuffers ownBuffers;
+    UploadBuffers& buffers = g_uploads ? *g_uploads : ownBuffers;
+    // Level 0 is the largest: its room serves every level.
+    uint8_t* pixels = buffers.Converted(static_cast<std::size_t>(targetWidth) * static_cast<std::size_t>(targetHeight) * 4);
+    const PAL::Image* current = image.get();  // the level being uploaded, top row first
     for (int32_t level = 0;; ++level) {
         int32_t w = 0, h = 0;
         MipmapLevelSize(targetWidth, targetHeight, level, w, h);
-        if (w != current.width || h != current.height) {
-            PAL::Image next;
-            const bool halved = level > 0 && PAL::HalveImage(current, next) && next.width == w && next.height == h;
-            if (!halved && !PAL::ResizeImage(current, w, h, next)) break;
-            current = std::move(next);
+        if (w != current->width || h != current->height) {
+            PAL::Image& next = buffers.NextLevel(current);
+            const bool halved = level > 0 && PAL::HalveImage(*current, next) && next.width == w && next.height == h;
+            if (!halved && !PAL::ResizeImage(*current, w, h, next)) break;
+            current = &next;
         }
-        ConvertImagePixels(current.pixels.data(), w, h, pixels);
-        glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        ConvertImagePixels(current->pixels.data(), w, h, pixels);
+        glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
         if (!mipmapsRequested_ || (w == 1 && h == 1)) break;
     }
+    buffers.GiveBackLarge();
     return true;
 }
 

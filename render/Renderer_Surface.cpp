@@ -20,11 +20,10 @@ bool IsImageFileName(const std::string& fileName) {
     return endsWith(".PNG") || endsWith(".BMP") || endsWith(".JPG");
 }
 
-void ConvertImagePixels(const uint8_t* topFirst, int32_t width, int32_t height, std::vector<uint8_t>& bottomFirst) {
+void ConvertImagePixels(const uint8_t* topFirst, int32_t width, int32_t height, uint8_t* bottomFirst) {
     const std::size_t w = static_cast<std::size_t>(width);
     const std::size_t h = static_cast<std::size_t>(height);
     const std::size_t rowBytes = w * 4;
-    bottomFirst.resize(rowBytes * h);
     // Per column: whether any of the three source rows around the current
     // one has alpha there. A transparent pixel whose three columns have none
     // has no neighbour to take a colour from (large empty areas of sprite
@@ -33,7 +32,7 @@ void ConvertImagePixels(const uint8_t* topFirst, int32_t width, int32_t height, 
     for (std::size_t row = 0; row < h; ++row) {
         const std::size_t srcRow = h - 1 - row;
         const uint8_t* src = topFirst + srcRow * rowBytes;
-        uint8_t* dst = bottomFirst.data() + row * rowBytes;
+        uint8_t* dst = bottomFirst + row * rowBytes;
         if (rowBytes > 0) std::memcpy(dst, src, rowBytes);
         bool anyTransparent = false;
         for (std::size_t x = 0; x < w && !anyTransparent; ++x) anyTransparent = src[4 * x + 3] == 0;
@@ -85,9 +84,8 @@ Surface::Surface(int32_t width, int32_t height, int32_t format)
 
 Surface::Surface(const std::string& fileName) {
     if (IsImageFileName(fileName)) {
-        PAL::Image image;
-        if (PAL::LoadImageFile(PAL::ToHostPath(fileName), image)) {
-            FromImage(image);
+        if (const std::shared_ptr<const PAL::Image> image = PAL::LoadSharedImageFile(PAL::ToHostPath(fileName))) {
+            FromImage(*image);
             return;
         }
     }
@@ -100,7 +98,8 @@ void Surface::FromImage(const PAL::Image& image) {
     width_ = image.width;
     height_ = image.height;
     pitch_ = width_ * 4;
-    ConvertImagePixels(image.pixels.data(), width_, height_, pixels_);
+    pixels_.resize(static_cast<std::size_t>(pitch_) * static_cast<std::size_t>(height_));
+    ConvertImagePixels(image.pixels.data(), width_, height_, pixels_.data());
 }
 
 // Raw surface file: int32 format, width, height, pitch, then width x height x

@@ -53,6 +53,8 @@ bool IsImageFileName(const std::string& fileName);
 // Converts decoded RGBA pixels (top row first) to the surface row order
 // (bottom row first) and fills every pixel of alpha 0 with the average colour
 // of its non-transparent neighbours (alpha stays 0), measured on the source.
-void ConvertImagePixels(const uint8_t* topFirst, int32_t width, int32_t height, std::vector<uint8_t>& bottomFirst);
+// Every one of the width x height x 4 bytes at `bottomFirst` is written, so
+// they need no clearing first.
+void ConvertImagePixels(const uint8_t* topFirst, int32_t width, int32_t height, uint8_t* bottomFirst);
 
 }  // namespace Renderer

@@ -8,9 +8,11 @@
 //
 //   BM_GameFrame         the whole Tick of each frame of a fixed 600-frame
 //                        input script (walking, throwing, a formation key
-//                        held for 60 frames); counters: mean and p99 ms
-//                        against the goal of 1.67 ms (10% of 16.7 ms), and
-//                        the same over the frames with a formation pending
+//                        held for 60 frames) on the main thread's CPU
+//                        clock; counters: mean and p99 ms against the goal
+//                        of 1.67 ms (10% of 16.7 ms), the frames over it,
+//                        and the same over the frames with a formation
+//                        pending (bench/game/run-rounds runs it in rounds)
 //   BM_GameShare         the game's own passes: MyGame::PreLevelUpdate and
 //                        the level's UpdatePass (no collision, physics or
 //                        drawing)
@@ -23,18 +25,20 @@
 #include <gtest/gtest.h>  // the world fixtures name their test base
 
 #include <algorithm>
-#include <chrono>
 #include <numeric>
 #include <string>
 #include <vector>
 
 #include "Ambleroot_class_arrowBlock.h"
 #include "Ambleroot_class_enemy.h"
+#include "Core_Initializer.h"
 #include "PartyStage.h"
+#include "ProcessCpu.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+Core::Initializer g_initializer;  // as the game's own start makes one
+
 using Math::Vector2D;
 
 constexpr int kScriptFrames = 600;
@@ -142,9 +146,9 @@ void BM_GameFrame(benchmark::State& state) {
     int frame = 0;
     for (auto _ : state) {
         stage.ScriptFrame(frame % kScriptFrames);
-        const Clock::time_point begin = Clock::now();
+        const double begin = TestSupport::ThreadCpuSeconds();
         gt::StepFrame(*stage.game, gt::kFrame);
-        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
+        const double ms = (TestSupport::ThreadCpuSeconds() - begin) * 1000.0;
         state.SetIterationTime(ms / 1000.0);
         all.push_back(ms);
         auto* controller = Ambleroot::FindObject<class_controller>("obj_controller");
@@ -153,6 +157,8 @@ void BM_GameFrame(benchmark::State& state) {
     }
     state.counters["mean_ms"] = Mean(all);
     state.counters["p99_ms"] = Percentile(all, 0.99);
+    state.counters["over_goal_frames"] =
+        static_cast<double>(std::count_if(all.begin(), all.end(), [](double ms) { return ms > kGoalMs; }));
     state.counters["pending_mean_ms"] = Mean(pending);
     state.counters["pending_p99_ms"] = Percentile(pending, 0.99);
     state.counters["pending_frames"] = static_cast<double>(pending.size());

@@ -1,9 +1,12 @@
 // The whole game played once through (tests/support/FullRun.h: boot, the
 // splash skipped, the title, every stage along its route, the ending, the
 // title's credits and the exit) on the recording renderer, every frame
-// timed with a steady clock (the route driver's own work stays outside).
-// Reported per level: frames and the p50, p95, p99 and maximum frame time;
-// the frames that switch levels (they include a level build) apart.
+// timed on the main thread's CPU clock (the route driver's own work stays
+// outside). Reported per level: frames and the p50, p95, p99 and maximum
+// frame time; the frames that switch levels (they include a level build)
+// apart, each by the visit it starts ("switch into 2 Title again_ms" is the
+// ending's switch back to the title). A run is one process's first pass
+// through every level, so rounds are separate runs: bench/game/run-rounds.
 // Goals: over the frames that do not switch, p95 at most 1.67 ms and p99 at
 // most 3.3 ms; every switch frame under 100 ms.
 #include <benchmark/benchmark.h>
@@ -29,15 +32,17 @@ double Percentile(std::vector<double> v, double p) {
 
 void BM_GameRun(benchmark::State& state) {
     std::map<std::string, std::vector<double>> frames;  // by level, switches left out
+    std::map<std::string, double> switchInto;  // by the visit the switch starts
     std::vector<double> steady, switches;
     int total = 0;
     for (auto _ : state) {
-        frames.clear(), steady.clear(), switches.clear();
+        frames.clear(), switchInto.clear(), steady.clear(), switches.clear();
         const fr::RunResult result = fr::PlayTheGame(
             AMBLE_LEVELS, std::string(AMBLE_GAME_FOLDER) + "/Resources",
             [&](double ms, const std::string& visit, bool switched) {
                 if (switched) {
                     switches.push_back(ms);
+                    switchInto[visit] = ms;
                 } else {
                     frames[visit].push_back(ms);
                     steady.push_back(ms);
@@ -53,6 +58,7 @@ void BM_GameRun(benchmark::State& state) {
         state.counters[name + " p99_ms"] = Percentile(level.second, 0.99);
         state.counters[name + " max_ms"] = Percentile(level.second, 1.0);
     }
+    for (const auto& frame : switchInto) state.counters["switch into " + frame.first + "_ms"] = frame.second;
     state.counters["all p95_ms"] = Percentile(steady, 0.95);
     state.counters["all p99_ms"] = Percentile(steady, 0.99);
     state.counters["switch count"] = static_cast<double>(switches.size());

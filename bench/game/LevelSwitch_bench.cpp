@@ -1,95 +1,91 @@
-// One full level switch of the real MyGame (its window open, its scene drawn
-// into a recording renderer that keeps no log) into the largest level,
-// finalS5a (level 12), with the level content installed: 148 objects (nine
-// tile-map chunks with their files, 138 sprites, the frame-rate text), 77 of
-// them with collision bodies, built from the generated resources.
+// Level switches of the real MyGame (its window open, its scene drawn into a
+// recording renderer that keeps no log), with the level content installed,
+// built from the generated resources, timed on the main thread's CPU clock:
 //
-// A timed iteration is the frame that carries out a restart: the old level
+//   BM_LevelSwitch/restart            finalS5a (level 12, the largest: 148
+//                                     objects, nine tile-map chunks, 77 with
+//                                     collision bodies) restarted: every
+//                                     texture is held across the switch
+//   BM_LevelSwitch/into_finalS5a      from finalS4c into finalS5a, as the
+//                                     game goes
+//   BM_LevelSwitch/ending_to_title    from the ending (finalS6c) back to the
+//                                     title, whose large pictures the ending
+//                                     does not show
+//
+// each with the decoded images kept from earlier loads (`kept`, a level
+// entered again) or forgotten before the switch (`first`, the first entry
+// of a process: every image of the new level decoded, resampled and
+// uploaded). The level the switch leaves is made outside the timing.
+//
+// A timed iteration is the frame that carries out the switch: the old level
 // ended and emptied, ResetLevelGlobals, the 116 collision actors, the shell,
-// the content, the level's start and its first frame. The texture cache is
-// cold (the old level's textures go with it, to be uploaded again; their
-// decoded pixels stay in the image cache after the first iteration), or,
-// in the warm case, held by the benchmark, as a real switch holds what the
-// two levels share. Counters split the switch: teardown, actors (with the shell's
-// level, layers, camera and viewport), content (builders, jewel, debug
-// form), the content walk's own time (walk_ms, within content), the level
-// build (build_ms: actors and content), start and first frame, and the
-// whole switch; and what the level holds after its first frame (objects
-// besides the camera, chunks, bodies: the level's start adds its own).
+// the content, the level's start and its first frame. Counters split it:
+// teardown, actors (with the shell's level, layers, camera and viewport),
+// content (builders, jewel, debug form), the content walk's own time
+// (walk_ms, within content), the level build (build_ms: actors and
+// content), start and first frame, and the whole switch; and what the level
+// holds after its first frame (objects besides the camera, chunks, bodies:
+// the level's start adds its own). bench/game/run-rounds runs it in rounds.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <string>
-#include <vector>
 
 #include "Ambleroot_CollisionActors.h"
 #include "Ambleroot_LevelContent.h"
 #include "Ambleroot_MyLevelFactory.h"
 #include "Ambleroot_class_camera.h"
+#include "Core_Initializer.h"
 #include "GameFixtures.h"
-#include "Internal_TextureOGL.h"
 #include "Orvane_Layer.h"
 #include "Orvane_Level.h"
+#include "PAL_Image.h"
+#include "ProcessCpu.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+Core::Initializer g_initializer;  // as the game's own start makes one
 
+constexpr int32_t kTitle = 2;
+constexpr int32_t kFinalS4c = 11;
 constexpr int32_t kFinalS5a = 12;
+constexpr int32_t kEnding = 16;  // finalS6c
+// Frames the level a switch leaves runs before the switch.
+constexpr int kFramesBefore = 5;
 
 std::string Directory() { return AMBLE_GAME_FOLDER; }
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+// The main thread's CPU clock, in ms.
+double Now() { return TestSupport::ThreadCpuSeconds() * 1000.0; }
 
-// The moments of the last switch, and the time spent in the content's
-// layer builders.
+// The moments of the last switch (thread CPU ms), and the time spent in the
+// content's layer builders.
 struct Moments {
-    Clock::time_point reset, create, content, created;
+    double reset = 0.0, create = 0.0, content = 0.0, created = 0.0;
     double walk = 0.0;
     bool firstBuilder = true;
 } g_moments;
 
 // The content's own builder, timed.
 void TimedBuilder(MyLevelFactory& factory, Orvane::Layer& layer, int32_t level, int32_t layerIndex) {
-    const Clock::time_point begin = Clock::now();
+    const double begin = Now();
     if (g_moments.firstBuilder) {
         g_moments.content = begin;
         g_moments.firstBuilder = false;
     }
     Ambleroot::BuildLayerContent(factory, layer, level, layerIndex);
-    g_moments.walk += Ms(Clock::now() - begin);
-}
-
-// The textures of finalS5a's sprites and chunks, for the warm case.
-std::vector<std::string> LevelImages() {
-    std::vector<std::string> paths;
-    for (int32_t layer = 0; layer < Ambleroot::GetLevelLayerCount(kFinalS5a); ++layer) {
-        const Ambleroot::LevelLayerData* data = Ambleroot::GetLevelLayer(kFinalS5a, layer);
-        for (int32_t i = 0; data && i < data->count; ++i) {
-            const Ambleroot::LevelObjectData& row = Ambleroot::GetLevelObject(data->firstObject + i);
-            for (int32_t a = 0; a < row.animationCount; ++a) {
-                paths.push_back(Directory() + "\\Resources\\Animations\\" +
-                                Ambleroot::GetLevelAnimation(row.firstAnimation + a).name + ".png");
-            }
-            if (row.kind == Ambleroot::LevelObjectKind::Chunk) {
-                paths.push_back(Directory() + "\\Resources\\TileMaps\\finalS5a\\" + row.resource +
-                                "\\tileBank_tileMap" + std::to_string(row.chunk) + ".png");
-            }
-        }
-    }
-    return paths;
+    g_moments.walk += Now() - begin;
 }
 
 // The factory with the moments of its part of a switch.
 class TimedFactory : public MyLevelFactory {
 public:
     Orvane::Level* CreateLevel(uint32_t index) override {
-        g_moments.create = Clock::now();
+        g_moments.create = Now();
         Orvane::Level* level = MyLevelFactory::CreateLevel(index);
-        g_moments.created = Clock::now();
+        g_moments.created = Now();
         return level;
     }
     void ResetLevelGlobals() override {
-        g_moments.reset = Clock::now();
+        g_moments.reset = Now();
         g_moments.walk = 0.0;
         g_moments.firstBuilder = true;
         MyLevelFactory::ResetLevelGlobals();
@@ -98,41 +94,45 @@ public:
 
 class SwitchGame : public gt::TestMyGame {
 public:
-    SwitchGame(Renderer::IRenderer* renderer) : gt::TestMyGame(new TimedFactory(), renderer, kFinalS5a) {}
+    SwitchGame(Renderer::IRenderer* renderer, uint32_t start) : gt::TestMyGame(new TimedFactory(), renderer, start) {}
     std::string GetDirectory() const override { return Directory(); }
 };
 
-void BM_LevelSwitch(benchmark::State& state) {
-    const bool warm = state.range(0) != 0;
+// Steps until the game is in level `index`, then kFramesBefore more.
+void EnterUntimed(gt::TestMyGame& game, int32_t index) {
+    if (game.GetCurrentLevelIndex() != static_cast<uint32_t>(index)) game.GoToLevel(static_cast<uint32_t>(index));
+    for (int i = 0; i < 10 && game.IsLevelChangePending(); ++i) gt::StepFrame(game, gt::kFrame);
+    for (int i = 0; i < kFramesBefore; ++i) gt::StepFrame(game, gt::kFrame);
+}
+
+void LevelSwitch(benchmark::State& state, int32_t from, int32_t to, bool decodedKept) {
     rt::RecordingRenderer renderer;
     renderer.logging = false;
     gt::BuilderTable builders;
     Ambleroot::InstallLevelContent();
-    for (int32_t layer = 0; layer < Ambleroot::GetLevelLayerCount(kFinalS5a); ++layer)
-        builders.Set(kFinalS5a, layer, &TimedBuilder);
-    Core::Ref<SwitchGame> game = new SwitchGame(&renderer);
+    for (int32_t layer = 0; layer < Ambleroot::GetLevelLayerCount(to); ++layer) builders.Set(to, layer, &TimedBuilder);
+    Core::Ref<SwitchGame> game = new SwitchGame(&renderer, static_cast<uint32_t>(from));
     gt::StepFrame(*game, gt::kFrame);
-    for (int i = 0; i < 5; ++i) gt::StepFrame(*game, gt::kFrame);
-
-    // The warm case keeps every texture the level loads.
-    std::vector<Core::Ref<Renderer::ITexture>> textures;
-    if (warm) {
-        for (const std::string& path : LevelImages()) textures.push_back(Renderer::LoadTexture(path, true));
-    }
+    EnterUntimed(*game, to);  // every image of both levels decoded once
 
     double teardown = 0.0, actors = 0.0, content = 0.0, walk = 0.0, start = 0.0, whole = 0.0;
     std::size_t objects = 0, chunks = 0, bodies = 0;
     for (auto _ : state) {
-        game->RestartLevel();
-        const Clock::time_point begin = Clock::now();
+        state.PauseTiming();
+        if (from != to) EnterUntimed(*game, from);
+        if (!decodedKept) PAL::ForgetDecodedImages();
+        game->GoToLevel(static_cast<uint32_t>(to));
+        state.ResumeTiming();
+        const double begin = Now();
         game->Tick(gt::kFrame);
-        const Clock::time_point end = Clock::now();
-        teardown += Ms(g_moments.reset - begin);
-        actors += Ms(g_moments.content - g_moments.create);
-        content += Ms(g_moments.created - g_moments.content);
+        const double end = Now();
+        state.SetIterationTime((end - begin) / 1000.0);
+        teardown += g_moments.reset - begin;
+        actors += g_moments.content - g_moments.create;
+        content += g_moments.created - g_moments.content;
         walk += g_moments.walk;
-        start += Ms(end - g_moments.created);
-        whole += Ms(end - begin);
+        start += end - g_moments.created;
+        whole += end - begin;
         state.PauseTiming();
         std::vector<Orvane::GameObject*> all;
         game->GetCurrentLevel()->GetGameObjects(all);
@@ -143,6 +143,7 @@ void BM_LevelSwitch(benchmark::State& state) {
             chunks += object->GetTileMapCollisionObject() != nullptr;
             bodies += object->GetCollisionObject() != nullptr;
         }
+        if (game->GetCurrentLevelIndex() != static_cast<uint32_t>(to)) state.SkipWithError("not switched");
         if (game->GetCollisionAssetsCount() != Ambleroot::kCollisionActorCount) state.SkipWithError("116 actors");
         state.ResumeTiming();
     }
@@ -157,10 +158,18 @@ void BM_LevelSwitch(benchmark::State& state) {
     state.counters["objects"] = static_cast<double>(objects);
     state.counters["chunks"] = static_cast<double>(chunks);
     state.counters["bodies"] = static_cast<double>(bodies);
-    state.SetLabel(warm ? "texture cache warm" : "texture cache cold");
-    textures.clear();
+    state.SetLabel(decodedKept ? "decoded images kept" : "first entry: images decoded");
     game.Reset();
 }
-BENCHMARK(BM_LevelSwitch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_LevelSwitch(benchmark::State& state, int32_t from, int32_t to) {
+    LevelSwitch(state, from, to, state.range(0) != 0);
+}
+BENCHMARK_CAPTURE(BM_LevelSwitch, restart, kFinalS5a, kFinalS5a)
+    ->ArgName("kept")->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_LevelSwitch, into_finalS5a, kFinalS4c, kFinalS5a)
+    ->ArgName("kept")->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_LevelSwitch, ending_to_title, kEnding, kTitle)
+    ->ArgName("kept")->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 }  // namespace

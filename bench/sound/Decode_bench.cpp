@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "Core_Hash.h"
 #include "SoundFixtures.h"
 #include "Sound_Engine.h"
 #include "Sound_File.h"
@@ -38,11 +39,7 @@ Sound::SoundEngine& Engine() {
     return engine;
 }
 
-uint64_t Checksum(uint64_t hash, const uint8_t* bytes, std::size_t size) {
-    for (std::size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
-    return hash;
-}
-constexpr uint64_t kChecksumStart = 14695981039346656037ull;
+uint64_t Checksum(const uint8_t* bytes, std::size_t size) { return Core::Fnv1a64().Add(bytes, size).value; }
 
 std::vector<uint8_t> DirectDecode(const std::string& path);
 
@@ -60,7 +57,7 @@ struct Fixture {
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(ogg.data()), ogg.size());
         kbps = ogg.size() * 8.0 / 1000.0 / kSeconds;
         const std::vector<uint8_t> pcm = DirectDecode(path);
-        directChecksum = Checksum(kChecksumStart, pcm.data(), pcm.size());
+        directChecksum = Checksum(pcm.data(), pcm.size());
         Engine();
     }
     ~Fixture() { std::filesystem::remove_all(folder); }
@@ -139,7 +136,7 @@ void BM_DecodeLibvorbisfileDirect(benchmark::State& state) {
         benchmark::DoNotOptimize(pcm.data());
     }
     const std::vector<uint8_t> pcm = DirectDecode(path);
-    Report(state, size, Checksum(kChecksumStart, pcm.data(), pcm.size()));
+    Report(state, size, Checksum(pcm.data(), pcm.size()));
 }
 
 void BM_DecodeSoundFileLoadAll(benchmark::State& state) {
@@ -152,7 +149,7 @@ void BM_DecodeSoundFileLoadAll(benchmark::State& state) {
         benchmark::DoNotOptimize(file.GetData());
     }
     const std::vector<uint8_t> pcm = LoadAll(path);
-    Report(state, size, Checksum(kChecksumStart, pcm.data(), pcm.size()));
+    Report(state, size, Checksum(pcm.data(), pcm.size()));
 }
 
 void BM_DecodeSoundFileChunks(benchmark::State& state) {
@@ -166,9 +163,9 @@ void BM_DecodeSoundFileChunks(benchmark::State& state) {
             }))
             state.SkipWithError("ReadChunk failed");
     }
-    uint64_t checksum = kChecksumStart;
-    ReadChunks(path, [&](const uint8_t* data, std::size_t bytes) { checksum = Checksum(checksum, data, bytes); });
-    Report(state, size, checksum);
+    Core::Fnv1a64 checksum;
+    ReadChunks(path, [&](const uint8_t* data, std::size_t bytes) { checksum.Add(data, bytes); });
+    Report(state, size, checksum.value);
 }
 
 // alBufferData of the decoded minute on OpenAL's null output.

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -112,6 +114,34 @@ TEST(MemoryPool, PoolHeapSplitChunksAndReuse) {
     void* last = blocks.back();
     Core::MemoryPool::Free(last, size);
     EXPECT_EQ(Core::MemoryPool::Allocate(size), last);  // last freed, first reused
+    for (void* b : blocks) Core::MemoryPool::Free(b, size);
+}
+
+// A size class gives freed blocks first (the last freed first), then the
+// blocks of its newest chunk that were never handed out, in address order
+// a stride apart; a new chunk comes only when both run out.
+TEST(MemoryPool, FreedBlocksFirstThenTheUnusedOnesInAddressOrder) {
+    const std::size_t size = 2345;  // a size no other test uses
+    const uintptr_t stride = Core::MemoryPool::BlockStride(size);
+    auto at = [](void* p) { return reinterpret_cast<uintptr_t>(p); };
+    std::vector<void*> blocks;
+    for (int i = 0; i < 3; ++i) blocks.push_back(Core::MemoryPool::Allocate(size));
+    EXPECT_EQ(at(blocks[1]), at(blocks[0]) + stride);
+    EXPECT_EQ(at(blocks[2]), at(blocks[1]) + stride);
+    Core::MemoryPool::Free(blocks[0], size);
+    Core::MemoryPool::Free(blocks[1], size);
+    EXPECT_EQ(Core::MemoryPool::Allocate(size), blocks[1]) << "the last freed";
+    EXPECT_EQ(Core::MemoryPool::Allocate(size), blocks[0]) << "then the one freed before it";
+    void* next = Core::MemoryPool::Allocate(size);
+    EXPECT_EQ(at(next), at(blocks[2]) + stride) << "then the first never handed out";
+    blocks.push_back(next);
+    while (blocks.size() < Core::MemoryPool::kBlocksPerChunk) {
+        blocks.push_back(Core::MemoryPool::Allocate(size));
+        EXPECT_EQ(at(blocks.back()), at(blocks[blocks.size() - 2]) + stride) << "block " << blocks.size() - 1;
+    }
+    EXPECT_EQ(Core::MemoryPool::ChunkCount(size), 1u);
+    blocks.push_back(Core::MemoryPool::Allocate(size));
+    EXPECT_EQ(Core::MemoryPool::ChunkCount(size), 2u) << "the 257th block";
     for (void* b : blocks) Core::MemoryPool::Free(b, size);
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -289,4 +290,89 @@ TEST(ImageDecoding, LoadingAFileAgainGivesWhatItHoldsNow) {
         EXPECT_EQ(image.pixels[2], 200 - row.red);
     }
     std::remove(path.c_str());
+}
+
+// A kept image is handed out itself, never copied, and never changes: a
+// holder keeps the pixels it was given through a new content of the file,
+// through the cache letting the entry go, and through ForgetDecodedImages.
+TEST(ImageDecoding, KeptImagesAreSharedAndStayWholeWhileHeld) {
+    const std::string path = "image_shared_" + std::to_string(::getpid()) + ".png";
+    ASSERT_TRUE(TestSupport::WritePng(path, 2, 1, Fill(2, 1, 10, 20, 30, 255)));
+    const std::shared_ptr<const PAL::Image> first = PAL::LoadSharedImageFile(path);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(PAL::LoadSharedImageFile(path), first) << "the same bytes: the kept image itself";
+    PAL::Image copy;
+    ASSERT_TRUE(PAL::LoadImageFile(path, copy));
+    EXPECT_EQ(copy.pixels, first->pixels) << "the copying load gives the same pixels";
+    EXPECT_NE(copy.pixels.data(), first->pixels.data()) << "in storage of its own";
+
+    const struct {
+        const char* why;
+        std::vector<uint8_t> rgba;  // the file's new content, 2 x 1
+        bool forget;                // ForgetDecodedImages before the load
+    } rows[] = {
+        {"new bytes: decoded anew", Fill(2, 1, 40, 50, 60, 255), false},
+        {"the cache forgot everything: decoded anew", Fill(2, 1, 70, 80, 90, 255), true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.why);
+        ASSERT_TRUE(TestSupport::WritePng(path, 2, 1, row.rgba));
+        if (row.forget) PAL::ForgetDecodedImages();
+        const std::shared_ptr<const PAL::Image> now = PAL::LoadSharedImageFile(path);
+        ASSERT_NE(now, nullptr);
+        EXPECT_NE(now, first);
+        EXPECT_EQ(now->pixels, row.rgba);
+        EXPECT_EQ(first->pixels, Fill(2, 1, 10, 20, 30, 255)) << "what the first holder got is unchanged";
+    }
+    std::remove(path.c_str());
+    EXPECT_EQ(PAL::LoadSharedImageFile(path), nullptr) << "a missing file";
+}
+
+// Halving and resampling make the image in `out`'s own storage, whatever it
+// held before (a larger image, a smaller one) or when it is `in` itself: the
+// result is the same as into a new image.
+TEST(ImageDecoding, HalveAndResizeGiveTheSameIntoAnyOutput) {
+    PAL::Image in;
+    in.width = 4;
+    in.height = 2;
+    for (int i = 0; i < 8; ++i) {
+        const auto v = static_cast<uint8_t>(30 * i);
+        in.pixels.insert(in.pixels.end(), {v, static_cast<uint8_t>(255 - v), 7, static_cast<uint8_t>(i % 2 ? 255 : 0)});
+    }
+    PAL::Image halved, resized;
+    ASSERT_TRUE(PAL::HalveImage(in, halved));
+    ASSERT_TRUE(PAL::ResizeImage(in, 3, 1, resized));
+    PAL::Image larger;
+    larger.width = 16;
+    larger.height = 16;
+    larger.pixels.assign(16 * 16 * 4, 0xCD);
+    PAL::Image smaller;
+    smaller.width = 1;
+    smaller.height = 1;
+    smaller.pixels.assign(4, 0xCD);
+    const struct {
+        const char* why;
+        PAL::Image before;
+    } outputs[] = {{"an output that held a larger image", larger}, {"one that held a smaller one", smaller}};
+    for (const auto& output : outputs) {
+        SCOPED_TRACE(output.why);
+        PAL::Image out = output.before;
+        ASSERT_TRUE(PAL::HalveImage(in, out));
+        EXPECT_EQ(out.width, halved.width);
+        EXPECT_EQ(out.height, halved.height);
+        EXPECT_EQ(out.pixels, halved.pixels);
+        out = output.before;
+        ASSERT_TRUE(PAL::ResizeImage(in, 3, 1, out));
+        EXPECT_EQ(out.width, 3);
+        EXPECT_EQ(out.pixels, resized.pixels);
+        out = output.before;
+        EXPECT_FALSE(PAL::HalveImage(resized, out)) << "an odd side";
+        EXPECT_EQ(out.pixels, output.before.pixels) << "a refused halving leaves the output alone";
+    }
+    PAL::Image self = in;
+    ASSERT_TRUE(PAL::HalveImage(self, self));
+    EXPECT_EQ(self.pixels, halved.pixels) << "halved in place";
+    self = in;
+    ASSERT_TRUE(PAL::ResizeImage(self, 3, 1, self));
+    EXPECT_EQ(self.pixels, resized.pixels) << "resampled in place";
 }

@@ -17,6 +17,7 @@
 #include "CollisionActorList.h"
 #include "CollisionScene.h"
 #include "Core_File.h"
+#include "GenTable.h"
 
 using namespace Collision2D;
 using Ambleroot::CollisionActorTable;
@@ -47,24 +48,21 @@ struct Golden {
     std::vector<uint64_t> counts;
 };
 
-const char* const kGoldenFields[] = {"animations", "frames", "segments", "circles", "hot spots", "saved bytes",
+// The columns after "index", the digest last (in hexadecimal).
+const char* const kGoldenFields[] = {"animations", "frames", "segments", "circles", "hot_spots", "saved_bytes",
                                      "fnv1a64"};
 constexpr std::size_t kGoldenFieldCount = std::size(kGoldenFields);
 
 std::vector<Golden> ReadGolden() {
+    const gen::Table table(AMBLE_COLLISION_GOLDEN,
+                           "index\tanimations\tframes\tsegments\tcircles\thot_spots\tsaved_bytes\tfnv1a64");
     std::vector<Golden> rows;
-    std::ifstream in(AMBLE_COLLISION_GOLDEN);
-    for (std::string line; std::getline(in, line);) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream cells(line);
-        Golden row;
-        cells >> row.name;
+    for (const gen::Row& cells : table.Rows()) {
+        Golden row{std::string(table.Cell(cells, "index")), {}};
         for (std::size_t i = 0; i < kGoldenFieldCount; ++i) {
-            uint64_t value = 0;
-            cells >> (i + 1 == kGoldenFieldCount ? std::hex : std::dec) >> value;
-            row.counts.push_back(value);
+            const int base = i + 1 == kGoldenFieldCount ? 16 : 10;
+            row.counts.push_back(std::stoull(std::string(table.Cell(cells, kGoldenFields[i])), nullptr, base));
         }
-        if (cells.fail()) ADD_FAILURE() << "unreadable golden line: " << line;
         rows.push_back(row);
     }
     return rows;

@@ -71,18 +71,19 @@ std::vector<uint8_t> Saved(Core::Object* object) {
 
 class GameRegistryTest : public ps::PartyTest {};
 
+// The game's own names: the engine registers its classes as "Namespace::Name"
+// and the root class as "Object".
+bool IsGameClassName(const std::string& name) { return name.find("::") == std::string::npos && name != "Object"; }
+
 TEST_F(GameRegistryTest, EveryClassIsMadeByNameAndReadsBackToTheSameBytes) {
-    ASSERT_EQ(std::size(kClasses), 35u);
     Place([](wt::Placer& p) { p.Chunk("tileMap0", {0, 0}); });
     Start();
-    int gameObjects = 0;
     for (const ClassRow& row : kClasses) {
         Core::Ref<Core::Object> made = Core::ClassRegistry::Create(row.name);
         ASSERT_NE(made, nullptr) << row.name;
         EXPECT_STREQ(made->GetClassName(), row.name);
         EXPECT_EQ(std::type_index(typeid(*made)), row.type) << row.name;
         EXPECT_EQ(Orvane::IsNetworkCreatable(row.name), row.gameObject) << row.name;
-        gameObjects += row.gameObject ? 1 : 0;
         const std::vector<uint8_t> first = Saved(made.Get());
         Core::MemoryFile in(first.data(), first.size());
         Core::Ref<Core::Object> loaded = in.ReadObject();
@@ -91,20 +92,24 @@ TEST_F(GameRegistryTest, EveryClassIsMadeByNameAndReadsBackToTheSameBytes) {
         EXPECT_EQ(std::type_index(typeid(*loaded)), row.type) << row.name;
         EXPECT_EQ(Saved(loaded.Get()), first) << row.name;
     }
-    EXPECT_EQ(gameObjects, 29);
     // Names are exact.
     EXPECT_EQ(Core::ClassRegistry::Create("Class_camera"), nullptr);
+    EXPECT_FALSE(Core::ClassRegistry::IsRegistered("Class_camera"));
     EXPECT_FALSE(Orvane::IsNetworkCreatable("Class_camera"));
-    // Every network-creatable class of the game is one of the 29.
-    std::set<std::string> ours;
+    EXPECT_EQ(Core::ClassRegistry::Create("todo"), nullptr);
+    // The table holds every class the game registers, and the game objects
+    // among them are exactly the network-creatable classes of the game.
+    std::set<std::string> listed, listedObjects, registered, creatable;
     for (const ClassRow& row : kClasses) {
-        if (row.gameObject) ours.insert(row.name);
+        listed.insert(row.name);
+        if (row.gameObject) listedObjects.insert(row.name);
     }
-    for (const std::string& name : Orvane::GetNetworkCreatableNames()) {
-        if (name.rfind("class_", 0) == 0 || name.rfind("cls_", 0) == 0 || name.rfind("cursor_", 0) == 0) {
-            EXPECT_EQ(ours.count(name), 1u) << name;
-        }
-    }
+    for (const auto& entry : Core::ClassRegistry::Get())
+        if (IsGameClassName(entry.first)) registered.insert(entry.first);
+    for (const std::string& name : Orvane::GetNetworkCreatableNames())
+        if (IsGameClassName(name)) creatable.insert(name);
+    EXPECT_EQ(registered, listed);
+    EXPECT_EQ(creatable, listedObjects);
 }
 
 TEST_F(GameRegistryTest, RegistryMadePartyObjectsHaveTheirStartValues) {

@@ -26,10 +26,12 @@
 #include "Collision_DynamicObject.h"
 #include "Collision_Engine.h"
 #include "Collision_Layer.h"
+#include "Core_Hash.h"
 #include "Core_Memory.h"
 #include "FakeInput.h"
 #include "GLDriverPin.h"
 #include "GameFixtures.h"
+#include "GenTable.h"
 #include "Orvane_Layer.h"
 #include "Orvane_Level.h"
 #include "Orvane_NetworkPort.h"
@@ -76,17 +78,9 @@ const std::array<std::vector<std::string>, kLevels>& TableLines() {
             char file[64];
             std::snprintf(file, sizeof file, "/level%02d_%s.tsv", static_cast<int>(level),
                           MyLevelFactory::GetLevelName(level));
-            std::ifstream in(std::string(AMBLE_LEVELS) + file, std::ios::binary);
-            EXPECT_TRUE(in) << file;
-            bool header = true;
-            for (std::string line; std::getline(in, line);) {
-                if (line.empty() || line[0] == '#') continue;
-                if (header) {
-                    header = false;
-                    continue;
-                }
-                all[level].push_back(Join(TestSupport::SplitText(line, '\t'), kLineColumns, "|"));
-            }
+            const gen::Table table(std::string(AMBLE_LEVELS) + file);
+            for (const gen::Row& row : table.Rows())
+                all[level].push_back(Join({row.second.begin(), row.second.end()}, kLineColumns, "|"));
         }
         return all;
     }();
@@ -219,11 +213,6 @@ struct Built {
     int32_t chunkMaps = 0;  // collision tile maps in layer 2's collision layer
 };
 
-uint64_t Fnv1a64(const std::string& text, uint64_t hash = 0xcbf29ce484222325ull) {
-    for (unsigned char c : text) hash = (hash ^ c) * 0x100000001b3ull;
-    return hash;
-}
-
 class ContentTest : public ::testing::Test {
 protected:
     void SetUp() override { Ambleroot::InstallLevelContent(); }
@@ -297,16 +286,14 @@ struct Golden {
 };
 
 std::vector<Golden> ReadGolden() {
+    const char* const kCounts[] = {"objects", "chunks", "sprites", "texts", "bodies"};
+    const gen::Table table(AMBLE_LEVEL_GOLDEN, "level\tname\tobjects\tchunks\tsprites\ttexts\tbodies\tfnv1a64");
     std::vector<Golden> rows;
-    std::ifstream in(AMBLE_LEVEL_GOLDEN);
-    EXPECT_TRUE(in);
-    for (std::string line; std::getline(in, line);) {
-        if (line.empty() || line[0] == '#' || line.rfind("level\t", 0) == 0) continue;
-        std::istringstream cells(line);
-        Golden row;
-        cells >> row.level >> row.name;
-        for (uint64_t& count : row.counts) cells >> count;
-        cells >> row.digest;
+    for (const gen::Row& cells : table.Rows()) {
+        Golden row{std::string(table.Cell(cells, "level")), std::string(table.Cell(cells, "name")), {},
+                   std::string(table.Cell(cells, "fnv1a64"))};
+        for (std::size_t c = 0; c < row.counts.size(); ++c)
+            row.counts[c] = std::stoull(std::string(table.Cell(cells, kCounts[c])));
         rows.push_back(row);
     }
     return rows;
@@ -322,14 +309,14 @@ TEST_F(ContentTest, EveryLevelIsBuiltAsItsTableSaysAndMatchesTheGoldenCounts) {
     const std::vector<Golden> golden = ReadGolden();
     ASSERT_EQ(golden.size(), static_cast<std::size_t>(kLevels + 1));
     std::array<uint64_t, 5> totals{};
-    uint64_t all = 0xcbf29ce484222325ull;
+    Core::Fnv1a64 all;
     for (int32_t level = 0; level < kLevels; ++level) {
         SCOPED_TRACE(MyLevelFactory::GetLevelName(level));
         const Built built = Build(level);
         ExpectSameLines(level, TableLines()[level], built.lines);
 
         std::array<uint64_t, 5> counts{};
-        uint64_t digest = 0xcbf29ce484222325ull;
+        Core::Fnv1a64 digest;
         for (std::size_t i = 0; i < built.lines.size(); ++i) {
             const std::string& line = built.lines[i];
             const std::string kind = Cell(line, "kind");
@@ -338,8 +325,8 @@ TEST_F(ContentTest, EveryLevelIsBuiltAsItsTableSaysAndMatchesTheGoldenCounts) {
             counts[2] += kind == "sprite";
             counts[3] += kind == "text";
             counts[4] += Cell(line, "body") != "-";
-            digest = Fnv1a64(line + "\n", digest);
-            all = Fnv1a64(std::to_string(level) + "|" + line + "\n", all);
+            digest.Add(line).Add("\n");
+            all.Add(std::to_string(level) + "|").Add(line).Add("\n");
             // The HUD flag: on every object of layer 0 and on no other.
             EXPECT_EQ(built.hud[i], Cell(line, "layer") == "0") << line;
         }
@@ -347,11 +334,11 @@ TEST_F(ContentTest, EveryLevelIsBuiltAsItsTableSaysAndMatchesTheGoldenCounts) {
         for (std::size_t c = 0; c < counts.size(); ++c) totals[c] += counts[c];
         EXPECT_EQ(golden[level].name, MyLevelFactory::GetLevelName(level));
         EXPECT_EQ(counts, golden[level].counts);
-        EXPECT_EQ(Hex(digest), golden[level].digest);
+        EXPECT_EQ(Hex(digest.value), golden[level].digest);
     }
     EXPECT_EQ(golden[kLevels].level, "all");
     EXPECT_EQ(totals, golden[kLevels].counts);
-    EXPECT_EQ(Hex(all), golden[kLevels].digest);
+    EXPECT_EQ(Hex(all.value), golden[kLevels].digest);
 }
 
 // ---------------------------------------------------------------- spot checks

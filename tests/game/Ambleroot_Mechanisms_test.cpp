@@ -1,6 +1,7 @@
 // Shooters and levers on a real stage: the arrow each shooter animation
 // fires, the firing cadence, the arming shooter, lever targets, the camera
-// pan, the switch-back, double levers, and a lever-shown exit.
+// pan (and a pan started during another), the switch-back, double levers,
+// and a lever-shown exit.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "Ambleroot_class_arrowBlock.h"
 #include "Ambleroot_class_camera.h"
+#include "Ambleroot_class_controller.h"
 #include "Ambleroot_class_endObject.h"
 #include "Ambleroot_class_lever.h"
 #include "Ambleroot_class_projectile.h"
@@ -253,34 +255,99 @@ TEST_F(MechanismTest, ALeverShownExitSwitchesTheStage) {
     EXPECT_EQ(game->GetCurrentLevelIndex(), wt::kStage + 1);
 }
 
+TEST_F(MechanismTest, APanDuringAPanReturnsToWhatTheCameraFollowedBefore) {
+    // Two levers turned about 1 s apart: the second pan starts while the
+    // first runs, and the camera comes back to the party, not to the first
+    // lever's Appear target.
+    const Vector2D firstAt(300.0f, 300.0f);
+    const Vector2D secondAt(300.0f, 400.0f);
+    class_lever* first = nullptr;
+    class_lever* second = nullptr;
+    class_controller* controller = nullptr;
+    Place([&](wt::Placer& p) {
+        p.Sprite<Orvane::Sprite>(kBoxActor, "obj_lever1Appear", Vector2D(600.0f, 300.0f))->SetVisible(false);
+        p.Sprite<Orvane::Sprite>(kBoxActor, "obj_lever2Appear", Vector2D(600.0f, 400.0f))->SetVisible(false);
+        first = p.Sprite<class_lever>(kLeverActor, "obj_lever1", firstAt);
+        second = p.Sprite<class_lever>(kLeverActor, "obj_lever2", secondAt);
+        controller = p.Sprite<class_controller>(kFodderActor, "obj_controller", Vector2D(100.0f, 100.0f));
+        Ground(p);
+    });
+    Start();
+    class_camera* camera = game->GetRegisteredCamera();
+    ASSERT_EQ(camera->GetTarget(), controller);
+    const auto stepUntilPulled = [this](const class_lever* lever) {
+        for (int frames = 0; lever->GetCurrentFrameIndex() == 0 && frames < 60; ++frames) Step();
+        return lever->GetCurrentFrameIndex() == 1;
+    };
+    ThrowRockAt(firstAt);
+    ASSERT_TRUE(stepUntilPulled(first));
+    Step(60);
+    ASSERT_EQ(camera->GetTarget(), Find<Orvane::Sprite>("obj_lever1Appear")) << "the first pan still runs";
+    ThrowRockAt(secondAt);
+    ASSERT_TRUE(stepUntilPulled(second));
+    EXPECT_EQ(camera->GetTarget(), Find<Orvane::Sprite>("obj_lever2Appear"));
+    EXPECT_EQ(camera->GetPreviousTarget(), controller);
+    // The second pan's 2 s, then 2 s more.
+    Step(4 * 60);
+    EXPECT_EQ(camera->GetTarget(), controller);
+    EXPECT_LE(camera->GetPanTimer(), 0.0f);
+}
+
 TEST_F(MechanismTest, DoubleLeversActOnlyAsAPair) {
     EXPECT_EQ(class_lever_double::PartnerName("obj_dlA"), "obj_dlB");
     EXPECT_EQ(class_lever_double::PartnerName("obj_dlB"), "obj_dlA");
     EXPECT_EQ(class_lever_double::PartnerName("obj_dlC"), "");
     EXPECT_EQ(class_lever_double::PartnerName(""), "");
     for (bool pair : {false, true}) {
+        SCOPED_TRACE(pair ? "a pair" : "a lone half");
         class_lever_double* a = nullptr;
         class_lever_double* b = nullptr;
         Orvane::Sprite* appear = nullptr;
+        class_controller* controller = nullptr;
         Place([&](wt::Placer& p) {
             appear = p.Sprite<Orvane::Sprite>(kBoxActor, "obj_dlAAppear", Vector2D(600.0f, 300.0f));
             appear->SetVisible(false);
             a = p.Sprite<class_lever_double>(kLeverActor, "obj_dlA", Vector2D(300.0f, 300.0f));
             if (pair) b = p.Sprite<class_lever_double>(kLeverActor, "obj_dlB", Vector2D(300.0f, 400.0f));
+            controller = p.Sprite<class_controller>(kFodderActor, "obj_controller", Vector2D(100.0f, 100.0f));
             Ground(p);
         });
         Start();
+        class_camera* camera = game->GetRegisteredCamera();
         ThrowRockAt(Vector2D(300.0f, 300.0f));
         if (pair) ThrowRockAt(Vector2D(300.0f, 400.0f));
         EXPECT_EQ(a->GetPartner(), b);
-        Step(30);
-        EXPECT_EQ(a->GetCurrentFrameIndex(), 1) << pair << ": the hit shows frame 1";
+        // Every pan the pair starts restarts the camera's pan timer: a frame
+        // whose timer is above the last frame's started one.
+        int pans = 0;
+        int pulledFrames = 0;
+        float timer = camera->GetPanTimer();
+        const auto stepCounting = [&](int frames) {
+            for (int i = 0; i < frames; ++i) {
+                Step();
+                if (camera->GetPanTimer() > timer) ++pans;
+                timer = camera->GetPanTimer();
+                if (a->GetCurrentFrameIndex() == 1) ++pulledFrames;
+            }
+        };
+        stepCounting(30);
+        EXPECT_EQ(a->GetCurrentFrameIndex(), 1) << "the hit shows frame 1";
         EXPECT_EQ(appear->GetVisible(), pair) << "only a pair activates";
-        // A lone half falls back when its 7 s period ends. A pulled pair
-        // activates each other in every update and resets each other's
-        // timer, so it stays pulled.
-        Step(7 * 60);
-        EXPECT_EQ(a->GetCurrentFrameIndex(), pair ? 1 : 0) << pair;
+        // The pan lasts 2 s; then the camera is back on the party.
+        stepCounting(2 * 60 + 5);
+        EXPECT_EQ(camera->GetTarget(), controller);
+        // Each half falls back when its 7 s period ends, and nothing pulls
+        // it again.
+        stepCounting(5 * 60 + 30);
+        EXPECT_EQ(a->GetCurrentFrameIndex(), 0);
+        if (b) {
+            EXPECT_EQ(b->GetCurrentFrameIndex(), 0);
+        }
+        EXPECT_EQ(pans, pair ? 1 : 0) << "one activation per pull";
+        EXPECT_LE(pulledFrames, 7 * 60 + 1);
+        stepCounting(60);
+        EXPECT_EQ(a->GetCurrentFrameIndex(), 0);
+        EXPECT_EQ(pans, pair ? 1 : 0);
     }
 }
 

@@ -318,6 +318,42 @@ TEST_F(MenuTest, TitleMenuScripts) {
     }
 }
 
+TEST_F(MenuTest, OnlyTheButtonUnderThePointerIsHovered) {
+    // The cursor jumps with the pointer. A button on the straight way
+    // between two places of one jump is not hovered, so it does not take
+    // the selection: the first Down still selects "startB" (1).
+    struct Row {
+        const char* why;
+        int32_t fromX, fromY;  // the pointer (client pixels, y up) when the title starts
+        int32_t toX, toY;      // then
+        int32_t selected;      // after the first Down
+    };
+    const Row rows[] = {
+        {"the first placement: from the cursor's place in the table (-392, 33) to (200, -40) crosses startB",
+         600, 260, 600, 260, 1},
+        {"a jump from (112, 84) to the lower left corner crosses startB", 512, 384, 0, 0, 1},
+        {"a jump from the corner to the right edge crosses startB", 0, 300, 799, 300, 1},
+        {"the pointer resting on optionsB hovers it", 0, 0, 399 + kTipX, 180 + kTipY, 3},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        input.ReleaseAll();
+        is::Script::Apply({0, is::Action::MoveTo, row.fromX, row.fromY, {}}, input);
+        if (!game) {
+            NewGame(kTitle);
+            Step();
+        } else {
+            game->GoToLevel(kTitle);
+        }
+        Step(3);
+        ASSERT_EQ(game->GetCurrentLevelIndex(), kTitle);
+        EXPECT_EQ(Menu()->GetSelected(), 0) << "nothing selected before a hover or a key";
+        MoveMouse(row.toX, row.toY);
+        Press(Input::KeyDown);
+        EXPECT_EQ(Menu()->GetSelected(), row.selected);
+    }
+}
+
 TEST_F(MenuTest, TheTitleShowsTheVolumeAndDisplayItFindsAtItsStart) {
     Start(kTitle);
     // The full-screen switch: frame 0 is full screen, where the game start
@@ -389,9 +425,9 @@ TEST_F(MenuTest, PauseMenuScripts) {
         {{"park esc down*4 enter esc esc", main, 4, Did::Nothing, 0.5f, 10}, true},
         // Enter over nothing; a main button clicked under a panel.
         {{"park esc enter", main, 0, Did::Nothing, 0.5f, 10}, true},
-        // (On its way up the pointer passes "fullScreenB", which takes the
-        // selection.)
-        {{"park esc down*4 enter click:resumeB", P::kMenuOpen | P::kOptions, 9, Did::Nothing, 0.5f, 10}, true},
+        // (On its way up the pointer jumps over "fullScreenB": passing is
+        // no hover, so the selection stays.)
+        {{"park esc down*4 enter click:resumeB", P::kMenuOpen | P::kOptions, 4, Did::Nothing, 0.5f, 10}, true},
         {{"park esc down enter", 0, 1, Did::Resume, 0.5f, 10}, false},
         // The volume as on the title.
         {{"park esc down*4 enter hover:volIncB enter*11", P::kMenuOpen | P::kOptions, 10, Did::Nothing, 1.00000012f,

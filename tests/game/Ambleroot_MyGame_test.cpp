@@ -1,41 +1,40 @@
 // MyGame on its own level factory (scene drawn into a recording renderer,
 // display switches recorded): what construction and the game start set, the
 // title and master volume of every frame, the gameplay test, the debug keys
-// and debug output, the one-shot sounds and the music, the debug form and
-// the frame-rate text.
+// and debug output, the one-shot sounds and the music, the debug form, the
+// frame-rate text, and a camera made by name.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "Ambleroot_DebugForm_FORM.h"
 #include "Ambleroot_MyGame.h"
-#include "Ambleroot_ToDo.h"
 #include "Ambleroot_class_FPSText.h"
-#include "Ambleroot_cursor_Class.h"
 #include "Ambleroot_class_camera.h"
-#include "Ambleroot_class_playMenu.h"
-#include "Ambleroot_class_splashScreen.h"
-#include "Ambleroot_class_startScreen.h"
 #include "Core_ClassRegistry.h"
 #include "Core_File.h"
 #include "Core_String.h"
-#include "Orvane_Registration.h"
 #include "FakeInput.h"
 #include "GameFixtures.h"
 #include "Gui_HUD.h"
 #include "Internal_Keyboard.h"
+#include "Internal_TextureOGL.h"
 #include "Orvane_Layer.h"
 #include "Orvane_Level.h"
 #include "Orvane_Sound.h"
+#include "Orvane_SpriteAnimation.h"
 #include "Physics_Engine.h"
+#include "TestFiles.h"
 
 namespace {
 
 using gt::kFrame;
 
+constexpr uint32_t kTitle = 2;
 constexpr uint32_t kFinalS1 = 3;
 
 class MyGameTest : public ::testing::Test {
@@ -301,6 +300,61 @@ TEST_F(MyGameTest, ADebugFormTheHUDRecreatesFromSavedDataHasNoTextBoxAndAppendsN
     EXPECT_TRUE(textBox);
 }
 
+// ---------------------------------------------------------------- the title's textures
+
+// A layer builder placing one sprite on a real image file, loaded through
+// the texture cache as the level content loads its sheets.
+template <const char* kFile>
+void PlacePicture(MyLevelFactory&, Orvane::Layer& layer, int32_t, int32_t) {
+    Core::Ref<Orvane::SpriteAnimation> strip = new Orvane::SpriteAnimation(std::string(kFile), 1, 1, {1.0f});
+    Core::Ref<Orvane::Sprite> sprite = new Orvane::Sprite(std::vector<Orvane::SpriteAnimation*>{strip.Get()});
+    layer.AddGameObject(sprite.Get());
+}
+constexpr char kTitlePicture[] = "mygame_title_picture.png";
+constexpr char kStagePicture[] = "mygame_stage_picture.png";
+
+// The title's textures stay loaded while the stages run, so coming back to
+// the title loads nothing again; a stage's textures go with the stage, and
+// the held set is taken once: a second round trip holds no more.
+TEST_F(MyGameTest, TheTitlesTexturesOutlastTheStagesAndNothingElseDoes) {
+    ASSERT_TRUE(TestSupport::WritePng(kTitlePicture, 4, 4, std::vector<uint8_t>(4 * 4 * 4, 200)));
+    ASSERT_TRUE(TestSupport::WritePng(kStagePicture, 4, 4, std::vector<uint8_t>(4 * 4 * 4, 100)));
+    builders.Set(kTitle, 0, &PlacePicture<kTitlePicture>);
+    builders.Set(kFinalS1, 0, &PlacePicture<kStagePicture>);
+    Start(kTitle);
+    Step(2);
+    const Renderer::TextureRegistry* registry = Renderer::GetTextureRegistry();
+    ASSERT_NE(registry, nullptr);
+    auto loaded = [&](const char* file) {
+        const auto it = registry->byName.find(file);
+        return it == registry->byName.end() ? nullptr : it->second;
+    };
+    const Renderer::TextureOGL* title = loaded(kTitlePicture);
+    ASSERT_NE(title, nullptr);
+
+    game->GoToLevel(kFinalS1);
+    Step(2);
+    ASSERT_EQ(game->GetCurrentLevelIndex(), kFinalS1);
+    EXPECT_EQ(loaded(kTitlePicture), title) << "held through the stage";
+    ASSERT_NE(loaded(kStagePicture), nullptr);
+    const std::size_t inStage = registry->textures.size();
+    // A picture of another size in the file: a texture loaded again shows it.
+    ASSERT_TRUE(TestSupport::WritePng(kTitlePicture, 8, 8, std::vector<uint8_t>(8 * 8 * 4, 200)));
+
+    game->GoToLevel(kTitle);
+    Step(2);
+    ASSERT_NE(loaded(kTitlePicture), nullptr);
+    EXPECT_EQ(loaded(kTitlePicture)->GetWidth(), 4) << "the title's texture was not loaded again";
+    EXPECT_EQ(loaded(kStagePicture), nullptr) << "the stage's texture went with the stage";
+
+    game->GoToLevel(kFinalS1);
+    Step(2);
+    EXPECT_EQ(registry->textures.size(), inStage) << "a second round trip holds no more";
+    game.Reset();
+    std::remove(kTitlePicture);
+    std::remove(kStagePicture);
+}
+
 TEST(FrameRateTextTest, ShowsFiveCharactersWithoutPadding) {
     struct Row {
         double fps;
@@ -328,7 +382,7 @@ TEST_F(MyGameTest, TheFrameRateTextHidesItselfAndRewritesItsTextEveryFrame) {
     EXPECT_EQ(text->GetText(), Ambleroot::FormatFrameRate(game->GetFPS()));
 }
 
-// ---------------------------------------------------------------- registrations
+// ---------------------------------------------------------------- the camera by name
 
 std::vector<uint8_t> SavedBytes(Core::Object* object) {
     Core::MemoryFile file;
@@ -336,61 +390,39 @@ std::vector<uint8_t> SavedBytes(Core::Object* object) {
     return file.Bytes();
 }
 
-TEST_F(MyGameTest, TheGamesClassesAreMadeByNameAndSaveLoadSaveKeepsTheirBytes) {
+// The game's classes made by name, typed and read back to the same bytes are
+// GameRegistry_test's; here, what the camera keeps of its own: its fade
+// machine, copied by a clone and kept by a save and load, and its field of
+// view.
+TEST_F(MyGameTest, ACameraMadeByNameKeepsItsFadeStateThroughACloneAndASaveAndLoad) {
     Start(kFinalS1);
     Step();
-    struct Row {
-        const char* name;
-        bool (*isClass)(Core::Object*);
-        bool gameObject;  // and so creatable for a peer
-    };
-    const Row rows[] = {
-        {"class_camera", [](Core::Object* o) { return dynamic_cast<class_camera*>(o) != nullptr; }, true},
-        {"class_splashScreen", [](Core::Object* o) { return dynamic_cast<class_splashScreen*>(o) != nullptr; }, false},
-        {"class_startScreen", [](Core::Object* o) { return dynamic_cast<class_startScreen*>(o) != nullptr; }, false},
-        {"class_playMenu", [](Core::Object* o) { return dynamic_cast<class_playMenu*>(o) != nullptr; }, false},
-        {"class_FPSText", [](Core::Object* o) { return dynamic_cast<class_FPSText*>(o) != nullptr; }, true},
-        {"cursor_Class", [](Core::Object* o) { return dynamic_cast<cursor_Class*>(o) != nullptr; }, true},
-        {"DebugForm", [](Core::Object* o) { return dynamic_cast<DebugForm*>(o) != nullptr; }, false},
-        {"ToDo", [](Core::Object* o) { return dynamic_cast<ToDo*>(o) != nullptr; }, false},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        Core::Ref<Core::Object> made = Core::ClassRegistry::Create(row.name);
-        ASSERT_NE(made, nullptr);
-        EXPECT_STREQ(made->GetClassName(), row.name);
-        EXPECT_TRUE(row.isClass(made.Get()));
-        EXPECT_EQ(Orvane::IsNetworkCreatable(row.name), row.gameObject);
+    Core::Ref<Core::Object> made = Core::ClassRegistry::Create("class_camera");
+    auto* camera = dynamic_cast<class_camera*>(made.Get());
+    ASSERT_NE(camera, nullptr);
+    EXPECT_FLOAT_EQ(camera->GetFOV(), 45.0f);
 
-        // A camera's machine moved on from its start state to "State_Visible".
-        if (auto* camera = dynamic_cast<class_camera*>(made.Get())) {
-            class_camera::FadeMachine& fade = *camera->GetFadeMachine();
-            fade.Update(camera, kFrame);
-            ASSERT_TRUE(fade.RequestState(class_camera::kStateVisible));
-            fade.Update(camera, kFrame);
-            ASSERT_EQ(fade.GetCurrentStateName(), "State_Visible");
-            // A clone's machine is a copy in the same state, driving the clone.
-            Core::Ref<class_camera> clone = camera->Clone();
-            EXPECT_NE(clone->GetFadeMachine(), &fade);
-            EXPECT_EQ(clone->GetFadeMachine()->GetOwner(), clone.Get());
-            EXPECT_EQ(clone->GetFadeMachine()->GetCurrentStateName(), "State_Visible");
-            EXPECT_STREQ(clone->GetClassName(), "class_camera");
-        }
-        const std::vector<uint8_t> first = SavedBytes(made.Get());
-        Core::MemoryFile in(first.data(), first.size());
-        Core::Ref<Core::Object> loaded = in.ReadObject();
-        ASSERT_NE(loaded, nullptr);
-        EXPECT_FALSE(in.HasFailed());
-        EXPECT_TRUE(row.isClass(loaded.Get()));
-        EXPECT_EQ(SavedBytes(loaded.Get()), first);
-        if (auto* camera = dynamic_cast<class_camera*>(loaded.Get())) {
-            EXPECT_EQ(camera->GetFadeMachine()->GetCurrentStateName(), "State_Visible");
-            EXPECT_FLOAT_EQ(camera->GetFOV(), 45.0f);
-        }
-    }
-    EXPECT_FLOAT_EQ(dynamic_cast<class_camera*>(Core::Ref<Core::Object>(Core::ClassRegistry::Create("class_camera")).Get())->GetFOV(), 45.0f);
-    EXPECT_FALSE(Core::ClassRegistry::IsRegistered("Class_camera"));
-    EXPECT_EQ(Core::ClassRegistry::Create("todo"), nullptr);
+    // The machine moves on from its start state to "State_Visible".
+    class_camera::FadeMachine& fade = *camera->GetFadeMachine();
+    fade.Update(camera, kFrame);
+    ASSERT_TRUE(fade.RequestState(class_camera::kStateVisible));
+    fade.Update(camera, kFrame);
+    ASSERT_EQ(fade.GetCurrentStateName(), "State_Visible");
+    // A clone's machine is a copy in the same state, driving the clone.
+    Core::Ref<class_camera> clone = camera->Clone();
+    EXPECT_NE(clone->GetFadeMachine(), &fade);
+    EXPECT_EQ(clone->GetFadeMachine()->GetOwner(), clone.Get());
+    EXPECT_EQ(clone->GetFadeMachine()->GetCurrentStateName(), "State_Visible");
+    EXPECT_STREQ(clone->GetClassName(), "class_camera");
+
+    const std::vector<uint8_t> saved = SavedBytes(camera);
+    Core::MemoryFile in(saved.data(), saved.size());
+    Core::Ref<Core::Object> loaded = in.ReadObject();
+    EXPECT_FALSE(in.HasFailed());
+    auto* loadedCamera = dynamic_cast<class_camera*>(loaded.Get());
+    ASSERT_NE(loadedCamera, nullptr);
+    EXPECT_EQ(loadedCamera->GetFadeMachine()->GetCurrentStateName(), "State_Visible");
+    EXPECT_FLOAT_EQ(loadedCamera->GetFOV(), 45.0f);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // MyLevelFactory and its shells on a running MyGame: level names, the shape
-// of every level (class, layers, grids, colours, camera, viewport), the
+// of every level (class, layers, grids, colours, camera, viewport) and each
+// level against its row of the level table (game/levels/levels.tsv), the
 // collision assets of every build, the jewel mount, restarts, the content
 // slots and the builder table; FindObject over the current level.
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include "Collision_Engine.h"
 #include "FakeInput.h"
 #include "GameFixtures.h"
+#include "LevelList.h"
 #include "Gui_HUD.h"
 #include "Orvane_Layer.h"
 #include "Orvane_Level.h"
@@ -168,30 +170,55 @@ TEST_F(FactoryTest, EveryLevelHasItsShape) {
     }
 }
 
-TEST_F(FactoryTest, CollisionGridsFollowTheTableAndDefaultElsewhere) {
-    struct Row {
-        int32_t level, layer;
-        float x, y;
-        int32_t width, height;
-    };
-    // The three layers of level 3 that differ from the default, the wide HUD
-    // of levels 2 and 15, the ending's own top layer, and defaults.
-    const Row rows[] = {
-        {3, 0, -429, -308, 829, 608},    {3, 1, -400, -1792, 2192, 2092}, {3, 2, -6532, -1792, 8814, 2469},
-        {3, 3, -400, -300, 800, 600},    {3, 4, -400, -1190, 1813, 1490}, {2, 0, -408, -309, 808, 609},
-        {15, 0, -429, -308, 829, 608},   {16, 4, -400, -620, 932, 920},   {12, 2, -6532, -1280, 7812, 1957},
-        {0, 2, -400, -300, 800, 600},    {2, 2, -400, -300, 800, 600},    {9, 4, -400, -300, 800, 600},
-    };
+// Each level as its row of the level table says (read here with the
+// generators' reader, not through the generated list): its name, every
+// layer's collision grid, the top layer's depth, the clear colour and
+// whether it clears, and where the camera starts.
+TEST_F(FactoryTest, EveryLevelIsBuiltAsItsRowOfTheLevelTableSays) {
+    const std::vector<gen::LevelRow> rows = gen::ReadLevelList(AMBLE_LEVELS);
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(Ambleroot::kLevelCount));
     Start(0);
-    Step();
-    for (const Row& row : rows) {
-        SCOPED_TRACE(std::to_string(row.level) + "/" + std::to_string(row.layer));
-        game->GoToLevel(static_cast<uint32_t>(row.level));
+    for (const gen::LevelRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.number > 0) game->GoToLevel(static_cast<uint32_t>(row.number));
         Step();
-        const Orvane::Layer* layer = Current().GetLayer(row.layer);
-        EXPECT_EQ(layer->GetPartitionOrigin(), Math::Vector2D(row.x, row.y));
-        EXPECT_EQ(layer->GetPartitionWidth(), row.width);
-        EXPECT_EQ(layer->GetPartitionHeight(), row.height);
+        Orvane::Level& level = Current();
+        ASSERT_EQ(level.GetName(), row.name);
+        ASSERT_EQ(level.GetLayersCount(), row.Layers());
+        for (int32_t k = 0; k < row.Layers(); ++k) {
+            const gen::LevelGrid& grid = row.grids[static_cast<std::size_t>(k)];
+            const Orvane::Layer* layer = level.GetLayer(k);
+            EXPECT_EQ(layer->GetPartitionOrigin(), Math::Vector2D(grid.x, grid.y)) << "layer " << k;
+            EXPECT_EQ(layer->GetPartitionWidth(), grid.width) << "layer " << k;
+            EXPECT_EQ(layer->GetPartitionHeight(), grid.height) << "layer " << k;
+        }
+        EXPECT_EQ(level.GetLayer(row.Layers() - 1)->GetZOrder(), row.topDepth.value);
+        const Renderer::Color clear(row.clear[0] / 255.0f, row.clear[1] / 255.0f, row.clear[2] / 255.0f, 1.0f);
+        EXPECT_EQ(level.GetClearBackBuffer(), row.clears);
+        if (row.clears) {
+            EXPECT_EQ(level.GetClearColor(), clear);
+        }
+        EXPECT_EQ(level.GetViewport(0)->GetClearColor(), clear);
+        EXPECT_EQ(Factory().GetCamera(row.number)->GetPosition(), Math::Vector2D(row.cameraX.value, row.cameraY.value));
+    }
+}
+
+// The level list the game is built with holds the level table's names in
+// order, and each level's music as its row names it.
+TEST(LevelListTest, NamesAndMusicAreThoseOfTheLevelTable) {
+    const std::vector<gen::LevelRow> rows = gen::ReadLevelList(AMBLE_LEVELS);
+    MyLevelFactory factory;
+    ASSERT_EQ(factory.GetLevelsCount(), rows.size());
+    for (const gen::LevelRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_STREQ(MyLevelFactory::GetLevelName(row.number), row.name.c_str());
+        uint32_t index = 99;
+        EXPECT_TRUE(factory.GetLevelIndex(row.name, index));
+        EXPECT_EQ(index, static_cast<uint32_t>(row.number));
+        const char* track = Ambleroot::LevelMusic(row.name, false);
+        const char* wonTrack = Ambleroot::LevelMusic(row.name, true);
+        EXPECT_EQ(track ? track : "", row.music);
+        EXPECT_EQ(wonTrack ? wonTrack : "", row.musicWon.empty() ? row.music : row.musicWon);
     }
 }
 

@@ -1,8 +1,9 @@
 // The game program under real X: ambleroot itself (which installs the level
 // content of all seventeen levels) is started, driven with real key events (xdotool,
 // XTEST) and watched through its window's pixels (XGetImage): boot, splash
-// skipped by a key, title, stage, pause menu, title, and the exit through
-// "yesB", which must end the process with exit code 0 within 10 s.
+// skipped by a key, title (its first Down after the pointer jumped across
+// "startB"), stage, pause menu, title, and the exit through "yesB", which
+// must end the process with exit code 0 within 10 s.
 //
 // Every wait polls up to a deadline. The pointer is moved with XWarpPointer
 // (xdotool's pointer commands have no effect under this Xvfb). Sample points
@@ -105,8 +106,19 @@ public:
     void Park() {
         XWindowAttributes attributes;
         if (!XGetWindowAttributes(display_, window_, &attributes)) return;
-        XWarpPointer(display_, None, window_, 0, 0, 0, 0, 2, attributes.height - 3);
-        XSync(display_, False);
+        Warp(2, attributes.height - 3);
+    }
+
+    // The pointer on the far side of the view's centre from where Park puts
+    // it, a third of the way out: no button lies there, and the jump to the
+    // parked place crosses "startB" at the centre. The view is the game's
+    // 800 x 600 drawn at the window's lower left.
+    void PointAcrossTheCentre() {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display_, window_, &attributes)) return;
+        const int centreX = 400;
+        const int centreY = attributes.height - 1 - 300;
+        Warp(centreX + (centreX - 2) / 3, centreY - (attributes.height - 3 - centreY) / 3);
     }
 
     // A press that lasts several frames.
@@ -151,6 +163,11 @@ public:
     }
 
 private:
+    void Warp(int x, int y) {
+        XWarpPointer(display_, None, window_, 0, 0, 0, 0, x, y);
+        XSync(display_, False);
+    }
+
     pid_t pid_ = -1;
     Display* display_ = nullptr;
     Window window_ = 0;
@@ -201,8 +218,13 @@ TEST(AmblerootSmoke, BootTitleStagePauseTitleAndQuitWithRealKeys) {
         return WaitFor(3.0, [&] { return IsTitle(seen = game.Sample(kPointX, kPointY)); });
     })) << "title colour, last seen " << Text(seen);
 
-    // Down selects "startB"; Enter starts the stage.
+    // Down selects "startB"; Enter starts the stage. The pointer first jumps
+    // across "startB" to the parked place: passing over a button does not
+    // select it, so the first Down still lands on "startB".
+    game.PointAcrossTheCentre();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     game.Park();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     game.Key("Down");
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     game.Key("Return");

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "Core_Hash.h"
 #include "GuiAssets.h"
 
 namespace fs = std::filesystem;
@@ -22,10 +23,8 @@ namespace {
 
 // Every file's relative path and bytes under `folder`, hashed (FNV-1a).
 uint64_t TreeChecksum(const fs::path& folder) {
-    uint64_t hash = 14695981039346656037ull;
-    auto mix = [&hash](const std::string& bytes) {
-        for (unsigned char c : bytes) hash = (hash ^ c) * 1099511628211ull;
-    };
+    Core::Fnv1a64 hash;
+    auto mix = [&hash](const std::string& bytes) { hash.Add(bytes); };
     std::vector<fs::path> files;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
         if (entry.is_regular_file()) files.push_back(entry.path());
@@ -35,7 +34,7 @@ uint64_t TreeChecksum(const fs::path& folder) {
         std::ifstream in(file, std::ios::binary);
         mix(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
     }
-    return hash;
+    return hash.value;
 }
 
 // A stand-in for a build's game Resources: a file at each place the default

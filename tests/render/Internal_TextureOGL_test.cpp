@@ -119,6 +119,73 @@ TEST_F(TextureTest, TransparentPixelsTakeTheColourOfTheirOpaqueNeighbours) {
     EXPECT_EQ(lonely.At(1, 0), (rt::Rgba{4, 5, 6, 0}));
 }
 
+// The conversion writes every byte of its output, so the output needs no
+// clearing: an output full of 0xCD must come out as the image, bottom row
+// first, with transparent pixels coloured from their opaque neighbours.
+TEST(ImageConversion, EveryByteOfTheOutputIsWritten) {
+    using Bytes = std::vector<uint8_t>;
+    const struct {
+        const char* why;
+        int32_t width, height;
+        Bytes topFirst, bottomFirst;
+    } rows[] = {
+        {"opaque: the rows swap", 2, 2, {1, 2, 3, 255, 4, 5, 6, 255, 7, 8, 9, 255, 10, 11, 12, 255},
+         {7, 8, 9, 255, 10, 11, 12, 255, 1, 2, 3, 255, 4, 5, 6, 255}},
+        // The transparent pixel takes its one opaque neighbour's colour.
+        {"transparent beside opaque", 2, 1, {200, 100, 50, 255, 0, 0, 0, 0}, {200, 100, 50, 255, 200, 100, 50, 0}},
+        // No opaque neighbour anywhere: every pixel is copied as it is.
+        {"nothing visible", 3, 1, {1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0}, {1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0}},
+        // The bottom row's transparent pixel averages the two opaque ones
+        // above it: (10 + 30) / 2 and so on.
+        {"average of two above", 2, 2, {10, 20, 30, 255, 30, 40, 50, 255, 0, 0, 0, 0, 90, 90, 90, 0},
+         {20, 30, 40, 0, 20, 30, 40, 0, 10, 20, 30, 255, 30, 40, 50, 255}},
+    };
+    for (const auto& row : rows) {
+        Bytes out(row.bottomFirst.size() + 4, 0xCD);
+        ConvertImagePixels(row.topFirst.data(), row.width, row.height, out.data());
+        EXPECT_EQ(Bytes(out.begin(), out.end() - 4), row.bottomFirst) << row.why;
+        EXPECT_EQ(Bytes(out.end() - 4, out.end()), Bytes(4, 0xCD)) << row.why << ": nothing past the image";
+    }
+}
+
+// Texture loads reuse their working buffers: each texture, at every level,
+// still holds only its own image, whatever was loaded before it (a larger
+// mipmapped image, then an odd size that needs the resampler, then a small
+// one with transparent pixels).
+TEST_F(TextureTest, EachTextureHoldsOnlyItsOwnImageWhateverCameBefore) {
+    const rt::Rgba kBlue = {0, 0, 255, 255};
+    WritePng("tex-seq-large.png", 64, 32, std::vector<rt::Rgba>(64 * 32, kRed));
+    WritePng("tex-seq-odd.png", 6, 3, std::vector<rt::Rgba>(6 * 3, kGreen));
+    WritePng("tex-seq-small.png", 2, 1, {kBlue, {0, 0, 0, 0}});
+    auto large = LoadTexture("tex-seq-large.png", true);
+    auto odd = LoadTexture("tex-seq-odd.png", true);
+    auto small = LoadTexture("tex-seq-small.png", true);
+    const struct {
+        const char* why;
+        const ITexture* texture;
+        int levels;
+        rt::Rgba colour;  // of every pixel at every level (alpha aside)
+    } rows[] = {
+        {"64 x 32 red", large.Get(), 7, kRed},
+        {"6 x 3 green: 6 x 3, 3 x 1, 1 x 1", odd.Get(), 3, kGreen},
+        {"2 x 1 blue beside transparent", small.Get(), 2, kBlue},
+    };
+    for (const auto& row : rows) {
+        for (int level = 0; level < row.levels; ++level) {
+            const TexImage image = ReadTexture(*row.texture, level);
+            ASSERT_FALSE(image.pixels.empty()) << row.why << ", level " << level;
+            for (int y = 0; y < image.height; ++y)
+                for (int x = 0; x < image.width; ++x) {
+                    rt::Rgba p = image.At(x, y);
+                    p[3] = row.colour[3];
+                    EXPECT_EQ(p, row.colour) << row.why << ", level " << level << " at " << x << ", " << y;
+                }
+        }
+        EXPECT_EQ(ReadTexture(*row.texture, row.levels).width, 0) << row.why << ": no level more";
+    }
+    EXPECT_EQ(ReadTexture(*small, 0).At(1, 0), (rt::Rgba{0, 0, 255, 0})) << "the transparent pixel, coloured blue";
+}
+
 TEST_F(TextureTest, OneTextureObjectPerFileNameReloadedAfterTheLastRelease) {
     WritePng("tex-cache.png", 1, 1, {kRed});
     auto first = LoadTexture("tex-cache.png", false);

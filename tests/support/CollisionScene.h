@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Collision_Engine.h"
+#include "Core_Hash.h"
 
 namespace collision_scene {
 
@@ -188,17 +189,9 @@ private:
 
 // FNV-1a over the bytes of values: every result record of a buffer, and
 // what else of an object a saved game keeps from the step.
-class ResultHash {
+class ResultHash : public Core::Fnv1a64 {
 public:
-    uint64_t value = 14695981039346656037ull;
-
-    void Add(const void* data, std::size_t size) {
-        const auto* bytes = static_cast<const unsigned char*>(data);
-        for (std::size_t i = 0; i < size; ++i) {
-            value ^= bytes[i];
-            value *= 1099511628211ull;
-        }
-    }
+    using Core::Fnv1a64::Add;
     void Add(int32_t v) { Add(&v, sizeof v); }
     void Add(uint32_t v) { Add(&v, sizeof v); }
     void Add(float v) {

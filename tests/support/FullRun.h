@@ -11,12 +11,12 @@
 //   fr::RunResult result = fr::PlayTheGame(levelsFolder, "Resources");
 //   result.order, result.digests (first visible frame), result.frames
 //
-// `onFrame`, when given, gets every frame's time in milliseconds (only the
-// game's frame is timed, not the driver), its level visit, and whether the
-// frame switched levels.
+// `onFrame`, when given, gets every frame's time in milliseconds on the
+// calling thread's CPU clock (only the game's frame is timed, not the
+// driver; other programs' load moves it far less than the wall clock), its
+// level visit, and whether the frame switched levels.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -33,6 +33,7 @@
 #include "InputScript.h"
 #include "Orvane_Sound.h"
 #include "PAL_Window.h"
+#include "ProcessCpu.h"
 #include "RouteDriver.h"
 
 namespace fr {
@@ -71,9 +72,9 @@ public:
 
     // One frame; a new level's first visible frame records its digest.
     void Step() {
-        const auto begin = std::chrono::steady_clock::now();
+        const double begin = TestSupport::ThreadCpuSeconds();
         gt::StepFrame(*game, gt::kFrame);
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+        const double ms = (TestSupport::ThreadCpuSeconds() - begin) * 1000.0;
         ++result.total;
         const uint32_t index = game->GetCurrentLevelIndex();
         const bool switched = visits_.empty() || index != current_;

@@ -1,7 +1,8 @@
 #pragma once
-// The committed level tables and floor plans (game/levels), for tests: each
-// level's objects, its arrow shooters with their lanes' stoppers, and each
-// stage's row of floorplans.tsv with its exit.
+// The committed level tables and floor plans (game/levels), for tests, read
+// with the generators' readers (GenTable.h, LevelList.h): each level's
+// objects, its arrow shooters with their lanes' stoppers, and each stage's
+// row of floorplans.tsv with its exit.
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -13,6 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "Ambleroot_Codes.h"
+#include "GenTable.h"
+#include "LevelList.h"
 #include "Orvane_LayerCollisionFile.h"
 
 namespace FloorPlan {
@@ -20,25 +24,14 @@ namespace FloorPlan {
 // One row of a table: column name -> cell.
 using Row = std::map<std::string, std::string>;
 
-// A tab-separated table: lines starting with '#' are comments, the first
-// other line names the columns.
+// The rows of a table (GenTable.h), each as its cells by column name.
 inline std::vector<Row> ReadTable(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + path);
+    const gen::Table table(path);
     std::vector<Row> rows;
-    std::vector<std::string> columns;
-    for (std::string line; std::getline(in, line);) {
-        if (line.empty() || line[0] == '#') continue;
-        std::vector<std::string> cells;
-        std::istringstream split(line);
-        for (std::string cell; std::getline(split, cell, '\t');) cells.push_back(cell);
-        if (!line.empty() && line.back() == '\t') cells.push_back("");
-        if (columns.empty()) {
-            columns = cells;
-            continue;
-        }
+    for (const gen::Row& cells : table.Rows()) {
         Row row;
-        for (std::size_t i = 0; i < cells.size() && i < columns.size(); ++i) row[columns[i]] = cells[i];
+        for (std::size_t i = 0; i < cells.second.size(); ++i)
+            row[std::string(table.Columns()[i])] = std::string(cells.second[i]);
         rows.push_back(std::move(row));
     }
     return rows;
@@ -70,22 +63,19 @@ struct Level {
     }
 };
 
-// The level tables "levelNN_<name>.tsv" of a folder, in level order.
+// The tables "levelNN_<name>.tsv" of the levels the folder's levels.tsv
+// names, in level order.
 inline std::vector<Level> ReadLevels(const std::string& folder) {
     std::vector<Level> levels;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        const std::string file = entry.path().filename().string();
-        if (file.size() < 13 || !StartsWith(file, "level") || file[7] != '_' || entry.path().extension() != ".tsv" ||
-            !std::isdigit(static_cast<unsigned char>(file[5])))
-            continue;
-        levels.push_back({std::stoi(file.substr(5, 2)), file.substr(8, file.size() - 12), ReadTable(entry.path().string())});
-    }
-    std::sort(levels.begin(), levels.end(), [](const Level& a, const Level& b) { return a.number < b.number; });
+    for (const gen::LevelRow& row : gen::ReadLevelList(folder))
+        levels.push_back({row.number, row.name, ReadTable(folder + "/" + row.TableFile())});
     return levels;
 }
 
+using Ambleroot::kFloorTile;
 // Wall tiles that stop one direction of movement.
-constexpr int kFloorTile = 17, kStopsUp = 0, kStopsDown = 1, kStopsRight = 2, kStopsLeft = 3;
+constexpr int kStopsUp = Ambleroot::kWallUpTile, kStopsDown = Ambleroot::kWallDownTile,
+              kStopsRight = Ambleroot::kWallRightTile, kStopsLeft = Ambleroot::kWallLeftTile;
 
 // An arrow shooter and its lane: where it stands, the unit step of its
 // arrows, and the lane's end 192 pixels on, whose cell holds the wall tile

@@ -72,6 +72,7 @@
 #include "Ambleroot_class_enemy.h"
 #include "FakeInput.h"
 #include "FloorPlan.h"
+#include "GenTable.h"
 #include "Internal_Keyboard.h"
 #include "Orvane_Level.h"
 
@@ -134,23 +135,12 @@ inline std::vector<Gate> ReadGates(const std::string& levelsFolder) {
 
 inline std::vector<std::pair<std::string, RouteStep>> ReadRoutes(const std::string& levelsFolder) {
     std::vector<std::pair<std::string, RouteStep>> steps;
-    std::ifstream in(levelsFolder + "/routes.tsv", std::ios::binary);
-    int line = 0;
-    bool header = true;
-    for (std::string text; std::getline(in, text);) {
-        ++line;
-        if (text.empty() || text[0] == '#') continue;
-        if (header) {
-            header = false;
-            continue;
-        }
-        std::vector<std::string> cells;
-        std::istringstream split(text);
-        for (std::string cell; std::getline(split, cell, '\t');) cells.push_back(cell);
-        if (cells.size() != 3) throw std::runtime_error("routes.tsv:" + std::to_string(line) + ": three cells");
-        steps.push_back({cells[0],
-                         {cells[1], cells[2] == "-" ? std::vector<std::string>{} : Words(cells[2]),
-                          "routes.tsv:" + std::to_string(line)}});
+    const gen::Table table(levelsFolder + "/routes.tsv", "stage\tkind\targs");
+    for (const gen::Row& row : table.Rows()) {
+        const std::string args(table.Cell(row, "args"));
+        steps.push_back({std::string(table.Cell(row, "stage")),
+                         {std::string(table.Cell(row, "kind")), args == "-" ? std::vector<std::string>{} : Words(args),
+                          "routes.tsv:" + std::to_string(row.first.line)}});
     }
     return steps;
 }

@@ -1,6 +1,7 @@
 // The level content generator run by itself: on the committed tables it
-// prints one line of totals and writes its include; on a damaged copy of a
-// table it stops with the file and line of the bad row and writes nothing.
+// prints one line of totals and writes its two includes (the level content
+// and the level list); on a damaged copy of a table it stops with the file
+// and line of the bad row and writes nothing.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -26,10 +27,10 @@ std::string ReadText(const std::string& path) {
 
 using RunResult = TestSupport::CommandResult;
 
-RunResult Generate(const std::string& levels, const std::string& output) {
+RunResult Generate(const std::string& levels, const std::string& output, const std::string& list) {
     const std::string command = std::string("'") + AMBLE_GEN_LEVEL_CONTENT + "' '" + levels + "' '" +
                                 AMBLE_ACTORS + "' '" + AMBLE_RESGEN_DATA + "/animations.tsv' '" +
-                                AMBLE_RESGEN_DATA + "/tilemaps.tsv' '" + output + "' 2>&1";
+                                AMBLE_RESGEN_DATA + "/tilemaps.tsv' '" + output + "' '" + list + "' 2>&1";
     return TestSupport::RunCommand(command);
 }
 
@@ -41,22 +42,33 @@ protected:
         folder_ = pattern;
         levels_ = folder_ + "/levels";
         output_ = folder_ + "/LevelContentData.inc";
+        list_ = folder_ + "/LevelListData.inc";
         fs::copy(AMBLE_LEVELS, levels_);
     }
     void TearDown() override { fs::remove_all(folder_); }
+    RunResult Generate() const { return ::Generate(levels_, output_, list_); }
+    // Neither output, nor a temporary file beside it.
+    void ExpectNothingWritten() const {
+        for (const std::string& path : {output_, list_}) {
+            EXPECT_FALSE(fs::exists(path)) << path;
+            EXPECT_FALSE(fs::exists(path + ".tmp")) << path;
+        }
+    }
 
-    std::string folder_, levels_, output_;
+    std::string folder_, levels_, output_, list_;
 };
 
 TEST_F(GeneratorTest, TheCommittedTablesGiveOneLineOfTotals) {
-    const RunResult run = Generate(levels_, output_);
+    const RunResult run = Generate();
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output,
               "gen_level_content: 17 levels, 79 layers, 1227 objects (1124 sprites, 14 texts, 89 chunks), "
               "1548 animations, 894 bodies\n");
-    EXPECT_TRUE(fs::exists(output_));
-    // No temporary file is left beside it.
-    EXPECT_FALSE(fs::exists(output_ + ".tmp"));
+    for (const std::string& path : {output_, list_}) {
+        EXPECT_TRUE(fs::exists(path)) << path;
+        // No temporary file is left beside it.
+        EXPECT_FALSE(fs::exists(path + ".tmp")) << path;
+    }
 }
 
 // One damaged table: in `file`, the line that contains `match` has `from`
@@ -108,6 +120,17 @@ const Damage kDamages[] = {
     {"level13_finalS5b.tsv", "\tvolBar\t", "\t-\t-\t-\n", "\t-\t-\tcarrier\n", "a record outside the jewel levels"},
     // Animations must be those of the row's collision actor.
     {"level03_finalS1.tsv", "\tobj_fence\t", "spr_fence_v6", "spr_blackScreen", "animations differ from those of collision actor 29"},
+    // The level table: a class that is no level object, a grid per layer,
+    // levels in order, each name once, colours in hexadecimal, grids of at
+    // least one unit and tracks named as files.
+    {"levels.tsv", "\tfinalS1\t", "class_playMenu", "class_stage", "class: \"class_stage\" is not"},
+    {"levels.tsv", "\tfinalS2a\t", "\t5\t", "\t3\t", "grids: 5 grids for 3 layers"},
+    {"levels.tsv", "\tfinalS2a\t", "4\t", "5\t", "level: expected level 4"},
+    {"levels.tsv", "\tfinalS2b\t", "finalS2b", "finalS2a", "name: a second level finalS2a"},
+    {"levels.tsv", "\tfinalS3a\t", "00008c", "00008g", "clear: expected RRGGBB"},
+    {"levels.tsv", "\tfinalS3a\t", "-6532,-1280,7572,2048", "-6532,-1280,7572,0", "a side outside 1 to 100000"},
+    {"levels.tsv", "\tfinalS3b\t", "cave_edit.ogg", "cave edit.ogg", "music: expected \"-\" or a track"},
+    {"levels.tsv", "\tfinalS6c\t", "516,-604", "516", "camera_start: expected x,y"},
     // The shooter order of finalS5a's obj_shooter2 is accepted on that row only.
     {"level12_finalS5a.tsv", "\t-192\t-144\t",
      "spr_shooter_down 2x2 1*3;spr_shooter_up 2x2 1*3;spr_shooter_left 2x2 1*3;spr_shooter_right 2x2 1*3",
@@ -142,15 +165,14 @@ TEST_F(GeneratorTest, EveryDamagedTableStopsItWithFileAndLineAndWritesNothing) {
         ASSERT_NE(damagedLine, 0) << "no row holds the fixture's text";
         std::ofstream(path, std::ios::binary) << text;
 
-        const RunResult run = Generate(levels_, output_);
+        const RunResult run = Generate();
         EXPECT_EQ(run.status, 1) << run.output;
         const int lastLine = static_cast<int>(std::count(text.begin(), text.end(), '\n'));
         const int line = damage.line == kLastLine ? lastLine : damagedLine + damage.line;
         const std::string place = path + ":" + std::to_string(line) + ": ";
         EXPECT_NE(run.output.find(place), std::string::npos) << run.output;
         EXPECT_NE(run.output.find(damage.message), std::string::npos) << run.output;
-        EXPECT_FALSE(fs::exists(output_));
-        EXPECT_FALSE(fs::exists(output_ + ".tmp"));
+        ExpectNothingWritten();
 
         std::ofstream(path, std::ios::binary) << original;
     }
@@ -161,13 +183,42 @@ TEST_F(GeneratorTest, EveryDamagedTableStopsItWithFileAndLineAndWritesNothing) {
 // there.
 TEST_F(GeneratorTest, OnlyLevelTablesCountAndAllSeventeenMustBeThere) {
     std::ofstream(levels_ + "/notes_level99.tsv") << "anything\n";
-    EXPECT_EQ(Generate(levels_, output_).status, 0);
+    EXPECT_EQ(Generate().status, 0);
     fs::remove(output_);
+    fs::remove(list_);
     fs::remove(levels_ + "/level16_finalS6c.tsv");
-    const RunResult run = Generate(levels_, output_);
+    const RunResult run = Generate();
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.output.find("expected 17 level tables, found 16"), std::string::npos) << run.output;
-    EXPECT_FALSE(fs::exists(output_));
+    ExpectNothingWritten();
+}
+
+// Each level table is the table of a level that levels.tsv names, under
+// that level's number and name.
+TEST_F(GeneratorTest, ALevelTableThatTheLevelTableDoesNotNameStopsIt) {
+    struct Case {
+        const char* why;
+        const char* from;  // a level table of the folder, renamed or copied to `to`
+        const char* to;
+        bool copy;
+    } cases[] = {
+        {"a level beyond the list", "level16_finalS6c.tsv", "level17_finalS6d.tsv", true},
+        {"a name that is not the level's", "level08_finalS3c.tsv", "level08_finalS3x.tsv", false},
+        {"a number that is not the level's", "level08_finalS3c.tsv", "level09_finalS3c.tsv", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        fs::remove_all(levels_);
+        fs::copy(AMBLE_LEVELS, levels_);
+        if (c.copy) fs::copy_file(levels_ + "/" + c.from, levels_ + "/" + c.to);
+        else fs::rename(levels_ + "/" + c.from, levels_ + "/" + c.to);
+        const RunResult run = Generate();
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.output.find(levels_ + "/" + c.to + ":0: a level table that levels.tsv does not name"),
+                  std::string::npos)
+            << run.output;
+        ExpectNothingWritten();
+    }
 }
 
 }  // namespace

@@ -166,8 +166,12 @@ TEST_F(ScratchFolder, ADamagedTableStopsTheRunWithItsFault) {
         {"data/fonts.tsv", "Font0\t16\t20\t256", "Font0\t16\t20\t100000", "fonts.tsv:6: image: at most 8192 a side"},
         {"data/skins.tsv", "DefaultFormSkin\t1\t8\t32\t", "DefaultFormSkin\t1\t8\t100000\t",
          "skins.tsv:9: height: bad record size"},
-        {"data/layers.tsv", "3\t2\t-6532,-1792,8814,2469\t\n", "3\t2\t-6532,-1792,8814,2469\tsegment 9768 -1264 1768 -272 0 250\n",
-         "layers.tsv:16: shapes: segment outside the grid"},
+        // The level table: a Main layer's grid that no longer holds its
+        // exit, a damaged grid, a track music.txt does not make.
+        {"levels/levels.tsv", "-6532,-1792,8814,2469", "-6532,-1792,8000,2469",
+         "floorplans.tsv:2: exit_segments_250: segment outside the Main layer's grid"},
+        {"levels/levels.tsv", "-6532,-1792,8814,2469", "-6532,-1792,8814", "levels.tsv:31: grids: expected x,y,width,height"},
+        {"levels/levels.tsv", "\tcave_edit.ogg\t", "\tcave.ogg\t", "levels.tsv:34: music: no track cave.ogg in music.txt"},
         // The floor plans: an exit beyond its Main layer's grid, a level
         // without a table, a damaged number.
         {"levels/floorplans.tsv", "\t1772,-1120,1772,-1058\t", "\t9772,-1120,1772,-1058\t",

@@ -11,9 +11,11 @@
 #include <map>
 #include <set>
 
+#include "Ambleroot_Codes.h"
 #include "Collision_TileMap.h"
 #include "Gui_Control.h"
 #include "Gui_GuiImage.h"
+#include "LevelList.h"
 #include "LevelTables.h"
 #include "Orvane_LayerCollisionFile.h"
 #include "Orvane_TileMapFile.h"
@@ -189,8 +191,13 @@ TEST(GeneratedTree, TileMapChunksAgreeAndCloseTheirLevel) {
         }
     ASSERT_EQ(shooters, 51u);
     std::size_t stoppersFound = 0, waterCells = 0;
-    const std::map<long, int> codes = {{0, 101}, {1, 102},  {2, 103},  {3, 104},  {4, 4},
-                                       {9, 106}, {10, 107}, {11, 108}, {12, 109}, {17, 17}};
+    // The codes the game's movement and projectiles test.
+    using namespace Ambleroot;
+    const std::map<long, uint32_t> codes = {
+        {kWallUpTile, kWallUp},           {kWallDownTile, kWallDown},         {kWallRightTile, kWallRight},
+        {kWallLeftTile, kWallLeft},       {kWallRightUpTile, kWallRightUp},   {kWallLeftUpTile, kWallLeftUp},
+        {kWallLeftDownTile, kWallLeftDown}, {kWallRightDownTile, kWallRightDown}, {kHoleTile, kHoleTile},
+        {kFloorTile, kFloorTile}};
     for (const Chunk& c : chunks) {
         const std::string folder = "TileMaps\\" + c.level + "\\" + c.folder + "\\";
         SCOPED_TRACE(folder);
@@ -229,7 +236,7 @@ TEST(GeneratedTree, TileMapChunksAgreeAndCloseTheirLevel) {
             }
             const Cell kind = ground.At(c.level, x, y);
             if (kind != Cell::Wall) {
-                EXPECT_EQ(tile, kind == Cell::Water ? 4 : 17) << where;
+                EXPECT_EQ(tile, kind == Cell::Water ? kHoleTile : kFloorTile) << where;
                 water = water || kind == Cell::Water;
                 waterCells += kind == Cell::Water;
                 continue;
@@ -315,44 +322,47 @@ TEST(GeneratedTree, LayerCollisionFilesHoldTheirShapesInsideTheirGrids) {
         a = {std::min(a[0], x), std::min(a[1], y), std::max(a[2], x + 512), std::max(a[3], y + 512)};
     }
     int files = 0, withShapes = 0, exits = 0;
-    for (const Row& row : ReadTable("layers.tsv")) {
-        const std::string path = "Layers Collisions\\level" + row.at("level") + "_layer" + row.at("layer") + ".txt";
-        SCOPED_TRACE(path);
-        const std::string text = ReadText(TreePath(path));
-        ASSERT_FALSE(text.empty());
-        RecordedShapes read;
-        Orvane::ReadLayerCollisionText(text, read);
-        ++files;
-        const std::vector<std::string> g = SplitAt(row.at("grid"), ',');
-        const float gx = std::stof(g.at(0)), gy = std::stof(g.at(1)), gw = std::stof(g.at(2)), gh = std::stof(g.at(3));
-        for (const RecordedShapes::Shape& s : read.shapes)
-            EXPECT_TRUE(std::min(s.x0, s.x1) >= gx && std::min(s.y0, s.y1) >= gy && std::max(s.x0, s.x1) <= gx + gw &&
-                        std::max(s.y0, s.y1) <= gy + gh);
-        const auto plan = plans.find(row.at("level"));
-        if (row.at("layer") != "2" || plan == plans.end()) {
-            EXPECT_TRUE(read.shapes.empty());
-            continue;
-        }
-        ++withShapes;
-        const FloorPlan::Plan& p = plan->second;
-        ASSERT_EQ(read.shapes.size(), p.exit.size());
-        const std::array<long, 4>& area = areas.at(p.name);
-        float zoneX = 0, zoneY = 0;  // the zone's centre
-        for (const FloorPlan::Segment& e : p.exit) zoneX += e.x1 / p.exit.size(), zoneY += e.y1 / p.exit.size();
-        for (std::size_t i = 0; i < p.exit.size(); ++i) {
-            const RecordedShapes::Shape& s = read.shapes[i];
-            const FloorPlan::Segment& e = p.exit[i];
-            EXPECT_TRUE(s.x0 == e.x1 && s.y0 == e.y1 && s.x1 == e.x2 && s.y1 == e.y2) << "segment " << i;
-            EXPECT_EQ(s.z, 0);
-            EXPECT_EQ(s.id, 250u);
-            ++exits;
-            // The left normal, and the way from the segment's middle to the
-            // point it must face: the area's centre, or away from the zone's.
-            const float nx = -(s.y1 - s.y0), ny = s.x1 - s.x0;
-            const float mx = (s.x0 + s.x1) / 2, my = (s.y0 + s.y1) / 2;
-            const float tx = p.exitKind == "zone" ? mx - zoneX : (area[0] + area[2]) / 2.0f - mx;
-            const float ty = p.exitKind == "zone" ? my - zoneY : (area[1] + area[3]) / 2.0f - my;
-            EXPECT_GT(nx * tx + ny * ty, 0) << p.name << " segment " << i << " faces away from the party";
+    for (const gen::LevelRow& level : gen::ReadLevelList(AMBLE_LEVELS)) {
+        for (int layer = 0; layer < level.Layers(); ++layer) {
+            const std::string path = "Layers Collisions\\level" + std::to_string(level.number) + "_layer" +
+                                     std::to_string(layer) + ".txt";
+            SCOPED_TRACE(path);
+            const std::string text = ReadText(TreePath(path));
+            ASSERT_FALSE(text.empty());
+            RecordedShapes read;
+            Orvane::ReadLayerCollisionText(text, read);
+            ++files;
+            const gen::LevelGrid& g = level.grids[static_cast<std::size_t>(layer)];
+            const float gx = g.x, gy = g.y, gw = g.width, gh = g.height;
+            for (const RecordedShapes::Shape& s : read.shapes)
+                EXPECT_TRUE(std::min(s.x0, s.x1) >= gx && std::min(s.y0, s.y1) >= gy &&
+                            std::max(s.x0, s.x1) <= gx + gw && std::max(s.y0, s.y1) <= gy + gh);
+            const auto plan = plans.find(std::to_string(level.number));
+            if (layer != 2 || plan == plans.end()) {
+                EXPECT_TRUE(read.shapes.empty());
+                continue;
+            }
+            ++withShapes;
+            const FloorPlan::Plan& p = plan->second;
+            ASSERT_EQ(read.shapes.size(), p.exit.size());
+            const std::array<long, 4>& area = areas.at(p.name);
+            float zoneX = 0, zoneY = 0;  // the zone's centre
+            for (const FloorPlan::Segment& e : p.exit) zoneX += e.x1 / p.exit.size(), zoneY += e.y1 / p.exit.size();
+            for (std::size_t i = 0; i < p.exit.size(); ++i) {
+                const RecordedShapes::Shape& s = read.shapes[i];
+                const FloorPlan::Segment& e = p.exit[i];
+                EXPECT_TRUE(s.x0 == e.x1 && s.y0 == e.y1 && s.x1 == e.x2 && s.y1 == e.y2) << "segment " << i;
+                EXPECT_EQ(s.z, 0);
+                EXPECT_EQ(s.id, 250u);
+                ++exits;
+                // The left normal, and the way from the segment's middle to the
+                // point it must face: the area's centre, or away from the zone's.
+                const float nx = -(s.y1 - s.y0), ny = s.x1 - s.x0;
+                const float mx = (s.x0 + s.x1) / 2, my = (s.y0 + s.y1) / 2;
+                const float tx = p.exitKind == "zone" ? mx - zoneX : (area[0] + area[2]) / 2.0f - mx;
+                const float ty = p.exitKind == "zone" ? my - zoneY : (area[1] + area[3]) / 2.0f - my;
+                EXPECT_GT(nx * tx + ny * ty, 0) << p.name << " segment " << i << " faces away from the party";
+            }
         }
     }
     EXPECT_EQ(files, 79);

@@ -1,10 +1,18 @@
-// The table reading and output writing the code generators share: positions
-// as file:line, the error that stops a run, tab-separated rows after a header
-// line, and an output written whole or not at all. Header only, standard
-// library only.
+// The one reader of the project's tab-separated tables, shared by the code
+// generators, resgen and the tests, and the output writing the generators
+// share: positions as file:line, the error that stops a run, rows after a
+// header line (Rows), cells found by column name (Table), and an output
+// written whole or not at all. Header only, standard library only.
+//
+// A table: lines starting with '#' and blank lines are comments; the first
+// other line is the header, naming the columns; every later line is a row of
+// cells separated by tabs. A carriage return ending a line is dropped.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <stdexcept>
 #include <string>
@@ -47,6 +55,72 @@ inline bool IsName(std::string_view name) {
     return true;
 }
 
+// ---- Cells
+
+inline bool IsDigits(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A whole number of at most nine digits, with an optional minus sign.
+inline int Whole(std::string_view cell, const Where& where, const char* what) {
+    std::string_view digits = cell.substr(0, 1) == "-" ? cell.substr(1) : cell;
+    if (!IsDigits(digits) || digits.size() > 9)
+        Fail(where, std::string(what) + ": expected a whole number, found \"" + std::string(cell) + "\"");
+    int value = std::stoi(std::string(digits));
+    return cell[0] == '-' ? -value : value;
+}
+
+// The longest number a table may write: the game's fixed-width readers take
+// at most 11 characters.
+constexpr std::size_t kMaxNumberLength = 11;
+
+// A number of a table: a finite 32-bit float, and the C++ literal of the
+// text the table wrote ("724.264f", "0.0f").
+struct TableFloat {
+    float value;
+    std::string literal;
+};
+
+inline TableFloat ReadFloat(std::string_view cell, const Where& where, const char* what) {
+    const std::string text(cell);
+    if (text.empty() || text.size() > kMaxNumberLength)
+        Fail(where, std::string(what) + ": expected a number of 1 to 11 characters, found \"" + text + "\"");
+    for (char c : text) {
+        bool ok = (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
+        if (!ok) Fail(where, std::string(what) + ": \"" + text + "\" is not a number");
+    }
+    char* end = nullptr;
+    const float value = std::strtof(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || !std::isfinite(value))
+        Fail(where, std::string(what) + ": \"" + text + "\" is not a finite number");
+    std::string literal = text;
+    if (literal.find_first_of(".eE") == std::string::npos) literal += ".0";
+    return {value, literal + "f"};
+}
+
+inline std::string FloatText(std::string_view cell, const Where& where, const char* what) {
+    return ReadFloat(cell, where, what).literal;
+}
+
+inline bool Flag(std::string_view cell, const Where& where, const char* what) {
+    if (cell == "0") return false;
+    if (cell == "1") return true;
+    Fail(where, std::string(what) + ": expected 0 or 1, found \"" + std::string(cell) + "\"");
+}
+
+// Text as a C++ string literal; only printable ASCII passes.
+inline std::string Quoted(std::string_view text, const Where& where) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c < 0x20 || c > 0x7e) Fail(where, "a character outside printable ASCII");
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+// ---- Tables
+
 // A file's lines, kept for as long as the rows that view them.
 struct Lines {
     std::string path;
@@ -66,11 +140,20 @@ inline Lines ReadLines(const std::string& path) {
 
 using Row = std::pair<Where, std::vector<std::string_view>>;
 
-// The rows after the header line (the first line that is not a comment or
-// blank), each split at tabs; `header` empty takes any header, `columns` 0
-// any count.
-inline std::vector<Row> Rows(const Lines& file, std::string_view header, std::size_t columns) {
+// Rows that must have as many cells as the header has columns.
+constexpr std::size_t kHeaderColumns = static_cast<std::size_t>(-1);
+
+// A table's header line split at tabs, and the rows after it.
+struct Sheet {
+    std::vector<std::string_view> header;
     std::vector<Row> rows;
+};
+
+// The header (the first line that is not a comment or blank) and the rows
+// after it, each split at tabs; `header` empty takes any header, `columns`
+// 0 any count of cells.
+inline Sheet ReadSheet(const Lines& file, std::string_view header, std::size_t columns) {
+    Sheet sheet;
     bool sawHeader = false;
     for (std::size_t i = 0; i < file.lines.size(); ++i) {
         const std::string& line = file.lines[i];
@@ -78,6 +161,8 @@ inline std::vector<Row> Rows(const Lines& file, std::string_view header, std::si
         Where where{file.path, static_cast<int>(i + 1)};
         if (!sawHeader) {
             if (!header.empty() && line != header) Fail(where, "expected the header \"" + std::string(header) + "\"");
+            sheet.header = Split(line, "\t");
+            if (columns == kHeaderColumns) columns = sheet.header.size();
             sawHeader = true;
             continue;
         }
@@ -85,11 +170,48 @@ inline std::vector<Row> Rows(const Lines& file, std::string_view header, std::si
         if (columns && cells.size() != columns)
             Fail(where, "expected " + std::to_string(columns) + " tab-separated cells, found " +
                             std::to_string(cells.size()));
-        rows.emplace_back(where, std::move(cells));
+        sheet.rows.emplace_back(where, std::move(cells));
     }
     if (!sawHeader) Fail({file.path, static_cast<int>(file.lines.size())}, "no header line");
-    return rows;
+    return sheet;
 }
+
+inline std::vector<Row> Rows(const Lines& file, std::string_view header, std::size_t columns) {
+    return ReadSheet(file, header, columns).rows;
+}
+
+// A table read whole, its cells found by column name: every row has exactly
+// one cell per column of the header. The rows view the table's lines, so a
+// table is never copied.
+class Table {
+public:
+    // `header` empty takes any header.
+    explicit Table(const std::string& path, std::string_view header = {})
+        : file_(ReadLines(path)), sheet_(ReadSheet(file_, header, kHeaderColumns)) {}
+    Table(const Table&) = delete;
+    Table& operator=(const Table&) = delete;
+
+    const std::string& Path() const { return file_.path; }
+    const std::vector<std::string_view>& Columns() const { return sheet_.header; }
+    const std::vector<Row>& Rows() const { return sheet_.rows; }
+
+    // The index of a column; fails when the header has none of that name.
+    std::size_t Column(std::string_view name) const {
+        for (std::size_t i = 0; i < sheet_.header.size(); ++i)
+            if (sheet_.header[i] == name) return i;
+        gen::Fail({file_.path, 0}, "no column \"" + std::string(name) + "\"");
+    }
+    std::string_view Cell(const Row& row, std::string_view column) const { return row.second[Column(column)]; }
+
+    // Stops the run at a row's cell: "file:line: column: what".
+    [[noreturn]] static void Fail(const Row& row, std::string_view column, const std::string& what) {
+        gen::Fail(row.first, std::string(column) + ": " + what);
+    }
+
+private:
+    Lines file_;
+    Sheet sheet_;
+};
 
 // Writes beside the target and renames, so a failed run leaves no partial
 // file that a build would take as up to date.

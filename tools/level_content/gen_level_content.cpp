@@ -1,17 +1,20 @@
-// gen_level_content: turns the committed level tables (game/levels/
+// gen_level_content: turns the level table (game/levels/levels.tsv, one row
+// per level) into the game's level list (game/Ambleroot_LevelList.h
+// includes it), and the tables of the levels' objects (game/levels/
 // levelNN_<name>.tsv, one row per object a level creates) into the constant
 // tables that game/Ambleroot_LevelContent.cpp walks. Every row is checked
-// against the tables' notation, against the collision actor it names
-// (game/collision_shapes/actors.tsv) and against the generated resources
-// (tools/resgen/data/animations.tsv and tilemaps.tsv), so the tables, the
-// actors and the images cannot drift apart. Any problem stops it with
-// file:line and nothing is written; on success it writes OUTPUT and prints
-// the totals.
+// against the tables' notation, against its level's row of levels.tsv,
+// against the collision actor it names (game/collision_shapes/actors.tsv)
+// and against the generated resources (tools/resgen/data/animations.tsv and
+// tilemaps.tsv), so the tables, the actors and the images cannot drift
+// apart. Any problem stops it with file:line and nothing is written; on
+// success it writes both outputs and prints the totals.
 //
-//   gen_level_content LEVELS_FOLDER ACTORS.tsv ANIMATIONS.tsv TILEMAPS.tsv OUTPUT.inc
+//   gen_level_content LEVELS_FOLDER ACTORS.tsv ANIMATIONS.tsv TILEMAPS.tsv CONTENT.inc LIST.inc
 //
 // Only files named "level" + two digits + "_<name>.tsv" are level tables;
-// other files of the folder are left alone.
+// other files of the folder are left alone, and levels.tsv must name every
+// level table there is.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -28,21 +31,17 @@
 #include <vector>
 
 #include "../gen_support/GenTable.h"
+#include "../gen_support/LevelList.h"
 
 namespace {
 
 using namespace gen;
 
-constexpr int kLevelCount = 17;
-constexpr int kFirstStage = 3;  // levels from here on have five layers
 constexpr int kHudLayer = 0;
 constexpr int kMainLayer = 2;
 constexpr int kActorCount = 116;
-constexpr std::size_t kMaxNumberLength = 11;
 constexpr int kMaxGridSide = 64;
 constexpr int kMaxAnimations = 64;
-// The levels whose shells mount the jewel on its carrier.
-constexpr int kJewelLevels[] = {14, 15};
 
 constexpr std::string_view kLevelHeader =
     "layer\tpos\tkind\tclass\tname\tx\ty\tz\tanimations\tactor\tbody\topacity\tplay\tanim\tframe\tloop\tvisible\t"
@@ -88,57 +87,8 @@ constexpr ClassName kClasses[] = {
 constexpr std::string_view kProfiles[] = {"-", "R", "RI", "G", "GN", "R8"};
 constexpr std::string_view kProfileIds[] = {"None", "R", "RI", "G", "GN", "R8"};
 
-bool IsDigits(std::string_view text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// A whole number of at most nine digits, with an optional minus sign.
-int Whole(std::string_view cell, const Where& where, const char* what) {
-    std::string_view digits = cell.substr(0, 1) == "-" ? cell.substr(1) : cell;
-    if (!IsDigits(digits) || digits.size() > 9)
-        Fail(where, std::string(what) + ": expected a whole number, found \"" + std::string(cell) + "\"");
-    int value = std::stoi(std::string(digits));
-    return cell[0] == '-' ? -value : value;
-}
-
-// A finite 32-bit float written in at most 11 characters; the text itself is
-// what the output carries.
-std::string FloatText(std::string_view cell, const Where& where, const char* what) {
-    const std::string text(cell);
-    if (text.empty() || text.size() > kMaxNumberLength)
-        Fail(where, std::string(what) + ": expected a number of 1 to 11 characters, found \"" + text + "\"");
-    for (char c : text) {
-        bool ok = (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
-        if (!ok) Fail(where, std::string(what) + ": \"" + text + "\" is not a number");
-    }
-    char* end = nullptr;
-    float value = std::strtof(text.c_str(), &end);
-    if (end != text.c_str() + text.size() || !std::isfinite(value))
-        Fail(where, std::string(what) + ": \"" + text + "\" is not a finite number");
-    std::string out = text;
-    if (out.find_first_of(".eE") == std::string::npos) out += ".0";
-    return out + "f";
-}
-
-bool Flag(std::string_view cell, const Where& where, const char* what) {
-    if (cell == "0") return false;
-    if (cell == "1") return true;
-    Fail(where, std::string(what) + ": expected 0 or 1, found \"" + std::string(cell) + "\"");
-}
-
 void ExpectDash(std::string_view cell, const Where& where, const char* what, std::string_view kind) {
     if (cell != "-") Fail(where, std::string(what) + ": expected \"-\" for a " + std::string(kind));
-}
-
-// Text as a C++ string literal; only printable ASCII passes.
-std::string Quoted(std::string_view text, const Where& where) {
-    std::string out = "\"";
-    for (char c : text) {
-        if (c < 0x20 || c > 0x7e) Fail(where, "a character outside printable ASCII");
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;
-    }
-    return out + "\"";
 }
 
 // ---------------------------------------------------------------- references
@@ -212,8 +162,9 @@ struct LevelFile {
     std::string path;
 };
 
-std::vector<LevelFile> ListLevels(const std::string& folder) {
-    std::vector<LevelFile> levels;
+// The level tables of the folder, which must be those levels.tsv names.
+void CheckLevelFiles(const std::string& folder, const std::vector<LevelRow>& levels) {
+    std::vector<LevelFile> files;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
         const std::string file = entry.path().filename().string();
@@ -221,19 +172,17 @@ std::vector<LevelFile> ListLevels(const std::string& folder) {
         if (n < 13 || file.compare(0, 5, "level") != 0 || !IsDigits(std::string_view(file).substr(5, 2)) ||
             file[7] != '_' || file.compare(n - 4, 4, ".tsv") != 0)
             continue;
-        levels.push_back({std::stoi(file.substr(5, 2)), file.substr(8, n - 12), entry.path().string()});
+        files.push_back({std::stoi(file.substr(5, 2)), file.substr(8, n - 12), entry.path().string()});
     }
     if (error) Fail({folder, 0}, "cannot list: " + error.message());
-    std::sort(levels.begin(), levels.end(), [](const LevelFile& a, const LevelFile& b) { return a.number < b.number; });
-    for (std::size_t i = 0; i < levels.size(); ++i) {
-        if (levels[i].number != static_cast<int>(i))
-            Fail({levels[i].path, 0}, "expected the table of level " + std::to_string(i));
-        if (!IsName(levels[i].name)) Fail({levels[i].path, 0}, "a level name of letters, digits and '_'");
+    std::sort(files.begin(), files.end(), [](const LevelFile& a, const LevelFile& b) { return a.path < b.path; });
+    for (const LevelFile& file : files) {
+        const bool listed = file.number < static_cast<int>(levels.size()) && levels[file.number].name == file.name;
+        if (!listed) Fail({file.path, 0}, "a level table that levels.tsv does not name");
     }
-    if (levels.size() != kLevelCount)
-        Fail({folder, 0}, "expected " + std::to_string(kLevelCount) + " level tables, found " +
-                              std::to_string(levels.size()));
-    return levels;
+    if (files.size() != levels.size())
+        Fail({folder, 0}, "expected " + std::to_string(levels.size()) + " level tables, found " +
+                              std::to_string(files.size()));
 }
 
 struct Output {
@@ -314,16 +263,15 @@ void CheckAgainstActor(const std::vector<Animation>& list, int actor, const Wher
     Fail(where, "animations differ from those of collision actor " + std::to_string(actor));
 }
 
-void ReadLevel(const LevelFile& level, const References& references, Output& out) {
-    const Lines file = ReadLines(level.path);
-    const int layerCount = level.number < kFirstStage ? 3 : 5;
+void ReadLevel(const std::string& folder, const LevelRow& level, const References& references, Output& out) {
+    const Lines file = ReadLines(folder + "/" + level.TableFile());
+    const int layerCount = level.Layers();
     std::vector<std::vector<std::string>> layerObjects(static_cast<std::size_t>(layerCount));
     std::vector<int> layerFirst(static_cast<std::size_t>(layerCount), -1);
     int previousLayer = -1, previousPosition = 0;
     bool sawNonChunk = false;
     int carriers = 0, jewels = 0;
-    const bool jewelLevel = std::find(std::begin(kJewelLevels), std::end(kJewelLevels), level.number) !=
-                            std::end(kJewelLevels);
+    const bool jewelLevel = level.jewel;
     std::set<std::string> seenNames;
 
     for (const auto& [where, c] : Rows(file, kLevelHeader, kLevelColumns)) {
@@ -419,7 +367,7 @@ void ReadLevel(const LevelFile& level, const References& references, Output& out
         const std::string_view recordCell = c[23];
         std::string record = "None";
         if (recordCell == "carrier" || recordCell == "jewel") {
-            if (!jewelLevel) Fail(where, "a record outside the jewel levels 14 and 15");
+            if (!jewelLevel) Fail(where, "a record outside the jewel levels (levels.tsv: jewel 1)");
             if (recordCell == "carrier") {
                 if (++carriers > 1) Fail(where, "a second carrier");
                 record = "Carrier";
@@ -454,7 +402,7 @@ void ReadLevel(const LevelFile& level, const References& references, Output& out
         out.bodies += profile != 0;
     }
     if (jewelLevel && (carriers != 1 || jewels != 1))
-        Fail({level.path, static_cast<int>(file.lines.size())}, "expected one carrier and one jewel record");
+        Fail({file.path, static_cast<int>(file.lines.size())}, "expected one carrier and one jewel record");
 
     for (int k = 0; k < layerCount; ++k) {
         const int count = static_cast<int>(layerObjects[static_cast<std::size_t>(k)].size());
@@ -465,9 +413,10 @@ void ReadLevel(const LevelFile& level, const References& references, Output& out
     }
 }
 
-std::string Generate(const std::vector<LevelFile>& levels, const References& references, Output& out) {
+std::string GenerateContent(const std::string& folder, const std::vector<LevelRow>& levels,
+                            const References& references, Output& out) {
     out.objects << std::boolalpha;
-    for (const LevelFile& level : levels) ReadLevel(level, references, out);
+    for (const LevelRow& level : levels) ReadLevel(folder, level, references, out);
     std::ostringstream text;
     text << "// Generated by gen_level_content from the level tables: do not edit.\n"
          << "constexpr LevelAnimationData kLevelAnimationData[] = {\n"
@@ -479,20 +428,48 @@ std::string Generate(const std::vector<LevelFile>& levels, const References& ref
     return text.str();
 }
 
+std::string TrackOrNull(const std::string& track, const Where& where) {
+    return track.empty() ? "nullptr" : Quoted(track, where);
+}
+
+// The level list: one LevelEntry (game/Ambleroot_LevelList.h) per row.
+std::string GenerateList(const std::vector<LevelRow>& levels) {
+    std::ostringstream text;
+    text << std::boolalpha << "// Generated by gen_level_content from levels.tsv: do not edit.\n"
+         << "inline constexpr LevelEntry kLevelList[] = {\n";
+    for (const LevelRow& level : levels) {
+        text << "    {" << Quoted(level.name, level.where) << ", LevelShell::" << level.levelClass->id << ", "
+             << level.Layers() << ", {";
+        for (const LevelGrid& g : level.grids)
+            text << (&g == &level.grids.front() ? "" : ", ") << "{" << g.x << ", " << g.y << ", " << g.width << ", "
+                 << g.height << "}";
+        text << "}, " << level.topDepth.literal << ", {" << level.clear[0] << ", " << level.clear[1] << ", "
+             << level.clear[2] << "}, " << level.clears << ", " << level.cameraX.literal << ", "
+             << level.cameraY.literal << ", " << TrackOrNull(level.music, level.where) << ", "
+             << TrackOrNull(level.musicWon, level.where) << ", " << level.jewel << "},  // " << level.number << "\n";
+    }
+    text << "};\n";
+    return text.str();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 6) {
-        std::fprintf(stderr,
-                     "usage: gen_level_content LEVELS_FOLDER ACTORS.tsv ANIMATIONS.tsv TILEMAPS.tsv OUTPUT.inc\n");
+    if (argc != 7) {
+        std::fprintf(stderr, "usage: gen_level_content LEVELS_FOLDER ACTORS.tsv ANIMATIONS.tsv TILEMAPS.tsv "
+                             "CONTENT.inc LIST.inc\n");
         return 2;
     }
     try {
+        const std::string folder = argv[1];
         References references{ReadActors(argv[2]), ReadSheets(argv[3]), ReadChunks(argv[4])};
-        const std::vector<LevelFile> levels = ListLevels(argv[1]);
+        const std::vector<LevelRow> levels = ReadLevelList(folder);
+        CheckLevelFiles(folder, levels);
         Output out;
-        const std::string text = Generate(levels, references, out);
-        WriteFile(argv[5], text);
+        const std::string content = GenerateContent(folder, levels, references, out);
+        const std::string list = GenerateList(levels);
+        WriteFile(argv[5], content);
+        WriteFile(argv[6], list);
         std::printf("gen_level_content: %zu levels, %d layers, %d objects (%d sprites, %d texts, %d chunks), "
                     "%d animations, %d bodies\n",
                     levels.size(), out.layerCount, out.objectCount, out.sprites, out.texts, out.chunks,

@@ -1,33 +1,14 @@
 #include "Resgen_Levels.h"
 
-#include <algorithm>
-#include <cctype>
-#include <filesystem>
-
+#include "../gen_support/LevelList.h"
 #include "Resgen_Table.h"
 
 namespace Resgen {
 
 std::vector<LevelTable> ListLevelTables(const std::string& folder) {
     std::vector<LevelTable> levels;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        const std::string file = entry.path().filename().string();
-        // "level" two digits "_" name ".tsv"
-        const std::size_t n = file.size();
-        if (n < 13 || file.compare(0, 5, "level") != 0 || file[7] != '_' || file.compare(n - 4, 4, ".tsv") != 0)
-            continue;
-        int number;
-        if (!std::isdigit(static_cast<unsigned char>(file[5])) || !ParseInt(file.substr(5, 2), number)) continue;
-        levels.push_back({number, file.substr(8, n - 12), file});
-    }
-    if (error) throw Error("cannot list " + folder + ": " + error.message());
-    if (levels.empty()) throw Error(folder + ": no level tables (levelNN_<name>.tsv)");
-    std::sort(levels.begin(), levels.end(),
-              [](const LevelTable& a, const LevelTable& b) { return a.number < b.number; });
-    for (std::size_t i = 1; i < levels.size(); ++i)
-        if (levels[i].number == levels[i - 1].number)
-            throw Error(levels[i].file + ": a second table for level " + std::to_string(levels[i].number));
+    for (const gen::LevelRow& row : gen::ReadLevelList(folder))
+        levels.push_back({row.number, row.name, row.TableFile()});
     return levels;
 }
 

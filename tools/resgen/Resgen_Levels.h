@@ -1,9 +1,10 @@
 #pragma once
-// The game's level tables (game/levels): one table per level,
-// "levelNN_<name>.tsv", one row per object the level creates. The generator
-// takes from them only what shapes the ground: the arrow shooters, each of
-// whose lanes ends at a stopper cell, and the level names that the floor
-// plans (floorplans.tsv in the same folder) refer to.
+// The game's level tables (game/levels): the level table levels.tsv, one
+// row per level, and one table per level, "levelNN_<name>.tsv", one row per
+// object the level creates. The generator takes from them only what shapes
+// the ground: the arrow shooters, each of whose lanes ends at a stopper
+// cell, and the level names that the floor plans (floorplans.tsv in the same
+// folder) refer to.
 #include <string>
 #include <vector>
 
@@ -15,8 +16,7 @@ struct LevelTable {
     std::string file;  // "level03_finalS1.tsv"
 };
 
-// The level tables of a folder in level order; throws when it holds none or
-// two with one number.
+// The level tables that the folder's levels.tsv names, in level order.
 std::vector<LevelTable> ListLevelTables(const std::string& folder);
 
 // Where a shooter fires. Its stopper stands 192 pixels (12 cells) down its

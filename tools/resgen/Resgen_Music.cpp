@@ -1,11 +1,14 @@
 // Music loops: each track of music.txt played from its note patterns by a
 // few voices and a drum kit, mixed into a buffer exactly as long as the song
 // (notes that ring past the end continue at the start, so the loop has no
-// seam), and written as Ogg Vorbis.
+// seam), and written as Ogg Vorbis. Every track the level table
+// (game/levels/levels.tsv) names must be one of them.
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <sstream>
 
+#include "../gen_support/LevelList.h"
 #include "Resgen_Generators.h"
 #include "Resgen_Output.h"
 #include "Resgen_Sound.h"
@@ -192,10 +195,24 @@ std::vector<float> Render(const Track& t) {
     return mix;
 }
 
+// Every track the level table names is one of music.txt's.
+void CheckLevelMusic(const std::vector<Track>& tracks, const std::string& levelsFolder) {
+    const auto check = [&tracks](const gen::LevelRow& level, const char* column, const std::string& track) {
+        const auto made = [&track](const Track& t) { return t.file == track; };
+        if (!track.empty() && std::none_of(tracks.begin(), tracks.end(), made))
+            gen::Fail(level.where, std::string(column) + ": no track " + track + " in music.txt");
+    };
+    for (const gen::LevelRow& level : gen::ReadLevelList(levelsFolder)) {
+        check(level, "music", level.music);
+        check(level, "music_won", level.musicWon);
+    }
+}
+
 }  // namespace
 
 int GenerateMusic(const Inputs& in, Output& out) {
     const std::vector<Track> tracks = ReadTracks(ReadFile(in.dataFolder + "/music.txt"));
+    CheckLevelMusic(tracks, in.levelsFolder);
     for (const Track& t : tracks) {
         if (t.file.size() < 5 || t.file.compare(t.file.size() - 4, 4, ".ogg") != 0) Fail(t.line, "tracks are .ogg files");
         out.Write("Sounds\\" + t.file, OggVorbisFile(ToPcm16(Render(t), kPeak), 0.3f, NameHash(t.file)));

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Core_Hash.h"
 #include "Resgen_Output.h"
 #include "Resgen_Table.h"
 
@@ -164,13 +165,6 @@ std::string OggVorbisFile(const std::vector<int16_t>& samples, float quality, ui
     return out;
 }
 
-uint32_t NameHash(const std::string& name) {
-    uint32_t h = 2166136261u;
-    for (unsigned char c : name) {
-        h ^= c;
-        h *= 16777619u;
-    }
-    return h;
-}
+uint32_t NameHash(const std::string& name) { return Core::Fnv1a32().Add(name).value; }
 
 }  // namespace Resgen

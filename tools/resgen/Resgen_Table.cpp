@@ -4,6 +4,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string_view>
+
+#include "../gen_support/GenTable.h"
 
 namespace Resgen {
 
@@ -65,22 +68,10 @@ bool ParseColour(const std::string& text, Rgba& out) {
 }
 
 Table::Table(const std::string& folder, const std::string& name) : name_(name) {
-    const std::vector<std::string> lines = Split(ReadFile(folder + "/" + name), '\n');
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const std::string& line = lines[i];
-        if (line.empty() || line[0] == '#') continue;
-        if (line.find('\r') != std::string::npos) throw Error(name + ":" + std::to_string(i + 1) + ": carriage return");
-        std::vector<std::string> cells = Split(line, '\t');
-        if (columns_.empty()) {
-            columns_ = std::move(cells);
-            continue;
-        }
-        if (cells.size() != columns_.size())
-            throw Error(name + ":" + std::to_string(i + 1) + ": " + std::to_string(cells.size()) + " cells, " +
-                        std::to_string(columns_.size()) + " columns");
-        rows_.push_back(Row{this, static_cast<int>(i + 1), std::move(cells)});
-    }
-    if (columns_.empty()) throw Error(name + ": no column names");
+    const gen::Table table(folder + "/" + name);
+    for (std::string_view column : table.Columns()) columns_.emplace_back(column);
+    for (const gen::Row& row : table.Rows())
+        rows_.push_back(Row{this, row.first.line, std::vector<std::string>(row.second.begin(), row.second.end())});
 }
 
 std::size_t Table::ColumnIndex(const std::string& column) const {

@@ -1,8 +1,10 @@
 #pragma once
-// The generator's input tables: tab-separated text, lines starting with '#'
-// are comments, the first other line names the columns. Every malformed value
-// stops the generator with a message that names the file, line and column, so
-// a bad edit of the data cannot produce a half-right tree.
+// The generator's input tables, read by the generators' shared reader
+// (tools/gen_support/GenTable.h): tab-separated text, lines starting with
+// '#' are comments, the first other line names the columns, every row has a
+// cell per column. Every malformed value stops the generator with a message
+// that names the file, line and column, so a bad edit of the data cannot
+// produce a half-right tree.
 #include <array>
 #include <cstdint>
 #include <map>

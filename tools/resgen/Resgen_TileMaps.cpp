@@ -27,6 +27,7 @@
 #include <cmath>
 #include <map>
 
+#include "Ambleroot_Codes.h"
 #include "Resgen_Generators.h"
 #include "Resgen_Ground.h"
 #include "Resgen_Levels.h"
@@ -42,9 +43,11 @@ constexpr int kBankSide = 256;
 constexpr int kChunkCells = 32;
 constexpr int kChunkSide = kChunkCells * kTileSide;
 
-constexpr int kFloor = 17, kHole = 4, kWater = 5;
-constexpr int kWallUp = 0, kWallDown = 1, kWallRight = 2, kWallLeft = 3;
-constexpr int kWallRightUp = 9, kWallLeftUp = 10, kWallLeftDown = 11, kWallRightDown = 12;
+constexpr int kFloor = Ambleroot::kFloorTile, kHole = Ambleroot::kHoleTile, kWater = Ambleroot::kWaterTile;
+constexpr int kWallUp = Ambleroot::kWallUpTile, kWallDown = Ambleroot::kWallDownTile,
+              kWallRight = Ambleroot::kWallRightTile, kWallLeft = Ambleroot::kWallLeftTile;
+constexpr int kWallRightUp = Ambleroot::kWallRightUpTile, kWallLeftUp = Ambleroot::kWallLeftUpTile,
+              kWallLeftDown = Ambleroot::kWallLeftDownTile, kWallRightDown = Ambleroot::kWallRightDownTile;
 
 // The collision code each tile reports in the collision results: the wall
 // codes the game's movement and projectiles test (101 blocks upward, 102

@@ -1,0 +1,65 @@
+#pragma once
+// The game's codes, each named once: the user codes its collision shapes
+// carry (circles, segments and box edges of game/collision_shapes/shapes.tsv,
+// the static segments of the layer collision files) and the tile numbers of
+// its tile banks (bank Column + 16 x Row). A collision tile map reports a
+// cell's code: a wall tile the wall code of the way it stops, any other
+// tile its own number. The game, the resource generator and the tests read
+// these names; the tables under game/ and tools/resgen/data/ write the
+// numbers.
+//
+// Header only and in tools/ (before game/ in the subsystem order), so the
+// generators include it as well as the game.
+#include <cstdint>
+
+namespace Ambleroot {
+
+// ---- Collision user codes
+
+// Circles.
+constexpr uint32_t kRockCircle = 3;        // a thrown rock: it turns a lever
+constexpr uint32_t kTrapCircle = 7;        // a trap that has not opened
+constexpr uint32_t kCharacterCircle = 50;  // a member's one-frame animations: a waiting member joins
+constexpr uint32_t kCheckpointCircle = 51; // a checkpoint not reached yet
+constexpr uint32_t kGuardCircle = 75;      // a guard
+
+// Segments.
+constexpr uint32_t kLeverSegment = 2;  // a lever's box: a flying rock stops on it
+// The party body's edges.
+constexpr uint32_t kBodyEdgeTop = 91;
+constexpr uint32_t kBodyEdgeBottom = 92;
+constexpr uint32_t kBodyEdgeRight = 93;
+constexpr uint32_t kBodyEdgeLeft = 94;
+constexpr uint32_t kExitSegment = 250;   // the stage's way out: the next stage
+constexpr uint32_t kTitleSegment = 251;  // back to the title
+
+// Walls, named by the way of a move they stop: a solid object's box edges
+// (its bottom edge stops a move up into it) and the wall tiles' cells.
+constexpr uint32_t kWallUp = 101;
+constexpr uint32_t kWallDown = 102;
+constexpr uint32_t kWallRight = 103;
+constexpr uint32_t kWallLeft = 104;
+constexpr uint32_t kWallRightUp = 106;
+constexpr uint32_t kWallLeftUp = 107;
+constexpr uint32_t kWallLeftDown = 108;
+constexpr uint32_t kWallRightDown = 109;
+
+// Death: hole outlines (segments), arrows and open traps (circles). Gold
+// sinks on it, and a guard falls on its circle.
+constexpr uint32_t kDeathCode = 105;
+
+// ---- Tile numbers
+
+constexpr int32_t kWallUpTile = 0;  // the wall tiles, by the way they stop
+constexpr int32_t kWallDownTile = 1;
+constexpr int32_t kWallRightTile = 2;
+constexpr int32_t kWallLeftTile = 3;
+constexpr int32_t kWallRightUpTile = 9;
+constexpr int32_t kWallLeftUpTile = 10;
+constexpr int32_t kWallLeftDownTile = 11;
+constexpr int32_t kWallRightDownTile = 12;
+constexpr int32_t kHoleTile = 4;  // the party falls
+constexpr int32_t kWaterTile = 5;
+constexpr int32_t kFloorTile = 17;  // walkable
+
+}  // namespace Ambleroot
