@@ -427,6 +427,7 @@ constexpr int kVolleyWait = 130;  // a shooter fires every 2 s
 // Between a pusher and what it walks into: the search stops within 4 px
 // of a spot on its 8 px grid, and a body 1 px from another touches it.
 constexpr double kGap = 6;
+constexpr double kOnSwitch = 16;  // a boulder this close to a switch's centre presses it
 
 // Where a member stands to walk into a body's box the way `d`: in line
 // with the body's centre (x, y), its 32 px square kGap short of the box.
@@ -585,6 +586,14 @@ inline bool PlanPush(StepPlan& s) {
     s.p.end.x += dx, s.p.end.y += dy;
     const std::pair<double, double> to = FloorPlan::ParsePoint(a[2]);
     s.p.effect.push_back({FloorPlan::Edit::Kind::Moved, a[0], false, 0, 0, to.first, to.second});
+    // A boulder left on a floor switch holds it pressed: its fence goes.
+    for (const FloorPlan::Row* row : s.w.level.Main()) {
+        const std::string fence = row->at("name") + "Disappear";
+        if (row->at("class") == "class_switch" && s.w.Find(fence) &&
+            std::abs(FloorPlan::Number(*row, "x") - to.first) < kOnSwitch &&
+            std::abs(FloorPlan::Number(*row, "y") - to.second) < kOnSwitch)
+            s.p.effect.push_back({FloorPlan::Edit::Kind::Gone, fence});
+    }
     return true;
 }
 
