@@ -207,8 +207,9 @@ TEST_F(ExitTest, EveryLevelsFirstVisiblePictureShowsItsContent) {
         if (level <= 1) {
             EXPECT_NE(picture.At(kW / 2, kH / 2), 0u) << "the logo's centre";
         } else if (level >= 3) {
-            // The bar is less than half as bright as the floor in the stages.
-            const bool darkBar = 2 * brightness(bar) < brightness(floor);
+            // The bar is at most two thirds as bright as the floor in the
+            // stages (the dark grass of finalS2a comes closest).
+            const bool darkBar = 3 * brightness(bar) < 2 * brightness(floor);
             EXPECT_EQ(darkBar, level <= 15) << std::hex << "bar " << bar << ", floor " << floor;
         }
         game = nullptr;
