@@ -26,10 +26,10 @@ CollisionFrame::~CollisionFrame() { ClearShapes(); }
 
 const VyxRect& CollisionFrame::BoundingRectangle(int flipVariant) const {
     switch (flipVariant) {
-    case kHVFlip: return boundingRectangleHVFlip;
-    case kHFlip: return boundingRectangleHFlip;
-    case kVFlip: return boundingRectangleVFlip;
-    default: return boundingRectangleNoFlip;
+        case kHVFlip: return boundingRectangleHVFlip;
+        case kHFlip: return boundingRectangleHFlip;
+        case kVFlip: return boundingRectangleVFlip;
+        default: return boundingRectangleNoFlip;
     }
 }
 

@@ -31,9 +31,9 @@ constexpr int32_t kMaxLoadedRecords = 4096;
 // Base of the records with virtual operations.
 class COLLISION_C {
 public:
-    int32_t id = 0;                  // collision id of what was met
-    Math::Vector2D contactPosition;  // the object's position at contact
-    float contactOrientation = 0.0f; // degrees
+    int32_t id = 0;                   // collision id of what was met
+    Math::Vector2D contactPosition;   // the object's position at contact
+    float contactOrientation = 0.0f;  // degrees
     float penetrationDistance = 0.0f;
 
     COLLISION_C() = default;

@@ -184,7 +184,6 @@ int32_t DynamicObject::SetCanCollid(uint32_t zLevel, uint8_t flag) {
     return index;
 }
 
-
 // ------------------------------------------------------------ Collision step
 
 void DynamicObject::AddCandidate(int32_t candidateSlot) {

@@ -34,8 +34,8 @@ public:
     static constexpr ForLoadTag ForLoad{};
 
     // ---- Fields, in the order of the saved record where they are saved.
-    int32_t slot = 0;  // slot in the layer, written by the layer
-    uint8_t z = 0;     // 0 to 254
+    int32_t slot = 0;                   // slot in the layer, written by the layer
+    uint8_t z = 0;                      // 0 to 254
     Math::Vector2D oldPosition;         // position at the end of the previous step
     Math::Vector2D position;            // the owner's world point minus the center
     Math::Vector2D subStepEndPosition;  // written by the pair tests
@@ -235,12 +235,11 @@ public:
     // is lowered to the earliest contact of its object in [0, 1]; a hit flag
     // is set when its object has a contact. Entries go into the current
     // DGEO_C of both objects.
-    void TestLineSegmentsMoving(DynamicObject* other, uint8_t layerIndex, float step, float i,
-                                float* fractionThis, float* fractionOther, int32_t* n, uint8_t* hitThis,
-                                uint8_t* hitOther);
+    void TestLineSegmentsMoving(DynamicObject* other, uint8_t layerIndex, float step, float i, float* fractionThis,
+                                float* fractionOther, int32_t* n, uint8_t* hitThis, uint8_t* hitOther);
     void TestLineSegmentsCirclesMoving(DynamicObject* other, uint8_t layerIndex, float step, float i,
-                                       float* fractionThis, float* fractionOther, int32_t* n,
-                                       uint8_t* hitThis, uint8_t* hitOther);
+                                       float* fractionThis, float* fractionOther, int32_t* n, uint8_t* hitThis,
+                                       uint8_t* hitOther);
     void TestCirclesMoving(DynamicObject* other, uint8_t layerIndex, float step, float i, float* fractionThis,
                            float* fractionOther, uint8_t* hitThis, uint8_t* hitOther);
     // Swept tests of this moving object against an idle one held at its old

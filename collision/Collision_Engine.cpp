@@ -51,11 +51,11 @@ void CollisionEngine::RemoveObject(uint32_t id) {
     int32_t kind, slot;
     if (!layer || !CollisionId::Decode(CollisionId::IndexOf(id), kind, slot)) return;
     switch (kind) {
-    case kKindDynamicObject: layer->RemoveDynamicObject(slot); break;
-    case kKindStaticCircle: layer->RemoveStaticCircle(slot); break;
-    case kKindStaticLineSegment: layer->RemoveStaticLineSegment(slot); break;
-    case kKindTileMap: layer->RemoveTileMap(slot); break;
-    default: break;
+        case kKindDynamicObject: layer->RemoveDynamicObject(slot); break;
+        case kKindStaticCircle: layer->RemoveStaticCircle(slot); break;
+        case kKindStaticLineSegment: layer->RemoveStaticLineSegment(slot); break;
+        case kKindTileMap: layer->RemoveTileMap(slot); break;
+        default: break;
     }
 }
 
@@ -121,11 +121,11 @@ uint32_t CollisionEngine::SetObjectZCollision(uint32_t id, uint8_t z) {
     MainCollisionObject* object = GetObjectById(id);
     if (!object) return 0;
     switch (object->kind) {
-    case kKindDynamicObject: static_cast<DynamicObject*>(object)->SetZLevel(z); break;
-    case kKindStaticCircle: static_cast<StaticCollisionCircle*>(object)->SetZ(z); break;
-    case kKindStaticLineSegment: static_cast<StaticCollisionLineSegment*>(object)->SetZ(z); break;
-    case kKindTileMap: static_cast<TileMap*>(object)->SetZCollision(z); break;
-    default: return 0;
+        case kKindDynamicObject: static_cast<DynamicObject*>(object)->SetZLevel(z); break;
+        case kKindStaticCircle: static_cast<StaticCollisionCircle*>(object)->SetZ(z); break;
+        case kKindStaticLineSegment: static_cast<StaticCollisionLineSegment*>(object)->SetZ(z); break;
+        case kKindTileMap: static_cast<TileMap*>(object)->SetZCollision(z); break;
+        default: return 0;
     }
     return id;
 }

@@ -19,11 +19,11 @@ void DestroyFour(T*& a, T*& b, T*& c, T*& d) {
 template <class T>
 T* Pick(int variant, T* a, T* b, T* c, T* d) {
     switch (variant) {
-    case kNoFlip: return a;
-    case kHVFlip: return b;
-    case kHFlip: return c;
-    case kVFlip: return d;
-    default: return nullptr;
+        case kNoFlip: return a;
+        case kHVFlip: return b;
+        case kHFlip: return c;
+        case kVFlip: return d;
+        default: return nullptr;
     }
 }
 
@@ -142,7 +142,9 @@ void DynamicCollisionCircle::Read(Core::File& file) {
 
 DynamicCollisionHotSpot::~DynamicCollisionHotSpot() { DestroyVariants(); }
 
-void DynamicCollisionHotSpot::DestroyVariants() { DestroyFour(hotSpotNoFlip, hotSpotHVFlip, hotSpotHFlip, hotSpotVFlip); }
+void DynamicCollisionHotSpot::DestroyVariants() {
+    DestroyFour(hotSpotNoFlip, hotSpotHVFlip, hotSpotHFlip, hotSpotVFlip);
+}
 
 Math::Vector2D* DynamicCollisionHotSpot::Variant(int flipVariant) const {
     return Pick(flipVariant, hotSpotNoFlip, hotSpotHVFlip, hotSpotHFlip, hotSpotVFlip);

@@ -125,8 +125,8 @@ void Advance(DGEO_C& record, OwnShape otherKind) {
 
 // One hit between shape sa of a and shape sb of b: an entry in each
 // object's current DGEO_C, b's with the normals negated.
-void RecordPairHit(DynamicObject& a, OwnShape aKind, int32_t aUserId, DynamicObject& b, OwnShape bKind,
-                   int32_t bUserId, const Hit& hit, const Math::Vector2D& normalForA, uint8_t layerIndex) {
+void RecordPairHit(DynamicObject& a, OwnShape aKind, int32_t aUserId, DynamicObject& b, OwnShape bKind, int32_t bUserId,
+                   const Hit& hit, const Math::Vector2D& normalForA, uint8_t layerIndex) {
     DGEO_C& aRecord = a.collisionBuffer.CurrentDGEO_C();
     DGEO_C& bRecord = b.collisionBuffer.CurrentDGEO_C();
 

@@ -135,11 +135,11 @@ MainCollisionObject* CollisionLayer::GetObjectByIndex(uint32_t index) const {
     int32_t kind, slot;
     if (!CollisionId::Decode(index, kind, slot)) return nullptr;
     switch (kind) {
-    case kKindDynamicObject: return GetDynamicObject(slot);
-    case kKindStaticCircle: return GetStaticCircle(slot);
-    case kKindStaticLineSegment: return GetStaticLineSegment(slot);
-    case kKindTileMap: return GetTileMap(slot);
-    default: return nullptr;
+        case kKindDynamicObject: return GetDynamicObject(slot);
+        case kKindStaticCircle: return GetStaticCircle(slot);
+        case kKindStaticLineSegment: return GetStaticLineSegment(slot);
+        case kKindTileMap: return GetTileMap(slot);
+        default: return nullptr;
     }
 }
 
@@ -151,7 +151,8 @@ int32_t CollisionLayer::Store(Table<T>& table, int32_t& count, int32_t step, T* 
     const int32_t slot = count;
     table[static_cast<std::size_t>(slot)] = object;
     ++count;
-    if (static_cast<std::size_t>(count) >= table.size()) table.resize(table.size() + static_cast<std::size_t>(step), nullptr);
+    if (static_cast<std::size_t>(count) >= table.size())
+        table.resize(table.size() + static_cast<std::size_t>(step), nullptr);
     return slot;
 }
 
@@ -171,35 +172,35 @@ int32_t CollisionLayer::StoreDynamic(DynamicObject* object) {
 uint32_t CollisionLayer::AddObject(MainCollisionObject* object, const Math::Vector2D& position) {
     if (!object) return 0;
     switch (object->kind) {
-    case kKindDynamicObject: {
-        if (freeDynamicSlots.empty() && !HasSlotFor(kKindDynamicObject, dynamicCount)) return 0;
-        auto* dynamic = static_cast<DynamicObject*>(object);
-        const int32_t slot = StoreDynamic(dynamic);
-        dynamic->SetPosition(position);
-        return IdOf(kKindDynamicObject, slot, layerIndex, dynamic->z);
-    }
-    case kKindStaticCircle: {
-        if (!HasStaticSlot(kKindStaticCircle, circleCount)) return 0;
-        auto* circle = static_cast<StaticCollisionCircle*>(object);
-        const int32_t slot = Store(circles, circleCount, kStaticStep, circle);
-        RegisterCircle(slot);
-        return IdOf(kKindStaticCircle, slot, layerIndex, circle->z);
-    }
-    case kKindStaticLineSegment: {
-        if (!HasStaticSlot(kKindStaticLineSegment, segmentCount)) return 0;
-        auto* segment = static_cast<StaticCollisionLineSegment*>(object);
-        const int32_t slot = Store(lineSegments, segmentCount, kStaticStep, segment);
-        RegisterLineSegment(slot);
-        return IdOf(kKindStaticLineSegment, slot, layerIndex, segment->z);
-    }
-    case kKindTileMap: {
-        if (!HasSlotFor(kKindTileMap, tileMapCount)) return 0;
-        auto* map = static_cast<TileMap*>(object);
-        const int32_t slot = Store(tileMaps, tileMapCount, kStaticStep, map);
-        map->SetPosition(position);
-        return IdOf(kKindTileMap, slot, layerIndex, map->z);
-    }
-    default: return 0;  // kinds 1, 4, 5 and unknown kinds are not stored
+        case kKindDynamicObject: {
+            if (freeDynamicSlots.empty() && !HasSlotFor(kKindDynamicObject, dynamicCount)) return 0;
+            auto* dynamic = static_cast<DynamicObject*>(object);
+            const int32_t slot = StoreDynamic(dynamic);
+            dynamic->SetPosition(position);
+            return IdOf(kKindDynamicObject, slot, layerIndex, dynamic->z);
+        }
+        case kKindStaticCircle: {
+            if (!HasStaticSlot(kKindStaticCircle, circleCount)) return 0;
+            auto* circle = static_cast<StaticCollisionCircle*>(object);
+            const int32_t slot = Store(circles, circleCount, kStaticStep, circle);
+            RegisterCircle(slot);
+            return IdOf(kKindStaticCircle, slot, layerIndex, circle->z);
+        }
+        case kKindStaticLineSegment: {
+            if (!HasStaticSlot(kKindStaticLineSegment, segmentCount)) return 0;
+            auto* segment = static_cast<StaticCollisionLineSegment*>(object);
+            const int32_t slot = Store(lineSegments, segmentCount, kStaticStep, segment);
+            RegisterLineSegment(slot);
+            return IdOf(kKindStaticLineSegment, slot, layerIndex, segment->z);
+        }
+        case kKindTileMap: {
+            if (!HasSlotFor(kKindTileMap, tileMapCount)) return 0;
+            auto* map = static_cast<TileMap*>(object);
+            const int32_t slot = Store(tileMaps, tileMapCount, kStaticStep, map);
+            map->SetPosition(position);
+            return IdOf(kKindTileMap, slot, layerIndex, map->z);
+        }
+        default: return 0;  // kinds 1, 4, 5 and unknown kinds are not stored
     }
 }
 
@@ -207,45 +208,45 @@ uint32_t CollisionLayer::CloneObject(uint32_t index, const Math::Vector2D& posit
     int32_t kind, slot;
     if (!CollisionId::Decode(index, kind, slot)) return 0;
     switch (kind) {
-    case kKindDynamicObject: {
-        const DynamicObject* source = GetDynamicObject(slot);
-        if (!source) return 0;
-        if (freeDynamicSlots.empty() && !HasSlotFor(kKindDynamicObject, dynamicCount)) return 0;
-        DynamicObject* copy = source->Clone();
-        const int32_t newSlot = StoreDynamic(copy);
-        copy->SetPosition(position);
-        copy->SetUserId(userId);
-        return IdOf(kKindDynamicObject, newSlot, layerIndex, copy->z);
-    }
-    case kKindStaticCircle: {
-        const StaticCollisionCircle* source = GetStaticCircle(slot);
-        if (!source || !HasStaticSlot(kKindStaticCircle, circleCount)) return 0;
-        auto* copy = new (CORE_HERE) StaticCollisionCircle(*source);
-        const int32_t newSlot = Store(circles, circleCount, kStaticStep, copy);
-        RegisterCircle(newSlot);
-        return IdOf(kKindStaticCircle, newSlot, layerIndex, copy->z);
-    }
-    case kKindStaticLineSegment: {
-        const StaticCollisionLineSegment* source = GetStaticLineSegment(slot);
-        if (!source || !HasStaticSlot(kKindStaticLineSegment, segmentCount)) return 0;
-        auto* copy = new (CORE_HERE) StaticCollisionLineSegment(*source);
-        const int32_t newSlot = Store(lineSegments, segmentCount, kStaticStep, copy);
-        RegisterLineSegment(newSlot);
-        return IdOf(kKindStaticLineSegment, newSlot, layerIndex, copy->z);
-    }
-    case kKindTileMap: {
-        const TileMap* source = GetTileMap(slot);
-        if (!source || !HasSlotFor(kKindTileMap, tileMapCount)) return 0;
-        auto* copy = new (CORE_HERE) TileMap(*source);
-        const int32_t newSlot = Store(tileMaps, tileMapCount, kStaticStep, copy);
-        copy->SetPosition(position);
-        copy->SetUserId(userId);
-        return IdOf(kKindTileMap, newSlot, layerIndex, copy->z);
-    }
-    default:
-        // The reserved kinds clone nothing; slot 0 of them gives 0 as well.
-        if (slot == 0) return 0;
-        return CollisionId::Pack(index & 0xFFFF, layerIndex, 0);
+        case kKindDynamicObject: {
+            const DynamicObject* source = GetDynamicObject(slot);
+            if (!source) return 0;
+            if (freeDynamicSlots.empty() && !HasSlotFor(kKindDynamicObject, dynamicCount)) return 0;
+            DynamicObject* copy = source->Clone();
+            const int32_t newSlot = StoreDynamic(copy);
+            copy->SetPosition(position);
+            copy->SetUserId(userId);
+            return IdOf(kKindDynamicObject, newSlot, layerIndex, copy->z);
+        }
+        case kKindStaticCircle: {
+            const StaticCollisionCircle* source = GetStaticCircle(slot);
+            if (!source || !HasStaticSlot(kKindStaticCircle, circleCount)) return 0;
+            auto* copy = new (CORE_HERE) StaticCollisionCircle(*source);
+            const int32_t newSlot = Store(circles, circleCount, kStaticStep, copy);
+            RegisterCircle(newSlot);
+            return IdOf(kKindStaticCircle, newSlot, layerIndex, copy->z);
+        }
+        case kKindStaticLineSegment: {
+            const StaticCollisionLineSegment* source = GetStaticLineSegment(slot);
+            if (!source || !HasStaticSlot(kKindStaticLineSegment, segmentCount)) return 0;
+            auto* copy = new (CORE_HERE) StaticCollisionLineSegment(*source);
+            const int32_t newSlot = Store(lineSegments, segmentCount, kStaticStep, copy);
+            RegisterLineSegment(newSlot);
+            return IdOf(kKindStaticLineSegment, newSlot, layerIndex, copy->z);
+        }
+        case kKindTileMap: {
+            const TileMap* source = GetTileMap(slot);
+            if (!source || !HasSlotFor(kKindTileMap, tileMapCount)) return 0;
+            auto* copy = new (CORE_HERE) TileMap(*source);
+            const int32_t newSlot = Store(tileMaps, tileMapCount, kStaticStep, copy);
+            copy->SetPosition(position);
+            copy->SetUserId(userId);
+            return IdOf(kKindTileMap, newSlot, layerIndex, copy->z);
+        }
+        default:
+            // The reserved kinds clone nothing; slot 0 of them gives 0 as well.
+            if (slot == 0) return 0;
+            return CollisionId::Pack(index & 0xFFFF, layerIndex, 0);
     }
 }
 
@@ -259,9 +260,7 @@ void CollisionLayer::Remove(Table<T>& table, int32_t count, int32_t slot, Core::
     freeSlots.push_back(slot);
 }
 
-void CollisionLayer::RemoveDynamicObject(int32_t slot) {
-    Remove(dynamicObjects, dynamicCount, slot, freeDynamicSlots);
-}
+void CollisionLayer::RemoveDynamicObject(int32_t slot) { Remove(dynamicObjects, dynamicCount, slot, freeDynamicSlots); }
 void CollisionLayer::RemoveStaticCircle(int32_t slot) { Remove(circles, circleCount, slot, freeCircleSlots); }
 void CollisionLayer::RemoveStaticLineSegment(int32_t slot) {
     Remove(lineSegments, segmentCount, slot, freeSegmentSlots);
@@ -347,8 +346,8 @@ void CollisionLayer::RegisterLineSegment(int32_t slot) {
         const Math::LineSegment2D& at = *shape->geometry;
         ReportOnce(kSegmentOutside,
                    "a static segment from (%g, %g) to (%g, %g) lies outside the partition and is never tested",
-                   static_cast<double>(at.pointA.x), static_cast<double>(at.pointA.y),
-                   static_cast<double>(at.pointB.x), static_cast<double>(at.pointB.y));
+                   static_cast<double>(at.pointA.x), static_cast<double>(at.pointA.y), static_cast<double>(at.pointB.x),
+                   static_cast<double>(at.pointB.y));
     }
 }
 
@@ -379,8 +378,8 @@ bool CollisionLayer::PlaceLineSegment(int32_t slot, const Math::LineSegment2D& s
             const PartitionCell& cell = grid.Cell(c, r);
             const float x0 = static_cast<float>(c) * s, x1 = static_cast<float>(c + 1) * s;
             const float y0 = static_cast<float>(r) * s, y1 = static_cast<float>(r + 1) * s;
-            if (inside(a, x0, y0, x1, y1) || inside(b, x0, y0, x1, y1) || meets(cell.topEdge) ||
-                meets(cell.leftEdge) || meets(cell.rightEdge) || meets(cell.bottomEdge)) {
+            if (inside(a, x0, y0, x1, y1) || inside(b, x0, y0, x1, y1) || meets(cell.topEdge) || meets(cell.leftEdge) ||
+                meets(cell.rightEdge) || meets(cell.bottomEdge)) {
                 grid.AddStaticLineSegmentId(c, r, slot);
                 placed = true;
             }

@@ -185,10 +185,9 @@ bool StaticSweep::OutOfReach(const VyxRect& bounds, const Math::LineSegment2D* s
     // The reach's corners all on one side of the segment's line: apart.
     const Math::Vector2D a = segment->pointA;
     const Math::Vector2D n(a.y - segment->pointB.y, segment->pointB.x - a.x);
-    const float side[4] = {n.Dot(Math::Vector2D(reach_.left, reach_.bottom) - a),
-                           n.Dot(Math::Vector2D(reach_.right, reach_.bottom) - a),
-                           n.Dot(Math::Vector2D(reach_.right, reach_.top) - a),
-                           n.Dot(Math::Vector2D(reach_.left, reach_.top) - a)};
+    const float side[4] = {
+        n.Dot(Math::Vector2D(reach_.left, reach_.bottom) - a), n.Dot(Math::Vector2D(reach_.right, reach_.bottom) - a),
+        n.Dot(Math::Vector2D(reach_.right, reach_.top) - a), n.Dot(Math::Vector2D(reach_.left, reach_.top) - a)};
     const bool allAbove = side[0] > 0.0f && side[1] > 0.0f && side[2] > 0.0f && side[3] > 0.0f;
     const bool allBelow = side[0] < 0.0f && side[1] < 0.0f && side[2] < 0.0f && side[3] < 0.0f;
     return allAbove || allBelow;
@@ -262,8 +261,7 @@ void SweepSubSteps(StaticSweep& sweep, ShapeContact_C& entry, void (CollisionBuf
 
 }  // namespace
 
-void SweepAgainstStaticLineSegment(StaticSweep& sweep, const StaticCollisionLineSegment& shape,
-                                   uint8_t layerIndex) {
+void SweepAgainstStaticLineSegment(StaticSweep& sweep, const StaticCollisionLineSegment& shape, uint8_t layerIndex) {
     const Math::LineSegment2D& target = *shape.geometry;
     const VyxRect bounds(Higher(target.pointA.y, target.pointB.y), Lower(target.pointA.x, target.pointB.x),
                          Higher(target.pointA.x, target.pointB.x), Lower(target.pointA.y, target.pointB.y));
@@ -299,8 +297,7 @@ void SweepAgainstStaticCircle(StaticSweep& sweep, const StaticCollisionCircle& s
     CollisionBuffer& buffer = sweep.Object().collisionBuffer;
     SweepSubSteps(
         sweep, buffer.CurrentCIR_C(), &CollisionBuffer::NextCIR_C,
-        {static_cast<uint32_t>(shape.serial) + kStaticCircleBase, shape.z, shape.shapeUserId, shape.userId},
-        layerIndex,
+        {static_cast<uint32_t>(shape.serial) + kStaticCircleBase, shape.z, shape.shapeUserId, shape.userId}, layerIndex,
         [&](const StaticSweep::Segment& s, const Motion& motion, ContactSink& sink) {
             SegmentAgainstCircle(s.mover.m1, motion, target.center, target.radius, sink);
         },

@@ -115,9 +115,7 @@ Action Decide(Rule rule, float f, float fraction, float& restartFraction) {
                 return Action::kRestart;
             }
             return Action::kAdd;
-        case Rule::kAtStart:
-            f = 0.0f;
-            [[fallthrough]];
+        case Rule::kAtStart: f = 0.0f; [[fallthrough]];
         case Rule::kEarliest:
             if (f < fraction) {
                 restartFraction = f;

@@ -291,8 +291,7 @@ HalfTestTarget MakeHalfTestTarget(const Math::LineSegment2D& segment, const Math
 // The segment against segment half-test: the mover sweeps from M0 to M1
 // against the target segment T held still; `motion` is the mover object's
 // (the one the target was made with).
-void SegmentHalfTest(const MovingSegment& mover, const HalfTestTarget& target, const Motion& motion,
-                     ContactSink& sink);
+void SegmentHalfTest(const MovingSegment& mover, const HalfTestTarget& target, const Motion& motion, ContactSink& sink);
 
 // A segment (at t1, of the object of `motion`) against a circle held at t0.
 void SegmentAgainstCircle(const Math::LineSegment2D& segment, const Motion& motion, const Math::Vector2D& centre,
@@ -301,9 +300,9 @@ void SegmentAgainstCircle(const Math::LineSegment2D& segment, const Motion& moti
 // A circle of the object of `motion` moving from c0 to c1 (endC: its centre
 // at the end of the frame) against a segment held still, with the
 // segment's unit direction and left normal.
-void CircleAgainstSegment(const Math::Vector2D& c0, const Math::Vector2D& c1, float radius,
-                          const Math::Vector2D& endC, const Motion& motion, const Math::LineSegment2D& segment,
-                          const Math::Vector2D& direction, const Math::Vector2D& normal, ContactSink& sink);
+void CircleAgainstSegment(const Math::Vector2D& c0, const Math::Vector2D& c1, float radius, const Math::Vector2D& endC,
+                          const Motion& motion, const Math::LineSegment2D& segment, const Math::Vector2D& direction,
+                          const Math::Vector2D& normal, ContactSink& sink);
 
 // A circle centre moving from p0 by m against a circle centre q held still.
 // Penetration is measured from `motionCentre` for a contact within the
@@ -352,12 +351,11 @@ private:
 // TestLineSegmentsCirclesMoving and TestCirclesMoving with both objects'
 // motions of the sub-step given, so that the pair test builds them once per
 // sub-step for all four.
-void LineSegmentsMoving(DynamicObject& self, DynamicObject& other, const Motion& motionThis,
-                        const Motion& motionOther, float* fractionThis, float* fractionOther, uint8_t* hitThis,
-                        uint8_t* hitOther);
+void LineSegmentsMoving(DynamicObject& self, DynamicObject& other, const Motion& motionThis, const Motion& motionOther,
+                        float* fractionThis, float* fractionOther, uint8_t* hitThis, uint8_t* hitOther);
 void LineSegmentsCirclesMoving(DynamicObject& self, DynamicObject& other, const Motion& motionThis,
-                               const Motion& motionOther, float* fractionThis, float* fractionOther,
-                               uint8_t* hitThis, uint8_t* hitOther);
+                               const Motion& motionOther, float* fractionThis, float* fractionOther, uint8_t* hitThis,
+                               uint8_t* hitOther);
 void CirclesMoving(DynamicObject& self, DynamicObject& other, const Motion& motionThis, const Motion& motionOther,
                    float* fractionThis, float* fractionOther, uint8_t* hitThis, uint8_t* hitOther);
 
@@ -439,8 +437,7 @@ private:
 // One moving object against one static segment or circle: its own sub-step
 // loop, one entry in the object's buffer with up to four points of the
 // earliest contact, completed and counted on a hit.
-void SweepAgainstStaticLineSegment(StaticSweep& sweep, const StaticCollisionLineSegment& shape,
-                                   uint8_t layerIndex);
+void SweepAgainstStaticLineSegment(StaticSweep& sweep, const StaticCollisionLineSegment& shape, uint8_t layerIndex);
 void SweepAgainstStaticCircle(StaticSweep& sweep, const StaticCollisionCircle& shape, uint8_t layerIndex);
 
 }  // namespace Swept

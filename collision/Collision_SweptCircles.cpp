@@ -31,8 +31,8 @@ struct EndpointTry {
 // The segment at t1 with the circle held at t0. Contacts are points on the
 // circle, normals point out of it. False when the segment at t1 does not
 // reach the circle, so that this test cannot see it.
-bool SegmentAtEndAgainstCircle(const Math::LineSegment2D& segment, const Motion& motion,
-                               const Math::Vector2D& centre, float radius, ContactSink& sink) {
+bool SegmentAtEndAgainstCircle(const Math::LineSegment2D& segment, const Motion& motion, const Math::Vector2D& centre,
+                               float radius, ContactSink& sink) {
     const Math::Vector2D f = Direction(segment);
     if (f.IsZero()) return true;  // a segment without length has no line
     const Math::Vector2D nA(-f.y, f.x);
@@ -224,9 +224,9 @@ void SegmentAgainstCircle(const Math::LineSegment2D& segment, const Motion& moti
 
 // The circle moves by its own motion against the segment held still.
 // Contacts are points on the segment or the circle's leading point.
-void CircleAgainstSegment(const Math::Vector2D& c0, const Math::Vector2D& c1, float radius,
-                          const Math::Vector2D& endC, const Motion& motion, const Math::LineSegment2D& segment,
-                          const Math::Vector2D& direction, const Math::Vector2D& normal, ContactSink& sink) {
+void CircleAgainstSegment(const Math::Vector2D& c0, const Math::Vector2D& c1, float radius, const Math::Vector2D& endC,
+                          const Motion& motion, const Math::LineSegment2D& segment, const Math::Vector2D& direction,
+                          const Math::Vector2D& normal, ContactSink& sink) {
     const Math::Circle2D circle(c0, radius);
     const Math::Vector2D lead = c0 - normal * radius;
     Math::Vector2D h = c1 - c0;
@@ -242,8 +242,7 @@ void CircleAgainstSegment(const Math::Vector2D& c0, const Math::Vector2D& c1, fl
             if (travelLength >= distance) {
                 sink.SetHit();
                 const Math::Vector2D q = endC - normal * radius;
-                sink.Record(
-                    OnePoint(Rule::kEarliest, Ratio(distance, travelLength), x, normal, -normal.Dot(q - x)));
+                sink.Record(OnePoint(Rule::kEarliest, Ratio(distance, travelLength), x, normal, -normal.Dot(q - x)));
             }
             return;
         }
@@ -263,8 +262,7 @@ void CircleAgainstSegment(const Math::Vector2D& c0, const Math::Vector2D& c1, fl
             const float distance = (lead - foot).Length();
             if (sink.TakeWithinThickness(distance)) {
                 Math::Vector2D lineFoot;
-                const float penetration =
-                    (endC - normal * radius).DistanceToLine(segment.pointA, direction, lineFoot);
+                const float penetration = (endC - normal * radius).DistanceToLine(segment.pointA, direction, lineFoot);
                 sink.Record(OnePoint(Rule::kAtStart, 0.0f, lead, normal, penetration));
             }
         }
@@ -321,9 +319,7 @@ void CircleAgainstCircle(const CircleSweepInput& in, ContactSink& sink) {
     const float a = s - h;
     const Math::Vector2D n = Unit((f - u * h) - in.q);
     const Math::Vector2D point = in.q + n * in.heldRadius;
-    auto penetration = [&](const Math::Vector2D& centre) {
-        return -n.Dot((centre - n * in.movingRadius) - point);
-    };
+    auto penetration = [&](const Math::Vector2D& centre) { return -n.Dot((centre - n * in.movingRadius) - point); };
     if (a >= 0.0f) {
         if (a > length) return;
         sink.SetHit();
@@ -354,8 +350,8 @@ PlacedCircle PlaceCircle(DynamicObject& object, int index, const Motion& motion)
 // Every segment A of this object (at t1) against every circle C of the
 // other (held at t0); then, while this object has no hit, C moves against A.
 void LineSegmentsCirclesMoving(DynamicObject& object, DynamicObject& other, const Motion& motionThis,
-                               const Motion& motionOther, float* fractionThis, float* fractionOther,
-                               uint8_t* hitThis, uint8_t* hitOther) {
+                               const Motion& motionOther, float* fractionThis, float* fractionOther, uint8_t* hitThis,
+                               uint8_t* hitOther) {
     EntrySink self(object, EntrySink::List::kCircles, OwnShape::kLineSegment, fractionThis, hitThis);
     EntrySink peer(other, EntrySink::List::kLineSegments, OwnShape::kCircle, fractionOther, hitOther);
 
@@ -444,9 +440,9 @@ void CirclesMoving(DynamicObject& object, DynamicObject& other, const Motion& mo
 
 }  // namespace Swept
 
-void DynamicObject::TestLineSegmentsCirclesMoving(DynamicObject* other, uint8_t /*layerIndex*/, float step,
-                                                  float i, float* fractionThis, float* fractionOther,
-                                                  int32_t* n, uint8_t* hitThis, uint8_t* hitOther) {
+void DynamicObject::TestLineSegmentsCirclesMoving(DynamicObject* other, uint8_t /*layerIndex*/, float step, float i,
+                                                  float* fractionThis, float* fractionOther, int32_t* n,
+                                                  uint8_t* hitThis, uint8_t* hitOther) {
     const Swept::Motion motionThis(*this, step, i, *n);
     const Swept::Motion motionOther(*other, step, i, *n);
     Swept::LineSegmentsCirclesMoving(*this, *other, motionThis, motionOther, fractionThis, fractionOther, hitThis,
@@ -454,8 +450,7 @@ void DynamicObject::TestLineSegmentsCirclesMoving(DynamicObject* other, uint8_t 
 }
 
 void DynamicObject::TestCirclesMoving(DynamicObject* other, uint8_t /*layerIndex*/, float step, float i,
-                                      float* fractionThis, float* fractionOther, uint8_t* hitThis,
-                                      uint8_t* hitOther) {
+                                      float* fractionThis, float* fractionOther, uint8_t* hitThis, uint8_t* hitOther) {
     // The sub-step count only enters terms these tests do not use.
     const int32_t count = step > 0.0f ? static_cast<int32_t>(std::lround(1.0f / step)) : 1;
     const Swept::Motion motionThis(*this, step, i, count);

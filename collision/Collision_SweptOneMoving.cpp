@@ -34,8 +34,8 @@ bool DynamicObject::TestLineSegmentsOneMoving(DynamicObject* idle, uint8_t /*lay
     return hit != 0;
 }
 
-bool DynamicObject::TestLineSegmentsCirclesOneMoving(DynamicObject* idle, uint8_t /*layerIndex*/, float step,
-                                                     float i, float* fraction) {
+bool DynamicObject::TestLineSegmentsCirclesOneMoving(DynamicObject* idle, uint8_t /*layerIndex*/, float step, float i,
+                                                     float* fraction) {
     uint8_t hit = 0;
     const Motion motion(*this, step, i, subStepCount);
     EntrySink self(*this, EntrySink::List::kCircles, OwnShape::kLineSegment, fraction, &hit);
@@ -57,8 +57,8 @@ bool DynamicObject::TestLineSegmentsCirclesOneMoving(DynamicObject* idle, uint8_
     return hit != 0;
 }
 
-bool DynamicObject::TestCirclesLineSegmentsOneMoving(DynamicObject* idle, uint8_t /*layerIndex*/, float step,
-                                                     float i, float* fraction) {
+bool DynamicObject::TestCirclesLineSegmentsOneMoving(DynamicObject* idle, uint8_t /*layerIndex*/, float step, float i,
+                                                     float* fraction) {
     uint8_t hit = 0;
     const Motion motion(*this, step, i, subStepCount);
     EntrySink self(*this, EntrySink::List::kLineSegments, OwnShape::kCircle, fraction, &hit);

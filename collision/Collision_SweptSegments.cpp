@@ -102,8 +102,8 @@ private:
                         crossing = {true, distance, length, x};
                         return;
                     }
-                    sink.Record(OnePoint(Rule::kEndOfSubStep, 1.0f, motion.CarryStep(x), -nM,
-                                         nM.Dot(motion.CarryRest(x) - p)));
+                    sink.Record(
+                        OnePoint(Rule::kEndOfSubStep, 1.0f, motion.CarryStep(x), -nM, nM.Dot(motion.CarryRest(x) - p)));
                 }
             }
         }
@@ -152,8 +152,8 @@ private:
     // the leader's fraction and penetration.
     void Resolve(const Crossing& c1, const Crossing& c2, const Crossing& c3, const Crossing& c4) {
         if (!c1.set && !c2.set && !c3.set && !c4.set) return;
-        const End ends[4] = {{c1, true, mover.a}, {c2, true, mover.b}, {c4, false, target.pointA},
-                             {c3, false, target.pointB}};
+        const End ends[4] = {
+            {c1, true, mover.a}, {c2, true, mover.b}, {c4, false, target.pointA}, {c3, false, target.pointB}};
         const End* lead = nullptr;
         const End* other = nullptr;
         for (const End& e : ends) {
@@ -243,12 +243,11 @@ void LineSegmentsMoving(DynamicObject& object, DynamicObject& other, const Motio
 }  // namespace Swept
 
 void DynamicObject::TestLineSegmentsMoving(DynamicObject* other, uint8_t /*layerIndex*/, float step, float i,
-                                           float* fractionThis, float* fractionOther, int32_t* n,
-                                           uint8_t* hitThis, uint8_t* hitOther) {
+                                           float* fractionThis, float* fractionOther, int32_t* n, uint8_t* hitThis,
+                                           uint8_t* hitOther) {
     const Swept::Motion motionThis(*this, step, i, *n);
     const Swept::Motion motionOther(*other, step, i, *n);
-    Swept::LineSegmentsMoving(*this, *other, motionThis, motionOther, fractionThis, fractionOther, hitThis,
-                              hitOther);
+    Swept::LineSegmentsMoving(*this, *other, motionThis, motionOther, fractionThis, fractionOther, hitThis, hitOther);
 }
 
 }  // namespace Collision2D

@@ -133,15 +133,15 @@ uint8_t TileMap::GetCollidedCellId(const Math::Vector2D& point, int32_t directio
     };
     int dc, dr;
     switch (direction) {
-    case 1: dc = 0, dr = 1; break;
-    case 2: dc = 0, dr = -1; break;
-    case 3: dc = -1, dr = 0; break;
-    case 4: dc = 1, dr = 0; break;
-    case 5: dc = 1, dr = 1; break;
-    case 6: dc = 1, dr = -1; break;
-    case 7: dc = -1, dr = 1; break;
-    case 8: dc = -1, dr = -1; break;
-    default: return kNoCellId;
+        case 1: dc = 0, dr = 1; break;
+        case 2: dc = 0, dr = -1; break;
+        case 3: dc = -1, dr = 0; break;
+        case 4: dc = 1, dr = 0; break;
+        case 5: dc = 1, dr = 1; break;
+        case 6: dc = 1, dr = -1; break;
+        case 7: dc = -1, dr = 1; break;
+        case 8: dc = -1, dr = -1; break;
+        default: return kNoCellId;
     }
     const Cell* cell = GetCell(step(column, dc), step(row, dr));
     if (!cell || !cell->isUsed) return kNoCellId;
@@ -191,9 +191,9 @@ ParseStatus ReadSingle(TextReader& in, std::size_t label, int32_t& value) {
     if (!in.Skip(label)) return ParseStatus::kTruncated;
     std::string token;
     switch (in.ReadToken("\n", token)) {
-    case TextReader::kOk: value = ParseInt(token); return ParseStatus::kComplete;
-    case TextReader::kEnd: return ParseStatus::kTruncated;
-    default: return ParseStatus::kRefused;
+        case TextReader::kOk: value = ParseInt(token); return ParseStatus::kComplete;
+        case TextReader::kEnd: return ParseStatus::kTruncated;
+        default: return ParseStatus::kRefused;
     }
 }
 
@@ -204,9 +204,9 @@ ParseStatus ReadList(TextReader& in, std::size_t label, int32_t n, Core::Vector<
     out.clear();
     for (int32_t i = 0; i < n; ++i) {
         switch (in.ReadToken(" \n", token)) {
-        case TextReader::kOk: out.push_back(convert(token)); break;
-        case TextReader::kEnd: return ParseStatus::kTruncated;
-        default: return ParseStatus::kRefused;
+            case TextReader::kOk: out.push_back(convert(token)); break;
+            case TextReader::kEnd: return ParseStatus::kTruncated;
+            default: return ParseStatus::kRefused;
         }
     }
     return ParseStatus::kComplete;
@@ -272,9 +272,9 @@ ParseStatus ParseTileMapText(const std::string& text, ParsedMap& map) {
         if (!in.Skip(1)) return ParseStatus::kTruncated;
         for (int v = 0; v < 3; ++v) {
             switch (in.ReadToken(kEndings[v], token)) {
-            case TextReader::kOk: values[v] = ParseInt(token); break;
-            case TextReader::kEnd: return ParseStatus::kTruncated;
-            default: return ParseStatus::kRefused;
+                case TextReader::kOk: values[v] = ParseInt(token); break;
+                case TextReader::kEnd: return ParseStatus::kTruncated;
+                default: return ParseStatus::kRefused;
             }
         }
         in.Skip(1);

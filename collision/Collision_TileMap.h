@@ -73,9 +73,9 @@ public:
     // Largest grid a file or a saved record may describe.
     static constexpr int64_t kMaxCells = 1 << 20;
 
-    Core::Vector<Tile> tiles;  // tileCount entries; cells point into it
-    VyxRect currentRectangle;  // bounding rectangle at the position
-    int32_t serial;            // from the class-wide counter
+    Core::Vector<Tile> tiles;   // tileCount entries; cells point into it
+    VyxRect currentRectangle;   // bounding rectangle at the position
+    int32_t serial;             // from the class-wide counter
     VyxRect boundingRectangle;  // local coordinates
     Math::Vector2D position;    // the map's local origin in the world
     Math::Vector2D offset;      // placed point = position + offset
@@ -161,7 +161,7 @@ public:
     // Ids of the solid cells along the current rectangle's edges, or under
     // the current hot spots, in a direction (1 to 8).
     Core::Vector<uint8_t> GetCollidedCellsIdsWithBoundingRectangle(const DynamicObject& object,
-                                                                    int32_t direction) const;
+                                                                   int32_t direction) const;
     Core::Vector<uint8_t> GetCollidedCellsIdsWithHotSpots(const DynamicObject& object, int32_t direction) const;
 
 private:

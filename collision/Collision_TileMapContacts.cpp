@@ -28,8 +28,7 @@ VyxRect ToLocal(const VyxRect& r, const Math::Vector2D& origin) {
 
 std::size_t HotSpotCount(const DynamicObject& object) {
     if (!object.currentFrame) return 0;
-    return std::min({object.currentFrame->hotSpots.size(), object.currentHotSpots.size(),
-                     object.oldHotSpots.size()});
+    return std::min({object.currentFrame->hotSpots.size(), object.currentHotSpots.size(), object.oldHotSpots.size()});
 }
 
 }  // namespace
@@ -55,8 +54,7 @@ void TileMap::AddSide(TMAP_C& record, int32_t column, int32_t row, int32_t side,
 }
 
 void TileMap::AddCrossing(TMAP_C& record, int32_t column, int32_t row, int32_t side, int32_t hotSpotIndex,
-                          const Math::Vector2D& normal, const Math::Vector2D& where, float zAngle,
-                          bool& hit) const {
+                          const Math::Vector2D& normal, const Math::Vector2D& where, float zAngle, bool& hit) const {
     TMAP_DATA entry;
     if (!DescribeSolidCell(entry, column, row, side, hotSpotIndex)) return;
     entry.position = where;
@@ -81,21 +79,21 @@ void TileMap::TestSides(DynamicObject& object, int32_t side, bool& hit) {
     const VyxRect r = ToLocal(object.currentBounds, position);
     auto add = [&](int32_t column, int32_t row) { AddSide(record, column, row, side, 0, hit); };
     switch (side) {
-    case kSideRight:
-    case kSideLeft: {
-        const int32_t column = IndexOf(side == kSideRight ? r.right : r.left);
-        if (column < 0 || column >= columns) return;
-        ForRange(IndexOf(r.bottom), IndexOf(r.top), rows, [&](int32_t row) { add(column, row); });
-        break;
-    }
-    case kSideTop:
-    case kSideBottom: {
-        const int32_t row = IndexOf(side == kSideTop ? r.top : r.bottom);
-        if (row < 0 || row >= rows) return;
-        ForRange(IndexOf(r.left), IndexOf(r.right), columns, [&](int32_t column) { add(column, row); });
-        break;
-    }
-    default: break;
+        case kSideRight:
+        case kSideLeft: {
+            const int32_t column = IndexOf(side == kSideRight ? r.right : r.left);
+            if (column < 0 || column >= columns) return;
+            ForRange(IndexOf(r.bottom), IndexOf(r.top), rows, [&](int32_t row) { add(column, row); });
+            break;
+        }
+        case kSideTop:
+        case kSideBottom: {
+            const int32_t row = IndexOf(side == kSideTop ? r.top : r.bottom);
+            if (row < 0 || row >= rows) return;
+            ForRange(IndexOf(r.left), IndexOf(r.right), columns, [&](int32_t column) { add(column, row); });
+            break;
+        }
+        default: break;
     }
 }
 
@@ -160,11 +158,11 @@ bool TileMap::TestBoundingRectangle(DynamicObject& object) {
     const int32_t firstColumn = diagonal ? Lo : Ln, lastColumn = diagonal ? Ro : Rn;
     for (TileMapSide crossing : move.crossings) {
         switch (crossing) {
-        case kSideRight: ForRange(firstRow, lastRow, rows, right); break;
-        case kSideLeft: ForRange(firstRow, lastRow, rows, left); break;
-        case kSideTop: ForRange(firstColumn, lastColumn, columns, up); break;
-        case kSideBottom: ForRange(firstColumn, lastColumn, columns, down); break;
-        default: break;
+            case kSideRight: ForRange(firstRow, lastRow, rows, right); break;
+            case kSideLeft: ForRange(firstRow, lastRow, rows, left); break;
+            case kSideTop: ForRange(firstColumn, lastColumn, columns, up); break;
+            case kSideBottom: ForRange(firstColumn, lastColumn, columns, down); break;
+            default: break;
         }
     }
     for (TileMapSide side : move.sides)
@@ -196,12 +194,8 @@ bool TileMap::TestHotSpots(DynamicObject& object) {
     const float zAngle = object.oldOrientation;
     // The object's position on its path once it has reached x (or y); the
     // other coordinate of P when the path does not run along that axis.
-    auto onPathAtX = [&](float x) {
-        return move.x != 0.0f ? oldP.y + (x - oldP.x) / move.x * move.y : P.y;
-    };
-    auto onPathAtY = [&](float y) {
-        return move.y != 0.0f ? oldP.x + (y - oldP.y) / move.y * move.x : P.x;
-    };
+    auto onPathAtX = [&](float x) { return move.x != 0.0f ? oldP.y + (x - oldP.x) / move.x * move.y : P.y; };
+    auto onPathAtY = [&](float y) { return move.y != 0.0f ? oldP.x + (y - oldP.y) / move.y * move.x : P.x; };
 
     const std::size_t count = HotSpotCount(object);
     for (std::size_t i = 0; i < count; ++i) {
@@ -238,52 +232,51 @@ bool TileMap::TestHotSpots(DynamicObject& object) {
         // One side, or a corner (the sum of two).
         const int32_t kind = horizontal + vertical;
         switch (kind) {
-        case kSideNone: TestHotSpot(object, index, hit); break;
-        case kSideRight:
-        case kSideLeft: {
-            const float face = position.x + static_cast<float>(kind == kSideRight ? c1 : c1 + 1) * w;
-            AddCrossing(record, c1, r1, kind, index, {kind == kSideRight ? -1.0f : 1.0f, 0.0f}, {face - D.x, P.y},
-                        zAngle, hit);
-            break;
-        }
-        case kSideTop:
-        case kSideBottom: {
-            const float face = position.y + static_cast<float>(kind == kSideTop ? r1 : r1 + 1) * w;
-            AddCrossing(record, c1, r1, kind, index, {0.0f, kind == kSideTop ? -1.0f : 1.0f}, {P.x, face - D.y}, zAngle,
-                        hit);
-            break;
-        }
-        default: {
-            // The corner of the new cell that the point approaches, local.
-            const float cornerX = static_cast<float>(horizontal == kSideRight ? c1 : c1 + 1) * w;
-            const float cornerY = static_cast<float>(vertical == kSideTop ? r1 : r1 + 1) * w;
-            const float dx = local.x - oldLocal.x;
-            const float dy = local.y - oldLocal.y;
-            // Negative: the path meets the corner's x before its y (the
-            // vertical face first); positive: the horizontal face first.
-            float a = dy * (cornerX - oldLocal.x) - dx * (cornerY - oldLocal.y);
-            if ((dx > 0.0f) != (dy > 0.0f)) a = -a;
-            if (a < 0.0f) {
-                horizontalCrossing(c1, r0, horizontal);
-                verticalCrossing(c1, r1, vertical);
-            } else if (a > 0.0f) {
-                verticalCrossing(c0, r1, vertical);
-                horizontalCrossing(c1, r1, horizontal);
-            } else {
-                const Math::Vector2D normal(horizontal == kSideRight ? -1.0f : 1.0f,
-                                            vertical == kSideTop ? -1.0f : 1.0f);
-                const Math::Vector2D where(position.x + cornerX - D.x, position.y + cornerY - D.y);
-                AddCrossing(record, c1, r1, kind, index, normal, where, zAngle, hit);
+            case kSideNone: TestHotSpot(object, index, hit); break;
+            case kSideRight:
+            case kSideLeft: {
+                const float face = position.x + static_cast<float>(kind == kSideRight ? c1 : c1 + 1) * w;
+                AddCrossing(record, c1, r1, kind, index, {kind == kSideRight ? -1.0f : 1.0f, 0.0f}, {face - D.x, P.y},
+                            zAngle, hit);
+                break;
             }
-            break;
-        }
+            case kSideTop:
+            case kSideBottom: {
+                const float face = position.y + static_cast<float>(kind == kSideTop ? r1 : r1 + 1) * w;
+                AddCrossing(record, c1, r1, kind, index, {0.0f, kind == kSideTop ? -1.0f : 1.0f}, {P.x, face - D.y},
+                            zAngle, hit);
+                break;
+            }
+            default: {
+                // The corner of the new cell that the point approaches, local.
+                const float cornerX = static_cast<float>(horizontal == kSideRight ? c1 : c1 + 1) * w;
+                const float cornerY = static_cast<float>(vertical == kSideTop ? r1 : r1 + 1) * w;
+                const float dx = local.x - oldLocal.x;
+                const float dy = local.y - oldLocal.y;
+                // Negative: the path meets the corner's x before its y (the
+                // vertical face first); positive: the horizontal face first.
+                float a = dy * (cornerX - oldLocal.x) - dx * (cornerY - oldLocal.y);
+                if ((dx > 0.0f) != (dy > 0.0f)) a = -a;
+                if (a < 0.0f) {
+                    horizontalCrossing(c1, r0, horizontal);
+                    verticalCrossing(c1, r1, vertical);
+                } else if (a > 0.0f) {
+                    verticalCrossing(c0, r1, vertical);
+                    horizontalCrossing(c1, r1, horizontal);
+                } else {
+                    const Math::Vector2D normal(horizontal == kSideRight ? -1.0f : 1.0f,
+                                                vertical == kSideTop ? -1.0f : 1.0f);
+                    const Math::Vector2D where(position.x + cornerX - D.x, position.y + cornerY - D.y);
+                    AddCrossing(record, c1, r1, kind, index, normal, where, zAngle, hit);
+                }
+                break;
+            }
         }
     }
     return hit;
 }
 
-Core::Vector<uint8_t> TileMap::GetCollidedCellsIdsWithHotSpots(const DynamicObject& object,
-                                                               int32_t direction) const {
+Core::Vector<uint8_t> TileMap::GetCollidedCellsIdsWithHotSpots(const DynamicObject& object, int32_t direction) const {
     Core::Vector<uint8_t> ids;
     for (const Math::Vector2D* point : object.currentHotSpots) {
         if (!point) continue;
@@ -294,7 +287,7 @@ Core::Vector<uint8_t> TileMap::GetCollidedCellsIdsWithHotSpots(const DynamicObje
 }
 
 Core::Vector<uint8_t> TileMap::GetCollidedCellsIdsWithBoundingRectangle(const DynamicObject& object,
-                                                                         int32_t direction) const {
+                                                                        int32_t direction) const {
     Core::Vector<uint8_t> ids;
     if (rows <= 0 || columns <= 0) return ids;
     const VyxRect r = ToLocal(object.currentBounds, position);
@@ -315,15 +308,15 @@ Core::Vector<uint8_t> TileMap::GetCollidedCellsIdsWithBoundingRectangle(const Dy
         });
     };
     switch (direction) {
-    case 1: row(top); break;
-    case 2: row(bottom); break;
-    case 3: column(left); break;
-    case 4: column(right); break;
-    case 5: row(top), column(right); break;
-    case 6: row(bottom), column(right); break;
-    case 7: row(top), column(left); break;
-    case 8: row(bottom), column(left); break;
-    default: break;
+        case 1: row(top); break;
+        case 2: row(bottom); break;
+        case 3: column(left); break;
+        case 4: column(right); break;
+        case 5: row(top), column(right); break;
+        case 6: row(bottom), column(right); break;
+        case 7: row(top), column(left); break;
+        case 8: row(bottom), column(left); break;
+        default: break;
     }
     return ids;
 }

@@ -3,8 +3,8 @@
 // arguments than it needs does nothing and returns nothing. The PushToScript
 // functions live here so that every user of these classes links the tables.
 #include "Collision_DynamicObject.h"
-#include "Lua_Arguments.h"
 #include "Collision_TileMap.h"
+#include "Lua_Arguments.h"
 #include "Lua_MethodTable.h"
 #include "Lua_Script.h"
 
@@ -126,8 +126,7 @@ const Script::Method kTileMapMethods[] = {
     {"GetCollidedCellsIDWithBoundingRectangle", Script::Call<&GetCollidedCellsIDWithBoundingRectangle>},
     {"GetCollidedCellsIDWithHotSpots", Script::Call<&GetCollidedCellsIDWithHotSpots>},
 };
-const Script::MethodTable<TileMap> kTileMapTable("CollisionTileMap", kTileMapMethods,
-                                                  &Core::ResolveHandle<TileMap>);
+const Script::MethodTable<TileMap> kTileMapTable("CollisionTileMap", kTileMapMethods, &Core::ResolveHandle<TileMap>);
 
 // -------------------------------------------------------------------- cell
 

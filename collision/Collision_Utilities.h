@@ -104,7 +104,7 @@ public:
 class PartitionGrid {
 public:
     Math::Vector2D origin;
-    int32_t width = 0;   // the area the grid was built for (kept and saved)
+    int32_t width = 0;  // the area the grid was built for (kept and saved)
     int32_t height = 0;
     int32_t rows = 0;     // cells along y
     int32_t columns = 0;  // cells along x

@@ -35,6 +35,6 @@ public:
 #define CORE_CONCAT(a, b) CORE_CONCAT_(a, b)
 // Registers a class under `Name` with `Factory` (a callable returning a new
 // object with count 0), at static initialisation.
-#define CORE_REGISTER_CLASS(Name, Factory)                                 \
+#define CORE_REGISTER_CLASS(Name, Factory)                                  \
     static const ::Core::ClassRecord CORE_CONCAT(s_classRecord_, __LINE__)( \
         Name, []() -> ::Core::Object* { return Factory(); });

@@ -164,9 +164,7 @@ std::size_t MemoryPool::ChunkCount(std::size_t size) {
     return g_table[size]->chunkCount;
 }
 
-std::size_t MemoryPool::BlockStride(std::size_t size) {
-    return size >= kPooledLimit ? size : StrideFor(size);
-}
+std::size_t MemoryPool::BlockStride(std::size_t size) { return size >= kPooledLimit ? size : StrideFor(size); }
 
 void MemoryPool::ReleaseAll() {
     if (!g_table) return;

@@ -36,7 +36,7 @@ void UnlockMemory();
 // cache line, with a stride that is a multiple of it. Takes no lock of its own.
 class MemoryPool {
 public:
-    static constexpr std::size_t kPooledLimit = 4096;   // sizes below this are pooled
+    static constexpr std::size_t kPooledLimit = 4096;  // sizes below this are pooled
     static constexpr std::size_t kBlocksPerChunk = 256;
     static constexpr std::size_t kAlignment = 16;
     static constexpr std::size_t kCacheLine = 64;
@@ -82,9 +82,13 @@ struct Allocator {
     }
     void deallocate(T* p, std::size_t n) noexcept { FreeObject(p, n * sizeof(T)); }
     template <class U>
-    bool operator==(const Allocator<U>&) const noexcept { return true; }
+    bool operator==(const Allocator<U>&) const noexcept {
+        return true;
+    }
     template <class U>
-    bool operator!=(const Allocator<U>&) const noexcept { return false; }
+    bool operator!=(const Allocator<U>&) const noexcept {
+        return false;
+    }
 };
 
 template <class T>

@@ -39,9 +39,7 @@ public:
 
     // Pooled allocation under the memory lock; freed with the object's size.
     static void* operator new(std::size_t size) { return AllocateObject(size); }
-    static void* operator new(std::size_t size, const char* file, int line) {
-        return AllocateObject(size, file, line);
-    }
+    static void* operator new(std::size_t size, const char* file, int line) { return AllocateObject(size, file, line); }
     static void operator delete(void* p, std::size_t size) { FreeObject(p, size); }
     // Runs when a constructor of a tracked new throws: the size is the
     // allocated type's, so the block goes back to the pool.

@@ -19,8 +19,8 @@ int64_t CeilDiv(int64_t a, int64_t d) { return -FloorDiv(-a, d); }
 int64_t RoundDiv(int64_t a, int64_t d) { return FloorDiv(2 * a + d, 2 * d); }
 
 int32_t Clamp32(int64_t v) {
-    return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 }  // namespace
@@ -71,9 +71,7 @@ bool PictureFit::IsOneToOne() const {
            placement_ == PixelRect{0, 0, surfaceWidth_, surfaceHeight_};
 }
 
-int64_t PictureFit::Top() const {
-    return int64_t{surfaceHeight_} - placement_.y - placement_.height;
-}
+int64_t PictureFit::Top() const { return int64_t{surfaceHeight_} - placement_.y - placement_.height; }
 
 PixelRect PictureFit::ToSurface(const PixelRect& picture) const {
     const auto x = [&](int64_t c) { return placement_.x + RoundDiv(c * PlacedWidth(), PictureWidth()); };
@@ -96,8 +94,7 @@ int32_t PictureFit::GetBars(PixelRect bars[kMaxBars]) const {
     const int32_t left = std::clamp(placement_.x, 0, surfaceWidth_);
     const int32_t right = Clamp32(std::clamp<int64_t>(int64_t{placement_.x} + placement_.width, left, surfaceWidth_));
     const int32_t bottom = std::clamp(placement_.y, 0, surfaceHeight_);
-    const int32_t top =
-        Clamp32(std::clamp<int64_t>(int64_t{placement_.y} + placement_.height, bottom, surfaceHeight_));
+    const int32_t top = Clamp32(std::clamp<int64_t>(int64_t{placement_.y} + placement_.height, bottom, surfaceHeight_));
     const PixelRect candidates[kMaxBars] = {
         {0, 0, left, surfaceHeight_},
         {right, 0, surfaceWidth_ - right, surfaceHeight_},

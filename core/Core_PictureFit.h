@@ -34,9 +34,7 @@ struct PixelRect {
     // The pixels both rectangles cover (no size when none).
     PixelRect Intersection(const PixelRect& o) const;
 
-    bool operator==(const PixelRect& o) const {
-        return x == o.x && y == o.y && width == o.width && height == o.height;
-    }
+    bool operator==(const PixelRect& o) const { return x == o.x && y == o.y && width == o.width && height == o.height; }
     bool operator!=(const PixelRect& o) const { return !(*this == o); }
 };
 

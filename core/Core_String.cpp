@@ -92,8 +92,7 @@ std::string GetFileName(const std::string& path) {
 std::u16string ToWideString(const std::string& s) {
     std::u16string wide;
     wide.reserve(s.size());
-    for (char c : s)
-        wide.push_back(static_cast<char16_t>(static_cast<int16_t>(static_cast<signed char>(c))));
+    for (char c : s) wide.push_back(static_cast<char16_t>(static_cast<int16_t>(static_cast<signed char>(c))));
     return wide;
 }
 

@@ -25,9 +25,9 @@ void TrimRight(std::string& s, const std::vector<char>& set);
 void Split(const std::string& text, const std::vector<char>& delimiters, std::vector<std::string>& pieces,
            bool keepDelimiters);
 
-std::string IntToString(int32_t value);      // "%i"
-std::string FloatToString(float value);      // "%f" of the value as a double
-std::string DoubleToString(double value);    // "%.16lf"
+std::string IntToString(int32_t value);    // "%i"
+std::string FloatToString(float value);    // "%f" of the value as a double
+std::string DoubleToString(double value);  // "%.16lf"
 
 // The bytes after the last backslash; the whole path when there is none.
 std::string GetFileName(const std::string& path);

@@ -27,11 +27,32 @@ extern const uint8_t KeyToVirtualKey[kKeyCount];
 
 // Engine key codes the program names.
 enum Key : int32_t {
-    KeyTab = 7, KeyReturn = 9, KeyEscape = 22, KeySpace = 27, KeyHome = 31,
-    KeyLeft = 32, KeyUp = 33, KeyRight = 34, KeyDown = 35, KeyInsert = 40, KeyDelete = 41,
-    KeyA = 53, KeyC = 55, KeyE = 57, KeyL = 64, KeyO = 67, KeyP = 68, KeyQ = 69, KeyR = 70, KeyS = 71,
-    KeyV = 74, KeyW = 75, KeyX = 76, KeyZ = 78,
-    KeyLeftShift = 131, KeyRightShift = 132,
+    KeyTab = 7,
+    KeyReturn = 9,
+    KeyEscape = 22,
+    KeySpace = 27,
+    KeyHome = 31,
+    KeyLeft = 32,
+    KeyUp = 33,
+    KeyRight = 34,
+    KeyDown = 35,
+    KeyInsert = 40,
+    KeyDelete = 41,
+    KeyA = 53,
+    KeyC = 55,
+    KeyE = 57,
+    KeyL = 64,
+    KeyO = 67,
+    KeyP = 68,
+    KeyQ = 69,
+    KeyR = 70,
+    KeyS = 71,
+    KeyV = 74,
+    KeyW = 75,
+    KeyX = 76,
+    KeyZ = 78,
+    KeyLeftShift = 131,
+    KeyRightShift = 132,
 };
 
 // One key's state on the wire (12 bytes): the pressed, triggered, held and

@@ -198,9 +198,7 @@ void MouseImp::SetPosition(int32_t x, int32_t y) {
     if (!window_ || !PAL::GetInputSource().GetClientArea(window_, area)) return;
     int64_t surfaceX = 0, surfaceY = 0;
     area.picture.PointToSurface(x, (int64_t{area.picture.GetPictureHeight()} - 1) - y, surfaceX, surfaceY);
-    const auto screen = [](int64_t v) {
-        return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-    };
+    const auto screen = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
     const int32_t screenX = screen(area.left + surfaceX);
     const int32_t screenY = screen(area.top + surfaceY);
     PAL::GetInputSource().SetCursorPosition(screenX, screenY);

@@ -162,8 +162,8 @@ float Matrix4x4::Adjugate(float inv[16]) const {
              m[8] * m[2] * m[7] - m[8] * m[3] * m[6];
     inv[11] = -m[0] * m[5] * m[11] + m[0] * m[7] * m[9] + m[4] * m[1] * m[11] - m[4] * m[3] * m[9] -
               m[8] * m[1] * m[7] + m[8] * m[3] * m[5];
-    inv[15] = m[0] * m[5] * m[10] - m[0] * m[6] * m[9] - m[4] * m[1] * m[10] + m[4] * m[2] * m[9] +
-              m[8] * m[1] * m[6] - m[8] * m[2] * m[5];
+    inv[15] = m[0] * m[5] * m[10] - m[0] * m[6] * m[9] - m[4] * m[1] * m[10] + m[4] * m[2] * m[9] + m[8] * m[1] * m[6] -
+              m[8] * m[2] * m[5];
     // Expansion along the first column.
     return m[0] * inv[0] + m[1] * inv[4] + m[2] * inv[8] + m[3] * inv[12];
 }
@@ -417,8 +417,8 @@ void ViewFrustum::SetFromProjection(const Matrix4x4& p) {
     // Row i of P is (P[i], P[4 + i], P[8 + i], P[12 + i]).
     auto row = [e](int i, int k) { return e[4 * k + i]; };
     auto combine = [&](Plane& plane, int i, float sign) {
-        SetNormalized(plane, row(3, 0) + sign * row(i, 0), row(3, 1) + sign * row(i, 1),
-                      row(3, 2) + sign * row(i, 2), row(3, 3) + sign * row(i, 3));
+        SetNormalized(plane, row(3, 0) + sign * row(i, 0), row(3, 1) + sign * row(i, 1), row(3, 2) + sign * row(i, 2),
+                      row(3, 3) + sign * row(i, 3));
     };
     combine(planes[0], 1, -1.0f);  // top
     combine(planes[1], 1, 1.0f);   // bottom
@@ -462,7 +462,8 @@ int ViewFrustum::ClassifyBox(const Math::Frustum& box) const {
         // Subtract and Dot, in their order): a plane with no corner there
         // has none Behind.
         Math::LaneMasks backSide = {0, 0, 0, 0};
-        for (int h = 0; h < 2; ++h) backSide |= ((xs[h] - p.x) * n.x + (ys[h] - p.y) * n.y) + (zs[h] - p.z) * n.z < 0.0f;
+        for (int h = 0; h < 2; ++h)
+            backSide |= ((xs[h] - p.x) * n.x + (ys[h] - p.y) * n.y) + (zs[h] - p.z) * n.z < 0.0f;
         if (!Math::AnyLane(backSide)) continue;
         int behind = 0;
         for (const Vector3D& corner : box.corners) behind += corner.ClassifyToPlane(plane) == Math::Behind;

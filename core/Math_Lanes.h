@@ -23,9 +23,7 @@ inline Lanes LoadLanes(const float* values) {
 // x, y, z and 0.
 inline Lanes PointLanes(const Vector3D& p) { return Lanes{p.x, p.y, p.z, 0.0f}; }
 
-inline Vector3D& StorePoint(Vector3D& out, const Lanes& lanes) {
-    return out.Set(lanes[0], lanes[1], lanes[2]);
-}
+inline Vector3D& StorePoint(Vector3D& out, const Lanes& lanes) { return out.Set(lanes[0], lanes[1], lanes[2]); }
 
 inline bool AnyLane(const LaneMasks& masks) { return (masks[0] | masks[1] | masks[2] | masks[3]) != 0; }
 

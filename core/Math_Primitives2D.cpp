@@ -99,8 +99,7 @@ bool CarrierIsTangent(Carrier kind, const Vector2D& x, const Vector2D& v, const 
 }
 
 // Segment against segment; point and overlap are null for the quick form.
-int ClassifySegments(const LineSegment2D& self, const LineSegment2D& other, Vector2D* point,
-                     LineSegment2D* overlap) {
+int ClassifySegments(const LineSegment2D& self, const LineSegment2D& other, Vector2D* point, LineSegment2D* overlap) {
     const bool full = point != nullptr;
     const Vector2D& a = self.pointA;
     const Vector2D& b = self.pointB;

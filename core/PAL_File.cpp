@@ -92,8 +92,7 @@ bool ReadWholeFile(const std::string& enginePath, std::size_t cap, std::vector<u
     const int fd = ::open(ToHostPath(enginePath).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 ||
-        static_cast<uint64_t>(st.st_size) > cap) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 || static_cast<uint64_t>(st.st_size) > cap) {
         ::close(fd);
         return false;
     }

@@ -92,8 +92,8 @@ private:
 
 uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 uint32_t U32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+           (static_cast<uint32_t>(p[3]) << 24);
 }
 
 bool IsPng(const uint8_t* bytes, std::size_t count) {
@@ -190,8 +190,7 @@ void ForgetDecodedImages() { DecodedImageCache::Instance().Clear(); }
 
 bool ResizeImage(const Image& in, int32_t width, int32_t height, Image& out) {
     if (in.width <= 0 || in.height <= 0 || !IsImageSizeAccepted(width, height)) return false;
-    if (in.pixels.size() < static_cast<std::size_t>(in.width) * static_cast<std::size_t>(in.height) * 4)
-        return false;
+    if (in.pixels.size() < static_cast<std::size_t>(in.width) * static_cast<std::size_t>(in.height) * 4) return false;
     if (width == in.width && height == in.height) {
         if (&out != &in) out = in;
         return true;
@@ -202,10 +201,9 @@ bool ResizeImage(const Image& in, int32_t width, int32_t height, Image& out) {
     result.width = width;
     result.height = height;
     result.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
-    int ok = stbir_resize_uint8_generic(in.pixels.data(), in.width, in.height, in.width * 4,
-                                        result.pixels.data(), width, height, width * 4, 4, 3, 0,
-                                        STBIR_EDGE_CLAMP, STBIR_FILTER_DEFAULT, STBIR_COLORSPACE_LINEAR,
-                                        nullptr);
+    int ok = stbir_resize_uint8_generic(in.pixels.data(), in.width, in.height, in.width * 4, result.pixels.data(),
+                                        width, height, width * 4, 4, 3, 0, STBIR_EDGE_CLAMP, STBIR_FILTER_DEFAULT,
+                                        STBIR_COLORSPACE_LINEAR, nullptr);
     if (!ok) {
         result = Image();
         return false;
@@ -242,7 +240,8 @@ bool HalveImage(const Image& in, Image& out) {
             if (alpha == 0 || alpha == 4 * 255) {
                 // Equal weights (nothing visible, or all opaque): the plain average.
                 for (int c = 0; c < 3; ++c)
-                    q[c] = static_cast<uint8_t>((uint32_t{block[0][c]} + block[1][c] + block[2][c] + block[3][c] + 2) / 4);
+                    q[c] =
+                        static_cast<uint8_t>((uint32_t{block[0][c]} + block[1][c] + block[2][c] + block[3][c] + 2) / 4);
                 continue;
             }
             for (int c = 0; c < 3; ++c) {
@@ -272,8 +271,7 @@ bool DecodeIcon(const uint8_t* bytes, std::size_t count, Image& out) {
         const uint8_t* data = bytes + offset;
         Image image;
         bool ok = IsPng(data, size) ? DecodeImage(data, size, image) : DecodeIconDib(data, size, image);
-        if (ok && static_cast<int64_t>(image.width) * image.height >
-                      static_cast<int64_t>(best.width) * best.height)
+        if (ok && static_cast<int64_t>(image.width) * image.height > static_cast<int64_t>(best.width) * best.height)
             best = std::move(image);
     }
     if (best.width == 0) return false;

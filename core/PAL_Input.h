@@ -20,10 +20,22 @@ namespace PAL {
 
 // Virtual-key codes the platform layer maps to.
 enum VirtualKey : int {
-    kVkLeftButton = 1, kVkRightButton = 2, kVkMiddleButton = 4, kVkExtraButton1 = 5, kVkExtraButton2 = 6,
-    kVkShift = 16, kVkControl = 17, kVkAlt = 18, kVkCapsLock = 20, kVkNumLock = 144,
-    kVkLeftShift = 160, kVkRightShift = 161, kVkLeftControl = 162, kVkRightControl = 163,
-    kVkLeftAlt = 164, kVkRightAlt = 165,
+    kVkLeftButton = 1,
+    kVkRightButton = 2,
+    kVkMiddleButton = 4,
+    kVkExtraButton1 = 5,
+    kVkExtraButton2 = 6,
+    kVkShift = 16,
+    kVkControl = 17,
+    kVkAlt = 18,
+    kVkCapsLock = 20,
+    kVkNumLock = 144,
+    kVkLeftShift = 160,
+    kVkRightShift = 161,
+    kVkLeftControl = 162,
+    kVkRightControl = 163,
+    kVkLeftAlt = 164,
+    kVkRightAlt = 165,
 };
 
 // The bits of a key's byte in ReadKeys.

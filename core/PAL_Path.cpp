@@ -61,8 +61,7 @@ std::string ToHostPath(const std::string& enginePath) {
     for (std::size_t i = 0; i < parts.size(); ++i) {
         const std::string& part = parts[i];
         std::string candidate = current + part;
-        if (part != "." && part != ".." && !PathExists(candidate))
-            candidate = current + MatchEntry(current, part);
+        if (part != "." && part != ".." && !PathExists(candidate)) candidate = current + MatchEntry(current, part);
         current = candidate;
         if (i + 1 < parts.size()) current += '/';
     }

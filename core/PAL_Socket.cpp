@@ -109,16 +109,13 @@ SocketError LastSocketError() {
         case ENOTCONN:
         case EHOSTUNREACH:
         case ENETUNREACH:
-        case ENETDOWN:
-            return SocketError::ConnectionEnded;
+        case ENETDOWN: return SocketError::ConnectionEnded;
         case ECONNREFUSED: return SocketError::Refused;
         case EMFILE:
-        case ENFILE:
-            return SocketError::TooManyFiles;
+        case ENFILE: return SocketError::TooManyFiles;
         case EADDRINUSE: return SocketError::AddressInUse;
         case ENOMEM:
-        case ENOBUFS:
-            return SocketError::NoMemory;
+        case ENOBUFS: return SocketError::NoMemory;
         default: return SocketError::Other;
     }
 }
@@ -274,9 +271,9 @@ int32_t WaitSockets(std::vector<SocketWait>& entries, int32_t timeoutMs) {
     if (n < 0) return errno == EINTR ? 0 : -1;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         short r = fds[i].revents;
-        entries[i].ready = static_cast<uint16_t>(((r & POLLIN) ? kSocketReadable : 0) |
-                                                 ((r & POLLOUT) ? kSocketWritable : 0) |
-                                                 ((r & (POLLERR | POLLHUP | POLLNVAL)) ? kSocketError : 0));
+        entries[i].ready =
+            static_cast<uint16_t>(((r & POLLIN) ? kSocketReadable : 0) | ((r & POLLOUT) ? kSocketWritable : 0) |
+                                  ((r & (POLLERR | POLLHUP | POLLNVAL)) ? kSocketError : 0));
     }
     return n;
 }

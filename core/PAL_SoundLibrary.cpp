@@ -16,8 +16,7 @@ constexpr char kNoLog[] = "0";
 // The system audio library reports its errors to one handler per process,
 // which prints them unless replaced; OpenAL loads that library by this name.
 constexpr char kAlsaLibrary[] = "libasound.so.2";
-using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int error, const char* format,
-                                  ...);
+using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int error, const char* format, ...);
 using SetAlsaErrorHandler = int (*)(AlsaErrorHandler);
 
 void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}

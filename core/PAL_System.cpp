@@ -195,8 +195,7 @@ std::string FormatApiCallError(int error, const char* errorText) {
     char message[512];
     std::snprintf(message, sizeof message,
                   "The \"%s\" function failed with error %d: %s\nEnclosing Function: %s\nFile: %s\nLine: %d",
-                  g_context.api, error, errorText ? errorText : "", g_context.function, g_context.file,
-                  g_context.line);
+                  g_context.api, error, errorText ? errorText : "", g_context.function, g_context.file, g_context.line);
     return message;
 }
 

@@ -338,9 +338,7 @@ ConditionHandle ThreadManager::CreateCondition() {
     return &conditions_.back();
 }
 
-void ThreadManager::DestroyCondition(ConditionHandle condition) {
-    DestroyListed(conditions_, condition, &DestroyOne);
-}
+void ThreadManager::DestroyCondition(ConditionHandle condition) { DestroyListed(conditions_, condition, &DestroyOne); }
 
 bool ThreadManager::SignalCondition(ConditionHandle condition, bool all) {
     if (!condition) return false;

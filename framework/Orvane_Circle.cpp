@@ -22,9 +22,7 @@ void Circle::SetRadius(float radius) {
     if (outline_) outline_->Build(radius_, kAngleStep);
 }
 
-void Circle::UpdateRenderState(float) {
-    ApplyColorTo(outline_.Get());
-}
+void Circle::UpdateRenderState(float) { ApplyColorTo(outline_.Get()); }
 
 void Circle::Save(Core::File& file) {
     GameObject::Save(file);

@@ -47,8 +47,8 @@ void AddPoints(const Collision2D::ShapeContact_C& record, const Math::Vector2D& 
                const Math::Vector2D& reference2, int32_t other, std::vector<ContactPoint>& points) {
     const int32_t count = CollisionData::PointCount(record);
     for (int32_t j = 0; j < count; ++j) {
-        points.push_back({record.contactPoint[j], record.normal[j], reference1, reference2,
-                          record.penetrationDistance, other});
+        points.push_back(
+            {record.contactPoint[j], record.normal[j], reference1, reference2, record.penetrationDistance, other});
     }
 }
 
@@ -103,8 +103,7 @@ void Game::MakeContacts(Physics2D::PhysicsEngine& engine) {
     for (std::size_t slot = 0; slot < engine.GetRigidBodies().size(); ++slot) {
         const Core::Ref<Physics2D::RigidBody> body = engine.GetRigidBodies()[slot];
         if (!body) continue;
-        const Core::Ref<GameObject> a =
-            ObjectHandles::Lookup<GameObject>(static_cast<int32_t>(body->GetUserData()));
+        const Core::Ref<GameObject> a = ObjectHandles::Lookup<GameObject>(static_cast<int32_t>(body->GetUserData()));
         if (!a || a->GetRigidBody() != body.Get()) continue;
         points.clear();
         GatherPoints(*a, points);
@@ -121,9 +120,9 @@ void Game::MakeContacts(Physics2D::PhysicsEngine& engine) {
             const bool twoBodies = p.other != 0;
             const uint32_t second = twoBodies && !g_oneWayCollision ? BodyId(b.Get()) : 0;
             engine.AddContact(first, second,
-                              new (CORE_HERE) Physics2D::Contact(p.point, p.normal, p.reference1, p.reference2,
-                                                                 p.penetration, restitution, friction,
-                                                                 twoBodies ? 1 : 0));
+                              new (CORE_HERE)
+                                  Physics2D::Contact(p.point, p.normal, p.reference1, p.reference2, p.penetration,
+                                                     restitution, friction, twoBodies ? 1 : 0));
         }
     }
 }

@@ -67,7 +67,6 @@ Game::~Game() {
     if (g_game == this) g_game = nullptr;
 }
 
-
 double Game::GetTime() const { return Core::GetTimeMilliseconds(); }
 
 uint32_t Game::GetLevelsCount() const { return factory_ ? factory_->GetLevelsCount() : 0; }
@@ -106,37 +105,37 @@ void Game::CreateCurrentLevel() {
 }
 
 void Game::Tick(float dt) {
-    ProcessWriteReplayRequest();      // 1.
-    ProcessReplayStartRequest();      // 2.
-    ProcessSaveLoadRequest();         // 3.
-    requestKind_ = 0;                 // 4.
-    SwitchLevel();                    // 5.
+    ProcessWriteReplayRequest();  // 1.
+    ProcessReplayStartRequest();  // 2.
+    ProcessSaveLoadRequest();     // 3.
+    requestKind_ = 0;             // 4.
+    SwitchLevel();                // 5.
     if (!replaying_) {
         if (Input::Mouse* mouse = GetMouse()) mouse->Update();  // 6.
     }
     if (Input::Keyboard* keyboard = GetKeyboard()) keyboard->Update();  // 7.
-    if (replaying_) dt = ReplayStep(dt);  // 8.: every later step takes the recorded dt
-    if (hud_) hud_->Update(dt);       // 9.
-    RecordInput(dt);                  // 10.
-    PreLevelUpdate(dt);               // 11.
+    if (replaying_) dt = ReplayStep(dt);                                // 8.: every later step takes the recorded dt
+    if (hud_) hud_->Update(dt);                                         // 9.
+    RecordInput(dt);                                                    // 10.
+    PreLevelUpdate(dt);                                                 // 11.
     const Core::Ref<Level> level = currentLevel_;
     if (level) {
-        level->UpdatePass(dt);        // 12.
-        level->PreUpdatePass(dt);     // 13.
-        level->PostUpdatePass(dt);    // 14.
+        level->UpdatePass(dt);      // 12.
+        level->PreUpdatePass(dt);   // 13.
+        level->PostUpdatePass(dt);  // 14.
     }
-    physics_->Update(dt);             // 15.
-    collision_->Update(dt);           // 16.
-    PostCollision(dt);                // 17.
-    physics_->PostCollisionUpdate(dt);  // 18.
-    network_->UpdateRemoteKeyboards();  // 19.
-    network_->Update(dt);             // 20.
-    RefreshOnlineSessions();          // 21.
-    if (level) level->SyncTransformsPass();  // 22.
-    sceneGraph_->MakeCurrentAndUpdate(dt);  // 23.
+    physics_->Update(dt);                       // 15.
+    collision_->Update(dt);                     // 16.
+    PostCollision(dt);                          // 17.
+    physics_->PostCollisionUpdate(dt);          // 18.
+    network_->UpdateRemoteKeyboards();          // 19.
+    network_->Update(dt);                       // 20.
+    RefreshOnlineSessions();                    // 21.
+    if (level) level->SyncTransformsPass();     // 22.
+    sceneGraph_->MakeCurrentAndUpdate(dt);      // 23.
     if (level) ClearScreenBeforeViews(*level);  // 24.
-    if (level) level->RenderViewports(dt);  // 25.
-    if (hud_) hud_->Draw();           // 26.
+    if (level) level->RenderViewports(dt);      // 25.
+    if (hud_) hud_->Draw();                     // 26.
 }
 
 void Game::ClearScreenBeforeViews(const Level& level) {

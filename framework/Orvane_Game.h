@@ -329,9 +329,9 @@ private:
 
     // Saved games and replays.
     std::string SavePath(const std::string& name) const;
-    void ProcessWriteReplayRequest();   // step 1
-    void ProcessReplayStartRequest();   // step 2
-    void ProcessSaveLoadRequest();      // step 3
+    void ProcessWriteReplayRequest();  // step 1
+    void ProcessReplayStartRequest();  // step 2
+    void ProcessSaveLoadRequest();     // step 3
     // The world as a saved game, written atomically; false (logged) when it
     // could not be written.
     bool SaveToFile(const std::string& path);

@@ -28,8 +28,8 @@ bool Game::NetworkStart(const std::string& networkId) {
     return true;
 }
 
-bool Game::HostNetworkGame(const std::string& sessionName, const std::string& playerName,
-                           const std::string& password, int32_t maxPlayers) {
+bool Game::HostNetworkGame(const std::string& sessionName, const std::string& playerName, const std::string& password,
+                           int32_t maxPlayers) {
     if (!vyxNet_->Shutdown()) return false;
     if (!vyxNet_->CreateSession(true, &Game::OnNetworkMessage, sessionName, password, kEventMaxMs, kEventMinMs,
                                 kSyncRate, discoveryPort_, kStreamPort))
@@ -54,14 +54,9 @@ bool Game::OnNetworkMessage(NetMessage* message) {
     if (!game || !message) return false;
     VyxNet& net = *game->vyxNet_;
     switch (message->GetKind()) {
-        case SessionHosted:
-            game->OnSessionHosted();
-            return true;
-        case SessionJoined:
-            game->OnSessionJoined();
-            return true;
-        case JoinRequested:
-            return game->OnPlayerJoinRequest(static_cast<NetPlayerMessage*>(message)->player);
+        case SessionHosted: game->OnSessionHosted(); return true;
+        case SessionJoined: game->OnSessionJoined(); return true;
+        case JoinRequested: return game->OnPlayerJoinRequest(static_cast<NetPlayerMessage*>(message)->player);
         case JoinAnswered: {
             auto* answer = static_cast<NetDataMessage*>(message);
             WireReader in(answer->data, 4);
@@ -69,12 +64,8 @@ bool Game::OnNetworkMessage(NetMessage* message) {
             game->OnJoinReply(reply <= 0 ? reply : 0);
             return true;
         }
-        case PlayerJoined:
-            game->OnPlayerAdded(static_cast<NetPlayerMessage*>(message)->player);
-            return true;
-        case PlayerLeft:
-            game->OnPlayerRemoved(static_cast<NetPlayerMessage*>(message)->player);
-            return true;
+        case PlayerJoined: game->OnPlayerAdded(static_cast<NetPlayerMessage*>(message)->player); return true;
+        case PlayerLeft: game->OnPlayerRemoved(static_cast<NetPlayerMessage*>(message)->player); return true;
         case TextReceived: {
             auto* text = static_cast<NetTextMessage*>(message);
             game->OnTextMessage(text->sender, &text->text);
@@ -92,8 +83,7 @@ bool Game::OnNetworkMessage(NetMessage* message) {
             if (client) net.ReopenDiscoverySocket();
             return true;
         }
-        default:
-            return true;
+        default: return true;
     }
 }
 

@@ -186,11 +186,10 @@ void GameObject::RunOnClone(GameObject& source) {
 
 GameObject* GameObject::CloneFromScript() {
     // Clones a layer took (or that were released) need no keeping.
-    scriptClones_.erase(std::remove_if(scriptClones_.begin(), scriptClones_.end(),
-                                       [](const Core::Ref<GameObject>& clone) {
-                                           return clone->GetLayer() || clone->IsReleased();
-                                       }),
-                        scriptClones_.end());
+    scriptClones_.erase(
+        std::remove_if(scriptClones_.begin(), scriptClones_.end(),
+                       [](const Core::Ref<GameObject>& clone) { return clone->GetLayer() || clone->IsReleased(); }),
+        scriptClones_.end());
     Core::Ref<GameObject> clone = dynamic_cast<GameObject*>(Clone());
     if (!clone) return nullptr;
     // A clone a script drops would otherwise collide until this object goes.

@@ -196,8 +196,7 @@ void GameObject::Save(Core::File& file) {
         // object its script's start makes, so any other one would leave the
         // rest of the file out of step.
         if (managedOutsideStart_) {
-            PAL::WriteLog("Game object \"" + name_ + "\" (id " + std::to_string(id_) + ", script \"" +
-                          scriptFileName_ +
+            PAL::WriteLog("Game object \"" + name_ + "\" (id " + std::to_string(id_) + ", script \"" + scriptFileName_ +
                           "\") cannot be saved: its script took a managed object outside \"Constructor\"");
             file.SetFailed();
             return;
@@ -321,7 +320,8 @@ void GameObject::NetworkLoad(Core::File& file) { ReadCreationRecord(file, nullpt
 
 void GameObject::ReadCreationRecord(Core::File& file, const RecordPartReader& read, const RecordPartApplier& apply) {
     CreationRecord record;
-    ReadWholeRecord(file, record, [&] { ApplyCreationRecord(record); }, read, apply);
+    ReadWholeRecord(
+        file, record, [&] { ApplyCreationRecord(record); }, read, apply);
 }
 
 void GameObject::ApplyCreationRecord(const CreationRecord& record) {
@@ -379,7 +379,8 @@ void GameObject::NetworkSyncReceive(Core::File& file) { ReadSyncRecord(file, nul
 
 void GameObject::ReadSyncRecord(Core::File& file, const RecordPartReader& read, const RecordPartApplier& apply) {
     SyncRecord record;
-    ReadWholeRecord(file, record, [&] { ApplySyncRecord(record); }, read, apply);
+    ReadWholeRecord(
+        file, record, [&] { ApplySyncRecord(record); }, read, apply);
 }
 
 void GameObject::ApplySyncRecord(const SyncRecord& record) {

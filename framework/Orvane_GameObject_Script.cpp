@@ -739,9 +739,7 @@ void WriteValue(Core::File& file, lua_State* state, int index) {
             WriteTag(file, "tbool");
             file.WriteBool(lua_toboolean(state, index) != 0);
             break;
-        case LUA_TLIGHTUSERDATA:
-            WriteTag(file, "tldata");
-            break;
+        case LUA_TLIGHTUSERDATA: WriteTag(file, "tldata"); break;
         case LUA_TNUMBER:
             WriteTag(file, "tnum");
             file.WriteDouble(lua_tonumber(state, index));
@@ -753,15 +751,9 @@ void WriteValue(Core::File& file, lua_State* state, int index) {
             Core::WriteString(file, std::string(text, size));
             break;
         }
-        case LUA_TTABLE:
-            WriteTable(file, state, index);
-            break;
-        case LUA_TFUNCTION:
-            WriteTag(file, "tfun");
-            break;
-        case LUA_TUSERDATA:
-            WriteTag(file, "tuser");
-            break;
+        case LUA_TTABLE: WriteTable(file, state, index); break;
+        case LUA_TFUNCTION: WriteTag(file, "tfun"); break;
+        case LUA_TUSERDATA: WriteTag(file, "tuser"); break;
         default:  // nil, and a coroutine, which has no tag of its own
             WriteTag(file, "nil");
             break;

@@ -129,8 +129,8 @@ int NetworkShutdown(Game& game, lua_State* state) { return PushBoolean(state, ga
 
 int HostNetworkGame(Game& game, lua_State* state) {
     if (!HasArguments(state, 4)) return 0;
-    return PushBoolean(state, game.HostNetworkGame(CheckString(state, 1), CheckString(state, 2),
-                                                   CheckString(state, 3), CheckInteger(state, 4)));
+    return PushBoolean(state, game.HostNetworkGame(CheckString(state, 1), CheckString(state, 2), CheckString(state, 3),
+                                                   CheckInteger(state, 4)));
 }
 
 // The session must be a "VyxBroadcast" value the game handed out.

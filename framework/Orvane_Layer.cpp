@@ -83,9 +83,7 @@ void Layer::ReleaseAll() {
 
 // An object whose destruction was requested could never be removed again
 // (Destroy runs once).
-bool Layer::CanAdd(const GameObject* object) {
-    return object && !object->GetLayer() && object->IsAlive();
-}
+bool Layer::CanAdd(const GameObject* object) { return object && !object->GetLayer() && object->IsAlive(); }
 
 bool Layer::AddGameObject(GameObject* object, bool network, NetObjectID* id) {
     if (!CanAdd(object)) return false;

@@ -51,9 +51,8 @@ int GetIndex(Layer& layer, lua_State* state) { return PushNumber(state, layer.Ge
 
 int GetLayerCollision(Layer& layer, lua_State* state) {
     Collision2D::CollisionEngine* engine = GetCollisionEngine();
-    return PushObjectOrNil(state, engine && layer.HasCollisionLayer()
-                                      ? engine->GetLayer(layer.GetCollisionLayerIndex())
-                                      : nullptr);
+    return PushObjectOrNil(
+        state, engine && layer.HasCollisionLayer() ? engine->GetLayer(layer.GetCollisionLayerIndex()) : nullptr);
 }
 
 // (object, network flag = false, network id = none)

@@ -48,9 +48,7 @@ Math::Vector2D Line::GetEnd() const {
     return p ? Math::Vector2D(p->x, p->y) : Math::Vector2D();
 }
 
-void Line::UpdateRenderState(float) {
-    ApplyColorTo(segment_.Get());
-}
+void Line::UpdateRenderState(float) { ApplyColorTo(segment_.Get()); }
 
 void Line::Save(Core::File& file) {
     GameObject::Save(file);

@@ -18,32 +18,30 @@ struct SizeRule {
 // Indexed by NetPacketKind. Variable kinds give their smallest payload: the
 // fixed fields plus one zero byte per text (and an empty name's records).
 constexpr SizeRule kSizeRules[kNetPacketKindCount] = {
-    {kSessionRecordBytes, false},          // SessionInfo
-    {1 + kPlayerRecordBytes, false},       // JoinRequest: password\0, player record
-    {4, true},                             // JoinReply
-    {kPlayerRecordBytes, false},           // PlayerAdded
-    {kPlayerRecordBytes, false},           // PlayerRemoved
-    {9, false},                            // GroupCreate: creator, id, name\0
-    {8, true},                             // GroupDestroy
-    {93, false},                           // ObjectCreate: layer, template name, creation record
-    {8, true},                             // ObjectDestroy: identity
-    {63, false},                           // ObjectSync: count, identity, sync record
-    {9, false},                            // TextMessage: sender, addressee, text\0
-    {16, false},                           // DataMessage: sender, group, value, size
-    {1, false},                            // LevelName
-    {4, false},                            // ObjectList: count
-    {4, false},                            // KeyboardState: id, key records
-    {4 + kMouseRecordBytes, true},         // MouseState
-    {4, true},                             // ObjectListRequest
-    {4, true},                             // Ping
-    {4, true},                             // PingReply
+    {kSessionRecordBytes, false},     // SessionInfo
+    {1 + kPlayerRecordBytes, false},  // JoinRequest: password\0, player record
+    {4, true},                        // JoinReply
+    {kPlayerRecordBytes, false},      // PlayerAdded
+    {kPlayerRecordBytes, false},      // PlayerRemoved
+    {9, false},                       // GroupCreate: creator, id, name\0
+    {8, true},                        // GroupDestroy
+    {93, false},                      // ObjectCreate: layer, template name, creation record
+    {8, true},                        // ObjectDestroy: identity
+    {63, false},                      // ObjectSync: count, identity, sync record
+    {9, false},                       // TextMessage: sender, addressee, text\0
+    {16, false},                      // DataMessage: sender, group, value, size
+    {1, false},                       // LevelName
+    {4, false},                       // ObjectList: count
+    {4, false},                       // KeyboardState: id, key records
+    {4 + kMouseRecordBytes, true},    // MouseState
+    {4, true},                        // ObjectListRequest
+    {4, true},                        // Ping
+    {4, true},                        // PingReply
 };
 
 }  // namespace
 
-std::size_t MinPayloadBytes(int32_t kind) {
-    return kind >= 0 && kind < kNetPacketKindCount ? kSizeRules[kind].min : 0;
-}
+std::size_t MinPayloadBytes(int32_t kind) { return kind >= 0 && kind < kNetPacketKindCount ? kSizeRules[kind].min : 0; }
 
 bool IsFixedPayload(int32_t kind) { return kind >= 0 && kind < kNetPacketKindCount && kSizeRules[kind].fixed; }
 
@@ -59,10 +57,8 @@ bool IsStreamOnlyKind(int32_t kind) {
         case GroupCreate:
         case GroupDestroy:
         case ObjectListRequest:
-        case ObjectDestroy:
-            return true;
-        default:
-            return false;
+        case ObjectDestroy: return true;
+        default: return false;
     }
 }
 

@@ -59,7 +59,7 @@ enum JoinRefusal : int32_t {
 };
 
 // Caps on what a payload may carry.
-constexpr std::size_t kMaxNameBytes = 255;      // player, session, group, level names; network ID
+constexpr std::size_t kMaxNameBytes = 255;  // player, session, group, level names; network ID
 constexpr std::size_t kMaxPasswordBytes = 255;
 constexpr std::size_t kMaxTextBytes = 65535;
 // The host relays a data message to a whole group, as it does a text: it

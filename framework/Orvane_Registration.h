@@ -28,7 +28,7 @@ std::vector<std::string> GetNetworkCreatableNames();
 
 }  // namespace Orvane
 
-#define ORVANE_REGISTER_GAME_OBJECT(Name, Class, Factory)                                       \
-    static_assert(std::is_base_of_v<::Orvane::GameObject, Class>, "a game-object kind");       \
-    CORE_REGISTER_CLASS(Name, Factory)                                                          \
+#define ORVANE_REGISTER_GAME_OBJECT(Name, Class, Factory)                                \
+    static_assert(std::is_base_of_v<::Orvane::GameObject, Class>, "a game-object kind"); \
+    CORE_REGISTER_CLASS(Name, Factory)                                                   \
     static const ::Orvane::NetworkCreatableRecord CORE_CONCAT(s_networkCreatable_, __LINE__)(Name);

@@ -146,7 +146,8 @@ bool Game::ReadReplayInput(Core::File& file, std::vector<ReplayFrame>& frames) {
         frame.motion.y = file.ReadInt32();
         frame.dt = file.ReadFloat();
         ok = ok && !file.HasFailed() && std::isfinite(frame.dt) && frame.dt >= 0.0f && frame.dt <= kMaxFrameSeconds &&
-             Input::MouseMotion::IsScreenPosition(frame.motion.x) && Input::MouseMotion::IsScreenPosition(frame.motion.y);
+             Input::MouseMotion::IsScreenPosition(frame.motion.x) &&
+             Input::MouseMotion::IsScreenPosition(frame.motion.y);
         if (ok) frames.push_back(std::move(frame));
     }
     if (!ok || file.HasFailed()) {
@@ -231,7 +232,8 @@ void Game::RecordInput(float dt) {
     ReplayFrame frame;
     // Fresh lists every frame: a mouse that only moved leaves them as they
     // were.
-    if (Input::Keyboard* keyboard = GetKeyboard()) frame.keyboard = keyboard->FetchRecordedStates(frame.keys, frame.keyStates);
+    if (Input::Keyboard* keyboard = GetKeyboard())
+        frame.keyboard = keyboard->FetchRecordedStates(frame.keys, frame.keyStates);
     if (!frame.keyboard) {
         frame.keys.clear();
         frame.keyStates.clear();

@@ -89,9 +89,7 @@ const char* ResultText(Game::FileResult result) {
 
 // ---------------------------------------------------------------- requests
 
-std::string Game::SavePath(const std::string& name) const {
-    return GetDirectory() + kSavesFolder + "\\" + name;
-}
+std::string Game::SavePath(const std::string& name) const { return GetDirectory() + kSavesFolder + "\\" + name; }
 
 void Game::RequestSave(const std::string& name) {
     if (network_->IsNetworkGame()) return;

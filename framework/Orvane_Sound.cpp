@@ -159,18 +159,18 @@ void Sound::SetLooping(bool looping) {
 
 bool Sound::Depth(float& depth) const {
     switch (mode_) {
-    case kAtListenerDepth: {
-        const Camera* listener = Camera::GetActiveListener();
-        const Layer* layer = listener ? listener->GetLayer() : nullptr;
-        depth = layer ? layer->GetZOrder() : 0.0f;
-        return true;
-    }
-    case kAtLayerDepth: {
-        const Layer* layer = GetLayer();
-        depth = layer ? layer->GetZOrder() : 0.0f;
-        return true;
-    }
-    default: return false;
+        case kAtListenerDepth: {
+            const Camera* listener = Camera::GetActiveListener();
+            const Layer* layer = listener ? listener->GetLayer() : nullptr;
+            depth = layer ? layer->GetZOrder() : 0.0f;
+            return true;
+        }
+        case kAtLayerDepth: {
+            const Layer* layer = GetLayer();
+            depth = layer ? layer->GetZOrder() : 0.0f;
+            return true;
+        }
+        default: return false;
     }
 }
 
@@ -237,9 +237,8 @@ void Sound::Load(Core::File& file) {
     // The name comes from the file: only a plain name picks a sound of this
     // installation's sounds folder.
     GameServices* services = GetServices();
-    const std::string path = services && IsPlainFileName(name)
-                                 ? services->GetDirectory() + "\\Resources\\Sounds\\" + name
-                                 : std::string();
+    const std::string path =
+        services && IsPlainFileName(name) ? services->GetDirectory() + "\\Resources\\Sounds\\" + name : std::string();
     Setup(path, mode, FiniteOr(intensity, 1.0f), looping, FiniteOr(loopSplit, 0.0f), loadWhole);
     SetVolume(FiniteOr(volume, 1.0f));
     SetPitch(FiniteOr(pitch, 1.0f));

@@ -121,8 +121,8 @@ private:
     // The settings a peer sends.
     void ApplyPlayback(float volume, float pitch, float intensity, bool looping, bool playing);
 
-    ::Sound::SoundFile* data_ = nullptr;      // the engine's
-    ::Sound::SoundSource* source_ = nullptr;  // the engine's
+    ::Sound::SoundFile* data_ = nullptr;            // the engine's
+    ::Sound::SoundSource* source_ = nullptr;        // the engine's
     const ::Sound::SoundEngine* engine_ = nullptr;  // the engine and generation the two belong to
     uint32_t generation_ = 0;
     bool reloadData_ = false;  // the engine freed the data: load it again at the next Play

@@ -9,8 +9,8 @@
 #include "Collision_DynamicObject.h"
 #include "Core_File.h"
 #include "Engine_RenderingApplication.h"
-#include "Math_Vector4D.h"
 #include "Math_Frustum.h"
+#include "Math_Vector4D.h"
 #include "Orvane_Camera.h"
 #include "Orvane_Circle.h"
 #include "Orvane_GameServices.h"
@@ -197,10 +197,9 @@ void Sprite::UpdateRenderState(float) {
 void Sprite::Tick(float dt) {
     if (GetCollisionId() != 0 && engineSprite_) {
         if (Collision2D::DynamicObject* object = GetCollisionObject()) {
-            object->SetCurrentCollisionFrame(engineSprite_->GetCurrentAnimationIndex(),
-                                             engineSprite_->GetCurrentFrameIndex(),
-                                             engineSprite_->GetFlipHorizontal() ? 1 : 0,
-                                             engineSprite_->GetFlipVertical() ? 1 : 0);
+            object->SetCurrentCollisionFrame(
+                engineSprite_->GetCurrentAnimationIndex(), engineSprite_->GetCurrentFrameIndex(),
+                engineSprite_->GetFlipHorizontal() ? 1 : 0, engineSprite_->GetFlipVertical() ? 1 : 0);
             UpdateDisplays(*object);
         }
     }

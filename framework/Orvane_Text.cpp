@@ -68,7 +68,8 @@ void Text::NetworkSave(Core::File& file) {
 
 void Text::NetworkLoad(Core::File& file) {
     std::string text;
-    ReadCreationRecord(file, [&](Core::File& in) { Core::ReadString(in, text); }, [&] { SetText(text); });
+    ReadCreationRecord(
+        file, [&](Core::File& in) { Core::ReadString(in, text); }, [&] { SetText(text); });
 }
 
 void Text::NetworkSyncSend(Core::File& file) {

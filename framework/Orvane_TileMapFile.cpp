@@ -61,8 +61,7 @@ bool ReadDefinition(Reader& in, std::vector<Position>& positions, TileMapRenderi
     std::vector<int32_t> frames;
     std::vector<int32_t> ignored;
     if (!ReadList(in, 11, frameCount, delays, Core::ParseFloat) ||
-        !ReadList(in, 13, frameCount, frames, Core::ParseInt) ||
-        !ReadList(in, 4, frameCount, ignored, Core::ParseInt))
+        !ReadList(in, 13, frameCount, frames, Core::ParseInt) || !ReadList(in, 4, frameCount, ignored, Core::ParseInt))
         return false;
 
     if (frameCount >= 2 && InBank(at.column) && InBank(at.row)) {

@@ -27,8 +27,9 @@ VyxGroup* VyxGroup::NewAllPlayers() { return new (CORE_HERE) VyxGroup(kAllPlayer
 void VyxGroup::PushToScript(lua_State* state) { PushHandle(state, handle_, "VyxGroup"); }
 
 void VyxGroup::Sort() {
-    std::stable_sort(members_.begin(), members_.end(),
-                     [](const Core::Ref<VyxPlayer>& a, const Core::Ref<VyxPlayer>& b) { return a->GetId() < b->GetId(); });
+    std::stable_sort(
+        members_.begin(), members_.end(),
+        [](const Core::Ref<VyxPlayer>& a, const Core::Ref<VyxPlayer>& b) { return a->GetId() < b->GetId(); });
 }
 
 bool VyxGroup::AddPlayer(VyxPlayer* player) {

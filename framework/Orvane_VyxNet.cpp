@@ -24,7 +24,6 @@ constexpr int kPortBindAttempts = 8;
 
 }  // namespace
 
-
 VyxNet::VyxNet() : allPlayers_(VyxGroup::NewAllPlayers()) {
     manager_.Startup();
     groups_.push_back(allPlayers_);
@@ -56,8 +55,8 @@ bool VyxNet::CreateSession(bool server, NetMessageCallback callback, const std::
     closing_ = false;
     closeDeferred_ = false;
     session_ = manager_.CreateSession(sessionName, server ? password : std::string(), server && !password.empty(),
-                                      server ? &VyxNet::HostMessageHandler : &VyxNet::ClientMessageHandler, 0, false,
-                                      0, 0, kSelectTimeoutMs);
+                                      server ? &VyxNet::HostMessageHandler : &VyxNet::ClientMessageHandler, 0, false, 0,
+                                      0, kSelectTimeoutMs);
     if (!session_) {
         g_active = nullptr;
         return false;
@@ -89,8 +88,7 @@ bool VyxNet::OpenDiscoverySocket() {
     Network::Vyx_Address any;
     any.socketAddress.port = PAL::HostToNetwork16(discoveryPort_);
     return session_->OpenSocket(KeyDiscovery, Network::DatagramConnection, any, Network::ServiceReceive,
-                                Network::OptBroadcast | Network::OptReuseAddress | Network::OptNonBlocking) !=
-           nullptr;
+                                Network::OptBroadcast | Network::OptReuseAddress | Network::OptNonBlocking) != nullptr;
 }
 
 bool VyxNet::ReopenDiscoverySocket() {
@@ -137,8 +135,8 @@ bool VyxNet::HostSession(const std::string& playerName, int32_t maxPlayers, int3
     announced.players = 1;  // the host's own player, added below
     announced.Write(record);
     if (!session_->StartBroadcast(discoveryPort_, broadcastScope_,
-                                  static_cast<uint32_t>(static_cast<double>(broadcastInterval_) * 1000.0),
-                                  SessionInfo, bytes.data(), record.Size(), 0)) {
+                                  static_cast<uint32_t>(static_cast<double>(broadcastInterval_) * 1000.0), SessionInfo,
+                                  bytes.data(), record.Size(), 0)) {
         session_->CloseSocket(KeyHostDatagram, true);
         session_->StopListening(true);
         return false;
@@ -158,8 +156,7 @@ bool VyxNet::HostSession(const std::string& playerName, int32_t maxPlayers, int3
     return started_ != 0;
 }
 
-bool VyxNet::JoinSession(const std::string& playerName, const Network::Vyx_Address& host,
-                         const std::string& password) {
+bool VyxNet::JoinSession(const std::string& playerName, const Network::Vyx_Address& host, const std::string& password) {
     if (!Acting() || server_ || joined_ || localPlayer_) return false;
     // The datagram socket takes the stream's local address, which is the
     // player's address. Another program may already hold that port for
@@ -173,8 +170,8 @@ bool VyxNet::JoinSession(const std::string& playerName, const Network::Vyx_Addre
             return false;
         }
         session_->GetConnectionLocalAddress(KeyStream, local);
-        bound = session_->OpenSocket(KeyClientDatagram, Network::DatagramConnection, local,
-                                     Network::ServiceReceive, Network::OptNonBlocking);
+        bound = session_->OpenSocket(KeyClientDatagram, Network::DatagramConnection, local, Network::ServiceReceive,
+                                     Network::OptNonBlocking);
         if (!bound) session_->CloseSocket(KeyStream, true);
     }
     if (!bound) return false;

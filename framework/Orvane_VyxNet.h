@@ -165,9 +165,7 @@ public:
     static void BuildObjectList(const std::vector<Core::Ref<GameObject>>& objects, Core::File& file);
     // What a client does with the host's level name when it differs from
     // the current level's (the game: GoToLevelByName).
-    void SetLevelRequestHandler(std::function<void(const std::string&)> handler) {
-        levelRequest_ = std::move(handler);
-    }
+    void SetLevelRequestHandler(std::function<void(const std::string&)> handler) { levelRequest_ = std::move(handler); }
     // Bytes this side handed to the engine for sending since the session was
     // made (frames included).
     uint64_t GetBytesSent() const { return bytesSent_; }

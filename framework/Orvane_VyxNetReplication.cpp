@@ -48,16 +48,13 @@ void WriteCreation(Core::File& file, GameObject& object) {
 
 int32_t VyxNet::NextObjectSerial() { return ++g_lastObjectSerial; }
 
-bool VyxNet::SendCounted(int32_t key, int32_t kind, const void* data, int32_t size,
-                         const Network::Vyx_Address& to) {
+bool VyxNet::SendCounted(int32_t key, int32_t kind, const void* data, int32_t size, const Network::Vyx_Address& to) {
     if (!session_->Send(key, kind, data, size, to)) return false;
     bytesSent_ += static_cast<uint64_t>(size) + 8;
     return true;
 }
 
-bool VyxNet::Replicating() const {
-    return localPlayer_ && Acting() && (server_ ? started_ != 0 : joined_ != 0);
-}
+bool VyxNet::Replicating() const { return localPlayer_ && Acting() && (server_ ? started_ != 0 : joined_ != 0); }
 
 // ---------------------------------------------------------------------------
 // Templates
@@ -123,8 +120,7 @@ bool VyxNet::UnregisterNetObject(GameObject* object) {
 GameObject* VyxNet::FindNetObject(int32_t owner, int32_t serial) const {
     for (const auto& object : netObjects_) {
         const NetObjectID* id = object->GetNetworkId();
-        if (id && !object->IsDestroyed() && id->GetOwner() == owner && id->GetSerial() == serial)
-            return object.Get();
+        if (id && !object->IsDestroyed() && id->GetOwner() == owner && id->GetSerial() == serial) return object.Get();
     }
     return nullptr;
 }
@@ -208,10 +204,9 @@ void VyxNet::SyncObjects() {
     Level* level = CurrentLevel();
     // A copy: a send may reach back into the list.
     const std::vector<Core::Ref<GameObject>> objects = netObjects_;
-    BuildSyncMessages(level ? level->GetName() : std::string(), objects, sendBuffer_,
-                      [this](int32_t kind, const uint8_t* data, int32_t size) {
-                          Send(kind, data, size, nullptr, false);
-                      });
+    BuildSyncMessages(
+        level ? level->GetName() : std::string(), objects, sendBuffer_,
+        [this](int32_t kind, const uint8_t* data, int32_t size) { Send(kind, data, size, nullptr, false); });
 }
 
 void VyxNet::SendRemoteInput() {

@@ -57,9 +57,7 @@ bool VyxNet::ClientMessageHandler(Network::Vyx_Event* event) {
 
 void VyxNet::HandleHostEvent(Network::Vyx_Event& event) {
     switch (event.kind) {
-        case Network::DataReceived:
-            HandleHostMessage(event);
-            break;
+        case Network::DataReceived: HandleHostMessage(event); break;
         case Network::ConnectionClosed:
             // The listening socket closed: the host closes.
             if (event.key == KeyListen && localPlayer_) RemovePlayer(localPlayer_.Get());
@@ -69,21 +67,17 @@ void VyxNet::HandleHostEvent(Network::Vyx_Event& event) {
             if (gone && !gone->IsLocal()) RemovePlayer(gone.Get());
             break;
         }
-        default:
-            break;
+        default: break;
     }
 }
 
 void VyxNet::HandleClientEvent(Network::Vyx_Event& event) {
     switch (event.kind) {
-        case Network::DataReceived:
-            HandleClientMessage(event);
-            break;
+        case Network::DataReceived: HandleClientMessage(event); break;
         case Network::ConnectionClosed:
             if (event.key == KeyStream && localPlayer_) RemovePlayer(localPlayer_.Get());
             break;
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -101,16 +95,15 @@ void VyxNet::HandleHostMessage(Network::Vyx_Event& event) {
     if (!started_ || !PayloadSizeFits(kind, size) || (!stream && event.key != KeyHostDatagram)) return;
     if (IsStreamOnlyKind(kind) && !stream) return;
     switch (kind) {
-        case JoinRequest:
-            HandleJoinRequest(event);
-            break;
+        case JoinRequest: HandleJoinRequest(event); break;
         case GroupCreate: {
             GroupCreatePayload message;
             if (!message.Read(data, size)) return;
             VyxPlayer* sender = SenderByConnection(event, message.creator);
             if (!sender) return;
-            const auto owned = std::count_if(groups_.begin(), groups_.end(),
-                                             [sender](const Core::Ref<VyxGroup>& g) { return g->GetOwner() == sender; });
+            const auto owned = std::count_if(groups_.begin(), groups_.end(), [sender](const Core::Ref<VyxGroup>& g) {
+                return g->GetOwner() == sender;
+            });
             if (static_cast<std::size_t>(owned) >= kMaxGroupsPerPlayer) return;
             Core::Ref<VyxGroup> group(new (CORE_HERE) VyxGroup(message.name, sender));
             group->SetId(message.groupId);
@@ -151,7 +144,8 @@ void VyxNet::HandleHostMessage(Network::Vyx_Event& event) {
             KeyboardPayload message;
             if (!message.Read(data, size)) return;
             VyxPlayer* sender = SenderByConnection(event, message.sender);
-            if (sender && sender->GetKeyboard()) sender->GetKeyboard()->ApplyChanges(message.records, message.byteCount);
+            if (sender && sender->GetKeyboard())
+                sender->GetKeyboard()->ApplyChanges(message.records, message.byteCount);
             break;
         }
         case MouseState: {
@@ -164,12 +158,8 @@ void VyxNet::HandleHostMessage(Network::Vyx_Event& event) {
             if (sender) SetPlayerPing(sender);
             break;
         }
-        case ObjectDestroy:
-            HandleHostObjectDestroy(event);
-            break;
-        case ObjectListRequest:
-            HandleObjectListRequest(event);
-            break;
+        case ObjectDestroy: HandleHostObjectDestroy(event); break;
+        case ObjectListRequest: HandleObjectListRequest(event); break;
         default:
             // Every other kind is not the host's.
             break;
@@ -215,14 +205,12 @@ void VyxNet::HandleClientMessage(Network::Vyx_Event& event) {
         case KeyDiscovery:
             if (kind == SessionInfo) HandleSessionInfo(event);
             return;
-        case KeyStream:
-            break;
+        case KeyStream: break;
         case KeyClientDatagram:
             // Only the host speaks to a client.
             if (!event.address.Equals(hostAddress_) || IsStreamOnlyKind(kind)) return;
             break;
-        default:
-            return;
+        default: return;
     }
     switch (kind) {
         case JoinReply:
@@ -268,21 +256,11 @@ void VyxNet::HandleClientMessage(Network::Vyx_Event& event) {
                 SendToPlayer(PingReply, reply.Data(), reply.Size(), nullptr, false);
             }
             break;
-        case ObjectCreate:
-            HandleObjectCreate(event);
-            break;
-        case ObjectDestroy:
-            HandleClientObjectDestroy(event);
-            break;
-        case ObjectSync:
-            HandleObjectSync(event);
-            break;
-        case LevelName:
-            HandleLevelName(event);
-            break;
-        case ObjectList:
-            HandleObjectList(event);
-            break;
+        case ObjectCreate: HandleObjectCreate(event); break;
+        case ObjectDestroy: HandleClientObjectDestroy(event); break;
+        case ObjectSync: HandleObjectSync(event); break;
+        case LevelName: HandleLevelName(event); break;
+        case ObjectList: HandleObjectList(event); break;
         default:
             // The rest are not the client's.
             break;
@@ -455,8 +433,8 @@ void VyxNet::RemoveGroupsOwnedBy(VyxPlayer* owner) {
 // ---------------------------------------------------------------------------
 // Text and data
 
-bool VyxNet::SendText(bool reliable, const std::string& text, int32_t addressee, VyxGroup* group,
-                      VyxPlayer* player, bool echo) {
+bool VyxNet::SendText(bool reliable, const std::string& text, int32_t addressee, VyxGroup* group, VyxPlayer* player,
+                      bool echo) {
     if (!localPlayer_ || !Acting()) return false;
     WireWriter message(sendBuffer_);
     message.Int32(localPlayer_->GetId());

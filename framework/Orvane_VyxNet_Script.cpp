@@ -46,8 +46,8 @@ VyxGroup* GroupArgument(lua_State* state, int index) {
 // A member of the group by id or name, pushed, or nil.
 int QueryMember(const VyxGroup& group, lua_State* state) {
     if (!HasArguments(state, 1)) return 0;
-    VyxPlayer* found = IsId(state, 1) ? group.FindPlayerById(IdArgument(state, 1))
-                                      : group.FindPlayerByName(CheckString(state, 1));
+    VyxPlayer* found =
+        IsId(state, 1) ? group.FindPlayerById(IdArgument(state, 1)) : group.FindPlayerByName(CheckString(state, 1));
     return PushObjectOrNil(state, found);
 }
 
@@ -169,10 +169,8 @@ int PlayerId(VyxPlayer& player, lua_State* state) { return PushId(state, player.
 int GetPingTime(VyxPlayer& player, lua_State* state) { return PushNumber(state, player.GetPing()); }
 
 const Script::Method kVyxPlayerMethods[] = {
-    {"GetName", Script::Call<&PlayerName>},
-    {"IsLocal", Script::Call<&IsLocal>},
-    {"IsHost", Script::Call<&IsHost>},
-    {"GetID", Script::Call<&PlayerId>},
+    {"GetName", Script::Call<&PlayerName>},      {"IsLocal", Script::Call<&IsLocal>},
+    {"IsHost", Script::Call<&IsHost>},           {"GetID", Script::Call<&PlayerId>},
     {"GetPingTime", Script::Call<&GetPingTime>},
 };
 
@@ -199,12 +197,9 @@ int QueryGroupPlayer(VyxGroup& group, lua_State* state) { return QueryMember(gro
 int GetSize(VyxGroup& group, lua_State* state) { return PushNumber(state, group.GetMemberCount()); }
 
 const Script::Method kVyxGroupMethods[] = {
-    {"GetName", Script::Call<&GroupName>},
-    {"GetID", Script::Call<&GroupId>},
-    {"GetOwner", Script::Call<&GetOwner>},
-    {"AddPlayer", Script::Call<&AddPlayer>},
-    {"RemovePlayer", Script::Call<&RemovePlayer>},
-    {"QueryPlayer", Script::Call<&QueryGroupPlayer>},
+    {"GetName", Script::Call<&GroupName>},         {"GetID", Script::Call<&GroupId>},
+    {"GetOwner", Script::Call<&GetOwner>},         {"AddPlayer", Script::Call<&AddPlayer>},
+    {"RemovePlayer", Script::Call<&RemovePlayer>}, {"QueryPlayer", Script::Call<&QueryGroupPlayer>},
     {"GetSize", Script::Call<&GetSize>},
 };
 

@@ -9,11 +9,17 @@ namespace Orvane {
 VyxPlayer::VyxPlayer() : handle_(ObjectHandles::RegisterNew(this)) {}
 
 VyxPlayer::VyxPlayer(const std::string& name, bool local, bool host, const Network::Vyx_Address& address)
-    : handle_(ObjectHandles::RegisterNew(this)), name_(name), local_(local ? 1 : 0), host_(host ? 1 : 0),
+    : handle_(ObjectHandles::RegisterNew(this)),
+      name_(name),
+      local_(local ? 1 : 0),
+      host_(host ? 1 : 0),
       address_(address) {}
 
 VyxPlayer::VyxPlayer(const PlayerRecord& record)
-    : handle_(ObjectHandles::RegisterNew(this)), name_(record.name), id_(record.id), host_(record.host ? 1 : 0),
+    : handle_(ObjectHandles::RegisterNew(this)),
+      name_(record.name),
+      id_(record.id),
+      host_(record.host ? 1 : 0),
       address_(record.address) {}
 
 VyxPlayer::~VyxPlayer() { ObjectHandles::Unregister(handle_); }

@@ -52,11 +52,13 @@ private:
 void AddShape(CollisionFrame& frame, const CollisionShapeData& shape) {
     constexpr bool kMirror = true;
     switch (shape.kind) {
-    case CollisionShapeKind::HotSpot: frame.AddHotSpot({shape.x1, shape.y1}, kMirror); break;
-    case CollisionShapeKind::LineSegment:
-        frame.AddLineSegment({shape.x1, shape.y1}, {shape.x2, shape.y2}, shape.code, kMirror);
-        break;
-    case CollisionShapeKind::Circle: frame.AddCircle({shape.x1, shape.y1}, shape.radius, shape.code, kMirror); break;
+        case CollisionShapeKind::HotSpot: frame.AddHotSpot({shape.x1, shape.y1}, kMirror); break;
+        case CollisionShapeKind::LineSegment:
+            frame.AddLineSegment({shape.x1, shape.y1}, {shape.x2, shape.y2}, shape.code, kMirror);
+            break;
+        case CollisionShapeKind::Circle:
+            frame.AddCircle({shape.x1, shape.y1}, shape.radius, shape.code, kMirror);
+            break;
     }
 }
 
@@ -78,8 +80,8 @@ void BuildCollisionActor(int index, CollisionActorTable& table, AdoptActor adopt
         for (int f = 0; f < animation.frameCount; ++f) {
             const CollisionFrameData& frame = animation.frames[f];
             build.frame = new (CORE_HERE) CollisionFrame();
-            build.frame->SetBoundingRectangle(
-                Collision2D::VyxRect(frame.top, frame.left, frame.right, frame.bottom), true);
+            build.frame->SetBoundingRectangle(Collision2D::VyxRect(frame.top, frame.left, frame.right, frame.bottom),
+                                              true);
             for (int s = 0; s < frame.shapeCount; ++s) AddShape(*build.frame, frame.shapes[s]);
             build.animation->AddCollisionFrame(build.frame);
             build.frame = nullptr;

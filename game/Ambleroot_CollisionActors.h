@@ -22,10 +22,10 @@ enum class CollisionShapeKind : int32_t { HotSpot, LineSegment, Circle };
 // One shape of a frame, in the order the frame adds it.
 struct CollisionShapeData {
     CollisionShapeKind kind;
-    float x1, y1;   // the hot spot, the segment's first point or the circle's centre
-    float x2, y2;   // the segment's second point
-    float radius;   // circles
-    int32_t code;   // the user id of segments and circles
+    float x1, y1;  // the hot spot, the segment's first point or the circle's centre
+    float x2, y2;  // the segment's second point
+    float radius;  // circles
+    int32_t code;  // the user id of segments and circles
 };
 
 struct CollisionFrameData {

@@ -64,12 +64,12 @@ struct Profile {
 
 Profile ProfileOf(BodyProfile body) {
     switch (body) {
-    case BodyProfile::RI: return {0, 4.0f, 1, 1};
-    case BodyProfile::G: return {1, 8.0f, 1, 1};
-    case BodyProfile::GN: return {1, 8.0f, 0, 1};
-    case BodyProfile::R8: return {0, 8.0f, 1, 0};
-    case BodyProfile::R:
-    case BodyProfile::None: break;
+        case BodyProfile::RI: return {0, 4.0f, 1, 1};
+        case BodyProfile::G: return {1, 8.0f, 1, 1};
+        case BodyProfile::GN: return {1, 8.0f, 0, 1};
+        case BodyProfile::R8: return {0, 8.0f, 1, 0};
+        case BodyProfile::R:
+        case BodyProfile::None: break;
     }
     return {0, 4.0f, 1, 0};
 }
@@ -101,26 +101,26 @@ Orvane::Sprite* Make(const Tag& tag, const std::vector<Orvane::SpriteAnimation*>
 Orvane::Sprite* Construct(LevelClass objectClass, const Tag& tag,
                           const std::vector<Orvane::SpriteAnimation*>& animations) {
     switch (objectClass) {
-    case LevelClass::cursor_Class: return Make<cursor_Class>(tag, animations);
-    case LevelClass::class_arrowBlock: return Make<class_arrowBlock>(tag, animations);
-    case LevelClass::class_movableObject: return Make<class_movableObject>(tag, animations);
-    case LevelClass::class_rock: return Make<class_rock>(tag, animations);
-    case LevelClass::class_groundGold: return Make<class_groundGold>(tag, animations);
-    case LevelClass::class_arrow: return Make<class_arrow>(tag, animations);
-    case LevelClass::class_airGold: return Make<class_airGold>(tag, animations);
-    case LevelClass::class_lever: return Make<class_lever>(tag, animations);
-    case LevelClass::class_enemy: return Make<class_enemy>(tag, animations);
-    case LevelClass::class_endObject: return Make<class_endObject>(tag, animations);
-    case LevelClass::class_switch: return Make<class_switch>(tag, animations);
-    case LevelClass::class_controller: return Make<class_controller>(tag, animations);
-    case LevelClass::class_character_gob: return Make<class_character_gob>(tag, animations);
-    case LevelClass::class_character_lep: return Make<class_character_lep>(tag, animations);
-    case LevelClass::class_character_golem: return Make<class_character_golem>(tag, animations);
-    case LevelClass::class_character_monkey: return Make<class_character_monkey>(tag, animations);
-    case LevelClass::class_trap: return Make<class_trap>(tag, animations);
-    case LevelClass::Sprite:
-    case LevelClass::class_FPSText:
-    case LevelClass::class_tilemap: break;
+        case LevelClass::cursor_Class: return Make<cursor_Class>(tag, animations);
+        case LevelClass::class_arrowBlock: return Make<class_arrowBlock>(tag, animations);
+        case LevelClass::class_movableObject: return Make<class_movableObject>(tag, animations);
+        case LevelClass::class_rock: return Make<class_rock>(tag, animations);
+        case LevelClass::class_groundGold: return Make<class_groundGold>(tag, animations);
+        case LevelClass::class_arrow: return Make<class_arrow>(tag, animations);
+        case LevelClass::class_airGold: return Make<class_airGold>(tag, animations);
+        case LevelClass::class_lever: return Make<class_lever>(tag, animations);
+        case LevelClass::class_enemy: return Make<class_enemy>(tag, animations);
+        case LevelClass::class_endObject: return Make<class_endObject>(tag, animations);
+        case LevelClass::class_switch: return Make<class_switch>(tag, animations);
+        case LevelClass::class_controller: return Make<class_controller>(tag, animations);
+        case LevelClass::class_character_gob: return Make<class_character_gob>(tag, animations);
+        case LevelClass::class_character_lep: return Make<class_character_lep>(tag, animations);
+        case LevelClass::class_character_golem: return Make<class_character_golem>(tag, animations);
+        case LevelClass::class_character_monkey: return Make<class_character_monkey>(tag, animations);
+        case LevelClass::class_trap: return Make<class_trap>(tag, animations);
+        case LevelClass::Sprite:
+        case LevelClass::class_FPSText:
+        case LevelClass::class_tilemap: break;
     }
     return new (tag.file, tag.line) Orvane::Sprite(animations);
 }
@@ -135,8 +135,8 @@ Orvane::GameObject* BuildSprite(MyLevelFactory& factory, Orvane::Layer& layer, i
     for (int32_t a = 0; a < row.animationCount; ++a) {
         const LevelAnimationData& data = kLevelAnimationData[row.firstAnimation + a];
         const std::vector<float> delays(static_cast<std::size_t>(data.frames), data.delay);
-        held.emplace_back(new (tag.file, tag.line) Orvane::SpriteAnimation(folder + data.name + ".png", data.columns,
-                                                                          data.rows, delays));
+        held.emplace_back(new (tag.file, tag.line)
+                              Orvane::SpriteAnimation(folder + data.name + ".png", data.columns, data.rows, delays));
         held.back()->SetName(data.name);
         animations.push_back(held.back().Get());
     }
@@ -247,9 +247,9 @@ void BuildLayerContent(MyLevelFactory& factory, Orvane::Layer& layer, int32_t le
             const Tag tag{data->sourceTag, i + 1};
             Orvane::GameObject* object = nullptr;
             switch (row.kind) {
-            case LevelObjectKind::Sprite: object = BuildSprite(factory, layer, layerIndex, row, tag); break;
-            case LevelObjectKind::Text: object = BuildText(layer, row, tag); break;
-            case LevelObjectKind::Chunk: object = BuildChunk(layer, *data, row, tag); break;
+                case LevelObjectKind::Sprite: object = BuildSprite(factory, layer, layerIndex, row, tag); break;
+                case LevelObjectKind::Text: object = BuildText(layer, row, tag); break;
+                case LevelObjectKind::Chunk: object = BuildChunk(layer, *data, row, tag); break;
             }
             const int32_t handle = object->GetHandle();
             g_slots[static_cast<std::size_t>(index)] = handle;

@@ -33,8 +33,7 @@ struct Step {
     int32_t delta;
 };
 // Tested in this order; the first that went down this frame moves.
-constexpr Step kSteps[] = {
-    {Input::KeyDown, 1}, {Input::KeyUp, -1}, {Input::KeyLeft, -1}, {Input::KeyRight, 1}};
+constexpr Step kSteps[] = {{Input::KeyDown, 1}, {Input::KeyUp, -1}, {Input::KeyLeft, -1}, {Input::KeyRight, 1}};
 
 Orvane::Sprite* Find(const char* name) { return FindObject<Orvane::Sprite>(name); }
 
@@ -135,9 +134,8 @@ void MenuMechanics::OptionsPanel(MenuPages optionsPage) {
     if (const MenuButton* button = FindButton(kFullScreenButton); button && Handle(*button, false)) {
         if (GameShell* game = GetShell()) game->ToggleFullScreenDisplay();
         if (Orvane::Sprite* sprite = Find(button->name)) {
-            sprite->SetCurrentFrameIndex(sprite->GetCurrentFrameIndex() == kWindowFrame ? kFullScreenFrame
-                                                                                        : kWindowFrame,
-                                         false);
+            sprite->SetCurrentFrameIndex(
+                sprite->GetCurrentFrameIndex() == kWindowFrame ? kFullScreenFrame : kWindowFrame, false);
         }
     }
     if (HandleButton(kVolumeUpButton)) ChangeVolume(kVolumeStep);

@@ -64,8 +64,7 @@ public:
     static constexpr int32_t kVolumeDownButton = 11;
 
     // The tables are static and outlive the menu.
-    MenuMechanics(const MenuButton* buttons, std::size_t buttonCount, const MenuRange* ranges,
-                  std::size_t rangeCount);
+    MenuMechanics(const MenuButton* buttons, std::size_t buttonCount, const MenuRange* ranges, std::size_t rangeCount);
 
     // A level's start: `pages` open and no other, nothing selected, and the
     // frames of "fullScreenB" (the display mode) and "volBar" (the volume).
@@ -110,7 +109,7 @@ private:
     int32_t highest_ = 0;
     Math::Vector2D selectionPoint_;
     bool keyboardStep_ = false;
-    float width_ = 0.0f;   // viewport 0, read by BeginFrame
+    float width_ = 0.0f;  // viewport 0, read by BeginFrame
     float height_ = 0.0f;
 };
 

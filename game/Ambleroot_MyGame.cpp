@@ -191,9 +191,9 @@ Orvane::Sound* MyGame::AddSound(const std::string& file, const char* name, float
     Orvane::Level* level = GetCurrentLevel();
     Orvane::Layer* layer = level ? level->GetLayer(1) : nullptr;
     if (!layer) return nullptr;
-    Core::Ref<Orvane::Sound> sound = new (CORE_HERE) Orvane::Sound(
-        GetDirectory() + "\\Resources\\Sounds\\" + file, Orvane::Sound::kListenerRelative, intensity, false, 0.0f,
-        false);
+    Core::Ref<Orvane::Sound> sound =
+        new (CORE_HERE) Orvane::Sound(GetDirectory() + "\\Resources\\Sounds\\" + file, Orvane::Sound::kListenerRelative,
+                                      intensity, false, 0.0f, false);
     sound->SetName(name);
     sound->SetPosition(Math::Vector2D(0.0f, 0.0f));
     sound->Play(true);

@@ -138,8 +138,7 @@ private:
     bool IsKnownLevelTarget(const std::string& name);
     // A sound object of the current level's layer 1, made and added as
     // PlaySound and PlayMusic make them; null when there is no such layer.
-    Orvane::Sound* AddSound(const std::string& file, const char* name, float intensity, bool looping,
-                            float lifetime);
+    Orvane::Sound* AddSound(const std::string& file, const char* name, float intensity, bool looping, float lifetime);
 
     bool paused_ = false;
     int32_t camera_ = 0;  // handle of the registered class_camera

@@ -57,9 +57,9 @@ LayerShape ShapeOf(const LevelEntry& entry, int32_t layer) {
 
 Orvane::Level* MakeLevel(LevelShell shell) {
     switch (shell) {
-    case LevelShell::SplashScreen: return new (CORE_HERE) class_splashScreen();
-    case LevelShell::StartScreen: return new (CORE_HERE) class_startScreen();
-    case LevelShell::PlayMenu: break;
+        case LevelShell::SplashScreen: return new (CORE_HERE) class_splashScreen();
+        case LevelShell::StartScreen: return new (CORE_HERE) class_startScreen();
+        case LevelShell::PlayMenu: break;
     }
     return new (CORE_HERE) class_playMenu();
 }
@@ -194,8 +194,8 @@ Orvane::Level* MyLevelFactory::BuildLevel(int32_t index) {
             layer.SetScale(1.0f, 1.0f);
             layer.SetRotation(0.0f);
         }
-        layer.SetCollisionProperties(Math::Vector2D(shape.grid.x, shape.grid.y), shape.grid.width,
-                                     shape.grid.height, kGridCell);
+        layer.SetCollisionProperties(Math::Vector2D(shape.grid.x, shape.grid.y), shape.grid.width, shape.grid.height,
+                                     kGridCell);
     }
 
     // The camera starts with the last layer's other pending objects, at the

@@ -114,7 +114,8 @@ void class_activateArrowBlock::OnStart() {
 void class_activateArrowBlock::Update(float dt) {
     if (!Ambleroot::IsGameplayActive()) return;
     const Orvane::CollisionData data = GetCollisionData();
-    if (data.GetCollidedSpriteByName("obj_cannonFodder", true) || data.GetCollidedSpriteByName("obj_enemyArrow", true)) {
+    if (data.GetCollidedSpriteByName("obj_cannonFodder", true) ||
+        data.GetCollidedSpriteByName("obj_enemyArrow", true)) {
         if (hitsLeft_ > 1) {
             --hitsLeft_;
         } else {

@@ -35,8 +35,7 @@ class class_arrowBlock : public Orvane::Sprite, public Ambleroot::Relinkable {
 public:
     static constexpr float kPeriod = 2.0f;
 
-    explicit class_arrowBlock(const std::vector<Orvane::SpriteAnimation*>& animations)
-        : Orvane::Sprite(animations) {}
+    explicit class_arrowBlock(const std::vector<Orvane::SpriteAnimation*>& animations) : Orvane::Sprite(animations) {}
     class_arrowBlock(const class_arrowBlock& source) = default;
     class_arrowBlock() = default;
 

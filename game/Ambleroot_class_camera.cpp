@@ -36,8 +36,7 @@ ORVANE_REGISTER_GAME_OBJECT(kClassName, class_camera,
 class_camera::class_camera(float fov) : Orvane::Camera(fov), fade_(CreateStateMachine_SM_Fade(this)) {}
 
 class_camera::class_camera(const class_camera& source)
-    : Orvane::Camera(source), Ambleroot::Relinkable(source),
-      fade_(static_cast<FadeMachine*>(source.fade_->Clone())) {
+    : Orvane::Camera(source), Ambleroot::Relinkable(source), fade_(static_cast<FadeMachine*>(source.fade_->Clone())) {
     fade_->SetOwner(this);
 }
 

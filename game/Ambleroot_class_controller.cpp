@@ -59,9 +59,9 @@ struct WallPair {
     uint32_t wall;
 };
 const WallPair kWallPairs[4] = {{Ambleroot::kBodyEdgeLeft, Ambleroot::kWallLeft},
-                                 {Ambleroot::kBodyEdgeRight, Ambleroot::kWallRight},
-                                 {Ambleroot::kBodyEdgeTop, Ambleroot::kWallUp},
-                                 {Ambleroot::kBodyEdgeBottom, Ambleroot::kWallDown}};
+                                {Ambleroot::kBodyEdgeRight, Ambleroot::kWallRight},
+                                {Ambleroot::kBodyEdgeTop, Ambleroot::kWallUp},
+                                {Ambleroot::kBodyEdgeBottom, Ambleroot::kWallDown}};
 constexpr uint32_t kWallCodes[4] = {Ambleroot::kWallUp, Ambleroot::kWallDown, Ambleroot::kWallRight,
                                     Ambleroot::kWallLeft};
 
@@ -98,7 +98,6 @@ Input::Keyboard* Keyboard() {
     Ambleroot::GameShell* game = Ambleroot::GetShell();
     return game ? game->GetLocalKeyboard() : nullptr;
 }
-
 
 const char* const kWaitingSuffix = "Unactivated";
 const char* const kInactiveCheckpoint = "env_checkpoint_inactive";

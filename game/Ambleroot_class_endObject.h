@@ -14,8 +14,7 @@
 
 class class_endObject : public Orvane::Sprite, public Ambleroot::Relinkable {
 public:
-    explicit class_endObject(const std::vector<Orvane::SpriteAnimation*>& animations)
-        : Orvane::Sprite(animations) {}
+    explicit class_endObject(const std::vector<Orvane::SpriteAnimation*>& animations) : Orvane::Sprite(animations) {}
     class_endObject(const class_endObject& source) = default;
     class_endObject() = default;
 

@@ -17,8 +17,7 @@ class class_groundGold : public Orvane::Sprite {
 public:
     static constexpr float kLifetime = 4.0f;
 
-    explicit class_groundGold(const std::vector<Orvane::SpriteAnimation*>& animations)
-        : Orvane::Sprite(animations) {}
+    explicit class_groundGold(const std::vector<Orvane::SpriteAnimation*>& animations) : Orvane::Sprite(animations) {}
     class_groundGold(const class_groundGold& source) = default;
     class_groundGold() = default;
 

@@ -22,7 +22,7 @@ const char* const kBarrierClass = "class_barrier";
 constexpr int32_t kHotSpotsTested = 4;
 
 // Names of objects a solid object never collides with in IsBlocked.
-const char* const kPassableNames[] = {"obj_groundGold", "obj_airGold", "obj_rock",
+const char* const kPassableNames[] = {"obj_groundGold", "obj_airGold",   "obj_rock",
                                       "obj_arrow",      "obj_character", "obj_checkpoint"};
 
 // The bounding rectangle stretched by `distance` on the side of the
@@ -77,8 +77,7 @@ bool InsideChunk(const Math::Vector2D& cell) {
 }  // namespace
 
 ORVANE_REGISTER_GAME_OBJECT(kObjectClass, class_object, []() { return new (CORE_HERE) class_object(); })
-ORVANE_REGISTER_GAME_OBJECT(kMovableClass, class_movableObject,
-                            []() { return new (CORE_HERE) class_movableObject(); })
+ORVANE_REGISTER_GAME_OBJECT(kMovableClass, class_movableObject, []() { return new (CORE_HERE) class_movableObject(); })
 ORVANE_REGISTER_GAME_OBJECT(kBarrierClass, class_barrier, []() { return new (CORE_HERE) class_barrier(); })
 
 // ---------------------------------------------------------------- class_object

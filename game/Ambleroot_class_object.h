@@ -49,8 +49,7 @@ public:
 
 class class_movableObject : public class_object {
 public:
-    explicit class_movableObject(const std::vector<Orvane::SpriteAnimation*>& animations)
-        : class_object(animations) {}
+    explicit class_movableObject(const std::vector<Orvane::SpriteAnimation*>& animations) : class_object(animations) {}
     class_movableObject(const class_movableObject& source) = default;
     class_movableObject() = default;
 

@@ -101,37 +101,37 @@ void class_playMenu::HandleEscape() {
 void class_playMenu::Act(int32_t index) {
     Ambleroot::GameShell* game = Ambleroot::GetShell();
     switch (index) {
-    case 1:
-        menu_.Close(kMenuOpen);
-        if (game) game->SetPaused(false);
-        break;
-    case 2:
-        menu_.Close(kMenuOpen);
-        if (game) game->RestartLevel();
-        break;
-    case 3:
-        menu_.Close(kMainPage);
-        menu_.Open(kControls);
-        break;
-    case 4:
-        menu_.Close(kMainPage);
-        menu_.Open(kOptions);
-        break;
-    case 5:
-        menu_.Close(kMainPage);
-        menu_.Open(kConfirmation);
-        break;
-    case 6:
-        if (game) game->RequestLevelChange(kTitle);
-        break;
-    case 7:
-        menu_.Open(kMainPage);
-        menu_.Close(kConfirmation);
-        break;
-    case 8:
-        menu_.Open(kMainPage);
-        menu_.Close(kPanels);
-        break;
-    default: break;
+        case 1:
+            menu_.Close(kMenuOpen);
+            if (game) game->SetPaused(false);
+            break;
+        case 2:
+            menu_.Close(kMenuOpen);
+            if (game) game->RestartLevel();
+            break;
+        case 3:
+            menu_.Close(kMainPage);
+            menu_.Open(kControls);
+            break;
+        case 4:
+            menu_.Close(kMainPage);
+            menu_.Open(kOptions);
+            break;
+        case 5:
+            menu_.Close(kMainPage);
+            menu_.Open(kConfirmation);
+            break;
+        case 6:
+            if (game) game->RequestLevelChange(kTitle);
+            break;
+        case 7:
+            menu_.Open(kMainPage);
+            menu_.Close(kConfirmation);
+            break;
+        case 8:
+            menu_.Open(kMainPage);
+            menu_.Close(kPanels);
+            break;
+        default: break;
     }
 }

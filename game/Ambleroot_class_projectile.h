@@ -35,13 +35,11 @@
 #include "Ambleroot_class_groundGold.h"
 #include "Orvane_Sprite.h"
 
-
 class class_projectile : public Orvane::Sprite {
 public:
     enum Direction : int32_t { kUp = 0, kDown = 1, kLeft = 2, kRight = 3 };
 
-    explicit class_projectile(const std::vector<Orvane::SpriteAnimation*>& animations)
-        : Orvane::Sprite(animations) {}
+    explicit class_projectile(const std::vector<Orvane::SpriteAnimation*>& animations) : Orvane::Sprite(animations) {}
     class_projectile(const class_projectile& source) = default;
     class_projectile() = default;
 
@@ -117,8 +115,7 @@ public:
     static constexpr float kSpeed = 120.0f;
     static constexpr float kRange = 96.0f;
 
-    explicit class_airGold(const std::vector<Orvane::SpriteAnimation*>& animations)
-        : class_projectile(animations) {
+    explicit class_airGold(const std::vector<Orvane::SpriteAnimation*>& animations) : class_projectile(animations) {
         speed_ = kSpeed;
     }
     class_airGold(const class_airGold& source) = default;

@@ -44,8 +44,7 @@ const MenuRange kRanges[] = {
 
 CORE_REGISTER_CLASS(kClassName, []() { return new (CORE_HERE) class_startScreen(); })
 
-class_startScreen::class_startScreen()
-    : menu_(kButtons, std::size(kButtons), kRanges, std::size(kRanges)) {}
+class_startScreen::class_startScreen() : menu_(kButtons, std::size(kButtons), kRanges, std::size(kRanges)) {}
 
 const char* class_startScreen::GetClassName() const { return kClassName; }
 
@@ -84,37 +83,37 @@ void class_startScreen::HandleButtons(int32_t first, int32_t last) {
 
 void class_startScreen::Act(int32_t index) {
     switch (index) {
-    case 1:
-        if (Ambleroot::GameShell* game = Ambleroot::GetShell()) game->RequestLevelChange(kFirstStage);
-        break;
-    case 2:
-        menu_.Open(kOptions);
-        menu_.Close(kMainPage);
-        break;
-    case 3:
-        menu_.Open(kCredits);
-        menu_.Close(kMainPage);
-        break;
-    case 4:
-        menu_.Open(kControls);
-        menu_.Close(kMainPage);
-        break;
-    case 5:
-        menu_.Close(kMainPage);
-        menu_.Open(kConfirmation);
-        break;
-    case 6:
-        if (Ambleroot::GameShell* game = Ambleroot::GetShell()) game->Quit();
-        break;
-    case 7:
-        menu_.Open(kMainPage);
-        menu_.Close(kConfirmation);
-        break;
-    case 8:
-        menu_.Close(kPanels);
-        menu_.Open(kMainPage);
-        break;
-    default: break;
+        case 1:
+            if (Ambleroot::GameShell* game = Ambleroot::GetShell()) game->RequestLevelChange(kFirstStage);
+            break;
+        case 2:
+            menu_.Open(kOptions);
+            menu_.Close(kMainPage);
+            break;
+        case 3:
+            menu_.Open(kCredits);
+            menu_.Close(kMainPage);
+            break;
+        case 4:
+            menu_.Open(kControls);
+            menu_.Close(kMainPage);
+            break;
+        case 5:
+            menu_.Close(kMainPage);
+            menu_.Open(kConfirmation);
+            break;
+        case 6:
+            if (Ambleroot::GameShell* game = Ambleroot::GetShell()) game->Quit();
+            break;
+        case 7:
+            menu_.Open(kMainPage);
+            menu_.Close(kConfirmation);
+            break;
+        case 8:
+            menu_.Close(kPanels);
+            menu_.Open(kMainPage);
+            break;
+        default: break;
     }
 }
 

@@ -16,8 +16,7 @@ public:
     class_tilemap() = default;
     // All four go to Orvane::TileMap; the bank is held (a count of its own)
     // for the whole call.
-    class_tilemap(int32_t columns, int32_t rows, Core::Ref<Orvane::TileBank> bank,
-                  const std::string& renderingPath);
+    class_tilemap(int32_t columns, int32_t rows, Core::Ref<Orvane::TileBank> bank, const std::string& renderingPath);
     class_tilemap(const class_tilemap& source) = default;
 
     class_tilemap* Clone() const override;

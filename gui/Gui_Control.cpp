@@ -5,10 +5,10 @@
 
 #include "Core_ClassRegistry.h"
 #include "Core_File.h"
-#include "Gui_RadioButton.h"
 #include "Gui_Folders.h"
 #include "Gui_Graphics.h"
 #include "Gui_HUD.h"
+#include "Gui_RadioButton.h"
 #include "Lua_MethodTable.h"
 
 namespace GUI {
@@ -83,8 +83,7 @@ void Control::UpdateClipRectangles() {
     clipRectangle_ = rectangle_;
     clientClipRectangle_ = clientRectangle_;
     if (clipMode_ == ClipNone || !parent_) return;
-    const NRectangle& limit =
-        clipMode_ == ClipByParentClient ? parent_->clientClipRectangle_ : parent_->clipRectangle_;
+    const NRectangle& limit = clipMode_ == ClipByParentClient ? parent_->clientClipRectangle_ : parent_->clipRectangle_;
     NRectangle out;
     clipRectangle_ = NRectangle::Intersect(out, rectangle_, limit) ? out : NRectangle();
     clientClipRectangle_ = NRectangle::Intersect(out, clientRectangle_, limit) ? out : NRectangle();
@@ -288,7 +287,8 @@ void Control::SetTabStop(bool tabStop) {
     if (tabStop) {
         order.emplace_back(this);
     } else {
-        auto it = std::find_if(order.begin(), order.end(), [this](const Core::Ref<Control>& c) { return c.Get() == this; });
+        auto it =
+            std::find_if(order.begin(), order.end(), [this](const Core::Ref<Control>& c) { return c.Get() == this; });
         if (it != order.end()) order.erase(it);
     }
     parent_->SortTabOrderKeeping(focused);
@@ -379,8 +379,9 @@ void Control::Select() {
 
 void Control::RestoreSelection() {
     if (!selectedChild_) return;
-    const bool stillChild = std::any_of(children_.begin(), children_.end(),
-                                        [this](const Core::Ref<Control>& child) { return child.Get() == selectedChild_; });
+    const bool stillChild = std::any_of(children_.begin(), children_.end(), [this](const Core::Ref<Control>& child) {
+        return child.Get() == selectedChild_;
+    });
     if (!stillChild) {
         selectedChild_ = nullptr;
         return;
@@ -468,8 +469,7 @@ Renderer::Color ReadColor(Core::File& file) {
 
 void Control::Save(Core::File& file) {
     position_.Write(file);
-    for (const NRectangle* r : {&rectangle_, &clientRectangle_, &clipRectangle_, &clientClipRectangle_})
-        r->Write(file);
+    for (const NRectangle* r : {&rectangle_, &clientRectangle_, &clipRectangle_, &clientClipRectangle_}) r->Write(file);
     WriteControlList(file, children_);
     WriteControlList(file, pendingRemovals_);
     file.WriteObject(parent_);

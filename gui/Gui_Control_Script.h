@@ -215,7 +215,8 @@ int GetTabStop(T& c, lua_State* state) {
 }
 template <class T>
 int SetTabIndex(T& c, lua_State* state) {
-    if (lua_gettop(state) >= 1 && lua_isnumber(state, 1)) c.SetTabIndex(Script::TruncateToInt32(lua_tonumber(state, 1)));
+    if (lua_gettop(state) >= 1 && lua_isnumber(state, 1))
+        c.SetTabIndex(Script::TruncateToInt32(lua_tonumber(state, 1)));
     return 0;
 }
 template <class T>
@@ -263,7 +264,8 @@ int AddControl(T& c, lua_State* state) {
 template <class T>
 int GetControl(T& c, lua_State* state) {
     if (lua_gettop(state) < 1) return 0;
-    if (lua_type(state, 1) == LUA_TNUMBER) return PushControl(state, c.GetControl(Script::TruncateToInt32(lua_tonumber(state, 1))));
+    if (lua_type(state, 1) == LUA_TNUMBER)
+        return PushControl(state, c.GetControl(Script::TruncateToInt32(lua_tonumber(state, 1))));
     std::string name;
     if (ReadString(state, 1, name)) return PushControl(state, c.FindControl(name));
     return 0;
@@ -287,53 +289,55 @@ int UpdatePosition(T& c, lua_State*) {
 }  // namespace GUI
 
 // The 39 entries of the six control tables that behave alike.
-#define GUI_CONTROL_COMMON_METHODS(T)                                                             \
-    {"SetPositionX", ::Script::Call<&::GUI::ControlScript::SetPositionX<T>>},                     \
-    {"SetPositionY", ::Script::Call<&::GUI::ControlScript::SetPositionY<T>>},                     \
-    {"GetPosition", ::Script::Call<&::GUI::ControlScript::GetPosition<T>>},                       \
-    {"GetPositionX", ::Script::Call<&::GUI::ControlScript::GetPositionX<T>>},                     \
-    {"GetPositionY", ::Script::Call<&::GUI::ControlScript::GetPositionY<T>>},                     \
-    {"SetWidth", ::Script::Call<&::GUI::ControlScript::SetWidth<T>>},                             \
-    {"GetWidth", ::Script::Call<&::GUI::ControlScript::GetWidth<T>>},                             \
-    {"SetHeight", ::Script::Call<&::GUI::ControlScript::SetHeight<T>>},                           \
-    {"GetHeight", ::Script::Call<&::GUI::ControlScript::GetHeight<T>>},                           \
-    {"SetControlSize", ::Script::Call<&::GUI::ControlScript::SetControlSize<T>>},                 \
-    {"GetControlSize", ::Script::Call<&::GUI::ControlScript::GetControlSize<T>>},                 \
-    {"SetSkin", ::Script::Call<&::GUI::ControlScript::SetSkin<T>>},                               \
-    {"GetSkin", ::Script::Call<&::GUI::ControlScript::GetSkin<T>>},                               \
-    {"GetVisible", ::Script::Call<&::GUI::ControlScript::GetVisible<T>>},                         \
-    {"SetFont", ::Script::Call<&::GUI::ControlScript::SetFont<T>>},                               \
-    {"GetFont", ::Script::Call<&::GUI::ControlScript::GetFont<T>>},                               \
-    {"SetModulationColor", ::Script::Call<&::GUI::ControlScript::SetModulationColor<T>>},         \
-    {"GetModulationColor", ::Script::Call<&::GUI::ControlScript::GetModulationColor<T>>},         \
-    {"SetTextModulationColor", ::Script::Call<&::GUI::ControlScript::SetTextModulationColor<T>>}, \
-    {"GetTextModulationColor", ::Script::Call<&::GUI::ControlScript::GetTextModulationColor<T>>}, \
-    {"GetOpacity", ::Script::Call<&::GUI::ControlScript::GetOpacity<T>>},                         \
-    {"SetEnabled", ::Script::Call<&::GUI::ControlScript::SetEnabled<T>>},                         \
-    {"GetEnabled", ::Script::Call<&::GUI::ControlScript::GetEnabled<T>>},                         \
-    {"SetName", ::Script::Call<&::GUI::ControlScript::SetName<T>>},                               \
-    {"GetName", ::Script::Call<&::GUI::ControlScript::GetName<T>>},                               \
-    {"SetTabStop", ::Script::Call<&::GUI::ControlScript::SetTabStop<T>>},                         \
-    {"GetTabStop", ::Script::Call<&::GUI::ControlScript::GetTabStop<T>>},                         \
-    {"SetTabIndex", ::Script::Call<&::GUI::ControlScript::SetTabIndex<T>>},                       \
-    {"GetTabIndex", ::Script::Call<&::GUI::ControlScript::GetTabIndex<T>>},                       \
-    {"Destroy", ::Script::Call<&::GUI::ControlScript::Destroy<T>>},                               \
-    {"GetRectangle", ::Script::Call<&::GUI::ControlScript::GetRectangle<T>>},                     \
-    {"GetClientRectangle", ::Script::Call<&::GUI::ControlScript::GetClientRectangle<T>>},         \
-    {"GetFocused", ::Script::Call<&::GUI::ControlScript::GetFocused<T>>},                         \
-    {"SetUserData", ::Script::Call<&::GUI::ControlScript::SetUserData<T>>},                       \
-    {"GetUserData", ::Script::Call<&::GUI::ControlScript::GetUserData<T>>},                       \
-    {"AddControl", ::Script::Call<&::GUI::ControlScript::AddControl<T>>},                         \
-    {"GetControl", ::Script::Call<&::GUI::ControlScript::GetControl<T>>},                         \
-    {"GetParent", ::Script::Call<&::GUI::ControlScript::GetParent<T>>},                           \
-    {"GetControlsCount", ::Script::Call<&::GUI::ControlScript::GetControlsCount<T>>}
+#define GUI_CONTROL_COMMON_METHODS(T)                                                                 \
+    {"SetPositionX", ::Script::Call<&::GUI::ControlScript::SetPositionX<T>>},                         \
+        {"SetPositionY", ::Script::Call<&::GUI::ControlScript::SetPositionY<T>>},                     \
+        {"GetPosition", ::Script::Call<&::GUI::ControlScript::GetPosition<T>>},                       \
+        {"GetPositionX", ::Script::Call<&::GUI::ControlScript::GetPositionX<T>>},                     \
+        {"GetPositionY", ::Script::Call<&::GUI::ControlScript::GetPositionY<T>>},                     \
+        {"SetWidth", ::Script::Call<&::GUI::ControlScript::SetWidth<T>>},                             \
+        {"GetWidth", ::Script::Call<&::GUI::ControlScript::GetWidth<T>>},                             \
+        {"SetHeight", ::Script::Call<&::GUI::ControlScript::SetHeight<T>>},                           \
+        {"GetHeight", ::Script::Call<&::GUI::ControlScript::GetHeight<T>>},                           \
+        {"SetControlSize", ::Script::Call<&::GUI::ControlScript::SetControlSize<T>>},                 \
+        {"GetControlSize", ::Script::Call<&::GUI::ControlScript::GetControlSize<T>>},                 \
+        {"SetSkin", ::Script::Call<&::GUI::ControlScript::SetSkin<T>>},                               \
+        {"GetSkin", ::Script::Call<&::GUI::ControlScript::GetSkin<T>>},                               \
+        {"GetVisible", ::Script::Call<&::GUI::ControlScript::GetVisible<T>>},                         \
+        {"SetFont", ::Script::Call<&::GUI::ControlScript::SetFont<T>>},                               \
+        {"GetFont", ::Script::Call<&::GUI::ControlScript::GetFont<T>>},                               \
+        {"SetModulationColor", ::Script::Call<&::GUI::ControlScript::SetModulationColor<T>>},         \
+        {"GetModulationColor", ::Script::Call<&::GUI::ControlScript::GetModulationColor<T>>},         \
+        {"SetTextModulationColor", ::Script::Call<&::GUI::ControlScript::SetTextModulationColor<T>>}, \
+        {"GetTextModulationColor", ::Script::Call<&::GUI::ControlScript::GetTextModulationColor<T>>}, \
+        {"GetOpacity", ::Script::Call<&::GUI::ControlScript::GetOpacity<T>>},                         \
+        {"SetEnabled", ::Script::Call<&::GUI::ControlScript::SetEnabled<T>>},                         \
+        {"GetEnabled", ::Script::Call<&::GUI::ControlScript::GetEnabled<T>>},                         \
+        {"SetName", ::Script::Call<&::GUI::ControlScript::SetName<T>>},                               \
+        {"GetName", ::Script::Call<&::GUI::ControlScript::GetName<T>>},                               \
+        {"SetTabStop", ::Script::Call<&::GUI::ControlScript::SetTabStop<T>>},                         \
+        {"GetTabStop", ::Script::Call<&::GUI::ControlScript::GetTabStop<T>>},                         \
+        {"SetTabIndex", ::Script::Call<&::GUI::ControlScript::SetTabIndex<T>>},                       \
+        {"GetTabIndex", ::Script::Call<&::GUI::ControlScript::GetTabIndex<T>>},                       \
+        {"Destroy", ::Script::Call<&::GUI::ControlScript::Destroy<T>>},                               \
+        {"GetRectangle", ::Script::Call<&::GUI::ControlScript::GetRectangle<T>>},                     \
+        {"GetClientRectangle", ::Script::Call<&::GUI::ControlScript::GetClientRectangle<T>>},         \
+        {"GetFocused", ::Script::Call<&::GUI::ControlScript::GetFocused<T>>},                         \
+        {"SetUserData", ::Script::Call<&::GUI::ControlScript::SetUserData<T>>},                       \
+        {"GetUserData", ::Script::Call<&::GUI::ControlScript::GetUserData<T>>},                       \
+        {"AddControl", ::Script::Call<&::GUI::ControlScript::AddControl<T>>},                         \
+        {"GetControl", ::Script::Call<&::GUI::ControlScript::GetControl<T>>},                         \
+        {"GetParent", ::Script::Call<&::GUI::ControlScript::GetParent<T>>}, {                         \
+        "GetControlsCount", ::Script::Call<&::GUI::ControlScript::GetControlsCount<T>>                \
+    }
 
 // SetText, GetText, SetVisible, SetOpacity and UpdatePosition as the
 // control table has them (the sixth shared behaviour, SetPosition, differs
 // in which arguments it takes).
-#define GUI_CONTROL_TEXT_AND_STATE_METHODS(T)                                 \
-    {"SetText", ::Script::Call<&::GUI::ControlScript::SetText<T>>},           \
-    {"GetText", ::Script::Call<&::GUI::ControlScript::GetText<T>>},           \
-    {"SetVisible", ::Script::Call<&::GUI::ControlScript::SetVisible<T>>},     \
-    {"SetOpacity", ::Script::Call<&::GUI::ControlScript::SetOpacity<T>>},     \
-    {"UpdatePosition", ::Script::Call<&::GUI::ControlScript::UpdatePosition<T>>}
+#define GUI_CONTROL_TEXT_AND_STATE_METHODS(T)                                      \
+    {"SetText", ::Script::Call<&::GUI::ControlScript::SetText<T>>},                \
+        {"GetText", ::Script::Call<&::GUI::ControlScript::GetText<T>>},            \
+        {"SetVisible", ::Script::Call<&::GUI::ControlScript::SetVisible<T>>},      \
+        {"SetOpacity", ::Script::Call<&::GUI::ControlScript::SetOpacity<T>>}, {    \
+        "UpdatePosition", ::Script::Call<&::GUI::ControlScript::UpdatePosition<T>> \
+    }

@@ -21,9 +21,7 @@ const char* const kCaretImage = "Caret.png";
 
 namespace {
 
-std::string ResourcesFolder() {
-    return std::string(PAL::GetExecutableDirectory()) + "\\" + GetResourcesFolderName();
-}
+std::string ResourcesFolder() { return std::string(PAL::GetExecutableDirectory()) + "\\" + GetResourcesFolderName(); }
 
 }  // namespace
 

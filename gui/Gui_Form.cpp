@@ -21,8 +21,13 @@ namespace {
 
 // Skin records of "DefaultFormSkin".
 enum FormRecord : int32_t {
-    RecordCaption = 0, RecordLeft = 1, RecordRight = 2, RecordBottom = 3,
-    RecordClose = 4, RecordClosePressed = 5, RecordCloseHover = 6,
+    RecordCaption = 0,
+    RecordLeft = 1,
+    RecordRight = 2,
+    RecordBottom = 3,
+    RecordClose = 4,
+    RecordClosePressed = 5,
+    RecordCloseHover = 6,
 };
 
 Core::Ref<GuiImage> FrameImage(float width, float height, int32_t record) {
@@ -328,7 +333,8 @@ void Form::Save(Core::File& file) {
     file.WriteObject(closeButton_.Get());
     Core::WriteString(file, pictureName_);
     for (bool b : {closeButtonVisible_, showOnlyControls_, blinking_, blinkPhase_, modal_}) file.WriteBool(b);
-    for (float v : {blinkTimer_, blinkTotal_, captionHeight_, bottomHeight_, leftWidth_, rightWidth_}) file.WriteFloat(v);
+    for (float v : {blinkTimer_, blinkTotal_, captionHeight_, bottomHeight_, leftWidth_, rightWidth_})
+        file.WriteFloat(v);
     for (float v : {inactiveColor_.r, inactiveColor_.g, inactiveColor_.b, inactiveColor_.a}) file.WriteFloat(v);
     file.WriteBool(dragging_);
     dragOffset_.Write(file);

@@ -84,8 +84,7 @@ void GuiImage::LoadTexture() {
 }
 
 bool GuiImage::IsDrawable() const {
-    return selected_ >= 0 && selected_ < GetRecordCount() && texture_ && textureWidth_ > 0.0f &&
-           textureHeight_ > 0.0f;
+    return selected_ >= 0 && selected_ < GetRecordCount() && texture_ && textureWidth_ > 0.0f && textureHeight_ > 0.0f;
 }
 
 Core::Ref<GuiImage> GuiImage::CloneWithSkin(const std::string& skinPath) const {
@@ -225,8 +224,8 @@ void GuiImage::Save(Core::File& file) {
     for (float v : {leftWidth_, rightWidth_, topHeight_, bottomHeight_, textureWidth_, textureHeight_})
         file.WriteFloat(v);
     file.WriteBool(visible_);
-    for (float v : {color_.r, color_.g, color_.b, color_.a, opacity_, width_, height_, depth_, position_.x,
-                    position_.y})
+    for (float v :
+         {color_.r, color_.g, color_.b, color_.a, opacity_, width_, height_, depth_, position_.x, position_.y})
         file.WriteFloat(v);
     file.WriteInt32(selected_);
     file.WriteInt32(static_cast<int32_t>(records_.size()));

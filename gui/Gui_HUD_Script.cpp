@@ -42,10 +42,8 @@ int IsLoading(HUD& hud, lua_State* state) {
 }
 
 const Script::Method kHUDMethods[] = {
-    {"ShowCursor", Script::Call<&ShowCursor>},
-    {"IsCursorVisible", Script::Call<&IsCursorVisible>},
-    {"AddForm", Script::Call<&AddForm>},
-    {"GetForm", Script::Call<&GetForm>},
+    {"ShowCursor", Script::Call<&ShowCursor>}, {"IsCursorVisible", Script::Call<&IsCursorVisible>},
+    {"AddForm", Script::Call<&AddForm>},       {"GetForm", Script::Call<&GetForm>},
     {"IsLoading", Script::Call<&IsLoading>},
 };
 

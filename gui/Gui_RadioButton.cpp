@@ -29,9 +29,7 @@ RadioButton::~RadioButton() = default;
 
 void RadioButton::PushToScript(lua_State* state) { Core::PushUserdata(state, this, "RadioButton"); }
 
-int32_t RadioButton::RecordOf(Look look) const {
-    return kUncheckedRecords[look] + (checked_ ? kCheckedRecords : 0);
-}
+int32_t RadioButton::RecordOf(Look look) const { return kUncheckedRecords[look] + (checked_ ? kCheckedRecords : 0); }
 
 void RadioButton::OnClick() {
     if (!GetEnabled()) return;

@@ -56,7 +56,8 @@ ScrollBar::~ScrollBar() {
 }
 
 void ScrollBar::LoadArrows() {
-    for (int i = 0; i < 4; ++i) arrowTextures_[i] = Renderer::LoadTexture(GetOverlayPath(kArrowFiles[orientation_][i]), true);
+    for (int i = 0; i < 4; ++i)
+        arrowTextures_[i] = Renderer::LoadTexture(GetOverlayPath(kArrowFiles[orientation_][i]), true);
     for (auto& context : arrowContexts_) context = new (CORE_HERE) Engine::TextRenderContext();
 }
 
@@ -189,8 +190,8 @@ void ScrollBar::ComputeLayout() {
 bool ScrollBar::IsOverRectangle(const Math::Vector2D& at, float along, float across) const {
     HUD* hud = HUD::GetInstance();
     if (!hud || !hud->IsHovered(this)) return false;
-    const NRectangle r = orientation_ == Vertical ? NRectangle(at.x, at.y, across, along)
-                                                   : NRectangle(at.x, at.y, along, across);
+    const NRectangle r =
+        orientation_ == Vertical ? NRectangle(at.x, at.y, across, along) : NRectangle(at.x, at.y, along, across);
     const Math::Vector2D mouse = GUI::GetMousePosition();
     return r.IsInside(mouse.x, mouse.y);
 }
@@ -350,8 +351,8 @@ void ScrollBar::ReloadSkin() {
         if (image) image = image->CloneWithSkin(path);
 }
 
-void ScrollBar::DrawPart(Image which, const Math::Vector2D& at, float along, float across, int32_t record,
-                         float depth, const NRectangle& clip) {
+void ScrollBar::DrawPart(Image which, const Math::Vector2D& at, float along, float across, int32_t record, float depth,
+                         const NRectangle& clip) {
     GuiImage* image = images_[which].Get();
     if (!image) return;
     image->SetDepth(depth);
@@ -439,15 +440,15 @@ void ScrollBar::Save(Core::File& file) {
 void ScrollBar::Load(Core::File& file) {
     Control::Load(file);
     barClip_.Read(file);
-    for (Math::Vector2D* p : {&dragStart_, &origin_, &trackBeforePosition_, &trackAfterPosition_,
-                              &firstArrowPosition_, &secondArrowPosition_, &thumbPosition_, &trackStart_})
+    for (Math::Vector2D* p : {&dragStart_, &origin_, &trackBeforePosition_, &trackAfterPosition_, &firstArrowPosition_,
+                              &secondArrowPosition_, &thumbPosition_, &trackStart_})
         p->Read(file);
     for (auto& image : images_) Core::ReadCountedReference(file, image);
     orientation_ = file.ReadInt32() == Vertical ? Vertical : Horizontal;
     recordBase_ = file.ReadInt32();
-    for (float* v : {&minimum_, &maximum_, &value_, &smallChange_, &largeChange_, &dragStartValue_, &arrowSize_,
-                     &trackLength_, &trackBeforeLength_, &trackAfterLength_, &thumbWidth_, &thumbHeight_,
-                     &repeatTimer_})
+    for (float* v :
+         {&minimum_, &maximum_, &value_, &smallChange_, &largeChange_, &dragStartValue_, &arrowSize_, &trackLength_,
+          &trackBeforeLength_, &trackAfterLength_, &thumbWidth_, &thumbHeight_, &repeatTimer_})
         *v = file.ReadFloat();
     for (bool* b : {&dragging_, &firstArrowHeld_, &secondArrowHeld_, &trackBeforeHeld_, &trackAfterHeld_})
         *b = file.ReadBool();

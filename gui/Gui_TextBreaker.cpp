@@ -183,16 +183,14 @@ void TextBreaker::GetSelectionRectangles(std::vector<NRectangle>& out) const {
     };
     const std::string& first = GetLine(firstLine);
     if (firstLine == lastLine) {
-        const std::string chosen =
-            Core::Substring(first, static_cast<std::size_t>(std::max(firstColumn, 0)),
-                            static_cast<std::size_t>(std::max(lastColumn - firstColumn + 1, 0)));
+        const std::string chosen = Core::Substring(first, static_cast<std::size_t>(std::max(firstColumn, 0)),
+                                                   static_cast<std::size_t>(std::max(lastColumn - firstColumn + 1, 0)));
         out.emplace_back(x + prefix(firstLine, firstColumn), rowY(firstLine), Measure(chosen), h);
         return;
     }
     out.emplace_back(x + prefix(firstLine, firstColumn), rowY(firstLine),
                      Measure(Core::SubstringFrom(first, static_cast<std::size_t>(std::max(firstColumn, 0)))), h);
-    for (int32_t line = firstLine + 1; line < lastLine; ++line)
-        out.emplace_back(x, rowY(line), GetLineWidth(line), h);
+    for (int32_t line = firstLine + 1; line < lastLine; ++line) out.emplace_back(x, rowY(line), GetLineWidth(line), h);
     out.emplace_back(x, rowY(lastLine), prefix(lastLine, lastColumn + 1), h);
 }
 

@@ -131,7 +131,8 @@ void TextEdit::TextAreaLayout() {
     const float barHeight = horizontal_ && horizontal_->GetVisible() ? kBarThickness : 0.0f;
     const float hv = ValueOf(horizontal_.Get());
     const float vv = ValueOf(vertical_.Get());
-    breaker_.SetTextRectangle(NRectangle(a.x - hv + 1.0f, a.y + barHeight + vv, width_ - barWidth, height_ - barHeight));
+    breaker_.SetTextRectangle(
+        NRectangle(a.x - hv + 1.0f, a.y + barHeight + vv, width_ - barWidth, height_ - barHeight));
     const NRectangle view(a.x, a.y + barHeight - 1.0f, width_ - barWidth, height_ - barHeight);
     NRectangle clip;
     NRectangle::Intersect(clip, view, GetParentClipRectangle());

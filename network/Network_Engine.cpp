@@ -58,18 +58,17 @@ bool IsPassingError(PAL::SocketError error) {
 
 // Sends what the socket takes now of the bytes from `sent` on (to `to` when
 // given), adding it to `sent`. False when the socket failed.
-bool SendWhatFits(PAL::SocketHandle socket, const Vyx_SendParts& bytes, const PAL::SocketAddressV4* to,
-                  int32_t& sent) {
+bool SendWhatFits(PAL::SocketHandle socket, const Vyx_SendParts& bytes, const PAL::SocketAddressV4* to, int32_t& sent) {
     const int32_t size = bytes.Size();
     while (sent < size) {
         // One part left is one plain send: the host's gathered send costs more.
-        int64_t n = sent >= bytes.firstSize
-                        ? PAL::SendSocket(socket, bytes.second + (sent - bytes.firstSize),
-                                          static_cast<std::size_t>(size - sent), to)
-                    : bytes.secondSize == 0
-                        ? PAL::SendSocket(socket, bytes.first + sent, static_cast<std::size_t>(bytes.firstSize - sent), to)
-                        : PAL::SendSocketParts(socket, bytes.first + sent, static_cast<std::size_t>(bytes.firstSize - sent),
-                                               bytes.second, static_cast<std::size_t>(bytes.secondSize), to);
+        int64_t n =
+            sent >= bytes.firstSize ? PAL::SendSocket(socket, bytes.second + (sent - bytes.firstSize),
+                                                      static_cast<std::size_t>(size - sent), to)
+            : bytes.secondSize == 0
+                ? PAL::SendSocket(socket, bytes.first + sent, static_cast<std::size_t>(bytes.firstSize - sent), to)
+                : PAL::SendSocketParts(socket, bytes.first + sent, static_cast<std::size_t>(bytes.firstSize - sent),
+                                       bytes.second, static_cast<std::size_t>(bytes.secondSize), to);
         if (n > 0) {
             sent += static_cast<int32_t>(n);
             continue;
@@ -83,8 +82,8 @@ bool SendWhatFits(PAL::SocketHandle socket, const Vyx_SendParts& bytes, const PA
 
 // Sends the bytes (to `to` when given), waiting for room at most `timeoutMs`
 // in all. The bytes sent go to `sent`; true when all went out.
-bool SendAll(PAL::SocketHandle socket, const Vyx_SendParts& bytes, const PAL::SocketAddressV4* to,
-             uint32_t timeoutMs, int32_t& sent) {
+bool SendAll(PAL::SocketHandle socket, const Vyx_SendParts& bytes, const PAL::SocketAddressV4* to, uint32_t timeoutMs,
+             int32_t& sent) {
     sent = 0;
     double deadline = -1.0;  // read from the clock only once the socket is full
     for (;;) {
@@ -309,10 +308,10 @@ bool Vyx_StreamAssembler::ReceiveStep(Vyx_ByteSource& source, std::vector<uint8_
             // (one copy, not two).
             const bool afterLong = !long_ && !headerRead_ && write_ < static_cast<uint32_t>(kMessageHeaderLength) &&
                                    expected_ >= kDirectLength;
-            const int32_t ask =
-                long_       ? std::min(left, expected_ - static_cast<int32_t>(longHave_) + kMessageHeaderLength)
-                : afterLong ? std::min(left, kMessageHeaderLength - static_cast<int32_t>(write_))
-                            : left;
+            const int32_t ask = long_
+                                    ? std::min(left, expected_ - static_cast<int32_t>(longHave_) + kMessageHeaderLength)
+                                : afterLong ? std::min(left, kMessageHeaderLength - static_cast<int32_t>(write_))
+                                            : left;
             int32_t got = 0;
             if (long_ ? ReceiveLong(source, ask, messages, got) : ReceiveShort(source, ask, messages, got)) return true;
             if (got < ask) return false;  // a short read (or none): the rest waits for the next step
@@ -441,7 +440,8 @@ uint8_t* ReceiveDatagramMessage(Vyx_Connection& connection, Vyx_Address& sender)
     int32_t size = std::clamp(PAL::SocketBytesWaiting(connection.socket), 1, kMaxDatagramBuffer);
     if (!connection.ReserveReceiveBuffer(static_cast<uint32_t>(size))) return nullptr;
     PAL::SocketAddressV4 from;
-    int64_t got = PAL::ReceiveSocket(connection.socket, connection.receiveBuffer, static_cast<std::size_t>(size), &from);
+    int64_t got =
+        PAL::ReceiveSocket(connection.socket, connection.receiveBuffer, static_cast<std::size_t>(size), &from);
     uint8_t* message = nullptr;
     try {
         if (got > 0) message = TakeDatagramMessage(connection.receiveBuffer, static_cast<int32_t>(got));
@@ -486,8 +486,10 @@ bool Vyx_Connection::ApplyOptions(uint32_t bits) {
         uint32_t bit;
         PAL::SocketOption option;
     } kAfterBind[] = {
-        {OptDontRoute, PAL::kOptionDontRoute}, {OptKeepAlive, PAL::kOptionKeepAlive},
-        {OptNoDelay, PAL::kOptionNoDelay},     {OptNonBlocking, PAL::kOptionNonBlocking},
+        {OptDontRoute, PAL::kOptionDontRoute},
+        {OptKeepAlive, PAL::kOptionKeepAlive},
+        {OptNoDelay, PAL::kOptionNoDelay},
+        {OptNonBlocking, PAL::kOptionNonBlocking},
     };
     if (bits & OptDebug) PAL::SetSocketOption(socket, PAL::kOptionDebug, true);
     for (const auto& entry : kAfterBind) {

@@ -162,8 +162,8 @@ public:
 // run of long messages costs one read each.
 class Vyx_StreamAssembler {
 public:
-    static constexpr int32_t kReadLimit = 256 * 1024;     // bytes taken per read at most
-    static constexpr int32_t kDirectLength = 16 * 1024;   // messages received into their own block
+    static constexpr int32_t kReadLimit = 256 * 1024;    // bytes taken per read at most
+    static constexpr int32_t kDirectLength = 16 * 1024;  // messages received into their own block
 
     Vyx_StreamAssembler() = default;
     ~Vyx_StreamAssembler();

@@ -226,9 +226,9 @@ bool Vyx_EventDispatcher::Init(EventHandler handler, bool dispatchThread, int32_
     limit_ = limit;
     mode_ = limit == 0 ? OneDispatchThread : ThreadPerEvent;
     dispatchExited_ = 0;
-    dispatchThread_ = threads_.CreateThread(limit == 0 ? &DispatcherThreads::DispatchMain
-                                                       : &DispatcherThreads::PerEventMain,
-                                            nullptr, this, priority, false);
+    dispatchThread_ =
+        threads_.CreateThread(limit == 0 ? &DispatcherThreads::DispatchMain : &DispatcherThreads::PerEventMain, nullptr,
+                              this, priority, false);
     return dispatchThread_ != nullptr;
 }
 

@@ -190,8 +190,8 @@ void Vyx_Session::DestroyConnection(Vyx_Connection* connection) {
 // ---------------------------------------------------------------------------
 // Session: opening and connecting
 
-Vyx_Connection* Vyx_Session::OpenSocket(int32_t key, int32_t type, const Vyx_Address& address,
-                                        uint32_t serviceFlags, uint32_t options) {
+Vyx_Connection* Vyx_Session::OpenSocket(int32_t key, int32_t type, const Vyx_Address& address, uint32_t serviceFlags,
+                                        uint32_t options) {
     if (!open_ || !threads_ || !threads_->WriteLock(lock_)) return nullptr;
     Vyx_Connection* c = nullptr;
     if (!FindConnection(key)) {
@@ -365,9 +365,9 @@ bool Vyx_Session::SendFramed(Vyx_Connection& target, int32_t kind, const void* d
     WriteMessageHeader(message, kind, size);
     const bool copied = size <= kCopiedPayload;
     if (copied && size > 0) std::memcpy(message + kMessageHeaderLength, data, size);
-    const Vyx_SendParts bytes = copied ? Vyx_SendParts{message, kMessageHeaderLength + size}
-                                       : Vyx_SendParts{message, kMessageHeaderLength, static_cast<const uint8_t*>(data),
-                                                       size};
+    const Vyx_SendParts bytes =
+        copied ? Vyx_SendParts{message, kMessageHeaderLength + size}
+               : Vyx_SendParts{message, kMessageHeaderLength, static_cast<const uint8_t*>(data), size};
     const int32_t total = bytes.Size();
     int32_t sent = 0;
     bool ok;

@@ -38,8 +38,7 @@ struct NetworkThread {
     Core::Stopwatch idle;
     double oversleep = 0.0;
 
-    NetworkThread(Vyx_Session& session, PAL::Thread* self)
-        : s(session), thread(self), threads(*session.threads_) {}
+    NetworkThread(Vyx_Session& session, PAL::Thread* self) : s(session), thread(self), threads(*session.threads_) {}
 
     static void Main(PAL::Thread* thread) {
         auto* session = static_cast<Vyx_Session*>(thread->userData);
@@ -193,9 +192,9 @@ struct NetworkThread {
             bool failed = !c;
             if (c && !c->connectPending) {
                 c->connectPending = 1;
-                bool started = c->socket != PAL::kInvalidSocket &&
-                               (PAL::ConnectSocket(c->socket, request.address.socketAddress) ||
-                                PAL::LastSocketError() == PAL::SocketError::InProgress);
+                bool started =
+                    c->socket != PAL::kInvalidSocket && (PAL::ConnectSocket(c->socket, request.address.socketAddress) ||
+                                                         PAL::LastSocketError() == PAL::SocketError::InProgress);
                 if (!started) {
                     c->connectPending = 0;
                     failed = true;
@@ -293,8 +292,8 @@ struct NetworkThread {
             Accept(c);
             return;
         }
-        std::size_t limit = std::min({room.bytes, room.events * kMessageHeaderLength,
-                                      std::size_t{Vyx_StreamAssembler::kReadLimit}});
+        std::size_t limit =
+            std::min({room.bytes, room.events * kMessageHeaderLength, std::size_t{Vyx_StreamAssembler::kReadLimit}});
         messages.clear();
         bool ended = ReceiveStream(*c, messages, static_cast<int32_t>(limit));
         for (uint8_t* message : messages) Add(DataReceived, c->key, c, c->peerAddress, message, 0);

@@ -120,8 +120,8 @@ void ConstraintSolver::StartMultipliers() {
     for (uint32_t k = 0; k < rowCount; ++k) {
         float* J = &jacobian[6u * k];
         const float* MJ = &massJacobian[6u * k];
-        const float sum = J[0] * MJ[0] + J[1] * MJ[1] + J[2] * MJ[2] + J[3] * MJ[3] + J[4] * MJ[4] + J[5] * MJ[5] +
-                          softness[k];
+        const float sum =
+            J[0] * MJ[0] + J[1] * MJ[1] + J[2] * MJ[2] + J[3] * MJ[3] + J[4] * MJ[4] + J[5] * MJ[5] + softness[k];
         const float d = sum == 0.0f ? 0.0f : relaxation / sum;
         diagonal[k] = d;
         for (int i = 0; i < 6; ++i) J[i] *= d;

@@ -14,8 +14,15 @@ namespace Physics2D {
 
 Contact::Contact(const Math::Vector2D& point, const Math::Vector2D& n, const Math::Vector2D& anchor1,
                  const Math::Vector2D& anchor2, float penetration, float restitution, float friction, uint8_t flag)
-    : Joint(KindContact, 2, 0.0f, 1), point(point), normal(n), anchor1(anchor1), anchor2(anchor2),
-      penetration(penetration), restitution(restitution), friction(friction), flag(flag) {
+    : Joint(KindContact, 2, 0.0f, 1),
+      point(point),
+      normal(n),
+      anchor1(anchor1),
+      anchor2(anchor2),
+      penetration(penetration),
+      restitution(restitution),
+      friction(friction),
+      flag(flag) {
     normal.Normalize();
     tangent = Math::Vector2D(-normal.y, normal.x);
 }

@@ -39,8 +39,8 @@ std::vector<PhysicsEngine*>& LiveEngines() {
 
 PhysicsEngine::PhysicsEngine() {
     World::plusInfinity = FLT_MAX;
-    staticBody = new (CORE_HERE) RigidBody(MassProperties(0.0f, 0.0f, Math::Vector2D()), RigidBody::Euler,
-                                           nullptr, nullptr, 0);
+    staticBody =
+        new (CORE_HERE) RigidBody(MassProperties(0.0f, 0.0f, Math::Vector2D()), RigidBody::Euler, nullptr, nullptr, 0);
     // Its matrices are those of every later rebuild (no callback runs).
     staticBody->RebuildMatrices(false);
     World::staticBody = staticBody.Get();
@@ -51,14 +51,13 @@ PhysicsEngine::~PhysicsEngine() {
     ReleaseSlots();
     std::vector<PhysicsEngine*>& live = LiveEngines();
     live.erase(std::find(live.begin(), live.end(), this));
-    if (World::staticBody == staticBody.Get()) World::staticBody = live.empty() ? nullptr : live.back()->staticBody.Get();
+    if (World::staticBody == staticBody.Get())
+        World::staticBody = live.empty() ? nullptr : live.back()->staticBody.Get();
 }
 
 // ------------------------------------------------------------ settings
 
-void PhysicsEngine::SetAccuracy(int32_t iterations) {
-    ConstraintSolver::IterationsFor(iterations, solver.iterations);
-}
+void PhysicsEngine::SetAccuracy(int32_t iterations) { ConstraintSolver::IterationsFor(iterations, solver.iterations); }
 
 void PhysicsEngine::SetScale(float scale) {
     if (IsUsableScale(scale)) World::scale = scale;
@@ -104,9 +103,8 @@ bool PhysicsEngine::RemoveRigidBody(uint32_t id) {
         joint->SetBodies(first ? staticBody.Get() : joint->GetBody1(), second ? staticBody.Get() : joint->GetBody2());
         joint->Prepare();
     }
-    EraseWhere(contacts, [&](const Core::Ref<Contact>& c) {
-        return c->GetBody1() == body.Get() || c->GetBody2() == body.Get();
-    });
+    EraseWhere(contacts,
+               [&](const Core::Ref<Contact>& c) { return c->GetBody1() == body.Get() || c->GetBody2() == body.Get(); });
     freeIds.push_back(id);
     return true;
 }
@@ -446,8 +444,8 @@ void PhysicsEngine::Save(Core::File& file) {
     solver.Save(file);
     file.WriteInt32(maxKeptContacts);
     file.WriteInt32(maxKeptPerContact);
-    for (float v : {World::plusInfinity, World::step, World::inverseStep, World::maximumStep, World::scale,
-                    World::epsilon})
+    for (float v :
+         {World::plusInfinity, World::step, World::inverseStep, World::maximumStep, World::scale, World::epsilon})
         file.WriteFloat(v);
 }
 
@@ -548,9 +546,9 @@ void PhysicsEngine::Load(Core::File& file) {
     Core::Vector<Core::Ref<Joint>> savedJoints;
     ConstraintSolver::Settings settings{};
     SavedWorld savedWorld{};
-    bool ok = ReadReference(file, savedStatic, true) && ReadIdQueue(file, ids) &&
-              ReadReferences(file, slots, true) && ReadReferences(file, steps, false) &&
-              ReadReferences(file, savedJoints, false) && ConstraintSolver::ReadSettings(file, settings);
+    bool ok = ReadReference(file, savedStatic, true) && ReadIdQueue(file, ids) && ReadReferences(file, slots, true) &&
+              ReadReferences(file, steps, false) && ReadReferences(file, savedJoints, false) &&
+              ConstraintSolver::ReadSettings(file, settings);
     int32_t keptLimit = 0, keptPerContactLimit = 0;
     if (ok) {
         keptLimit = file.ReadInt32();
@@ -558,8 +556,8 @@ void PhysicsEngine::Load(Core::File& file) {
         ok = savedWorld.Read(file);
     }
     ok = ok && AreUsableKeptBounds(keptLimit, keptPerContactLimit) &&
-         AreFreeIds(ids, 1, slots.size(), [&](uint32_t slot) { return !slots[slot]; }) &&
-         AreListedOnce(slots) && AreListedOnce(savedJoints);
+         AreFreeIds(ids, 1, slots.size(), [&](uint32_t slot) { return !slots[slot]; }) && AreListedOnce(slots) &&
+         AreListedOnce(savedJoints);
     for (const Core::Ref<Joint>& joint : savedJoints) ok = ok && joint->GetBody1() && joint->GetBody2();
     if (ok) {
         Core::Vector<RigidBody*> reached{savedStatic.Get()};

@@ -19,7 +19,10 @@ Force::Force(const Math::Vector2D& position, const Math::Vector2D& vector, float
     : position(position), vector(vector), timeToLive(timeToLive) {}
 
 Force::Force(const Force& other)
-    : Core::Object(other), position(other.position), vector(other.vector), time(other.time),
+    : Core::Object(other),
+      position(other.position),
+      vector(other.vector),
+      time(other.time),
       timeToLive(other.timeToLive) {}
 
 void Force::SetBody(RigidBody* b) {
@@ -62,19 +65,19 @@ void Force::Load(Core::File& file) {
 
 void ConstantForce::Evaluate(float) {
     switch (mode) {
-    case ForceOnly:
-        evaluatedForce = vector;
-        evaluatedTorque = 0.0f;
-        break;
-    case TorqueOnly:
-        evaluatedForce.SetZero();
-        evaluatedTorque = vector.x;
-        break;
-    case ForceAndTorque:
-        evaluatedForce = vector;
-        evaluatedTorque = arm.x * vector.y - arm.y * vector.x;
-        break;
-    default: break;
+        case ForceOnly:
+            evaluatedForce = vector;
+            evaluatedTorque = 0.0f;
+            break;
+        case TorqueOnly:
+            evaluatedForce.SetZero();
+            evaluatedTorque = vector.x;
+            break;
+        case ForceAndTorque:
+            evaluatedForce = vector;
+            evaluatedTorque = arm.x * vector.y - arm.y * vector.x;
+            break;
+        default: break;
     }
 }
 

@@ -59,12 +59,12 @@ protected:
     // Pushes the force by handle under a kind's table.
     void PushAs(lua_State* state, const char* table) { handle_.Push(state, this, table); }
 
-    Math::Vector2D position;        // world point of application
-    Math::Vector2D vector;          // a constant force's vector
-    int32_t body = 0;               // the body's handle (not counted)
-    Math::Vector2D localPosition;   // position in the body's frame
-    Math::Vector2D arm;             // position - the body's world centre of mass
-    float time = 0.0f;              // seconds since creation
+    Math::Vector2D position;       // world point of application
+    Math::Vector2D vector;         // a constant force's vector
+    int32_t body = 0;              // the body's handle (not counted)
+    Math::Vector2D localPosition;  // position in the body's frame
+    Math::Vector2D arm;            // position - the body's world centre of mass
+    float time = 0.0f;             // seconds since creation
     float timeToLive = 0.0f;
     Math::Vector2D evaluatedForce;
     float evaluatedTorque = 0.0f;

@@ -123,8 +123,8 @@ void JointNail::FillJacobian() {
     rows.bias[1] = b * arm1.Dot(normalAxis);
     if (limitCase != NoLimit) {
         const bool lower = limitCase == LowerLimit;
-        SetRow(2, kAngularRow, b * limitError * kDegreesToRadians, 0.0f,
-               lower ? -World::plusInfinity : 0.0f, lower ? 0.0f : World::plusInfinity);
+        SetRow(2, kAngularRow, b * limitError * kDegreesToRadians, 0.0f, lower ? -World::plusInfinity : 0.0f,
+               lower ? 0.0f : World::plusInfinity);
     }
 }
 
@@ -174,8 +174,7 @@ void JointSlider::FillJacobian() {
     const float e = RelativeAngle() - referenceAngle;
     const float turn = Cross(half, p);
     SetRow(0, kAngularRow, e * b * kDegreesToRadians, 0.0f, -World::plusInfinity, World::plusInfinity);
-    SetRow(1, {p.x, p.y, turn, -p.x, -p.y, turn}, b * p.Dot(error), 0.0f, -World::plusInfinity,
-           World::plusInfinity);
+    SetRow(1, {p.x, p.y, turn, -p.x, -p.y, turn}, b * p.Dot(error), 0.0f, -World::plusInfinity, World::plusInfinity);
 }
 
 void JointSlider::Save(Core::File& file) {
@@ -194,8 +193,7 @@ void JointSlider::Load(Core::File& file) {
 
 // ------------------------------------------------------------ fixed
 
-JointFixed::JointFixed(float beta)
-    : Joint(KindFixed, 3, beta < 0.0f ? 0.0f : (beta > 1.0f ? 1.0f : beta), 0) {}
+JointFixed::JointFixed(float beta) : Joint(KindFixed, 3, beta < 0.0f ? 0.0f : (beta > 1.0f ? 1.0f : beta), 0) {}
 
 void JointFixed::Prepare() {
     centreDelta = body2->GetWorldCentre() - body1->GetWorldCentre();

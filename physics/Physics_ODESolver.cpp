@@ -8,8 +8,7 @@
 
 namespace Physics2D {
 
-ODESolver::ODESolver(int32_t workCount, Derivative derivative, const float* initial, int32_t length,
-                     RigidBody* body)
+ODESolver::ODESolver(int32_t workCount, Derivative derivative, const float* initial, int32_t length, RigidBody* body)
     : derivative_(derivative), state(initial, initial + length), result(state), body_(body), workCount_(workCount) {
     for (int32_t i = 0; i < workCount_; ++i) work_[i] = state;
 }

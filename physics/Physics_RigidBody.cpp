@@ -30,8 +30,7 @@ bool ReadRotation(Core::File& file, Math::Matrix3x3& rotation) {
 bool IsStateOfThree(const ODESolver* integrator) {
     if (!integrator) return true;
     const Core::Vector<float>& s = integrator->GetState();
-    return s.size() == kStateLength && std::fabs(s[0]) <= kMaxSavedCoordinate &&
-           std::fabs(s[1]) <= kMaxSavedCoordinate;
+    return s.size() == kStateLength && std::fabs(s[0]) <= kMaxSavedCoordinate && std::fabs(s[1]) <= kMaxSavedCoordinate;
 }
 
 // |value| <= epsilon becomes 0.
@@ -41,7 +40,10 @@ float ZeroIfTiny(float value) { return std::fabs(value) <= World::epsilon ? 0.0f
 // ------------------------------------------------------------ MassProperties
 
 MassProperties::MassProperties(float mass, float inertia, const Math::Vector2D& centre)
-    : mass(mass), inverseMass(Inverse(mass)), inertia(inertia), inverseInertia(Inverse(inertia)),
+    : mass(mass),
+      inverseMass(Inverse(mass)),
+      inertia(inertia),
+      inverseInertia(Inverse(inertia)),
       centreOfMass(centre) {}
 
 void MassProperties::CopyFrom(const MassProperties& other) {
@@ -93,16 +95,24 @@ RigidBody::RigidBody() = default;
 
 RigidBody::RigidBody(const MassProperties& properties, int32_t kind, MoveCallback move, MoveCallback postMove,
                      uintptr_t data)
-    : massProperties(properties), integratorKind(kind), moveCallback(move), postCollisionMoveCallback(postMove),
+    : massProperties(properties),
+      integratorKind(kind),
+      moveCallback(move),
+      postCollisionMoveCallback(postMove),
       userData(data) {
     if (kind != NoIntegrator) CreateIntegrators(kind);
 }
 
 RigidBody::RigidBody(const RigidBody& source, uintptr_t data)
-    : massProperties(source.massProperties), integratorKind(source.integratorKind),
-      velocity(source.velocity), angularVelocity(source.angularVelocity), position(source.position),
-      orientation(source.orientation), moveCallback(source.moveCallback),
-      postCollisionMoveCallback(source.postCollisionMoveCallback), userData(data) {
+    : massProperties(source.massProperties),
+      integratorKind(source.integratorKind),
+      velocity(source.velocity),
+      angularVelocity(source.angularVelocity),
+      position(source.position),
+      orientation(source.orientation),
+      moveCallback(source.moveCallback),
+      postCollisionMoveCallback(source.postCollisionMoveCallback),
+      userData(data) {
     for (uint32_t id = 0; id < source.forces.GetSlotCount(); ++id) {
         if (Force* f = source.forces.Get(id)) AddForce(static_cast<Force*>(f->Clone()));
     }
@@ -116,18 +126,18 @@ void RigidBody::CreateIntegrators(int32_t kind) {
     const float v[kStateLength] = {velocity.x, velocity.y, angularVelocity};
     const float p[kStateLength] = {position.x, position.y, orientation};
     switch (kind) {
-    case Heun:
-        velocityIntegrator = new (CORE_HERE) ODESolverHeun(&VelocityDerivative, v, kStateLength, this);
-        positionIntegrator = new (CORE_HERE) ODESolverHeun(&PositionDerivative, p, kStateLength, this);
-        break;
-    case RungeKutta4:
-        velocityIntegrator = new (CORE_HERE) ODESolverRungeKuttaN4(&VelocityDerivative, v, kStateLength, this);
-        positionIntegrator = new (CORE_HERE) ODESolverRungeKuttaN4(&PositionDerivative, p, kStateLength, this);
-        break;
-    default:
-        velocityIntegrator = new (CORE_HERE) ODESolverEuler(&VelocityDerivative, v, kStateLength, this);
-        positionIntegrator = new (CORE_HERE) ODESolverEuler(&PositionDerivative, p, kStateLength, this);
-        break;
+        case Heun:
+            velocityIntegrator = new (CORE_HERE) ODESolverHeun(&VelocityDerivative, v, kStateLength, this);
+            positionIntegrator = new (CORE_HERE) ODESolverHeun(&PositionDerivative, p, kStateLength, this);
+            break;
+        case RungeKutta4:
+            velocityIntegrator = new (CORE_HERE) ODESolverRungeKuttaN4(&VelocityDerivative, v, kStateLength, this);
+            positionIntegrator = new (CORE_HERE) ODESolverRungeKuttaN4(&PositionDerivative, p, kStateLength, this);
+            break;
+        default:
+            velocityIntegrator = new (CORE_HERE) ODESolverEuler(&VelocityDerivative, v, kStateLength, this);
+            positionIntegrator = new (CORE_HERE) ODESolverEuler(&PositionDerivative, p, kStateLength, this);
+            break;
     }
 }
 

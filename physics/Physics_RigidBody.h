@@ -28,8 +28,7 @@ public:
     MassProperties() = default;
     MassProperties(float mass, float inertia, const Math::Vector2D& centre);
     // Copies mass, inertia and centre and recomputes both inverses.
-    MassProperties(const MassProperties& other)
-        : MassProperties(other.mass, other.inertia, other.centreOfMass) {}
+    MassProperties(const MassProperties& other) : MassProperties(other.mass, other.inertia, other.centreOfMass) {}
     // Assignment would have to choose between copying and recomputing the
     // inverses: CopyFrom copies them as given.
     MassProperties& operator=(const MassProperties&) = delete;

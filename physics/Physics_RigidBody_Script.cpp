@@ -119,7 +119,9 @@ int RemoveForce(RigidBody& body, lua_State* state) {
     if (!HasArguments(state, 1)) return 0;
     return ScriptSupport::PushFlag(state, body.RemoveForce(ScriptSupport::CheckId(state, 1)));
 }
-int RemoveAllForces(RigidBody& body, lua_State* state) { return ScriptSupport::PushFlag(state, body.RemoveAllForces()); }
+int RemoveAllForces(RigidBody& body, lua_State* state) {
+    return ScriptSupport::PushFlag(state, body.RemoveAllForces());
+}
 
 const Script::Method kRigidBodyMethods[] = {
     {"SetMassProperties", Script::Call<&SetMassProperties>},

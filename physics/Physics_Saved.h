@@ -70,9 +70,7 @@ inline bool ReadInRange(Core::File& file, float& value, float low, float high) {
 }
 
 // A finite float (the plus infinity of the world settings).
-inline bool ReadFinite(Core::File& file, float& value) {
-    return ReadInRange(file, value, -FLT_MAX, FLT_MAX);
-}
+inline bool ReadFinite(Core::File& file, float& value) { return ReadInRange(file, value, -FLT_MAX, FLT_MAX); }
 
 // A quantity: at most kMaxSavedMagnitude either way.
 inline bool ReadQuantity(Core::File& file, float& value) {

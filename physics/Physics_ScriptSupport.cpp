@@ -10,7 +10,7 @@
 namespace Physics2D {
 namespace ScriptSupport {
 
-const char* const kJointTables[8] = {"Joint",      "JointNail",  "JointHinge",        "JointSpring",
+const char* const kJointTables[8] = {"Joint",       "JointNail",  "JointHinge",        "JointSpring",
                                      "JointSlider", "JointFixed", "JointAngularMotor", "Contact"};
 const char* const kForceTables[4] = {"Force", "ConstantForce", "GravityForce", "DragForce"};
 

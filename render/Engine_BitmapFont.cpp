@@ -54,8 +54,8 @@ void BitmapFont::ReadMetrics(const std::string& fileName) {
     ReadMetricsFile(fileName);
     bool inBounds = InBounds(header_[1]) && InBounds(header_[3]) && InBounds(header_[5]) && InBounds(header_[6]);
     for (const Glyph& g : glyphs_) {
-        inBounds = inBounds && InBounds(g.width) && InBounds(g.advance) && InBounds(g.height) &&
-                   InBounds(g.spacing) && InBounds(g.verticalOffset);
+        inBounds = inBounds && InBounds(g.width) && InBounds(g.advance) && InBounds(g.height) && InBounds(g.spacing) &&
+                   InBounds(g.verticalOffset);
     }
     if (inBounds) return;
     std::fill(std::begin(header_), std::end(header_), 0);

@@ -23,7 +23,8 @@ bool AnimationImagePath(const std::string& storedName, std::string& out) {
         out.clear();
         return false;
     }
-    if (g_basePath && !g_basePath->empty()) return Renderer::RebuildResourcePath(*g_basePath + "\\" + name, "Resources", out);
+    if (g_basePath && !g_basePath->empty())
+        return Renderer::RebuildResourcePath(*g_basePath + "\\" + name, "Resources", out);
     return Renderer::RebuildResourcePath("Animations\\" + name, "Animations", out);
 }
 

@@ -107,9 +107,7 @@ void Node::CallUpdateCallback(float dt) {
     if (updateCallback_) updateCallback_(Core::Ref<Node>(this), dt);
 }
 
-const Math::Matrix4x4& Node::ParentWorld() const {
-    return parent_ ? parent_->GetStoredWorldMatrix() : Identity();
-}
+const Math::Matrix4x4& Node::ParentWorld() const { return parent_ ? parent_->GetStoredWorldMatrix() : Identity(); }
 
 Math::Matrix4x4 Node::ParentWorldMatrix() const { return parent_ ? parent_->GetWorldMatrix() : Identity(); }
 

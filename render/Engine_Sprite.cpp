@@ -255,7 +255,9 @@ Core::Ref<SpriteAnimation> Sprite::GetAnimation(int32_t index) const {
     return animations_[static_cast<std::size_t>(index)];
 }
 
-Core::Ref<SpriteAnimation> Sprite::GetCurrentAnimation() const { return Core::Ref<SpriteAnimation>(CurrentAnimation()); }
+Core::Ref<SpriteAnimation> Sprite::GetCurrentAnimation() const {
+    return Core::Ref<SpriteAnimation>(CurrentAnimation());
+}
 
 const std::string& Sprite::GetCurrentAnimationName() const {
     const SpriteAnimation* animation = CurrentAnimation();

@@ -127,11 +127,8 @@ bool Text::BuildMesh(float& minX, float& minY, float& maxX, float& maxY) {
                 x += 4.0f * static_cast<float>(space.advance);
                 emptyQuad();
                 continue;
-            case '\r':
-                emptyQuad();
-                continue;
-            default:
-                break;
+            case '\r': emptyQuad(); continue;
+            default: break;
         }
         const Glyph g = font_->GetGlyph(ch);
         const GlyphTexCoords t = font_->GetGlyphTexCoords(ch);

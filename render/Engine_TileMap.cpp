@@ -16,9 +16,7 @@ namespace Engine {
 
 TileBank::~TileBank() { texture_.Reset(); }
 
-float TileBank::GetCellSize() const {
-    return texture_ ? static_cast<float>(texture_->GetWidth()) / 16.0f : 0.0f;
-}
+float TileBank::GetCellSize() const { return texture_ ? static_cast<float>(texture_->GetWidth()) / 16.0f : 0.0f; }
 
 void TileBank::Save(Core::File& file) {
     std::string path = texture_ ? texture_->GetFileName() : std::string();
@@ -59,7 +57,9 @@ CORE_REGISTER_CLASS("Engine::TileBank", []() { return new (CORE_HERE) TileBank()
 namespace {
 
 // A box of the map's plane: z from -1 to 0.
-Math::Frustum FlatBox(float x0, float x1, float y0, float y1) { return BoundingVolume::MakeBox(x0, x1, y0, y1, -1.0f, 0.0f); }
+Math::Frustum FlatBox(float x0, float x1, float y0, float y1) {
+    return BoundingVolume::MakeBox(x0, x1, y0, y1, -1.0f, 0.0f);
+}
 
 // True when the box, moved by the matrix, lies wholly outside the view.
 bool Culled(const Math::Frustum& box, const Math::Matrix4x4& matrix) {
@@ -125,7 +125,8 @@ void TileMap::BuildChunkGrid(int32_t columns, int32_t rows, int32_t cell) {
     const int32_t chunkColumns = (columns + kChunkSize - 1) / kChunkSize;
     const int32_t chunkRows = (rows + kChunkSize - 1) / kChunkSize;
     const float side = static_cast<float>(kChunkSize * cell);
-    chunks_.assign(static_cast<std::size_t>(chunkColumns), Core::Vector<TileMapChunk>(static_cast<std::size_t>(chunkRows)));
+    chunks_.assign(static_cast<std::size_t>(chunkColumns),
+                   Core::Vector<TileMapChunk>(static_cast<std::size_t>(chunkRows)));
     for (int32_t cx = 0; cx < chunkColumns; ++cx) {
         for (int32_t cy = 0; cy < chunkRows; ++cy) {
             TileMapChunk& chunk = chunks_[static_cast<std::size_t>(cx)][static_cast<std::size_t>(cy)];
@@ -157,8 +158,9 @@ void TileMap::WritePositions(Mesh& mesh, int32_t first, int32_t x, int32_t y, co
     const float fx = static_cast<float>(x);
     const float fy = static_cast<float>(y);
     if (tile.flags & TileMapTile::kVisible) {
-        const Math::Vector3D p[6] = {{fx, fy, 0.0f},        {fx + 1.0f, fy, 0.0f}, {fx + 1.0f, fy + 1.0f, 0.0f},
-                                     {fx + 1.0f, fy + 1.0f, 0.0f}, {fx, fy + 1.0f, 0.0f}, {fx, fy, 0.0f}};
+        const Math::Vector3D p[6] = {
+            {fx, fy, 0.0f},        {fx + 1.0f, fy, 0.0f}, {fx + 1.0f, fy + 1.0f, 0.0f}, {fx + 1.0f, fy + 1.0f, 0.0f},
+            {fx, fy + 1.0f, 0.0f}, {fx, fy, 0.0f}};
         for (int i = 0; i < 6; ++i) mesh.SetPosition(first + i, p[i]);
     } else {
         for (int i = 0; i < 6; ++i) mesh.SetPosition(first + i, Math::Vector3D(fx, fy, 0.0f));

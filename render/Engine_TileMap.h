@@ -128,11 +128,15 @@ public:
     void RebuildTile(int32_t x, int32_t y);
 
 private:
-    bool Contains(int32_t x, int32_t y) const { return x >= 0 && y >= 0 && x < GetColumnsCount() && y < GetRowsCount(); }
+    bool Contains(int32_t x, int32_t y) const {
+        return x >= 0 && y >= 0 && x < GetColumnsCount() && y < GetRowsCount();
+    }
     TileMapChunk& ChunkOf(int32_t x, int32_t y) {
         return chunks_[static_cast<std::size_t>(x / kChunkSize)][static_cast<std::size_t>(y / kChunkSize)];
     }
-    TileMapTile& TileAt(int32_t x, int32_t y) { return tiles_[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)]; }
+    TileMapTile& TileAt(int32_t x, int32_t y) {
+        return tiles_[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)];
+    }
     void BuildChunkGrid(int32_t columns, int32_t rows, int32_t cell);
     void BuildChunk(int32_t cx, int32_t cy);
     // The cell the tile shows now (its animation frame when its entry has frames).

@@ -9,8 +9,8 @@
 #include "Internal_TextureOGL.h"
 #include "PAL_Window.h"
 #include "Renderer_BufferObject.h"
-#include "Renderer_ITexture.h"
 #include "Renderer_GLTranslate.h"
+#include "Renderer_ITexture.h"
 #include "Renderer_Light.h"
 #include "Renderer_RasterCommand.h"
 
@@ -232,7 +232,8 @@ void OGLRenderer::ApplyTextureUnitState(const TexturingState& state) {
     glTexParameteri(target, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(ToGLMagnificationFilter(state.filter)));
     glTexParameteri(target, GL_TEXTURE_MIN_FILTER,
                     static_cast<GLint>(ToGLMinificationFilter(state.filter, texture->IsMipmapped())));
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, static_cast<GLint>(ToGLTextureEnvironmentMode(state.environmentMode)));
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE,
+              static_cast<GLint>(ToGLTextureEnvironmentMode(state.environmentMode)));
     glTexParameteri(target, GL_TEXTURE_WRAP_S, static_cast<GLint>(ToGLTextureWrap(state.wrapS)));
     if (target == GL_TEXTURE_2D)
         glTexParameteri(target, GL_TEXTURE_WRAP_T, static_cast<GLint>(ToGLTextureWrap(state.wrapT)));
@@ -259,12 +260,10 @@ void OGLRenderer::ApplyTextureUnitState(const TexturingState& state) {
     }
 }
 
-#define OGL_TEXTURE_UNIT_OPS(N)                                                                         \
-    void OGLRenderer::SetTextureUnit##N##State(const TextureUnit##N##State& state) {                    \
-        SetTextureUnitState(N, state);                                                                  \
-    }                                                                                                   \
-    void OGLRenderer::GetTextureUnit##N##State(TextureUnit##N##State& state) {                          \
-        static_cast<TexturingState&>(state) = *textureUnitStates_[N];                                   \
+#define OGL_TEXTURE_UNIT_OPS(N)                                                                                       \
+    void OGLRenderer::SetTextureUnit##N##State(const TextureUnit##N##State& state) { SetTextureUnitState(N, state); } \
+    void OGLRenderer::GetTextureUnit##N##State(TextureUnit##N##State& state) {                                        \
+        static_cast<TexturingState&>(state) = *textureUnitStates_[N];                                                 \
     }
 
 OGL_TEXTURE_UNIT_OPS(0)

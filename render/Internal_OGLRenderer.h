@@ -120,8 +120,8 @@ public:
     void DrawBatch(int32_t kind, const BatchItem* items, int32_t count) override;
     void SetVertexBuffer(int32_t slot, Core::Ref<BufferObject> buffer) override;
     void SetIndexBuffer(Core::Ref<BufferObject> buffer) override;
-    void DrawSurface(Core::Ref<Surface> surface, int32_t x, int32_t y, int32_t sourceX, int32_t sourceY,
-                     int32_t width, int32_t height, bool flipHorizontally, bool flipVertically) override;
+    void DrawSurface(Core::Ref<Surface> surface, int32_t x, int32_t y, int32_t sourceX, int32_t sourceY, int32_t width,
+                     int32_t height, bool flipHorizontally, bool flipVertically) override;
     void DrawRectangle(float x1, float y1, float x2, float y2) override;
     void SetLineStippleEnabled(bool enabled) override;
     bool IsLineStippleEnabled() override;

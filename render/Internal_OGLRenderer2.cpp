@@ -51,7 +51,8 @@ void OGLRenderer::SetSecondaryColorArray(const void* colors) {
 void OGLRenderer::SetTexCoordArray(int32_t unit, const void* coordinates) {
     if (unit < 0 || unit > 31) return;
     const auto& entry = GetEntryPoints();
-    if (multitexture_ && entry.clientActiveTexture) entry.clientActiveTexture(GL_TEXTURE0_ARB + static_cast<GLenum>(unit));
+    if (multitexture_ && entry.clientActiveTexture)
+        entry.clientActiveTexture(GL_TEXTURE0_ARB + static_cast<GLenum>(unit));
     ClientArray(GL_TEXTURE_COORD_ARRAY, coordinates);
     if (coordinates) glTexCoordPointer(2, GL_FLOAT, 0, coordinates);
 }

@@ -27,8 +27,8 @@
 
 #include "Core_Hash.h"
 #include "Internal_OGLRenderer.h"
-#include "Renderer_GLTranslate.h"
 #include "Math_Lanes.h"
+#include "Renderer_GLTranslate.h"
 
 namespace Renderer {
 
@@ -54,9 +54,7 @@ public:
     }
 
     // To the bit (a -0 would give other floats).
-    bool IsIdentity() const {
-        return std::memcmp(columns_, kIdentity, sizeof kIdentity) == 0;
-    }
+    bool IsIdentity() const { return std::memcmp(columns_, kIdentity, sizeof kIdentity) == 0; }
 
     // The four rows applied to (x, y, z, 1), into out; false when the driver
     // could get another float for one of the first `rows` of them.
@@ -299,8 +297,9 @@ int32_t OGLRenderer::MagnifyOnly() {
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
     if (width <= 0 || height <= 0) return 0;
-    const float step = batch_.LargestTexelStep(static_cast<float>(viewport_.width), static_cast<float>(viewport_.height),
-                                               static_cast<float>(width), static_cast<float>(height));
+    const float step =
+        batch_.LargestTexelStep(static_cast<float>(viewport_.width), static_cast<float>(viewport_.height),
+                                static_cast<float>(width), static_cast<float>(height));
     if (!(step < kLargestStep)) return 0;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, magnification);
     return minification;

@@ -154,7 +154,9 @@ public:
     enum Area { CurrentViewport, WholeDisplay };
 
     ScreenPass(Renderer::IRenderer& r, Area area)
-        : renderer_(r), savedView_(r.GetViewMatrix()), savedProjection_(r.GetProjectionMatrix()),
+        : renderer_(r),
+          savedView_(r.GetViewMatrix()),
+          savedProjection_(r.GetProjectionMatrix()),
           wholeDisplay_(area == WholeDisplay) {
         if (wholeDisplay_) {
             const Renderer::DisplaySettings display = r.GetDisplaySettings();
@@ -385,7 +387,8 @@ void RenderQueue::DrawItem(RenderItem& item) {
 
     if (item.mesh) {
         const Mesh& mesh = *item.mesh;
-        const bool validSubMesh = static_cast<uint32_t>(item.subMeshIndex) < static_cast<uint32_t>(mesh.GetSubMeshCount());
+        const bool validSubMesh =
+            static_cast<uint32_t>(item.subMeshIndex) < static_cast<uint32_t>(mesh.GetSubMeshCount());
         const bool buffered = static_cast<bool>(mesh.GetVertexBuffer());
         if (buffered)
             mesh.BindBuffers(r, item.subMeshIndex);
@@ -462,7 +465,8 @@ void RenderQueue::RenderOverlay() {
     const float fw = static_cast<float>(pass.Area().width);
     const float fh = static_cast<float>(pass.Area().height);
     Math::Matrix4x4 projection;
-    Math::Matrix4x4::MakePerspective(projection, kPixelCameraFov, pass.Area().height != 0 ? fw / fh : 1.0f, 1.0f, 10000.0f);
+    Math::Matrix4x4::MakePerspective(projection, kPixelCameraFov, pass.Area().height != 0 ? fw / fh : 1.0f, 1.0f,
+                                     10000.0f);
     Math::Matrix4x4 view;
     Math::Matrix4x4::MakeTranslation(view, 0.0f, 0.0f, -PixelCameraDistance(pass.Area().height));
     pass.SetTransforms(view, projection);

@@ -98,8 +98,10 @@ void TextureTargetSize(int32_t width, int32_t height, bool nonPowerOfTwo, int32_
     targetWidth = width;
     targetHeight = height;
     if (!nonPowerOfTwo) {
-        targetWidth = static_cast<int32_t>(std::min<uint32_t>(NearestPowerOfTwo(static_cast<uint32_t>(width)), 1u << 30));
-        targetHeight = static_cast<int32_t>(std::min<uint32_t>(NearestPowerOfTwo(static_cast<uint32_t>(height)), 1u << 30));
+        targetWidth =
+            static_cast<int32_t>(std::min<uint32_t>(NearestPowerOfTwo(static_cast<uint32_t>(width)), 1u << 30));
+        targetHeight =
+            static_cast<int32_t>(std::min<uint32_t>(NearestPowerOfTwo(static_cast<uint32_t>(height)), 1u << 30));
     }
     targetWidth = std::min(targetWidth, maxSize);
     targetHeight = std::min(targetHeight, maxSize);
@@ -210,7 +212,8 @@ bool TextureOGL::LoadImagePath(const std::string& fileName) {
     UploadBuffers ownBuffers;
     UploadBuffers& buffers = g_uploads ? *g_uploads : ownBuffers;
     // Level 0 is the largest: its room serves every level.
-    uint8_t* pixels = buffers.Converted(static_cast<std::size_t>(targetWidth) * static_cast<std::size_t>(targetHeight) * 4);
+    uint8_t* pixels =
+        buffers.Converted(static_cast<std::size_t>(targetWidth) * static_cast<std::size_t>(targetHeight) * 4);
     const PAL::Image* current = image.get();  // the level being uploaded, top row first
     for (int32_t level = 0;; ++level) {
         int32_t w = 0, h = 0;
@@ -246,7 +249,8 @@ void TextureOGL::UploadSurface(const Surface& surface) {
     const GLint maxSize = MaxTextureSize();
     const bool nonPowerOfTwo = IsExtensionSupported("GL_ARB_texture_non_power_of_two");
     const bool tooLarge = width_ > maxSize || height_ > maxSize;
-    const bool notPowerOfTwo = !IsPowerOfTwo(static_cast<uint32_t>(width_)) || !IsPowerOfTwo(static_cast<uint32_t>(height_));
+    const bool notPowerOfTwo =
+        !IsPowerOfTwo(static_cast<uint32_t>(width_)) || !IsPowerOfTwo(static_cast<uint32_t>(height_));
     if (tooLarge || (!nonPowerOfTwo && notPowerOfTwo)) {
         int32_t w = 0, h = 0;
         TextureTargetSize(width_, height_, false, maxSize, w, h);

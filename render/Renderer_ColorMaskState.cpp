@@ -10,8 +10,6 @@ void ColorMaskState::Apply(IRenderer& renderer) { renderer.SetColorMaskState(*th
 
 void ColorMaskState::ReadBack(IRenderer& renderer) { renderer.GetColorMaskState(*this); }
 
-void ColorMaskState::SetDefaults() {
-    red = green = blue = alpha = true;
-}
+void ColorMaskState::SetDefaults() { red = green = blue = alpha = true; }
 
 }  // namespace Renderer

@@ -10,8 +10,6 @@ void DitheringState::Apply(IRenderer& renderer) { renderer.SetDitheringState(*th
 
 void DitheringState::ReadBack(IRenderer& renderer) { renderer.GetDitheringState(*this); }
 
-void DitheringState::SetDefaults() {
-    enabled = true;
-}
+void DitheringState::SetDefaults() { enabled = true; }
 
 }  // namespace Renderer

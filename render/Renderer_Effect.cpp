@@ -7,8 +7,7 @@ namespace Renderer {
 
 Effect::Effect(const Effect& other) : Core::Object(other), transparent_(other.transparent_) {
     techniques_.reserve(other.techniques_.size());
-    for (const auto& technique : other.techniques_)
-        techniques_.emplace_back(technique ? technique->Clone() : nullptr);
+    for (const auto& technique : other.techniques_) techniques_.emplace_back(technique ? technique->Clone() : nullptr);
     for (int32_t i = 0; i < kTextureSlots; ++i) textures_[i] = other.textures_[i];
 }
 
@@ -142,8 +141,8 @@ Core::Ref<Effect> Effect::CreateTexturedBlendedEffect() {
 
 Core::Ref<Effect> Effect::CreateTexturedBlendedNearestEffect() {
     return Assemble(NewEffect(),
-                    {Texture0(EnvModulate, FilterNearest, WrapClampToEdge), DepthTestNoWrite(),
-                     SourceAlphaBlending(), AlphaNotZero(), NoLighting()},
+                    {Texture0(EnvModulate, FilterNearest, WrapClampToEdge), DepthTestNoWrite(), SourceAlphaBlending(),
+                     AlphaNotZero(), NoLighting()},
                     false);
 }
 
@@ -160,8 +159,8 @@ Core::Ref<Effect> Effect::CreateSpriteEffect() {
 
 Core::Ref<Effect> Effect::CreateTileMapEffect() {
     return Assemble(NewEffect(),
-                    {Texture0(EnvModulate, FilterNearest, WrapClampToEdge), DepthTestNoWrite(),
-                     SourceAlphaBlending(), AlphaNotZero(), NoLighting(), NoCulling()},
+                    {Texture0(EnvModulate, FilterNearest, WrapClampToEdge), DepthTestNoWrite(), SourceAlphaBlending(),
+                     AlphaNotZero(), NoLighting(), NoCulling()},
                     true);
 }
 
@@ -175,13 +174,13 @@ Core::Ref<ParticleEffect> Effect::CreateParticleEffect() {
 }
 
 Core::Ref<Effect> Effect::CreateLineEffect() {
-    return Assemble(NewEffect(), {WhiteColor(), NoLighting(), DepthTestNoWrite(), SourceAlphaBlending(), AlphaNotZero()},
-                    false);
+    return Assemble(NewEffect(),
+                    {WhiteColor(), NoLighting(), DepthTestNoWrite(), SourceAlphaBlending(), AlphaNotZero()}, false);
 }
 
 Core::Ref<Effect> Effect::CreatePointEffect() {
-    return Assemble(NewEffect(), {WhiteColor(), NoLighting(), DepthTestNoWrite(), SourceAlphaBlending(), AlphaNotZero()},
-                    false);
+    return Assemble(NewEffect(),
+                    {WhiteColor(), NoLighting(), DepthTestNoWrite(), SourceAlphaBlending(), AlphaNotZero()}, false);
 }
 
 }  // namespace Renderer

@@ -10,8 +10,6 @@ void FillingState::Apply(IRenderer& renderer) { renderer.SetFillingState(*this);
 
 void FillingState::ReadBack(IRenderer& renderer) { renderer.GetFillingState(*this); }
 
-void FillingState::SetDefaults() {
-    mode = FillSolid;
-}
+void FillingState::SetDefaults() { mode = FillSolid; }
 
 }  // namespace Renderer

@@ -9,15 +9,15 @@
 
 namespace Renderer {
 
-GLenum ToGLCompareFunction(int32_t code);     // any other: GL_NEVER
-GLenum ToGLBlendFactor(int32_t code);         // any other: GL_ZERO
-GLenum ToGLStencilOperation(int32_t code);    // 0 and any other: GL_KEEP
-GLenum ToGLFogMode(int32_t code);             // any other: GL_EXP2
-GLenum ToGLFillingMode(int32_t code);         // any other: GL_FILL
-GLenum ToGLShadingMode(int32_t code);         // any other: GL_FLAT
-GLenum ToGLCullFace(int32_t code);            // any other: GL_FRONT
+GLenum ToGLCompareFunction(int32_t code);         // any other: GL_NEVER
+GLenum ToGLBlendFactor(int32_t code);             // any other: GL_ZERO
+GLenum ToGLStencilOperation(int32_t code);        // 0 and any other: GL_KEEP
+GLenum ToGLFogMode(int32_t code);                 // any other: GL_EXP2
+GLenum ToGLFillingMode(int32_t code);             // any other: GL_FILL
+GLenum ToGLShadingMode(int32_t code);             // any other: GL_FLAT
+GLenum ToGLCullFace(int32_t code);                // any other: GL_FRONT
 GLenum ToGLTextureEnvironmentMode(int32_t code);  // any other: GL_BLEND
-GLenum ToGLTextureWrap(int32_t code);         // any other: GL_CLAMP
+GLenum ToGLTextureWrap(int32_t code);             // any other: GL_CLAMP
 GLenum ToGLMagnificationFilter(int32_t filter);
 GLenum ToGLMinificationFilter(int32_t filter, bool mipmapped);
 

@@ -129,7 +129,8 @@ struct BatchItem {
     }
     bool HasArraysOf(const BatchItem& other) const {
         return positions == other.positions && texCoords == other.texCoords && indices == other.indices &&
-               shortIndices == other.shortIndices && vertexCount == other.vertexCount && first == other.first && last == other.last;
+               shortIndices == other.shortIndices && vertexCount == other.vertexCount && first == other.first &&
+               last == other.last;
     }
 };
 

@@ -10,8 +10,6 @@ void LineState::Apply(IRenderer& renderer) { renderer.SetLineState(*this); }
 
 void LineState::ReadBack(IRenderer& renderer) { renderer.GetLineState(*this); }
 
-void LineState::SetDefaults() {
-    width = 1.0f;
-}
+void LineState::SetDefaults() { width = 1.0f; }
 
 }  // namespace Renderer

@@ -10,8 +10,6 @@ void NormalizeNormalsState::Apply(IRenderer& renderer) { renderer.SetNormalizeNo
 
 void NormalizeNormalsState::ReadBack(IRenderer& renderer) { renderer.GetNormalizeNormalsState(*this); }
 
-void NormalizeNormalsState::SetDefaults() {
-    enabled = false;
-}
+void NormalizeNormalsState::SetDefaults() { enabled = false; }
 
 }  // namespace Renderer

@@ -10,8 +10,6 @@ void PointState::Apply(IRenderer& renderer) { renderer.SetPointState(*this); }
 
 void PointState::ReadBack(IRenderer& renderer) { renderer.GetPointState(*this); }
 
-void PointState::SetDefaults() {
-    size = 1.0f;
-}
+void PointState::SetDefaults() { size = 1.0f; }
 
 }  // namespace Renderer

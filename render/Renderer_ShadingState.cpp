@@ -10,8 +10,6 @@ void ShadingState::Apply(IRenderer& renderer) { renderer.SetShadingState(*this);
 
 void ShadingState::ReadBack(IRenderer& renderer) { renderer.GetShadingState(*this); }
 
-void ShadingState::SetDefaults() {
-    mode = ShadeSmooth;
-}
+void ShadingState::SetDefaults() { mode = ShadeSmooth; }
 
 }  // namespace Renderer

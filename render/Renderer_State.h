@@ -33,18 +33,35 @@ bool StateTypeEqual(Core::Ref<State> a, Core::Ref<State> b);
 // Engine codes carried by the state fields (translated to OpenGL by the
 // renderer alone; see Renderer_GLTranslate.h).
 enum CompareFunction : int32_t {
-    CompareNever = 0, CompareLess = 1, CompareEqual = 2, CompareLessEqual = 3,
-    CompareGreater = 4, CompareGreaterEqual = 5, CompareNotEqual = 6, CompareAlways = 7,
+    CompareNever = 0,
+    CompareLess = 1,
+    CompareEqual = 2,
+    CompareLessEqual = 3,
+    CompareGreater = 4,
+    CompareGreaterEqual = 5,
+    CompareNotEqual = 6,
+    CompareAlways = 7,
 };
 enum BlendFactor : int32_t {
-    BlendZero = 0, BlendOne = 1, BlendSrcColor = 2, BlendOneMinusSrcColor = 3,
-    BlendDstColor = 4, BlendOneMinusDstColor = 5, BlendSrcAlpha = 6,
-    BlendOneMinusSrcAlpha = 7, BlendDstAlpha = 8, BlendOneMinusDstAlpha = 9,
+    BlendZero = 0,
+    BlendOne = 1,
+    BlendSrcColor = 2,
+    BlendOneMinusSrcColor = 3,
+    BlendDstColor = 4,
+    BlendOneMinusDstColor = 5,
+    BlendSrcAlpha = 6,
+    BlendOneMinusSrcAlpha = 7,
+    BlendDstAlpha = 8,
+    BlendOneMinusDstAlpha = 9,
     BlendSrcAlphaSaturate = 10,
 };
 enum StencilOperation : int32_t {
-    StencilKeep = 0, StencilZero = 1, StencilReplace = 2, StencilIncrement = 3,
-    StencilDecrement = 4, StencilInvert = 5,
+    StencilKeep = 0,
+    StencilZero = 1,
+    StencilReplace = 2,
+    StencilIncrement = 3,
+    StencilDecrement = 4,
+    StencilInvert = 5,
 };
 enum TextureEnvironmentMode : int32_t { EnvReplace = 0, EnvDecal = 1, EnvModulate = 2, EnvBlend = 3 };
 enum TextureFilter : int32_t { FilterNearest = 0, FilterLinear = 1 };

@@ -45,11 +45,10 @@ void Technique::CollectStates() {
     // and the later ones are dropped.
     std::stable_sort(restoreStates_.begin(), restoreStates_.end(),
                      [](const Core::Ref<State>& a, const Core::Ref<State>& b) { return StateTypeLess(a, b); });
-    restoreStates_.erase(std::unique(restoreStates_.begin(), restoreStates_.end(),
-                                     [](const Core::Ref<State>& a, const Core::Ref<State>& b) {
-                                         return StateTypeEqual(a, b);
-                                     }),
-                         restoreStates_.end());
+    restoreStates_.erase(
+        std::unique(restoreStates_.begin(), restoreStates_.end(),
+                    [](const Core::Ref<State>& a, const Core::Ref<State>& b) { return StateTypeEqual(a, b); }),
+        restoreStates_.end());
 }
 
 void Technique::CaptureStates() {

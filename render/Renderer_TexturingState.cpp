@@ -12,10 +12,10 @@ void TexturingState::SetDefaults() {
     enabled = false;
 }
 
-#define RENDERER_TEXTURE_UNIT_STATE_BODY(N)                                                     \
-    TextureUnit##N##State* TextureUnit##N##State::Clone() const {                               \
-        return new (CORE_HERE) TextureUnit##N##State(*this);                                    \
-    }                                                                                           \
+#define RENDERER_TEXTURE_UNIT_STATE_BODY(N)                                                              \
+    TextureUnit##N##State* TextureUnit##N##State::Clone() const {                                        \
+        return new (CORE_HERE) TextureUnit##N##State(*this);                                             \
+    }                                                                                                    \
     void TextureUnit##N##State::Apply(IRenderer& renderer) { renderer.SetTextureUnit##N##State(*this); } \
     void TextureUnit##N##State::ReadBack(IRenderer& renderer) { renderer.GetTextureUnit##N##State(*this); }
 

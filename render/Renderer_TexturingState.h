@@ -30,15 +30,15 @@ public:
     virtual int32_t GetUnit() const = 0;
 };
 
-#define RENDERER_TEXTURE_UNIT_STATE(N)                                  \
-    class TextureUnit##N##State : public TexturingState {               \
-    public:                                                             \
-        TextureUnit##N##State() = default;                              \
-        TextureUnit##N##State(const TextureUnit##N##State&) = default;  \
-        TextureUnit##N##State* Clone() const override;                  \
-        void Apply(IRenderer& renderer) override;                       \
-        void ReadBack(IRenderer& renderer) override;                    \
-        int32_t GetUnit() const override { return N; }                  \
+#define RENDERER_TEXTURE_UNIT_STATE(N)                                 \
+    class TextureUnit##N##State : public TexturingState {              \
+    public:                                                            \
+        TextureUnit##N##State() = default;                             \
+        TextureUnit##N##State(const TextureUnit##N##State&) = default; \
+        TextureUnit##N##State* Clone() const override;                 \
+        void Apply(IRenderer& renderer) override;                      \
+        void ReadBack(IRenderer& renderer) override;                   \
+        int32_t GetUnit() const override { return N; }                 \
     };
 
 RENDERER_TEXTURE_UNIT_STATE(0)

@@ -179,10 +179,9 @@ protected:
     using DestroyFunction = void (*)(void*);
     using CoreObjectFunction = Core::Object* (*)(void*);
 
-    MethodTableBase(const char* name, const Method* methods, std::size_t methodCount,
-                    const Property* properties, std::size_t propertyCount, PushFunction push,
-                    CopyFunction copy, DestroyFunction destroy, CoreObjectFunction asCoreObject,
-                    Resolver resolve);
+    MethodTableBase(const char* name, const Method* methods, std::size_t methodCount, const Property* properties,
+                    std::size_t propertyCount, PushFunction push, CopyFunction copy, DestroyFunction destroy,
+                    CoreObjectFunction asCoreObject, Resolver resolve);
     ~MethodTableBase();
 
 private:

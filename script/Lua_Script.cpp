@@ -102,8 +102,8 @@ public:
         : data_(data), left_(size), out_(out) {}
 
     bool Run() {
-        static const unsigned char kHeader[] = {0x1b, 'L', 'u', 'a', 0x51, 0, 1, sizeof(int), sizeof(std::size_t), 4,
-                                                sizeof(lua_Number)};
+        static const unsigned char kHeader[] = {
+            0x1b, 'L', 'u', 'a', 0x51, 0, 1, sizeof(int), sizeof(std::size_t), 4, sizeof(lua_Number)};
         if (left_ < 12 || std::memcmp(data_, kHeader, sizeof kHeader) != 0) return false;
         out_.clear();
         return Copy(12) && Function(0) && left_ == 0;
@@ -153,15 +153,15 @@ private:
         if (!Copy(2 * sizeof(int) + 4)) return false;  // lines defined; upvalue, parameter, vararg, stack counts
         int n = 0;
         if (!Count(n, 4) || !Copy(sizeof(int) + static_cast<std::size_t>(n) * 4)) return false;  // code
-        if (!Count(n, 1) || !Copy(sizeof(int))) return false;  // constants
+        if (!Count(n, 1) || !Copy(sizeof(int))) return false;                                    // constants
         for (int i = 0; i < n; ++i) {
             unsigned char type = 0;
             if (!Peek(type) || !Copy(1)) return false;
-            bool ok = type == LUA_TNIL ? true
+            bool ok = type == LUA_TNIL       ? true
                       : type == LUA_TBOOLEAN ? Copy(1)
-                      : type == LUA_TNUMBER ? Copy(sizeof(lua_Number))
-                      : type == LUA_TSTRING ? CopyString()
-                                            : false;
+                      : type == LUA_TNUMBER  ? Copy(sizeof(lua_Number))
+                      : type == LUA_TSTRING  ? CopyString()
+                                             : false;
             if (!ok) return false;
         }
         if (!Count(n, 1) || !Copy(sizeof(int))) return false;  // nested functions
@@ -281,26 +281,17 @@ bool CopyTable(lua_State* from, int index, lua_State* to) {
 
 bool CopyValue(lua_State* from, int index, lua_State* to) {
     switch (lua_type(from, index)) {
-        case LUA_TNIL:
-            lua_pushnil(to);
-            return true;
-        case LUA_TBOOLEAN:
-            lua_pushboolean(to, lua_toboolean(from, index));
-            return true;
-        case LUA_TNUMBER:
-            lua_pushnumber(to, lua_tonumber(from, index));
-            return true;
-        case LUA_TLIGHTUSERDATA:
-            lua_pushlightuserdata(to, lua_touserdata(from, index));
-            return true;
+        case LUA_TNIL: lua_pushnil(to); return true;
+        case LUA_TBOOLEAN: lua_pushboolean(to, lua_toboolean(from, index)); return true;
+        case LUA_TNUMBER: lua_pushnumber(to, lua_tonumber(from, index)); return true;
+        case LUA_TLIGHTUSERDATA: lua_pushlightuserdata(to, lua_touserdata(from, index)); return true;
         case LUA_TSTRING: {
             std::size_t size = 0;
             const char* text = lua_tolstring(from, index, &size);
             lua_pushlstring(to, text, size);
             return true;
         }
-        case LUA_TTABLE:
-            return CopyTable(from, index, to);
+        case LUA_TTABLE: return CopyTable(from, index, to);
         case LUA_TUSERDATA: {
             // Only values of registered classes: their blocks hold a pointer.
             const Script::MethodTableBase* table = Script::MethodTableBase::Of(from, index);
@@ -309,8 +300,7 @@ bool CopyValue(lua_State* from, int index, lua_State* to) {
             if (!object) return false;
             return table->PushAgain(to, object, Script::OwnsCopy(from, index));
         }
-        default:
-            return false;
+        default: return false;
     }
 }
 

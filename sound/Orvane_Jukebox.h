@@ -48,10 +48,10 @@ class JukeBox;
 class Playlist : public Core::Object {
 public:
     struct Track {
-        std::string fileName;                  // full path of the sound file
-        ::Sound::SoundFile* file = nullptr;    // the engine's; not owned
-        int32_t repeatCount = 0;               // plays again this many times
-        bool played = false;                   // finished, not chosen since
+        std::string fileName;                // full path of the sound file
+        ::Sound::SoundFile* file = nullptr;  // the engine's; not owned
+        int32_t repeatCount = 0;             // plays again this many times
+        bool played = false;                 // finished, not chosen since
     };
 
     Playlist() = default;
@@ -195,7 +195,7 @@ private:
     bool StartCurrent(const Playlist::Track& track);
 
     std::vector<::Sound::SoundFile*> soundFiles_;
-    std::vector<std::string> fileNames_;  // of the files LoadTracks loaded, for the saved record
+    std::vector<std::string> fileNames_;      // of the files LoadTracks loaded, for the saved record
     ::Sound::SoundEngine* engine_ = nullptr;  // the engine and its generation when they were taken
     uint32_t generation_ = 0;
     bool loading_ = false;  // inside Load: play lists read keep their track names

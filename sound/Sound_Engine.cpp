@@ -121,8 +121,8 @@ bool SoundEngine::Init(int32_t deviceIndex, int32_t periodMs) {
         ready = lock && CreateALSource(playList_.back(), true, false);
         if (!ready) playList_.pop_back();
     }
-    ready = ready && CheckedAL([&] { alGetFloatv(AL_SPEED_OF_SOUND, &speedOfSound_); }) &&
-            SetDistanceModel(distanceModel_);
+    ready =
+        ready && CheckedAL([&] { alGetFloatv(AL_SPEED_OF_SOUND, &speedOfSound_); }) && SetDistanceModel(distanceModel_);
     // The worker starts last, so a failed start never leaves it walking a
     // list that the destructor frees.
     workerExited_ = false;
@@ -287,8 +287,7 @@ void SoundEngine::ServiceSource(SoundSource& source, std::vector<Refill>& refill
             refills.push_back(std::move(refill));
             return;
         }
-        default:
-            return;
+        default: return;
     }
 }
 
@@ -342,8 +341,7 @@ void SoundEngine::Apply(Refill& refill, std::vector<Refill>& again) {
     SoundFile& file = *source.file_;
     // A source let go waits for deletion; one stopped or rewound meanwhile
     // keeps its buffers queued for the rewind at the pass's end.
-    if (std::find_if(letGo_.begin(), letGo_.end(), [&](const SoundSource& s) { return &s == &source; }) !=
-        letGo_.end())
+    if (std::find_if(letGo_.begin(), letGo_.end(), [&](const SoundSource& s) { return &s == &source; }) != letGo_.end())
         return;
     if (source.pending_ != SoundSource::kNothingPending) {
         QueueChunks(refill);
@@ -354,17 +352,14 @@ void SoundEngine::Apply(Refill& refill, std::vector<Refill>& again) {
     const bool stopped = refill.after == Refill::kStandReady && CheckedAL([&] { alSourceStop(source.id_); });
     QueueChunks(refill);
     switch (refill.after) {
-        case Refill::kPlay:
-            source.playing_ = CheckedAL([&] { alSourcePlay(source.id_); });
-            return;
+        case Refill::kPlay: source.playing_ = CheckedAL([&] { alSourcePlay(source.id_); }); return;
         case Refill::kStandReady:
             if (stopped) {
                 CheckedAL([&] { alSourceRewind(source.id_); });
                 source.playing_ = false;  // last: a cleared flag means ready to play again
             }
             return;
-        case Refill::kCheck:
-            break;
+        case Refill::kCheck: break;
     }
     const ALint state = SourceState(source);
     if (state == AL_PLAYING || state == AL_PAUSED) return;
@@ -376,8 +371,11 @@ void SoundEngine::Apply(Refill& refill, std::vector<Refill>& again) {
         return;
     }
     const std::vector<uint32_t>& buffers = file.GetBuffers();
-    again.push_back({&source, std::vector<ALuint>(buffers.begin(), buffers.end()), true,
-                     source.loop_ ? Refill::kPlay : Refill::kStandReady, {}});
+    again.push_back({&source,
+                     std::vector<ALuint>(buffers.begin(), buffers.end()),
+                     true,
+                     source.loop_ ? Refill::kPlay : Refill::kStandReady,
+                     {}});
 }
 
 // ------------------------------------------------------------ play list (under the engine mutex)
@@ -414,8 +412,7 @@ bool SoundEngine::SetLoopingLocked(SoundSource& source, bool loop) {
 bool SoundEngine::StopAndClear(SoundSource& source) {
     if (!CheckedAL([&] { alSourceStop(source.id_); })) return false;
     source.playing_ = false;
-    if (source.mode_ == SoundSource::kStreamed || source.mode_ == SoundSource::kIntroLoop)
-        return RewindLocked(source);
+    if (source.mode_ == SoundSource::kStreamed || source.mode_ == SoundSource::kIntroLoop) return RewindLocked(source);
     return true;
 }
 
@@ -432,12 +429,11 @@ bool SoundEngine::Attach(SoundSource& source, SoundFile* file) {
     }
     if (buffers.size() > 1) {
         // Queued sources never loop in OpenAL: the worker loops them.
-        if (!CheckedAL([&] { alSourcei(source.id_, AL_LOOPING, AL_FALSE); }) || !CheckedAL([&] {
-                alSourceQueueBuffers(source.id_, static_cast<ALsizei>(buffers.size()), buffers.data());
-            }))
+        if (!CheckedAL([&] { alSourcei(source.id_, AL_LOOPING, AL_FALSE); }) ||
+            !CheckedAL([&] { alSourceQueueBuffers(source.id_, static_cast<ALsizei>(buffers.size()), buffers.data()); }))
             return false;
-        source.mode_ = buffers.size() == 2 && file->GetSplitFraction() != 0.0f ? SoundSource::kIntroLoop
-                                                                               : SoundSource::kStreamed;
+        source.mode_ =
+            buffers.size() == 2 && file->GetSplitFraction() != 0.0f ? SoundSource::kIntroLoop : SoundSource::kStreamed;
         source.file_ = file;
         return true;
     }

@@ -42,7 +42,9 @@ uint32_t ReadLE32(const uint8_t* p) {
            (static_cast<uint32_t>(p[3]) << 24);
 }
 
-bool SameId(const uint8_t* bytes, const char* id) { return strncasecmp(reinterpret_cast<const char*>(bytes), id, 4) == 0; }
+bool SameId(const uint8_t* bytes, const char* id) {
+    return strncasecmp(reinterpret_cast<const char*>(bytes), id, 4) == 0;
+}
 
 // The PCM sub-format of an extensible WAVE format record.
 const uint8_t kPcmSubFormat[16] = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,

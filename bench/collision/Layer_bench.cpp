@@ -139,8 +139,7 @@ public:
             b2TOIOutput output;
             b2TimeOfImpact(&output, &input);
             const bool met = output.state == b2TOIOutput::e_touching && output.t > 0.0f;
-            const uint8_t mark = (met ? kMet : 0) |
-                                 (c->IsTouching() ? kOverlapping : 0);
+            const uint8_t mark = (met ? kMet : 0) | (c->IsTouching() ? kOverlapping : 0);
             Touch(fa->GetBody(), mark);
             Touch(fb->GetBody(), mark);
         }

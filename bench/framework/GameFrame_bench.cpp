@@ -12,9 +12,9 @@
 
 #include "AllocationCount.h"
 #include "BusiestStage.h"
+#include "CollisionActors.h"
 #include "Collision_CollisionBuffer.h"
 #include "Collision_DynamicObject.h"
-#include "CollisionActors.h"
 #include "GameHarness.h"
 #include "Lua_ScriptEngine.h"
 #include "MiniLevel.h"

@@ -41,8 +41,9 @@ void BM_LevelBuild(benchmark::State& state) {
         Core::Ref<Orvane::Layer> layer = new Orvane::Layer(0.0f);
         layer->SetCollisionProperties(Math::Vector2D(-100, -100), 600, 500, 100);
         for (int i = 0; i < kSprites; ++i) {
-            const ml::SpritePlacement placement{"spr_" + std::to_string(i % 20),
-                                      {static_cast<float>(i % 15) * 25.0f, static_cast<float>(i / 15) * 25.0f}};
+            const ml::SpritePlacement placement{
+                "spr_" + std::to_string(i % 20),
+                {static_cast<float>(i % 15) * 25.0f, static_cast<float>(i / 15) * 25.0f}};
             sprites.push_back(ml::BuildSprite(resources, *layer, placement));
         }
         layer->ReadInformation_StaticCollision(file);

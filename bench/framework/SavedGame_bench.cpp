@@ -198,7 +198,8 @@ void BM_LoadRequestMemory(benchmark::State& state) {
     const bool cut = state.range(0) != 0;
     if (cut) bytes.resize(bytes.size() - 2);
     PAL::WriteFileAtomically(w.SavePath(), bytes.data(), bytes.size());
-    const Orvane::Game::FileResult expected = cut ? Orvane::Game::FileResult::Damaged : Orvane::Game::FileResult::Loaded;
+    const Orvane::Game::FileResult expected =
+        cut ? Orvane::Game::FileResult::Damaged : Orvane::Game::FileResult::Loaded;
     PAL::SetLogHandler([](const std::string&) {});  // the failed loads' lines
     HeldMemory early, late;
     for (auto _ : state) {
@@ -282,7 +283,8 @@ void BM_ReplayWrite(benchmark::State& state) {
     }
     state.counters["bytes"] = static_cast<double>(size);
     state.counters["fsync_ms"] = sync / 1000.0 / static_cast<double>(state.iterations());
-    state.SetLabel(state.range(0) ? "one hour, a key held; fsync_ms: its share" : "one hour, idle; fsync_ms: its share");
+    state.SetLabel(state.range(0) ? "one hour, a key held; fsync_ms: its share"
+                                  : "one hour, idle; fsync_ms: its share");
 }
 BENCHMARK(BM_ReplayWrite)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

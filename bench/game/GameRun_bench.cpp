@@ -26,28 +26,28 @@ Core::Initializer g_initializer;  // as the game's own start makes one
 double Percentile(std::vector<double> v, double p) {
     if (v.empty()) return 0.0;
     std::sort(v.begin(), v.end());
-    const std::size_t at = std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5));
+    const std::size_t at =
+        std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5));
     return v[at];
 }
 
 void BM_GameRun(benchmark::State& state) {
     std::map<std::string, std::vector<double>> frames;  // by level, switches left out
-    std::map<std::string, double> switchInto;  // by the visit the switch starts
+    std::map<std::string, double> switchInto;           // by the visit the switch starts
     std::vector<double> steady, switches;
     int total = 0;
     for (auto _ : state) {
         frames.clear(), switchInto.clear(), steady.clear(), switches.clear();
-        const fr::RunResult result = fr::PlayTheGame(
-            AMBLE_LEVELS, std::string(AMBLE_GAME_FOLDER) + "/Resources",
-            [&](double ms, const std::string& visit, bool switched) {
-                if (switched) {
-                    switches.push_back(ms);
-                    switchInto[visit] = ms;
-                } else {
-                    frames[visit].push_back(ms);
-                    steady.push_back(ms);
-                }
-            });
+        const fr::RunResult result = fr::PlayTheGame(AMBLE_LEVELS, std::string(AMBLE_GAME_FOLDER) + "/Resources",
+                                                     [&](double ms, const std::string& visit, bool switched) {
+                                                         if (switched) {
+                                                             switches.push_back(ms);
+                                                             switchInto[visit] = ms;
+                                                         } else {
+                                                             frames[visit].push_back(ms);
+                                                             steady.push_back(ms);
+                                                         }
+                                                     });
         total = result.total;
     }
     for (const auto& level : frames) {

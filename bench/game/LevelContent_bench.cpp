@@ -3,11 +3,11 @@
 // resources' sheet and tile-map tables, checks every row and writes its
 // include (into a scratch folder).
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <fcntl.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -28,16 +28,16 @@ void BM_LevelContentGenerator(benchmark::State& state) {
     std::string animations = std::string(AMBLE_RESGEN_DATA) + "/animations.tsv";
     std::string tilemaps = std::string(AMBLE_RESGEN_DATA) + "/tilemaps.tsv";
     std::string output = folder + "/Ambleroot_LevelContentData.inc";
-    char* argv[] = {tool.data(), levels.data(), actors.data(), animations.data(), tilemaps.data(), output.data(),
-                    nullptr};
+    char* argv[] = {tool.data(),     levels.data(), actors.data(), animations.data(),
+                    tilemaps.data(), output.data(), nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     for (auto _ : state) {
         pid_t pid = 0;
         int status = 0;
-        if (posix_spawn(&pid, tool.c_str(), &actions, nullptr, argv, environ) != 0 || ::waitpid(pid, &status, 0) != pid ||
-            !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        if (posix_spawn(&pid, tool.c_str(), &actions, nullptr, argv, environ) != 0 ||
+            ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
             state.SkipWithError("the generator failed");
             break;
         }

@@ -166,10 +166,24 @@ void BM_LevelSwitch(benchmark::State& state, int32_t from, int32_t to) {
     LevelSwitch(state, from, to, state.range(0) != 0);
 }
 BENCHMARK_CAPTURE(BM_LevelSwitch, restart, kFinalS5a, kFinalS5a)
-    ->ArgName("kept")->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+    ->ArgName("kept")
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
 BENCHMARK_CAPTURE(BM_LevelSwitch, into_finalS5a, kFinalS4c, kFinalS5a)
-    ->ArgName("kept")->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+    ->ArgName("kept")
+    ->Arg(1)
+    ->Arg(0)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
 BENCHMARK_CAPTURE(BM_LevelSwitch, ending_to_title, kEnding, kTitle)
-    ->ArgName("kept")->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+    ->ArgName("kept")
+    ->Arg(1)
+    ->Arg(0)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
 
 }  // namespace

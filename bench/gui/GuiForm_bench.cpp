@@ -21,8 +21,8 @@
 #include "ProcessCpu.h"
 
 #if defined(AMBLE_HAVE_IMGUI)
-#include <imgui.h>
 #include <backends/imgui_impl_opengl2.h>
+#include <imgui.h>
 #endif
 
 namespace {
@@ -83,7 +83,13 @@ void BM_GuiUpdate(benchmark::State& state) { RunGui(state, false); }
 void BM_GuiFrame(benchmark::State& state) { RunGui(state, true); }
 
 BENCHMARK(BM_GuiUpdate)->Arg(10)->Arg(100)->Arg(1000)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_GuiFrame)->Arg(10)->Arg(100)->Arg(1000)->Complexity(benchmark::oN)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GuiFrame)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Complexity(benchmark::oN)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 
 #if defined(AMBLE_HAVE_IMGUI)
 void BM_ImGuiFrame(benchmark::State& state) {
@@ -125,7 +131,8 @@ void BM_ImGuiFrame(benchmark::State& state) {
     int index = 0;
     const double cpuBefore = TestSupport::ProcessCpuSeconds();
     for (auto _ : state) frame(index++);
-    state.counters["cpu_ms_all_threads"] = TestSupport::ProcessCpuMsPer(cpuBefore, static_cast<double>(state.iterations()));
+    state.counters["cpu_ms_all_threads"] =
+        TestSupport::ProcessCpuMsPer(cpuBefore, static_cast<double>(state.iterations()));
     int commands = 0;
     if (ImDrawData* data = ImGui::GetDrawData())
         for (int i = 0; i < data->CmdListsCount; ++i) commands += data->CmdLists[i]->CmdBuffer.Size;
@@ -135,7 +142,13 @@ void BM_ImGuiFrame(benchmark::State& state) {
     ImGui::DestroyContext();
 }
 
-BENCHMARK(BM_ImGuiFrame)->Arg(10)->Arg(100)->Arg(1000)->Complexity(benchmark::oN)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ImGuiFrame)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Complexity(benchmark::oN)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 #endif
 
 }  // namespace

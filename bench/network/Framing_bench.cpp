@@ -26,8 +26,8 @@
 #include <thread>
 #include <vector>
 
-#include "Core_Initializer.h"
 #include "BenchLoopback.h"
+#include "Core_Initializer.h"
 #include "Network_Engine.h"
 #include "PAL_Socket.h"
 

@@ -26,7 +26,7 @@ enum { kWidth = 800, kHeight = 600, kCell = 32, kSheetWidth = 128, kSheetHeight 
 
 /* Same as rt::SpriteSheetPixels: a disc of radius 15 in each cell. */
 static void FillSheet(unsigned char* rgba) {
-    static const unsigned char colours[8][3] = {{255, 64, 64}, {64, 255, 64},  {64, 64, 255},  {255, 255, 64},
+    static const unsigned char colours[8][3] = {{255, 64, 64},  {64, 255, 64},  {64, 64, 255},  {255, 255, 64},
                                                 {64, 255, 255}, {255, 64, 255}, {255, 160, 32}, {240, 240, 240}};
     memset(rgba, 0, kSheetWidth * kSheetHeight * 4);
     for (int y = 0; y < kSheetHeight; ++y) {
@@ -67,7 +67,8 @@ static void Advance(Sprite* s, float dt) {
 }
 
 static void Fill(const Sprite* sprites, int count, Vertex* out) {
-    static const float corner[6][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}, {-0.5f, -0.5f}};
+    static const float corner[6][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f},
+                                       {0.5f, 0.5f},   {-0.5f, 0.5f}, {-0.5f, -0.5f}};
     const float su = (float)kCell / kSheetWidth, sv = (float)kCell / kSheetHeight;
     for (int i = 0; i < count; ++i) {
         const Sprite* s = &sprites[i];

@@ -111,7 +111,8 @@ void BM_AnimatedSprites(benchmark::State& state) {
     auto* ogl = static_cast<Renderer::OGLRenderer*>(renderer.Get());
     ogl->SetBatching(state.range(1) != 0);
     {
-        const std::string sheet = (std::filesystem::temp_directory_path() / "ambleroot-bench-sprite-sheet.png").string();
+        const std::string sheet =
+            (std::filesystem::temp_directory_path() / "ambleroot-bench-sprite-sheet.png").string();
         if (!rt::WriteSpriteSheet(sheet)) {
             state.SkipWithError("cannot write the sprite sheet");
             return;

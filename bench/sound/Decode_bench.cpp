@@ -16,11 +16,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <random>
-#include <thread>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Core_Hash.h"
@@ -70,7 +70,9 @@ const Fixture& TheFixture() {
 
 // libvorbisfile on its own: the same C-stream callbacks, one buffer for the
 // whole sound, the same word size, byte order and sign.
-size_t ReadStream(void* out, size_t size, size_t count, void* f) { return std::fread(out, size, count, static_cast<FILE*>(f)); }
+size_t ReadStream(void* out, size_t size, size_t count, void* f) {
+    return std::fread(out, size, count, static_cast<FILE*>(f));
+}
 int SeekStream(void* f, ogg_int64_t offset, int origin) { return fseeko(static_cast<FILE*>(f), offset, origin); }
 int CloseStream(void* f) { return std::fclose(static_cast<FILE*>(f)); }
 long TellStream(void* f) { return static_cast<long>(ftello(static_cast<FILE*>(f))); }
@@ -87,8 +89,9 @@ std::vector<uint8_t> DirectDecode(const std::string& path) {
     std::size_t done = 0;
     int bitstream = 0;
     while (done < out.size()) {
-        const long got = ov_read(&ogg, reinterpret_cast<char*>(out.data() + done),
-                                 static_cast<int>(std::min<std::size_t>(out.size() - done, 1 << 30)), 0, 2, 1, &bitstream);
+        const long got =
+            ov_read(&ogg, reinterpret_cast<char*>(out.data() + done),
+                    static_cast<int>(std::min<std::size_t>(out.size() - done, 1 << 30)), 0, 2, 1, &bitstream);
         if (got <= 0) break;
         done += static_cast<std::size_t>(got);
     }
@@ -219,7 +222,8 @@ void BM_SourceCallsBesideStreams(benchmark::State& state) {
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(engine.IsSourcePlaying(probe));
-        const double micros = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+        const double micros =
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
         if (micros > kSlow) {
             slow += 1;
             beyond += micros - kSlow;

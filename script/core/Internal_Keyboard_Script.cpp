@@ -11,8 +11,7 @@ namespace Input {
 
 int32_t ScriptKeyArgument(lua_State* state, int index) {
     const lua_Number n = luaL_checknumber(state, index);
-    if (!(n > std::numeric_limits<int32_t>::min() - 1.0) || !(n < std::numeric_limits<int32_t>::max() + 1.0))
-        return -1;
+    if (!(n > std::numeric_limits<int32_t>::min() - 1.0) || !(n < std::numeric_limits<int32_t>::max() + 1.0)) return -1;
     return static_cast<int32_t>(std::trunc(n));
 }
 

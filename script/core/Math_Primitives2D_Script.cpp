@@ -36,9 +36,7 @@ int PushVector(lua_State* state, const Vector2D& v) {
 LineSegment2D& SegmentArgument(lua_State* state, int index) {
     return *Script::CheckObject<LineSegment2D>(state, index, kSegment);
 }
-Circle2D& CircleArgument(lua_State* state, int index) {
-    return *Script::CheckObject<Circle2D>(state, index, kCircle);
-}
+Circle2D& CircleArgument(lua_State* state, int index) { return *Script::CheckObject<Circle2D>(state, index, kCircle); }
 Ray2D& RayArgument(lua_State* state, int index) { return *Script::CheckObject<Ray2D>(state, index, kRay); }
 Line2D& LineArgument(lua_State* state, int index) { return *Script::CheckObject<Line2D>(state, index, kLine); }
 

@@ -115,7 +115,8 @@ CollisionActor* BuildActor() {
         for (int f = 0; f < 3; ++f) {
             auto* frame = new CollisionFrame();
             frame->SetBoundingRectangle(VyxRect(float(10 + f), float(-a), 5, -5), true);
-            for (int s = 0; s <= f; ++s) frame->AddLineSegment({float(s), 0}, {float(s), 10}, 100 * a + 10 * f + s, true);
+            for (int s = 0; s <= f; ++s)
+                frame->AddLineSegment({float(s), 0}, {float(s), 10}, 100 * a + 10 * f + s, true);
             if (a == 1) frame->AddCircle({1, 2}, float(f + 1), 50 + f, true);
             if (f == 2) frame->AddHotSpot({float(a), 3}, true);
             animation->AddCollisionFrame(frame);

@@ -278,18 +278,39 @@ void WriteLikeAStep(CollisionBuffer& b, std::mt19937& random) {
     for (int op = 0; op < 60; ++op) {
         const int32_t value = 1000 + op;
         switch (pick(random)) {
-        case 0: b.CurrentBRECT_C().id = value; b.NextBRECT_C(); break;
-        case 1: Mark(b.CurrentCIR_C(), value); if (pick(random) < 7) b.NextCIR_C(); break;
-        case 2: Mark(b.CurrentLNS_C(), value); if (pick(random) < 7) b.NextLNS_C(); break;
-        case 3: b.CurrentTMAP_C().AddStaticEntry(TMAP_DATA_BASE()); if (pick(random) < 5) b.NextTMAP_C(); break;
-        case 4: b.CurrentTMAP_C().AddNewEntry(TMAP_DATA()); break;
-        case 5: case 6: Mark(b.CurrentDGEO_C().CurrentLineSegment(), value); b.CurrentDGEO_C().NextLineSegment(); break;
-        case 7: Mark(b.CurrentDGEO_C().CurrentCircle(), value); b.CurrentDGEO_C().NextCircle(); break;
-        case 8:
-            b.CurrentDGEO_C().currentLineSegmentsNumber = 0;
-            b.CurrentDGEO_C().currentCirclesNumber = 0;
-            break;
-        default: if (pick(random) < 5) b.NextDGEO_C(); break;
+            case 0:
+                b.CurrentBRECT_C().id = value;
+                b.NextBRECT_C();
+                break;
+            case 1:
+                Mark(b.CurrentCIR_C(), value);
+                if (pick(random) < 7) b.NextCIR_C();
+                break;
+            case 2:
+                Mark(b.CurrentLNS_C(), value);
+                if (pick(random) < 7) b.NextLNS_C();
+                break;
+            case 3:
+                b.CurrentTMAP_C().AddStaticEntry(TMAP_DATA_BASE());
+                if (pick(random) < 5) b.NextTMAP_C();
+                break;
+            case 4: b.CurrentTMAP_C().AddNewEntry(TMAP_DATA()); break;
+            case 5:
+            case 6:
+                Mark(b.CurrentDGEO_C().CurrentLineSegment(), value);
+                b.CurrentDGEO_C().NextLineSegment();
+                break;
+            case 7:
+                Mark(b.CurrentDGEO_C().CurrentCircle(), value);
+                b.CurrentDGEO_C().NextCircle();
+                break;
+            case 8:
+                b.CurrentDGEO_C().currentLineSegmentsNumber = 0;
+                b.CurrentDGEO_C().currentCirclesNumber = 0;
+                break;
+            default:
+                if (pick(random) < 5) b.NextDGEO_C();
+                break;
         }
     }
 }
@@ -463,10 +484,8 @@ TEST(CollisionBuffer, DamagedInnerCountsFailTheLoad) {
         std::size_t offset;
         int32_t value;
     } cases[] = {
-        {"segment count at its buffer", 24, 5},
-        {"segment count beyond the bytes", 24, 4},
-        {"huge circle buffer", 28, 0x7FFFFFFF},
-        {"zero delta", 36, 0},
+        {"segment count at its buffer", 24, 5}, {"segment count beyond the bytes", 24, 4},
+        {"huge circle buffer", 28, 0x7FFFFFFF}, {"zero delta", 36, 0},
         {"delta above 32", 36, 4096},
     };
     for (const Case& c : cases) {

@@ -81,8 +81,8 @@ TEST(CollisionId, TryPackKeepsEachSlotInItsKindsRange) {
         int32_t kind;
         int32_t maxSlot;
     } cases[] = {
-        {kKindStaticCircle, 2999}, {kKindStaticLineSegment, 2999}, {kKindReserved4, 999},
-        {kKindReserved5, 999},     {kKindTileMap, 999},            {kKindDynamicObject, 56000},
+        {kKindStaticCircle, 2999}, {kKindStaticLineSegment, 2999}, {kKindReserved4, 999}, {kKindReserved5, 999},
+        {kKindTileMap, 999},       {kKindDynamicObject, 56000},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CollisionId::MaxSlot(c.kind), c.maxSlot) << c.kind;

@@ -10,8 +10,8 @@
 #include "SavedBytes.h"
 
 using namespace Collision2D;
-using saved_bytes::Bytes;
 using Math::Vector2D;
+using saved_bytes::Bytes;
 
 namespace {
 
@@ -63,19 +63,19 @@ CollisionActor* BuildActor() {
 std::vector<uint8_t> FreshRecord() {
     Bytes b;
     b.I32(0).I32(0).I32(0).I32(20).I32(0).U8(0);
-    b.Zeros(24);            // old position, position, sub-step end position
-    b.F(0).F(0);            // orientations
-    b.F(0).F(0).F(0);       // spare pose
-    b.Zeros(12).Zeros(12);  // deltas and steps
-    b.U8(0);                // UpdateOnIdle
-    b.I32(0).I32(0).I32(0); // source list lengths
-    b.F(0).F(0).F(0).F(0);  // frame bounding rectangle
-    b.U8(0).U8(0).U8(0);    // flips, moving
-    b.I32(10);              // sub-step count
-    b.Zeros(255);           // can-collide mask
+    b.Zeros(24);             // old position, position, sub-step end position
+    b.F(0).F(0);             // orientations
+    b.F(0).F(0).F(0);        // spare pose
+    b.Zeros(12).Zeros(12);   // deltas and steps
+    b.U8(0);                 // UpdateOnIdle
+    b.I32(0).I32(0).I32(0);  // source list lengths
+    b.F(0).F(0).F(0).F(0);   // frame bounding rectangle
+    b.U8(0).U8(0).U8(0);     // flips, moving
+    b.I32(10);               // sub-step count
+    b.Zeros(255);            // can-collide mask
     b.I32(0).I32(0).I32(0).I32(0);
-    b.I32(5).I32(0);        // candidates
-    b.U8(0).F(0);           // type, thickness
+    b.I32(5).I32(0);  // candidates
+    b.U8(0).F(0);     // type, thickness
     b.I32(5).I32(0).I32(5).I32(0).I32(5).I32(0).I32(5).I32(0).I32(20).I32(0).I32(5).I32(20);
     b.U8(1);
     return b.v;
@@ -199,12 +199,9 @@ TEST(DynamicObject, DamagedRecordFailsTheLoad) {
         std::size_t offset;
         int32_t value;
     } cases[] = {
-        {"huge source list", 90, 0x7FFFFFF0},
-        {"negative source list", 98, -2},
-        {"candidate count above capacity", 400, 6},
-        {"candidate count beyond the bytes", 396, 1000},
-        {"huge candidate capacity", 396, 0x40000000},
-        {"negative candidate capacity", 396, -5},
+        {"huge source list", 90, 0x7FFFFFF0},         {"negative source list", 98, -2},
+        {"candidate count above capacity", 400, 6},   {"candidate count beyond the bytes", 396, 1000},
+        {"huge candidate capacity", 396, 0x40000000}, {"negative candidate capacity", 396, -5},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> bytes = good.Bytes();
@@ -231,19 +228,13 @@ TEST(DynamicObject, SubStepCountFollowsTheLargerMotion) {
         int32_t steps;
         uint8_t moving;
     } cases[] = {
-        {{3.4f, 0}, 1, 20, 3, 1},
-        {{3.5f, 0}, 0, 20, 4, 1},
-        {{100, 0}, 0, 20, 20, 1},
-        {{100, 0}, 0, 50, 50, 1},
-        {{0, 0}, 10, 20, 10, 1},
-        {{3, 4}, 0, 20, 5, 1},
-        {{2, 0}, 45.6f, 20, 20, 1},
-        {{2, 0}, 45.6f, 100, 46, 1},
-        {{0, 0}, -0.3f, 20, 1, 1},
-        {{0, 0}, 0, 20, 1, 0},
+        {{3.4f, 0}, 1, 20, 3, 1},   {{3.5f, 0}, 0, 20, 4, 1},
+        {{100, 0}, 0, 20, 20, 1},   {{100, 0}, 0, 50, 50, 1},
+        {{0, 0}, 10, 20, 10, 1},    {{3, 4}, 0, 20, 5, 1},
+        {{2, 0}, 45.6f, 20, 20, 1}, {{2, 0}, 45.6f, 100, 46, 1},
+        {{0, 0}, -0.3f, 20, 1, 1},  {{0, 0}, 0, 20, 1, 0},
         {{0, 0}, 0, 0, 1, 0},  // a loaded maximum below 1 still gives one sub-step
-        {{1e30f, 0}, 0, 20, 20, 1},
-        {{std::numeric_limits<float>::quiet_NaN(), 0}, 0, 20, 20, 1},
+        {{1e30f, 0}, 0, 20, 20, 1}, {{std::numeric_limits<float>::quiet_NaN(), 0}, 0, 20, 20, 1},
     };
     for (const Case& c : cases) {
         DynamicObject::SetMaximumInterpolationValue(c.maximum);
@@ -276,12 +267,7 @@ TEST(DynamicObject, LoadedMaximumInterpolationValueIsCapped) {
         int32_t saved;
         int32_t loaded;
     } cases[] = {
-        {1 << 30, 1000},
-        {INT32_MAX, 1000},
-        {1001, 1000},
-        {1000, 1000},
-        {999, 999},
-        {20, 20},
+        {1 << 30, 1000}, {INT32_MAX, 1000}, {1001, 1000}, {1000, 1000}, {999, 999}, {20, 20},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> bytes = FreshRecord();

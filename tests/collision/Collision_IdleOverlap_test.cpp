@@ -66,8 +66,7 @@ TEST(IdleOverlap, SegmentCrossingAStaticSegment) {
     EXPECT_EQ(e.ownerUserId, 5000);
     EXPECT_EQ(e.myLineSegmentUserId[0], 91);
     EXPECT_EQ(e.myCircleUserId[0], kNoUserId);
-    EXPECT_EQ(static_cast<uint32_t>(e.id),
-              CollisionId::Pack(static_cast<uint32_t>(wall.shape.serial) + 3535, 3, 2));
+    EXPECT_EQ(static_cast<uint32_t>(e.id), CollisionId::Pack(static_cast<uint32_t>(wall.shape.serial) + 3535, 3, 2));
     EXPECT_EQ(e.contactPosition, Vector2D(0, 0));
     EXPECT_EQ(o.collisionBuffer.GetUsedCIR_C(), 0);
 }

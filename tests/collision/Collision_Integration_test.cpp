@@ -82,9 +82,9 @@ TEST(CollisionIntegration, ObjectDrivenIntoAWallGetsSegmentResultsEveryFrameOfCo
         engine.SetObjectOldPosition(id, at);
         return id;
     };
-    const uint32_t driven = addObject(actors.box, {251, 100}, 1);   // pushed right into the wall
-    const uint32_t ball = addObject(actors.round, {100, 300}, 1);   // rolls to and fro
-    const uint32_t idle = addObject(actors.box, {108, 292}, 1);     // the ball passes over it
+    const uint32_t driven = addObject(actors.box, {251, 100}, 1);     // pushed right into the wall
+    const uint32_t ball = addObject(actors.round, {100, 300}, 1);     // rolls to and fro
+    const uint32_t idle = addObject(actors.box, {108, 292}, 1);       // the ball passes over it
     const uint32_t faller = addObject(actors.walker, {600, 600}, 0);  // drops onto the floor
     engine.GetDynamicObject(faller)->SetBoundingRectangleCheckingTileMap(0);
 
@@ -123,7 +123,8 @@ TEST(CollisionIntegration, ObjectDrivenIntoAWallGetsSegmentResultsEveryFrameOfCo
         // UpdateOnIdle, so the moving ball owns the pair.
         if (engine.GetDynamicObject(ball)->IsMoving()) {
             if (engine.GetCollisionBuffer(ball)->GetUsedDGEO_C() > 0) ++ballFrames;
-            EXPECT_EQ(engine.GetCollisionBuffer(idle)->GetUsedDGEO_C(), engine.GetCollisionBuffer(ball)->GetUsedDGEO_C());
+            EXPECT_EQ(engine.GetCollisionBuffer(idle)->GetUsedDGEO_C(),
+                      engine.GetCollisionBuffer(ball)->GetUsedDGEO_C());
         }
         if (engine.GetCollisionBuffer(faller)->GetUsedTMAP_C() > 0) ++floorFrames;
     }

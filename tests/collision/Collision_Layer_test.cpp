@@ -7,17 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "AllocationWatch.h"
+#include "CollisionActors.h"
 #include "Collision_CollisionId.h"
 #include "Collision_Engine.h"
 #include "Core_File.h"
 #include "PAL_System.h"
-#include "AllocationWatch.h"
-#include "CollisionActors.h"
 #include "SavedBytes.h"
 
 using namespace Collision2D;
-using saved_bytes::Bytes;
 using Math::Vector2D;
+using saved_bytes::Bytes;
 
 namespace {
 
@@ -478,22 +478,22 @@ TEST(CollisionEngineRecord, SmallLayerIsSavedFieldByField) {
     engine.Save(file);
 
     Bytes b;
-    b.I32(1);                                  // layer count
-    b.I32(0).I32(0).I32(0).I32(0);             // four empty free lists
-    b.I32(25).I32(1);                          // dynamic capacity, count
-    b.I32(10).I32(1);                          // circles
-    b.I32(10).I32(2);                          // segments, then the segment:
-    b.I32(3).F(10).F(10).F(90).F(10);          //   kind, end points
-    b.I32(2).I32(1).I32(7).U8(2).U8(0);        //   counter, serial, user id, z, tested
-    b.I32(10).I32(1);                          // tile maps
-    b.U8(1).U8(0);                             // layer counter, layer index
-    b.F(0).F(0).F(0).F(0).F(0).F(0);           // rectangle, point
-    b.F(0).F(0).I32(40).I32(40).I32(1).I32(1).F(50);  // grid
+    b.I32(1);                                             // layer count
+    b.I32(0).I32(0).I32(0).I32(0);                        // four empty free lists
+    b.I32(25).I32(1);                                     // dynamic capacity, count
+    b.I32(10).I32(1);                                     // circles
+    b.I32(10).I32(2);                                     // segments, then the segment:
+    b.I32(3).F(10).F(10).F(90).F(10);                     //   kind, end points
+    b.I32(2).I32(1).I32(7).U8(2).U8(0);                   //   counter, serial, user id, z, tested
+    b.I32(10).I32(1);                                     // tile maps
+    b.U8(1).U8(0);                                        // layer counter, layer index
+    b.F(0).F(0).F(0).F(0).F(0).F(0);                      // rectangle, point
+    b.F(0).F(0).I32(40).I32(40).I32(1).I32(1).F(50);      // grid
     b.I32(0).I32(0).I32(0).I32(0).I32(10).I32(1).I32(1);  // the cell's lists
-    b.F(0).F(50).F(50).F(50);                  // top side
-    b.F(0).F(0).F(0).F(50);                    // left
-    b.F(50).F(50).F(50).F(0);                  // right
-    b.F(50).F(0).F(0).F(0);                    // bottom
+    b.F(0).F(50).F(50).F(50);                             // top side
+    b.F(0).F(0).F(0).F(50);                               // left
+    b.F(50).F(50).F(50).F(0);                             // right
+    b.F(50).F(0).F(0).F(0);                               // bottom
     EXPECT_EQ(file.Bytes(), b.v);
     engine.Clear();
 }
@@ -609,8 +609,8 @@ TEST(CollisionEngineRecord, DamagedCapacitiesAllocateLittleMoreThanTheEntriesHel
             EXPECT_TRUE(c.load(damaged)) << c.what;
             claimed = watch.Allocated();
         }
-        EXPECT_LT(claimed, sane + (256u << 10)) << c.what << ": " << sane << " bytes for the saved record, "
-                                                  << claimed << " for the damaged one";
+        EXPECT_LT(claimed, sane + (256u << 10))
+            << c.what << ": " << sane << " bytes for the saved record, " << claimed << " for the damaged one";
     }
 }
 
@@ -632,8 +632,8 @@ TEST(CollisionEngineRecord, ReloadKeepsFreeSlotsAndContinuesNumbering) {
     Core::MemoryFile file;
     engine.Save(file);
     // Free dynamic list {3}, then capacity 25 and count 6.
-    const std::vector<uint8_t> head = {1, 0, 0, 0, 1, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                       25, 0, 0, 0, 6, 0, 0, 0};
+    const std::vector<uint8_t> head = {1, 0, 0, 0, 1, 0, 0, 0, 3,  0, 0, 0, 0, 0, 0, 0,
+                                       0, 0, 0, 0, 0, 0, 0, 0, 25, 0, 0, 0, 6, 0, 0, 0};
     ASSERT_GE(file.GetSize(), head.size());
     EXPECT_TRUE(std::equal(head.begin(), head.end(), file.Bytes().begin()));
 

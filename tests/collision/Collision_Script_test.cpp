@@ -172,7 +172,8 @@ TEST_F(CollisionScriptTest, ExportedValues) {
     ExportTMAP_C(L, &tmap);
     SetGlobalFromTop("m");
     EXPECT_EQ(Eval("m.staticEntries[1].id .. ',' .. m.staticEntries[1].cellX .. ',' .. #m.staticEntries"), "200,-3,20");
-    EXPECT_EQ(Eval("m.currentStaticIdsNumber .. ',' .. #m.newEntries .. m.newEntries[1].normal.className"), "1,20Vector2D");
+    EXPECT_EQ(Eval("m.currentStaticIdsNumber .. ',' .. #m.newEntries .. m.newEntries[1].normal.className"),
+              "1,20Vector2D");
     EXPECT_EQ(lua_gettop(L), base);
 
     EXPECT_EQ(ExportLNS_C(L, nullptr), -1);
@@ -245,7 +246,7 @@ TEST_F(CollisionScriptTest, DynamicObjectMethods) {
     Run("obj:AddCollisionData(5)");  // not a userdata: nothing
     EXPECT_EQ(o.currentFrame, shapes.actor->GetFrame(2, 3));
     EXPECT_TRUE(Fails("obj:AddCollisionData(obj, 1)"));  // a userdata of another class
-    Run("obj:SetCollisionActor(actor, 1)");  // needs three arguments
+    Run("obj:SetCollisionActor(actor, 1)");              // needs three arguments
     EXPECT_EQ(o.currentFrame, shapes.actor->GetFrame(2, 3));
     Run("obj:SetCollisionActor(actor, 1, 2)");
     EXPECT_EQ(o.currentFrame, shapes.actor->GetFrame(1, 2));

@@ -349,8 +349,7 @@ TEST(SweptPairs, LaterTestsOfASubStep) {
         int32_t ownSegmentOfFirst;
         int32_t ownCircleOfFirst;
     };
-    for (const Case& c : {Case{"later", -1.4f, 0.2f, 1, 0, 1, kNoUserId},
-                          Case{"same", -1.0f, 0.2f, 2, 1, 1, kNoUserId},
+    for (const Case& c : {Case{"later", -1.4f, 0.2f, 1, 0, 1, kNoUserId}, Case{"same", -1.0f, 0.2f, 2, 1, 1, kNoUserId},
                           Case{"earlier", -0.9f, 0.1f, 1, 1, kNoUserId, 3}}) {
         SCOPED_TRACE(c.name);
         Body a({{{-1, 0}, {0, 0}, 1}}, {{{c.circleX, 10}, 1, 3}});
@@ -573,7 +572,8 @@ TEST(SweptPairs, RandomScenesGiveOnlySoundEntries) {
         for (int side = 0; side < 2; ++side) {
             const int base = 100 * (side + 1);
             for (int k = count(3); k > 0; --k) {
-                segments[side].push_back({{uniform(-6, 6), uniform(-6, 6)}, {uniform(-6, 6), uniform(-6, 6)}, base + k});
+                segments[side].push_back(
+                    {{uniform(-6, 6), uniform(-6, 6)}, {uniform(-6, 6), uniform(-6, 6)}, base + k});
                 segmentIds[side].push_back(base + k);
             }
             for (int k = count(2); k > 0; --k) {

@@ -274,10 +274,9 @@ TEST(SweptStatic, RandomScenesGiveOnlySoundEntries) {
             ASSERT_LE(used[kind], 1);
             if (used[kind] == 0) continue;
             ++contacts;
-            const Collision2D::ShapeContact_C& e = kind == 0
-                                                       ? static_cast<const Collision2D::ShapeContact_C&>(
-                                                             body.Buffer().lineSegmentRecords[0])
-                                                       : body.Buffer().circleRecords[0];
+            const Collision2D::ShapeContact_C& e =
+                kind == 0 ? static_cast<const Collision2D::ShapeContact_C&>(body.Buffer().lineSegmentRecords[0])
+                          : body.Buffer().circleRecords[0];
             EXPECT_EQ(e.userId, kind == 0 ? 77u : 88u);
             ASSERT_GE(e.numberOfIntersectedPoints, 1);
             ASSERT_LE(e.numberOfIntersectedPoints, 4);

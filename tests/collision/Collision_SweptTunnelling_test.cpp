@@ -124,8 +124,8 @@ std::vector<Seg> Box() {
 TEST(SweptTunnelling, FastBoxMeetsASmallCircle) {
     struct Offset {
         const char* what;
-        float y;         // circle centre's height, the box at y = 0
-        float contactX;  // box centre at contact
+        float y;          // circle centre's height, the box at y = 0
+        float contactX;   // box centre at contact
         Vector2D normal;  // out of the circle, towards the box
         std::size_t points;
     } offsets[] = {
@@ -178,7 +178,7 @@ TEST(SweptTunnelling, SpinningBarMeetsACircleNearItsTip) {
         float turn;  // degrees in the frame
         bool front;  // the circle lies in the path of the bar's front
     } cases[] = {
-        {95, 60, 18, true},  {95, 60, 180, true},   {50, 30, 180, true},   {99, 150, 180, true},
+        {95, 60, 18, true},  {95, 60, 180, true},   {50, 30, 180, true},  {99, 150, 180, true},
         {99, 150, 36, true}, {95, 240, 180, false}, {95, 240, 18, false},
     };
     for (Holder holder : {Holder::kStatic, Holder::kIdleObject}) {

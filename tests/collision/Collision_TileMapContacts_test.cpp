@@ -209,10 +209,10 @@ TEST(TileMapHotSpotTest, AxisMovesGiveTheFaceTheHotSpotCrossed) {
         Vector2D normal, position;
     } cases[] = {
         // The hot spot sits 4 units right of and 2 above the position.
-        {{90, 100}, {94, 100}, 3, 3, 1, {-1, 0}, {92, 100}},   // right: face x 96
-        {{102, 100}, {88, 100}, 2, 3, 2, {1, 0}, {92, 100}},   // left: face x 96
-        {{90, 90}, {90, 95}, 2, 3, 3, {0, -1}, {90, 94}},      // up: face y 96
-        {{90, 100}, {90, 93}, 2, 2, 6, {0, 1}, {90, 94}},      // down: face y 96
+        {{90, 100}, {94, 100}, 3, 3, 1, {-1, 0}, {92, 100}},  // right: face x 96
+        {{102, 100}, {88, 100}, 2, 3, 2, {1, 0}, {92, 100}},  // left: face x 96
+        {{90, 90}, {90, 95}, 2, 3, 3, {0, -1}, {90, 94}},     // up: face y 96
+        {{90, 100}, {90, 93}, 2, 2, 6, {0, 1}, {90, 94}},     // down: face y 96
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.side);
@@ -261,9 +261,17 @@ TEST(TileMapHotSpotTest, DiagonalMovesTestTheFaceCrossedFirst) {
     } cases[] = {
         // Up-right, x = 32 reached at y = 28: the cell right of the old one
         // (side 1), then the new cell from below (side 3, x on the path).
-        {"vertical face first", {20, 10}, {40, 40}, {{1, 0, 1, 0}, {1, 1, 3, 0}}, {{32, 28}, {20 + 22 * 20 / 30.0f, 32}}},
+        {"vertical face first",
+         {20, 10},
+         {40, 40},
+         {{1, 0, 1, 0}, {1, 1, 3, 0}},
+         {{32, 28}, {20 + 22 * 20 / 30.0f, 32}}},
         // Up-right, y = 32 reached at x = 28: the cell above the old one first.
-        {"horizontal face first", {10, 20}, {40, 40}, {{0, 1, 3, 0}, {1, 1, 1, 0}}, {{28, 32}, {32, 20 + 22 * 20 / 30.0f}}},
+        {"horizontal face first",
+         {10, 20},
+         {40, 40},
+         {{0, 1, 3, 0}, {1, 1, 1, 0}},
+         {{28, 32}, {32, 20 + 22 * 20 / 30.0f}}},
         // Down-left through the corner (32, 32) of cell (0, 0).
         {"down-left corner", {40, 40}, {20, 20}, {{0, 0, 8, 0}}, {{32, 32}}},
     };

@@ -168,16 +168,26 @@ TEST(TileMapFile, MalformedInputIsRefusedOrSkipped) {
         std::vector<std::pair<int, int>> used;  // when accepted
         int activatedTiles;
     } cases[] = {
-        {"off-grid cells are skipped", Replace(Replace(base, "(15,15,0)", "(16,0,0)\n(-1,3,0)\n(3,16,0)"),
-                                               "usedCells:  3", "usedCells:  5"),
-         true, {{0, 0}, {1, 0}}, 2},
-        {"bad tile indices are skipped", Replace(Replace(base, "(15,15,0)", "(2,2,2)\n(2,3,-1)\n(4,4,1)"),
-                                                 "usedCells:  3", "usedCells:  5"),
-         true, {{0, 0}, {1, 0}, {4, 4}}, 2},
-        {"truncated among the cells keeps the complete entries", base.substr(0, base.find("(15,15,0)") + 4),
-         true, {{0, 0}, {1, 0}}, 2},
+        {"off-grid cells are skipped",
+         Replace(Replace(base, "(15,15,0)", "(16,0,0)\n(-1,3,0)\n(3,16,0)"), "usedCells:  3", "usedCells:  5"),
+         true,
+         {{0, 0}, {1, 0}},
+         2},
+        {"bad tile indices are skipped",
+         Replace(Replace(base, "(15,15,0)", "(2,2,2)\n(2,3,-1)\n(4,4,1)"), "usedCells:  3", "usedCells:  5"),
+         true,
+         {{0, 0}, {1, 0}, {4, 4}},
+         2},
+        {"truncated among the cells keeps the complete entries",
+         base.substr(0, base.find("(15,15,0)") + 4),
+         true,
+         {{0, 0}, {1, 0}},
+         2},
         {"truncated inside a tile keeps the sizes and complete tiles",
-         base.substr(0, base.find("imageIds:    3") + 16), true, {}, 1},
+         base.substr(0, base.find("imageIds:    3") + 16),
+         true,
+         {},
+         1},
         {"truncated header is refused", base.substr(0, base.find("numOfTiles") + 5), false, {}, 0},
         {"over-long header number is refused", Replace(base, "c: 16\n", "c: 000000000016\n"), false, {}, 0},
         {"over-long list number is refused", Replace(base, "0.5 0.25", "0.5000000000001 0.25"), false, {}, 0},
@@ -185,8 +195,11 @@ TEST(TileMapFile, MalformedInputIsRefusedOrSkipped) {
         {"negative size is refused", Replace(base, "r: 16", "r: -3"), false, {}, 0},
         {"zero cell size is refused", Replace(base, "dim: 32", "dim: 0"), false, {}, 0},
         {"huge grid is refused", Replace(Replace(base, "c: 16", "c: 99999"), "r: 16", "r: 99999"), false, {}, 0},
-        {"tile count beyond the text is refused", Replace(base, "numOfTiles: 2", "numOfTiles: 2000000000"), false,
-         {}, 0},
+        {"tile count beyond the text is refused",
+         Replace(base, "numOfTiles: 2", "numOfTiles: 2000000000"),
+         false,
+         {},
+         0},
         {"image count beyond the text is refused", Replace(base, "num: 2", "num: 99999999"), false, {}, 0},
     };
     for (const Case& c : cases) {
@@ -349,31 +362,31 @@ TEST(TileMapRecord, SaveWritesTheFieldsInOrderAndLoadRestoresThem) {
     map.Save(file);
 
     const uint8_t expected[] = {
-        6, 0, 0, 0,           // kind
-        2, 0, 0, 0,           // serial counter
-        1, 0, 0, 0,           // serial
-        0, 0, 0, 0x41,        // top 8
-        0, 0, 0, 0,           // left 0
-        0, 0, 0x80, 0x41,     // right 16
-        0, 0, 0, 0,           // bottom 0
-        0, 0, 0x80, 0x3F,     // x 1
-        0, 0, 0, 0x40,        // y 2
-        4,                    // z
-        8, 0, 0, 0,           // cell size
-        16, 0, 0, 0,          // width
-        8, 0, 0, 0,           // height
-        1, 0, 0, 0,           // rows
-        2, 0, 0, 0,           // columns
-        1, 0, 0, 0,           // tile count
-        1, 0, 0, 0,           // image count
-        6, 0, 0, 0,           // image id
-        0, 0, 0, 0x3F,        // duration 0.5
-        9,                    // tag
-        0, 0, 0, 0,           // current index
-        0, 0, 0, 0,           // timer
-        1,                    // isActivated
+        6,    0,    0,    0,        // kind
+        2,    0,    0,    0,        // serial counter
+        1,    0,    0,    0,        // serial
+        0,    0,    0,    0x41,     // top 8
+        0,    0,    0,    0,        // left 0
+        0,    0,    0x80, 0x41,     // right 16
+        0,    0,    0,    0,        // bottom 0
+        0,    0,    0x80, 0x3F,     // x 1
+        0,    0,    0,    0x40,     // y 2
+        4,                          // z
+        8,    0,    0,    0,        // cell size
+        16,   0,    0,    0,        // width
+        8,    0,    0,    0,        // height
+        1,    0,    0,    0,        // rows
+        2,    0,    0,    0,        // columns
+        1,    0,    0,    0,        // tile count
+        1,    0,    0,    0,        // image count
+        6,    0,    0,    0,        // image id
+        0,    0,    0,    0x3F,     // duration 0.5
+        9,                          // tag
+        0,    0,    0,    0,        // current index
+        0,    0,    0,    0,        // timer
+        1,                          // isActivated
         0xFF, 0xFF, 0xFF, 0xFF, 0,  // cell (0, 0): no tile, unused
-        0, 0, 0, 0, 1,              // cell (1, 0): tile 0, used
+        0,    0,    0,    0,    1,  // cell (1, 0): tile 0, used
     };
     ASSERT_EQ(file.GetSize(), sizeof(expected));
     EXPECT_EQ(std::memcmp(file.GetData(), expected, sizeof(expected)), 0);
@@ -419,8 +432,7 @@ TEST(TileMapRecord, DamagedCountsFailTheFileWithoutLargeAllocations) {
         SCOPED_TRACE(c.name);
         std::vector<uint8_t> bytes(file.GetData(), file.GetData() + file.GetSize());
         if (c.keep) bytes.resize(c.keep);
-        if (c.at)
-            saved_bytes::SetInt32(bytes, c.at, c.value);
+        if (c.at) saved_bytes::SetInt32(bytes, c.at, c.value);
         Core::MemoryFile in(bytes.data(), bytes.size());
         TileMap loaded;
         loaded.Load(in);

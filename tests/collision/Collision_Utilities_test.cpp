@@ -21,14 +21,14 @@ TEST(VyxRect, IntersectsUsesClosedIntervals) {
         VyxRect b;
         bool expected;
     } cases[] = {
-        {VyxRect(10, 10, 20, 0), true},         // shares the right edge
-        {VyxRect(20, 0, 10, 10), true},         // shares the top edge
-        {VyxRect(10, 10.5f, 20, 0), false},     // 0.5 apart in x
-        {VyxRect(20, 0, 10, 10.5f), false},     // 0.5 apart in y
-        {VyxRect(8, 2, 8, 2), true},            // inside
-        {VyxRect(20, -5, 15, -5), true},        // contains a
-        {VyxRect(20, -5, 15, 11), false},       // above, x covers
-        {VyxRect(5, 3, 4, 4), true},            // thin sliver inside
+        {VyxRect(10, 10, 20, 0), true},      // shares the right edge
+        {VyxRect(20, 0, 10, 10), true},      // shares the top edge
+        {VyxRect(10, 10.5f, 20, 0), false},  // 0.5 apart in x
+        {VyxRect(20, 0, 10, 10.5f), false},  // 0.5 apart in y
+        {VyxRect(8, 2, 8, 2), true},         // inside
+        {VyxRect(20, -5, 15, -5), true},     // contains a
+        {VyxRect(20, -5, 15, 11), false},    // above, x covers
+        {VyxRect(5, 3, 4, 4), true},         // thin sliver inside
     };
     for (const Case& c : cases) {
         EXPECT_EQ(VyxRect::Intersects(a, c.b), c.expected)
@@ -91,12 +91,8 @@ TEST(PartitionGrid, CellOfClampsIntoTheGrid) {
         float x, y;
         int32_t column, row;
     } cases[] = {
-        {-5, 50, 0, 0},
-        {250, 50, 2, 0},
-        {10000, 10000, 5, 3},
-        {599.9f, 399.9f, 5, 3},
-        {-1e30f, 1e30f, 0, 3},
-        {150, 250, 1, 2},
+        {-5, 50, 0, 0},         {250, 50, 2, 0},       {10000, 10000, 5, 3},
+        {599.9f, 399.9f, 5, 3}, {-1e30f, 1e30f, 0, 3}, {150, 250, 1, 2},
     };
     for (const Case& c : cases) {
         int32_t column = -9, row = -9;
@@ -242,12 +238,9 @@ TEST(PartitionGrid, DamagedRecordsFailWithoutCells) {
         std::size_t offset;
         int32_t value;
     } cases[] = {
-        {"huge row count", 16, 0x7FFFFFFF},
-        {"negative column count", 20, -3},
-        {"cell count beyond the bytes", 16, 50},
-        {"list count beyond the bytes", 28 + 4, 1000},
-        {"count above capacity", 28 + 4, 1},
-        {"negative count", 28 + 8 + 4, -1},
+        {"huge row count", 16, 0x7FFFFFFF},      {"negative column count", 20, -3},
+        {"cell count beyond the bytes", 16, 50}, {"list count beyond the bytes", 28 + 4, 1000},
+        {"count above capacity", 28 + 4, 1},     {"negative count", 28 + 8 + 4, -1},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> bytes = good.Bytes();

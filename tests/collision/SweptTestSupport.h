@@ -37,8 +37,8 @@ struct Circ {
 // shapes (object coordinates); the frame's rectangle bounds the shapes.
 class Body {
 public:
-    Body(const std::vector<Seg>& segments, const std::vector<Circ>& circles, uint8_t type = 1,
-         float thickness = 0.0f, VyxRect bounds = VyxRect(0, 0, 0, 0)) {
+    Body(const std::vector<Seg>& segments, const std::vector<Circ>& circles, uint8_t type = 1, float thickness = 0.0f,
+         VyxRect bounds = VyxRect(0, 0, 0, 0)) {
         auto* animation = new CollisionAnimation();
         auto* frame = new CollisionFrame();
         animation->AddCollisionFrame(frame);
@@ -59,8 +59,7 @@ public:
         for (const Seg& s : segments) {
             frame->AddLineSegment(s.a, s.b, s.id, true);
             if (!given)
-                grow(std::min(s.a.x, s.b.x), std::min(s.a.y, s.b.y), std::max(s.a.x, s.b.x),
-                     std::max(s.a.y, s.b.y));
+                grow(std::min(s.a.x, s.b.x), std::min(s.a.y, s.b.y), std::max(s.a.x, s.b.x), std::max(s.a.y, s.b.y));
         }
         for (const Circ& c : circles) {
             frame->AddCircle(c.centre, c.radius, c.id, true);

@@ -236,12 +236,12 @@ TEST(ObjectStream, StringForms) {
         bool failed;
     };
     const Case cases[] = {
-        {Bytes({0, 0, 0, 0}), "keep", "keep", false},                   // empty leaves target
-        {Bytes({3, 0, 0, 0, 'a', 'b', 'c'}), "", "abc", false},         //
-        {Bytes({3, 0, 0, 0, 'a', 0, 'c'}), "", "a", false},             // cut at zero byte
-        {Bytes({0xff, 0xff, 0xff, 0xff, 'a'}), "keep", "keep", true},   // negative length
-        {Bytes({9, 0, 0, 0, 'a', 'b'}), "keep", "keep", true},          // longer than the data
-        {Bytes({0x00, 0x00, 0x00, 0x7f}), "keep", "keep", true},        // absurd length
+        {Bytes({0, 0, 0, 0}), "keep", "keep", false},                  // empty leaves target
+        {Bytes({3, 0, 0, 0, 'a', 'b', 'c'}), "", "abc", false},        //
+        {Bytes({3, 0, 0, 0, 'a', 0, 'c'}), "", "a", false},            // cut at zero byte
+        {Bytes({0xff, 0xff, 0xff, 0xff, 'a'}), "keep", "keep", true},  // negative length
+        {Bytes({9, 0, 0, 0, 'a', 'b'}), "keep", "keep", true},         // longer than the data
+        {Bytes({0x00, 0x00, 0x00, 0x7f}), "keep", "keep", true},       // absurd length
     };
     for (const Case& c : cases) {
         Core::MemoryFile in(c.bytes.data(), c.bytes.size());

@@ -29,19 +29,22 @@ TEST(PictureFitTest, ThePictureIsPlacedCentredAtOneFactor) {
     const Row rows[] = {
         {"the picture's own shape: 1.28 both ways, no bars", 1024, 768, true, {0, 0, 1024, 768}},
         {"a wide screen: 1080 / 600 = 1.8 fills the height, 1440 wide, (1920 - 1440) / 2 = 240 each side",
-         1920, 1080, true, {240, 0, 1440, 1080}},
-        {"5:4: 1280 / 800 = 1.6 fills the width, 960 high, (1024 - 960) / 2 = 32 above and below", 1280, 1024,
-         true, {0, 32, 1280, 960}},
+         1920,
+         1080,
+         true,
+         {240, 0, 1440, 1080}},
+        {"5:4: 1280 / 800 = 1.6 fills the width, 960 high, (1024 - 960) / 2 = 32 above and below",
+         1280,
+         1024,
+         true,
+         {0, 32, 1280, 960}},
         {"1366 x 768: 1024 wide, 342 left over, 171 each side", 1366, 768, true, {171, 0, 1024, 768}},
-        {"an odd remainder: 341 left over, 170 on the left, 171 on the right", 1365, 768, true,
-         {170, 0, 1024, 768}},
+        {"an odd remainder: 341 left over, 170 on the left, 171 on the right", 1365, 768, true, {170, 0, 1024, 768}},
         {"700 * 800 / 600 = 933.3 rounds to 933; (1000 - 933) / 2 = 33", 1000, 700, true, {33, 0, 933, 700}},
         {"a smaller screen shrinks the picture: 0.8", 640, 480, true, {0, 0, 640, 480}},
         {"the picture's own size: one to one", 800, 600, true, {0, 0, 800, 600}},
-        {"unscaled, centred: (1024 - 800) / 2 = 112, (768 - 600) / 2 = 84", 1024, 768, false,
-         {112, 84, 800, 600}},
-        {"unscaled on a smaller surface: the picture overhangs on every side", 640, 480, false,
-         {-80, -60, 800, 600}},
+        {"unscaled, centred: (1024 - 800) / 2 = 112, (768 - 600) / 2 = 84", 1024, 768, false, {112, 84, 800, 600}},
+        {"unscaled on a smaller surface: the picture overhangs on every side", 640, 480, false, {-80, -60, 800, 600}},
         {"a surface of unknown size is taken as the picture's", 0, 0, true, {0, 0, 800, 600}},
     };
     for (const Row& row : rows) {
@@ -55,9 +58,9 @@ TEST(PictureFitTest, ThePictureIsPlacedCentredAtOneFactor) {
 }
 
 TEST(PictureFitTest, RectanglesMapWithTheirEdgesRounded) {
-    const PictureFit wide = PictureFit::Make(800, 600, 1920, 1080, true);      // 1.8 from (240, 0)
-    const PictureFit same = PictureFit::Make(800, 600, 1024, 768, true);       // 1.28 from (0, 0)
-    const PictureFit centred = PictureFit::Make(800, 600, 1024, 768, false);   // 1 from (112, 84)
+    const PictureFit wide = PictureFit::Make(800, 600, 1920, 1080, true);     // 1.8 from (240, 0)
+    const PictureFit same = PictureFit::Make(800, 600, 1024, 768, true);      // 1.28 from (0, 0)
+    const PictureFit centred = PictureFit::Make(800, 600, 1024, 768, false);  // 1 from (112, 84)
     struct Row {
         const char* why;
         const PictureFit& fit;
@@ -65,13 +68,13 @@ TEST(PictureFitTest, RectanglesMapWithTheirEdgesRounded) {
     };
     const Row rows[] = {
         {"the whole picture is the placement", wide, {0, 0, 800, 600}, {240, 0, 1440, 1080}},
-        {"100 * 1.8 = 180, 300 * 1.8 = 540; 50 * 1.8 = 90, 150 * 1.8 = 270", wide, {100, 50, 200, 100},
+        {"100 * 1.8 = 180, 300 * 1.8 = 540; 50 * 1.8 = 90, 150 * 1.8 = 270",
+         wide,
+         {100, 50, 200, 100},
          {420, 90, 360, 180}},
-        {"1.28 rounds down to 1, 2.56 up to 3: the edges, not the size, are rounded", same, {1, 1, 1, 1},
-         {1, 1, 2, 2}},
+        {"1.28 rounds down to 1, 2.56 up to 3: the edges, not the size, are rounded", same, {1, 1, 1, 1}, {1, 1, 2, 2}},
         {"its neighbour starts where it ends (3.84 to 4)", same, {2, 2, 1, 1}, {3, 3, 1, 1}},
-        {"left of and below the picture stays linear: -10 * 1.8 = -18", wide, {-10, -10, 10, 10},
-         {222, -18, 18, 18}},
+        {"left of and below the picture stays linear: -10 * 1.8 = -18", wide, {-10, -10, 10, 10}, {222, -18, 18, 18}},
         {"unscaled: only moved", centred, {0, 0, 400, 300}, {112, 84, 400, 300}},
     };
     for (const Row& row : rows) {

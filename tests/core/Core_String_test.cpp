@@ -18,8 +18,8 @@ TEST(String, PrefixSuffixAndNewLineTests) {
         {"spr_gob", "spr_", true, false},
         {"image.PNG", ".png", false, false},  // case matters
         {"image.png", ".png", false, true},
-        {"abc", "", true, true},              // empty affix
-        {"ab", "abc", false, false},          // shorter than the affix
+        {"abc", "", true, true},      // empty affix
+        {"ab", "abc", false, false},  // shorter than the affix
         {"", "", true, true},
         {"abc", "abc", true, true},
     };
@@ -55,8 +55,10 @@ TEST(String, SubstringsAndErasedRanges) {
         std::string after;
     };
     const Erase erases[] = {
-        {"abcdef", 1, 2, "adef"}, {"abc", 2, 2, "abc"}, {"abc", 0, 3, ""},      {"abc", 3, 1, "abc"},
-        {"abc", 0, 0, "abc"},     {"", 0, 1, ""},       {"abc", 2, 1, "ab"},    {"abc", 1, static_cast<std::size_t>(-1), "abc"},
+        {"abcdef", 1, 2, "adef"}, {"abc", 2, 2, "abc"},
+        {"abc", 0, 3, ""},        {"abc", 3, 1, "abc"},
+        {"abc", 0, 0, "abc"},     {"", 0, 1, ""},
+        {"abc", 2, 1, "ab"},      {"abc", 1, static_cast<std::size_t>(-1), "abc"},
     };
     for (Erase e : erases) {
         std::string s = e.s;
@@ -72,13 +74,8 @@ TEST(String, TrimRightAgainstASet) {
         std::string after;
     };
     const Case cases[] = {
-        {"word  ", {' '}, "word"},
-        {"   ", {' '}, ""},
-        {"a b ", {' '}, "a b"},
-        {"line\r\n", {'\r', '\n'}, "line"},
-        {"word  ", {}, "word  "},
-        {"", {' '}, ""},
-        {"x\t \t", {' ', '\t'}, "x"},
+        {"word  ", {' '}, "word"}, {"   ", {' '}, ""}, {"a b ", {' '}, "a b"},       {"line\r\n", {'\r', '\n'}, "line"},
+        {"word  ", {}, "word  "},  {"", {' '}, ""},    {"x\t \t", {' ', '\t'}, "x"},
     };
     for (const Case& c : cases) {
         std::string s = c.s;

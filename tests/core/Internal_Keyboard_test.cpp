@@ -47,12 +47,11 @@ constexpr int kVkB = 66;
 TEST(KeyTable, MapsEngineCodesToVirtualKeys) {
     const struct {
         int key, vk;
-    } rows[] = {{0, 1},     {5, 6},     {6, 8},     {9, 13},    {15, 21},   {17, 21},   {18, 23},
-                {21, 25},   {22, 27},   {27, 32},   {32, 37},   {35, 40},   {42, 47},   {43, 48},
-                {52, 57},   {53, 65},   {78, 90},   {82, 95},   {83, 96},   {98, 111},  {99, 112},
-                {122, 135}, {123, 144}, {126, 146}, {130, 150}, {131, 160}, {136, 165}, {154, 183},
-                {155, 186}, {161, 192}, {162, 219}, {166, 223}, {167, 225}, {173, 231}, {174, 233},
-                {195, 254}};
+    } rows[] = {{0, 1},     {5, 6},     {6, 8},     {9, 13},    {15, 21},   {17, 21},   {18, 23},   {21, 25},
+                {22, 27},   {27, 32},   {32, 37},   {35, 40},   {42, 47},   {43, 48},   {52, 57},   {53, 65},
+                {78, 90},   {82, 95},   {83, 96},   {98, 111},  {99, 112},  {122, 135}, {123, 144}, {126, 146},
+                {130, 150}, {131, 160}, {136, 165}, {154, 183}, {155, 186}, {161, 192}, {162, 219}, {166, 223},
+                {167, 225}, {173, 231}, {174, 233}, {195, 254}};
     for (const auto& r : rows) EXPECT_EQ(Input::KeyToVirtualKey[r.key], r.vk) << "engine code " << r.key;
     for (int i = 1; i < Input::kKeyCount; ++i)
         EXPECT_GE(Input::KeyToVirtualKey[i], Input::KeyToVirtualKey[i - 1]) << "ascending at " << i;
@@ -141,17 +140,17 @@ TEST_F(KeyboardTest, GetKeyAsChar) {
         int expected;
     };
     const Row rows[] = {
-        {53, false, false, false, 'a'}, {53, true, false, false, 'A'},  {53, false, true, false, 'A'},
-        {53, true, true, false, 'a'},   {78, true, false, false, 'Z'},  {43, false, false, false, '0'},
-        {43, true, false, false, ')'},  {44, true, false, false, '!'},  {45, true, false, false, '@'},
-        {49, true, false, false, '^'},  {52, true, false, false, '('},  {84, false, false, true, '1'},
-        {84, false, false, false, 0},   {95, false, false, true, 0},    {93, true, false, false, '*'},
-        {94, false, false, false, '+'}, {96, false, false, false, '-'}, {97, false, false, true, '.'},
-        {97, false, false, false, 0},   {98, false, false, false, '/'}, {7, true, false, false, 9},
-        {9, false, false, false, 10},   {27, true, false, false, ' '},  {155, false, false, false, ';'},
-        {155, true, false, false, ':'}, {156, true, false, false, '+'}, {157, true, false, false, '<'},
-        {158, true, false, false, '_'}, {159, true, false, false, '>'}, {160, true, false, false, '?'},
-        {161, false, false, false, '`'}, {161, true, false, false, '~'}, {162, true, false, false, '{'},
+        {53, false, false, false, 'a'},   {53, true, false, false, 'A'},  {53, false, true, false, 'A'},
+        {53, true, true, false, 'a'},     {78, true, false, false, 'Z'},  {43, false, false, false, '0'},
+        {43, true, false, false, ')'},    {44, true, false, false, '!'},  {45, true, false, false, '@'},
+        {49, true, false, false, '^'},    {52, true, false, false, '('},  {84, false, false, true, '1'},
+        {84, false, false, false, 0},     {95, false, false, true, 0},    {93, true, false, false, '*'},
+        {94, false, false, false, '+'},   {96, false, false, false, '-'}, {97, false, false, true, '.'},
+        {97, false, false, false, 0},     {98, false, false, false, '/'}, {7, true, false, false, 9},
+        {9, false, false, false, 10},     {27, true, false, false, ' '},  {155, false, false, false, ';'},
+        {155, true, false, false, ':'},   {156, true, false, false, '+'}, {157, true, false, false, '<'},
+        {158, true, false, false, '_'},   {159, true, false, false, '>'}, {160, true, false, false, '?'},
+        {161, false, false, false, '`'},  {161, true, false, false, '~'}, {162, true, false, false, '{'},
         {163, false, false, false, '\\'}, {163, true, false, false, '|'}, {164, false, false, false, ']'},
         {165, false, false, false, '\''}, {165, true, false, false, '"'}, {32, false, false, false, 0},
         {200, false, false, false, 0},

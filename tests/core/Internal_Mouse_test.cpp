@@ -52,12 +52,12 @@ TEST_F(MouseTest, ClientPositionHasYUpFromTheBottomRowAndIsClamped) {
         int x, y;
         bool inWindow;
     } rows[] = {
-        {100, 50, 0, 599, true},    // client top left
-        {899, 649, 799, 0, true},   // client bottom right
-        {900, 650, 799, 0, false},  // right and bottom edges are outside
-        {99, 300, 0, 349, false},   // left of the window
-        {500, 700, 400, 0, false},  // below
-        {500, 10, 400, 599, false}, // above
+        {100, 50, 0, 599, true},     // client top left
+        {899, 649, 799, 0, true},    // client bottom right
+        {900, 650, 799, 0, false},   // right and bottom edges are outside
+        {99, 300, 0, 349, false},    // left of the window
+        {500, 700, 400, 0, false},   // below
+        {500, 10, 400, 599, false},  // above
         {110, 640, 10, 9, true},
     };
     for (const auto& r : rows) {
@@ -220,8 +220,7 @@ TEST_F(MouseTest, AnIdleUpdateRecordsNothing) {
     EXPECT_TRUE(mouse_->FetchRecordedStates(motion, buttons, states)) << "a move without buttons answers moved";
     uint8_t bytes[MouseMotion::kSize];
     motion.Encode(bytes);
-    const std::vector<uint8_t> golden = {0x9A, 1, 0, 0, 0x40, 1, 0, 0, 1, 0, 0, 0,
-                                         0x9A, 1, 0, 0, 0x40, 1, 0, 0};
+    const std::vector<uint8_t> golden = {0x9A, 1, 0, 0, 0x40, 1, 0, 0, 1, 0, 0, 0, 0x9A, 1, 0, 0, 0x40, 1, 0, 0};
     EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + MouseMotion::kSize), golden);
     MouseMotion back = MouseMotion::Decode(bytes);
     EXPECT_EQ(back.x, 410);
@@ -238,8 +237,8 @@ TEST_F(MouseTest, RecordsAreTwentyEightBytes) {
     mouse_->CollectRecord(data, size);
     ASSERT_EQ(size, 28u);
     const auto* b = static_cast<const uint8_t*>(data);
-    const std::vector<uint8_t> golden = {1, 1, 1, 1, 0,  0, 0, 0, 0, 0,  0, 0, 0, 0,
-                                         0, 0, 10, 0, 0, 0, 9, 0, 0, 0,  1, 0, 1, 0};
+    const std::vector<uint8_t> golden = {1, 1, 1,  1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                         0, 0, 10, 0, 0, 0, 9, 0, 0, 0, 1, 0, 1, 0};
     EXPECT_EQ(std::vector<uint8_t>(b, b + size), golden);
 
     Core::Ref<Mouse> remote;

@@ -104,8 +104,8 @@ TEST(Plane, PointClassificationMeasuresToTheReferencePoint) {
         Vector3D point;
         int code;
     } cases[] = {
-        {{0, 0, 0.04f}, 0}, {{0, 0, -0.06f}, 9}, {{10, 0, 0.01f}, 8}, {{10, 0, -0.01f}, 9},
-        {{10, 0, 0}, 0},    {{0, 0, 5}, 8},
+        {{0, 0, 0.04f}, 0},   {{0, 0, -0.06f}, 9}, {{10, 0, 0.01f}, 8},
+        {{10, 0, -0.01f}, 9}, {{10, 0, 0}, 0},     {{0, 0, 5}, 8},
     };
     for (const Case& c : cases) EXPECT_EQ(c.point.ClassifyToPlane(plane), c.code) << c.point.x << " " << c.point.z;
 }
@@ -261,14 +261,16 @@ TEST(Matrix4x4, TransformPointsGivesTransformPointsFloats) {
     placed.m[12] = 400.3f;
     placed.m[13] = -0.0f;
     Matrix4x4::MakePerspective(perspective, 45.0f, 4.0f / 3.0f, 1.0f, 10000.0f);
-    Matrix4x4 awkward = FromRows({{-0.0f, 1e-30f, 3.0f, kInf}, {0.1f, -0.0f, kNaN, 0.0f}, {1e30f, 7.0f, 0.3f, -2.5f},
+    Matrix4x4 awkward = FromRows({{-0.0f, 1e-30f, 3.0f, kInf},
+                                  {0.1f, -0.0f, kNaN, 0.0f},
+                                  {1e30f, 7.0f, 0.3f, -2.5f},
                                   {0.0f, 0.0f, -1.0f, 724.0f}});
     // Sums that cancel: each order of the additions gives another float.
-    Matrix4x4 cancelling = FromRows({{1e20f, -1e20f, 1.0f, 0.5f}, {0.1f, 0.2f, 0.3f, 1e-9f}, {1, 1e8f, -1e8f, 1}, {0, 0, 0, 1}});
+    Matrix4x4 cancelling =
+        FromRows({{1e20f, -1e20f, 1.0f, 0.5f}, {0.1f, 0.2f, 0.3f, 1e-9f}, {1, 1e8f, -1e8f, 1}, {0, 0, 0, 1}});
     const Matrix4x4 matrices[] = {Matrix4x4(), placed, perspective, awkward, cancelling};
-    const Vector3D points[] = {{0.5f, -0.5f, 0.0f}, {-0.0f, 0.0f, -0.0f}, {1e20f, -3.7f, 0.1f},
-                               {kNaN, 1.0f, 2.0f},  {-kInf, 0.0f, 0.0f}, {1e-40f, 5.0f, -1.0f},
-                               {1.0f, 1.0f, 1.0f}};
+    const Vector3D points[] = {{0.5f, -0.5f, 0.0f}, {-0.0f, 0.0f, -0.0f},  {1e20f, -3.7f, 0.1f}, {kNaN, 1.0f, 2.0f},
+                               {-kInf, 0.0f, 0.0f}, {1e-40f, 5.0f, -1.0f}, {1.0f, 1.0f, 1.0f}};
     for (int k = 0; k < 5; ++k) {
         Vector3D moved[7];
         Matrix4x4::TransformPoints(moved, matrices[k], points, 7);
@@ -325,8 +327,8 @@ TEST(Matrix4x4, SerializedFormIsOneTransferOf64Bytes) {
     EXPECT_EQ(std::vector<uint8_t>(out.Bytes().begin(), out.Bytes().begin() + 4),
               (std::vector<uint8_t>{0x00, 0x00, 0x80, 0x3F}));
     EXPECT_EQ(std::vector<uint8_t>(out.Bytes().begin() + 48, out.Bytes().end()),
-              (std::vector<uint8_t>{0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00, 0xC0, 0x00, 0x00, 0x00, 0x3F, 0x00,
-                                    0x00, 0x80, 0x3F}));
+              (std::vector<uint8_t>{0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00, 0xC0, 0x00, 0x00, 0x00, 0x3F, 0x00, 0x00,
+                                    0x80, 0x3F}));
 
     RecordingFile in(out.GetData(), out.GetSize());
     Matrix4x4 back = FromRows({{9, 9, 9, 9}, {9, 9, 9, 9}, {9, 9, 9, 9}, {9, 9, 9, 9}});
@@ -344,8 +346,8 @@ TEST(Float4, FourSeparateFloats) {
     RecordingFile out;
     EXPECT_EQ(&Math::WriteFloat4(out, colour), &out);
     EXPECT_EQ(out.writes, (std::vector<std::size_t>{4, 4, 4, 4}));
-    EXPECT_EQ(out.Bytes(), (std::vector<uint8_t>{0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00, 0xC0, 0x00, 0x00, 0x00,
-                                                 0x3F, 0x00, 0x00, 0x00, 0x00}));
+    EXPECT_EQ(out.Bytes(), (std::vector<uint8_t>{0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00, 0xC0, 0x00, 0x00, 0x00, 0x3F,
+                                                 0x00, 0x00, 0x00, 0x00}));
     RecordingFile in(out.GetData(), out.GetSize());
     float back[4] = {9, 9, 9, 9};
     Math::ReadFloat4(in, back);
@@ -449,15 +451,15 @@ TEST(ViewFrustum, CornersAndPlanesFromAPerspectiveProjection) {
     Orvane::ViewFrustum v;
     v.SetFromProjection(p);
     ExpectMatrix(v.projection, p, 0.0f);
-    const Vector3D corners[8] = {{1, 1, -1},       {-1, 1, -1},      {-100, 100, -100}, {100, 100, -100},
-                                 {1, -1, -1},      {-1, -1, -1},     {-100, -100, -100}, {100, -100, -100}};
+    const Vector3D corners[8] = {{1, 1, -1},  {-1, 1, -1},  {-100, 100, -100},  {100, 100, -100},
+                                 {1, -1, -1}, {-1, -1, -1}, {-100, -100, -100}, {100, -100, -100}};
     for (int i = 0; i < 8; ++i) EXPECT_TRUE(Near(v.corners[i], corners[i], 1e-3f)) << i;
 
     // Planes top, bottom, near, far, right, left, normals into the volume.
     const float s = std::sqrt(0.5f);
     const Vector3D normals[6] = {{0, -s, -s}, {0, s, -s}, {0, 0, -1}, {0, 0, 1}, {-s, 0, -s}, {s, 0, -s}};
     for (int i = 0; i < 6; ++i) EXPECT_TRUE(Near(v.planes[i].normal, normals[i], 1e-4f)) << "plane " << i;
-    EXPECT_NEAR(v.planes[2].d, -1.0f, 1e-4f);  // near plane z = -1
+    EXPECT_NEAR(v.planes[2].d, -1.0f, 1e-4f);   // near plane z = -1
     EXPECT_NEAR(v.planes[3].d, 100.0f, 1e-2f);  // far plane z = -100
 }
 

@@ -51,7 +51,10 @@ TEST(Matrix3x3, ConstructionAndElementaryTransforms) {
         float degrees;
         Vector2D in, out;
     } rotations[] = {
-        {90, {1, 0}, {0, 1}}, {-90, {1, 0}, {0, -1}}, {180, {2, 3}, {-2, -3}}, {45, {1, 1}, {0, 1.41421356f}},
+        {90, {1, 0}, {0, 1}},
+        {-90, {1, 0}, {0, -1}},
+        {180, {2, 3}, {-2, -3}},
+        {45, {1, 1}, {0, 1.41421356f}},
     };
     for (const Case& c : rotations) {
         Matrix3x3 r;
@@ -97,7 +100,7 @@ TEST(Matrix3x3, TranslationTimesRotationIsTheProductBitForBit) {
         float tx, ty, degrees;
     } cases[] = {
         {3, 4, 30},   {-0.0f, 0.0f, 0.0f}, {0.0f, -0.0f, -0.0f}, {1e30f, -2, -90}, {5, 6, 180},
-        {inf, 1, 45}, {1, -inf, 0},        {nan, 0, 10},         {0, 0, nan},     {-7, 0.5f, 1e-30f},
+        {inf, 1, 45}, {1, -inf, 0},        {nan, 0, 10},         {0, 0, nan},      {-7, 0.5f, 1e-30f},
     };
     for (const Case& c : cases) {
         Matrix3x3 t, r, product, combined;

@@ -30,9 +30,9 @@ const LineSegment2D kUnsetSegment(kUnset, kUnset);
 
 ::testing::AssertionResult Same(const LineSegment2D& actual, const LineSegment2D& expected) {
     if (actual.pointA == expected.pointA && actual.pointB == expected.pointB) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << actual.pointA.x << ", " << actual.pointA.y << ")-(" << actual.pointB.x
-                                         << ", " << actual.pointB.y << ") != (" << expected.pointA.x << ", "
-                                         << expected.pointA.y << ")-(" << expected.pointB.x << ", "
+    return ::testing::AssertionFailure() << "(" << actual.pointA.x << ", " << actual.pointA.y << ")-("
+                                         << actual.pointB.x << ", " << actual.pointB.y << ") != (" << expected.pointA.x
+                                         << ", " << expected.pointA.y << ")-(" << expected.pointB.x << ", "
                                          << expected.pointB.y << ")";
 }
 
@@ -324,8 +324,7 @@ TEST(Ray2D, ClassifyToRay) {
         {"facing", Ray2D({0, 0}, {1, 0}), Ray2D({5, 0}, {-1, 0}), 22, kUnset, Seg(0, 0, 5, 0), unsetRay},
         {"facing, vertical", Ray2D({0, 0}, {0, 1}), Ray2D({0, 5}, {0, -1}), 22, kUnset, Seg(0, 0, 0, 5), unsetRay},
         {"back to back", Ray2D({0, 0}, {-1, 0}), Ray2D({5, 0}, {1, 0}), 21, kUnset, unsetSegment, unsetRay},
-        {"same origin, opposite", Ray2D({0, 0}, {1, 0}), Ray2D({0, 0}, {-1, 0}), 0, {0, 0}, unsetSegment,
-         unsetRay},
+        {"same origin, opposite", Ray2D({0, 0}, {1, 0}), Ray2D({0, 0}, {-1, 0}), 0, {0, 0}, unsetSegment, unsetRay},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -14,11 +14,9 @@ TEST(Vector2D, NormalizeLeavesVectorsBelowTheToleranceUnchanged) {
         Vector2D in;
         Vector2D out;
     } cases[] = {
-        {{0.0006f, 0.0008f}, {0.6f, 0.8f}},
-        {{3.0f, -4.0f}, {0.6f, -0.8f}},
+        {{0.0006f, 0.0008f}, {0.6f, 0.8f}},       {{3.0f, -4.0f}, {0.6f, -0.8f}},
         {{0.0003f, 0.0003f}, {0.0003f, 0.0003f}},  // length 0.000424
-        {{0.0001f, 0.0f}, {0.0001f, 0.0f}},
-        {{0.0f, 0.0f}, {0.0f, 0.0f}},
+        {{0.0001f, 0.0f}, {0.0001f, 0.0f}},       {{0.0f, 0.0f}, {0.0f, 0.0f}},
     };
     for (const Case& c : cases) {
         Vector2D v = c.in;
@@ -53,7 +51,7 @@ TEST(Vector2D, IsInRangeIncludesBothEnds) {
         float value, center, tolerance;
         bool expected;
     } cases[] = {
-        {1.5f, 1.0f, 0.5f, true},   {0.5f, 1.0f, 0.5f, true},    {1.5001f, 1.0f, 0.5f, false},
+        {1.5f, 1.0f, 0.5f, true},     {0.5f, 1.0f, 0.5f, true}, {1.5001f, 1.0f, 0.5f, false},
         {0.4999f, 1.0f, 0.5f, false}, {1.0f, 1.0f, 0.0f, true}, {-2.0f, -2.0f, 0.0005f, true},
     };
     for (const Case& c : cases) EXPECT_EQ(Math::IsInRange(c.value, c.center, c.tolerance), c.expected) << c.value;
@@ -91,10 +89,9 @@ TEST(Vector2D, DistanceToLineWritesTheFoot) {
         Vector2D point, linePoint, direction, foot;
         float distance;
     } cases[] = {
-        {{0, 5}, {0, 0}, {10, 0}, {0, 0}, 5.0f},
-        {{0, 5}, {0, 0}, {2, 0}, {0, 0}, 5.0f},
-        {{-7, 5}, {3, 0}, {2, 0}, {-7, 0}, 5.0f},   // beyond the line point
-        {{3, 3}, {0, 0}, {1, 1}, {3, 3}, 0.0f},     // on the line
+        {{0, 5}, {0, 0}, {10, 0}, {0, 0}, 5.0f},       {{0, 5}, {0, 0}, {2, 0}, {0, 0}, 5.0f},
+        {{-7, 5}, {3, 0}, {2, 0}, {-7, 0}, 5.0f},  // beyond the line point
+        {{3, 3}, {0, 0}, {1, 1}, {3, 3}, 0.0f},    // on the line
         {{0, 2}, {0, 0}, {1, 1}, {1, 1}, 1.41421356f},
     };
     for (const Case& c : cases) {

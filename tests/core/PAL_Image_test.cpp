@@ -131,8 +131,8 @@ TEST(IconReader, AnythingElseIsRefused) {
     std::vector<uint8_t> manyEntries = Ico({{2, 2, png}});
     manyEntries[4] = 0xFF;
     const std::vector<std::vector<uint8_t>> bad = {
-        {}, {0, 0, 1, 0}, png, Ico({{2, 2, dib24}}), truncated, badOffset, cursor, manyEntries,
-        Ico({{2, 2, {1, 2, 3}}})};
+        {},        {0, 0, 1, 0}, png,         Ico({{2, 2, dib24}}),    truncated,
+        badOffset, cursor,       manyEntries, Ico({{2, 2, {1, 2, 3}}})};
     for (std::size_t i = 0; i < bad.size(); ++i)
         EXPECT_FALSE(PAL::DecodeIcon(bad[i].data(), bad[i].size(), image)) << "case " << i;
     EXPECT_FALSE(PAL::LoadIconFile("no-such-icon.ico", image));
@@ -186,24 +186,42 @@ TEST(ImageDecoding, HalveAveragesEachBlockWeightedByAlpha) {
         Pixels out;
     } cases[] = {
         // Opaque: the plain average of the four, rounded to nearest.
-        {"opaque 2 x 2", 2, 2, {0, 0, 0, 255, 255, 255, 255, 255, 10, 20, 30, 255, 11, 21, 31, 255},
-         1, 1, {69, 74, 79, 255}},
+        {"opaque 2 x 2",
+         2,
+         2,
+         {0, 0, 0, 255, 255, 255, 255, 255, 10, 20, 30, 255, 11, 21, 31, 255},
+         1,
+         1,
+         {69, 74, 79, 255}},
         // Two opaque red and two transparent black: the black pulls no colour
         // into the red, alpha is the average.
-        {"transparent black beside red", 2, 2, {255, 0, 0, 255, 0, 0, 0, 0, 0, 0, 0, 0, 255, 0, 0, 255},
-         1, 1, {255, 0, 0, 128}},
+        {"transparent black beside red",
+         2,
+         2,
+         {255, 0, 0, 255, 0, 0, 0, 0, 0, 0, 0, 0, 255, 0, 0, 255},
+         1,
+         1,
+         {255, 0, 0, 128}},
         // Nothing visible: colours average plainly (alpha stays 0).
-        {"fully transparent block", 2, 2, {200, 0, 0, 0, 0, 100, 0, 0, 0, 0, 40, 0, 0, 0, 0, 0},
-         1, 1, {50, 25, 10, 0}},
+        {"fully transparent block", 2, 2, {200, 0, 0, 0, 0, 100, 0, 0, 0, 0, 40, 0, 0, 0, 0, 0}, 1, 1, {50, 25, 10, 0}},
         // A side of 1 stays 1; the other halves (2 x 1 blocks).
-        {"row of four", 4, 1, {0, 0, 0, 255, 255, 255, 255, 255, 10, 10, 10, 255, 20, 20, 20, 255},
-         2, 1, {128, 128, 128, 255, 15, 15, 15, 255}},
+        {"row of four",
+         4,
+         1,
+         {0, 0, 0, 255, 255, 255, 255, 255, 10, 10, 10, 255, 20, 20, 20, 255},
+         2,
+         1,
+         {128, 128, 128, 255, 15, 15, 15, 255}},
         {"column of two", 1, 2, {100, 0, 0, 255, 201, 0, 0, 255}, 1, 1, {151, 0, 0, 255}},
         // Each output pixel takes its own block only (no bleeding across blocks).
-        {"4 x 2 two blocks", 4, 2,
+        {"4 x 2 two blocks",
+         4,
+         2,
          {9, 9, 9, 255, 9, 9, 9, 255, 1, 1, 1, 255, 1, 1, 1, 255,
           9, 9, 9, 255, 9, 9, 9, 255, 1, 1, 1, 255, 1, 1, 1, 255},
-         2, 1, {9, 9, 9, 255, 1, 1, 1, 255}},
+         2,
+         1,
+         {9, 9, 9, 255, 1, 1, 1, 255}},
     };
     for (const auto& c : cases) {
         PAL::Image in;
@@ -218,9 +236,7 @@ TEST(ImageDecoding, HalveAveragesEachBlockWeightedByAlpha) {
     }
 
     // Odd sides above 1 and the last level are left to the resampler.
-    const struct {
-        int32_t width, height;
-    } refused[] = {{3, 2}, {2, 3}, {1, 1}, {0, 2}};
+    const struct { int32_t width, height; } refused[] = {{3, 2}, {2, 3}, {1, 1}, {0, 2}};
     for (const auto& r : refused) {
         PAL::Image in;
         in.width = r.width;
@@ -241,8 +257,10 @@ TEST(ImageDecoding, SizeLimitsOfEveryImageSource) {
     const struct {
         int64_t width, height;
         bool accepted;
-    } rows[] = {{1, 1, true},       {65536, 1024, true}, {8192, 8192, true}, {65536, 1025, false},
-                {8193, 8192, false}, {65537, 1, false},   {1, 65537, false}, {0, 5, false},
+    } rows[] = {{1, 1, true},        {65536, 1024, true},
+                {8192, 8192, true},  {65536, 1025, false},
+                {8193, 8192, false}, {65537, 1, false},
+                {1, 65537, false},   {0, 5, false},
                 {5, -1, false},      {int64_t(1) << 40, int64_t(1) << 40, false}};
     for (const auto& r : rows)
         EXPECT_EQ(PAL::IsImageSizeAccepted(r.width, r.height), r.accepted) << r.width << " x " << r.height;

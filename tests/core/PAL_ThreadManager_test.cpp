@@ -58,8 +58,8 @@ TEST(ThreadManager, ThreadRunsThenFinishesAndFreesItsRecord) {
     int n = 0;
     for (int level = 0; level < 5; ++level) {
         for (bool inherit : {false, true}) {
-            Thread* t = manager.CreateThread(&RecordRun, &RecordFinish, &traces[n++],
-                                             ThreadManager::GetPriority(level), inherit);
+            Thread* t = manager.CreateThread(&RecordRun, &RecordFinish, &traces[n++], ThreadManager::GetPriority(level),
+                                             inherit);
             ASSERT_NE(t, nullptr) << level << inherit;
         }
     }
@@ -207,9 +207,9 @@ TEST(ThreadManager, ThreadsEndingDuringTheHandoverAreFreedOnce) {
         ThreadManager manager;
         for (std::size_t i = 0; i < delays.size(); ++i) {
             delays[i] = 490 + static_cast<int>(i) * 2;
-            ASSERT_NE(manager.CreateThread(&EndsAroundTheHandover, nullptr, &delays[i],
-                                           ThreadManager::GetPriority(2), true),
-                      nullptr);
+            ASSERT_NE(
+                manager.CreateThread(&EndsAroundTheHandover, nullptr, &delays[i], ThreadManager::GetPriority(2), true),
+                nullptr);
         }
     }
     ASSERT_TRUE(WaitUntil([&] { return fallback->GetThreadCount() == before; }));

@@ -41,9 +41,7 @@ struct Scene {
         objects[name] = object;
         return *object;
     }
-    static Collision2D::CollisionBuffer& Buffer(GameObject& object) {
-        return *object.GetCollisionData().GetBuffer();
-    }
+    static Collision2D::CollisionBuffer& Buffer(GameObject& object) { return *object.GetCollisionData().GetBuffer(); }
     // `points` points (x = first, first + 1, ...), each with its own normal.
     static void Fill(Collision2D::ShapeContact_C& record, int32_t points, float first, float penetration = 0.5f) {
         record.numberOfIntersectedPoints = points;
@@ -56,8 +54,8 @@ struct Scene {
     // A geometry result of `a` meeting `b` at `at`: a segment sub-result of
     // `segmentPoints` points (x from 0), then a circle sub-result of
     // `circlePoints` points (x from 10).
-    static void Geometry(GameObject& a, const GameObject* b, Vector2D at, int32_t segmentPoints,
-                         int32_t circlePoints, int32_t otherHandle = 0) {
+    static void Geometry(GameObject& a, const GameObject* b, Vector2D at, int32_t segmentPoints, int32_t circlePoints,
+                         int32_t otherHandle = 0) {
         Collision2D::DGEO_C& g = Buffer(a).CurrentDGEO_C();
         g.otherUserId = b ? b->GetHandle() : otherHandle;
         g.contactPosition = at;
@@ -112,10 +110,10 @@ protected:
         for (const auto& joint : physics.GetContacts()) {
             const Physics2D::Contact& c = *joint;
             std::ostringstream text;
-            text << name(c.GetBody1()) << '>' << name(c.GetBody2()) << ' ' << int(c.GetFlag()) << ' '
-                 << c.GetPoint().x << " n" << c.GetNormal().x << c.GetNormal().y << " at" << c.GetAnchor1().x << ','
-                 << c.GetAnchor1().y << '/' << c.GetAnchor2().x << ',' << c.GetAnchor2().y << " e"
-                 << c.GetPenetration() << " r" << c.GetRestitution() << " f" << c.GetFriction();
+            text << name(c.GetBody1()) << '>' << name(c.GetBody2()) << ' ' << int(c.GetFlag()) << ' ' << c.GetPoint().x
+                 << " n" << c.GetNormal().x << c.GetNormal().y << " at" << c.GetAnchor1().x << ',' << c.GetAnchor1().y
+                 << '/' << c.GetAnchor2().x << ',' << c.GetAnchor2().y << " e" << c.GetPenetration() << " r"
+                 << c.GetRestitution() << " f" << c.GetFriction();
             list.push_back(text.str());
         }
         return list;
@@ -279,8 +277,8 @@ TEST_F(ContactCallbackTest, AHookMayLetGoOfObjectsAndBodies) {
     Game::ContactCallback(&physics, reinterpret_cast<uintptr_t>(game_.Get()));
     EXPECT_EQ(calls, 4);
     EXPECT_EQ(Contacts(scene), (std::vector<std::string>{"a>static 0 20 n01 at0,0/0,0 e0.25 r0.3 f0.5",
-                                                          "a>static 0 21 n10 at0,0/0,0 e0.25 r0.3 f0.5",
-                                                          "a>static 0 22 n01 at0,0/0,0 e0.25 r0.3 f0.5"}));
+                                                         "a>static 0 21 n10 at0,0/0,0 e0.25 r0.3 f0.5",
+                                                         "a>static 0 22 n01 at0,0/0,0 e0.25 r0.3 f0.5"}));
 
     // A body taken away by the hook makes no more contacts.
     physics.Reset();

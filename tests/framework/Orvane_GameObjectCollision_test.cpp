@@ -5,11 +5,11 @@
 
 #include <vector>
 
+#include "CollisionActors.h"
 #include "Collision_CollisionBuffer.h"
 #include "Collision_DynamicObject.h"
 #include "Collision_GeometricCollision.h"
 #include "Collision_Layer.h"
-#include "CollisionActors.h"
 #include "FrameworkTestSupport.h"
 #include "Orvane_CollisionData.h"
 #include "Orvane_Layer.h"
@@ -266,18 +266,18 @@ TEST(CollisionData, TileEntryFilters) {
         List expected;
     };
     const Case cases[] = {
-        {"255, any cell, side 0: every new entry", NewRect,      255, -1, -1, -1, 0, 0, 0, {0, 1, 2, 3}},
-        {"tile id 3",                              NewRect,        3, -1, -1, -1, 0, 0, 0, {0, 1, 3}},
-        {"tile 3 in cell (1, 2)",                  NewRect,        3, -1,  1,  2, 0, 0, 0, {0, 3}},
-        {"and side 6",                             NewRect,        3, -1,  1,  2, 6, 0, 0, {3}},
-        {"from entry 2 on",                        NewRect,      255, -1, -1, -1, 0, 0, 2, {2, 3}},
-        {"a negative start gives nothing",         NewRect,      255, -1, -1, -1, 0, 0, -1, {}},
-        {"there is no tile-map result 1",          NewRect,      255, -1, -1, -1, 0, 1, 0, {}},
-        {"hot spot 1",                             NewHotSpot,   255,  1, -1, -1, 0, 0, 0, {1, 2}},
-        {"hot spot 1, side 2",                     NewHotSpot,     3,  1, -1, -1, 2, 0, 0, {1}},
-        {"static entries of side 2",               StaticRect,   255, -1, -1, -1, 2, 0, 0, {1, 2}},
+        {"255, any cell, side 0: every new entry", NewRect, 255, -1, -1, -1, 0, 0, 0, {0, 1, 2, 3}},
+        {"tile id 3", NewRect, 3, -1, -1, -1, 0, 0, 0, {0, 1, 3}},
+        {"tile 3 in cell (1, 2)", NewRect, 3, -1, 1, 2, 0, 0, 0, {0, 3}},
+        {"and side 6", NewRect, 3, -1, 1, 2, 6, 0, 0, {3}},
+        {"from entry 2 on", NewRect, 255, -1, -1, -1, 0, 0, 2, {2, 3}},
+        {"a negative start gives nothing", NewRect, 255, -1, -1, -1, 0, 0, -1, {}},
+        {"there is no tile-map result 1", NewRect, 255, -1, -1, -1, 0, 1, 0, {}},
+        {"hot spot 1", NewHotSpot, 255, 1, -1, -1, 0, 0, 0, {1, 2}},
+        {"hot spot 1, side 2", NewHotSpot, 3, 1, -1, -1, 2, 0, 0, {1}},
+        {"static entries of side 2", StaticRect, 255, -1, -1, -1, 2, 0, 0, {1, 2}},
         {"static, hot spot 1 (no side criterion)", StaticHotSpot, 255, 1, -1, -1, 0, 0, 0, {1, 2}},
-        {"static tile 3 in column 4",              StaticHotSpot,  3, -1,  4, -1, 0, 0, 0, {2}},
+        {"static tile 3 in column 4", StaticHotSpot, 3, -1, 4, -1, 0, 0, 0, {2}},
     };
     for (const Case& c : cases) {
         List list{99};  // emptied first

@@ -9,10 +9,10 @@
 
 #include "Core_File.h"
 #include "FrameworkTestSupport.h"
+#include "Lua_MethodTable.h"
 #include "Orvane_GameObject.h"
 #include "Orvane_Layer.h"
 #include "Physics_Engine.h"
-#include "Lua_MethodTable.h"
 #include "Physics_Force.h"
 
 using namespace Orvane;
@@ -89,7 +89,9 @@ TEST_F(PhysicsTest, IntegratorKinds) {
     const struct {
         int32_t asked;
         int32_t kind;
-    } cases[] = {{1, RigidBody::Heun}, {2, RigidBody::RungeKutta4}, {0, RigidBody::Euler},
+    } cases[] = {{1, RigidBody::Heun},
+                 {2, RigidBody::RungeKutta4},
+                 {0, RigidBody::Euler},
                  {3, RigidBody::Euler},  // not the body's "none": game objects' bodies move
                  {-5, RigidBody::Euler}};
     for (const auto& c : cases) {
@@ -206,7 +208,7 @@ TEST_F(PhysicsTest, ScriptEntries) {
         const char* result;
     } cases[] = {
         // (f()) is nil when f returns nothing.
-        {"result = tostring((self:AddPhysicalProperties(mass)))", "nil"},  // too few arguments
+        {"result = tostring((self:AddPhysicalProperties(mass)))", "nil"},     // too few arguments
         {"result = tostring((self:AddPhysicalProperties(self, 1)))", "nil"},  // not mass properties
         {"result = tostring(self:GetSpeed()) .. ' ' .. tostring((self:GetVelocity()))", "0 nil"},
         {"result = tostring(self:AddPhysicalProperties(mass, 1))", "true"},

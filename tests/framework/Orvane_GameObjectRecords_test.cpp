@@ -340,19 +340,13 @@ std::string Describe(lua_State* state, int from, int to) {
         if (!text.empty()) text += ",";
         char number[32];
         switch (lua_type(state, i)) {
-            case LUA_TNIL:
-                text += "nil";
-                break;
-            case LUA_TBOOLEAN:
-                text += lua_toboolean(state, i) ? "true" : "false";
-                break;
+            case LUA_TNIL: text += "nil"; break;
+            case LUA_TBOOLEAN: text += lua_toboolean(state, i) ? "true" : "false"; break;
             case LUA_TNUMBER:
                 std::snprintf(number, sizeof number, "%g", lua_tonumber(state, i));
                 text += number;
                 break;
-            case LUA_TSTRING:
-                text += lua_tostring(state, i);
-                break;
+            case LUA_TSTRING: text += lua_tostring(state, i); break;
             case LUA_TTABLE: {
                 lua_getfield(state, i, "className");
                 text += lua_isstring(state, -1) ? lua_tostring(state, -1) : "?";
@@ -370,8 +364,7 @@ std::string Describe(lua_State* state, int from, int to) {
                 text += "}";
                 break;
             }
-            default:
-                text += lua_typename(state, lua_type(state, i));
+            default: text += lua_typename(state, lua_type(state, i));
         }
     }
     return text;

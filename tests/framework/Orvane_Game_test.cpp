@@ -17,19 +17,19 @@
 #include <string>
 #include <vector>
 
+#include "CollisionActors.h"
 #include "Collision_CollisionActor.h"
 #include "Collision_Engine.h"
 #include "Collision_Layer.h"
-#include "CollisionActors.h"
 #include "Engine_SceneGraph.h"
 #include "FakeInput.h"
 #include "FrameworkServices.h"
 #include "GameHarness.h"
+#include "GuiAssets.h"
 #include "Gui_Form.h"
 #include "Gui_HUD.h"
-#include "GuiAssets.h"
-#include "Internal_TextureOGL.h"
 #include "Internal_Keyboard.h"
+#include "Internal_TextureOGL.h"
 #include "Lua_ScriptEngine.h"
 #include "Math_Matrix4x4.h"
 #include "Math_Vector3D.h"
@@ -211,8 +211,18 @@ TEST_F(GameTest, LevelRequestsSwitchAtTheStartOfTheNextFrame) {
         {"previous on level 0", 0, [](Game& g) { g.GoToPreviousLevel(); }, -1},
         {"previous", 2, [](Game& g) { g.GoToPreviousLevel(); }, 1},
         {"restart makes a new instance", 1, [](Game& g) { g.RestartLevel(); }, 1},
-        {"two requests: the last wins", 0, [](Game& g) { g.GoToLevel(2); g.GoToNextLevel(); }, 1},
-        {"a refused request keeps the one before", 0, [](Game& g) { g.GoToLevel(2); g.GoToLevel(3); }, 2},
+        {"two requests: the last wins", 0,
+         [](Game& g) {
+             g.GoToLevel(2);
+             g.GoToNextLevel();
+         },
+         1},
+        {"a refused request keeps the one before", 0,
+         [](Game& g) {
+             g.GoToLevel(2);
+             g.GoToLevel(3);
+         },
+         2},
         {"by name", 0, [](Game& g) { g.GoToLevelByName("level2"); }, 2},
         {"unknown name", 0, [](Game& g) { g.GoToLevelByName("level9"); }, -1},
         {"first", 2, [](Game& g) { g.GoToFirstLevel(); }, 0},
@@ -460,18 +470,21 @@ TEST_F(GameTest, OneFrameRunsItsStepsInOrder) {
         if (frame.empty() || frame.back() != entry) frame.push_back(entry);  // repeated calls once
     }
     const std::vector<std::string> steps = {
-        "level0 end", "level1 start",           //  5. switch
-        "mouse", "keyboard",                    //  6., 7.
-        "hud update",                           //  9.
-        "pre-level",                            // 11.
-        "level1 update", "object start",        // 12. the level's hook, then its layers
-        "object update",                        //     (the first update starts the object)
-        "object pre-update",                    // 13.
-        "object post-update",                   // 14.
-        "physics update",                       // 15.
-        "post-collision",                       // 17.
-        "collision results",                    //     the results of 16.
-        "contact",                              // 18. the contact callback
+        "level0 end",
+        "level1 start",  //  5. switch
+        "mouse",
+        "keyboard",    //  6., 7.
+        "hud update",  //  9.
+        "pre-level",   // 11.
+        "level1 update",
+        "object start",        // 12. the level's hook, then its layers
+        "object update",       //     (the first update starts the object)
+        "object pre-update",   // 13.
+        "object post-update",  // 14.
+        "physics update",      // 15.
+        "post-collision",      // 17.
+        "collision results",   //     the results of 16.
+        "contact",             // 18. the contact callback
     };
     EXPECT_EQ(frame, steps);
     EXPECT_EQ(network.log, (std::vector<std::string>{"remote keyboards", "network update"}));  // 19., 20.
@@ -713,11 +726,12 @@ TEST_F(GameTest, ABodyPushedAgainstAWallStaysOutThroughTheContactCallback) {
         Layer& above = *shell.layers[1];
         main.ReadInformation_StaticCollision(room);
         runner = ml::BuildSprite(resources, main, {"runner", {300, 100}});
-        for (const ml::SpritePlacement& p : {ml::SpritePlacement{"faller", {290, 260}}, {"rock", {50, 50}},
-                                             {"tree", {150, 150}}}) {
+        for (const ml::SpritePlacement& p :
+             {ml::SpritePlacement{"faller", {290, 260}}, {"rock", {50, 50}}, {"tree", {150, 150}}}) {
             others.push_back(ml::BuildSprite(resources, main, p));
         }
-        for (const ml::SpritePlacement& p : {ml::SpritePlacement{"bird", {390, 100}, 1.0f}, {"cloud", {10, 10}, 1.0f}}) {
+        for (const ml::SpritePlacement& p :
+             {ml::SpritePlacement{"bird", {390, 100}, 1.0f}, {"cloud", {10, 10}, 1.0f}}) {
             others.push_back(ml::BuildSprite(resources, above, p));
         }
         EXPECT_TRUE(runner->AddPhysicalProperties(Physics2D::MassProperties(1.0f, 0.0f, Vector2D()), 0));

@@ -105,8 +105,9 @@ TEST_F(LayerSavedTest, AnEmptyLayerIs96BytesAndKeepsItsProperties) {
     EXPECT_EQ(loaded->GetCollisionDataColor()[2], 0.75f);
     EXPECT_EQ(loaded->GetPartitionOrigin(), Math::Vector2D(-10, -20));
     EXPECT_EQ(loaded->GetPartitionCellSize(), 80);
-    EXPECT_EQ(std::vector<float>(loaded->GetGroup()->GetTransformation().m, loaded->GetGroup()->GetTransformation().m + 16),
-              std::vector<float>(layer->GetGroup()->GetTransformation().m, layer->GetGroup()->GetTransformation().m + 16))
+    EXPECT_EQ(
+        std::vector<float>(loaded->GetGroup()->GetTransformation().m, loaded->GetGroup()->GetTransformation().m + 16),
+        std::vector<float>(layer->GetGroup()->GetTransformation().m, layer->GetGroup()->GetTransformation().m + 16))
         << "the transform is rebuilt";
     EXPECT_EQ(loaded->GetGameObjectsCount(), 3) << "a released layer keeps its released objects";
 }

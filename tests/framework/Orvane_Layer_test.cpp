@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "FrameworkTestSupport.h"
 #include "Collision_Engine.h"
+#include "FrameworkTestSupport.h"
 #include "Orvane_Circle.h"
 #include "Orvane_Line.h"
 #include "Orvane_NetworkPort.h"

@@ -298,12 +298,9 @@ TEST_F(LevelTest, OnlyAPlainNameOfAScriptFileStartsALevelScript) {
         std::string name;
         bool runs;
     } cases[] = {
-        {"level.lua", true},
-        {"..\\Scripts\\level.lua", false},  // the same file, through the parent folder
-        {"./level.lua", false},
-        {".", false},  // the folder itself
-        {"folder.lua", false},
-        {"missing.lua", false},
+        {"level.lua", true},    {"..\\Scripts\\level.lua", false},  // the same file, through the parent folder
+        {"./level.lua", false}, {".", false},                       // the folder itself
+        {"folder.lua", false},  {"missing.lua", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

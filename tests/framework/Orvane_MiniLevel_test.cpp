@@ -98,10 +98,12 @@ protected:
         faller_->circleTarget = true;
         faller_->ownShape = 5;
         faller_->ownCircle = true;
-        for (const ml::SpritePlacement& placement : {ml::SpritePlacement{"rock", {50, 50}}, ml::SpritePlacement{"tree", {150, 150}}}) {
+        for (const ml::SpritePlacement& placement :
+             {ml::SpritePlacement{"rock", {50, 50}}, ml::SpritePlacement{"tree", {150, 150}}}) {
             others_.push_back(ml::BuildSprite(resources_, main, placement));
         }
-        for (const ml::SpritePlacement& placement : {ml::SpritePlacement{"bird", {390, 100}, 1.0f}, {"cloud", {10, 10}, 1.0f}}) {
+        for (const ml::SpritePlacement& placement :
+             {ml::SpritePlacement{"bird", {390, 100}, 1.0f}, {"cloud", {10, 10}, 1.0f}}) {
             others_.push_back(ml::BuildSprite(resources_, above, placement));
         }
     }
@@ -167,10 +169,10 @@ struct WallContacts {
                 const Collision2D::LNS_C& entry = *results.GetLineSegmentEntry(i);
                 const int32_t points = std::clamp(entry.numberOfIntersectedPoints, 0, 4);
                 for (int32_t j = 0; j < points; ++j) {
-                    engine->AddContact(object->GetPhysicsId(), 0,
-                                       new Physics2D::Contact(entry.contactPoint[j], entry.normal[j],
-                                                              entry.contactPosition, Vector2D(),
-                                                              entry.penetrationDistance, 0.3f, 0.5f, 0));
+                    engine->AddContact(
+                        object->GetPhysicsId(), 0,
+                        new Physics2D::Contact(entry.contactPoint[j], entry.normal[j], entry.contactPosition,
+                                               Vector2D(), entry.penetrationDistance, 0.3f, 0.5f, 0));
                     ++self.contacts;
                 }
             }

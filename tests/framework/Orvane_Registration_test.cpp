@@ -70,8 +70,9 @@ TEST(Registrations, EveryScriptTableHasItsEntries) {
 }
 
 TEST(Registrations, PeersMayCreateTheGameObjectKindsOnly) {
-    const std::vector<std::string> kinds = {"Orvane::Camera", "Orvane::Circle", "Orvane::GameObject", "Orvane::Line",
-                                            "Orvane::Sound",  "Orvane::Sprite", "Orvane::Text",       "Orvane::TileMap"};
+    const std::vector<std::string> kinds = {"Orvane::Camera", "Orvane::Circle", "Orvane::GameObject",
+                                            "Orvane::Line",   "Orvane::Sound",  "Orvane::Sprite",
+                                            "Orvane::Text",   "Orvane::TileMap"};
     EXPECT_EQ(Orvane::GetNetworkCreatableNames(), kinds);
     for (const char* other : {"Orvane::Layer", "Orvane::Level", "Orvane::Viewport", "Orvane::JukeBox", "Object",
                               "Engine::TileBank", "Orvane::Nothing"}) {

@@ -11,10 +11,10 @@
 #include <algorithm>
 #include <random>
 
+#include "CollisionActors.h"
 #include "Collision_CollisionActor.h"
 #include "Collision_Engine.h"
 #include "Collision_TileMap.h"
-#include "CollisionActors.h"
 #include "Gui_Form.h"
 #include "MiniLevel.h"
 #include "Orvane_Camera.h"
@@ -27,8 +27,8 @@
 #include "Orvane_TileBank.h"
 #include "Orvane_TileMap.h"
 #include "PAL_File.h"
-#include "Physics_RigidBody.h"
 #include "Physics_Engine.h"
+#include "Physics_RigidBody.h"
 #include "SavedGameFixture.h"
 
 extern char** environ;
@@ -91,8 +91,8 @@ protected:
             line->SetName("stroke");
             main.AddGameObject(line.Get());
             if (ownerless) {
-                auto* body = new (CORE_HERE) Physics2D::RigidBody(Physics2D::MassProperties(1.0f, 0.0f, Vector2D()), 0,
-                                                                  nullptr, nullptr, 0);
+                auto* body = new (CORE_HERE)
+                    Physics2D::RigidBody(Physics2D::MassProperties(1.0f, 0.0f, Vector2D()), 0, nullptr, nullptr, 0);
                 game_->GetPhysicsEngine()->AddRigidBody(body);
             }
             GUI::HUD::GetInstance()->AddForm(new GUI::Form());
@@ -155,8 +155,8 @@ TEST_F(SavedGameTest, ALevelOfEveryKindComesBackWholeAndSavesToTheSameBytes) {
     {
         const std::vector<uint8_t> second = SaveBytes();
         const auto diff = std::mismatch(first.begin(), first.end(), second.begin(), second.end());
-        EXPECT_TRUE(second == first) << "sizes " << first.size() << " and " << second.size()
-                                     << ", first difference at " << (diff.first - first.begin());
+        EXPECT_TRUE(second == first) << "sizes " << first.size() << " and " << second.size() << ", first difference at "
+                                     << (diff.first - first.begin());
     }
 
     // The request path: another world first (moved, renamed, on level 1).
@@ -267,7 +267,8 @@ TEST_F(SavedGameTest, DamagedFilesFailAndLeaveTheWorldAsItWas) {
         {"foreign bytes", std::vector<uint8_t>(300, 0xAB)},
     };
     for (std::size_t cut = 1; cut < good.size(); cut += 997) {
-        cases.push_back({"truncated at " + std::to_string(cut), std::vector<uint8_t>(good.begin(), good.begin() + cut)});
+        cases.push_back(
+            {"truncated at " + std::to_string(cut), std::vector<uint8_t>(good.begin(), good.begin() + cut)});
     }
     // The random state is the last field: without it the file is an older
     // one and loads; a part of it is a cut file, whose replay would draw
@@ -338,7 +339,9 @@ TEST_F(SavedGameTest, NamesArePlainFileNamesOfTheSavesFolder) {
         {"a\\b", false, "an engine folder part"},
         {"C:x", false, "a drive"},
         {".hidden", false, "hidden, and the temporary files' prefix"},
-        {"a\x01" "b", false, "a control byte"},
+        {"a\x01"
+         "b",
+         false, "a control byte"},
         {"a\x7F", false, "DEL"},
         {std::string(201, 'n'), false, "one byte too long"},
     };
@@ -370,11 +373,11 @@ TEST_F(SavedGameTest, TheListingSplitsSavedGamesAndReplays) {
     EXPECT_TRUE(game.GetSavedGameNames().empty()) << "an empty folder";
     EXPECT_TRUE(game.GetReplayNames().empty());
     const auto touch = [&](const std::string& name) { std::ofstream(SavesFile(name)) << "x"; };
-    touch("slot");            // a saved game
-    touch("run_replayData");  // replay "run"
-    touch("run_gameSaved");   // its start state: in neither list
-    touch("Mixed_REPLAYDATA");  // suffixes compare in upper case
-    touch(".slot.tmp");       // a leftover temporary file: in neither list
+    touch("slot");                                             // a saved game
+    touch("run_replayData");                                   // replay "run"
+    touch("run_gameSaved");                                    // its start state: in neither list
+    touch("Mixed_REPLAYDATA");                                 // suffixes compare in upper case
+    touch(".slot.tmp");                                        // a leftover temporary file: in neither list
     std::filesystem::create_directories(SavesFile("folder"));  // in neither list
     std::vector<std::string> saved = game.GetSavedGameNames();
     std::vector<std::string> replays = game.GetReplayNames();

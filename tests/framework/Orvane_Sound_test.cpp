@@ -95,8 +95,8 @@ TEST_F(SoundTest, PlayStopAndPauseGoThroughOneSource) {
     EXPECT_EQ(sound->GetSource(), nullptr) << "gone after the next tick";
     EXPECT_EQ(engine_.GetSourceCount(), before);
 
-    Core::Ref<SoundObject> silent = new SoundObject(services_->directory + "\\Resources\\Sounds\\none.wav", 0, 1.0f, false, 0.0f,
-                                        false);
+    Core::Ref<SoundObject> silent =
+        new SoundObject(services_->directory + "\\Resources\\Sounds\\none.wav", 0, 1.0f, false, 0.0f, false);
     EXPECT_FALSE(silent->Play(true)) << "no data, no source";
     EXPECT_EQ(engine_.GetSourceCount(), before);
 }

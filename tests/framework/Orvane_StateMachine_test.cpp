@@ -33,8 +33,8 @@ struct Owner {
 
 using Machine = StateMachine<Owner>;
 
-State<Owner>* MakeState(const char* name, float minimumTime, void (Owner::*enter)(float),
-                        void (Owner::*exit)(float), void (Owner::*update)(float)) {
+State<Owner>* MakeState(const char* name, float minimumTime, void (Owner::*enter)(float), void (Owner::*exit)(float),
+                        void (Owner::*update)(float)) {
     auto* state = new State<Owner>(minimumTime);
     state->SetName(name);
     state->SetOnEnter(enter);
@@ -72,17 +72,41 @@ TEST(StateMachine, TransitionsAreLookedAtAndFireAsTimed) {
     };
     const Case cases[] = {
         {"the first update enters and updates A and looks at nothing, though X holds",
-         0.0f, {{1, &Owner::X, 0.0f}}, 0.5f, "x", "[Aa"},
+         0.0f,
+         {{1, &Owner::X, 0.0f}},
+         0.5f,
+         "x",
+         "[Aa"},
         {"minimum time 2 s at 0.5 s a step: X is first looked at in the 4th update after entry (time 2.0)",
-         2.0f, {{1, &Owner::X, 0.0f}}, 0.5f, "000000", "[Aaaaaxaxa"},
+         2.0f,
+         {{1, &Owner::X, 0.0f}},
+         0.5f,
+         "000000",
+         "[Aaaaaxaxa"},
         {"X must hold 0.75 s without a break: held 0.5, broken, then held 0.75 from 0 again",
-         0.0f, {{1, &Owner::X, 0.75f}}, 0.25f, "0xx0xxx", "[AaxaxaxaxaxaxA][Bb"},
+         0.0f,
+         {{1, &Owner::X, 0.75f}},
+         0.25f,
+         "0xx0xxx",
+         "[AaxaxaxaxaxaxA][Bb"},
         {"two zero-hold transitions that both hold: the first in the list wins and the second is not looked at",
-         0.0f, {{1, &Owner::X, 0.0f}, {2, &Owner::Y, 0.0f}}, 0.1f, "0b", "[AaxA][Bb"},
+         0.0f,
+         {{1, &Owner::X, 0.0f}, {2, &Owner::Y, 0.0f}},
+         0.1f,
+         "0b",
+         "[AaxA][Bb"},
         {"a failing first transition is looked at, then the second fires",
-         0.0f, {{1, &Owner::X, 0.0f}, {2, &Owner::Y, 0.0f}}, 0.1f, "0y", "[AaxyA][Cc"},
+         0.0f,
+         {{1, &Owner::X, 0.0f}, {2, &Owner::Y, 0.0f}},
+         0.1f,
+         "0y",
+         "[AaxyA][Cc"},
         {"a target beyond the state list never fires: A stays current",
-         0.0f, {{7, &Owner::X, 0.0f}}, 0.1f, "0xx", "[Aaxaxa"},
+         0.0f,
+         {{7, &Owner::X, 0.0f}},
+         0.1f,
+         "0xx",
+         "[Aaxaxa"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -143,7 +167,12 @@ TEST(StateMachine, LeavingANestedMachineResetsIt) {
     outer->UpdateOwned(0.1f);  // outer: inner -> B (inner reset)
     owner.x = false;
     outer->UpdateOwned(0.1f);  // outer: B -> inner, which enters P again
-    EXPECT_EQ(owner.log, "[Aa" "x" "yA][Cc" "x[Bb" "![Aa");
+    EXPECT_EQ(owner.log,
+              "[Aa"
+              "x"
+              "yA][Cc"
+              "x[Bb"
+              "![Aa");
     EXPECT_EQ(inner->GetCurrentStateName(), "P");
 }
 
@@ -212,7 +241,8 @@ TEST(StateMachine, SavedRecordRoundTripsAndBadIndicesAreRefused) {
     for (const Damage& d : damages) {
         SCOPED_TRACE(d.why);
         std::vector<uint8_t> bytes = saved.Bytes();
-        for (int i = 0; i < 4; ++i) bytes[d.offset + i] = static_cast<uint8_t>(static_cast<uint32_t>(d.value) >> (8 * i));
+        for (int i = 0; i < 4; ++i)
+            bytes[d.offset + i] = static_cast<uint8_t>(static_cast<uint32_t>(d.value) >> (8 * i));
         Core::Ref<Machine> target = MakeMachine(other, 0.0f, {{1, &Owner::X, 1.0f}});
         Core::MemoryFile before;
         target->Save(before);

@@ -33,8 +33,8 @@ std::string EntryText(const TileBank& bank, const TileBankEntry& tile) {
 
 TEST_F(TileBankTest, ASpriteAnimationReportsTheEnginesFramesAndLoop) {
     // 256 x 64 in 8 columns and 2 rows: 32 x 32 frames, frame 9 at (1, 1).
-    Core::Ref<SpriteAnimation> animation = new SpriteAnimation(new rt::FakeTexture("strip.png", 256, 64), 8, 2,
-                                                               {0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.75f});
+    Core::Ref<SpriteAnimation> animation = new SpriteAnimation(
+        new rt::FakeTexture("strip.png", 256, 64), 8, 2, {0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.75f});
     Core::Ref<GameObject> object = ScriptedObject("probe.lua", "");
     SetGlobal(*object, "anim", *animation);
     const struct {

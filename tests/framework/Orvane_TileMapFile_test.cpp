@@ -77,8 +77,7 @@ TEST(TileMapRenderingFile, ReadsDefinitionsAndPlacementsAndStopsAtDamage) {
          RenderingText({{1, 0, {"0.5", "0.5"}, {0, 1}}, {2, 0, {"0"}, {1}}}, kPlaced), true,
          "0,0=1,0 1,0=3,0 31,31=2,0 "},
         {"a frame at a position outside the bank drops the animation",
-         RenderingText({{16, 0, {"0"}, {0}}, {2, 0, {"1", "1"}, {0, 1}}}, kPlaced), true,
-         "0,0=1,0 1,0=3,0 31,31=2,0 "},
+         RenderingText({{16, 0, {"0"}, {0}}, {2, 0, {"1", "1"}, {0, 1}}}, kPlaced), true, "0,0=1,0 1,0=3,0 31,31=2,0 "},
         {"bank Column 16 skips its placement", RenderingText(kThree, sixteen), true,
          "3,0: 1,0@0.25 2,0@0.50 3,0@1.00; 0,0=1,0 31,31=2,0 "},
         {"a placement without its comma stops the reader", RenderingText(kThree, noComma), false,
@@ -99,7 +98,8 @@ TEST(TileMapRenderingFile, ReadsDefinitionsAndPlacementsAndStopsAtDamage) {
 
 TEST(TileMapRenderingFile, AFileCutAnywhereKeepsThePlacementsBeforeTheCut) {
     std::vector<Placed> placed;
-    for (int i = 0; i < 12; ++i) placed.push_back({std::to_string(i), std::to_string(11 - i), std::to_string(i % 16), "1"});
+    for (int i = 0; i < 12; ++i)
+        placed.push_back({std::to_string(i), std::to_string(11 - i), std::to_string(i % 16), "1"});
     for (const std::string& text : {RenderingText(kThree, placed), WithCrLf(RenderingText(kThree, placed))}) {
         for (std::size_t cut = 0; cut <= text.size(); ++cut) {
             const std::string prefix = text.substr(0, cut);

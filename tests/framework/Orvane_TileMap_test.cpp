@@ -57,14 +57,12 @@ protected:
 TEST_F(TileMapTest, SetTileLimitsShowsAndMirrorsIntoTheCollisionMap) {
     Core::Ref<TileMap> map = LinkedMap();
     const struct {
-        int column, row;          // as asked
-        int atColumn, atRow;      // where it lands
+        int column, row;      // as asked
+        int atColumn, atRow;  // where it lands
     } cases[] = {
-        {40, 3, 31, 3},   // past the count: the last column
-        {-1, 2, 31, 2},   // negative, compared unsigned: the last too
-        {4, 32, 4, 31},
-        {0, -7, 0, 31},
-        {5, 6, 5, 6},
+        {40, 3, 31, 3},  // past the count: the last column
+        {-1, 2, 31, 2},  // negative, compared unsigned: the last too
+        {4, 32, 4, 31}, {0, -7, 0, 31}, {5, 6, 5, 6},
     };
     for (const auto& c : cases) {
         map->SetFlipVertical(c.atColumn, c.atRow, true);
@@ -116,8 +114,9 @@ TEST_F(TileMapTest, EntriesOutsideTheBankAndRecordsPastTheCollisionTilesAreRefus
     // Row 44 through the entry's byte property (300.7 keeps 44).
     Core::Ref<GameObject> probe = ScriptedObject("probe.lua", "");
     SetGlobal(*probe, "map", *map);
-    EXPECT_EQ(Run(*probe, "local e = map:GetTile(1, 1) e.Row = 300.7 map:SetTile(1, 1, e) "
-                          "map:SetTile(1, 1, 7) map:SetTile(1, 1) result = e.Row"),
+    EXPECT_EQ(Run(*probe,
+                  "local e = map:GetTile(1, 1) e.Row = 300.7 map:SetTile(1, 1, e) "
+                  "map:SetTile(1, 1, 7) map:SetTile(1, 1) result = e.Row"),
               "44");
     EXPECT_EQ(map->GetTile(1, 1).Row, 1) << "refused";
     map->SetTile(1, 1, TileBankEntry(16, 0));

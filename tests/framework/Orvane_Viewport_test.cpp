@@ -60,7 +60,7 @@ TEST_F(ViewportTest, TheViewportTable) {
         {"viewport:SetPosition(5.9, 6) viewport:SetPositionY(-7.5) local p = viewport:GetPosition() "
          "result = p.X .. ',' .. p.Y",
          "5,-7"},
-        {"result = select('#', viewport:GetCamera())", "0"},  // none set
+        {"result = select('#', viewport:GetCamera())", "0"},                           // none set
         {"viewport:SetCamera(self) result = select('#', viewport:GetCamera())", "0"},  // not a camera
         {"viewport:SetCamera(camera) result = viewport:GetCamera():GetFOV()", "45"},
         {"viewport:SetClearColor({R = 0.5, G = 0, B = 1, A = 1}) result = viewport:GetClearColor().R", "0.5"},
@@ -78,9 +78,7 @@ TEST_F(ViewportTest, RectanglesFromCodeScriptsAndFilesStayWithinTheCoordinateRan
     // rectangle's far edges stay far from the int32 range.
     struct Rect {
         int32_t x, y, width, height;
-        bool operator==(const Rect& o) const {
-            return x == o.x && y == o.y && width == o.width && height == o.height;
-        }
+        bool operator==(const Rect& o) const { return x == o.x && y == o.y && width == o.width && height == o.height; }
     };
     const auto of = [](const Viewport& v) { return Rect{v.GetX(), v.GetY(), v.GetWidth(), v.GetHeight()}; };
     const struct {
@@ -296,8 +294,9 @@ TEST_F(ViewportTest, ASpriteIsInAViewportWhileItsBoxMeetsTheView) {
     Core::Ref<GameObject> object = ScriptedObject("probe.lua", "");
     SetGlobal(*object, "sprite", *sprite);
     SetGlobal(*object, "viewport", *viewport);
-    EXPECT_EQ(Run(*object, "result = tostring(sprite:IsInViewport(viewport)) .. tostring(sprite:IsInViewport(0)) .. "
-                           "tostring(sprite:IsInViewport(1)) .. select('#', sprite:IsInViewport({}))"),
+    EXPECT_EQ(Run(*object,
+                  "result = tostring(sprite:IsInViewport(viewport)) .. tostring(sprite:IsInViewport(0)) .. "
+                  "tostring(sprite:IsInViewport(1)) .. select('#', sprite:IsInViewport({}))"),
               "truetruefalse0");
     level->Unload();
 }

@@ -124,7 +124,8 @@ TEST_F(ReplicationTest, JoinBeforeAnyObjectStillSeesObjectsMadeLater) {
 
     GameObject* mover = AddMover(id);
     ASSERT_NE(mover, nullptr);
-    ASSERT_TRUE(Pump({&peer}, [&] { return peer.Last(ObjectCreate) && peer.Last(ObjectSync); }, kSyncDt));
+    ASSERT_TRUE(Pump(
+        {&peer}, [&] { return peer.Last(ObjectCreate) && peer.Last(ObjectSync); }, kSyncDt));
     // The first object of the process: serial 1, owned by the joined player.
     EXPECT_EQ(mover->GetNetworkId()->GetSerial(), 1);
     EXPECT_EQ(mover->GetNetworkId()->GetOwner(), id);
@@ -154,7 +155,8 @@ TEST_F(ReplicationTest, ListAfterAHostLevelSwitchHoldsOnlyTheNewLevelsObjects) {
 
     peer.inbox.clear();
     peer.SendStream(ObjectListRequest, Bytes().Int32(id));
-    ASSERT_TRUE(Pump({&peer}, [&] { return peer.Last(ObjectList) && peer.Count(ObjectSync) >= 3; }, kSyncDt));
+    ASSERT_TRUE(Pump(
+        {&peer}, [&] { return peer.Last(ObjectList) && peer.Count(ObjectSync) >= 3; }, kSyncDt));
     NetworkFile list(peer.Last(ObjectList)->payload.data(), peer.Last(ObjectList)->payload.size());
     EXPECT_EQ(list.ReadInt32(), 1);
     EXPECT_EQ(list.ReadInt32(), 1);  // the new object's layer index
@@ -180,15 +182,22 @@ TEST_F(ReplicationTest, ListsReplaceTheReplicasAndStopAtWhatCannotBeRead) {
     };
     const Row rows[] = {
         {"two lists in a row: one copy of each object",
-         {{0, "mover", 1, 7}, {1, "mover", 1, 8}}, {}, {{0, "mover", 1, 7}, {1, "mover", 1, 8}}, {7, 8}},
+         {{0, "mover", 1, 7}, {1, "mover", 1, 8}},
+         {},
+         {{0, "mover", 1, 7}, {1, "mover", 1, 8}},
+         {7, 8}},
         {"an object created between the lists goes when the list lacks it",
-         {{0, "mover", 1, 7}}, {{0, "mover", 1, 9}}, {{0, "mover", 1, 7}}, {7}},
+         {{0, "mover", 1, 7}},
+         {{0, "mover", 1, 9}},
+         {{0, "mover", 1, 7}},
+         {7}},
         {"an unknown template stops the reading; what came before stays",
-         {}, {}, {{0, "mover", 1, 7}, {0, "ghost", 1, 8}, {0, "mover", 1, 9}}, {7}},
-        {"a layer the level lacks drops that object only",
-         {}, {}, {{5, "mover", 1, 7}, {0, "mover", 1, 8}}, {8}},
-        {"a repeated identity is dropped",
-         {}, {}, {{0, "mover", 1, 7}, {1, "mover", 1, 7}}, {7}},
+         {},
+         {},
+         {{0, "mover", 1, 7}, {0, "ghost", 1, 8}, {0, "mover", 1, 9}},
+         {7}},
+        {"a layer the level lacks drops that object only", {}, {}, {{5, "mover", 1, 7}, {0, "mover", 1, 8}}, {8}},
+        {"a repeated identity is dropped", {}, {}, {{0, "mover", 1, 7}, {1, "mover", 1, 7}}, {7}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);
@@ -329,12 +338,14 @@ TEST_F(ReplicationTest, ChangedOwnerIsNoLongerSyncedUnderTheOldIdentity) {
     GameObject* mover = AddMover(0);
     ASSERT_NE(mover, nullptr);
     const int32_t serial = mover->GetNetworkId()->GetSerial();
-    ASSERT_TRUE(Pump({&peer}, [&] { return peer.Last(ObjectSync) != nullptr; }, kSyncDt));
+    ASSERT_TRUE(Pump(
+        {&peer}, [&] { return peer.Last(ObjectSync) != nullptr; }, kSyncDt));
     EXPECT_EQ(peer.Last(ObjectSync)->Int32At(4), net().GetLocalPlayer()->GetId());
 
     ASSERT_TRUE(mover->ChangeNetworkOwner(net().FindSessionPlayer(id)));
     peer.inbox.clear();
-    ASSERT_TRUE(Pump({&peer}, [&] { return peer.Count(ObjectSync) >= 2; }, kSyncDt));
+    ASSERT_TRUE(Pump(
+        {&peer}, [&] { return peer.Count(ObjectSync) >= 2; }, kSyncDt));
     for (const auto& m : peer.inbox) {
         if (m.kind != ObjectSync) continue;
         EXPECT_EQ(m.Int32At(4), id);

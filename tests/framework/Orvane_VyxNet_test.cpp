@@ -436,8 +436,14 @@ TEST_F(VyxNetTest, BroadcastsListOneRecordPerAddressAndAge) {
     // Scope 3 from 127.0.0.1: 127.255.255.255.
     Network::Vyx_Address to = Network::MakeBroadcastDestination(nt::Loopback(0), 3, discoveryPort);
     auto announce = [&](uint16_t port, const std::string& name) {
-        Bytes b = Bytes().Address(nt::Loopback(port)).Int32(4).Int32(1).Byte(0).Int32(
-            static_cast<int32_t>(name.size() + 1)).Text(name).Text("Ambleroot");
+        Bytes b = Bytes()
+                      .Address(nt::Loopback(port))
+                      .Int32(4)
+                      .Int32(1)
+                      .Byte(0)
+                      .Int32(static_cast<int32_t>(name.size() + 1))
+                      .Text(name)
+                      .Text("Ambleroot");
         return sender.Write(nt::Frame(SessionInfo, b.Str()), &to);
     };
     ASSERT_TRUE(announce(4000, "first"));

@@ -49,8 +49,8 @@ struct Golden {
 };
 
 // The columns after "index", the digest last (in hexadecimal).
-const char* const kGoldenFields[] = {"animations", "frames", "segments", "circles", "hot_spots", "saved_bytes",
-                                     "fnv1a64"};
+const char* const kGoldenFields[] = {"animations", "frames",      "segments", "circles",
+                                     "hot_spots",  "saved_bytes", "fnv1a64"};
 constexpr std::size_t kGoldenFieldCount = std::size(kGoldenFields);
 
 std::vector<Golden> ReadGolden() {
@@ -176,8 +176,7 @@ struct Example {
 };
 
 const Example kExamples[] = {
-    {66, kAnimations, 0, kNoFlip,
-     "gob_idle_down 4\ngob_idle_alone 1\ngob_idle_right 4\ngob_idle_left 4\ngob_idle_up 4",
+    {66, kAnimations, 0, kNoFlip, "gob_idle_down 4\ngob_idle_alone 1\ngob_idle_right 4\ngob_idle_left 4\ngob_idle_up 4",
      "a character: four directional animations around its single-frame one"},
     {66, 1, 0, kNoFlip, "rect 16 -16 16 -16\ncircle (0 0) r16 code 50", "the only shape of a character"},
     {66, 0, kEvery, kNoFlip, "rect 16 -16 16 -16", "directional frames: rectangles only"},
@@ -196,8 +195,7 @@ const Example kExamples[] = {
     {102, 1, kEvery, kNoFlip, "rect 16 -16 16 -16\ncircle (0 0) r7 code 7", ""},
     {102, 2, 0, kNoFlip, "rect 16 -16 16 -16\ncircle (0 0) r7 code 105", ""},
     {102, 2, 1, kNoFlip, "rect 16 -16 16 -16", ""},
-    {83, kAnimations, 0, kNoFlip, "spr_shooter_down 3\nspr_shooter_up 3\nspr_shooter_left 3\nspr_shooter_right 3",
-     ""},
+    {83, kAnimations, 0, kNoFlip, "spr_shooter_down 3\nspr_shooter_up 3\nspr_shooter_left 3\nspr_shooter_right 3", ""},
     {83, kEvery, kEvery, kNoFlip,
      "rect 16 -16 16 -16\n"
      "seg (14 -14)>(-14 -14) code 101\n"
@@ -295,8 +293,8 @@ TEST(CollisionActors, ChosenFramesHoldTheirLiteralValues) {
             for (int f = firstFrame; f <= lastFrame; ++f) {
                 const CollisionFrame* frame = animation->GetFrame(f);
                 ASSERT_NE(frame, nullptr) << "animation " << a << " frame " << f;
-                EXPECT_EQ(Describe(*frame, e.variant), e.expected) << "animation " << a << " frame " << f
-                                                                   << " variant " << e.variant;
+                EXPECT_EQ(Describe(*frame, e.variant), e.expected)
+                    << "animation " << a << " frame " << f << " variant " << e.variant;
             }
         }
     }
@@ -307,10 +305,10 @@ TEST(CollisionActors, ChosenFramesHoldTheirLiteralValues) {
 // The flipped variants of a point, by the engine's mirror rule.
 Vector2D Flip(const Vector2D& p, int variant) {
     switch (variant) {
-    case kHVFlip: return {-p.x, -p.y};
-    case kHFlip: return {-p.x, p.y};
-    case kVFlip: return {p.x, -p.y};
-    default: return p;
+        case kHVFlip: return {-p.x, -p.y};
+        case kHFlip: return {-p.x, p.y};
+        case kVFlip: return {p.x, -p.y};
+        default: return p;
     }
 }
 
@@ -325,11 +323,15 @@ bool Inside(const VyxRect& r, const Vector2D& p, float margin = 0.0f) {
 bool RunsOutwardFacing(int32_t code, const Vector2D& a, const Vector2D& b) {
     float dx = b.x - a.x, dy = b.y - a.y;
     switch (code) {
-    case 102: case 91: return dy == 0 && dx > 0;  // top edges
-    case 101: case 92: return dy == 0 && dx < 0;  // bottom edges
-    case 103: case 94: return dx == 0 && dy > 0;  // left edges
-    case 104: case 93: return dx == 0 && dy < 0;  // right edges
-    default: return true;
+        case 102:
+        case 91: return dy == 0 && dx > 0;  // top edges
+        case 101:
+        case 92: return dy == 0 && dx < 0;  // bottom edges
+        case 103:
+        case 94: return dx == 0 && dy > 0;  // left edges
+        case 104:
+        case 93: return dx == 0 && dy < 0;  // right edges
+        default: return true;
     }
 }
 

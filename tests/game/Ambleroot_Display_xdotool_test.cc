@@ -65,7 +65,7 @@ bool Near(const Rgb& c, const Rgb& expected) {
 // Colours of the title picture, with a point of each in the picture's pixels
 // (y from the top) away from every label. The buttons are shaded top to
 // bottom by about 1.5 levels a pixel, well within the match's margin.
-const Rgb kStartGreen{116, 164, 104};  // the "Start" button
+const Rgb kStartGreen{116, 164, 104};   // the "Start" button
 const Rgb kButtonPurple{107, 84, 171};  // the buttons below it
 const Rgb kBlack{0, 0, 0};
 constexpr int kStartPoint[2] = {360, 300};
@@ -118,10 +118,10 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addclose(&actions, fds[0]);
-        const bool started = server_.Start({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                                            std::to_string(width) + "x" + std::to_string(height) + "x24",
-                                            "-nolisten", "tcp", "-fp", "built-ins"},
-                                           &actions);
+        const bool started = server_.Start(
+            {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+             std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp", "-fp", "built-ins"},
+            &actions);
         posix_spawn_file_actions_destroy(&actions);
         ::close(fds[1]);
         std::string number = ReadLine(fds[0], 30000);
@@ -139,9 +139,7 @@ public:
     ::Window Root() const { return DefaultRootWindow(x_); }
 
     // The colour of a screen pixel.
-    Rgb Pixel(int x, int y) const {
-        return gt::ReadXPixel(x_, Root(), x, y);
-    }
+    Rgb Pixel(int x, int y) const { return gt::ReadXPixel(x_, Root(), x, y); }
 
     void WarpPointer(int x, int y) const {
         XWarpPointer(x_, None, Root(), 0, 0, 0, 0, x, y);
@@ -174,8 +172,7 @@ private:
             int format = 0;
             unsigned long count = 0, after = 0;
             unsigned char* data = nullptr;
-            XGetWindowProperty(x_, Root(), check, 0, 1, False, AnyPropertyType, &type, &format, &count, &after,
-                               &data);
+            XGetWindowProperty(x_, Root(), check, 0, 1, False, AnyPropertyType, &type, &format, &count, &after, &data);
             if (data) XFree(data);
             if (type != None) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -274,8 +271,8 @@ protected:
         WindowArea(left, top, width, height);
         Placement p;
         p.scale = Game().IsFullScreen() ? std::min(static_cast<double>(width) / kPictureWidth,
-                                                  static_cast<double>(height) / kPictureHeight)
-                                       : 1.0;
+                                                   static_cast<double>(height) / kPictureHeight)
+                                        : 1.0;
         p.left = left + std::floor((width - kPictureWidth * p.scale) / 2.0);
         p.top = top + std::ceil((height - kPictureHeight * p.scale) / 2.0);
         return p;
@@ -361,7 +358,8 @@ protected:
             int x = 0, y = 0;
             p.Screen(pixel.point[0], pixel.point[1], x, y);
             const Rgb seen = display_.Pixel(x, y);
-            EXPECT_TRUE(Near(seen, pixel.colour)) << pixel.what << " at screen (" << x << ", " << y << "): " << Text(seen);
+            EXPECT_TRUE(Near(seen, pixel.colour))
+                << pixel.what << " at screen (" << x << ", " << y << "): " << Text(seen);
         }
         if (p.left >= 1.0) {
             const Rgb left = display_.Pixel(0, screenHeight / 2);

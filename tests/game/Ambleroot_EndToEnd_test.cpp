@@ -75,9 +75,8 @@ is::Script ScriptV1() {
 // screens and the title build exactly what the fixture built, so their
 // digests stayed.
 const std::map<std::string, uint64_t> kRecorded = {
-    {"title", 0x7b5e2a1ef1371281ull},       {"selection 2", 0xde931b98b679f864ull},
-    {"options", 0xdf9637e29d9fe84bull},     {"main page", 0xf8f1bbecd9928052ull},
-    {"stage", 0xc9c4221096909ad7ull},       {"paused", 0xe8539053e176a375ull},
+    {"title", 0x7b5e2a1ef1371281ull},       {"selection 2", 0xde931b98b679f864ull}, {"options", 0xdf9637e29d9fe84bull},
+    {"main page", 0xf8f1bbecd9928052ull},   {"stage", 0xc9c4221096909ad7ull},       {"paused", 0xe8539053e176a375ull},
     {"title again", 0x735a50f506af37ccull}, {"quit", 0xf61dcec1de9d2d19ull},
 };
 

@@ -148,15 +148,16 @@ struct Picture {
         for (int y = 0; y < kH; y += 4)
             for (int x = 0; x < kW; x += 4) ++counts[At(x, y)];
         std::vector<std::pair<uint32_t, int>> sorted(counts.begin(), counts.end());
-        std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+        std::stable_sort(sorted.begin(), sorted.end(),
+                         [](const auto& a, const auto& b) { return a.second > b.second; });
         std::vector<uint32_t> colours;
         for (std::size_t i = 0; i < std::min(n, sorted.size()); ++i) colours.push_back(sorted[i].first);
         return colours;
     }
     bool Uniform() const {
         for (std::size_t i = 4; i < rgba.size(); i += 4)
-            if (!std::equal(rgba.begin() + static_cast<std::ptrdiff_t>(i), rgba.begin() + static_cast<std::ptrdiff_t>(i) + 3,
-                            rgba.begin()))
+            if (!std::equal(rgba.begin() + static_cast<std::ptrdiff_t>(i),
+                            rgba.begin() + static_cast<std::ptrdiff_t>(i) + 3, rgba.begin()))
                 return false;
         return true;
     }

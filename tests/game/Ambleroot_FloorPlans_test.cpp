@@ -23,7 +23,8 @@ namespace {
 void WriteExplored(const std::string& path, const std::set<std::pair<int, int>>& explored) {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     for (const auto& p : explored)
-        x0 = std::min(x0, p.first), y0 = std::min(y0, p.second), x1 = std::max(x1, p.first), y1 = std::max(y1, p.second);
+        x0 = std::min(x0, p.first), y0 = std::min(y0, p.second), x1 = std::max(x1, p.first),
+        y1 = std::max(y1, p.second);
     const int w = x1 - x0 + 1, h = y1 - y0 + 1;
     std::vector<uint8_t> rgba(static_cast<std::size_t>(w) * h * 4, 0);
     for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;

@@ -49,10 +49,22 @@ const std::map<std::string, uint64_t> kRecorded = {
 };
 
 void CheckRecorded(const fr::RunResult& result) {
-    const std::vector<std::string> expected = {"0 SplashScreen_Kelvaro", "2 Title", "3 finalS1", "4 finalS2a",
-                                               "5 finalS2b", "6 finalS3a", "7 finalS3b", "8 finalS3c",
-                                               "9 finalS4a", "10 finalS4b", "11 finalS4c", "12 finalS5a",
-                                               "13 finalS5b", "14 finalS6a", "15 finalS6b", "16 finalS6c",
+    const std::vector<std::string> expected = {"0 SplashScreen_Kelvaro",
+                                               "2 Title",
+                                               "3 finalS1",
+                                               "4 finalS2a",
+                                               "5 finalS2b",
+                                               "6 finalS3a",
+                                               "7 finalS3b",
+                                               "8 finalS3c",
+                                               "9 finalS4a",
+                                               "10 finalS4b",
+                                               "11 finalS4c",
+                                               "12 finalS5a",
+                                               "13 finalS5b",
+                                               "14 finalS6a",
+                                               "15 finalS6b",
+                                               "16 finalS6c",
                                                "2 Title again"};
     EXPECT_EQ(result.order, expected);
     for (const auto& digest : result.digests) {

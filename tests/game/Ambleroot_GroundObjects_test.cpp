@@ -30,9 +30,7 @@ class GroundTest : public wt::WorldTest {};
 
 TEST_F(GroundTest, TileNumbersAndCellsFollowTheBankAndTheCorner) {
     class_tilemap* chunk = nullptr;
-    Place([&](wt::Placer& p) {
-        chunk = p.Chunk("tileMap0", {100, 200}, {{3, 4, 0x17}, {31, 2, 5}});
-    });
+    Place([&](wt::Placer& p) { chunk = p.Chunk("tileMap0", {100, 200}, {{3, 4, 0x17}, {31, 2, 5}}); });
     Start();
     ASSERT_NE(chunk, nullptr);
     const struct {
@@ -164,7 +162,11 @@ TEST_F(GroundTest, APushReadsTheTargetCellsOfItsFourHotSpots) {
         {{{9, 11, 17}}, kBoulderAt, class_object::kUp, true, true, "17 is floor"},
         // Hot spots on rows 31 and 32: their neighbours up lie outside the
         // chunk, so no tile is read, though (9, 31) is no floor.
-        {{{9, 31, 3}, {10, 31, 3}}, Vector2D(160.0f, 504.0f), class_object::kUp, true, true,
+        {{{9, 31, 3}, {10, 31, 3}},
+         Vector2D(160.0f, 504.0f),
+         class_object::kUp,
+         true,
+         true,
          "row 31 pushed up skips the tile test"},
         {{}, kBoulderAt, class_object::kRight, false, false, "no tile-map result"},
     };

@@ -37,32 +37,61 @@ class GuardTest : public wt::WorldTest {};
 TEST_F(GuardTest, WhatAGuardDoesWithThePartyAndGold) {
     struct Row {
         const char* what;
-        Vector2D guard;       // where it stands after its start (home is kHome)
-        Vector2D party;       // the controller; x < 0: none
-        Vector2D gold;        // ground gold; x < 0: none
+        Vector2D guard;  // where it stands after its start (home is kHome)
+        Vector2D party;  // the controller; x < 0: none
+        Vector2D gold;   // ground gold; x < 0: none
         std::vector<TileAt> tiles;
-        bool fence;           // a fence at (230, 220)
+        bool fence;  // a fence at (230, 220)
         int frames;
         bool chasing, lured;
         int sight2;
-        Vector2D moved;       // the guard's move over the frames (within 0.5 px)
-        int emote;            // -1: not checked
+        Vector2D moved;  // the guard's move over the frames (within 0.5 px)
+        int emote;       // -1: not checked
     };
     const Row rows[] = {
         {"the party at 110 px", kHome, {310, 200}, {-1, 0}, {}, false, 10, true, false, 14400, {10, 0}, 1},
         {"the party at 130 px", kHome, {330, 200}, {-1, 0}, {}, false, 10, false, false, 14400, {0, 0}, 0},
         {"no controller", kHome, {-1, 0}, {-1, 0}, {}, false, 10, false, false, 14400, {0, 0}, 0},
-        {"ground gold far away stops a chase", kHome, {250, 200}, {600, 600}, {}, false, 10, false, false, 14400,
-         {0, 0}, 0},
-        {"gold within 100 px lures", kHome, {-1, 0}, {290, 200}, {}, false, 10, false, true, 14400, {10, 0}, 3},
-        {"beyond the leash with the party farther", {420, 200}, {460, 200}, {-1, 0}, {}, false, 10, false, false, 0,
-         {-10, 0}, -1},
-        {"4 px from home it stands", {204, 200}, {-1, 0}, {-1, 0}, {}, false, 10, false, false, 14400, {0, 0}, 0},
-        {"6 px from home it walks back", {206, 200}, {-1, 0}, {-1, 0}, {}, false, 1, false, false, 14400, {-1, 0},
+        {"ground gold far away stops a chase",
+         kHome,
+         {250, 200},
+         {600, 600},
+         {},
+         false,
+         10,
+         false,
+         false,
+         14400,
+         {0, 0},
          0},
+        {"gold within 100 px lures", kHome, {-1, 0}, {290, 200}, {}, false, 10, false, true, 14400, {10, 0}, 3},
+        {"beyond the leash with the party farther",
+         {420, 200},
+         {460, 200},
+         {-1, 0},
+         {},
+         false,
+         10,
+         false,
+         false,
+         0,
+         {-10, 0},
+         -1},
+        {"4 px from home it stands", {204, 200}, {-1, 0}, {-1, 0}, {}, false, 10, false, false, 14400, {0, 0}, 0},
+        {"6 px from home it walks back", {206, 200}, {-1, 0}, {-1, 0}, {}, false, 1, false, false, 14400, {-1, 0}, 0},
         {"a wall segment on the way", kHome, {260, 240}, {-1, 0}, {}, true, 10, true, false, 14400, {0, 0}, 2},
-        {"a cell that is no floor", kHome, {260, 240}, {-1, 0}, {{14, 13, 3}}, false, 10, true, false, 14400,
-         {0, 0}, 2},
+        {"a cell that is no floor",
+         kHome,
+         {260, 240},
+         {-1, 0},
+         {{14, 13, 3}},
+         false,
+         10,
+         true,
+         false,
+         14400,
+         {0, 0},
+         2},
     };
     for (const Row& row : rows) {
         class_enemy* guard = nullptr;
@@ -201,7 +230,7 @@ TEST_F(GuardTest, CannonFodderWalksUpOrDownUntilAHoleOrAnEdge) {
         bool flipped;
         int32_t obstacle;  // -1: none
         Vector2D at;
-        float dy;          // over 60 updates
+        float dy;  // over 60 updates
         bool gone;
     } rows[] = {
         {"up at 30 px/s", false, -1, {}, 30.0f, false},
@@ -283,14 +312,10 @@ TEST_F(SpawnerTest, EachDrawMakesItsWave) {
         Wave fodder, arrows;
     };
     const Row rows[] = {
-        {0, 0, -1, {{2, 0}, {4, 0}, {6, 0}, {8, 0}}, {}},
-        {0, 1, -1, {{2, 0}, {4, 0}, {8, 0}, {6, 0}}, {}},
-        {0, 2, -1, {{10, 0}, {6, 0}, {2, 0}}, {}},
-        {0, 3, -1, {{10, 0}, {8, 0}, {6, 0}, {4, 0}, {2, 0}}, {}},
-        {1, 0, 0, {}, {{0, 0}, {2, 0}, {4, 0}, {6, 0}}},
-        {1, 0, 1, {}, {{2, 0}, {4, 0}, {6, 0}, {8, 0}}},
-        {1, 1, -1, {}, {{0, 0}, {2, 0}, {8, 96}, {6, 96}}},
-        {1, 2, -1, {}, {{10, 320}, {6, 192}, {2, 64}}},
+        {0, 0, -1, {{2, 0}, {4, 0}, {6, 0}, {8, 0}}, {}},   {0, 1, -1, {{2, 0}, {4, 0}, {8, 0}, {6, 0}}, {}},
+        {0, 2, -1, {{10, 0}, {6, 0}, {2, 0}}, {}},          {0, 3, -1, {{10, 0}, {8, 0}, {6, 0}, {4, 0}, {2, 0}}, {}},
+        {1, 0, 0, {}, {{0, 0}, {2, 0}, {4, 0}, {6, 0}}},    {1, 0, 1, {}, {{2, 0}, {4, 0}, {6, 0}, {8, 0}}},
+        {1, 1, -1, {}, {{0, 0}, {2, 0}, {8, 96}, {6, 96}}}, {1, 2, -1, {}, {{10, 320}, {6, 192}, {2, 64}}},
     };
     for (const Row& row : rows) {
         // The first generator state whose draws are the row's.

@@ -18,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "RunCommand.h"
 #include "Ambleroot_LevelContent.h"
 #include "Ambleroot_MyGame.h"
 #include "Ambleroot_MyLevelFactory.h"
@@ -40,6 +39,7 @@
 #include "Orvane_TileMap.h"
 #include "PAL_System.h"
 #include "Renderer_ITexture.h"
+#include "RunCommand.h"
 #include "TestFiles.h"
 
 namespace {
@@ -50,9 +50,9 @@ constexpr int32_t kLevels = Ambleroot::kLevelCount;
 // ---------------------------------------------------------------- lines
 
 // The columns of an object's line: every table column but "record".
-const char* const kColumns[] = {"layer", "pos",     "kind",    "class",    "name",    "x",       "y",      "z",
-                                "animations", "actor", "body", "opacity", "play", "anim", "frame", "loop",
-                                "visible", "rotation", "scale_x", "scale_y", "flip_h", "colour", "resource"};
+const char* const kColumns[] = {"layer",      "pos",      "kind",    "class",   "name",   "x",      "y",       "z",
+                                "animations", "actor",    "body",    "opacity", "play",   "anim",   "frame",   "loop",
+                                "visible",    "rotation", "scale_x", "scale_y", "flip_h", "colour", "resource"};
 constexpr std::size_t kLineColumns = std::size(kColumns);
 
 std::size_t ColumnOf(const std::string& column) {
@@ -68,7 +68,9 @@ std::string Join(const std::vector<std::string>& cells, std::size_t count, const
     return out;
 }
 
-std::string Cell(const std::string& line, const std::string& column) { return TestSupport::SplitText(line, '|')[ColumnOf(column)]; }
+std::string Cell(const std::string& line, const std::string& column) {
+    return TestSupport::SplitText(line, '|')[ColumnOf(column)];
+}
 
 // The lines of every level, straight from its table's text.
 const std::array<std::vector<std::string>, kLevels>& TableLines() {
@@ -131,9 +133,8 @@ std::string AnimationsOf(const Orvane::Sprite& sprite) {
             delays.push_back(Number(frame.delay));
             same = same && delays.back() == delays.front();
         }
-        const std::string timing = same && !delays.empty()
-                                       ? delays.front() + "*" + std::to_string(delays.size())
-                                       : Join(delays, delays.size(), ",");
+        const std::string timing = same && !delays.empty() ? delays.front() + "*" + std::to_string(delays.size())
+                                                           : Join(delays, delays.size(), ",");
         list.push_back(animation->GetName() + " " + std::to_string(columns) + "x" + std::to_string(rows) + " " +
                        timing);
     }
@@ -290,7 +291,9 @@ std::vector<Golden> ReadGolden() {
     const gen::Table table(AMBLE_LEVEL_GOLDEN, "level\tname\tobjects\tchunks\tsprites\ttexts\tbodies\tfnv1a64");
     std::vector<Golden> rows;
     for (const gen::Row& cells : table.Rows()) {
-        Golden row{std::string(table.Cell(cells, "level")), std::string(table.Cell(cells, "name")), {},
+        Golden row{std::string(table.Cell(cells, "level")),
+                   std::string(table.Cell(cells, "name")),
+                   {},
                    std::string(table.Cell(cells, "fnv1a64"))};
         for (std::size_t c = 0; c < row.counts.size(); ++c)
             row.counts[c] = std::stoull(std::string(table.Cell(cells, kCounts[c])));
@@ -348,8 +351,8 @@ TEST_F(ContentTest, EveryLevelIsBuiltAsItsTableSaysAndMatchesTheGoldenCounts) {
 // rows to the design).
 struct Spot {
     int32_t level;
-    const char* name;    // the object's name; with `at`, the one at that place
-    const char* at;      // "x,y", or "" for the first of that name
+    const char* name;  // the object's name; with `at`, the one at that place
+    const char* at;    // "x,y", or "" for the first of that name
     const char* column;
     const char* value;
 };

@@ -47,16 +47,18 @@ TEST(AmblerootExecutable, OpensItsWindowAndExitsWithZeroWhenTheWindowIsClosed) {
     // game's in-process tests open windows of the same titles. xdotool dies
     // on an X error when another test's window disappears while it walks
     // the window tree, so it is retried.
-    std::string command = "timeout 60 sh -c 'while :; do"
-                          " for id in $(xdotool search --all --pid " + std::to_string(pid) +
-                          " --name \"^(Ambleroot|Amble Root!)$\" 2>/dev/null); do"
-                          "  title=\"$(xdotool getwindowname $id 2>/dev/null)\";"
-                          "  { [ \"$title\" = Ambleroot ] || [ \"$title\" = \"Amble Root!\" ]; } &&"
-                          "  geometry=\"$(xdotool getwindowgeometry --shell $id 2>/dev/null)\" &&"
-                          "  screen=\"$(xdotool getdisplaygeometry 2>/dev/null)\" &&"
-                          "  xdotool windowclose $id 2>/dev/null &&"
-                          "  printf \"%s\\nSCREEN_SIZE=%s\\n\" \"$geometry\" \"$screen\" && exit 0;"
-                          " done; sleep 0.1; done'";
+    std::string command =
+        "timeout 60 sh -c 'while :; do"
+        " for id in $(xdotool search --all --pid " +
+        std::to_string(pid) +
+        " --name \"^(Ambleroot|Amble Root!)$\" 2>/dev/null); do"
+        "  title=\"$(xdotool getwindowname $id 2>/dev/null)\";"
+        "  { [ \"$title\" = Ambleroot ] || [ \"$title\" = \"Amble Root!\" ]; } &&"
+        "  geometry=\"$(xdotool getwindowgeometry --shell $id 2>/dev/null)\" &&"
+        "  screen=\"$(xdotool getdisplaygeometry 2>/dev/null)\" &&"
+        "  xdotool windowclose $id 2>/dev/null &&"
+        "  printf \"%s\\nSCREEN_SIZE=%s\\n\" \"$geometry\" \"$screen\" && exit 0;"
+        " done; sleep 0.1; done'";
     std::FILE* out = ::popen(command.c_str(), "r");
     ASSERT_NE(out, nullptr);
     std::string shell;

@@ -21,10 +21,10 @@ using Math::Vector2D;
 
 constexpr int32_t kShooterActor = 83;  // spr_shooter_down, _up, _left, _right: 3 frames, box edges 101-104
 constexpr int32_t kArrowActor = 63;
-constexpr int32_t kRockActor = 64;     // circle code 3
-constexpr int32_t kLeverActor = 58;    // env_lever: 2 frames, box of code 2
-constexpr int32_t kBoxActor = 53;      // col_lone
-constexpr int32_t kFodderActor = 50;   // spr_playerTest: 32 x 32 box
+constexpr int32_t kRockActor = 64;    // circle code 3
+constexpr int32_t kLeverActor = 58;   // env_lever: 2 frames, box of code 2
+constexpr int32_t kBoxActor = 53;     // col_lone
+constexpr int32_t kFodderActor = 50;  // spr_playerTest: 32 x 32 box
 constexpr float kTemplateRotation = 33.0f;
 
 const Vector2D kShooterAt(200.0f, 200.0f);
@@ -42,7 +42,8 @@ protected:
     // A rock thrown into the running stage from 40 px left of the point
     // toward it.
     void ThrowRockAt(const Vector2D& at) {
-        Later().Sprite<class_rock>(kRockActor, "obj_rock", Vector2D(at.x - 40.0f, at.y))
+        Later()
+            .Sprite<class_rock>(kRockActor, "obj_rock", Vector2D(at.x - 40.0f, at.y))
             ->SetDirection(class_projectile::kRight);
     }
 };
@@ -63,7 +64,7 @@ TEST_F(MechanismTest, EachShooterAnimationFiresItsWay) {
         {"spr_mShooter_right", class_projectile::kRight, 180.0f, 8, 0},
         {"spr_mShooter_up", class_projectile::kUp, -90.0f, 0, 8},
         {"spr_shooter_sideways", class_projectile::kLeft, kTemplateRotation, -8, 0},  // not in the table
-        {"spr_mShooter_Right", class_projectile::kLeft, kTemplateRotation, -8, 0},   // compared whole
+        {"spr_mShooter_Right", class_projectile::kLeft, kTemplateRotation, -8, 0},    // compared whole
     };
     for (const auto& row : rows) {
         class_arrowBlock* shooter = nullptr;

@@ -28,9 +28,9 @@
 
 namespace {
 
-using gt::kFrame;
-using Ambleroot::MenuPages;
 using Ambleroot::MenuMechanics;
+using Ambleroot::MenuPages;
+using gt::kFrame;
 
 constexpr uint32_t kTitle = 2;
 constexpr uint32_t kFinalS1 = 3;
@@ -124,7 +124,7 @@ protected:
             const char* word;
             int32_t key;
         };
-        const Named keys[] = {{"down", Input::KeyDown},   {"up", Input::KeyUp},         {"left", Input::KeyLeft},
+        const Named keys[] = {{"down", Input::KeyDown},   {"up", Input::KeyUp},        {"left", Input::KeyLeft},
                               {"right", Input::KeyRight}, {"enter", Input::KeyReturn}, {"esc", Input::KeyEscape}};
         for (const Named& named : keys) {
             if (word == named.word) return Press(named.key);
@@ -186,15 +186,15 @@ struct MenuRow {
 void ExpectDid(MyGame& game, Did did, bool quit) {
     EXPECT_EQ(quit, did == Did::Quit);
     switch (did) {
-    case Did::StartStage:
-        EXPECT_TRUE(game.IsFadeChangePending());
-        EXPECT_EQ(game.GetPendingLevelName(), "finalS1");
-        break;
-    case Did::FadeToTitle:
-        EXPECT_TRUE(game.IsFadeChangePending());
-        EXPECT_EQ(game.GetPendingLevelName(), "Title");
-        break;
-    default: EXPECT_FALSE(game.IsFadeChangePending()); break;
+        case Did::StartStage:
+            EXPECT_TRUE(game.IsFadeChangePending());
+            EXPECT_EQ(game.GetPendingLevelName(), "finalS1");
+            break;
+        case Did::FadeToTitle:
+            EXPECT_TRUE(game.IsFadeChangePending());
+            EXPECT_EQ(game.GetPendingLevelName(), "Title");
+            break;
+        default: EXPECT_FALSE(game.IsFadeChangePending()); break;
     }
 }
 
@@ -242,8 +242,8 @@ TEST_F(MenuTest, TheCursorFollowsTheMouseFromTheScreensCentreAndHidesTheHudPoint
 // ---------------------------------------------------------------- title
 
 const std::vector<std::string> kTitleObjects = {
-    "startB",  "optionsB", "creditsB", "controlsB", "exitB",   "overlayB", "controlsSB", "creditsP", "exitMSG",
-    "yesB",    "noB",      "backB",    "volumeB",   "volIncB", "volDecB",  "volBar",     "fullScreenB"};
+    "startB", "optionsB", "creditsB", "controlsB", "exitB",   "overlayB", "controlsSB", "creditsP",   "exitMSG",
+    "yesB",   "noB",      "backB",    "volumeB",   "volIncB", "volDecB",  "volBar",     "fullScreenB"};
 const std::set<std::string> kTitleMain = {"startB", "optionsB", "creditsB", "controlsB", "exitB"};
 
 std::set<std::string> With(std::set<std::string> names, const std::set<std::string>& more) {
@@ -329,8 +329,8 @@ TEST_F(MenuTest, OnlyTheButtonUnderThePointerIsHovered) {
         int32_t selected;      // after the first Down
     };
     const Row rows[] = {
-        {"the first placement: from the cursor's place in the table (-392, 33) to (200, -40) crosses startB",
-         600, 260, 600, 260, 1},
+        {"the first placement: from the cursor's place in the table (-392, 33) to (200, -40) crosses startB", 600, 260,
+         600, 260, 1},
         {"a jump from (112, 84) to the lower left corner crosses startB", 512, 384, 0, 0, 1},
         {"a jump from the corner to the right edge crosses startB", 0, 300, 799, 300, 1},
         {"the pointer resting on optionsB hovers it", 0, 0, 399 + kTipX, 180 + kTipY, 3},
@@ -385,9 +385,9 @@ TEST_F(MenuTest, TheTitleShowsTheVolumeAndDisplayItFindsAtItsStart) {
 
 // ---------------------------------------------------------------- pause menu
 
-const std::vector<std::string> kPauseObjects = {
-    "cursor", "overlayB", "resumeB", "resetB",  "controlsB", "optionsB", "exitB",  "controlsSB", "exitMSG",
-    "yesB",   "noB",      "backB",   "volumeB", "volIncB",   "volDecB",  "volBar", "fullScreenB"};
+const std::vector<std::string> kPauseObjects = {"cursor",  "overlayB",   "resumeB", "resetB", "controlsB",  "optionsB",
+                                                "exitB",   "controlsSB", "exitMSG", "yesB",   "noB",        "backB",
+                                                "volumeB", "volIncB",    "volDecB", "volBar", "fullScreenB"};
 
 TEST_F(MenuTest, PauseMenuScripts) {
     using P = class_playMenu;
@@ -395,8 +395,7 @@ TEST_F(MenuTest, PauseMenuScripts) {
     const std::vector<PageObjects> shown = {
         {0, {}},
         {P::kMenuOpen | P::kMainPage, With(open, {"resumeB", "resetB", "controlsB", "optionsB", "exitB"})},
-        {P::kMenuOpen | P::kOptions,
-         With(open, {"backB", "fullScreenB", "volumeB", "volIncB", "volDecB", "volBar"})},
+        {P::kMenuOpen | P::kOptions, With(open, {"backB", "fullScreenB", "volumeB", "volIncB", "volDecB", "volBar"})},
         {P::kMenuOpen | P::kControls, With(open, {"controlsSB", "backB"})},
         {P::kMenuOpen | P::kConfirmation, With(open, {"exitMSG", "yesB", "noB"})},
     };
@@ -433,8 +432,7 @@ TEST_F(MenuTest, PauseMenuScripts) {
         {{"park esc down*4 enter hover:volIncB enter*11", P::kMenuOpen | P::kOptions, 10, Did::Nothing, 1.00000012f,
           20},
          true},
-        {{"park esc down*4 enter hover:volDecB enter*11", P::kMenuOpen | P::kOptions, 11, Did::Nothing, 0.0f, 0},
-         true},
+        {{"park esc down*4 enter hover:volDecB enter*11", P::kMenuOpen | P::kOptions, 11, Did::Nothing, 0.0f, 0}, true},
         // Confirmation: 6-7, "noB" back to the main page, "yesB" to the title.
         {{"park esc up enter", P::kMenuOpen | P::kConfirmation, 5, Did::Nothing, 0.5f, 10}, true},
         {{"park esc up enter down", P::kMenuOpen | P::kConfirmation, 6, Did::Nothing, 0.5f, 10}, true},
@@ -442,8 +440,7 @@ TEST_F(MenuTest, PauseMenuScripts) {
         {{"park esc up enter down down enter", main, 7, Did::Nothing, 0.5f, 10}, true},
         {{"park esc up enter down enter", P::kMenuOpen | P::kConfirmation, 6, Did::FadeToTitle, 0.5f, 10}, true},
         // While the fade-out runs the menu stays open and takes no input.
-        {{"park esc up enter down enter esc up", P::kMenuOpen | P::kConfirmation, 6, Did::FadeToTitle, 0.5f, 10},
-         true},
+        {{"park esc up enter down enter esc up", P::kMenuOpen | P::kConfirmation, 6, Did::FadeToTitle, 0.5f, 10}, true},
     };
     for (const PauseRow& row : rows) {
         SCOPED_TRACE(row.menu.ops);
@@ -523,7 +520,10 @@ TEST_F(MenuTest, MissingMenuObjectsAreSkipped) {
     const Case cases[] = {
         // Without a bar the volume still changes.
         {kTitle, {"volBar"}, "park down down enter click:volIncB", 0.55f, class_startScreen::kOptions},
-        {kFinalS1, {"volBar"}, "park esc down*4 enter click:volIncB", 0.55f,
+        {kFinalS1,
+         {"volBar"},
+         "park esc down*4 enter click:volIncB",
+         0.55f,
          class_playMenu::kMenuOpen | class_playMenu::kOptions},
         // Without a cursor nothing is hovered: Enter acts on nothing.
         {kTitle, {"cursor"}, "down enter down enter", 0.5f, class_startScreen::kMainPage},
@@ -531,7 +531,10 @@ TEST_F(MenuTest, MissingMenuObjectsAreSkipped) {
         // A button that is not there never acts: the selection still passes
         // it, and its point stays where it was.
         {kTitle, {"startB", "exitB", "overlayB"}, "park up enter", 0.5f, class_startScreen::kMainPage},
-        {kFinalS1, {"resumeB", "exitMSG", "yesB"}, "park esc up enter down enter", 0.5f,
+        {kFinalS1,
+         {"resumeB", "exitMSG", "yesB"},
+         "park esc up enter down enter",
+         0.5f,
          class_playMenu::kMenuOpen | class_playMenu::kConfirmation},
     };
     for (const Case& c : cases) {

@@ -108,8 +108,8 @@ TEST_F(MyGameTest, GameplayIsActiveOnlyWithoutPendingChangeAndWithoutPause) {
     struct Row {
         bool pending, paused, active;
     };
-    for (const Row& row : {Row{false, false, true}, Row{false, true, false}, Row{true, false, false},
-                           Row{true, true, false}}) {
+    for (const Row& row :
+         {Row{false, false, true}, Row{false, true, false}, Row{true, false, false}, Row{true, true, false}}) {
         game->ClearFadeChangePending();
         game->SetPaused(row.paused);
         if (row.pending) {
@@ -371,7 +371,8 @@ TEST(FrameRateTextTest, ShowsFiveCharactersWithoutPadding) {
 TEST_F(MyGameTest, TheFrameRateTextHidesItselfAndRewritesItsTextEveryFrame) {
     Start(kFinalS1);
     Step();
-    Core::Ref<class_FPSText> text = new class_FPSText("MyText", game->GetDirectory() + "\\Resources\\Fonts\\Font0\\Font0");
+    Core::Ref<class_FPSText> text =
+        new class_FPSText("MyText", game->GetDirectory() + "\\Resources\\Fonts\\Font0\\Font0");
     text->SetName("text_FPS");
     ASSERT_TRUE(Layer(0)->AddGameObject(text.Get()));
     Step();

@@ -19,8 +19,8 @@
 #include "Collision_Engine.h"
 #include "FakeInput.h"
 #include "GameFixtures.h"
-#include "LevelList.h"
 #include "Gui_HUD.h"
+#include "LevelList.h"
 #include "Orvane_Layer.h"
 #include "Orvane_Level.h"
 #include "Orvane_Viewport.h"
@@ -53,9 +53,23 @@ protected:
 
 TEST(LevelIndexTest, NamesAreExactAndAMissLeavesTheIndexAlone) {
     MyLevelFactory factory;
-    const char* const names[] = {"SplashScreen_Kelvaro", "SplashScreen_Orvane", "Title", "finalS1", "finalS2a",
-                                 "finalS2b", "finalS3a", "finalS3b", "finalS3c", "finalS4a", "finalS4b",
-                                 "finalS4c", "finalS5a", "finalS5b", "finalS6a", "finalS6b", "finalS6c"};
+    const char* const names[] = {"SplashScreen_Kelvaro",
+                                 "SplashScreen_Orvane",
+                                 "Title",
+                                 "finalS1",
+                                 "finalS2a",
+                                 "finalS2b",
+                                 "finalS3a",
+                                 "finalS3b",
+                                 "finalS3c",
+                                 "finalS4a",
+                                 "finalS4b",
+                                 "finalS4c",
+                                 "finalS5a",
+                                 "finalS5b",
+                                 "finalS6a",
+                                 "finalS6b",
+                                 "finalS6c"};
     ASSERT_EQ(factory.GetLevelsCount(), 17u);
     for (uint32_t i = 0; i < 17; ++i) {
         uint32_t index = 99;
@@ -103,14 +117,14 @@ TEST_F(FactoryTest, EveryLevelHasItsShape) {
     };
     const float stage = 140.0f / 255.0f;
     const Row rows[17] = {
-        {kSplash, true, 0.0f, 724.264f, {0, 0}}, {kSplash, true, 0.0f, 724.264f, {0, 0}},
-        {kStart, false, 0.0f, 724.264f, {0, 0}}, {kPlay, true, stage, 724.264f, {0, 0}},
-        {kPlay, true, stage, 724.264f, {0, 0}},  {kPlay, true, stage, 724.264f, {0, 0}},
-        {kPlay, true, stage, 724.264f, {0, 0}},  {kPlay, true, stage, 724.264f, {0, 0}},
-        {kPlay, true, stage, 724.264f, {0, 0}},  {kPlay, true, stage, 724.264f, {0, 0}},
-        {kPlay, true, stage, 724.264f, {0, 0}},  {kPlay, true, stage, 724.264f, {0, 0}},
-        {kPlay, true, stage, 724.264f, {0, 0}},  {kPlay, true, stage, 724.264f, {0, 0}},
-        {kPlay, true, stage, 724.264f, {0, 0}},  {kPlay, true, stage, 724.264f, {0, 0}},
+        {kSplash, true, 0.0f, 724.264f, {0, 0}},       {kSplash, true, 0.0f, 724.264f, {0, 0}},
+        {kStart, false, 0.0f, 724.264f, {0, 0}},       {kPlay, true, stage, 724.264f, {0, 0}},
+        {kPlay, true, stage, 724.264f, {0, 0}},        {kPlay, true, stage, 724.264f, {0, 0}},
+        {kPlay, true, stage, 724.264f, {0, 0}},        {kPlay, true, stage, 724.264f, {0, 0}},
+        {kPlay, true, stage, 724.264f, {0, 0}},        {kPlay, true, stage, 724.264f, {0, 0}},
+        {kPlay, true, stage, 724.264f, {0, 0}},        {kPlay, true, stage, 724.264f, {0, 0}},
+        {kPlay, true, stage, 724.264f, {0, 0}},        {kPlay, true, stage, 724.264f, {0, 0}},
+        {kPlay, true, stage, 724.264f, {0, 0}},        {kPlay, true, stage, 724.264f, {0, 0}},
         {kSplash, true, stage, 723.264f, {516, -604}},
     };
     Start(0);
@@ -125,9 +139,9 @@ TEST_F(FactoryTest, EveryLevelHasItsShape) {
         const std::string name = MyLevelFactory::GetLevelName(n);
         EXPECT_EQ(level.GetName(), name);
         switch (row.levelClass) {
-        case kSplash: EXPECT_NE(dynamic_cast<class_splashScreen*>(&level), nullptr); break;
-        case kStart: EXPECT_NE(dynamic_cast<class_startScreen*>(&level), nullptr); break;
-        case kPlay: EXPECT_NE(dynamic_cast<class_playMenu*>(&level), nullptr); break;
+            case kSplash: EXPECT_NE(dynamic_cast<class_splashScreen*>(&level), nullptr); break;
+            case kStart: EXPECT_NE(dynamic_cast<class_startScreen*>(&level), nullptr); break;
+            case kPlay: EXPECT_NE(dynamic_cast<class_playMenu*>(&level), nullptr); break;
         }
         EXPECT_EQ(level.GetClearBackBuffer(), row.clears);
         if (row.clears) {

@@ -60,14 +60,22 @@ TEST_F(ProjectileTest, AnArrowStopsOnlyAtTheTileCodesOfItsDirection) {
         TileAt wall;
         bool stops;
     } rows[] = {
-        {class_projectile::kUp, {6, 8, 101}, true},   {class_projectile::kUp, {6, 8, 106}, true},
-        {class_projectile::kUp, {6, 8, 107}, true},   {class_projectile::kUp, {6, 8, 102}, false},
-        {class_projectile::kDown, {6, 4, 102}, true}, {class_projectile::kDown, {6, 4, 108}, true},
-        {class_projectile::kDown, {6, 4, 109}, true}, {class_projectile::kDown, {6, 4, 101}, false},
-        {class_projectile::kLeft, {3, 6, 104}, true}, {class_projectile::kLeft, {3, 6, 107}, true},
-        {class_projectile::kLeft, {3, 6, 108}, true}, {class_projectile::kLeft, {3, 6, 103}, false},
-        {class_projectile::kRight, {9, 6, 103}, true}, {class_projectile::kRight, {9, 6, 106}, true},
-        {class_projectile::kRight, {9, 6, 109}, true}, {class_projectile::kRight, {9, 6, 101}, false},
+        {class_projectile::kUp, {6, 8, 101}, true},
+        {class_projectile::kUp, {6, 8, 106}, true},
+        {class_projectile::kUp, {6, 8, 107}, true},
+        {class_projectile::kUp, {6, 8, 102}, false},
+        {class_projectile::kDown, {6, 4, 102}, true},
+        {class_projectile::kDown, {6, 4, 108}, true},
+        {class_projectile::kDown, {6, 4, 109}, true},
+        {class_projectile::kDown, {6, 4, 101}, false},
+        {class_projectile::kLeft, {3, 6, 104}, true},
+        {class_projectile::kLeft, {3, 6, 107}, true},
+        {class_projectile::kLeft, {3, 6, 108}, true},
+        {class_projectile::kLeft, {3, 6, 103}, false},
+        {class_projectile::kRight, {9, 6, 103}, true},
+        {class_projectile::kRight, {9, 6, 106}, true},
+        {class_projectile::kRight, {9, 6, 109}, true},
+        {class_projectile::kRight, {9, 6, 101}, false},
         {7, {9, 6, 103}, false},  // no direction: it never moves and nothing stops it
     };
     for (const auto& row : rows) {
@@ -76,8 +84,7 @@ TEST_F(ProjectileTest, AnArrowStopsOnlyAtTheTileCodesOfItsDirection) {
         Core::Ref<class_arrow> arrow = Launch<class_arrow>(kArrowActor, "obj_arrow", kStart, row.direction);
         EXPECT_EQ(arrow->GetSpeed(), 180.0f);
         Step(30);
-        EXPECT_EQ(Count("obj_arrow"), row.stops ? 0 : 1)
-            << "direction " << row.direction << ", code " << row.wall.tile;
+        EXPECT_EQ(Count("obj_arrow"), row.stops ? 0 : 1) << "direction " << row.direction << ", code " << row.wall.tile;
         if (row.direction == 7) {
             EXPECT_EQ(arrow->GetPosition(), kStart);
         }
@@ -119,8 +126,12 @@ TEST_F(ProjectileTest, WhatStopsEachKindAndWhatItSounds) {
         Start();
         Core::Ref<class_projectile> projectile;
         switch (row.kind) {
-            case kArrow: projectile = Launch<class_arrow>(kArrowActor, "obj_flying", kStart, class_projectile::kRight); break;
-            case kRock: projectile = Launch<class_rock>(kRockActor, "obj_flying", kStart, class_projectile::kRight); break;
+            case kArrow:
+                projectile = Launch<class_arrow>(kArrowActor, "obj_flying", kStart, class_projectile::kRight);
+                break;
+            case kRock:
+                projectile = Launch<class_rock>(kRockActor, "obj_flying", kStart, class_projectile::kRight);
+                break;
             case kBossArrow:
                 projectile = Launch<class_bossBattleArrow>(kArrowActor, "obj_flying", kStart, class_projectile::kRight);
                 break;
@@ -170,7 +181,8 @@ TEST_F(ProjectileTest, GoldLandsAfterItsRangeAsGroundGold) {
             }
         });
         Start();
-        Core::Ref<class_airGold> gold = Launch<class_airGold>(kCoinActor, "obj_airGold", kStart, class_projectile::kRight);
+        Core::Ref<class_airGold> gold =
+            Launch<class_airGold>(kCoinActor, "obj_airGold", kStart, class_projectile::kRight);
         EXPECT_EQ(gold->GetSpeed(), 120.0f);
         // 96 px at 2 px a frame: 48 flights (0.8 s), then the landing.
         const int frames = StepUntilGone("obj_airGold", 200);

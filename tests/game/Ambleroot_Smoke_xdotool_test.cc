@@ -16,9 +16,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cmath>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -49,8 +49,8 @@ std::string Shell(const std::string& command) {
 
 // Polls `done` every 50 ms until it holds or `seconds` have passed.
 bool WaitFor(double seconds, const std::function<bool()>& done) {
-    const Clock::time_point end = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                                     std::chrono::duration<double>(seconds));
+    const Clock::time_point end =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     while (Clock::now() < end) {
         if (done()) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -204,10 +204,12 @@ TEST(AmblerootSmoke, BootTitleStagePauseTitleAndQuitWithRealKeys) {
     // The splash screen: a key after about a second goes to the title.
     std::this_thread::sleep_for(std::chrono::seconds(1));
     Rgb seen;
-    ASSERT_TRUE(WaitFor(120.0, [&] {
-        game.Key("space");
-        return WaitFor(3.0, [&] { return IsTitle(seen = game.Sample(kPointX, kPointY)); });
-    })) << "title colour, last seen " << Text(seen);
+    ASSERT_TRUE(WaitFor(120.0,
+                        [&] {
+                            game.Key("space");
+                            return WaitFor(3.0, [&] { return IsTitle(seen = game.Sample(kPointX, kPointY)); });
+                        }))
+        << "title colour, last seen " << Text(seen);
 
     // Down selects "startB"; Enter starts the stage. The pointer first jumps
     // across "startB" to the parked place: passing over a button does not
@@ -224,10 +226,12 @@ TEST(AmblerootSmoke, BootTitleStagePauseTitleAndQuitWithRealKeys) {
 
     // Escape: the pause menu's overlay darkens the stage.
     game.Park();  // the title's warp left the pointer over the pause menu's "controlsB"
-    ASSERT_TRUE(WaitFor(60.0, [&] {
-        game.Key("Escape");
-        return WaitFor(3.0, [&] { return game.AnyPoint(IsDarkenedFloor, seen); });
-    })) << "pause overlay, last seen " << Text(seen);
+    ASSERT_TRUE(WaitFor(60.0,
+                        [&] {
+                            game.Key("Escape");
+                            return WaitFor(3.0, [&] { return game.AnyPoint(IsDarkenedFloor, seen); });
+                        }))
+        << "pause overlay, last seen " << Text(seen);
 
     // Up to "exitB", Enter, Down to "yesB", Enter: back to the title. An
     // arrow warps the pointer onto its button, and the menu cursor sweeping

@@ -166,9 +166,7 @@ TEST(StageRespawn, AGatedStageIsFinishedAfterAFall) {
         {"finalS2b", {{"throw", {"obj_lever1", "Right"}, "1"}, {"walk", {"150,-200"}, "2"}}, Input::KeyRight},
         // The boulder pushed out of the corridor; the golem walks into the
         // second lane of the gallery and up it, into the next volley.
-        {"finalS3b",
-         {{"push", {"obj_boulder1", "Right", "432,96"}, "1"}, {"cross", {"464,-24"}, "2"}},
-         Input::KeyUp},
+        {"finalS3b", {{"push", {"obj_boulder1", "Right", "432,96"}, "1"}, {"cross", {"464,-24"}, "2"}}, Input::KeyUp},
         // The boulder pushed; the line one behind the other, the gob on top,
         // walks up into the window (in a row its neighbours meet the wall).
         {"finalS4a",
@@ -342,8 +340,7 @@ TEST_P(StageRun, TheRouteEndsTheStage) {
                 driver.Respawns());
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels3To16, StageRun, ::testing::Range(3, 17), [](const auto& info) {
-    return MyLevelFactory::GetLevelName(info.param);
-});
+INSTANTIATE_TEST_SUITE_P(Levels3To16, StageRun, ::testing::Range(3, 17),
+                         [](const auto& info) { return MyLevelFactory::GetLevelName(info.param); });
 
 }  // namespace

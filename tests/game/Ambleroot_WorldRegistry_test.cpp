@@ -26,11 +26,24 @@ constexpr int32_t kLeverActor = 58;
 constexpr int32_t kArrowActor = 63;
 
 const char* const kClasses[] = {
-    "class_tilemap",     "class_object",      "class_movableObject",      "class_barrier",
-    "class_projectile",  "class_arrow",       "class_bossBattleArrow",    "class_airGold",
-    "class_rock",        "class_groundGold",  "class_endObject",          "class_arrowBlock",
-    "class_activateArrowBlock", "class_lever", "class_lever_double",      "class_enemy",
-    "class_cannonFodder", "class_enemySpawner",
+    "class_tilemap",
+    "class_object",
+    "class_movableObject",
+    "class_barrier",
+    "class_projectile",
+    "class_arrow",
+    "class_bossBattleArrow",
+    "class_airGold",
+    "class_rock",
+    "class_groundGold",
+    "class_endObject",
+    "class_arrowBlock",
+    "class_activateArrowBlock",
+    "class_lever",
+    "class_lever_double",
+    "class_enemy",
+    "class_cannonFodder",
+    "class_enemySpawner",
 };
 
 std::vector<uint8_t> Saved(Core::Object* object) {

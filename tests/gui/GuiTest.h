@@ -37,9 +37,9 @@ protected:
 inline ::testing::AssertionResult NearColor(const rt::Rgba& actual, const rt::Rgba& expected, int tolerance = 2) {
     for (int i = 0; i < 3; ++i) {
         if (std::abs(actual[i] - expected[i]) > tolerance)
-            return ::testing::AssertionFailure() << "(" << actual[0] << ", " << actual[1] << ", " << actual[2]
-                                                 << ") instead of (" << expected[0] << ", " << expected[1] << ", "
-                                                 << expected[2] << ")";
+            return ::testing::AssertionFailure()
+                   << "(" << actual[0] << ", " << actual[1] << ", " << actual[2] << ") instead of (" << expected[0]
+                   << ", " << expected[1] << ", " << expected[2] << ")";
     }
     return ::testing::AssertionSuccess();
 }

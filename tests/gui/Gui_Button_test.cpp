@@ -118,7 +118,7 @@ TEST_F(ButtonTest, TheTextIsCentredOnTheSkinsCentrePart) {
     } rows[] = {
         {"Btn", 100, (92 - 24) / 2.0f + 2},  // centred, then 2 to the right
         {"A", 100, (92 - 8) / 2.0f + 2},
-        {"Wide text", 30, 2},                // wider than the centre: its left edge + 2
+        {"Wide text", 30, 2},  // wider than the centre: its left edge + 2
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.text);

@@ -36,11 +36,8 @@ TEST_F(GuiTest, OpacityIsClampedAndMultipliedBelowAPartlyOpaqueParent) {
         float parent, child;
         float ownChild, effectiveChild;
     } rows[] = {
-        {1.0f, -0.5f, 0.0f, 0.0f},
-        {1.0f, 2.0f, 1.0f, 1.0f},
-        {0.5f, 0.5f, 0.5f, 0.25f},
-        {1.0f, 0.5f, 0.5f, 0.5f},
-        {0.5f, NAN, 1.0f, 0.5f},  // NaN is ignored: the child keeps 1
+        {1.0f, -0.5f, 0.0f, 0.0f}, {1.0f, 2.0f, 1.0f, 1.0f}, {0.5f, 0.5f, 0.5f, 0.25f},
+        {1.0f, 0.5f, 0.5f, 0.5f},  {0.5f, NAN, 1.0f, 0.5f},  // NaN is ignored: the child keeps 1
     };
     for (const auto& row : rows) {
         Core::Ref<Control> parent = NewControl(), child = NewControl();
@@ -205,13 +202,13 @@ TEST_F(GuiTest, ClipModesDecideWhereAChildCanBeHit) {
         bool hit;
     } rows[] = {
         {Control::ClipByParentClient, 380, 140, true},
-        {Control::ClipByParentClient, 392, 140, true},    // the client area's right edge
-        {Control::ClipByParentClient, 393, 140, false},   // the right border
-        {Control::ClipByParentClient, 380, 178, true},    // the child's top edge
+        {Control::ClipByParentClient, 392, 140, true},   // the client area's right edge
+        {Control::ClipByParentClient, 393, 140, false},  // the right border
+        {Control::ClipByParentClient, 380, 178, true},   // the child's top edge
         {Control::ClipByParentClient, 380, 178.5f, false},
-        {Control::ClipByParent, 398, 140, true},          // inside the form's rectangle
+        {Control::ClipByParent, 398, 140, true},  // inside the form's rectangle
         {Control::ClipByParent, 401, 140, false},
-        {Control::ClipNone, 440, 140, true},              // anywhere on the child
+        {Control::ClipNone, 440, 140, true},  // anywhere on the child
     };
     for (const auto& row : rows) {
         child->SetClipMode(row.mode);

@@ -32,7 +32,8 @@ bool WriteGradientSkin(const std::string& name) {
             const int lx = x % TestSupport::kSkinCell, ly = y % TestSupport::kSkinCell;
             p[0] = static_cast<uint8_t>(p[0] * (8 + lx) / 24);
             p[1] = static_cast<uint8_t>(p[1] * (8 + ly) / 24);
-            const bool ring = lx == 0 || ly == 0 || lx == TestSupport::kSkinCell - 1 || ly == TestSupport::kSkinCell - 1;
+            const bool ring =
+                lx == 0 || ly == 0 || lx == TestSupport::kSkinCell - 1 || ly == TestSupport::kSkinCell - 1;
             p[3] = ring ? 0 : static_cast<uint8_t>(120 + 8 * lx);
         }
     }
@@ -85,7 +86,6 @@ void AddButtons(GUI::Form* form, int count, int perRow, const char* text) {
 
 using Pixels = std::vector<uint8_t>;
 
-
 }  // namespace
 
 TEST_F(GuiTest, AFrameDrawnInRunsEqualsTheFrameDrawnObjectByObject) {
@@ -106,7 +106,8 @@ TEST_F(GuiTest, AFrameDrawnInRunsEqualsTheFrameDrawnObjectByObject) {
     for (int i = 0; i < 3; ++i) {
         auto* radio = new GUI::RadioButton();
         radio->SetControlSize(Math::Vector2D(90, 18));
-        radio->SetPosition(Math::Vector2D(230.0f + 95.0f * static_cast<float>(i % 2), 330.0f + 20.0f * static_cast<float>(i)));
+        radio->SetPosition(
+            Math::Vector2D(230.0f + 95.0f * static_cast<float>(i % 2), 330.0f + 20.0f * static_cast<float>(i)));
         radio->SetText("radio");
         back->AddControl(radio);
     }

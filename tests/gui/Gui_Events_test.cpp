@@ -107,7 +107,7 @@ TEST_F(EventsTest, APressAndAReleaseOverTheControlClick) {
         {kIn, 150, 0, kFrame, "Enter"},  // enter in the next
         {kIn, 150, 1, kFrame, "Down0"},
         {kIn, 150, 0, kFrame, "Click MouseClick Up0"},
-        {kIn, 150, 4, kFrame, "Down2"},  // the right button
+        {kIn, 150, 4, kFrame, "Down2"},                 // the right button
         {kIn, 150, 0, kFrame, "Click MouseClick Up2"},  // too soon for a double click
     });
 }

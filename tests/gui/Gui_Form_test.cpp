@@ -28,9 +28,7 @@ Form* AddForm(GUI::HUD& hud, float x, float y, float w = 256, float h = 256) {
 
 TEST_F(GuiTest, TheCloseButtonIsASquareTwoPixelsFromTheTopRightCorner) {
     Form* form = AddForm(gui_.Hud(), 100, 50);
-    const struct {
-        float caption, side;
-    } rows[] = {{32, 20}, {10, 8}, {1, 2}, {40, 20}, {21, 19}};
+    const struct { float caption, side; } rows[] = {{32, 20}, {10, 8}, {1, 2}, {40, 20}, {21, 19}};
     for (const auto& row : rows) {
         form->SetCaptionHeight(row.caption);
         GUI::Button& close = *form->GetCloseButton();

@@ -24,7 +24,8 @@ namespace {
 const std::vector<GuiSkinRecord> kTwoRecords = {{8, 4, 24, 20, 6, 18, 5, 15}, {40, 0, 16, 16, 4, 12, 4, 12}};
 
 std::string WriteSkin(const std::string& name, const std::vector<GuiSkinRecord>& records) {
-    EXPECT_TRUE(TestSupport::WriteGuiSkin(name, records, 64, 32, TestSupport::SolidImage(64, 32, {255, 255, 255, 255})));
+    EXPECT_TRUE(
+        TestSupport::WriteGuiSkin(name, records, 64, 32, TestSupport::SolidImage(64, 32, {255, 255, 255, 255})));
     return GUI::GetSkinPath(name);
 }
 
@@ -106,11 +107,13 @@ TEST_F(GuiTest, SkinImagesRefreshOnlyWhenSomethingChanged) {
         {"nothing", [](GuiImage&) {}, 1},
         {"same width", [](GuiImage& i) { i.SetWidth(40); }, 1},
         {"same position", [](GuiImage& i) { i.SetPosition(Math::Vector2D(0, 0)); }, 1},
-        {"same depth, opacity, colour", [](GuiImage& i) {
+        {"same depth, opacity, colour",
+         [](GuiImage& i) {
              i.SetDepth(0);
              i.SetOpacity(1);
              i.SetColor(Renderer::Color(1, 1, 1, 1));
-         }, 1},
+         },
+         1},
         {"selected record again", [](GuiImage& i) { i.SelectRecord(0); }, 1},
         {"record out of range", [](GuiImage& i) { i.SelectRecord(2); }, 1},
         {"other record", [](GuiImage& i) { i.SelectRecord(1); }, 2},

@@ -42,7 +42,9 @@ GUI::Button* NewButton(Control* parent, const char* name, float x, float y) {
 // A control whose constructor notes whether the HUD was loading.
 class LoadProbe : public Control {
 public:
-    LoadProbe() : Control(Math::Vector2D(), Math::Vector2D(8, 8)) { constructedWhileLoading = HUD::GetInstance()->IsLoading(); }
+    LoadProbe() : Control(Math::Vector2D(), Math::Vector2D(8, 8)) {
+        constructedWhileLoading = HUD::GetInstance()->IsLoading();
+    }
     const char* GetClassName() const override { return "GuiTest::LoadProbe"; }
     static inline bool constructedWhileLoading = false;
 };
@@ -425,8 +427,8 @@ TEST_F(SavedGuiTest, ADamagedStateLeavesTheHudCleared) {
     Build();
     const std::vector<uint8_t> saved = Save();
     std::vector<std::vector<uint8_t>> damaged;
-    for (std::size_t cut : {std::size_t{2}, saved.size() / 8, saved.size() / 3, saved.size() / 2,
-                            saved.size() - 9, saved.size() - 1})
+    for (std::size_t cut :
+         {std::size_t{2}, saved.size() / 8, saved.size() / 3, saved.size() / 2, saved.size() - 9, saved.size() - 1})
         damaged.emplace_back(saved.begin(), saved.begin() + static_cast<std::ptrdiff_t>(cut));
     std::vector<uint8_t> negative = saved;
     negative[3] = 0x80;  // the form count becomes negative

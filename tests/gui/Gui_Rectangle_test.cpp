@@ -53,7 +53,7 @@ TEST(GuiRectangles, IntersectAndInsideIncludeEdgesAndValidityNeedsAPixel) {
         bool valid;
     } intersections[] = {
         {{0, 0, 10, 10}, {5, 5, 10, 10}, {5, 5, 5, 5}, true},
-        {{0, 0, 10, 10}, {10, 0, 5, 5}, {10, 0, 0, 5}, false},       // touching: zero width
+        {{0, 0, 10, 10}, {10, 0, 5, 5}, {10, 0, 0, 5}, false},        // touching: zero width
         {{0, 0, 10, 10}, {20, 20, 5, 5}, {20, 20, -10, -10}, false},  // apart: negative sizes
         {{0, 0, 10, 10}, {2, 3, 4, 5}, {2, 3, 4, 5}, true},           // inside
         {{0, 0, 10, 10}, {9.5f, 0, 5, 10}, {9.5f, 0, 0.5f, 10}, false},
@@ -61,7 +61,8 @@ TEST(GuiRectangles, IntersectAndInsideIncludeEdgesAndValidityNeedsAPixel) {
     for (const auto& row : intersections) {
         NRectangle out;
         EXPECT_EQ(NRectangle::Intersect(out, row.a, row.b), row.valid);
-        EXPECT_FALSE(NRectangle::NotEqual(out, row.out)) << out.x << " " << out.y << " " << out.width << " " << out.height;
+        EXPECT_FALSE(NRectangle::NotEqual(out, row.out))
+            << out.x << " " << out.y << " " << out.width << " " << out.height;
     }
 
     const NRectangle r(1, 2, 10, 20);

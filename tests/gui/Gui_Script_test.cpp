@@ -41,7 +41,7 @@ protected:
             lua_settop(L, top);
             return "error: " + error;
         }
-        std::string value = lua_gettop(L) == top      ? "none"
+        std::string value = lua_gettop(L) == top        ? "none"
                             : lua_isboolean(L, top + 1) ? (lua_toboolean(L, top + 1) ? "true" : "false")
                             : lua_isnil(L, top + 1)     ? "nil"
                             : lua_tostring(L, top + 1)  ? lua_tostring(L, top + 1)
@@ -59,7 +59,7 @@ TEST_F(GuiScriptTest, EveryTableHasItsEntries) {
     const struct {
         const char* name;
         std::size_t entries;
-    } tables[] = {{"Control", 45},  {"Form", 63},     {"Button", 45}, {"RadioButton", 47},
+    } tables[] = {{"Control", 45},   {"Form", 63},     {"Button", 45}, {"RadioButton", 47},
                   {"ScrollBar", 55}, {"TextEdit", 46}, {"HUD", 5},     {"NRectangle", 19}};
     for (const auto& t : tables) {
         const Script::MethodTableBase* table = Script::MethodTableBase::Find(t.name);

@@ -41,12 +41,8 @@ TEST_F(GuiTest, TextBreaksAtLineFeedsOnly) {
         std::vector<std::string> lines;
         std::string joined;
     } rows[] = {
-        {"a\n\nb", {"a", "", "b"}, "a\n\nb"},
-        {"a\n", {"a", ""}, "a\n"},
-        {"x\r\ny", {"x", "y"}, "x\ny"},
-        {"x\r\r\n\r\ny\r", {"x", "", "y"}, "x\n\ny"},
-        {"\n", {""}, ""},
-        {"", {}, ""},
+        {"a\n\nb", {"a", "", "b"}, "a\n\nb"},         {"a\n", {"a", ""}, "a\n"}, {"x\r\ny", {"x", "y"}, "x\ny"},
+        {"x\r\r\n\r\ny\r", {"x", "", "y"}, "x\n\ny"}, {"\n", {""}, ""},          {"", {}, ""},
         {"one line", {"one line"}, "one line"},
     };
     for (const auto& row : rows) {
@@ -261,7 +257,9 @@ TEST_F(TextEditTest, ScrollBarsTurnOnWhenTheTextOutgrowsTheView) {
         int characters, lines;
         bool horizontal, vertical;
         float maxX, maxY;
-    } rows[] = {{35, 11, false, false, 0, 0}, {36, 11, true, false, 4, 0}, {35, 12, false, true, 0, 8},
+    } rows[] = {{35, 11, false, false, 0, 0},
+                {36, 11, true, false, 4, 0},
+                {35, 12, false, true, 0, 8},
                 {40, 20, true, true, 36, 136}};
     for (const auto& row : rows) {
         std::string text;
@@ -402,8 +400,8 @@ TEST_F(TextEditTest, GlyphCellsTallerThanTheLineStayInsideTheView) {
     metrics[28] = 12;  // header 6, the line height
     const std::string font = TestSupport::GuiResourcesFolder() + "/Fonts/TallCellFont/TallCellFont";
     ASSERT_TRUE(TestSupport::WriteFileAtomically(font + ".fbf", metrics));
-    ASSERT_TRUE(TestSupport::WritePngAtomically(font + ".png", TestSupport::kFontCell * 10,
-                                                TestSupport::kFontCell * 10, TestSupport::DefaultFontImage()));
+    ASSERT_TRUE(TestSupport::WritePngAtomically(font + ".png", TestSupport::kFontCell * 10, TestSupport::kFontCell * 10,
+                                                TestSupport::DefaultFontImage()));
     edit_->SetFont("TallCellFont");
     edit_->SetText("AB\nCD");
     gui_.Frame(kTick);
@@ -432,8 +430,8 @@ TEST_F(GuiTest, SelectionsAreBoundedToTheTextAlsoWhenLoaded) {
         int32_t boundedStart, boundedLength;
         std::size_t rectangles;
     } rows[] = {
-        {INT32_MAX - 1, 5, 5, 0, 0}, {INT32_MAX, INT32_MAX, 5, 0, 0}, {-7, 3, 0, 3, 1},
-        {1, -4, 1, 0, 0},            {4, 100, 4, 1, 1},               {2, INT32_MAX, 2, 3, 2},
+        {INT32_MAX - 1, 5, 5, 0, 0}, {INT32_MAX, INT32_MAX, 5, 0, 0}, {-7, 3, 0, 3, 1}, {1, -4, 1, 0, 0},
+        {4, 100, 4, 1, 1},           {2, INT32_MAX, 2, 3, 2},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::to_string(row.start) + " " + std::to_string(row.length));

@@ -39,12 +39,11 @@ TEST_F(Broadcasts, EveryListenerOnThePortHearsTheAnnouncement) {
         Vyx_Session* second = NewListener(port);
         Vyx_Session* host = NewSession("host");
         const std::string description = "game on";
-        ASSERT_TRUE(host->StartBroadcast(port, mode, 20, 0, description.data(),
-                                         static_cast<int32_t>(description.size()), 0));
+        ASSERT_TRUE(
+            host->StartBroadcast(port, mode, 20, 0, description.data(), static_cast<int32_t>(description.size()), 0));
         EXPECT_FALSE(host->StartBroadcast(port, mode, 20, 0, "x", 1, 0));  // one at a time
-        ASSERT_TRUE(PumpUntil({first, second, host}, [&] {
-            return !Announcements(first).empty() && !Announcements(second).empty();
-        }));
+        ASSERT_TRUE(PumpUntil({first, second, host},
+                              [&] { return !Announcements(first).empty() && !Announcements(second).empty(); }));
         for (Vyx_Session* s : {first, second}) {
             Recorded r = Announcements(s)[0];
             EXPECT_EQ(r.messageKind, 0);

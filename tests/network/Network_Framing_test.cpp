@@ -13,9 +13,7 @@ using nt::Header;
 
 namespace {
 
-std::vector<uint8_t> Bytes(const uint8_t* block) {
-    return std::vector<uint8_t>(block, block + ReadInt32(block + 4));
-}
+std::vector<uint8_t> Bytes(const uint8_t* block) { return std::vector<uint8_t>(block, block + ReadInt32(block + 4)); }
 
 // Feeds an assembler one scripted chunk per step, as a socket would hand
 // them out; after the chunks it reports the peer's close.
@@ -111,7 +109,8 @@ TEST(StreamAssembler, CutsMessagesAcrossAndWithinReads) {
         {"one message over three reads, the header split",
          {{c.begin(), c.begin() + 3}, {c.begin() + 3, c.begin() + 10}, {c.begin() + 10, c.end()}},
          {c}},
-        {"a read ending inside the next header", {Concat({a, {b.begin(), b.begin() + 5}}), {b.begin() + 5, b.end()}},
+        {"a read ending inside the next header",
+         {Concat({a, {b.begin(), b.begin() + 5}}), {b.begin() + 5, b.end()}},
          {a, b}},
         {"one byte per read", {}, {a, b}},
     };
@@ -127,8 +126,8 @@ TEST(StreamAssembler, CutsMessagesAcrossAndWithinReads) {
     // every split within 12 bytes of a message boundary, and every 61st byte.
     const auto longest = Frame(5, std::string(Vyx_StreamAssembler::kDirectLength - 8, 'L'));
     const auto mixed = Concat({a, longest, c, longest});
-    std::vector<std::size_t> boundaries = {0, a.size(), a.size() + longest.size(),
-                                           a.size() + longest.size() + c.size(), mixed.size()};
+    std::vector<std::size_t> boundaries = {0, a.size(), a.size() + longest.size(), a.size() + longest.size() + c.size(),
+                                           mixed.size()};
     auto nearBoundary = [&](std::size_t at) {
         for (std::size_t b : boundaries)
             if (at + 12 >= b && at <= b + 12) return true;

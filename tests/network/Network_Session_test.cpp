@@ -176,7 +176,8 @@ TEST_F(Sessions, LargeMessageToASlowReaderArrivesWhole) {
     std::thread trickle([&] {
         PAL::SleepMilliseconds(50);
         while (received.size() < payload.size() + 8) {
-            std::vector<uint8_t> part = reader.Read(std::min<std::size_t>(16 * 1024, payload.size() + 8 - received.size()));
+            std::vector<uint8_t> part =
+                reader.Read(std::min<std::size_t>(16 * 1024, payload.size() + 8 - received.size()));
             if (part.empty()) break;
             received.insert(received.end(), part.begin(), part.end());
             PAL::SleepMilliseconds(1);
@@ -378,9 +379,16 @@ TEST_F(Sessions, WaitForDataReturnsCompleteMessagesOrFalse) {
         std::vector<std::string> expected;
     } cases[] = {
         {"two whole messages", nt::Concat({one, two}), {}, false, {"one", std::string(5000, 't')}},
-        {"the header cut", {two.begin(), two.begin() + 3}, {two.begin() + 3, two.end()}, false, {std::string(5000, 't')}},
-        {"the body cut after a whole message", nt::Concat({one, {two.begin(), two.begin() + 100}}),
-         {two.begin() + 100, two.end()}, false, {"one", std::string(5000, 't')}},
+        {"the header cut",
+         {two.begin(), two.begin() + 3},
+         {two.begin() + 3, two.end()},
+         false,
+         {std::string(5000, 't')}},
+        {"the body cut after a whole message",
+         nt::Concat({one, {two.begin(), two.begin() + 100}}),
+         {two.begin() + 100, two.end()},
+         false,
+         {"one", std::string(5000, 't')}},
         {"the peer closes", {}, {}, true, {}},
         {"the peer closes mid-message", {two.begin(), two.begin() + 20}, {}, true, {}},
     };
@@ -395,8 +403,8 @@ TEST_F(Sessions, WaitForDataReturnsCompleteMessagesOrFalse) {
         PAL::SocketHandle accepted = PAL::AcceptSocket(listener.Handle(), from, false);
         ASSERT_NE(accepted, PAL::kInvalidSocket);
         auto write = [&](const std::vector<uint8_t>& bytes) {
-            return bytes.empty() || PAL::SendSocket(accepted, bytes.data(), bytes.size(), nullptr) ==
-                                        static_cast<int64_t>(bytes.size());
+            return bytes.empty() ||
+                   PAL::SendSocket(accepted, bytes.data(), bytes.size(), nullptr) == static_cast<int64_t>(bytes.size());
         };
         ASSERT_TRUE(write(c.before));
         std::thread later([&] {
@@ -677,15 +685,13 @@ TEST_F(Sessions, WaitForDataKeepsAMessageThatHasArrivedInPart) {
             std::vector<uint8_t> part(message.begin() + cuts[i - 1], message.begin() + cuts[i]);
             if (i == 3) part.insert(part.end(), message.begin(), message.end());
             ASSERT_EQ(PAL::SendSocket(accepted, part.data(), part.size(), nullptr), static_cast<int64_t>(part.size()));
-            ASSERT_TRUE(nt::WaitUntil([&] {
-                return PAL::SocketBytesWaiting(connection->socket) == static_cast<int32_t>(part.size());
-            }));
+            ASSERT_TRUE(nt::WaitUntil(
+                [&] { return PAL::SocketBytesWaiting(connection->socket) == static_cast<int32_t>(part.size()); }));
             EventList events;
             bool got = s->WaitForData(3, events, c.timeoutMs);
             EXPECT_EQ(got, i == 3) << i;
             ASSERT_EQ(events.size(), i == 3 ? 2u : 0u) << i;
-            for (const Vyx_Event& e : events)
-                EXPECT_EQ(std::string(e.payload, e.payload + e.payloadLength), body);
+            for (const Vyx_Event& e : events) EXPECT_EQ(std::string(e.payload, e.payload + e.payloadLength), body);
             ClearEventList(events);
         }
         PumpFor({s}, 20);

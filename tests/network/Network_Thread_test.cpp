@@ -94,10 +94,10 @@ TEST_F(NetworkThreads, BrokenDatagramsAreDroppedAndTheSocketStaysOpen) {
     Vyx_Address to = BoundAddress(s, 1);
     RawSocket sender(PAL::kDatagramSocket);
     const std::vector<uint8_t> broken[] = {
-        {},                                       // empty: readable with nothing waiting
-        {1, 2, 3},                                // shorter than a header
-        nt::Concat({Header(1, 64), {9, 9}}),      // length past the datagram
-        Header(1, 4),                             // length below a header
+        {},                                   // empty: readable with nothing waiting
+        {1, 2, 3},                            // shorter than a header
+        nt::Concat({Header(1, 64), {9, 9}}),  // length past the datagram
+        Header(1, 4),                         // length below a header
         Header(1, static_cast<int32_t>(0x80000000u)),
     };
     for (const auto& datagram : broken) ASSERT_TRUE(sender.Write(datagram, &to));
@@ -192,8 +192,8 @@ TEST_F(NetworkThreads, HandlersMayCallTheirSessionWhileTheThreadPosts) {
         ++handled;
         e->session->Send(2, 1, "ack", 3, e->address);
         if (handled % 500 == 0) {
-            reopened += e->session->OpenSocket(40, DatagramConnection, Loopback(0), ServiceReceive, OptNonBlocking) !=
-                        nullptr;
+            reopened +=
+                e->session->OpenSocket(40, DatagramConnection, Loopback(0), ServiceReceive, OptNonBlocking) != nullptr;
             e->session->CloseSocket(40, true);
         }
         return true;
@@ -209,7 +209,8 @@ TEST_F(NetworkThreads, HandlersMayCallTheirSessionWhileTheThreadPosts) {
     ASSERT_TRUE(client->Connect(3, hostAddress));
     constexpr int kMessages = 10000;
     for (int i = 0; i < kMessages; ++i) ASSERT_TRUE(client->Send(3, 5, &i, 4, hostAddress));
-    ASSERT_TRUE(PumpUntil({host, client}, [&] { return handled == kMessages && acknowledged == kMessages; }, 60000));
+    ASSERT_TRUE(PumpUntil(
+        {host, client}, [&] { return handled == kMessages && acknowledged == kMessages; }, 60000));
     EXPECT_EQ(reopened, kMessages / 500);
     EXPECT_EQ(outOfOrder, 0);  // stream order holds throughout
 }
@@ -344,7 +345,8 @@ TEST_F(NetworkThreads, TheEventQueueStaysWithinItsBounds) {
             ASSERT_TRUE(sender.Write(Frame(i, payload), &to));
             // One at a time: the host's socket never overflows.
             ASSERT_TRUE(nt::WaitUntil([&] {
-                return s->GetDispatcher().GetQueuedCount() + s->GetDroppedDatagrams() == static_cast<std::size_t>(i) + 1;
+                return s->GetDispatcher().GetQueuedCount() + s->GetDroppedDatagrams() ==
+                       static_cast<std::size_t>(i) + 1;
             }));
         }
         EXPECT_EQ(s->GetDispatcher().GetQueuedCount(), c.heldDatagrams);

@@ -25,8 +25,8 @@ protected:
 
     // A unit-size box body (mass 1, inertia 1/6) at `at`, registered.
     uint32_t AddBox(Math::Vector2D at, int32_t kind = Physics2D::RigidBody::Euler) {
-        auto* body = new Physics2D::RigidBody(Physics2D::MassProperties(1.0f, 1.0f / 6.0f, {}), kind, nullptr,
-                                              nullptr, 0);
+        auto* body =
+            new Physics2D::RigidBody(Physics2D::MassProperties(1.0f, 1.0f / 6.0f, {}), kind, nullptr, nullptr, 0);
         body->SetPosition(at);
         return engine->AddRigidBody(body);
     }
@@ -35,8 +35,8 @@ protected:
     // A contact of body `id` with the world at `point`, normal (0, 1).
     Physics2D::Contact* WorldContact(uint32_t id, Math::Vector2D point, float penetration) {
         const Math::Vector2D anchor = Body(id) ? Body(id)->GetPosition() : Math::Vector2D();
-        return engine->AddContact(
-            id, 0, new Physics2D::Contact(point, {0, 1}, anchor, {0, 0}, penetration, 0.3f, 0.5f, 0));
+        return engine->AddContact(id, 0,
+                                  new Physics2D::Contact(point, {0, 1}, anchor, {0, 0}, penetration, 0.3f, 0.5f, 0));
     }
 
     WorldGuard guard;

@@ -80,8 +80,8 @@ TEST_F(EngineTest, SavedWorldRoundTripsByteForByte) {
         source = [&](PhysicsEngine& target) {
             RigidBody* body = target.GetRigidBody(ids[0]);
             target.AddContact(ids[0], 0,
-                              new Contact(body->GetPosition() - Vector2D(0, 0.5f), {0, 1}, body->GetPosition(), {}, 0.1f,
-                                          0.3f, 0.5f, 0));
+                              new Contact(body->GetPosition() - Vector2D(0, 0.5f), {0, 1}, body->GetPosition(), {},
+                                          0.1f, 0.3f, 0.5f, 0));
         };
         e->Update(kFrame);
         e->PostCollisionUpdate(kFrame);
@@ -176,8 +176,8 @@ TEST_F(EngineTest, DamagedRecordsFailTheFileAndChangeNothing) {
     // A contact in the list of joints (the engine saves what AddJoint took).
     Core::Ref<Joint> contact(new Contact({1, -0.5f}, {0, 1}, {1, 0}, {}, 0.1f, 0.3f, 0.5f, 0));
     contact->SetBodies(first.Get(), savedStatic.Get());
-    const Record sound{savedStatic.Get(), {2}, {first.Get(), nullptr, third.Get()}, {first.Get()},
-                       {joint.Get(), contact.Get()}};
+    const Record sound{
+        savedStatic.Get(), {2}, {first.Get(), nullptr, third.Get()}, {first.Get()}, {joint.Get(), contact.Get()}};
 
     const struct Case {
         const char* why;
@@ -190,7 +190,10 @@ TEST_F(EngineTest, DamagedRecordsFailTheFileAndChangeNothing) {
         {"free id naming a filled slot", [](Record& r) { r.freeIds = {3}; }},
         {"free id 0", [](Record& r) { r.freeIds = {0}; }},
         {"free id beyond the slots", [](Record& r) { r.freeIds = {4}; }},
-        {"free id twice", [](Record& r) { r.slots[0] = nullptr, r.freeIds = {1, 2, 1}; }},
+        {"free id twice",
+         [](Record& r) {
+             r.slots[0] = nullptr, r.freeIds = {1, 2, 1};
+         }},
         {"slot of another class", [&](Record& r) { r.slots[1] = notABody.Get(), r.freeIds.clear(); }},
         // A body in two slots is stepped twice a frame, and removing one of
         // its ids leaves it stepping under the other.
@@ -347,11 +350,17 @@ TEST_F(EngineTest, RecordsWhoseBodiesShareAnIntegratorOrAForceAreRefused) {
                          body(v[2].Get(), p[2].Get(), {pull.Get()}), body(v[3].Get(), p[3].Get())};
          }},
         {"two slots, one velocity integrator", true,
-         [&] { return Refs{body(v[0].Get(), p[0].Get()), body(v[1].Get(), p[1].Get()), body(v[1].Get(), p[2].Get())}; }},
+         [&] {
+             return Refs{body(v[0].Get(), p[0].Get()), body(v[1].Get(), p[1].Get()), body(v[1].Get(), p[2].Get())};
+         }},
         {"one body's pose integrator is another's velocity integrator", true,
-         [&] { return Refs{body(v[0].Get(), p[0].Get()), body(v[1].Get(), p[1].Get()), body(v[2].Get(), v[1].Get())}; }},
+         [&] {
+             return Refs{body(v[0].Get(), p[0].Get()), body(v[1].Get(), p[1].Get()), body(v[2].Get(), v[1].Get())};
+         }},
         {"a slot shares with the saved static body", true,
-         [&] { return Refs{body(v[0].Get(), p[0].Get()), body(v[1].Get(), p[0].Get()), body(v[2].Get(), p[2].Get())}; }},
+         [&] {
+             return Refs{body(v[0].Get(), p[0].Get()), body(v[1].Get(), p[0].Get()), body(v[2].Get(), p[2].Get())};
+         }},
         {"a body of the last solve shares with a slot", true,
          [&] {
              return Refs{body(v[0].Get(), p[0].Get()), body(v[1].Get(), p[1].Get()), body(v[2].Get(), p[2].Get()),
@@ -363,8 +372,10 @@ TEST_F(EngineTest, RecordsWhoseBodiesShareAnIntegratorOrAForceAreRefused) {
                          body(v[2].Get(), p[2].Get(), {push.Get()})};
          }},
         {"one force in two slots of a body", true,
-         [&] { return Refs{body(v[0].Get(), p[0].Get()), body(v[1].Get(), p[1].Get(), {push.Get(), push.Get()}),
-                           body(v[2].Get(), p[2].Get())}; }},
+         [&] {
+             return Refs{body(v[0].Get(), p[0].Get()), body(v[1].Get(), p[1].Get(), {push.Get(), push.Get()}),
+                         body(v[2].Get(), p[2].Get())};
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);

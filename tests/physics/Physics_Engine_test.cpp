@@ -151,7 +151,7 @@ TEST_F(EngineTest, SettingsKeepTheirBounds) {
     const struct {
         int32_t asked;
         uint32_t kept;
-    } accuracies[] = {{3, 10},   {-1, 10},         {INT32_MIN, 10}, {10, 10},   {150, 150},
+    } accuracies[] = {{3, 10},          {-1, 10},         {INT32_MIN, 10},     {10, 10},  {150, 150},
                       {100000, 100000}, {100001, 100000}, {INT32_MAX, 100000}, {150, 150}};
     for (const auto& a : accuracies) {
         engine->SetAccuracy(a.asked);

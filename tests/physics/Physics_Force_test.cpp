@@ -57,15 +57,40 @@ TEST(ForceTest, EachKindContributesItsForceAndTorque) {
         Vector2D force;
         float torque;
     } cases[] = {
-        {"gravity: mass 2 x (0, -1) x 9.8", [] { return new GravityForce({0, -5}, 9.8f, 0); }, {}, 0, {0, -19.6f}, 0},
+        {"gravity: mass 2 x (0, -1) x 9.8",
+         [] {
+             return new GravityForce({0, -5}, 9.8f, 0);
+         },
+         {},
+         0,
+         {0, -19.6f},
+         0},
         {"drag: -v x 0.5", [] { return new DragForce(0.5f, 0, 0); }, {2, -4}, 0, {-1, 2}, 0},
         {"drag: pi rad/s is 180 degrees/s, x 0.1", [] { return new DragForce(0, 0.1f, 0); }, {}, 180, {0, 0}, -18},
-        {"constant force", [] { return new ConstantForce({3, 0}, {0, 10}, 0, ConstantForce::ForceOnly); }, {}, 0,
-         {0, 10}, 0},
-        {"constant torque of vector.x", [] { return new ConstantForce({3, 0}, {5, 7}, 0, ConstantForce::TorqueOnly); },
-         {}, 0, {0, 0}, 5},
+        {"constant force",
+         [] {
+             return new ConstantForce({3, 0}, {0, 10}, 0, ConstantForce::ForceOnly);
+         },
+         {},
+         0,
+         {0, 10},
+         0},
+        {"constant torque of vector.x",
+         [] {
+             return new ConstantForce({3, 0}, {5, 7}, 0, ConstantForce::TorqueOnly);
+         },
+         {},
+         0,
+         {0, 0},
+         5},
         {"force 3 units right of the centre: torque 3 x 10",
-         [] { return new ConstantForce({3, 0}, {0, 10}, 0, ConstantForce::ForceAndTorque); }, {}, 0, {0, 10}, 30},
+         [] {
+             return new ConstantForce({3, 0}, {0, 10}, 0, ConstantForce::ForceAndTorque);
+         },
+         {},
+         0,
+         {0, 10},
+         30},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);

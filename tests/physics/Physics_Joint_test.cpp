@@ -36,9 +36,7 @@ protected:
         second = engine.AddRigidBody(Body());
     }
 
-    static RigidBody* Body() {
-        return new RigidBody(MassProperties(1, 1, {}), RigidBody::Euler, nullptr, nullptr, 0);
-    }
+    static RigidBody* Body() { return new RigidBody(MassProperties(1, 1, {}), RigidBody::Euler, nullptr, nullptr, 0); }
     RigidBody* B(uint32_t id) { return engine.GetRigidBody(id); }
 
     // Counts and fills the joint's rows; returns its active row count.
@@ -70,8 +68,9 @@ protected:
         slider->SetAxis({1, 1});
         auto* motor = new JointAngularMotor();
         motor->SetMaximum(5);
-        return {nail, new JointSpring(), slider, new JointFixed(0.3f), motor,
-                new Contact({1, 2}, {0, 1}, {0, 0}, {2, 1}, 0.25f, 0.3f, 0.5f, 1)};
+        return {nail,   new JointSpring(),
+                slider, new JointFixed(0.3f),
+                motor,  new Contact({1, 2}, {0, 1}, {0, 0}, {2, 1}, 0.25f, 0.3f, 0.5f, 1)};
     }
     std::array<float, 6> Row(int32_t r) const {
         std::array<float, 6> j;
@@ -345,9 +344,9 @@ TEST_F(JointTest, SavedParametersOutsideTheirRangesFailTheFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         std::vector<uint8_t> bytes = saved[static_cast<std::size_t>(c.joint)];
-        const std::size_t at =
-            c.fromEnd == 0 ? DataOffset(joints[static_cast<std::size_t>(c.joint)]->GetClassName()) + 13
-                           : bytes.size() - c.fromEnd;
+        const std::size_t at = c.fromEnd == 0
+                                   ? DataOffset(joints[static_cast<std::size_t>(c.joint)]->GetClassName()) + 13
+                                   : bytes.size() - c.fromEnd;
         physics_test::PutFloat(bytes, at, c.value);
         EXPECT_TRUE(LoadObject(bytes).failed);
     }

@@ -31,8 +31,10 @@ struct Kind {
 };
 
 const Kind kKinds[] = {
-    {"Physics2D::ODESolverEuler", [](const float* s) { return new ODESolverEuler(&ConstantDerivative, s, 3, nullptr); }, 0},
-    {"Physics2D::ODESolverHeun", [](const float* s) { return new ODESolverHeun(&ConstantDerivative, s, 3, nullptr); }, 1},
+    {"Physics2D::ODESolverEuler", [](const float* s) { return new ODESolverEuler(&ConstantDerivative, s, 3, nullptr); },
+     0},
+    {"Physics2D::ODESolverHeun", [](const float* s) { return new ODESolverHeun(&ConstantDerivative, s, 3, nullptr); },
+     1},
     {"Physics2D::ODESolverRungeKuttaN4",
      [](const float* s) { return new ODESolverRungeKuttaN4(&ConstantDerivative, s, 3, nullptr); }, 4},
 };

@@ -9,8 +9,8 @@
 #include "PhysicsPyramid.h"
 
 using namespace Physics2D;
-using PhysicsScenes::Pyramid;
 using physics_test::EngineTest;
+using PhysicsScenes::Pyramid;
 
 TEST_F(EngineTest, APyramidOfBoxesStands) {
     const int base = 4;

@@ -143,8 +143,7 @@ TEST(RigidBodyTest, MovesReportThroughTheirCallback) {
         {true, true, false, 1, 0},   // integration or registration: the move callback
         {true, true, true, 0, 1},    // the post-collision correction
         {false, true, false, 0, 1},  // no move callback: the post-collision one stands in
-        {true, false, true, 0, 0},
-        {false, false, false, 0, 0},
+        {true, false, true, 0, 0},  {false, false, false, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.move << c.postMove << c.postCollision);
@@ -283,11 +282,13 @@ TEST(RigidBodyTest, DamagedRecordsFailTheFile) {
         // Constructors and setters keep each inverse the inverse of its value.
         {"inverse mass not the mass's", [&](auto& b) { physics_test::PutFloat(b, data + 4, 0.7f); }},
         {"inverse inertia not the inertia's", [&](auto& b) { physics_test::PutFloat(b, data + 12, 0.0f); }},
-        {"mass of 1e-12 with its inverse", [&](auto& b) {
+        {"mass of 1e-12 with its inverse",
+         [&](auto& b) {
              physics_test::PutFloat(b, data, 1e-12f);
              physics_test::PutFloat(b, data + 4, 1.0f / 1e-12f);
          }},
-        {"mass of 1e30 with its inverse", [&](auto& b) {
+        {"mass of 1e30 with its inverse",
+         [&](auto& b) {
              physics_test::PutFloat(b, data, 1e30f);
              physics_test::PutFloat(b, data + 4, 1.0f / 1e30f);
          }},
@@ -308,17 +309,20 @@ TEST(RigidBodyTest, DamagedRecordsFailTheFile) {
          [&](auto& b) { physics_test::ReplaceClassName(b, "Physics2D::ODESolverEuler", "Physics2D::Nothing"); }},
         // Kind 2 is written with Euler integrators: allowed (any solver will
         // do); but a body of kind 0 must have both.
-        {"no integrators for kind 0", [&](auto& b) {
+        {"no integrators for kind 0",
+         [&](auto& b) {
              b.resize(data + 192);
              b.push_back(0);
              b.push_back(0);
          }},
-        {"integrator states of two", [&](auto& b) {
+        {"integrator states of two",
+         [&](auto& b) {
              b.resize(data + 192);
              const std::vector<uint8_t> two = solvers(2);
              b.insert(b.end(), two.begin(), two.end());
          }},
-        {"integrator states beyond the coordinates", [&](auto& b) {
+        {"integrator states beyond the coordinates",
+         [&](auto& b) {
              b.resize(data + 192);
              const std::vector<uint8_t> far = solvers(3, 2e6f);
              b.insert(b.end(), far.begin(), far.end());

@@ -55,7 +55,8 @@ void AddGroundContacts(PhysicsEngine& engine) {
             Vector2D corner;
             Math::Matrix3x3::TransformPoint(corner, body->GetWorld(), {side, -0.5f});
             if (corner.y <= 0.0f)
-                engine.AddContact(id, 0, new Contact(corner, {0, 1}, body->GetPosition(), {}, -corner.y, 0.3f, 0.5f, 0));
+                engine.AddContact(id, 0,
+                                  new Contact(corner, {0, 1}, body->GetPosition(), {}, -corner.y, 0.3f, 0.5f, 0));
         }
     }
 }
@@ -124,8 +125,8 @@ struct Edit {
         std::memcpy(&oldFloat, &old, 4);
         std::memcpy(&newFloat, &bits, 4);
         std::ostringstream text;
-        text << "field " << field << " (byte " << f.offset << ", " << f.size << " bytes): " << old << " ("
-             << oldFloat << ") -> " << bits << " (" << newFloat << ")";
+        text << "field " << field << " (byte " << f.offset << ", " << f.size << " bytes): " << old << " (" << oldFloat
+             << ") -> " << bits << " (" << newFloat << ")";
         return text.str();
     }
 };
@@ -142,9 +143,9 @@ uint32_t EditedValue(std::mt19937& random, const FieldFile::Field& field, uint32
         const uint32_t bytes[] = {0, 1, 2, 255, old ^ 1u};
         return bytes[random() % 5];
     }
-    static const float kFloats[] = {0.0f,    -0.0f,   1.0f,     -1.0f,   0.5f,     2.0f,     1e-30f,
-                                    -1e-30f, 1e-6f,   1e6f,     1e30f,   -1e30f,   FLT_MAX,  -FLT_MAX,
-                                    FLT_MIN, 1e-45f,  INFINITY, -INFINITY, NAN,    100.0f,   -100.0f};
+    static const float kFloats[] = {0.0f,    -0.0f,  1.0f,     -1.0f,     0.5f,   2.0f,    1e-30f,
+                                    -1e-30f, 1e-6f,  1e6f,     1e30f,     -1e30f, FLT_MAX, -FLT_MAX,
+                                    FLT_MIN, 1e-45f, INFINITY, -INFINITY, NAN,    100.0f,  -100.0f};
     static const int32_t kInts[] = {0, 1, -1, 2, 3, 7, 99, 1000, INT32_MAX, INT32_MIN, 0x7F7FFFFF};
     static const float kScales[] = {-1.0f, 10.0f, 1000.0f, 1e6f, 1e-3f, 1e20f};
     switch (random() % 4) {

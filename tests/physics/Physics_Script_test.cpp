@@ -241,8 +241,9 @@ TEST_F(ScriptTest, AForceForgetsAFreedBodyItFollows) {
     AddBox({5, 0});
     Set("force", new ConstantForce({1, 0}, {0, 1}, 0, ConstantForce::ForceAndTorque));
     ASSERT_EQ(Eval("body:AddForce(force)"), "0");
-    EXPECT_EQ(Eval("(function() force:Initialize(engine:GetRigidBody(2)) return force:GetBody():GetPosition().X end)()"),
-              "5");
+    EXPECT_EQ(
+        Eval("(function() force:Initialize(engine:GetRigidBody(2)) return force:GetBody():GetPosition().X end)()"),
+        "5");
     EXPECT_EQ(Eval("engine:RemoveRigidBody(2)"), "none");
     EXPECT_EQ(Eval("force:GetBody()"), "nil");
     engine->Update(0.02f);

@@ -19,21 +19,22 @@ namespace {
 // 20, spacing 1, vertical offset 0; 'b' has vertical offset 3; the space has
 // advance 8.
 std::vector<uint8_t> FontFile(uint32_t skipped = 3) {
-    return rt::FontMetrics({11, 4, 12, 32, 13, 2, 40, 14},
-                           [](int ch) {
-                               Engine::Glyph g;
-                               g.code = static_cast<uint16_t>(ch);
-                               g.width = ch == ' ' ? 0 : 10;
-                               g.advance = ch == ' ' ? 8 : 12;
-                               g.height = 20;
-                               g.unused0 = 77;
-                               g.unused1 = 78;
-                               g.bearing = 1.5f;
-                               g.spacing = 1;
-                               g.verticalOffset = ch == 'b' ? 3 : 0;
-                               return g;
-                           },
-                           skipped);
+    return rt::FontMetrics(
+        {11, 4, 12, 32, 13, 2, 40, 14},
+        [](int ch) {
+            Engine::Glyph g;
+            g.code = static_cast<uint16_t>(ch);
+            g.width = ch == ' ' ? 0 : 10;
+            g.advance = ch == ' ' ? 8 : 12;
+            g.height = 20;
+            g.unused0 = 77;
+            g.unused1 = 78;
+            g.bearing = 1.5f;
+            g.spacing = 1;
+            g.verticalOffset = ch == 'b' ? 3 : 0;
+            return g;
+        },
+        skipped);
 }
 
 void WriteFont(const std::string& base, int textureSide, uint32_t skipped = 3) {
@@ -111,13 +112,10 @@ TEST_F(FontTest, MeasureText) {
         const char* text;
         float width, height;
     } rows[] = {
-        {"", 0, 0},
-        {"a", 10, 20},
-        {"ab", 22, 23},
-        {"a\nb", 22, 63},     // b one line lower, at the pen x reached after a
-        {"a\r\nb", 10, 63},   // a carriage return first: b starts at x = 0
-        {" a\t", 53, 20},
-        {"\rab", 22, 49},     // measured from the origin
+        {"", 0, 0},         {"a", 10, 20},
+        {"ab", 22, 23},     {"a\nb", 22, 63},  // b one line lower, at the pen x reached after a
+        {"a\r\nb", 10, 63},                    // a carriage return first: b starts at x = 0
+        {" a\t", 53, 20},   {"\rab", 22, 49},  // measured from the origin
     };
     for (const auto& r : rows) {
         Math::Vector2D size = font->MeasureText(r.text);
@@ -160,7 +158,7 @@ TEST_F(FontTest, MetricsOutOfBoundsLeaveTheMetricsZero) {
         std::size_t offset;  // of an int32 in the file written with no skipped values
         int32_t value;
     } rows[] = {
-        {"baseline offset", 4 + 4 * 1, INT32_MAX},    // added to the glyph offset
+        {"baseline offset", 4 + 4 * 1, INT32_MAX},  // added to the glyph offset
         {"glyph offset", 4 + 4 * 5, INT32_MAX},
         {"cell size", 4 + 4 * 3, INT32_MIN},
         {"line height", 4 + 4 * 6, 1 << 17},
@@ -170,7 +168,8 @@ TEST_F(FontTest, MetricsOutOfBoundsLeaveTheMetricsZero) {
     };
     for (const auto& r : rows) {
         std::vector<uint8_t> bytes = FontFile(0);
-        for (int i = 0; i < 4; ++i) bytes[r.offset + i] = static_cast<uint8_t>(static_cast<uint32_t>(r.value) >> (8 * i));
+        for (int i = 0; i < 4; ++i)
+            bytes[r.offset + i] = static_cast<uint8_t>(static_cast<uint32_t>(r.value) >> (8 * i));
         rt::WriteFile("font-huge.fbf", bytes);
         Core::Ref<BitmapFont> font(new BitmapFont("font-huge"));
         EXPECT_EQ(font->GetCellSize(), 0) << r.what;
@@ -195,8 +194,8 @@ TEST_F(FontTest, TheCacheSharesFontsByNameAndTheEmptyNameIsTheDefaultFont) {
     auto first = BitmapFont::Get("");
     auto second = BitmapFont::Get("");
     EXPECT_EQ(first.Get(), second.Get());
-    EXPECT_EQ(first->GetName(), std::string(PAL::GetExecutableDirectory()) +
-                                    "\\Resources\\Fonts\\DefaultFont\\DefaultFont");
+    EXPECT_EQ(first->GetName(),
+              std::string(PAL::GetExecutableDirectory()) + "\\Resources\\Fonts\\DefaultFont\\DefaultFont");
     EXPECT_EQ(first->GetCellSize(), TestSupport::kFontCell);
     EXPECT_EQ(first->GetTexture()->GetWidth(), TestSupport::kFontCell * 10);
 

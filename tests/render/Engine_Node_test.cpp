@@ -107,10 +107,12 @@ TEST(Node, WorldStampsFollowTheStoredMatrices) {
         {"the inner group moves", [&] { inner->SetTransformation(Translation(0, 1, 0)); }, {false, true, true}},
         // The product adds it to +0: the world matrix keeps its value.
         {"a -0 where a 0 was", [&] { outer->GetTransformation().m[14] = -0.0f; }, {false, false, false}},
-        {"both move back", [&] {
+        {"both move back",
+         [&] {
              outer->SetTransformation(Math::Matrix4x4());
              inner->SetTransformation(Math::Matrix4x4());
-         }, {true, true, true}},
+         },
+         {true, true, true}},
     };
     uint64_t seen[3];
     for (int i = 0; i < 3; ++i) seen[i] = nodes[i]->GetWorldStamp();
@@ -322,7 +324,7 @@ TEST(Node, GroupSavedAndLoadedRelinksParents) {
 TEST(Node, ChildrenOutlivingTheirGroupBecomeRoots) {
     struct Case {
         const char* what;
-        bool transformation;  // child kind: its GetWorldMatrix reads the parent's
+        bool transformation;    // child kind: its GetWorldMatrix reads the parent's
         bool adoptedElsewhere;  // a second group adopted the child afterwards
     };
     const Case cases[] = {
@@ -488,8 +490,8 @@ TEST(BoundingVolume, MergesAndTransformsKeepMergePairsFloats) {
         {"transform", &turned, {}},
         {"merge a box", nullptr, Engine::BoundingVolume::MakeBox(2, 3, -1, 1, -1, 1)},
         {"merge again (corners a merge laid out)", nullptr, Engine::BoundingVolume::MakeBox(-9, -8, 0, 0.5f, 4, 5)},
-        {"merge a box with a NaN corner", nullptr, WithCorner(Engine::BoundingVolume::MakeBox(1, 30, -2, 2, -2, 2), 2, nan),
-         0.0f, false},
+        {"merge a box with a NaN corner", nullptr,
+         WithCorner(Engine::BoundingVolume::MakeBox(1, 30, -2, 2, -2, 2), 2, nan), 0.0f, false},
         {"transform after merges (planes of the last merge kept)", &moved, {}},
         {"merge zeros of both signs", nullptr, Engine::BoundingVolume::MakeBox(-0.0f, 0.0f, -0.0f, -0.0f, 0.0f, 0.0f)},
         {"merge after a change through GetWorldBox", nullptr, Engine::BoundingVolume::MakeBox(0, 1, 0, 1, 0, 1), 99.0f},
@@ -508,7 +510,8 @@ TEST(BoundingVolume, MergesAndTransformsKeepMergePairsFloats) {
         }
         if (step.transform) {
             volume.Transform(*step.transform);
-            for (int i = 0; i < 8; ++i) Math::Matrix4x4::TransformPoint(expected.corners[i], *step.transform, local.corners[i]);
+            for (int i = 0; i < 8; ++i)
+                Math::Matrix4x4::TransformPoint(expected.corners[i], *step.transform, local.corners[i]);
         } else {
             volume.Merge(step.box);
             Math::Frustum::MergePair(expected, expected, step.box, 0.0f);

@@ -42,7 +42,8 @@ struct Image {
     void Fill(int x0, int y0, int w, int h, rt::Rgba c) {
         for (int y = y0; y < y0 + h; ++y)
             for (int x = x0; x < x0 + w; ++x)
-                for (int k = 0; k < 4; ++k) pixels[static_cast<std::size_t>((y * width + x) * 4 + k)] = static_cast<uint8_t>(c[k]);
+                for (int k = 0; k < 4; ++k)
+                    pixels[static_cast<std::size_t>((y * width + x) * 4 + k)] = static_cast<uint8_t>(c[k]);
     }
     void Write(const std::string& path) const { ASSERT_TRUE(rt::WritePng(path, width, height, pixels)); }
 };
@@ -59,11 +60,11 @@ std::string Show(const rt::Rgba& c) {
     return "(" + std::to_string(c[0]) + ", " + std::to_string(c[1]) + ", " + std::to_string(c[2]) + ")";
 }
 
-#define EXPECT_PIXEL(x, y, colour)                                                           \
-    do {                                                                                     \
-        const rt::Rgba got_ = rt::BackPixel((x), (y));                                       \
-        EXPECT_TRUE(Near(got_, (colour))) << "pixel (" << (x) << ", " << (y) << ") is " << Show(got_) \
-                                          << ", expected " << Show(colour);                  \
+#define EXPECT_PIXEL(x, y, colour)                                                                        \
+    do {                                                                                                  \
+        const rt::Rgba got_ = rt::BackPixel((x), (y));                                                    \
+        EXPECT_TRUE(Near(got_, (colour)))                                                                 \
+            << "pixel (" << (x) << ", " << (y) << ") is " << Show(got_) << ", expected " << Show(colour); \
     } while (0)
 
 const rt::Rgba kBlack = rt::Rgb(0, 0, 0);

@@ -66,9 +66,13 @@ struct AdvanceCase {
 
 TEST(Sprite, FrameAdvanceTable) {
     const AdvanceCase cases[] = {
-        {"no loop", false, 0, 2, 1.0f, 0.15f,
-         {{1, false, true}, {2, false, true}, {2, true, false}, {2, true, false}}},
-        {"loop 1..2", true, 1, 2, 1.0f, 0.15f,
+        {"no loop", false, 0, 2, 1.0f, 0.15f, {{1, false, true}, {2, false, true}, {2, true, false}, {2, true, false}}},
+        {"loop 1..2",
+         true,
+         1,
+         2,
+         1.0f,
+         0.15f,
          {{1, false, true}, {2, false, true}, {1, true, true}, {2, false, true}, {1, true, true}}},
         {"timer equal to the delay stays", true, 0, 2, 1.0f, 0.1f, {{0, false, true}, {1, false, true}}},
         {"one frame at most per update", true, 0, 2, 1.0f, 5.0f, {{1, false, true}, {2, false, true}, {0, true, true}}},
@@ -131,7 +135,8 @@ TEST(Sprite, PlayRestartsAnEndedAnimationAndResumesAPausedOne) {
 }
 
 TEST(Sprite, FrameAndAnimationSelection) {
-    Core::Ref<Sprite> s = SpriteOf({Animation(3, 0.1f, "idle"), Animation(5, 0.1f, "walk"), Animation(0, 0.1f, "none")});
+    Core::Ref<Sprite> s =
+        SpriteOf({Animation(3, 0.1f, "idle"), Animation(5, 0.1f, "walk"), Animation(0, 0.1f, "none")});
     s->SetCurrentFrameIndex(2, false);
     EXPECT_EQ(s->GetCurrentFrameIndex(), 2);
     s->SetCurrentFrameIndex(3, false);  // past the end: ignored
@@ -187,9 +192,9 @@ TEST(Sprite, TextureMatrixIsTheProductOfItsCellTranslationAndScale) {
     struct Case {
         int frameWidth, frameHeight, textureWidth, textureHeight, column, row;
     } cases[] = {
-        {32, 32, 128, 64, 3, 1},     {24, 40, 100, 300, 255, 7}, {0, 16, 64, 64, 5, 0},
-        {-32, 16, 128, 64, 2, 0},    {-32, -8, 96, 80, 0, 0},    {1, 1, 3, 7, 200, 250},
-        {7, 9, 1, 1, 256 + 9, 511},  {4096, 4096, 1, 1, 255, 255}, {-1, 0, 3, 3, 0, 9},
+        {32, 32, 128, 64, 3, 1},    {24, 40, 100, 300, 255, 7},   {0, 16, 64, 64, 5, 0},
+        {-32, 16, 128, 64, 2, 0},   {-32, -8, 96, 80, 0, 0},      {1, 1, 3, 7, 200, 250},
+        {7, 9, 1, 1, 256 + 9, 511}, {4096, 4096, 1, 1, 255, 255}, {-1, 0, 3, 3, 0, 9},
     };
     for (const Case& c : cases) {
         Engine::SpriteFrameList frames = {SpriteFrame(c.column, c.row, 0.1f)};
@@ -361,7 +366,8 @@ TEST(Sprite, DrawsWhatEachChangeAsksForFrameAfterFrame) {
         {"a lower frame", [&] { s->SetCurrentAnimationIndex(2, true); }, true},
         {"another parent, out of view", [&] { holder->RemoveChild(s), other->AddChild(s); }, false},
         {"that parent comes into view", [&] { place(*other, 700, 500); }, true},
-        {"the world box changed from outside", [&] { s->GetBoundingVolume().GetWorldBox().corners[0].x = -1e9f; }, true},
+        {"the world box changed from outside", [&] { s->GetBoundingVolume().GetWorldBox().corners[0].x = -1e9f; },
+         true},
     };
     for (const Step& step : steps) {
         step.make();
@@ -374,7 +380,8 @@ TEST(Sprite, DrawsWhatEachChangeAsksForFrameAfterFrame) {
         if (!step.drawn) continue;
         const SpriteAnimation& a = *s->GetCurrentAnimation();
         Math::Matrix4x4 scale, expected;
-        Math::Matrix4x4::MakeScale(scale, static_cast<float>(s->GetFlipHorizontal() ? -a.GetFrameWidth() : a.GetFrameWidth()),
+        Math::Matrix4x4::MakeScale(scale,
+                                   static_cast<float>(s->GetFlipHorizontal() ? -a.GetFrameWidth() : a.GetFrameWidth()),
                                    static_cast<float>(a.GetFrameHeight()), 1.0f);
         s->GetParent()->GetStoredWorldMatrix().Multiply(expected, scale);
         EXPECT_TRUE(rt::SameFloats(renderer->draws[0].world, expected)) << step.change;
@@ -433,10 +440,10 @@ TEST(Sprite, CurrentAnimationFollowsCopiesAndLoadedRecords) {
         int32_t index;
         const char* name;  // null: no animation
     } rows[] = {
-        {1, "walk"},   // as saved
-        {0, "idle"},   // another one of the list
-        {2, nullptr},  // one past the list (damaged record)
-        {-1, nullptr}, // negative (damaged record)
+        {1, "walk"},    // as saved
+        {0, "idle"},    // another one of the list
+        {2, nullptr},   // one past the list (damaged record)
+        {-1, nullptr},  // negative (damaged record)
     };
     for (const auto& row : rows) {
         std::vector<uint8_t> bytes(out.GetData(), out.GetData() + out.GetSize());

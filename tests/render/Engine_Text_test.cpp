@@ -114,7 +114,8 @@ TEST_F(TextTest, BearingAndSpacingPlaceEachCell) {
     EXPECT_FLOAT_EQ(mesh.GetPosition(1).x, 14.5f);
     EXPECT_FLOAT_EQ(mesh.GetPosition(2).y, 16.0f);
     // The space: six vertices at the origin.
-    for (int i = 6; i < 12; ++i) EXPECT_FLOAT_EQ(std::abs(mesh.GetPosition(i).x) + std::abs(mesh.GetPosition(i).y), 0.0f);
+    for (int i = 6; i < 12; ++i)
+        EXPECT_FLOAT_EQ(std::abs(mesh.GetPosition(i).x) + std::abs(mesh.GetPosition(i).y), 0.0f);
     // 'b': origin = a's advance 12 - a's spacing 1 + the space's 8 + b's
     // spacing 1 = 20, shifted left by its bearing rounded up, 2.
     EXPECT_FLOAT_EQ(mesh.GetPosition(12).x, 18.0f);

@@ -15,7 +15,8 @@ using Engine::TileMap;
 using Engine::TileMapTile;
 
 Core::Ref<TileBank> Bank(int width = 256) {
-    return Core::Ref<TileBank>(new TileBank(new rt::FakeTexture("C:\\Game\\Resources\\TileMaps\\lvl\\map\\bank.png", width, width)));
+    return Core::Ref<TileBank>(
+        new TileBank(new rt::FakeTexture("C:\\Game\\Resources\\TileMaps\\lvl\\map\\bank.png", width, width)));
 }
 
 TEST(TileMap, ChunkGridOfA40By20Map) {
@@ -68,7 +69,8 @@ TEST(TileMap, TileVerticesLieWhereTheSettersWriteThem) {
             const int first = TileMap::FirstVertex(chunk, x, y);
             const float fx = static_cast<float>(x);
             const float fy = static_cast<float>(y);
-            const float expected[6][2] = {{fx, fy}, {fx + 1, fy}, {fx + 1, fy + 1}, {fx + 1, fy + 1}, {fx, fy + 1}, {fx, fy}};
+            const float expected[6][2] = {{fx, fy},         {fx + 1, fy}, {fx + 1, fy + 1},
+                                          {fx + 1, fy + 1}, {fx, fy + 1}, {fx, fy}};
             for (int k = 0; k < 6; ++k) {
                 EXPECT_EQ(chunk.mesh->GetPosition(first + k).x, expected[k][0]) << x << "," << y;
                 EXPECT_EQ(chunk.mesh->GetPosition(first + k).y, expected[k][1]) << x << "," << y;
@@ -106,7 +108,8 @@ TEST(TileMap, TextureCoordinatesPullTwoEdgesHalfATexelIn) {
         EXPECT_EQ(map->GetFlipVertical(2, 3), c.vertical);
         const Engine::TileMapChunk& chunk = map->GetChunk(0, 0);
         const int first = TileMap::FirstVertex(chunk, 2, 3);
-        const float expected[6][2] = {{c.u0, c.v0}, {c.u1, c.v0}, {c.u1, c.v1}, {c.u1, c.v1}, {c.u0, c.v1}, {c.u0, c.v0}};
+        const float expected[6][2] = {{c.u0, c.v0}, {c.u1, c.v0}, {c.u1, c.v1},
+                                      {c.u1, c.v1}, {c.u0, c.v1}, {c.u0, c.v0}};
         for (int k = 0; k < 6; ++k) {
             EXPECT_FLOAT_EQ(chunk.mesh->GetTexCoord(first + k).u, expected[k][0]) << k;
             EXPECT_FLOAT_EQ(chunk.mesh->GetTexCoord(first + k).v, expected[k][1]) << k;

@@ -8,8 +8,8 @@
 
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -28,7 +28,6 @@ constexpr int kW = 320;
 constexpr int kH = 240;
 
 using Pixels = std::vector<uint8_t>;
-
 
 // A 256 x 256 tile bank: cell (c, r) a square inset by c % 4 pixels in a
 // colour of its own on transparent black, so tile edges and flips show.
@@ -82,8 +81,8 @@ Math::Matrix4x4 Turned(float x, float y, float z, float degrees, float scale = 1
 void AddTileMaps(rt::SpriteScene& scene) {
     WriteTileBank("b_tiles.png");
     Core::Ref<Engine::TileBank> bank(new Engine::TileBank(Renderer::LoadTexture("b_tiles.png", false)));
-    bank->SetEntry(0x21, Engine::TileAnimation{Engine::TileAnimationFrame(0x22, 0.1f),
-                                               Engine::TileAnimationFrame(0x23, 0.1f)});
+    bank->SetEntry(
+        0x21, Engine::TileAnimation{Engine::TileAnimationFrame(0x22, 0.1f), Engine::TileAnimationFrame(0x23, 0.1f)});
     // 40 x 20 tiles: six chunks of one effect, a run of its own.
     Core::Ref<Engine::TileMap> map(new Engine::TileMap(40, 20, bank));
     for (int x = 0; x < 40; ++x) {
@@ -128,7 +127,8 @@ void AddTexts(rt::SpriteScene& scene) {
 void AddLines(rt::SpriteScene& scene) {
     Core::Ref<Engine::Lines> lines(new Engine::Lines());
     for (int i = 0; i < 12; ++i)
-        lines->AddLine(Math::Vector3D(0, static_cast<float>(10 * i), 0), Math::Vector3D(300, static_cast<float>(15 * i), 0));
+        lines->AddLine(Math::Vector3D(0, static_cast<float>(10 * i), 0),
+                       Math::Vector3D(300, static_cast<float>(15 * i), 0));
     lines->color = Renderer::Color(1, 1, 0, 1);
     scene.Place(lines, rt::Translation(5, 5, 0));
 }
@@ -238,7 +238,8 @@ TEST(BatchBuilder, EveryElementReachesTheVertexOfItsItemBuiltAlone) {
     const Math::Vector3D shared[4] = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {10, 10, 0}};
     const float sharedTex[8] = {0, 0, 1, 0, 1, 1, 0.5f, 1};
     const uint32_t sharedIndices[9] = {0, 1, 2, 2, 3, 0, 3, 1, 7};
-    const Math::Matrix4x4 worlds[3] = {Turned(100, 50, 0, 0, 32.0f), Turned(20.5f, 8.25f, -1, 30.0f), rt::Translation(-3, 4, 0)};
+    const Math::Matrix4x4 worlds[3] = {Turned(100, 50, 0, 0, 32.0f), Turned(20.5f, 8.25f, -1, 30.0f),
+                                       rt::Translation(-3, 4, 0)};
     Math::Matrix4x4 cell;
     Math::Matrix4x4::MakeScale(cell, 0.25f, 0.5f, 1.0f);
     cell.m[12] = 0.75f;
@@ -371,7 +372,8 @@ TEST_F(BatchTest, ABatchLeavesTheStateOfItsLastItem) {
     const Math::Vector3D positions[4] = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}};
     const float texCoords[8] = {0, 0, 1, 0, 1, 1, 0, 1};
     const uint32_t indices[6] = {0, 1, 2, 2, 3, 0};
-    const Math::Matrix4x4 worlds[3] = {rt::Translation(5, 5, 0), Turned(30, 20, 0, 0, 2.0f), rt::Translation(40, 8.5f, 0)};
+    const Math::Matrix4x4 worlds[3] = {rt::Translation(5, 5, 0), Turned(30, 20, 0, 0, 2.0f),
+                                       rt::Translation(40, 8.5f, 0)};
     Math::Matrix4x4 cell;
     Math::Matrix4x4::MakeScale(cell, 0.25f, 0.5f, 1.0f);
     const Math::Matrix4x4 textures[3] = {Math::Matrix4x4(), cell, rt::Translation(0.25f, 0, 0)};

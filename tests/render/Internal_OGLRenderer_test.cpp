@@ -294,7 +294,8 @@ TEST_F(RendererTest, EachRenderStateSetIsSeenInGL) {
              s.testEnabled = s.writeEnabled = false;
              r.SetDepthBufferState(s);
          },
-         GL_DEPTH_WRITEMASK, {0}},
+         GL_DEPTH_WRITEMASK,
+         {0}},
         {"alpha 5 gequal", alpha(5, 0.5f), GL_ALPHA_TEST_FUNC, {GL_GEQUAL}},
         {"alpha 6 notequal", alpha(6, 0.5f), GL_ALPHA_TEST_FUNC, {GL_NOTEQUAL}},
         {"alpha -1 is never", alpha(-1, 0.5f), GL_ALPHA_TEST_FUNC, {GL_NEVER}},
@@ -353,7 +354,8 @@ TEST_F(RendererTest, EachRenderStateSetIsSeenInGL) {
              s.enabled = false;
              r.SetScissorState(s);
          },
-         GL_SCISSOR_BOX, {1, 2, 30, 20}},
+         GL_SCISSOR_BOX,
+         {1, 2, 30, 20}},
         {"colour mask",
          [](IRenderer& r) {
              ColorMaskState s;
@@ -361,28 +363,32 @@ TEST_F(RendererTest, EachRenderStateSetIsSeenInGL) {
              s.alpha = false;
              r.SetColorMaskState(s);
          },
-         GL_COLOR_WRITEMASK, {1, 0, 1, 0}},
+         GL_COLOR_WRITEMASK,
+         {1, 0, 1, 0}},
         {"line width",
          [](IRenderer& r) {
              LineState s;
              s.width = 3.0f;
              r.SetLineState(s);
          },
-         GL_LINE_WIDTH, {3.0}},
+         GL_LINE_WIDTH,
+         {3.0}},
         {"point size",
          [](IRenderer& r) {
              PointState s;
              s.size = 5.0f;
              r.SetPointState(s);
          },
-         GL_POINT_SIZE, {5.0}},
+         GL_POINT_SIZE,
+         {5.0}},
         {"dithering off",
          [](IRenderer& r) {
              DitheringState s;
              s.enabled = false;
              r.SetDitheringState(s);
          },
-         GL_DITHER, {0}},
+         GL_DITHER,
+         {0}},
         {"triangle offset",
          [](IRenderer& r) {
              TriangleOffsetState s;
@@ -391,21 +397,24 @@ TEST_F(RendererTest, EachRenderStateSetIsSeenInGL) {
              s.enabled = true;
              r.SetTriangleOffsetState(s);
          },
-         GL_POLYGON_OFFSET_FACTOR, {1.5}},
+         GL_POLYGON_OFFSET_FACTOR,
+         {1.5}},
         {"triangle offset on",
          [](IRenderer& r) {
              TriangleOffsetState s;
              s.enabled = true;
              r.SetTriangleOffsetState(s);
          },
-         GL_POLYGON_OFFSET_FILL, {1}},
+         GL_POLYGON_OFFSET_FILL,
+         {1}},
         {"normalize on",
          [](IRenderer& r) {
              NormalizeNormalsState s;
              s.enabled = true;
              r.SetNormalizeNormalsState(s);
          },
-         GL_NORMALIZE, {1}},
+         GL_NORMALIZE,
+         {1}},
         {"lighting ambient",
          [](IRenderer& r) {
              LightingState s;
@@ -414,21 +423,24 @@ TEST_F(RendererTest, EachRenderStateSetIsSeenInGL) {
              s.enabled = true;
              r.SetLightingState(s);
          },
-         GL_LIGHT_MODEL_AMBIENT, {0.5, 0.25, 0.125, 1.0}},
+         GL_LIGHT_MODEL_AMBIENT,
+         {0.5, 0.25, 0.125, 1.0}},
         {"lighting local viewer off",
          [](IRenderer& r) {
              LightingState s;
              s.localViewer = false;
              r.SetLightingState(s);
          },
-         GL_LIGHT_MODEL_LOCAL_VIEWER, {0}},
+         GL_LIGHT_MODEL_LOCAL_VIEWER,
+         {0}},
         {"lighting on",
          [](IRenderer& r) {
              LightingState s;
              s.enabled = true;
              r.SetLightingState(s);
          },
-         GL_LIGHTING, {1}},
+         GL_LIGHTING,
+         {1}},
     };
     for (const StateCase& c : cases) {
         c.set(*renderer_);

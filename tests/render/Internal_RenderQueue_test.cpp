@@ -198,10 +198,9 @@ TEST_F(QueueTest, OpaqueItemsAreGroupedByEffectMeshAndSubMesh) {
     for (std::size_t i = 2; i < items.size(); ++i) {
         const RenderItem& p = items[i - 1];
         const RenderItem& q = items[i];
-        const bool ordered =
-            before(p.effect.Get(), q.effect.Get()) ||
-            (p.effect == q.effect && (before(p.mesh.Get(), q.mesh.Get()) ||
-                                      (p.mesh == q.mesh && p.subMeshIndex <= q.subMeshIndex)));
+        const bool ordered = before(p.effect.Get(), q.effect.Get()) ||
+                             (p.effect == q.effect && (before(p.mesh.Get(), q.mesh.Get()) ||
+                                                       (p.mesh == q.mesh && p.subMeshIndex <= q.subMeshIndex)));
         EXPECT_TRUE(ordered) << i;
         // Equal keys keep their add order.
         if (p.effect == q.effect && p.mesh == q.mesh && p.subMeshIndex == q.subMeshIndex) {

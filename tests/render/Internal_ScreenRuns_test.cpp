@@ -145,7 +145,6 @@ constexpr int kH = 150;
 
 using Pixels = std::vector<uint8_t>;
 
-
 // A 16 x 16 image of colour and alpha gradients with transparent corners.
 void WriteGradient(const std::string& path, int seed) {
     Pixels rgba(16 * 16 * 4);
@@ -227,7 +226,8 @@ TEST_F(ScreenRunsFrames, FramesInRunsEqualFramesDrawnOneByOne) {
         for (int i = 0; i < 300; ++i) {
             const float x = static_cast<float>(next(kW * 8)) / 8.0f - 10.0f;
             const float y = static_cast<float>(next(kH * 8)) / 8.0f - 10.0f;
-            const float w = 1.0f + static_cast<float>(next(40 * 4)) / 4.0f, h = 1.0f + static_cast<float>(next(30 * 4)) / 4.0f;
+            const float w = 1.0f + static_cast<float>(next(40 * 4)) / 4.0f,
+                        h = 1.0f + static_cast<float>(next(30 * 4)) / 4.0f;
             auto quad = MakeQuad(x, y, w, h, effects[next(3)], textures_[static_cast<std::size_t>(next(3))],
                                  static_cast<float>(next(4)));
             quad->SetColor(Renderer::Color(0.5f + 0.1f * static_cast<float>(next(6)), 1.0f, 0.75f,
@@ -274,13 +274,15 @@ TEST_F(ScreenRunsFrames, RunsOfMipmappedTexturesGiveTheFramesDrawnOneByOne) {
         std::vector<Core::Ref<Quad>> objects;
     } cases[] = {
         // The 16 x 16 image over 40 to 150 pixels, at whole and fractional places.
-        {"magnified", {quad(2, 3, 64, 48, linear), quad(70.5f, 10.25f, 120, 40, linear), quad(10, 60, 150, 80, linear)}},
+        {"magnified",
+         {quad(2, 3, 64, 48, linear), quad(70.5f, 10.25f, 120, 40, linear), quad(10, 60, 150, 80, linear)}},
         {"magnified, nearest", {quad(2, 3, 64, 48, nearest), quad(70.5f, 10.25f, 120, 40, nearest)}},
         // Under one texel a pixel along x, more along y.
         {"stretched one way", {quad(2, 3, 120, 12, linear), quad(5.5f, 40.5f, 100, 10, linear)}},
         {"one to one", {quad(2, 3, 16, 16, linear), quad(30.5f, 20.25f, 16, 16, linear)}},
         // One minified quad among magnified ones: the run reads the levels.
-        {"magnified and minified", {quad(2, 3, 64, 48, linear), quad(80, 60, 7, 5, linear), quad(100, 10, 4, 4, linear)}},
+        {"magnified and minified",
+         {quad(2, 3, 64, 48, linear), quad(80, 60, 7, 5, linear), quad(100, 10, 4, 4, linear)}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

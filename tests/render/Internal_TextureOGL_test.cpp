@@ -92,8 +92,14 @@ TEST_F(TextureTest, TransparentPixelsTakeTheColourOfTheirOpaqueNeighbours) {
     // Row: opaque red, transparent black, two transparent blues; a second row
     // of transparent grey below, with an opaque white under the last pixel.
     WritePng("tex-fill.png", 4, 2,
-             {kRed, {0, 0, 0, 0}, {0, 0, 50, 0}, {0, 0, 60, 0},  //
-              {90, 90, 90, 0}, {90, 90, 90, 0}, {90, 90, 90, 0}, {200, 100, 0, 255}});
+             {kRed,
+              {0, 0, 0, 0},
+              {0, 0, 50, 0},
+              {0, 0, 60, 0},  //
+              {90, 90, 90, 0},
+              {90, 90, 90, 0},
+              {90, 90, 90, 0},
+              {200, 100, 0, 255}});
     auto texture = LoadTexture("tex-fill.png", false);
     TexImage image = ReadTexture(*texture);
     // Texture row 1 is the image's top row.
@@ -108,9 +114,15 @@ TEST_F(TextureTest, TransparentPixelsTakeTheColourOfTheirOpaqueNeighbours) {
     // Averages are over the opaque neighbours, truncated; an isolated
     // transparent pixel keeps its colour.
     WritePng("tex-fill-average.png", 3, 3,
-             {{0, 0, 0, 0}, {10, 0, 0, 255}, {0, 0, 0, 0},  //
-              {0, 0, 0, 0}, {7, 7, 7, 0}, {0, 0, 0, 0},      //
-              {0, 0, 0, 0}, {0, 0, 0, 0}, {25, 3, 0, 255}});
+             {{0, 0, 0, 0},
+              {10, 0, 0, 255},
+              {0, 0, 0, 0},  //
+              {0, 0, 0, 0},
+              {7, 7, 7, 0},
+              {0, 0, 0, 0},  //
+              {0, 0, 0, 0},
+              {0, 0, 0, 0},
+              {25, 3, 0, 255}});
     TexImage average = ReadTexture(*LoadTexture("tex-fill-average.png", false));
     EXPECT_EQ(average.At(1, 1), (rt::Rgba{17, 1, 0, 0}));
     WritePng("tex-fill-lonely.png", 2, 1, {{1, 2, 3, 0}, {4, 5, 6, 0}});
@@ -129,7 +141,10 @@ TEST(ImageConversion, EveryByteOfTheOutputIsWritten) {
         int32_t width, height;
         Bytes topFirst, bottomFirst;
     } rows[] = {
-        {"opaque: the rows swap", 2, 2, {1, 2, 3, 255, 4, 5, 6, 255, 7, 8, 9, 255, 10, 11, 12, 255},
+        {"opaque: the rows swap",
+         2,
+         2,
+         {1, 2, 3, 255, 4, 5, 6, 255, 7, 8, 9, 255, 10, 11, 12, 255},
          {7, 8, 9, 255, 10, 11, 12, 255, 1, 2, 3, 255, 4, 5, 6, 255}},
         // The transparent pixel takes its one opaque neighbour's colour.
         {"transparent beside opaque", 2, 1, {200, 100, 50, 255, 0, 0, 0, 0}, {200, 100, 50, 255, 200, 100, 50, 0}},
@@ -137,7 +152,10 @@ TEST(ImageConversion, EveryByteOfTheOutputIsWritten) {
         {"nothing visible", 3, 1, {1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0}, {1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0}},
         // The bottom row's transparent pixel averages the two opaque ones
         // above it: (10 + 30) / 2 and so on.
-        {"average of two above", 2, 2, {10, 20, 30, 255, 30, 40, 50, 255, 0, 0, 0, 0, 90, 90, 90, 0},
+        {"average of two above",
+         2,
+         2,
+         {10, 20, 30, 255, 30, 40, 50, 255, 0, 0, 0, 0, 90, 90, 90, 0},
          {20, 30, 40, 0, 20, 30, 40, 0, 10, 20, 30, 255, 30, 40, 50, 255}},
     };
     for (const auto& row : rows) {
@@ -227,10 +245,21 @@ TEST(TextureSizes, PowersOfTwo) {
     const struct {
         uint32_t value, nearest;
         bool power;
-    } rows[] = {{0, 1, false},   {1, 1, true},     {2, 2, true},       {3, 4, false},      {5, 4, false},
-                {6, 8, false},   {600, 512, false}, {768, 1024, false}, {767, 512, false},  {100, 128, false},
-                {96, 128, false}, {1024, 1024, true}, {0x80000000u, 0x80000000u, true},
-                {0xC0000000u, 0x80000000u, false}, {0xFFFFFFFFu, 0x80000000u, false}};
+    } rows[] = {{0, 1, false},
+                {1, 1, true},
+                {2, 2, true},
+                {3, 4, false},
+                {5, 4, false},
+                {6, 8, false},
+                {600, 512, false},
+                {768, 1024, false},
+                {767, 512, false},
+                {100, 128, false},
+                {96, 128, false},
+                {1024, 1024, true},
+                {0x80000000u, 0x80000000u, true},
+                {0xC0000000u, 0x80000000u, false},
+                {0xFFFFFFFFu, 0x80000000u, false}};
     for (const auto& r : rows) {
         EXPECT_EQ(NearestPowerOfTwo(r.value), r.nearest) << r.value;
         EXPECT_EQ(IsPowerOfTwo(r.value), r.power) << r.value;
@@ -440,8 +469,8 @@ TEST(TextureWithoutContext, LoadingGivesThePlaceholderState) {
         const char* file;
         bool mipmaps;
     } rows[] = {
-        {"tex-no-context.png", true},   // decoded image, every mipmap level
-        {"tex-no-context.png", false},  // decoded image, one level
+        {"tex-no-context.png", true},      // decoded image, every mipmap level
+        {"tex-no-context.png", false},     // decoded image, one level
         {"missing-no-context.raw", true},  // placeholder surface through the mipmap builder
         {"missing-no-context.raw", false},
     };

@@ -48,8 +48,7 @@ TEST(DisplayModesTable, FindBestMode) {
     for (const auto& r : rows) EXPECT_EQ(modes.FindBestMode(r.requested), r.expected) << r.what;
 
     EXPECT_EQ(modes.GetColorDepths(), (std::vector<int32_t>{16, 32}));
-    EXPECT_EQ(modes.GetResolutions(32),
-              (std::vector<DisplayModes::Resolution>{{640, 480}, {800, 600}, {1024, 768}}));
+    EXPECT_EQ(modes.GetResolutions(32), (std::vector<DisplayModes::Resolution>{{640, 480}, {800, 600}, {1024, 768}}));
     EXPECT_EQ(modes.GetRefreshRates(32, {800, 600}), (std::vector<int32_t>{60, 75}));
     EXPECT_TRUE(modes.GetRefreshRates(24, {800, 600}).empty());
     EXPECT_EQ(modes.GetAll().size(), 5u);
@@ -115,7 +114,8 @@ TEST(AdapterTest, TheRenderersContextDescribesThePixelFormat) {
     EXPECT_GE(format.depthBits, 24);
     EXPECT_GE(format.stencilBits, 8);
     EXPECT_EQ(window->GetPixelFormat(), 1);
-    EXPECT_EQ(adapter->IsSwapControlAvailable(), static_cast<const OGLRenderer*>(renderer.Get())->IsSwapControlAvailable());
+    EXPECT_EQ(adapter->IsSwapControlAvailable(),
+              static_cast<const OGLRenderer*>(renderer.Get())->IsSwapControlAvailable());
     adapter.Reset();
     renderer.Reset();
 }

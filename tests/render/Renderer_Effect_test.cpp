@@ -47,7 +47,7 @@ struct BuilderCase {
     std::function<Core::Ref<Effect>()> build;
     const char* states;
     bool transparent;
-    int textureMode;    // -1: no texture state
+    int textureMode;  // -1: no texture state
     int textureFilter;
     int textureWrap;
 };
@@ -242,8 +242,8 @@ struct Held {
 };
 
 Held HeldOf(const rt::RecordingRenderer& r) {
-    return {r.alphaBlending.enabled, r.depth.testEnabled, r.depth.writeEnabled,     r.culling.enabled,
-            r.alphaTesting.enabled,  r.lighting.enabled,  r.unit0.enabled,          r.depth.function,
+    return {r.alphaBlending.enabled, r.depth.testEnabled,          r.depth.writeEnabled,   r.culling.enabled,
+            r.alphaTesting.enabled,  r.lighting.enabled,           r.unit0.enabled,        r.depth.function,
             r.alphaTesting.function, r.alphaBlending.sourceFactor, r.unit0.environmentMode};
 }
 

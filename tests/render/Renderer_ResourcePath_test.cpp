@@ -19,8 +19,7 @@ TEST(ResourcePath, StoredNamesAreRebuiltUnderTheResourceFolder) {
         {"D:\\old\\resources\\fonts\\A\\A", "Fonts", true, exe + "\\Resources\\Fonts\\A\\A"},
         {"..\\TileMaps\\finalS1\\tileMap0\\tileBank_tileMap0.png", "TileMaps", true,
          exe + "\\Resources\\TileMaps\\finalS1\\tileMap0\\tileBank_tileMap0.png"},
-        {"C:\\a\\Resources\\Animations\\spr_gob.png", "Resources", true,
-         exe + "\\Resources\\Animations\\spr_gob.png"},
+        {"C:\\a\\Resources\\Animations\\spr_gob.png", "Resources", true, exe + "\\Resources\\Animations\\spr_gob.png"},
         {"C:\\Fonts\\x\\Fonts\\y", "Fonts", true, exe + "\\Resources\\Fonts\\y"},
         {"\\\\server\\share\\Fonts\\\\A", "Fonts", true, exe + "\\Resources\\Fonts\\A"},
         {"C:\\Game\\Resources\\Fonts\\..\\..\\secret", "Fonts", false, ""},
@@ -48,8 +47,7 @@ TEST(ResourcePath, AnimationImagesResolveThroughTheBasePath) {
         std::string expected;
     } rows[] = {
         {"", "C:\\old\\hero.png", true, exe + "\\Resources\\Animations\\hero.png"},  // no base path
-        {exe + "\\Resources\\Animations\\Level1", "hero.png", true,
-         exe + "\\Resources\\Animations\\Level1\\hero.png"},
+        {exe + "\\Resources\\Animations\\Level1", "hero.png", true, exe + "\\Resources\\Animations\\Level1\\hero.png"},
         {"C:\\Other\\Resources\\Sprites", "a\\hero.png", true, exe + "\\Resources\\Sprites\\hero.png"},
         {"Resources\\Sprites", "hero.png", true, exe + "\\Resources\\Sprites\\hero.png"},
         {exe + "\\Resources\\..\\..", "hero.png", false, ""},  // climbs out

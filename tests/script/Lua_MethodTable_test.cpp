@@ -58,8 +58,7 @@ struct Record {
     static int live;
 
     Record() { ++live; }
-    Record(const Record& other)
-        : width(other.width), column(other.column), active(other.active), index(other.index) {
+    Record(const Record& other) : width(other.width), column(other.column), active(other.active), index(other.index) {
         ++live;
     }
     ~Record() { --live; }

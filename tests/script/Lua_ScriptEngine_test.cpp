@@ -18,8 +18,8 @@ protected:
         LuaScript* script = Load("evaluate.lua", code);
         lua_State* thread = script->GetThread();
         lua_getfield(thread, LUA_GLOBALSINDEX, "result");
-        std::string value = lua_isstring(thread, -1)  ? lua_tostring(thread, -1)
-                            : lua_isnil(thread, -1)    ? "nil"
+        std::string value = lua_isstring(thread, -1)    ? lua_tostring(thread, -1)
+                            : lua_isnil(thread, -1)     ? "nil"
                             : lua_isboolean(thread, -1) ? (lua_toboolean(thread, -1) ? "true" : "false")
                                                         : lua_typename(thread, lua_type(thread, -1));
         lua_pop(thread, 1);
@@ -59,9 +59,9 @@ TEST_F(ScriptEngineTest, ScriptsGetOnlyTheSafeLibraries) {
 }
 
 TEST_F(ScriptEngineTest, ThePreludeDefinesEveryConstructorTheEngineCalls) {
-    const char* const names[] = {"CreatePoint",         "CreateVector",  "CreateColor",          "CreateMatrix",
-                                 "CreateSize",          "CreateArrayTable", "CreateArrayTableVar", "CreateBRECT_C",
-                                 "CreateCIR_C",         "CreateLNS_C",   "CreateDGEO_C",         "CreateTMAP_C",
+    const char* const names[] = {"CreatePoint",          "CreateVector",     "CreateColor",         "CreateMatrix",
+                                 "CreateSize",           "CreateArrayTable", "CreateArrayTableVar", "CreateBRECT_C",
+                                 "CreateCIR_C",          "CreateLNS_C",      "CreateDGEO_C",        "CreateTMAP_C",
                                  "CreateTMAP_DATA_BASE", "CreateTMAP_DATA"};
     for (bool fromFile : {true, false}) {
         SCOPED_TRACE(fromFile ? "prelude file" : "built-in prelude");

@@ -56,8 +56,7 @@ TEST_F(CopyValuesTest, CopyRulesTable) {
         std::function<void()> check;  // the copies are the top `expected` values of the target
     };
     const Case cases[] = {
-        {"plain values, positions 1..count",
-         [&] { PushFromScript("return 1.5, 'a\\0b', true, nil"); }, 0, 4, 4,
+        {"plain values, positions 1..count", [&] { PushFromScript("return 1.5, 'a\\0b', true, nil"); }, 0, 4, 4,
          [&] {
              EXPECT_EQ(lua_tonumber(to_, -4), 1.5);
              size_t size = 0;
@@ -67,34 +66,31 @@ TEST_F(CopyValuesTest, CopyRulesTable) {
              EXPECT_TRUE(lua_isnil(to_, -1));
          }},
         {"skip with a stack of two copies nothing", [&] { PushFromScript("return 'f', 2"); }, 1, 0, 0, nullptr},
-        {"skip 1 copies from position 3",
-         [&] { PushFromScript("return 'f', 2, 'x', 'y'"); }, 1, 0, 2,
+        {"skip 1 copies from position 3", [&] { PushFromScript("return 'f', 2, 'x', 'y'"); }, 1, 0, 2,
          [&] {
              EXPECT_STREQ(lua_tostring(to_, -2), "x");
              EXPECT_STREQ(lua_tostring(to_, -1), "y");
          }},
-        {"a count below the stack size takes the last values",
-         [&] { PushFromScript("return 1, 2, 3, 4"); }, 0, 2, 2,
+        {"a count below the stack size takes the last values", [&] { PushFromScript("return 1, 2, 3, 4"); }, 0, 2, 2,
          [&] {
              EXPECT_EQ(lua_tonumber(to_, -2), 3);
              EXPECT_EQ(lua_tonumber(to_, -1), 4);
          }},
-        {"a count above the stack size takes what is there",
-         [&] { PushFromScript("return 1, 2"); }, 0, 5, 2,
+        {"a count above the stack size takes what is there", [&] { PushFromScript("return 1, 2"); }, 0, 5, 2,
          [&] { EXPECT_EQ(lua_tonumber(to_, -1), 2); }},
         {"count 0 copies nothing", [&] { PushFromScript("return 1, 2"); }, 0, 0, 0, nullptr},
-        {"a negative skip starts at position 1 at the earliest",
-         [&] { PushFromScript("return 1, 2"); }, -9, 0, 2, nullptr},
-        {"Point2D through CreatePoint",
-         [&] { PushFromScript("local p = CreatePoint(); p.X = 3; p.Y = -4; return p"); }, 0, 1, 1,
+        {"a negative skip starts at position 1 at the earliest", [&] { PushFromScript("return 1, 2"); }, -9, 0, 2,
+         nullptr},
+        {"Point2D through CreatePoint", [&] { PushFromScript("local p = CreatePoint(); p.X = 3; p.Y = -4; return p"); },
+         0, 1, 1,
          [&] {
              EXPECT_EQ(Field(-1, "by"), "target");
              EXPECT_EQ(Field(-1, "className"), "Point2D");
              EXPECT_EQ(Field(-1, "X"), "3");
              EXPECT_EQ(Field(-1, "Y"), "-4");
          }},
-        {"Vector2D through CreateVector",
-         [&] { PushFromScript("return {className = 'Vector2D', X = 1, Y = 2}"); }, 0, 1, 1,
+        {"Vector2D through CreateVector", [&] { PushFromScript("return {className = 'Vector2D', X = 1, Y = 2}"); }, 0,
+         1, 1,
          [&] {
              EXPECT_EQ(Field(-1, "by"), "target");
              EXPECT_EQ(Field(-1, "className"), "Vector2D");
@@ -115,16 +111,14 @@ TEST_F(CopyValuesTest, CopyRulesTable) {
         {"functions and coroutines are not copied",
          [&] { PushFromScript("return print, coroutine.create(function() end), 'kept'"); }, 0, 3, 1,
          [&] { EXPECT_STREQ(lua_tostring(to_, -1), "kept"); }},
-        {"light userdata passes as it is",
-         [&] { lua_pushlightuserdata(from_, &token_); }, 0, 1, 1,
+        {"light userdata passes as it is", [&] { lua_pushlightuserdata(from_, &token_); }, 0, 1, 1,
          [&] { EXPECT_EQ(lua_touserdata(to_, -1), &token_); }},
-        {"an engine object is pushed again",
-         [&] { token_.PushToScript(from_); }, 0, 1, 1,
+        {"an engine object is pushed again", [&] { token_.PushToScript(from_); }, 0, 1, 1,
          [&] { EXPECT_EQ(Script::ToObject<Token>(to_, -1, "TestToken"), &token_); }},
-        {"a userdata holding null is not copied",
-         [&] { Core::PushUserdata(from_, nullptr, "TestToken"); }, 0, 1, 0, nullptr},
-        {"a userdata of no engine class is not copied",
-         [&] { PushFromScript("return newproxy(true)"); }, 0, 1, 0, nullptr},
+        {"a userdata holding null is not copied", [&] { Core::PushUserdata(from_, nullptr, "TestToken"); }, 0, 1, 0,
+         nullptr},
+        {"a userdata of no engine class is not copied", [&] { PushFromScript("return newproxy(true)"); }, 0, 1, 0,
+         nullptr},
         {"a copy owned by its value gets a copy of its own",
          [&] {
              Token value;
@@ -248,9 +242,9 @@ int PushBoth(lua_State* state) {
 
 TEST_F(ConversionTest, PushersReturnTheIndexOfTheConstructorsTable) {
     LuaScript* script = Load("pushers.lua",
-                         "function Run(f)\n"
-                         "  p, v, c, ip, iv, ic = f()\n"
-                         "end\n");
+                             "function Run(f)\n"
+                             "  p, v, c, ip, iv, ic = f()\n"
+                             "end\n");
     lua_State* thread = script->GetThread();
     lua_pushcfunction(thread, &PushBoth);
     lua_setglobal(thread, "pushBoth");

@@ -2,8 +2,8 @@
 // Shared fixture of the script bridge tests: a fresh global script state per
 // test, script files in a private folder, and captured message boxes.
 #include <gtest/gtest.h>
-#include <lua.hpp>
 #include <unistd.h>
+#include <lua.hpp>
 
 #include <cstdlib>
 #include <filesystem>

@@ -251,8 +251,8 @@ TEST_F(JukeBoxTest, DamagedRecordsAreBoundedOrRefused) {
     const std::vector<uint8_t> atSecond = Saved(box_.Get());
     box_->StopMusic();
     ASSERT_EQ(atFirst.size(), atSecond.size());
-    const std::size_t indexAt =
-        static_cast<std::size_t>(std::mismatch(atFirst.begin(), atFirst.end(), atSecond.begin()).first - atFirst.begin());
+    const std::size_t indexAt = static_cast<std::size_t>(
+        std::mismatch(atFirst.begin(), atFirst.end(), atSecond.begin()).first - atFirst.begin());
     ASSERT_EQ(atSecond[indexAt], 1);
 
     std::vector<uint8_t> farIndex = atSecond;
@@ -380,7 +380,8 @@ std::vector<uint8_t> WithNames(const std::vector<uint8_t>& saved, const std::vec
 
 TEST_F(JukeBoxTest, EachFileLoadsOnceAndAJukeBoxHoldsAtMostItsShare) {
     std::vector<std::string> tracks;
-    for (std::size_t i = 0; i <= JukeBox::kMaxSoundFiles; ++i) tracks.push_back(Track("t" + std::to_string(i) + ".wav", 0.01));
+    for (std::size_t i = 0; i <= JukeBox::kMaxSoundFiles; ++i)
+        tracks.push_back(Track("t" + std::to_string(i) + ".wav", 0.01));
     // Directly: duplicates load once, and files beyond the share are left out.
     std::vector<std::string> asked = tracks;
     asked.push_back(tracks[0]);
@@ -395,7 +396,8 @@ TEST_F(JukeBoxTest, EachFileLoadsOnceAndAJukeBoxHoldsAtMostItsShare) {
 
     const std::string part = "\\Resources\\Sounds\\";
     std::vector<std::string> distinct;
-    for (std::size_t i = 0; i < JukeBox::kMaxSoundFiles; ++i) distinct.push_back(part + "t" + std::to_string(i) + ".wav");
+    for (std::size_t i = 0; i < JukeBox::kMaxSoundFiles; ++i)
+        distinct.push_back(part + "t" + std::to_string(i) + ".wav");
     const struct Case {
         const char* why;
         std::vector<std::string> names;
@@ -405,11 +407,13 @@ TEST_F(JukeBoxTest, EachFileLoadsOnceAndAJukeBoxHoldsAtMostItsShare) {
         // 127 KB of one name opened it 4,096 times.
         {"one name 4,096 times", std::vector<std::string>(4096, part + "t0.wav"), false, 1},
         {"as many files as a juke box loads", distinct, false, JukeBox::kMaxSoundFiles},
-        {"one file more", [&] {
+        {"one file more",
+         [&] {
              std::vector<std::string> more = distinct;
              more.push_back(part + "t" + std::to_string(JukeBox::kMaxSoundFiles) + ".wav");
              return more;
-         }(), true, 0},
+         }(),
+         true, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);

@@ -85,12 +85,8 @@ TEST(SoundEngineNoDevice, SaysOneLineOfItsOwnAndKeepsTheLibrariesQuiet) {
         const ChildRun run = RunEngineInChild(c);
         EXPECT_EQ(run.initialised, c.opens);
         switch (c.said) {
-            case Said::kNothing:
-                EXPECT_EQ(run.stderrText, "");
-                break;
-            case Said::kOnlyTheEngine:
-                EXPECT_EQ(run.stderrText, ours);
-                break;
+            case Said::kNothing: EXPECT_EQ(run.stderrText, ""); break;
+            case Said::kOnlyTheEngine: EXPECT_EQ(run.stderrText, ours); break;
             case Said::kTheEngineAndTheLibraries:
                 EXPECT_NE(run.stderrText.find(ours), std::string::npos) << run.stderrText;
                 EXPECT_GT(run.stderrText.size(), ours.size()) << run.stderrText;

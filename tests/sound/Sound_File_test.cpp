@@ -31,8 +31,8 @@ TEST(SoundFileType, ComesFromTheLastThreeCharacters) {
         int32_t code;
         int32_t type;
     } rows[] = {
-        {"x.OGG", 0, SoundFile::kOgg},     {"a\\b.wav", 0, SoundFile::kWav}, {"song.Ogg", 0, SoundFile::kOgg},
-        {"a.mp3", Sound::kBadFile, -1},    {"ab", Sound::kCannotOpen, -1},  {"wav", 0, SoundFile::kWav},
+        {"x.OGG", 0, SoundFile::kOgg},  {"a\\b.wav", 0, SoundFile::kWav}, {"song.Ogg", 0, SoundFile::kOgg},
+        {"a.mp3", Sound::kBadFile, -1}, {"ab", Sound::kCannotOpen, -1},   {"wav", 0, SoundFile::kWav},
         {"", Sound::kCannotOpen, -1},
     };
     for (const Row& row : rows) {
@@ -71,31 +71,30 @@ TEST_F(SoundFileTest, WavHeadersAreReadOrRefused) {
         {"8-bit quad is not played", spec([](WavSpec& s) { s.channels = 4, s.bits = 8; }), -2, 0, 0},
         {"24-bit is refused, not played as noise", spec([](WavSpec& s) { s.bits = 24; }), -2, 0, 0},
         {"block alignment 0 would divide by zero", spec([](WavSpec& s) { s.blockAlignment = 0; }), -2, 0, 0},
-        {"block alignment that does not match the channels", spec([](WavSpec& s) { s.blockAlignment = 2; }), -2,
-         0, 0},
+        {"block alignment that does not match the channels", spec([](WavSpec& s) { s.blockAlignment = 2; }), -2, 0, 0},
         {"fmt of 46 bytes is skipped as if absent", spec([](WavSpec& s) { s.formatBytes = 46; }), -2, 0, 0},
         {"fmt of 14 bytes leaves fields unread", spec([](WavSpec& s) { s.formatBytes = 14; }), -2, 0, 0},
         {"rate 0", spec([](WavSpec& s) { s.rate = 0; }), -2, 0, 0},
         {"rate above 384 kHz", spec([](WavSpec& s) { s.rate = 384001; }), -2, 0, 0},
         {"format tag 3 (float)", spec([](WavSpec& s) { s.tag = 3, s.bits = 16; }), -2, 0, 0},
-        {"odd LIST chunk before data: pad byte skipped",
-         spec([](WavSpec& s) { s.chunksBeforeData = {{"LIST", 27}, {"fact", 4}}; }), 0, AL_FORMAT_STEREO16, 400},
+        {"odd LIST chunk before data: pad byte skipped", spec([](WavSpec& s) {
+             s.chunksBeforeData = {{"LIST", 27}, {"fact", 4}};
+         }),
+         0, AL_FORMAT_STEREO16, 400},
         {"extensible stereo, mask 0x30: rear pair",
-         spec([](WavSpec& s) { s.tag = 0xFFFE, s.formatBytes = 40, s.channelMask = 0x30; }), 0, AL_FORMAT_REAR16,
-         400},
+         spec([](WavSpec& s) { s.tag = 0xFFFE, s.formatBytes = 40, s.channelMask = 0x30; }), 0, AL_FORMAT_REAR16, 400},
         {"extensible 5.1", spec([](WavSpec& s) {
              s.tag = 0xFFFE, s.formatBytes = 40, s.channels = 6, s.channelMask = 0x3F, s.data = Bytes(480);
          }),
          0, AL_FORMAT_51CHN16, 480},
         {"extensible 8-bit mono, mask 0x4",
-         spec([](WavSpec& s) { s.tag = 0xFFFE, s.formatBytes = 40, s.channels = 1, s.bits = 8, s.channelMask = 4; }),
-         0, AL_FORMAT_MONO8, 400},
+         spec([](WavSpec& s) { s.tag = 0xFFFE, s.formatBytes = 40, s.channels = 1, s.bits = 8, s.channelMask = 4; }), 0,
+         AL_FORMAT_MONO8, 400},
         {"extensible stereo with an unknown mask",
          spec([](WavSpec& s) { s.tag = 0xFFFE, s.formatBytes = 40, s.channelMask = 0x5; }), -2, 0, 0},
-        {"extensible with a float sub-format", spec([](WavSpec& s) {
-             s.tag = 0xFFFE, s.formatBytes = 40, s.channelMask = 0x3, s.pcmSubFormat = false;
-         }),
-         -2, 0, 0},
+        {"extensible with a float sub-format",
+         spec([](WavSpec& s) { s.tag = 0xFFFE, s.formatBytes = 40, s.channelMask = 0x3, s.pcmSubFormat = false; }), -2,
+         0, 0},
         {"odd 16-bit stereo data size is cut to whole frames", spec([](WavSpec& s) { s.data = Bytes(10002); }), 0,
          AL_FORMAT_STEREO16, 10000},
         {"no data chunk", spec([](WavSpec& s) { s.omitData = true; }), -2, 0, 0},
@@ -211,15 +210,16 @@ std::vector<uint8_t> DirectDecode(const std::string& path) {
     char buffer[4096];
     int bitstream = 0;
     long got;
-    while ((got = ov_read(&ogg, buffer, sizeof buffer, 0, 2, 1, &bitstream)) > 0) out.insert(out.end(), buffer, buffer + got);
+    while ((got = ov_read(&ogg, buffer, sizeof buffer, 0, 2, 1, &bitstream)) > 0)
+        out.insert(out.end(), buffer, buffer + got);
     ov_clear(&ogg);
     return out;
 }
 
 TEST_F(SoundFileTest, OggDecodesLikeLibvorbisfileWholeAndInChunks) {
     const int rate = 22050;
-    const std::string path = Write(
-        "m.OGG", TestSupport::EncodeOgg(TestSupport::NoisySignal(2, rate, rate * 3 / 2, 7), 2, rate, 0.3f));
+    const std::string path =
+        Write("m.OGG", TestSupport::EncodeOgg(TestSupport::NoisySignal(2, rate, rate * 3 / 2, 7), 2, rate, 0.3f));
     const std::vector<uint8_t> direct = DirectDecode(path);
     ASSERT_EQ(direct.size(), static_cast<std::size_t>(rate * 3 / 2) * 4);
 
@@ -253,7 +253,8 @@ TEST_F(SoundFileTest, SixChannelOggIsReorderedForOpenAL) {
     std::vector<int16_t> samples(frames * 6);
     for (int i = 0; i < frames; ++i)
         for (int c = 0; c < 6; ++c)
-            samples[i * 6 + c] = static_cast<int16_t>(3000 * (c + 1) * std::sin(6.2831853 * (200 + 150 * c) * i / rate));
+            samples[i * 6 + c] =
+                static_cast<int16_t>(3000 * (c + 1) * std::sin(6.2831853 * (200 + 150 * c) * i / rate));
     const std::string path = Write("six.ogg", TestSupport::EncodeOgg(samples, 6, rate, 0.5f));
     const std::vector<uint8_t> direct = DirectDecode(path);
     ASSERT_EQ(direct.size(), static_cast<std::size_t>(frames) * 12);
@@ -267,7 +268,8 @@ TEST_F(SoundFileTest, SixChannelOggIsReorderedForOpenAL) {
     const int from[6] = {0, 2, 1, 5, 3, 4};
     int differing = 0;
     for (int i = 0; i < frames; ++i) {
-        for (int c = 0; c < 6; ++c) ASSERT_EQ(ours[i * 6 + c], theirs[i * 6 + from[c]]) << "frame " << i << " position " << c;
+        for (int c = 0; c < 6; ++c)
+            ASSERT_EQ(ours[i * 6 + c], theirs[i * 6 + from[c]]) << "frame " << i << " position " << c;
         differing += theirs[i * 6 + 1] != theirs[i * 6 + 2];
     }
     EXPECT_GT(differing, frames / 2);  // the decoded channels are told apart
@@ -280,7 +282,8 @@ TEST_F(SoundFileTest, OggLayoutsAndSupport) {
     EXPECT_EQ(file.Open(threePath), Sound::kBadFile);
     EXPECT_FALSE(file.IsOpen());
 
-    const std::string mono = Write("mono.ogg", TestSupport::EncodeOgg(TestSupport::NoisySignal(1, 8000, 2000, 4), 1, 8000));
+    const std::string mono =
+        Write("mono.ogg", TestSupport::EncodeOgg(TestSupport::NoisySignal(1, 8000, 2000, 4), 1, 8000));
     ASSERT_EQ(file.Open(mono), 0);
     EXPECT_EQ(file.GetALFormat(), AL_FORMAT_MONO16);
     EXPECT_EQ(file.GetFormat().blockAlignment, 2);

@@ -22,11 +22,11 @@
 
 namespace bs {
 
+using Math::Vector2D;
 using Orvane::GameObject;
 using Orvane::Layer;
 using Orvane::Level;
 using Orvane::Sprite;
-using Math::Vector2D;
 
 constexpr float kDt = 1.0f / 60.0f;
 constexpr int kHudObjects = 24;

@@ -104,8 +104,8 @@ public:
         round = MakeActor(true);
         engine.Clear();
         engine.AddLayer();
-        const int32_t side = scene.gridCells > 0 ? scene.gridCells * kGridCell - 1
-                                                 : static_cast<int32_t>(std::ceil(scene.side));
+        const int32_t side =
+            scene.gridCells > 0 ? scene.gridCells * kGridCell - 1 : static_cast<int32_t>(std::ceil(scene.side));
         engine.SetLayerPartition(0, {0, 0}, side, side, kGridCell);
         for (const Mover& m : scene.movers) {
             auto* o = new Collision2D::DynamicObject();

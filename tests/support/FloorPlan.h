@@ -65,9 +65,10 @@ public:
             const int x = static_cast<int>(Number(row, "x")), y = static_cast<int>(Number(row, "y"));
             const std::string k = row.at("name").substr(std::string("tileMap").size());
             Collision2D::TileMap map;
-            map.ReadInformation(resources + "/TileMaps/" + level.name + "/" + row.at("resource") + "/collision_tileMap" +
-                                k + ".txt");
-            if (x % 16 || y % 16 || map.cellSize != 16) throw std::runtime_error(level.name + ": a chunk off the cells");
+            map.ReadInformation(resources + "/TileMaps/" + level.name + "/" + row.at("resource") +
+                                "/collision_tileMap" + k + ".txt");
+            if (x % 16 || y % 16 || map.cellSize != 16)
+                throw std::runtime_error(level.name + ": a chunk off the cells");
             for (int32_t column = 0; column < map.columns; ++column)
                 for (int32_t r = 0; r < map.rows; ++r) {
                     const Collision2D::Cell* cell = map.GetCell(column, r);

@@ -84,7 +84,7 @@ public:
     std::map<std::string, Core::Ref<Orvane::GameObject>> templates;
     std::vector<Orvane::GameObject*> added;
     std::vector<Orvane::GameObject*> removed;
-    std::vector<std::string> log;  // the calls of the game's frame and level switch
+    std::vector<std::string> log;         // the calls of the game's frame and level switch
     std::function<void(float)> onUpdate;  // runs inside the network update
 };
 
@@ -114,7 +114,7 @@ public:
     Physics2D::PhysicsEngine* GetPhysicsEngine() override { return physics.Get(); }
     Collision2D::CollisionActor* GetCollisionAsset(int32_t index) override {
         return index >= 0 && static_cast<std::size_t>(index) < assets.size() ? assets[static_cast<std::size_t>(index)]
-                                                                              : nullptr;
+                                                                             : nullptr;
     }
     Orvane::NetworkPort& GetNetwork() override { return network; }
     Input::Keyboard* GetLocalKeyboard() override { return keyboard; }

@@ -50,7 +50,7 @@ struct RunResult {
 class FullRun {
 public:
     explicit FullRun(FrameHook hook) : hook_(std::move(hook)) {
-        renderer.logging = false;  // nothing reads it, and over 8,000 frames its growth would cost seconds
+        renderer.logging = false;          // nothing reads it, and over 8,000 frames its growth would cost seconds
         Ambleroot::InstallLevelContent();  // what CreateApplication calls
         EXPECT_TRUE(PAL::PumpMessages());
         game = gt::MakeMyGame(&renderer, 0);

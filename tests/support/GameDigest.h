@@ -57,8 +57,7 @@ inline std::string ResourcePath(const std::string& path) {
 
 inline void AddMenu(const Ambleroot::MenuMechanics& menu, std::vector<std::string>& lines) {
     char text[64];
-    std::snprintf(text, sizeof text, "menu pages %02" PRIx32 " selected %" PRId32, menu.GetPages(),
-                  menu.GetSelected());
+    std::snprintf(text, sizeof text, "menu pages %02" PRIx32 " selected %" PRId32, menu.GetPages(), menu.GetSelected());
     lines.emplace_back(text);
 }
 
@@ -79,8 +78,8 @@ inline std::vector<std::string> DigestLines(MyGame& game) {
     Orvane::Level* level = game.GetCurrentLevel();
     lines.push_back("level " + std::to_string(game.GetCurrentLevelIndex()) + " " +
                     (level ? level->GetNameRef() : std::string("-")));
-    lines.push_back(std::string("game paused ") + (game.IsPaused() ? "1" : "0") + " volume " +
-                    Float(game.GetVolume()) + " won " + (game.IsGameWon() ? "1" : "0") + " fade-change " +
+    lines.push_back(std::string("game paused ") + (game.IsPaused() ? "1" : "0") + " volume " + Float(game.GetVolume()) +
+                    " won " + (game.IsGameWon() ? "1" : "0") + " fade-change " +
                     (game.IsFadeChangePending() ? "1" : "0") + " " + Quoted(game.GetPendingLevelName()));
     const class_camera* camera = game.GetRegisteredCamera();
     const Orvane::Sprite* screen = Ambleroot::FindObject<Orvane::Sprite>("obj_fadeScreen");

@@ -71,8 +71,7 @@ struct BuilderTable {
 // A one-frame sprite on a texture that exists only by name (no image file
 // read), set up as the level content sets its sprites up.
 inline Core::Ref<Orvane::Sprite> MakeSprite(const std::string& animation, const std::string& name, int32_t actor,
-                                            const Math::Vector2D& position, int32_t width = 32,
-                                            int32_t height = 32) {
+                                            const Math::Vector2D& position, int32_t width = 32, int32_t height = 32) {
     Core::Ref<Orvane::SpriteAnimation> strip =
         new Orvane::SpriteAnimation(new rt::FakeTexture(animation + ".png", width, height), 1, 1, {1.0f});
     strip->SetName(animation);

@@ -43,9 +43,9 @@ struct Row {
 // The virtual keys of the mouse's buttons, as the mouse reads them.
 inline int ButtonVirtualKey(int32_t button) {
     switch (button) {
-    case Input::MouseLeft: return PAL::kVkLeftButton;
-    case Input::MouseMiddle: return PAL::kVkMiddleButton;
-    default: return PAL::kVkRightButton;
+        case Input::MouseLeft: return PAL::kVkLeftButton;
+        case Input::MouseMiddle: return PAL::kVkMiddleButton;
+        default: return PAL::kVkRightButton;
     }
 }
 
@@ -101,15 +101,15 @@ public:
     // One row's input (check rows do nothing here).
     static void Apply(const Row& row, ft::FakeInput& input) {
         switch (row.action) {
-        case Action::HoldKey: input.Hold(Input::KeyToVirtualKey[row.a]); break;
-        case Action::ReleaseKey: input.Hold(Input::KeyToVirtualKey[row.a], false); break;
-        case Action::MoveTo:
-            input.cursorX = input.clientLeft + row.a;
-            input.cursorY = input.clientTop + (input.clientHeight - 1 - row.b);
-            break;
-        case Action::PressButton: input.Hold(ButtonVirtualKey(row.a)); break;
-        case Action::ReleaseButton: input.Hold(ButtonVirtualKey(row.a), false); break;
-        case Action::Check: break;
+            case Action::HoldKey: input.Hold(Input::KeyToVirtualKey[row.a]); break;
+            case Action::ReleaseKey: input.Hold(Input::KeyToVirtualKey[row.a], false); break;
+            case Action::MoveTo:
+                input.cursorX = input.clientLeft + row.a;
+                input.cursorY = input.clientTop + (input.clientHeight - 1 - row.b);
+                break;
+            case Action::PressButton: input.Hold(ButtonVirtualKey(row.a)); break;
+            case Action::ReleaseButton: input.Hold(ButtonVirtualKey(row.a), false); break;
+            case Action::Check: break;
         }
     }
 

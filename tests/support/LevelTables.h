@@ -100,11 +100,16 @@ inline std::vector<Shooter> Shooters(const Level& level) {
         const std::string& current = animations.at(static_cast<std::size_t>(Integer(*row, "anim")));
         const std::string direction = current.substr(current.rfind('_') + 1);
         Shooter s{row->at("name"), Number(*row, "x"), Number(*row, "y"), 0, 0, -1};
-        if (direction == "down") s.dy = -1, s.stopperTile = kStopsDown;
-        else if (direction == "up") s.dy = 1, s.stopperTile = kStopsUp;
-        else if (direction == "left") s.dx = -1, s.stopperTile = kStopsLeft;
-        else if (direction == "right") s.dx = 1, s.stopperTile = kStopsRight;
-        else throw std::runtime_error(level.name + ": " + s.name + " fires no known direction");
+        if (direction == "down")
+            s.dy = -1, s.stopperTile = kStopsDown;
+        else if (direction == "up")
+            s.dy = 1, s.stopperTile = kStopsUp;
+        else if (direction == "left")
+            s.dx = -1, s.stopperTile = kStopsLeft;
+        else if (direction == "right")
+            s.dx = 1, s.stopperTile = kStopsRight;
+        else
+            throw std::runtime_error(level.name + ": " + s.name + " fires no known direction");
         shooters.push_back(s);
     }
     return shooters;

@@ -125,13 +125,14 @@ inline bool BuildsBodies() {
 inline void Create(MyLevelFactory& factory, Orvane::Layer& layer, int32_t layerIndex, const Row& row) {
     Orvane::Game* game = Orvane::GetGame();
     const std::string directory = game ? game->GetDirectory() : std::string();
-    Core::Ref<Orvane::SpriteAnimation> animation = new (CORE_HERE) Orvane::SpriteAnimation(
-        directory + "\\Resources\\Animations\\" + row.animation + ".png", row.columns, row.rows,
-        std::vector<float>(static_cast<std::size_t>(row.frames), 1.0f));
+    Core::Ref<Orvane::SpriteAnimation> animation = new (CORE_HERE)
+        Orvane::SpriteAnimation(directory + "\\Resources\\Animations\\" + row.animation + ".png", row.columns, row.rows,
+                                std::vector<float>(static_cast<std::size_t>(row.frames), 1.0f));
     animation->SetName(row.animation);
     const std::vector<Orvane::SpriteAnimation*> animations{animation.Get()};
-    Core::Ref<Orvane::Sprite> sprite = row.cursor ? static_cast<Orvane::Sprite*>(new (CORE_HERE) cursor_Class(animations))
-                                                  : new (CORE_HERE) Orvane::Sprite(animations);
+    Core::Ref<Orvane::Sprite> sprite = row.cursor
+                                           ? static_cast<Orvane::Sprite*>(new (CORE_HERE) cursor_Class(animations))
+                                           : new (CORE_HERE) Orvane::Sprite(animations);
     if (row.body != Body::None && BuildsBodies()) {
         auto* body = new (CORE_HERE) Collision2D::DynamicObject();
         body->SetCollisionActor(factory.GetCollisionActor(row.actor), 0, 0);

@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
+#include "CollisionActors.h"
 #include "Collision_DynamicObject.h"
 #include "Collision_Engine.h"
-#include "CollisionActors.h"
 #include "Core_Memory.h"
 #include "Engine_Group.h"
 #include "Orvane_Layer.h"

@@ -29,7 +29,7 @@ constexpr double kDeadlineMs = 10000.0;
 
 inline bool SharedNetwork() { return std::getenv("AMBLE_SHARED_NET") != nullptr; }
 
-#define SKIP_WITHOUT_PRIVATE_NETWORK()                                                   \
+#define SKIP_WITHOUT_PRIVATE_NETWORK() \
     if (nt::SharedNetwork()) GTEST_SKIP() << "broadcasts only inside the private network namespace"
 
 struct Recorded {
@@ -157,7 +157,8 @@ protected:
 
     // Pumps for a while regardless (to show that something does not happen).
     void PumpFor(std::initializer_list<Vyx_Session*> sessions, double ms) {
-        PumpUntil(sessions, [] { return false; }, ms);
+        PumpUntil(
+            sessions, [] { return false; }, ms);
     }
 
     bool PumpUntilEvent(std::initializer_list<Vyx_Session*> sessions, Vyx_Session* of, int32_t kind, int32_t key = -2,
@@ -212,8 +213,8 @@ public:
     bool Write(const std::vector<uint8_t>& bytes, const Vyx_Address* to = nullptr) {
         std::size_t done = 0;
         while (done < bytes.size() || (bytes.empty() && to && done == 0)) {
-            int64_t n = PAL::SendSocket(socket_, bytes.data() + done, bytes.size() - done,
-                                        to ? &to->socketAddress : nullptr);
+            int64_t n =
+                PAL::SendSocket(socket_, bytes.data() + done, bytes.size() - done, to ? &to->socketAddress : nullptr);
             if (n < 0) {
                 if (PAL::LastSocketError() != PAL::SocketError::WouldBlock) return false;
                 PAL::WaitSocket(socket_, PAL::kSocketWritable, 100);

@@ -22,9 +22,9 @@ namespace PhysicsScenes {
 
 class Pyramid {
 public:
-    static constexpr float kHalf = 0.5f;       // half a box side
-    static constexpr float kGap = 0.1f;        // between neighbours of a row
-    static constexpr float kSkin = 0.02f;      // contacts are made up to this far apart
+    static constexpr float kHalf = 0.5f;   // half a box side
+    static constexpr float kGap = 0.1f;    // between neighbours of a row
+    static constexpr float kSkin = 0.02f;  // contacts are made up to this far apart
     static constexpr float kFriction = 0.5f;
     static constexpr float kGravity = 9.8f;
 
@@ -118,7 +118,8 @@ private:
         for (float side : {-kHalf, kHalf}) {
             const Math::Vector2D c = Corner(b, side, kHalf);
             const float depth = (c - bottom).Dot(upA);
-            if (depth >= -kSkin && std::fabs((c - bottom).Dot(sideA)) <= kHalf) Add(upper, lower, c, upA, depth), ++points;
+            if (depth >= -kSkin && std::fabs((c - bottom).Dot(sideA)) <= kHalf)
+                Add(upper, lower, c, upA, depth), ++points;
         }
         return points;
     }

@@ -106,11 +106,11 @@ public:
     Renderer::ScissorState scissor;
     Renderer::ColorMaskState colorMask;
 
-#define RT_STATE(Name, field)                                                          \
-    void Set##Name(const Renderer::Name& s) override {                                 \
-        field = s;                                                                     \
-        Log("Set" #Name);                                                              \
-    }                                                                                  \
+#define RT_STATE(Name, field)                          \
+    void Set##Name(const Renderer::Name& s) override { \
+        field = s;                                     \
+        Log("Set" #Name);                              \
+    }                                                  \
     void Get##Name(Renderer::Name& s) override { s = field; }
     RT_STATE(Material, material)
     RT_STATE(NormalizeNormalsState, normalizeNormals)

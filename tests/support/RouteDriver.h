@@ -159,8 +159,8 @@ public:
             for (const FloorPlan::Level& level : levels) {
                 if (level.number != plan.level) continue;
                 Stage stage{level, plan, {}, nullptr, {}, {}};
-                stage.exits = FloorPlan::ExitSegments(ReadText(resources + "/Layers Collisions/level" +
-                                                               std::to_string(plan.level) + "_layer2.txt"));
+                stage.exits = FloorPlan::ExitSegments(
+                    ReadText(resources + "/Layers Collisions/level" + std::to_string(plan.level) + "_layer2.txt"));
                 stage.ground = std::make_shared<FloorPlan::Ground>(level, resources);
                 for (const Gate& gate : gates)
                     if (gate.stage == plan.name && gate.which == "solved" && !gate.lone) stage.solved = gate.state;
@@ -475,7 +475,8 @@ inline std::function<bool()> EffectShown(const RouteStep& step) {
     if (step.kind == "lure" && a.size() == 3) {
         const FloorPlan::NameAt guard = FloorPlan::ParseNameAt(a[0]);
         return [guard] {
-            return guard.placed ? LiveGuard(guard.name, guard.x, guard.y) == nullptr : LiveSprite(guard.name) == nullptr;
+            return guard.placed ? LiveGuard(guard.name, guard.x, guard.y) == nullptr
+                                : LiveSprite(guard.name) == nullptr;
         };
     }
     return nullptr;

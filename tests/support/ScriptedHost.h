@@ -22,8 +22,7 @@ struct ScriptedHost {
         thread = std::thread([this, reply] {
             if (!peer.Accept() || !peer.WaitFor(Orvane::JoinRequest)) return;
             peer.SendStream(Orvane::JoinReply, Bytes().Int32(reply));
-            if (reply > 0)
-                peer.SendStream(Orvane::PlayerAdded, Bytes().Player(1, 1, peer.ListenAddress(), "Hosty"));
+            if (reply > 0) peer.SendStream(Orvane::PlayerAdded, Bytes().Player(1, 1, peer.ListenAddress(), "Hosty"));
         });
         return true;
     }

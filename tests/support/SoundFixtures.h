@@ -138,8 +138,8 @@ inline std::vector<int16_t> NoisySignal(int channels, int rate, int frames, uint
 // Encodes interleaved 16-bit samples as an Ogg Vorbis stream (VBR quality
 // -0.1 .. 1) with the given stream serial (two streams of different serials,
 // one after the other, make a chained file). Deterministic for the same input.
-inline std::vector<uint8_t> EncodeOgg(const std::vector<int16_t>& samples, int channels, int rate,
-                                      float quality = 0.4f, int serial = 20240601) {
+inline std::vector<uint8_t> EncodeOgg(const std::vector<int16_t>& samples, int channels, int rate, float quality = 0.4f,
+                                      int serial = 20240601) {
     std::vector<uint8_t> out;
     vorbis_info info;
     vorbis_info_init(&info);

@@ -28,7 +28,7 @@ constexpr int kSheetWidth = 4 * kSheetCell;
 constexpr int kSheetHeight = 2 * kSheetCell;
 
 inline std::vector<uint8_t> SpriteSheetPixels() {
-    static const uint8_t kColours[8][3] = {{255, 64, 64}, {64, 255, 64},  {64, 64, 255},  {255, 255, 64},
+    static const uint8_t kColours[8][3] = {{255, 64, 64},  {64, 255, 64},  {64, 64, 255},  {255, 255, 64},
                                            {64, 255, 255}, {255, 64, 255}, {255, 160, 32}, {240, 240, 240}};
     std::vector<uint8_t> rgba(static_cast<std::size_t>(kSheetWidth * kSheetHeight * 4), 0);
     for (int y = 0; y < kSheetHeight; ++y) {

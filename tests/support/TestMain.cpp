@@ -8,8 +8,8 @@ namespace {
 // handler that fails the test. A test that expects a box installs its own
 // handler with PAL::SetMessageBoxHandler.
 int UnexpectedMessageBox(const std::string& caption, const std::string& text, int iconKind, int buttonSet) {
-    ADD_FAILURE() << "unexpected message box \"" << caption << "\" (icon " << iconKind << ", buttons "
-                  << buttonSet << "): " << text;
+    ADD_FAILURE() << "unexpected message box \"" << caption << "\" (icon " << iconKind << ", buttons " << buttonSet
+                  << "): " << text;
     return PAL::kResultOk;
 }
 

@@ -34,11 +34,13 @@ inline std::string RenderingText(const std::vector<Definition>& definitions, con
     for (std::size_t k = 0; k < definitions.size(); ++k) {
         const Definition& d = definitions[k];
         text += "tile " + std::to_string(k) + " fixture\npos:" + std::to_string(d.column) + " " +
-                std::to_string(d.row) + "\nnum: " + std::to_string(d.delays.size()) + "\ndurations: " +
-                Joined(d.delays) + "\nframes:      " + Joined(d.frames) + "\nids:" + Joined(d.frames) + "\n\n";
+                std::to_string(d.row) + "\nnum: " + std::to_string(d.delays.size()) +
+                "\ndurations: " + Joined(d.delays) + "\nframes:      " + Joined(d.frames) +
+                "\nids:" + Joined(d.frames) + "\n\n";
     }
     text += "placements: " + std::to_string(placements.size()) + "\n";
-    for (const Placed& p : placements) text += "(" + p.column + "," + p.row + "," + p.bankColumn + "," + p.bankRow + ")\n";
+    for (const Placed& p : placements)
+        text += "(" + p.column + "," + p.row + "," + p.bankColumn + "," + p.bankRow + ")\n";
     return text;
 }
 

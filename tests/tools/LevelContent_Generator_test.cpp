@@ -28,9 +28,9 @@ std::string ReadText(const std::string& path) {
 using RunResult = TestSupport::CommandResult;
 
 RunResult Generate(const std::string& levels, const std::string& output, const std::string& list) {
-    const std::string command = std::string("'") + AMBLE_GEN_LEVEL_CONTENT + "' '" + levels + "' '" +
-                                AMBLE_ACTORS + "' '" + AMBLE_RESGEN_DATA + "/animations.tsv' '" +
-                                AMBLE_RESGEN_DATA + "/tilemaps.tsv' '" + output + "' '" + list + "' 2>&1";
+    const std::string command = std::string("'") + AMBLE_GEN_LEVEL_CONTENT + "' '" + levels + "' '" + AMBLE_ACTORS +
+                                "' '" + AMBLE_RESGEN_DATA + "/animations.tsv' '" + AMBLE_RESGEN_DATA +
+                                "/tilemaps.tsv' '" + output + "' '" + list + "' 2>&1";
     return TestSupport::RunCommand(command);
 }
 
@@ -210,8 +210,10 @@ TEST_F(GeneratorTest, ALevelTableThatTheLevelTableDoesNotNameStopsIt) {
         SCOPED_TRACE(c.why);
         fs::remove_all(levels_);
         fs::copy(AMBLE_LEVELS, levels_);
-        if (c.copy) fs::copy_file(levels_ + "/" + c.from, levels_ + "/" + c.to);
-        else fs::rename(levels_ + "/" + c.from, levels_ + "/" + c.to);
+        if (c.copy)
+            fs::copy_file(levels_ + "/" + c.from, levels_ + "/" + c.to);
+        else
+            fs::rename(levels_ + "/" + c.from, levels_ + "/" + c.to);
         const RunResult run = Generate();
         EXPECT_EQ(run.status, 1);
         EXPECT_NE(run.output.find(levels_ + "/" + c.to + ":0: a level table that levels.tsv does not name"),

@@ -149,7 +149,8 @@ TEST_F(GeneratedDrawing, SpritesAndTextShowTheirGeneratedPixels) {
 
     const std::vector<uint8_t> screen = Frame();
     std::vector<uint8_t> topFirst;
-    for (int y = kH - 1; y >= 0; --y) topFirst.insert(topFirst.end(), At(screen, kW, 0, y), At(screen, kW, 0, y) + kW * 4);
+    for (int y = kH - 1; y >= 0; --y)
+        topFirst.insert(topFirst.end(), At(screen, kW, 0, y), At(screen, kW, 0, y) + kW * 4);
     ASSERT_TRUE(rt::WritePng("resgen_sprites_and_text.png", kW, kH, topFirst));
 
     for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -184,7 +185,8 @@ TEST_F(GeneratedDrawing, SpritesAndTextShowTheirGeneratedPixels) {
             const int k = ch - 32;
             for (int y = 0; y < cell; ++y)
                 for (int x = 0; x < cell; ++x) {
-                    const float a = At(glyphs.pixels, glyphs.width, (k % 10) * cell + x, (k / 10) * cell + y)[3] / 255.0f;
+                    const float a =
+                        At(glyphs.pixels, glyphs.width, (k % 10) * cell + x, (k / 10) * cell + y)[3] / 255.0f;
                     float& c = cover[static_cast<std::size_t>(cell - 1 - y) * kW + left + x];
                     c = a + (1 - a) * c;
                 }

@@ -12,8 +12,8 @@
 #include <set>
 
 #include "PAL_Image.h"
-#include "RunCommand.h"
 #include "ResgenTestSupport.h"
+#include "RunCommand.h"
 
 using namespace ResgenTest;
 namespace fs = std::filesystem;
@@ -155,7 +155,8 @@ TEST_F(ScratchFolder, ADamagedTableStopsTheRunWithItsFault) {
         const char* to;
         const char* message;
     } damages[] = {
-        {"data/animations.tsv", "Animation0\t1x1\t1\t", "Animation0\t1x1\t2\t", "animations.tsv:7: frames: does not fit the grid"},
+        {"data/animations.tsv", "Animation0\t1x1\t1\t", "Animation0\t1x1\t2\t",
+         "animations.tsv:7: frames: does not fit the grid"},
         // Sizes are checked before anything is allocated: these sheets
         // zero-filled 6.4 GB, or ended in a bare std::bad_alloc, before they
         // were refused without a place.
@@ -170,13 +171,16 @@ TEST_F(ScratchFolder, ADamagedTableStopsTheRunWithItsFault) {
         // exit, a damaged grid, a track music.txt does not make.
         {"levels/levels.tsv", "-6532,-1792,8814,2469", "-6532,-1792,8000,2469",
          "floorplans.tsv:2: exit_segments_250: segment outside the Main layer's grid"},
-        {"levels/levels.tsv", "-6532,-1792,8814,2469", "-6532,-1792,8814", "levels.tsv:31: grids: expected x,y,width,height"},
-        {"levels/levels.tsv", "\tcave_edit.ogg\t", "\tcave.ogg\t", "levels.tsv:34: music: no track cave.ogg in music.txt"},
+        {"levels/levels.tsv", "-6532,-1792,8814,2469", "-6532,-1792,8814",
+         "levels.tsv:31: grids: expected x,y,width,height"},
+        {"levels/levels.tsv", "\tcave_edit.ogg\t", "\tcave.ogg\t",
+         "levels.tsv:34: music: no track cave.ogg in music.txt"},
         // The floor plans: an exit beyond its Main layer's grid, a level
         // without a table, a damaged number.
         {"levels/floorplans.tsv", "\t1772,-1120,1772,-1058\t", "\t9772,-1120,1772,-1058\t",
          "floorplans.tsv:2: exit_segments_250: segment outside the Main layer's grid"},
-        {"levels/floorplans.tsv", "\n3\tfinalS1\t", "\n30\tfinalS1\t", "floorplans.tsv:2: level: no level table for level 30"},
+        {"levels/floorplans.tsv", "\n3\tfinalS1\t", "\n30\tfinalS1\t",
+         "floorplans.tsv:2: level: no level table for level 30"},
         {"levels/floorplans.tsv", "\t1772,-1120,1772,-1058\t", "\t1772,-1120,1772,-10x8\t",
          "floorplans.tsv:2: exit_segments_250: not a number: \"-10x8\""},
         // The ground: a rectangle off the cells, an unknown operation, a
@@ -192,15 +196,17 @@ TEST_F(ScratchFolder, ADamagedTableStopsTheRunWithItsFault) {
          "ground.tsv:9: the wall cell (400,-704) has floor or water on two opposite sides"},
         // A page or caption too long for its frame even at the smallest size
         // was left out of the picture without a word.
-        {"data/animations.tsv", "Orvane engine\t\t", "Orvane engine\tCredits\\nand a line far too long for a frame of 516 pixels, drawn at seven pixels a line, a hundred and sixty characters or more, indeed some two hundred and forty of them, so that even the smallest size is wider\t",
+        {"data/animations.tsv", "Orvane engine\t\t",
+         "Orvane engine\tCredits\\nand a line far too long for a frame of 516 pixels, drawn at seven pixels a line, a hundred and sixty characters or more, indeed some two hundred and forty of them, so that even the smallest size is wider\t",
          "animations.tsv:7: notes: page 1 does not fit its frame"},
-        {"data/animations.tsv", "\\nAmbleroot\\n", "\\nAmbleroot\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n",
+        {"data/animations.tsv", "\\nAmbleroot\\n",
+         "\\nAmbleroot\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n\\n",
          "animations.tsv:7: caption: does not fit its frame"},
         {"data/fonts.tsv", "Font0\t16\t20\t", "Font0\t16\t16\t", "does not fit its cell"},
-        {"data/sounds.tsv", "checkPt.ogg\tsine\t1046.5\t1046.5\t0\t0.35", "checkPt.ogg\tsine\t1046.5\t1046.5\t1.3\t0.35",
-         "effects last at most 1.5 s"},
-        {"data/music.txt", "lead  A4 - C5 - E5 - D5 C5 | B4 - G4 - A4 - - -", "lead  A4 - C5 - E5 - D5 C5 | B4 - G4 - A4 - -",
-         "voices differ in length"},
+        {"data/sounds.tsv", "checkPt.ogg\tsine\t1046.5\t1046.5\t0\t0.35",
+         "checkPt.ogg\tsine\t1046.5\t1046.5\t1.3\t0.35", "effects last at most 1.5 s"},
+        {"data/music.txt", "lead  A4 - C5 - E5 - D5 C5 | B4 - G4 - A4 - - -",
+         "lead  A4 - C5 - E5 - D5 C5 | B4 - G4 - A4 - -", "voices differ in length"},
     };
     for (const Damage& d : damages) {
         SCOPED_TRACE(d.message);

@@ -161,7 +161,8 @@ struct GroundRows {
 TEST(GeneratedTree, TileMapChunksAgreeAndCloseTheirLevel) {
     std::vector<Chunk> chunks;
     for (const Row& row : ReadTable("tilemaps.tsv"))
-        chunks.push_back({row.at("level"), row.at("folder"), row.at("k"), std::stol(row.at("x")), std::stol(row.at("y"))});
+        chunks.push_back(
+            {row.at("level"), row.at("folder"), row.at("k"), std::stol(row.at("x")), std::stol(row.at("y"))});
     ASSERT_EQ(chunks.size(), 89u);
     const GroundRows ground{FloorPlan::ReadTable(std::string(AMBLE_LEVELS) + "/ground.tsv")};
     const auto inLevel = [&chunks](const std::string& level, long x, long y) {
@@ -193,11 +194,16 @@ TEST(GeneratedTree, TileMapChunksAgreeAndCloseTheirLevel) {
     std::size_t stoppersFound = 0, waterCells = 0;
     // The codes the game's movement and projectiles test.
     using namespace Ambleroot;
-    const std::map<long, uint32_t> codes = {
-        {kWallUpTile, kWallUp},           {kWallDownTile, kWallDown},         {kWallRightTile, kWallRight},
-        {kWallLeftTile, kWallLeft},       {kWallRightUpTile, kWallRightUp},   {kWallLeftUpTile, kWallLeftUp},
-        {kWallLeftDownTile, kWallLeftDown}, {kWallRightDownTile, kWallRightDown}, {kHoleTile, kHoleTile},
-        {kFloorTile, kFloorTile}};
+    const std::map<long, uint32_t> codes = {{kWallUpTile, kWallUp},
+                                            {kWallDownTile, kWallDown},
+                                            {kWallRightTile, kWallRight},
+                                            {kWallLeftTile, kWallLeft},
+                                            {kWallRightUpTile, kWallRightUp},
+                                            {kWallLeftUpTile, kWallLeftUp},
+                                            {kWallLeftDownTile, kWallLeftDown},
+                                            {kWallRightDownTile, kWallRightDown},
+                                            {kHoleTile, kHoleTile},
+                                            {kFloorTile, kFloorTile}};
     for (const Chunk& c : chunks) {
         const std::string folder = "TileMaps\\" + c.level + "\\" + c.folder + "\\";
         SCOPED_TRACE(folder);
@@ -213,7 +219,8 @@ TEST(GeneratedTree, TileMapChunksAgreeAndCloseTheirLevel) {
         bool water = false;
         for (const Orvane::TileMapRendering::Placement& p : rendering.placements) {
             const long tile = p.tile.GetCollisionRecord();
-            const Collision2D::Cell* cell = collision.GetCell(static_cast<int32_t>(p.column), static_cast<int32_t>(p.row));
+            const Collision2D::Cell* cell =
+                collision.GetCell(static_cast<int32_t>(p.column), static_cast<int32_t>(p.row));
             ASSERT_NE(cell, nullptr);
             ASSERT_TRUE(cell->isUsed);
             ASSERT_EQ(cell->myTileIndex, tile) << p.column << "," << p.row;
@@ -324,8 +331,8 @@ TEST(GeneratedTree, LayerCollisionFilesHoldTheirShapesInsideTheirGrids) {
     int files = 0, withShapes = 0, exits = 0;
     for (const gen::LevelRow& level : gen::ReadLevelList(AMBLE_LEVELS)) {
         for (int layer = 0; layer < level.Layers(); ++layer) {
-            const std::string path = "Layers Collisions\\level" + std::to_string(level.number) + "_layer" +
-                                     std::to_string(layer) + ".txt";
+            const std::string path =
+                "Layers Collisions\\level" + std::to_string(level.number) + "_layer" + std::to_string(layer) + ".txt";
             SCOPED_TRACE(path);
             const std::string text = ReadText(TreePath(path));
             ASSERT_FALSE(text.empty());
@@ -376,9 +383,12 @@ TEST(GeneratedTree, LayerCollisionFilesHoldTheirShapesInsideTheirGrids) {
 // lines in order, and its centre is drawn (y counts from the image's bottom).
 TEST(GeneratedTree, SkinsHoldTheRecordsTheirControlsSelect) {
     const std::pair<const char*, std::size_t> skins[] = {
-        {"DefaultFormSkin", 7},        {"DefaultButtonSkin", 5},
-        {"DefaultRadioButtonSkin", 10}, {"DefaultTextEditSkin", 1},
-        {"DefaultHorizontalScroolbarSkin", 20}, {"DefaultVerticalScroolbarSkin", 20},
+        {"DefaultFormSkin", 7},
+        {"DefaultButtonSkin", 5},
+        {"DefaultRadioButtonSkin", 10},
+        {"DefaultTextEditSkin", 1},
+        {"DefaultHorizontalScroolbarSkin", 20},
+        {"DefaultVerticalScroolbarSkin", 20},
     };
     for (const auto& skin : skins) {
         SCOPED_TRACE(skin.first);
@@ -392,10 +402,11 @@ TEST(GeneratedTree, SkinsHoldTheRecordsTheirControlsSelect) {
             EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.width > 0 && r.height > 0 && r.x + r.width <= image.width &&
                         r.y + r.height <= image.height)
                 << "record " << k;
-            EXPECT_TRUE(0 <= r.left && r.left <= r.right && r.right <= r.width && 0 <= r.bottom &&
-                        r.bottom <= r.top && r.top <= r.height)
+            EXPECT_TRUE(0 <= r.left && r.left <= r.right && r.right <= r.width && 0 <= r.bottom && r.bottom <= r.top &&
+                        r.top <= r.height)
                 << "record " << k;
-            const int cx = static_cast<int>(r.x + r.width / 2), cy = image.height - 1 - static_cast<int>(r.y + r.height / 2);
+            const int cx = static_cast<int>(r.x + r.width / 2),
+                      cy = image.height - 1 - static_cast<int>(r.y + r.height / 2);
             EXPECT_EQ(Alpha(image, cx, cy), 255) << "record " << k;
         }
     }
@@ -468,11 +479,21 @@ TEST(GeneratedTree, SoundsLoadAsShortEffectsAndLongLoops) {
         const char* file;
         bool music;
     } sounds[] = {
-        {"checkPt.ogg", false},      {"drop_into_hole.ogg", false},        {"drop_into_river.ogg", false},
-        {"hit_by_arrow.ogg", false}, {"hit_by_guard.ogg", false},          {"rock_drag.ogg", false},
-        {"Pickup_Coins05.wav", false}, {"Pickup_Coins11.wav", false},       {"Door_SmallMetalFlapOpen1.wav", false},
-        {"Hit_ImpactWood03.wav", false}, {"title.ogg", true},              {"won_edit5.ogg", true},
-        {"outdoor_edit2.ogg", true}, {"cave_edit.ogg", true},              {"castle_edit.ogg", true},
+        {"checkPt.ogg", false},
+        {"drop_into_hole.ogg", false},
+        {"drop_into_river.ogg", false},
+        {"hit_by_arrow.ogg", false},
+        {"hit_by_guard.ogg", false},
+        {"rock_drag.ogg", false},
+        {"Pickup_Coins05.wav", false},
+        {"Pickup_Coins11.wav", false},
+        {"Door_SmallMetalFlapOpen1.wav", false},
+        {"Hit_ImpactWood03.wav", false},
+        {"title.ogg", true},
+        {"won_edit5.ogg", true},
+        {"outdoor_edit2.ogg", true},
+        {"cave_edit.ogg", true},
+        {"castle_edit.ogg", true},
         {"grabbed_jewel_edit3.ogg", true},
     };
     Sound::SoundFile::AcquireOggSupport();

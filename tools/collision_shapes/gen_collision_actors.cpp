@@ -295,8 +295,9 @@ void ReadShapeTable(const std::string& path, std::vector<Actor>& actors) {
             if (actor.animations.size() > 1)
                 expected += " (" + std::to_string(actor.animations.size()) + " animations)";
             if (cells[1] != expected) Fail(where, "expected the animation cell \"" + expected + "\"");
-            if (!actor.listed) Fail(where, "shapes for an actor not marked \"listed\" at " + actor.row.file + ":" +
-                                               std::to_string(actor.row.line));
+            if (!actor.listed)
+                Fail(where, "shapes for an actor not marked \"listed\" at " + actor.row.file + ":" +
+                                std::to_string(actor.row.line));
         }
         previous = index;
         std::vector<Shape> shapes = ReadShapes(cells[3], where);
@@ -304,8 +305,8 @@ void ReadShapeTable(const std::string& path, std::vector<Actor>& actors) {
             for (auto [a, f] : SelectFrames(selector, where, actor)) {
                 Frame& frame = actor.animations[a].frames[f];
                 if (frame.hasShapes)
-                    Fail(where, "animation " + std::to_string(a) + " frame " + std::to_string(f) +
-                                    " given two shape lists");
+                    Fail(where,
+                         "animation " + std::to_string(a) + " frame " + std::to_string(f) + " given two shape lists");
                 frame.hasShapes = true;
                 frame.shapes = shapes;
             }
@@ -331,23 +332,23 @@ std::string Generate(const std::vector<Actor>& actors, Totals& totals) {
     for (std::size_t i = 0; i < actors.size(); ++i) {
         const Actor& actor = actors[i];
         frames << "    // actor " << i << "\n";
-        rows << "    {kCollisionAnimationData + " << animationCount << ", " << actor.animations.size() << "},  // "
-             << i << "\n";
+        rows << "    {kCollisionAnimationData + " << animationCount << ", " << actor.animations.size() << "},  // " << i
+             << "\n";
         for (const Animation& animation : actor.animations) {
             animations << "    {\"" << animation.name << "\", kCollisionFrameData + " << frameCount << ", "
                        << animation.frames.size() << "},\n";
             for (const Frame& frame : animation.frames) {
-                frames << "    {" << Float(frame.top) << ", " << Float(frame.left) << ", " << Float(frame.right)
-                       << ", " << Float(frame.bottom) << ", ";
+                frames << "    {" << Float(frame.top) << ", " << Float(frame.left) << ", " << Float(frame.right) << ", "
+                       << Float(frame.bottom) << ", ";
                 if (frame.shapes.empty())
                     frames << "nullptr, 0},\n";
                 else
                     frames << "kCollisionShapeData + " << shapeCount << ", " << frame.shapes.size() << "},\n";
                 for (const Shape& s : frame.shapes) {
                     static const char* const kKinds[] = {"HotSpot", "LineSegment", "Circle"};
-                    shapes << "    {CollisionShapeKind::" << kKinds[static_cast<int>(s.kind)] << ", "
-                           << Float(s.x1) << ", " << Float(s.y1) << ", " << Float(s.x2) << ", " << Float(s.y2)
-                           << ", " << Float(s.radius) << ", " << s.code << "},";
+                    shapes << "    {CollisionShapeKind::" << kKinds[static_cast<int>(s.kind)] << ", " << Float(s.x1)
+                           << ", " << Float(s.y1) << ", " << Float(s.x2) << ", " << Float(s.y2) << ", "
+                           << Float(s.radius) << ", " << s.code << "},";
                     if (&s == &frame.shapes.front()) shapes << "  // actor " << i;
                     shapes << "\n";
                     totals.segments += s.kind == Kind::LineSegment;
@@ -388,10 +389,10 @@ int main(int argc, char** argv) {
         Totals totals;
         std::string text = Generate(actors, totals);
         WriteFile(argv[3], text);
-        std::printf("gen_collision_actors: %zu actors, %zu animations, %zu frames, %zu line segments, %zu circles, "
-                    "%zu hot spots\n",
-                    actors.size(), totals.animations, totals.frames, totals.segments, totals.circles,
-                    totals.hotSpots);
+        std::printf(
+            "gen_collision_actors: %zu actors, %zu animations, %zu frames, %zu line segments, %zu circles, "
+            "%zu hot spots\n",
+            actors.size(), totals.animations, totals.frames, totals.segments, totals.circles, totals.hotSpots);
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "gen_collision_actors: %s\n", e.what());

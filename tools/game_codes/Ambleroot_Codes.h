@@ -17,11 +17,11 @@ namespace Ambleroot {
 // ---- Collision user codes
 
 // Circles.
-constexpr uint32_t kRockCircle = 3;        // a thrown rock: it turns a lever
-constexpr uint32_t kTrapCircle = 7;        // a trap that has not opened
-constexpr uint32_t kCharacterCircle = 50;  // a member's one-frame animations: a waiting member joins
-constexpr uint32_t kCheckpointCircle = 51; // a checkpoint not reached yet
-constexpr uint32_t kGuardCircle = 75;      // a guard
+constexpr uint32_t kRockCircle = 3;         // a thrown rock: it turns a lever
+constexpr uint32_t kTrapCircle = 7;         // a trap that has not opened
+constexpr uint32_t kCharacterCircle = 50;   // a member's one-frame animations: a waiting member joins
+constexpr uint32_t kCheckpointCircle = 51;  // a checkpoint not reached yet
+constexpr uint32_t kGuardCircle = 75;       // a guard
 
 // Segments.
 constexpr uint32_t kLeverSegment = 2;  // a lever's box: a flying rock stops on it

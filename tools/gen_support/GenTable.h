@@ -168,8 +168,8 @@ inline Sheet ReadSheet(const Lines& file, std::string_view header, std::size_t c
         }
         std::vector<std::string_view> cells = Split(line, "\t");
         if (columns && cells.size() != columns)
-            Fail(where, "expected " + std::to_string(columns) + " tab-separated cells, found " +
-                            std::to_string(cells.size()));
+            Fail(where,
+                 "expected " + std::to_string(columns) + " tab-separated cells, found " + std::to_string(cells.size()));
         sheet.rows.emplace_back(where, std::move(cells));
     }
     if (!sawHeader) Fail({file.path, static_cast<int>(file.lines.size())}, "no header line");

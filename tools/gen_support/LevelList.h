@@ -91,11 +91,11 @@ inline std::vector<LevelGrid> Grids(std::string_view cell, int layers, const Whe
                              Whole(v[3], where, "grids")};
         if (grid.width < 1 || grid.height < 1 || grid.width > kMaxCollisionGridSide ||
             grid.height > kMaxCollisionGridSide)
-            Fail(where, "grids: \"" + std::string(item) + "\": a side outside 1 to " +
-                            std::to_string(kMaxCollisionGridSide));
+            Fail(where,
+                 "grids: \"" + std::string(item) + "\": a side outside 1 to " + std::to_string(kMaxCollisionGridSide));
         if (std::abs(grid.x) > kMaxCollisionGridOrigin || std::abs(grid.y) > kMaxCollisionGridOrigin)
-            Fail(where, "grids: \"" + std::string(item) + "\": an origin beyond " +
-                            std::to_string(kMaxCollisionGridOrigin));
+            Fail(where,
+                 "grids: \"" + std::string(item) + "\": an origin beyond " + std::to_string(kMaxCollisionGridOrigin));
         grids.push_back(grid);
     }
     return grids;

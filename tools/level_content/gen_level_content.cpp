@@ -181,8 +181,8 @@ void CheckLevelFiles(const std::string& folder, const std::vector<LevelRow>& lev
         if (!listed) Fail({file.path, 0}, "a level table that levels.tsv does not name");
     }
     if (files.size() != levels.size())
-        Fail({folder, 0}, "expected " + std::to_string(levels.size()) + " level tables, found " +
-                              std::to_string(files.size()));
+        Fail({folder, 0},
+             "expected " + std::to_string(levels.size()) + " level tables, found " + std::to_string(files.size()));
 }
 
 struct Output {
@@ -214,13 +214,13 @@ std::vector<Animation> ReadAnimations(std::string_view cell, const Where& where,
     std::vector<Animation> list;
     for (std::string_view item : Split(cell, ";")) {
         std::vector<std::string_view> parts = Split(item, " ");
-        if (parts.size() != 3) Fail(where, "animations: expected \"asset CxR d*n\", found \"" + std::string(item) + "\"");
+        if (parts.size() != 3)
+            Fail(where, "animations: expected \"asset CxR d*n\", found \"" + std::string(item) + "\"");
         if (!IsName(parts[0])) Fail(where, "animations: the asset name \"" + std::string(parts[0]) + "\"");
         std::vector<std::string_view> grid = Split(parts[1], "x");
         std::vector<std::string_view> delays = Split(parts[2], "*");
         if (grid.size() != 2) Fail(where, "animations: expected a grid CxR, found \"" + std::string(parts[1]) + "\"");
-        if (delays.size() != 2)
-            Fail(where, "animations: expected delays d*n, found \"" + std::string(parts[2]) + "\"");
+        if (delays.size() != 2) Fail(where, "animations: expected delays d*n, found \"" + std::string(parts[2]) + "\"");
         Animation animation{std::string(parts[0]), Whole(grid[0], where, "animation columns"),
                             Whole(grid[1], where, "animation rows"), Whole(delays[1], where, "frame count"),
                             FloatText(delays[0], where, "frame delay")};
@@ -228,8 +228,8 @@ std::vector<Animation> ReadAnimations(std::string_view cell, const Where& where,
             animation.rows > kMaxGridSide)
             Fail(where, "animations: grid " + std::string(parts[1]) + " outside 1x1 to 64x64");
         if (animation.frames < 1 || animation.frames > animation.columns * animation.rows)
-            Fail(where, "animations: " + animation.name + " has " + std::to_string(animation.frames) +
-                            " frames for " + std::to_string(animation.columns * animation.rows) + " grid cells");
+            Fail(where, "animations: " + animation.name + " has " + std::to_string(animation.frames) + " frames for " +
+                            std::to_string(animation.columns * animation.rows) + " grid cells");
         if (std::strtof(animation.delay.c_str(), nullptr) <= 0.0f)
             Fail(where, "animations: " + animation.name + " has a frame delay that is not positive");
         auto sheet = references.sheets.find(animation.name);
@@ -287,8 +287,8 @@ void ReadLevel(const std::string& folder, const LevelRow& level, const Reference
             sawNonChunk = false;
         }
         if (position != previousPosition + 1)
-            Fail(where, "expected position " + std::to_string(previousPosition + 1) + " of layer " +
-                            std::to_string(layer));
+            Fail(where,
+                 "expected position " + std::to_string(previousPosition + 1) + " of layer " + std::to_string(layer));
         previousLayer = layer;
         previousPosition = position;
 
@@ -379,21 +379,26 @@ void ReadLevel(const std::string& folder, const LevelRow& level, const Reference
             Fail(where, "record \"" + std::string(recordCell) + "\": expected carrier, jewel or -");
         }
 
-        if (layerFirst[static_cast<std::size_t>(layer)] < 0) layerFirst[static_cast<std::size_t>(layer)] = out.objectCount;
+        if (layerFirst[static_cast<std::size_t>(layer)] < 0)
+            layerFirst[static_cast<std::size_t>(layer)] = out.objectCount;
         const int firstAnimation = out.animationCount;
         for (const Animation& a : animations) {
             out.animations << "    {" << Quoted(a.name, where) << ", " << a.columns << ", " << a.rows << ", "
                            << a.frames << ", " << a.delay << "},\n";
             ++out.animationCount;
         }
-        out.objects << "    {LevelObjectKind::" << (kind == "sprite" ? "Sprite" : kind == "text" ? "Text" : "Chunk")
+        out.objects << "    {LevelObjectKind::"
+                    << (kind == "sprite" ? "Sprite"
+                        : kind == "text" ? "Text"
+                                         : "Chunk")
                     << ", LevelClass::" << cls->id << ", " << name << ", " << x << ", " << y << ", " << z << ", "
-                    << firstAnimation << ", " << animations.size() << ", " << actor << ", BodyProfile::"
-                    << kProfileIds[profile] << ", " << opacity << ", " << play << ", " << anim << ", " << frame
-                    << ", " << loop << ", " << visible << ", " << rotation << ", " << scaleX << ", " << scaleY << ", "
-                    << flip << ", " << coloured << ", {" << colour[0] << ", " << colour[1] << ", " << colour[2]
-                    << ", " << colour[3] << "}, " << resource << ", " << chunkDigit << ", LevelRecord::" << record
-                    << "},  // " << level.number << "/" << layer << "/" << position << "\n";
+                    << firstAnimation << ", " << animations.size() << ", " << actor
+                    << ", BodyProfile::" << kProfileIds[profile] << ", " << opacity << ", " << play << ", " << anim
+                    << ", " << frame << ", " << loop << ", " << visible << ", " << rotation << ", " << scaleX << ", "
+                    << scaleY << ", " << flip << ", " << coloured << ", {" << colour[0] << ", " << colour[1] << ", "
+                    << colour[2] << ", " << colour[3] << "}, " << resource << ", " << chunkDigit
+                    << ", LevelRecord::" << record << "},  // " << level.number << "/" << layer << "/" << position
+                    << "\n";
         ++out.objectCount;
         layerObjects[static_cast<std::size_t>(layer)].push_back(std::string(c[4]));
         out.sprites += kind == "sprite";
@@ -456,8 +461,9 @@ std::string GenerateList(const std::vector<LevelRow>& levels) {
 
 int main(int argc, char** argv) {
     if (argc != 7) {
-        std::fprintf(stderr, "usage: gen_level_content LEVELS_FOLDER ACTORS.tsv ANIMATIONS.tsv TILEMAPS.tsv "
-                             "CONTENT.inc LIST.inc\n");
+        std::fprintf(stderr,
+                     "usage: gen_level_content LEVELS_FOLDER ACTORS.tsv ANIMATIONS.tsv TILEMAPS.tsv "
+                     "CONTENT.inc LIST.inc\n");
         return 2;
     }
     try {
@@ -470,10 +476,11 @@ int main(int argc, char** argv) {
         const std::string list = GenerateList(levels);
         WriteFile(argv[5], content);
         WriteFile(argv[6], list);
-        std::printf("gen_level_content: %zu levels, %d layers, %d objects (%d sprites, %d texts, %d chunks), "
-                    "%d animations, %d bodies\n",
-                    levels.size(), out.layerCount, out.objectCount, out.sprites, out.texts, out.chunks,
-                    out.animationCount, out.bodies);
+        std::printf(
+            "gen_level_content: %zu levels, %d layers, %d objects (%d sprites, %d texts, %d chunks), "
+            "%d animations, %d bodies\n",
+            levels.size(), out.layerCount, out.objectCount, out.sprites, out.texts, out.chunks, out.animationCount,
+            out.bodies);
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "gen_level_content: %s\n", e.what());

@@ -60,8 +60,7 @@ std::size_t CheckedBytes(int width, int height) {
 }
 }  // namespace
 
-Image::Image(int width, int height, Rgba fill)
-    : width_(width), height_(height), pixels_(CheckedBytes(width, height)) {
+Image::Image(int width, int height, Rgba fill) : width_(width), height_(height), pixels_(CheckedBytes(width, height)) {
     for (std::size_t i = 0; i < pixels_.size(); i += 4) std::copy(fill.begin(), fill.end(), pixels_.begin() + i);
 }
 
@@ -89,7 +88,9 @@ std::string EncodePng(const Image& image) {
     std::string out;
     stbi_write_png_compression_level = 8;
     const int ok = stbi_write_png_to_func(
-        [](void* context, void* data, int size) { static_cast<std::string*>(context)->append(static_cast<char*>(data), size); },
+        [](void* context, void* data, int size) {
+            static_cast<std::string*>(context)->append(static_cast<char*>(data), size);
+        },
         &out, image.Width(), image.Height(), 4, image.Pixels().data(), image.Width() * 4);
     if (!ok) throw Error("PNG encoding failed");
     return out;
@@ -350,10 +351,11 @@ void Canvas::Draw(const Image& image, float x, float y, Filter filter) {
         const auto pre = [a](uint32_t v) { return (v * a + 127) / 255; };
         words[i] = a << 24 | pre(p[i * 4]) << 16 | pre(p[i * 4 + 1]) << 8 | pre(p[i * 4 + 2]);
     }
-    cairo_surface_t* source = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(words.data()),
-                                                                  CAIRO_FORMAT_ARGB32, image.Width(), image.Height(), stride);
+    cairo_surface_t* source = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(words.data()), CAIRO_FORMAT_ARGB32, image.Width(), image.Height(), stride);
     cairo_set_source_surface(cr_, source, x, y);
-    cairo_pattern_set_filter(cairo_get_source(cr_), filter == Filter::Nearest ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
+    cairo_pattern_set_filter(cairo_get_source(cr_),
+                             filter == Filter::Nearest ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
     cairo_paint(cr_);
     cairo_set_source_rgba(cr_, 0, 0, 0, 0);  // lets go of the surface before it goes
     cairo_surface_destroy(source);
@@ -383,7 +385,9 @@ Image Canvas::ToImage() const {
             const uint32_t word = row[x], a = word >> 24;
             uint8_t* d = &out[(static_cast<std::size_t>(y) * width_ + x) * 4];
             if (a == 0) continue;
-            const auto straight = [a](uint32_t v) { return static_cast<uint8_t>(std::min(255u, (v * 255 + a / 2) / a)); };
+            const auto straight = [a](uint32_t v) {
+                return static_cast<uint8_t>(std::min(255u, (v * 255 + a / 2) / a));
+            };
             d[0] = straight(word >> 16 & 0xFF);
             d[1] = straight(word >> 8 & 0xFF);
             d[2] = straight(word & 0xFF);

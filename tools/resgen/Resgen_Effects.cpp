@@ -72,9 +72,12 @@ int GenerateEffects(const Inputs& in, Output& out) {
         for (const Voice& v : effects[file]) Render(v, seed++, mix);
         const std::vector<int16_t> pcm = ToPcm16(mix, kPeak);
         const std::string extension = file.size() > 4 ? file.substr(file.size() - 4) : "";
-        if (extension == ".wav") out.Write("Sounds\\" + file, WavFile(pcm));
-        else if (extension == ".ogg") out.Write("Sounds\\" + file, OggVorbisFile(pcm, 0.4f, NameHash(file)));
-        else throw Error(file + ": neither .wav nor .ogg");
+        if (extension == ".wav")
+            out.Write("Sounds\\" + file, WavFile(pcm));
+        else if (extension == ".ogg")
+            out.Write("Sounds\\" + file, OggVorbisFile(pcm, 0.4f, NameHash(file)));
+        else
+            throw Error(file + ": neither .wav nor .ogg");
     }
     return static_cast<int>(order.size());
 }

@@ -87,8 +87,10 @@ void Feet(const Body& b, float left, float right, const Rgba& colour, float rx =
 }
 
 void FeetFor(const Body& b, const Rgba& colour, float spread = 4.0f) {
-    if (b.Profile()) Feet(b, 13.5f, 19.5f, colour);
-    else Feet(b, 16 - spread, 16 + spread, colour);
+    if (b.Profile())
+        Feet(b, 13.5f, 19.5f, colour);
+    else
+        Feet(b, 16 - spread, 16 + spread, colour);
 }
 
 // ---------------------------------------------------------------- the gob
@@ -112,9 +114,11 @@ void Gob(const Body& b) {
         return;
     }
     for (const float side : {-1.0f, 1.0f}) {
-        Solid(c, Shape::Polygon({{16 + side * 6, b.Y(8.5f)}, {16 + side * 15, b.Y(4.5f)}, {16 + side * 7, b.Y(14)}}), skin);
-        c.Fill(Shape::Polygon({{16 + side * 7.5f, b.Y(9)}, {16 + side * 12.5f, b.Y(6.2f)}, {16 + side * 7.8f, b.Y(12)}}),
-               Shade(skin, -0.25f));
+        Solid(c, Shape::Polygon({{16 + side * 6, b.Y(8.5f)}, {16 + side * 15, b.Y(4.5f)}, {16 + side * 7, b.Y(14)}}),
+              skin);
+        c.Fill(
+            Shape::Polygon({{16 + side * 7.5f, b.Y(9)}, {16 + side * 12.5f, b.Y(6.2f)}, {16 + side * 7.8f, b.Y(12)}}),
+            Shade(skin, -0.25f));
         Solid(c, Shape::Ellipse(16 + side * 7, b.Y(21.5f), 2.2f, 3.3f), skin, 0.8f);
     }
     Solid(c, Shape::Ellipse(16, b.Y(11), 8, 7), skin);
@@ -141,7 +145,8 @@ void Lep(const Body& b) {
     c.Fill(Shape::Rect(15 + x, b.Y(22.6f), 2.6f, 2.6f), kGold);
     const float hx = b.Profile() ? 1.5f : 0.0f;  // head and hat forward in profile
     if (!b.Profile())
-        for (const float side : {-1.0f, 1.0f}) Solid(c, Shape::Ellipse(16 + side * 7.2f, b.Y(21), 2.2f, 3.4f), coat, 0.8f);
+        for (const float side : {-1.0f, 1.0f})
+            Solid(c, Shape::Ellipse(16 + side * 7.2f, b.Y(21), 2.2f, 3.4f), coat, 0.8f);
     Solid(c, Shape::Ellipse(16 + hx, b.Y(12.5f), 6.5f, 5.5f), kSkin);
     if (b.Back()) {
         c.Fill(Shape::Ellipse(16, b.Y(13.5f), 6, 4.5f), beard);  // the hair at the back
@@ -151,7 +156,8 @@ void Lep(const Body& b) {
         Eye(c, 20, b.Y(11), 1.6f, 1, 0.2f, b.pose.blink);
         Solid(c, Shape::Ellipse(16, b.Y(21), 2.3f, 3.3f), coat, 0.8f);
     } else {
-        Solid(c, Shape::Polygon({{9.8f, b.Y(13)}, {22.2f, b.Y(13)}, {20, b.Y(19.5f)}, {16, b.Y(20.5f)}, {12, b.Y(19.5f)}}),
+        Solid(c,
+              Shape::Polygon({{9.8f, b.Y(13)}, {22.2f, b.Y(13)}, {20, b.Y(19.5f)}, {16, b.Y(20.5f)}, {12, b.Y(19.5f)}}),
               beard, 0.8f);
         c.Fill(Shape::Ellipse(16, b.Y(14.6f), 2.6f, 1.2f), kSkin);  // the mouth's gap in the beard
         Eye(c, 13.5f, b.Y(11.3f), 1.6f, 0, 0.6f, b.pose.blink);
@@ -161,7 +167,8 @@ void Lep(const Body& b) {
     Solid(c, Shape::RoundRect(7.5f + hx, b.Y(6.8f), 17, 2.8f, 1.2f), hat);
     Solid(c, Shape::RoundRect(10.5f + hx, b.Y(0.6f), 11, 7, 1.5f), hat);
     c.Fill(Shape::Rect(10.9f + hx, b.Y(4.4f), 10.2f, 2), {20, 20, 20, 255});
-    if (!b.Back()) c.Stroke(Shape::Rect(14.6f + hx + (b.Profile() ? 3 : 0), b.Y(4.2f), 2.8f, 2.4f), 0.9f, kGold, Join::Miter);
+    if (!b.Back())
+        c.Stroke(Shape::Rect(14.6f + hx + (b.Profile() ? 3 : 0), b.Y(4.2f), 2.8f, 2.4f), 0.9f, kGold, Join::Miter);
 }
 
 // ---------------------------------------------------------------- the golem
@@ -280,7 +287,7 @@ void Guard(const Body& b) {
     c.Fill(Shape::Rect(20.6f, b.Y(9.5f), 1.4f, 3.6f), Shade(kSteel, -0.2f));
     Eye(c, 19.2f, b.Y(12.8f), 2.1f, 1, 0.1f, b.pose.blink);
     c.Stroke(Shape::Segment({17.6f, b.Y(11.2f)}, {20.8f, b.Y(11.7f)}), 0.9f, kPupil);  // a frown
-    Solid(c, Shape::Ellipse(22.5f, b.Y(19.5f), 2.4f, 2.2f), kSkin, 0.8f);  // the hand on the spear
+    Solid(c, Shape::Ellipse(22.5f, b.Y(19.5f), 2.4f, 2.2f), kSkin, 0.8f);              // the hand on the spear
 }
 
 void Citizen(const Body& b) {
@@ -289,7 +296,8 @@ void Citizen(const Body& b) {
     GroundShadow(c, 16, 30, 8.5f, 2.2f);
     FeetFor(b, {93, 64, 55, 255}, 3.5f);
     Solid(c, Shape::Polygon({{11.5f, b.Y(17.5f)}, {20.5f, b.Y(17.5f)}, {24, b.Y(28)}, {8, b.Y(28)}}), dress);
-    if (!b.Back()) Solid(c, Shape::Polygon({{13.5f, b.Y(20)}, {18.5f, b.Y(20)}, {19.5f, b.Y(27)}, {12.5f, b.Y(27)}}), apron, 0.7f);
+    if (!b.Back())
+        Solid(c, Shape::Polygon({{13.5f, b.Y(20)}, {18.5f, b.Y(20)}, {19.5f, b.Y(27)}, {12.5f, b.Y(27)}}), apron, 0.7f);
     for (const float side : {-1.0f, 1.0f}) Solid(c, Shape::Ellipse(16 + side * 6, b.Y(20.5f), 1.8f, 3.2f), kSkin, 0.8f);
     Solid(c, Shape::Ellipse(16, b.Y(11.5f), 5.6f, 5.3f), kSkin);
     Shape hairTop = Shape::Arc({16, b.Y(11)}, 5.8f, kPi, 2 * kPi);
@@ -313,8 +321,14 @@ void King(const Body& b) {
     Solid(b.c, Shape::Polygon({{10, b.Y(16)}, {22, b.Y(16)}, {26, 29}, {6, 29}}), cape);
     b.c.Fill(Shape::Rect(6.6f, 27, 18.8f, 1.6f), ermine);
     Gob(b);
-    Solid(b.c, Shape::Polygon({{10.5f, b.Y(5.5f)}, {10.5f, b.Y(0.8f)}, {13.2f, b.Y(3.2f)}, {16, b.Y(0.3f)},
-                               {18.8f, b.Y(3.2f)}, {21.5f, b.Y(0.8f)}, {21.5f, b.Y(5.5f)}}),
+    Solid(b.c,
+          Shape::Polygon({{10.5f, b.Y(5.5f)},
+                          {10.5f, b.Y(0.8f)},
+                          {13.2f, b.Y(3.2f)},
+                          {16, b.Y(0.3f)},
+                          {18.8f, b.Y(3.2f)},
+                          {21.5f, b.Y(0.8f)},
+                          {21.5f, b.Y(5.5f)}}),
           kGold, 0.8f);
     b.c.Fill(Shape::Circle({16, b.Y(3.9f)}, 0.9f), {211, 47, 47, 255});
 }
@@ -363,8 +377,8 @@ void Alone(Canvas& c, float w, float h, KindDrawing draw, const Rgba& colour) {
 
 // A cheering crowd: five citizens in two rows, their arms up in turn.
 void Crowd(const LookFrame& f) {
-    const Rgba tints[] = {f.colour, {144, 202, 249, 255}, {255, 224, 130, 255}, {206, 147, 216, 255},
-                          {165, 214, 167, 255}};
+    const Rgba tints[] = {
+        f.colour, {144, 202, 249, 255}, {255, 224, 130, 255}, {206, 147, 216, 255}, {165, 214, 167, 255}};
     struct Place {
         float x, y;
     };
@@ -411,8 +425,10 @@ bool DrawFigureLook(const std::string& look, const LookFrame& f) {
     const KindDrawing draw = KindOf(look);
     if (!draw) return false;
     const Facing facing = FacingOf(f.variant);
-    if (facing == Facing::Alone) Alone(f.canvas, f.w, f.h, draw, f.colour);
-    else DrawKind(f.canvas, f.w, f.h, draw, facing, f.colour, f.frame);
+    if (facing == Facing::Alone)
+        Alone(f.canvas, f.w, f.h, draw, f.colour);
+    else
+        DrawKind(f.canvas, f.w, f.h, draw, facing, f.colour, f.frame);
     return true;
 }
 

@@ -61,14 +61,14 @@ int GenerateFonts(const Inputs& in, Output& out) {
                               {255, 255, 255, g.coverage[static_cast<std::size_t>(y) * g.width + x]});
             const int advance = static_cast<int>(std::lround(in.face->Advance(shown, static_cast<float>(size))));
             PutU16(fbf, static_cast<uint16_t>(code));
-            PutI32(fbf, advance);                        // width
-            PutI32(fbf, advance);                        // advance
-            PutI32(fbf, g.height);                       // height
-            PutI32(fbf, g.x);                            // ink left of the pen
-            PutI32(fbf, g.width);                        // ink width
-            PutF32(fbf, static_cast<float>(kPad));       // bearing
-            PutI32(fbf, 0);                              // spacing
-            PutI32(fbf, g.height > 0 ? top : 0);         // vertical offset
+            PutI32(fbf, advance);                   // width
+            PutI32(fbf, advance);                   // advance
+            PutI32(fbf, g.height);                  // height
+            PutI32(fbf, g.x);                       // ink left of the pen
+            PutI32(fbf, g.width);                   // ink width
+            PutF32(fbf, static_cast<float>(kPad));  // bearing
+            PutI32(fbf, 0);                         // spacing
+            PutI32(fbf, g.height > 0 ? top : 0);    // vertical offset
         }
         const std::string base = "Fonts\\" + name + "\\" + name;
         out.Write(base + ".fbf", fbf);

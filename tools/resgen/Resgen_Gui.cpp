@@ -71,7 +71,8 @@ Image DrawRecord(const Table::Row& row, int width, int height) {
     } else if (look.rfind("radio", 0) == 0) {
         c.Fill(Shape::Ellipse(w / 2, h / 2, w / 2, h / 2), Shade(colour, -0.6f));
         c.Fill(Shape::Ellipse(w / 2, h / 2, w / 2 - 1.2f, h / 2 - 1.2f), colour);
-        if (look.find("focused") != std::string::npos) c.Fill(Shape::Ellipse(w / 2, h / 2, w / 2 - 1.2f, h / 2 - 1.2f), WithAlpha(kFocus, 90));
+        if (look.find("focused") != std::string::npos)
+            c.Fill(Shape::Ellipse(w / 2, h / 2, w / 2 - 1.2f, h / 2 - 1.2f), WithAlpha(kFocus, 90));
         if (look.find("checked") != std::string::npos) c.Fill(Shape::Ellipse(w / 2, h / 2, w * 0.2f, h * 0.2f), kInk);
     } else {
         row.Fail("look", "unknown look \"" + look + "\"");
@@ -92,7 +93,8 @@ int WriteSkins(const Inputs& in, Output& out) {
     for (const Table::Row& row : table.Rows()) {
         const std::string& skin = row.Text("skin");
         if (!skins.count(skin)) order.push_back(skin);
-        if (row.Int("record") != static_cast<int>(skins[skin].size())) row.Fail("record", "records must count up from 0");
+        if (row.Int("record") != static_cast<int>(skins[skin].size()))
+            row.Fail("record", "records must count up from 0");
         skins[skin].push_back(&row);
     }
     for (const std::string& skin : order) {
@@ -134,11 +136,16 @@ int WriteSkins(const Inputs& in, Output& out) {
 
 void Triangle(Canvas& c, const std::string& direction, const Rgba& colour) {
     const float w = c.Width(), h = c.Height(), m = w * 0.25f;
-    if (direction == "down") c.Fill(Shape::Polygon({{m, h * 0.35f}, {w - m, h * 0.35f}, {w / 2, h * 0.7f}}), colour);
-    else if (direction == "up") c.Fill(Shape::Polygon({{m, h * 0.65f}, {w - m, h * 0.65f}, {w / 2, h * 0.3f}}), colour);
-    else if (direction == "left") c.Fill(Shape::Polygon({{w * 0.65f, m}, {w * 0.65f, h - m}, {w * 0.3f, h / 2}}), colour);
-    else if (direction == "right") c.Fill(Shape::Polygon({{w * 0.35f, m}, {w * 0.35f, h - m}, {w * 0.7f, h / 2}}), colour);
-    else throw Error("unknown triangle direction \"" + direction + "\"");
+    if (direction == "down")
+        c.Fill(Shape::Polygon({{m, h * 0.35f}, {w - m, h * 0.35f}, {w / 2, h * 0.7f}}), colour);
+    else if (direction == "up")
+        c.Fill(Shape::Polygon({{m, h * 0.65f}, {w - m, h * 0.65f}, {w / 2, h * 0.3f}}), colour);
+    else if (direction == "left")
+        c.Fill(Shape::Polygon({{w * 0.65f, m}, {w * 0.65f, h - m}, {w * 0.3f, h / 2}}), colour);
+    else if (direction == "right")
+        c.Fill(Shape::Polygon({{w * 0.35f, m}, {w * 0.35f, h - m}, {w * 0.7f, h / 2}}), colour);
+    else
+        throw Error("unknown triangle direction \"" + direction + "\"");
 }
 
 // A tree with roots: the game's emblem.
@@ -162,8 +169,8 @@ Image DrawImage(const Table::Row& row, int width, int height) {
     } else if (look[0] == "triangle" && look.size() == 2) {
         Triangle(c, look[1], colour);
     } else if (look[0] == "pointer") {  // tip on the top-left pixel, where the hot spot is
-        const std::vector<Point> arrow = {{0, 0},        {0, 22}, {5.5f, 17}, {9.5f, 26},
-                                          {13, 24.5f}, {9, 16}, {16, 16},  {1.5f, 0}};
+        const std::vector<Point> arrow = {{0, 0},      {0, 22}, {5.5f, 17}, {9.5f, 26},
+                                          {13, 24.5f}, {9, 16}, {16, 16},   {1.5f, 0}};
         c.Fill(Shape::Polygon(arrow), row.Colour("detail"));
         std::vector<Point> inner;
         for (const Point& p : arrow) inner.push_back({p.x * 0.78f + 1.3f, p.y * 0.78f + 2.6f});

@@ -99,14 +99,15 @@ int GenerateLayers(const Inputs& in, Output& out) {
                 segments = exit->second.lines;
                 exit->second.used = true;
             }
-            out.Write("Layers Collisions\\level" + std::to_string(level.number) + "_layer" + std::to_string(layer) +
-                          ".txt",
-                      LayerFile(segments));
+            out.Write(
+                "Layers Collisions\\level" + std::to_string(level.number) + "_layer" + std::to_string(layer) + ".txt",
+                LayerFile(segments));
             ++files;
         }
     }
     for (const auto& exit : exits)
-        if (!exit.second.used) exit.second.row->Fail("level", "level " + std::to_string(exit.first) + " has no Main layer");
+        if (!exit.second.used)
+            exit.second.row->Fail("level", "level " + std::to_string(exit.first) + " has no Main layer");
     return files;
 }
 

@@ -55,9 +55,12 @@ int main(int argc, char** argv) {
             int (*generate)(const Resgen::Inputs&, Resgen::Output&);
         };
         const Kind kinds[] = {
-            {"sprite sheets", Resgen::GenerateSprites}, {"tile maps", Resgen::GenerateTileMaps},
-            {"layer collisions", Resgen::GenerateLayers}, {"fonts", Resgen::GenerateFonts},
-            {"GUI assets", Resgen::GenerateGui},         {"sound effects", Resgen::GenerateEffects},
+            {"sprite sheets", Resgen::GenerateSprites},
+            {"tile maps", Resgen::GenerateTileMaps},
+            {"layer collisions", Resgen::GenerateLayers},
+            {"fonts", Resgen::GenerateFonts},
+            {"GUI assets", Resgen::GenerateGui},
+            {"sound effects", Resgen::GenerateEffects},
             {"music", Resgen::GenerateMusic},
         };
         using Clock = std::chrono::steady_clock;

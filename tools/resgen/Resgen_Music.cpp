@@ -95,8 +95,10 @@ int NoteNumber(const std::string& text) {
     if (text.size() < 2 || text[0] < 'A' || text[0] > 'G') return -1;
     int note = kBase[text[0] - 'A'];
     std::size_t i = 1;
-    if (text[i] == '#') ++note, ++i;
-    else if (text[i] == 'b') --note, ++i;
+    if (text[i] == '#')
+        ++note, ++i;
+    else if (text[i] == 'b')
+        --note, ++i;
     int octave;
     if (i >= text.size() || !ParseInt(text.substr(i), octave) || octave < 0 || octave > 8) return -1;
     return 12 * (octave + 1) + note;
@@ -108,16 +110,18 @@ void Mix(std::vector<float>& mix, std::size_t at, std::size_t count, Sample samp
     for (std::size_t i = 0; i < count; ++i) mix[(at + i) % mix.size()] += sample(i);
 }
 
-void PlayNote(std::vector<float>& mix, const Instrument& v, std::size_t at, std::size_t held, int note,
-              uint32_t seed) {
+void PlayNote(std::vector<float>& mix, const Instrument& v, std::size_t at, std::size_t held, int note, uint32_t seed) {
     const double frequency = 440.0 * std::pow(2.0, (note - 69) / 12.0);
     const std::size_t release = kSampleRate / 10, attack = kSampleRate / 100, decay = kSampleRate * 8 / 100;
     Oscillator osc(v.wave, seed);
     Mix(mix, at, held + release, [&](std::size_t i) {
         double envelope;
-        if (i < attack) envelope = static_cast<double>(i) / attack;
-        else if (i < attack + decay) envelope = 1.0 - 0.3 * (i - attack) / decay;
-        else envelope = 0.7;
+        if (i < attack)
+            envelope = static_cast<double>(i) / attack;
+        else if (i < attack + decay)
+            envelope = 1.0 - 0.3 * (i - attack) / decay;
+        else
+            envelope = 0.7;
         if (i >= held) envelope *= 1.0 - static_cast<double>(i - held) / release;
         const double t = static_cast<double>(i) / kSampleRate;
         const double vibrato = t > 0.15 ? 1.0 + 0.003 * std::sin(kTwoPi * 5.0 * t) : 1.0;
@@ -159,7 +163,8 @@ std::vector<float> Render(const Track& t) {
         for (const Instrument& v : t.voices) {
             const auto line = p->second.find(v.name);
             if (line == p->second.end()) Fail(t.line, t.file + ": pattern " + name + " has no " + v.name);
-            if (length && line->second.size() != length) Fail(t.line, t.file + ": pattern " + name + " voices differ in length");
+            if (length && line->second.size() != length)
+                Fail(t.line, t.file + ": pattern " + name + " voices differ in length");
             length = line->second.size();
         }
         steps += length;
@@ -214,7 +219,8 @@ int GenerateMusic(const Inputs& in, Output& out) {
     const std::vector<Track> tracks = ReadTracks(ReadFile(in.dataFolder + "/music.txt"));
     CheckLevelMusic(tracks, in.levelsFolder);
     for (const Track& t : tracks) {
-        if (t.file.size() < 5 || t.file.compare(t.file.size() - 4, 4, ".ogg") != 0) Fail(t.line, "tracks are .ogg files");
+        if (t.file.size() < 5 || t.file.compare(t.file.size() - 4, 4, ".ogg") != 0)
+            Fail(t.line, "tracks are .ogg files");
         out.Write("Sounds\\" + t.file, OggVorbisFile(ToPcm16(Render(t), kPeak), 0.3f, NameHash(t.file)));
     }
     return static_cast<int>(tracks.size());

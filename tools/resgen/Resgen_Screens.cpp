@@ -23,11 +23,13 @@ void Panel(Canvas& c, float x, float y, float w, float h, const Rgba& colour) {
     if (Light(colour)) {
         const Rgba edge = {121, 85, 61, colour[3]};
         c.Fill(Shape::RoundRect(x, y, w, h, r), edge);
-        c.Fill(Shape::RoundRect(x + border, y + border, w - 2 * border, h - 2 * border, r - border / 2),
-               Paint::Radial({x + w / 2, y + h / 2}, std::max(w, h) * 0.62f, Shade(colour, 0.25f), Shade(colour, -0.12f)));
+        c.Fill(
+            Shape::RoundRect(x + border, y + border, w - 2 * border, h - 2 * border, r - border / 2),
+            Paint::Radial({x + w / 2, y + h / 2}, std::max(w, h) * 0.62f, Shade(colour, 0.25f), Shade(colour, -0.12f)));
         return;
     }
-    c.Fill(Shape::RoundRect(x, y, w, h, r), Paint::Linear({0, y}, {0, y + h}, Shade(colour, 0.12f), Shade(colour, -0.2f)));
+    c.Fill(Shape::RoundRect(x, y, w, h, r),
+           Paint::Linear({0, y}, {0, y + h}, Shade(colour, 0.12f), Shade(colour, -0.2f)));
     c.Stroke(Shape::RoundRect(x + border, y + border, w - 2 * border, h - 2 * border, r - border),
              std::max(1.0f, border * 0.6f), WithAlpha(Shade(colour, 0.45f), colour[3]));
 }
@@ -67,7 +69,8 @@ void Title(const LookFrame& f) {
     Solid(c, Shape::Rect(cx - 50, ground - 46, 100, 50), wall, 2);
     for (const float tx : {cx - 62.0f, cx + 38.0f}) {
         Solid(c, Shape::Rect(tx, ground - 84, 24, 88), wall, 2);
-        Solid(c, Shape::Polygon({{tx - 4, ground - 84}, {tx + 12, ground - 112}, {tx + 28, ground - 84}}), {183, 28, 28, 255}, 2);
+        Solid(c, Shape::Polygon({{tx - 4, ground - 84}, {tx + 12, ground - 112}, {tx + 28, ground - 84}}),
+              {183, 28, 28, 255}, 2);
     }
     Solid(c, Shape::RoundRect(cx - 10, ground - 24, 20, 28, 9), {62, 39, 35, 255}, 1.5f);
     Shape nearHills;
@@ -136,7 +139,8 @@ void FormationBox(const LookFrame& f) {
         c.Stroke(Shape::Polyline({{10 * s, 16 * s}, {14.5f * s, 21 * s}, {22 * s, 11 * s}}), 1.8f * s, mark);
     } else {
         for (const float d : {1.0f, -1.0f}) {
-            const Shape stroke = Shape::Segment({16 * s - 6 * s, 16 * s - 6 * s * d}, {16 * s + 6 * s, 16 * s + 6 * s * d});
+            const Shape stroke =
+                Shape::Segment({16 * s - 6 * s, 16 * s - 6 * s * d}, {16 * s + 6 * s, 16 * s + 6 * s * d});
             c.Stroke(stroke, 3.2f * s, InkOf(f.colour));
             c.Stroke(stroke, 2 * s, mark);
         }
@@ -167,15 +171,24 @@ void Probe(const LookFrame& f) {
 }  // namespace
 
 bool DrawScreenLook(const std::string& look, const LookFrame& f) {
-    if (look == "panel") Panel(f.canvas, 0, 0, f.w, f.h, f.colour);
-    else if (look == "button") Button(f);
-    else if (look == "title") Title(f);
-    else if (look == "logo") Logo(f);
-    else if (look == "hud") HudBar(f);
-    else if (look == "formation") FormationBox(f);
-    else if (look == "bar") VolumeBar(f);
-    else if (look == "probe") Probe(f);
-    else return false;
+    if (look == "panel")
+        Panel(f.canvas, 0, 0, f.w, f.h, f.colour);
+    else if (look == "button")
+        Button(f);
+    else if (look == "title")
+        Title(f);
+    else if (look == "logo")
+        Logo(f);
+    else if (look == "hud")
+        HudBar(f);
+    else if (look == "formation")
+        FormationBox(f);
+    else if (look == "bar")
+        VolumeBar(f);
+    else if (look == "probe")
+        Probe(f);
+    else
+        return false;
     return true;
 }
 

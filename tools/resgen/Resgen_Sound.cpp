@@ -30,9 +30,11 @@ double PolyBlep(double t, double dt) {
 }  // namespace
 
 bool ParseWave(const std::string& name, Wave& out) {
-    static const std::pair<const char*, Wave> kNames[] = {
-        {"sine", Wave::Sine}, {"square", Wave::Square}, {"triangle", Wave::Triangle}, {"saw", Wave::Saw},
-        {"noise", Wave::Noise}};
+    static const std::pair<const char*, Wave> kNames[] = {{"sine", Wave::Sine},
+                                                          {"square", Wave::Square},
+                                                          {"triangle", Wave::Triangle},
+                                                          {"saw", Wave::Saw},
+                                                          {"noise", Wave::Noise}};
     for (const auto& n : kNames)
         if (name == n.first) {
             out = n.second;

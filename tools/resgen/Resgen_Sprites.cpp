@@ -105,8 +105,10 @@ int DrawLabel(Canvas& f, const std::string& name, int frame, int room, bool atBo
             }
         }
         if (lines.front().empty()) lines.erase(lines.begin());
-        if (fits(lines.back() + " " + number)) lines.back() += " " + number;
-        else lines.push_back(number);
+        if (fits(lines.back() + " " + number))
+            lines.back() += " " + number;
+        else
+            lines.push_back(number);
         const int height = static_cast<int>(lines.size()) * lineHeight + 1;
         bool allFit = height <= std::min(room, h - 1);
         for (const std::string& line : lines) allFit = allFit && fits(line);
@@ -120,8 +122,7 @@ int DrawLabel(Canvas& f, const std::string& name, int frame, int room, bool atBo
     }
     const int numberWidth = PixelTextWidth(number, scale);
     if (numberWidth + 2 <= w && kPixelHeight * scale + 2 <= h)
-        DrawPixelText(f, w - 1 - numberWidth, h - 1 - kPixelHeight * scale, number, scale, kLabelColour,
-                      kLabelOutline);
+        DrawPixelText(f, w - 1 - numberWidth, h - 1 - kPixelHeight * scale, number, scale, kLabelColour, kLabelOutline);
     return 0;
 }
 
@@ -138,7 +139,8 @@ void Solid(Canvas& canvas, const Shape& shape, const Rgba& c, float outline) {
 }
 
 void GroundShadow(Canvas& canvas, float cx, float cy, float rx, float ry) {
-    canvas.Fill(Shape::Ellipse(cx, cy, rx, ry), Paint::Radial({cx, cy}, std::max(rx, 0.1f), {0, 0, 0, 90}, {0, 0, 0, 0}));
+    canvas.Fill(Shape::Ellipse(cx, cy, rx, ry),
+                Paint::Radial({cx, cy}, std::max(rx, 0.1f), {0, 0, 0, 90}, {0, 0, 0, 0}));
 }
 
 namespace {
@@ -150,8 +152,8 @@ bool DrawLook(Canvas& f, const Sheet& s, int frame, const Rgba& c, const FontFac
         f.Clear(c);
         return false;
     }
-    const LookFrame look{f, static_cast<float>(f.Width()), static_cast<float>(f.Height()), s.variant, frame, s.frames, c,
-                         face};
+    const LookFrame look{
+        f, static_cast<float>(f.Width()), static_cast<float>(f.Height()), s.variant, frame, s.frames, c, face};
     if (!DrawFigureLook(s.look, look) && !DrawThingLook(s.look, look) && !DrawScreenLook(s.look, look))
         throw Error(s.name + ": unknown look \"" + s.look + "\"");
     return true;
@@ -193,10 +195,9 @@ void DrawFrame(Canvas& f, const Sheet& s, int frame, const Inputs& in, const Tab
     std::string caption = s.caption;
     if (!s.notes.empty()) caption += (caption.empty() ? "" : "\n") + s.notes[static_cast<std::size_t>(frame)];
     // A caption keeps at least two thirds of the frame; the name gives way.
-    const int labelHeight =
-        in.labels ? DrawLabel(f, s.name, frame, caption.empty() ? f.Height() : f.Height() / 3,
-                              s.look == "crowd" || s.frames == 4)
-                  : 0;
+    const int labelHeight = in.labels ? DrawLabel(f, s.name, frame, caption.empty() ? f.Height() : f.Height() / 3,
+                                                  s.look == "crowd" || s.frames == 4)
+                                      : 0;
     if (s.look == "title")
         if (!Caption(f, face, {f.Width() / 2.0f - 60, f.Height() / 2.0f - 25, 120, 108}, "Start", 32, kWhite))
             row.Fail("look", "the Start button's text does not fit");

@@ -56,10 +56,14 @@ bool ParseColour(const std::string& text, Rgba& out) {
         for (int d = 0; d < 2; ++d) {
             const char c = text[static_cast<std::size_t>(2 * k + d)];
             unsigned digit;
-            if (c >= '0' && c <= '9') digit = static_cast<unsigned>(c - '0');
-            else if (c >= 'a' && c <= 'f') digit = static_cast<unsigned>(c - 'a' + 10);
-            else if (c >= 'A' && c <= 'F') digit = static_cast<unsigned>(c - 'A' + 10);
-            else return false;
+            if (c >= '0' && c <= '9')
+                digit = static_cast<unsigned>(c - '0');
+            else if (c >= 'a' && c <= 'f')
+                digit = static_cast<unsigned>(c - 'a' + 10);
+            else if (c >= 'A' && c <= 'F')
+                digit = static_cast<unsigned>(c - 'A' + 10);
+            else
+                return false;
             value = value * 16 + digit;
         }
         out[static_cast<std::size_t>(k)] = static_cast<uint8_t>(value);

@@ -70,7 +70,8 @@ GlyphBitmap FontFace::Rasterise(int codepoint, float pixelHeight) const {
     if (right < 0) return ink;
     ink.x = g.x + left, ink.y = g.y + top, ink.width = right - left + 1, ink.height = bottom - top + 1;
     for (int y = top; y <= bottom; ++y)
-        for (int x = left; x <= right; ++x) ink.coverage.push_back(g.coverage[static_cast<std::size_t>(y) * g.width + x]);
+        for (int x = left; x <= right; ++x)
+            ink.coverage.push_back(g.coverage[static_cast<std::size_t>(y) * g.width + x]);
     return ink;
 }
 
@@ -98,8 +99,8 @@ void FontFace::Draw(Canvas& canvas, float x, float baseline, const std::string& 
     }
 }
 
-bool FontFace::DrawCentred(Canvas& canvas, float x, float y, float w, float h, const std::string& text,
-                           float maxHeight, const Rgba& colour) const {
+bool FontFace::DrawCentred(Canvas& canvas, float x, float y, float w, float h, const std::string& text, float maxHeight,
+                           const Rgba& colour) const {
     const std::vector<std::string> lines = Split(text, '\n');
     for (float size = std::floor(maxHeight); size >= 7.0f; size -= 1.0f) {
         const Metrics m = VerticalMetrics(size);
@@ -164,10 +165,11 @@ void DrawPixelText(Canvas& canvas, int x, int y, const std::string& line, int sc
             for (int row = 0; row < kPixelHeight; ++row)
                 for (int column = 0; column < 3; ++column)
                     if (g.rows[row] & (4 >> column))
-                        canvas.Fill(Shape::Rect(static_cast<float>(left + column * scale - grow),
-                                                static_cast<float>(y + row * scale - grow),
-                                                static_cast<float>(scale + 2 * grow), static_cast<float>(scale + 2 * grow)),
-                                    pass == 0 ? outline : colour);
+                        canvas.Fill(
+                            Shape::Rect(static_cast<float>(left + column * scale - grow),
+                                        static_cast<float>(y + row * scale - grow),
+                                        static_cast<float>(scale + 2 * grow), static_cast<float>(scale + 2 * grow)),
+                            pass == 0 ? outline : colour);
         }
     }
 }

@@ -49,8 +49,8 @@ public:
     // Lines (split at '\n') centred in the box, at the largest pixel height up
     // to `maxHeight` at which they fit. False, with nothing drawn, when they
     // do not fit even at 7.
-    [[nodiscard]] bool DrawCentred(Canvas& canvas, float x, float y, float w, float h, const std::string& text, float maxHeight,
-                     const Rgba& colour) const;
+    [[nodiscard]] bool DrawCentred(Canvas& canvas, float x, float y, float w, float h, const std::string& text,
+                                   float maxHeight, const Rgba& colour) const;
 
 private:
     float Scale(float pixelHeight) const;

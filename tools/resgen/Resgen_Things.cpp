@@ -45,7 +45,7 @@ void Turned(Canvas& c, float w, float h, const std::string& direction, Draw draw
 // ---------------------------------------------------------------- boulder, rocks, gold
 
 void Rock(Canvas& c, float cx, float cy, float r, const Rgba& colour) {
-    const std::vector<Point> corners = {{0.95f, 0.1f},  {0.7f, 0.75f}, {0.05f, 0.98f}, {-0.7f, 0.72f},
+    const std::vector<Point> corners = {{0.95f, 0.1f},  {0.7f, 0.75f},   {0.05f, 0.98f}, {-0.7f, 0.72f},
                                         {-0.98f, 0.0f}, {-0.68f, -0.7f}, {0.1f, -0.95f}, {0.75f, -0.62f}};
     std::vector<Point> points;
     for (const Point& p : corners) points.push_back({cx + p.x * r, cy + p.y * r});
@@ -66,8 +66,9 @@ void Boulder(const LookFrame& f) {
     GroundShadow(f.canvas, f.w / 2 + 1, f.h / 2 + r * 0.6f, r * 0.9f, r * 0.35f);
     Rock(f.canvas, f.w / 2, f.h / 2, r, f.colour);
     const Rgba crack = InkOf(f.colour);
-    f.canvas.Stroke(Shape::Polyline({{f.w * 0.55f, f.h * 0.22f}, {f.w * 0.48f, f.h * 0.42f}, {f.w * 0.6f, f.h * 0.55f}}),
-                    1.0f, crack);
+    f.canvas.Stroke(
+        Shape::Polyline({{f.w * 0.55f, f.h * 0.22f}, {f.w * 0.48f, f.h * 0.42f}, {f.w * 0.6f, f.h * 0.55f}}), 1.0f,
+        crack);
     f.canvas.Stroke(Shape::Polyline({{f.w * 0.3f, f.h * 0.68f}, {f.w * 0.42f, f.h * 0.75f}}), 1.0f, crack);
 }
 
@@ -102,11 +103,15 @@ void Arrow(const LookFrame& f) {
     const float mid = f.h / 2, t = std::max(1.5f, f.h * 0.22f);
     const Rgba feather = {229, 57, 53, 255};
     for (const float side : {-1.0f, 1.0f})
-        Solid(c, Shape::Polygon({{f.w * 0.7f, mid}, {f.w * 0.86f, mid + side * f.h * 0.45f}, {f.w, mid + side * f.h * 0.45f},
-                                 {f.w * 0.88f, mid}}),
+        Solid(c,
+              Shape::Polygon({{f.w * 0.7f, mid},
+                              {f.w * 0.86f, mid + side * f.h * 0.45f},
+                              {f.w, mid + side * f.h * 0.45f},
+                              {f.w * 0.88f, mid}}),
               feather, 0.7f);
     Solid(c, Shape::Rect(f.w * 0.2f, mid - t / 2, f.w * 0.72f, t), f.colour, 0.7f);
-    Solid(c, Shape::Polygon({{0.5f, mid}, {f.w * 0.3f, 0.5f}, {f.w * 0.24f, mid}, {f.w * 0.3f, f.h - 0.5f}}), kStoneGrey, 0.7f);
+    Solid(c, Shape::Polygon({{0.5f, mid}, {f.w * 0.3f, 0.5f}, {f.w * 0.24f, mid}, {f.w * 0.3f, f.h - 0.5f}}),
+          kStoneGrey, 0.7f);
 }
 
 // ---------------------------------------------------------------- lever, switch, checkpoint
@@ -135,7 +140,8 @@ void Switch(const LookFrame& f) {
     if (f.frame == 0) {
         Solid(c, Shape::RoundRect(6 * s, 8 * s, 20 * s, 20 * s, 3 * s), Shade(f.colour, -0.25f));  // the side
         Solid(c, Shape::RoundRect(6 * s, 4.5f * s, 20 * s, 19 * s, 3 * s), Shade(f.colour, 0.2f));
-        c.Stroke(Shape::Segment({9 * s, 7.5f * s}, {23 * s, 7.5f * s}), 1.2f * s, WithAlpha(Shade(f.colour, 0.7f), 200));
+        c.Stroke(Shape::Segment({9 * s, 7.5f * s}, {23 * s, 7.5f * s}), 1.2f * s,
+                 WithAlpha(Shade(f.colour, 0.7f), 200));
     } else {
         Solid(c, Shape::RoundRect(6.5f * s, 6.5f * s, 19 * s, 19 * s, 3 * s), Shade(f.colour, -0.15f));
         c.Stroke(Shape::RoundRect(7.5f * s, 7.5f * s, 17 * s, 17 * s, 2.5f * s), 1.0f * s, Shade(f.colour, -0.4f));
@@ -152,7 +158,8 @@ void Checkpoint(const LookFrame& f) {
     Solid(c, Shape::Rect(px, 5, pole, f.h - 9), {110, 110, 116, 255}, 0.8f);
     Solid(c, Shape::Circle({px + pole / 2, 4.5f}, 2.2f), {255, 213, 79, 255}, 0.8f);
     if (f.variant == "inactive") {
-        Solid(c, Shape::Polygon({{px + pole, 8}, {px + pole + 5, 10}, {px + pole + 4, 34}, {px + pole, 36}}), f.colour, 0.8f);
+        Solid(c, Shape::Polygon({{px + pole, 8}, {px + pole + 5, 10}, {px + pole + 4, 34}, {px + pole, 36}}), f.colour,
+              0.8f);
         return;
     }
     const float phase = f.frame * 2 * kPi / std::max(1, f.frames);
@@ -195,7 +202,8 @@ void Trap(const LookFrame& f, bool indoors) {
                Paint::Radial({16 * s, 16 * s}, 16 * s, kPitDark, Shade(kEarth, -0.5f)));
         for (int k = 0; k < 9; ++k) {
             const float x = (7 + (k % 3) * 9) * s, y = (9 + (k / 3) * 8) * s;
-            Solid(c, Shape::Polygon({{x - 2 * s, y + 3 * s}, {x, y - 3 * s}, {x + 2 * s, y + 3 * s}}), kStoneGrey, 0.6f);
+            Solid(c, Shape::Polygon({{x - 2 * s, y + 3 * s}, {x, y - 3 * s}, {x + 2 * s, y + 3 * s}}), kStoneGrey,
+                  0.6f);
         }
         if (f.frame == 1) {  // something fell in
             Solid(c, Shape::Ellipse(16 * s, 20 * s, 7 * s, 3 * s), {27, 94, 32, 255});
@@ -210,7 +218,8 @@ void Trap(const LookFrame& f, bool indoors) {
         if (indoors) {
             Solid(c, Shape::Rect(3 * s, 3 * s, 26 * s, 26 * s), f.colour, 1.0f * s);
             for (int k = 1; k < 4; ++k)
-                c.Stroke(Shape::Segment({(3 + k * 6.5f) * s, 3 * s}, {(3 + k * 6.5f) * s, 29 * s}), 0.8f * s, InkOf(f.colour));
+                c.Stroke(Shape::Segment({(3 + k * 6.5f) * s, 3 * s}, {(3 + k * 6.5f) * s, 29 * s}), 0.8f * s,
+                         InkOf(f.colour));
             if (state == "rustling") c.Fill(Shape::Rect(3 * s, 3 * s, 26 * s, 2 * s), {20, 16, 12, 200});  // lifted
             c.Stroke(Shape::Rect(3 * s, 3 * s, 26 * s, 26 * s), 1.0f * s, Shade(f.colour, -0.5f), Join::Miter);
         } else {
@@ -248,8 +257,10 @@ void DoorAcross(Canvas& c, float w, float h, const Rgba& wood, int frame) {
         const float x0 = side < 0 ? post : w - post - length;
         const float near = frame == 1 ? h * 0.08f : 0.0f;  // swung leaves lean out of the frame
         const float y0 = inset - near, y1 = h - inset + near;
-        Shape s = Shape::Polygon({{x0, y0}, {x0 + length, y0 + (frame == 1 ? near * 2 : 0)},
-                                  {x0 + length, y1 - (frame == 1 ? near * 2 : 0)}, {x0, y1}});
+        Shape s = Shape::Polygon({{x0, y0},
+                                  {x0 + length, y0 + (frame == 1 ? near * 2 : 0)},
+                                  {x0 + length, y1 - (frame == 1 ? near * 2 : 0)},
+                                  {x0, y1}});
         Solid(c, s, leaf, std::max(1.0f, w / 48));
         const int planks = std::max(1, static_cast<int>(length / 8));
         for (int k = 1; k < planks; ++k) {
@@ -263,7 +274,8 @@ void DoorAcross(Canvas& c, float w, float h, const Rgba& wood, int frame) {
         }
         if (frame == 0) {
             const float ringX = side < 0 ? x0 + length - w * 0.06f : x0 + w * 0.06f;
-            c.Stroke(Shape::Circle({ringX, h / 2}, std::max(1.5f, w * 0.03f)), std::max(1.0f, w / 64), {255, 213, 79, 255});
+            c.Stroke(Shape::Circle({ringX, h / 2}, std::max(1.5f, w * 0.03f)), std::max(1.0f, w / 64),
+                     {255, 213, 79, 255});
         }
     }
 }
@@ -280,12 +292,17 @@ void Door(const LookFrame& f) {
 // rails, pointed pickets.
 void FenceAlong(Canvas& c, float w, float h, const Rgba& wood) {
     const float rail = h * 0.16f;
-    for (const float y : {h * 0.3f, h * 0.66f}) Solid(c, Shape::Rect(0.5f, y - rail / 2, w - 1, rail), Shade(wood, -0.1f), 0.8f);
+    for (const float y : {h * 0.3f, h * 0.66f})
+        Solid(c, Shape::Rect(0.5f, y - rail / 2, w - 1, rail), Shade(wood, -0.1f), 0.8f);
     const float pitch = h * 0.5f;
     for (float x = pitch / 2; x < w; x += pitch) {
         const float pw = h * 0.26f;
-        Solid(c, Shape::Polygon({{x - pw / 2, h * 0.95f}, {x - pw / 2, h * 0.2f}, {x, h * 0.04f}, {x + pw / 2, h * 0.2f},
-                                 {x + pw / 2, h * 0.95f}}),
+        Solid(c,
+              Shape::Polygon({{x - pw / 2, h * 0.95f},
+                              {x - pw / 2, h * 0.2f},
+                              {x, h * 0.04f},
+                              {x + pw / 2, h * 0.2f},
+                              {x + pw / 2, h * 0.95f}}),
               wood, 0.9f);
     }
 }
@@ -380,8 +397,8 @@ void ShooterAlong(Canvas& c, float w, float h, const Rgba& stone, int frame) {
     bow.MoveTo({bowX - w * 0.08f, h * 0.14f}).QuadTo({bowX + w * 0.08f, h / 2}, {bowX - w * 0.08f, h * 0.86f});
     c.Stroke(bow, 2.4f, InkOf(kWood));
     c.Stroke(bow, 1.4f, {161, 136, 127, 255});
-    c.Stroke(Shape::Polyline({{bowX - w * 0.08f, h * 0.14f}, {bowX - pull, h / 2}, {bowX - w * 0.08f, h * 0.86f}}), 0.8f,
-             {230, 230, 230, 255});
+    c.Stroke(Shape::Polyline({{bowX - w * 0.08f, h * 0.14f}, {bowX - pull, h / 2}, {bowX - w * 0.08f, h * 0.86f}}),
+             0.8f, {230, 230, 230, 255});
     if (frame == 1) {
         c.Stroke(Shape::Segment({bowX - pull, h / 2}, {w * 0.98f, h / 2}), 1.3f, {93, 64, 55, 255});
         Solid(c, Shape::Polygon({{w, h / 2}, {w * 0.9f, h * 0.42f}, {w * 0.9f, h * 0.58f}}), kStoneGrey, 0.6f);
@@ -456,7 +473,8 @@ void PushButton(const LookFrame& f) {
     const float r = std::min(f.w, f.h) / 2;
     Solid(c, Shape::Circle({f.w / 2, f.h / 2}, r - 1), kStoneGrey, 1.5f);
     Solid(c, Shape::Circle({f.w / 2, f.h / 2 - r * 0.06f}, r * 0.72f), f.colour, 1.5f);
-    c.Fill(Shape::Ellipse(f.w / 2 - r * 0.25f, f.h / 2 - r * 0.35f, r * 0.28f, r * 0.16f), WithAlpha(Shade(f.colour, 0.6f), 200));
+    c.Fill(Shape::Ellipse(f.w / 2 - r * 0.25f, f.h / 2 - r * 0.35f, r * 0.28f, r * 0.16f),
+           WithAlpha(Shade(f.colour, 0.6f), 200));
 }
 
 void Pointer(const LookFrame& f) {
@@ -474,11 +492,26 @@ bool DrawThingLook(const std::string& look, const LookFrame& f) {
         void (*draw)(const LookFrame&);
     };
     static const Entry kLooks[] = {
-        {"boulder", Boulder},   {"rock", Boulder},     {"coin", FlyingGold},   {"gold", GroundGold},
-        {"arrow", Arrow},       {"lever", Lever},      {"switch", Switch},     {"checkpoint", Checkpoint},
-        {"door", Door},         {"fence", Fence},      {"bridge", Bridge},     {"water", WaterHole},
-        {"pit", Pit},           {"shooter", Shooter},  {"jewel", Jewel},       {"altar", Altar},
-        {"sign", Sign},         {"warning", Warning},  {"bubble", Bubble},     {"pushbutton", PushButton},
+        {"boulder", Boulder},
+        {"rock", Boulder},
+        {"coin", FlyingGold},
+        {"gold", GroundGold},
+        {"arrow", Arrow},
+        {"lever", Lever},
+        {"switch", Switch},
+        {"checkpoint", Checkpoint},
+        {"door", Door},
+        {"fence", Fence},
+        {"bridge", Bridge},
+        {"water", WaterHole},
+        {"pit", Pit},
+        {"shooter", Shooter},
+        {"jewel", Jewel},
+        {"altar", Altar},
+        {"sign", Sign},
+        {"warning", Warning},
+        {"bubble", Bubble},
+        {"pushbutton", PushButton},
         {"pointer", Pointer},
         {"grasstrap", [](const LookFrame& f) { Trap(f, false); }},
         {"floortrap", [](const LookFrame& f) { Trap(f, true); }},

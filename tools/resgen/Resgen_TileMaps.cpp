@@ -114,8 +114,10 @@ enum class Ground { Grass, Earth, Stone, Tiles, Sand };
 
 Ground GroundOf(const Table::Row& row) {
     const std::string& name = row.Text("ground");
-    const std::pair<const char*, Ground> names[] = {{"grass", Ground::Grass}, {"earth", Ground::Earth},
-                                                    {"stone", Ground::Stone}, {"tiles", Ground::Tiles},
+    const std::pair<const char*, Ground> names[] = {{"grass", Ground::Grass},
+                                                    {"earth", Ground::Earth},
+                                                    {"stone", Ground::Stone},
+                                                    {"tiles", Ground::Tiles},
                                                     {"sand", Ground::Sand}};
     for (const auto& n : names)
         if (name == n.first) return n.second;
@@ -125,7 +127,9 @@ Ground GroundOf(const Table::Row& row) {
 // A shade of `c` for pixel (x, y), up to `amount` either way: the texture
 // of a surface.
 Rgba Grain(const Rgba& c, int x, int y, float amount, uint32_t salt = 0) {
-    const float v = static_cast<float>(Hash(static_cast<uint32_t>(x) + salt * 31, static_cast<uint32_t>(y) + salt) % 201) / 100.0f - 1.0f;
+    const float v =
+        static_cast<float>(Hash(static_cast<uint32_t>(x) + salt * 31, static_cast<uint32_t>(y) + salt) % 201) / 100.0f -
+        1.0f;
     return Shade(c, v * amount);
 }
 
@@ -144,7 +148,9 @@ void Blocks(Canvas& c, const Rgba& colour, int rowHeight, int blockWidth) {
         const int offset = (y / rowHeight) % 2 ? blockWidth / 2 : 0;
         for (int x = 0; x < kTileSide; ++x) {
             const bool isJoint = y % rowHeight == 0 || (x + offset) % blockWidth == 0;
-            const Rgba pixel = isJoint ? Grain(joint, x, y, 0.1f) : y % rowHeight == 1 ? Grain(lit, x, y, 0.05f) : colour;
+            const Rgba pixel = isJoint              ? Grain(joint, x, y, 0.1f)
+                               : y % rowHeight == 1 ? Grain(lit, x, y, 0.05f)
+                                                    : colour;
             c.Fill(Shape::Rect(x, y, 1, 1), pixel);
         }
     }
@@ -157,7 +163,8 @@ void Floor(Canvas& c, const Theme& t) {
             Grained(c, 0, 0, kTileSide, kTileSide, t.floor, 0.03f);
             for (int k = 0; k < 5; ++k) {  // blades
                 const float x = 2 + static_cast<float>(Hash(k, 7) % 12), y = 4 + static_cast<float>(Hash(k, 11) % 10);
-                c.Stroke(Shape::Polyline({{x - 1, y}, {x, y - 2.5f}, {x + 1, y}}), 0.7f, Shade(t.floor, k % 2 ? 0.12f : -0.12f));
+                c.Stroke(Shape::Polyline({{x - 1, y}, {x, y - 2.5f}, {x + 1, y}}), 0.7f,
+                         Shade(t.floor, k % 2 ? 0.12f : -0.12f));
             }
             break;
         case Ground::Earth:
@@ -168,7 +175,8 @@ void Floor(Canvas& c, const Theme& t) {
         case Ground::Stone: Blocks(c, t.floor, 8, 16); break;
         case Ground::Tiles:
             for (int k = 0; k < 4; ++k)
-                c.Fill(Shape::Rect((k % 2) * 8, (k / 2) * 8, 8, 8), Shade(t.floor, (k == 0 || k == 3) ? 0.08f : -0.08f));
+                c.Fill(Shape::Rect((k % 2) * 8, (k / 2) * 8, 8, 8),
+                       Shade(t.floor, (k == 0 || k == 3) ? 0.08f : -0.08f));
             c.Stroke(Shape::Rect(0.25f, 0.25f, kTileSide, kTileSide), 0.5f, Shade(t.floor, -0.3f));
             c.Stroke(Shape::Rect(8.25f, 8.25f, kTileSide, kTileSide), 0.5f, Shade(t.floor, -0.3f));
             break;
@@ -204,7 +212,9 @@ void Wall(Canvas& c, int tile, const Theme& t) {
     }
     if (faces[0]) c.Fill(Shape::Rect(0, 0, kTileSide, 2), rim), c.Fill(Shape::Rect(0, 2, kTileSide, 1), face);
     if (faces[2]) c.Fill(Shape::Rect(0, 0, 2, kTileSide), rim), c.Fill(Shape::Rect(2, 0, 1, kTileSide), face);
-    if (faces[3]) c.Fill(Shape::Rect(kTileSide - 2, 0, 2, kTileSide), face), c.Fill(Shape::Rect(kTileSide - 3, 0, 1, kTileSide), rim);
+    if (faces[3])
+        c.Fill(Shape::Rect(kTileSide - 2, 0, 2, kTileSide), face),
+            c.Fill(Shape::Rect(kTileSide - 3, 0, 1, kTileSide), rim);
 }
 
 // One tile drawn in a 16 x 16 canvas (top row first). Water and holes
@@ -229,7 +239,7 @@ Image DrawTile(int tile, const Theme& t) {
     return c.ToImage();
 }
 
-const int kDrawnTiles[] = {kWallUp,     kWallDown,   kWallRight,    kWallLeft,      kHole, kWater,
+const int kDrawnTiles[] = {kWallUp,      kWallDown,   kWallRight,    kWallLeft,      kHole, kWater,
                            kWallRightUp, kWallLeftUp, kWallLeftDown, kWallRightDown, kFloor};
 
 Image DrawBank(const Theme& theme) {
@@ -292,7 +302,9 @@ int InnerTile(const LevelGround& ground, int x, int y) {
         case CellKind::Water: return kHole;
         case CellKind::Wall: break;
     }
-    const auto open = [&ground](int cx, int cy) { return !ground.IsRing(cx, cy) && ground.At(cx, cy) != CellKind::Wall; };
+    const auto open = [&ground](int cx, int cy) {
+        return !ground.IsRing(cx, cy) && ground.At(cx, cy) != CellKind::Wall;
+    };
     // Moving up into the cell comes from the cell below it.
     const Stops stops{open(x, y - 1), open(x, y + 1), open(x + 1, y), open(x - 1, y)};
     if ((stops.up && stops.down) || (stops.left && stops.right))
@@ -338,8 +350,9 @@ std::vector<Shooter> LevelShooters(const std::vector<Shooter>& all, const std::s
         bool open = true;
         for (int dx = -1; dx <= 1; ++dx)
             for (int dy = -1; dy <= 1; ++dy) open = open && InArea(chunks, x + dx * kTileSide, y + dy * kTileSide);
-        if (!open) throw Error(s.place + ": x: the lane's stopper (" + Str(static_cast<int>(x)) + "," +
-                               Str(static_cast<int>(y)) + ") lies outside the open floor of " + level);
+        if (!open)
+            throw Error(s.place + ": x: the lane's stopper (" + Str(static_cast<int>(x)) + "," +
+                        Str(static_cast<int>(y)) + ") lies outside the open floor of " + level);
         if (ground.At(static_cast<int>(cell(x)), static_cast<int>(cell(y))) != CellKind::Floor) continue;
         for (const Shooter& other : mine)
             if (other.lane != s.lane && cell(other.StopX()) == cell(x) && cell(other.StopY()) == cell(y))

@@ -64,9 +64,9 @@ TEST_F(InputScriptTest, KeyboardMethods) {
     input_.Hold(66);  // B
     keyboard_->Update();
     ASSERT_EQ(RunLua("p = keyboard:IsPressed(32); t = keyboard:IsTriggered(32.9); d = keyboard:IsDown(32);"
-                  "u = keyboard:IsUp(32); none = keyboard:IsPressed(); any = keyboard:AnyKey();"
-                  "first = keyboard:GetPressed(); trig = keyboard:GetTriggered(); c = keyboard:GetKeyAsChar(54);"
-                  "nochar = keyboard:GetKeyAsChar(); far = keyboard:IsPressed(1e12)"),
+                     "u = keyboard:IsUp(32); none = keyboard:IsPressed(); any = keyboard:AnyKey();"
+                     "first = keyboard:GetPressed(); trig = keyboard:GetTriggered(); c = keyboard:GetKeyAsChar(54);"
+                     "nochar = keyboard:GetKeyAsChar(); far = keyboard:IsPressed(1e12)"),
               "");
     EXPECT_EQ(Global("p"), 1);
     EXPECT_EQ(Global("t"), 1) << "32.9 truncates to 32";
@@ -97,9 +97,9 @@ TEST_F(InputScriptTest, MouseMethods) {
     mouse_->Update();
     mouse_->Update();
     ASSERT_EQ(RunLua("pos = mouse:GetPosition(); x = pos.X; y = pos.Y; px = mouse:GetPositionX();"
-                  "py = mouse:GetPositionY(); inside = mouse:IsInWindow(); moved = mouse:IsMoved();"
-                  "p = mouse:IsPressed(0); t = mouse:IsTriggered(0); d = mouse:IsDown(0); u = mouse:IsUp(0);"
-                  "other = mouse:IsPressed(3); none = mouse:IsPressed(); visible = mouse:IsCursorVisible()"),
+                     "py = mouse:GetPositionY(); inside = mouse:IsInWindow(); moved = mouse:IsMoved();"
+                     "p = mouse:IsPressed(0); t = mouse:IsTriggered(0); d = mouse:IsDown(0); u = mouse:IsUp(0);"
+                     "other = mouse:IsPressed(3); none = mouse:IsPressed(); visible = mouse:IsCursorVisible()"),
               "");
     EXPECT_EQ(Global("x"), 10);
     EXPECT_EQ(Global("y"), 9);
