@@ -13,6 +13,7 @@
 
 #include "Ambleroot_Codes.h"
 #include "Collision_TileMap.h"
+#include "GuiAssets.h"
 #include "Gui_Control.h"
 #include "Gui_GuiImage.h"
 #include "LevelList.h"
@@ -382,20 +383,12 @@ TEST(GeneratedTree, LayerCollisionFilesHoldTheirShapesInsideTheirGrids) {
 // the scroll bars 20); every record lies in the skin's image with its slice
 // lines in order, and its centre is drawn (y counts from the image's bottom).
 TEST(GeneratedTree, SkinsHoldTheRecordsTheirControlsSelect) {
-    const std::pair<const char*, std::size_t> skins[] = {
-        {"DefaultFormSkin", 7},
-        {"DefaultButtonSkin", 5},
-        {"DefaultRadioButtonSkin", 10},
-        {"DefaultTextEditSkin", 1},
-        {"DefaultHorizontalScroolbarSkin", 20},
-        {"DefaultVerticalScroolbarSkin", 20},
-    };
-    for (const auto& skin : skins) {
-        SCOPED_TRACE(skin.first);
-        const std::string base = std::string("Skins\\") + skin.first + "\\" + skin.first;
+    for (const TestSupport::DefaultSkinCount& skin : TestSupport::kDefaultSkins) {
+        SCOPED_TRACE(skin.name);
+        const std::string base = std::string("Skins\\") + skin.name + "\\" + skin.name;
         std::vector<GUI::SkinRecord> records;
         ASSERT_TRUE(GUI::ReadSkinFile(TreePath(base + ".gui"), records));
-        ASSERT_EQ(records.size(), skin.second);
+        ASSERT_EQ(records.size(), static_cast<std::size_t>(skin.records));
         const PAL::Image image = Image(base + ".png");
         for (std::size_t k = 0; k < records.size(); ++k) {
             const GUI::SkinRecord& r = records[k];
