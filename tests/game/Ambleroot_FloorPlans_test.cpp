@@ -89,4 +89,31 @@ TEST(StageGates, ClosedKeepsTheExitShutAndSolvedOpensIt) {
     EXPECT_EQ(closed, solved) << "every stage in the table has a closed and a solved row";
 }
 
+// An open door's leaves still stand in the way, on the side it swung to;
+// the gap between them and the other side are free. finalS4b's door
+// (560,196) is 64 wide in a wall band y 176..224; its open leaves are 8 px
+// wide and 33 long.
+TEST(StageGates, AnOpenDoorsLeavesBlockOnTheSideItSwungTo) {
+    const rd::Stages stages(AMBLE_LEVELS, "Resources");
+    const rd::Stage* stage = stages.Get("finalS4b");
+    ASSERT_NE(stage, nullptr);
+    struct Case {
+        const char* state;
+        FloorPlan::Box box;
+        bool blocked;
+    } cases[] = {
+        {"-", {544, 180, 576, 212}, true},                         // the shut door
+        {"open obj_door@560,196", {544, 180, 576, 212}, false},    // between the leaves
+        {"open obj_door@560,196", {528, 150, 560, 182}, true},     // on the left leaf, swung down
+        {"open obj_door@560,196", {528, 226, 560, 258}, false},    // above: nothing there
+        {"open obj_door@560,196 2", {528, 226, 560, 258}, true},   // the leaf swung up
+        {"open obj_door@560,196 2", {528, 150, 560, 182}, false},  // and nothing below
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.state) + " at " + std::to_string(c.box.x0) + "," + std::to_string(c.box.y0));
+        const FloorPlan::Level edited = FloorPlan::Applied(stage->level, FloorPlan::ParseState(c.state));
+        EXPECT_EQ(FloorPlan::Obstacles(edited, *stage->ground).Blocked(c.box), c.blocked);
+    }
+}
+
 }  // namespace

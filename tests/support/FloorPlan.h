@@ -19,7 +19,7 @@
 // formation bodies, templates, characters, the controller, checkpoints and
 // levers with their Appear and Switched targets (a lever's Destroy target,
 // the hole it removes, blocks until the state says it is gone); by closed
-// doors (frame 0); by traps unless open (frame 1), grown by 8; by shooters
+// doors (frame 0) and open doors' leaves; by traps unless open (frame 1), grown by 8; by shooters
 // and a 6-pixel strip along each lane up to its stopper; by standing guards
 // ("obj_enemy" sprites) within 28 pixels and walking guards (class_enemy)
 // within 130 (their sight and a margin). A body touching another's edge
@@ -28,6 +28,7 @@
 // A state is written as edits of the Main layer's rows, joined by "; ":
 //   gone obj_lever1Destroy          every row of the name leaves the level
 //   open obj_door@560,196           the row of the name at (560, 196) shows frame 1
+//   open obj_door@560,196 2         ... frame 2 (a door swung up or left)
 //   moved obj_boulder1 384,160      the row stands at (384, 160)
 // ("name@x,y" picks one row of a repeated name; "-" is the untouched level).
 #include <algorithm>
@@ -143,6 +144,7 @@ struct Edit {
     bool placed = false;  // (x, y) picks the row
     double x = 0, y = 0;
     double toX = 0, toY = 0;  // Moved
+    int frame = 1;            // Open: 1 swung down or right, 2 up or left
 };
 using State = std::vector<Edit>;
 
@@ -183,9 +185,11 @@ inline State ParseState(const std::string& text) {
             e.kind = Edit::Kind::Moved;
         else if (kind != "gone")
             throw std::runtime_error("not gone, open or moved: \"" + kind + "\"");
-        if (object.empty() || (e.kind == Edit::Kind::Moved) != !to.empty())
+        const bool swung = e.kind == Edit::Kind::Open && (to == "1" || to == "2");
+        if (object.empty() || ((e.kind == Edit::Kind::Moved) != !to.empty() && !swung))
             throw std::runtime_error("a bad edit: \"" + text.substr(at, end - at) + "\"");
         if (e.kind == Edit::Kind::Moved) std::tie(e.toX, e.toY) = ParsePoint(to);
+        if (swung) e.frame = to[0] - '0';
         state.push_back(e);
         at = end + 2;
     }
@@ -216,7 +220,7 @@ inline Level Applied(const Level& level, const State& state) {
                 row = edited.objects.erase(row);
                 continue;
             }
-            if (e.kind == Edit::Kind::Open) (*row)["frame"] = "1";
+            if (e.kind == Edit::Kind::Open) (*row)["frame"] = std::to_string(e.frame);
             if (e.kind == Edit::Kind::Moved) (*row)["x"] = NumberText(e.toX), (*row)["y"] = NumberText(e.toY);
             ++row;
         }
@@ -256,6 +260,23 @@ inline Box RowBox(const Level& level, const Row& row) {
     return {x + std::min(left, right), y + f.bottom, x + std::max(left, right), y + f.top};
 }
 
+// The boxes of a row's current frame's segments, each a line's bounds (an
+// open door's leaves are boxes drawn as four edges).
+inline std::vector<Box> EdgeBoxes(const Level& level, const Row& row) {
+    RowBox(level, row);  // the frame exists
+    const Ambleroot::CollisionActorData& actor = Ambleroot::GetCollisionActorData(Integer(row, "actor"));
+    const Ambleroot::CollisionFrameData& f = actor.animations[Integer(row, "anim")].frames[Integer(row, "frame")];
+    const double x = Number(row, "x"), y = Number(row, "y"), flip = row.at("flip_h") == "1" ? -1 : 1;
+    std::vector<Box> boxes;
+    for (int i = 0; i < f.shapeCount; ++i) {
+        const Ambleroot::CollisionShapeData& s = f.shapes[i];
+        if (s.kind != Ambleroot::CollisionShapeKind::LineSegment) continue;
+        const double x1 = x + flip * s.x1, x2 = x + flip * s.x2;
+        boxes.push_back({std::min(x1, x2), y + std::min(s.y1, s.y2), std::max(x1, x2), y + std::max(s.y1, s.y2)});
+    }
+    return boxes;
+}
+
 // What stands in a party's way on a level (edited by its state).
 class Obstacles {
 public:
@@ -281,7 +302,10 @@ public:
                 continue;
             }
             const int frame = Integer(*row, "frame");
-            if (StartsWith(name, "obj_door") && frame != 0) continue;
+            if (StartsWith(name, "obj_door") && frame != 0) {
+                for (const Box& leaf : EdgeBoxes(level, *row)) boxes_.push_back(leaf);
+                continue;
+            }
             Box b = RowBox(level, *row);
             if (row->at("class") == "class_trap") {
                 if (frame == 1) continue;

@@ -604,8 +604,12 @@ inline bool PlanOpen(StepPlan& s) {
     if (!door) return s.Fail("no " + s.Args()[0]);
     if (!s.WalkInto(*door, "monkey", s.Args()[1], kFrameLimit)) return false;
     s.p.frames += 10;
-    s.p.effect.push_back({FloorPlan::Edit::Kind::Open, door->at("name"), true, FloorPlan::Number(*door, "x"),
-                          FloorPlan::Number(*door, "y")});
+    // The door swings away from the monkey.
+    const std::pair<int, int> d = FloorPlan::Direction(s.Args()[1]);
+    FloorPlan::Edit open{FloorPlan::Edit::Kind::Open, door->at("name"), true, FloorPlan::Number(*door, "x"),
+                         FloorPlan::Number(*door, "y")};
+    open.frame = d.first > 0 || d.second < 0 ? 1 : 2;
+    s.p.effect.push_back(open);
     return true;
 }
 
@@ -756,8 +760,10 @@ inline FloorPlan::State StateOf(const Stage& stage) {
             continue;
         }
         const auto* sprite = dynamic_cast<const Orvane::Sprite*>(live);
-        if (FloorPlan::StartsWith(name, "obj_door") && sprite && sprite->GetCurrentFrameIndex() != 0)
+        if (FloorPlan::StartsWith(name, "obj_door") && sprite && sprite->GetCurrentFrameIndex() != 0) {
             state.push_back({FloorPlan::Edit::Kind::Open, name, true, x, y});
+            state.back().frame = sprite->GetCurrentFrameIndex();
+        }
         if (live->GetPositionX() != x || live->GetPositionY() != y)
             state.push_back(
                 {FloorPlan::Edit::Kind::Moved, name, true, x, y, live->GetPositionX(), live->GetPositionY()});
