@@ -87,6 +87,55 @@ TEST(StageRoutes, EveryStagesRoutePlaysOnTheTables) {
     }
 }
 
+// The dry run's steps leave the party and the stage as the game does: R
+// moves every member one place on (the last to the lead), and a boulder
+// pushed as near a switch as the game's press (its box on the switch's
+// core) holds the switch down, so the switch's fence goes. finalS5a's
+// boulder ends 16 px beside switch 1's centre.
+TEST(StageRoutes, TheDryRunRotatesAndPressesSwitchesAsTheGameDoes) {
+    const rd::Stage& stage = *AllStages().Get("finalS5a");
+    const std::vector<std::string> table = {"gob", "lep", "golem", "monkey"},
+                                   rotated = {"monkey", "gob", "lep", "golem"};
+    const char* const shaft = "gone obj_lever2Destroy; open obj_door@416,-702; moved obj_boulder1 400,-928";
+    struct Case {
+        const char* what;
+        std::vector<std::string> party;  // by party index, before the step
+        const char* state;
+        rd::RouteStep step;
+        std::vector<std::string> after;
+        bool fenceGone;
+    } cases[] = {
+        {"R: the last member leads", table, "-", {"rotate", {}, "R"}, rotated, false},
+        {"the boulder pushed onto the switch, 16 px beside its centre, presses it",
+         rotated,
+         shaft,
+         {"push", {"obj_boulder1", "Down", "400,-976"}, "push"},
+         rotated,
+         true},
+        {"a cell short of it, 30 px off, it does not",
+         rotated,
+         shaft,
+         {"push", {"obj_boulder1", "Down", "400,-944"}, "push"},
+         rotated,
+         false},
+    };
+    const FloorPlan::Row* start = stage.level.Find("obj_checkpoint0");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const rd::World w{&stage,
+                          FloorPlan::Applied(stage.level, FloorPlan::ParseState(c.state)),
+                          {FloorPlan::Number(*start, "x"), FloorPlan::Number(*start, "y"), FloorPlan::kH},
+                          c.party};
+        const rd::Planned planned = rd::PlanStep(c.step, w);
+        ASSERT_EQ(planned.failure, "");
+        EXPECT_EQ(planned.party, c.after);
+        const bool gone = std::any_of(planned.effect.begin(), planned.effect.end(), [](const FloorPlan::Edit& e) {
+            return e.kind == FloorPlan::Edit::Kind::Gone && e.name == "obj_switch1Disappear";
+        });
+        EXPECT_EQ(gone, c.fenceGone);
+    }
+}
+
 // The kinds of step no stage's route plays yet, each played in the game on
 // a real stage from its first checkpoint (the stage's route replaced by the
 // row's steps), then checked where the game shows what the step did.
@@ -144,14 +193,15 @@ TEST(RouteSteps, StepsOfEveryKindPlayInTheGame) {
 }
 
 // Each gated stage stays finishable after a death: part of its route is
-// played, the party walks into water and falls, and from the checkpoint it
-// respawns at, the whole route again (passing the throws and pushes whose
-// effect still shows) ends the stage.
+// played, the party walks into water (or a hole) and falls, and from the
+// checkpoint it respawns at, the whole route again (passing the throws and
+// pushes whose effect still shows) ends the stage.
 TEST(StageRespawn, AGatedStageIsFinishedAfterAFall) {
     struct Case {
         const char* stage;
-        std::vector<rd::RouteStep> before;  // played, then the fall
-        int32_t fall;                       // the arrow held into the water
+        std::vector<rd::RouteStep> before;        // played, then the fall
+        int32_t fall;                             // the arrow held into the water
+        const char* respawn = "obj_checkpoint0";  // the checkpoint passed last
     } cases[] = {
         // Both levers thrown, then down into river A west of bridge 1.
         {"finalS1",
@@ -174,6 +224,9 @@ TEST(StageRespawn, AGatedStageIsFinishedAfterAFall) {
          Input::KeyUp},
         // The monkey walks down into the window from the north.
         {"finalS4b", {{"walk", {"496,400"}, "1"}}, Input::KeyDown},
+        // Up the west shaft past checkpoint 1 into the boulder room, then
+        // the line side by side walks down into lever 2's hole.
+        {"finalS5a", {{"walk", {"416,-472"}, "1"}}, Input::KeyDown, "obj_checkpoint1"},
     };
     const rd::Stages stages(AMBLE_LEVELS, "Resources");
     for (const Case& c : cases) {
@@ -195,7 +248,7 @@ TEST(StageRespawn, AGatedStageIsFinishedAfterAFall) {
         }
         ASSERT_TRUE(first.Finished());
         const auto* controller = Ambleroot::FindObject<class_controller>("obj_controller");
-        const Math::Vector2D checkpoint = Ambleroot::FindObject<Orvane::Sprite>("obj_checkpoint0")->GetPosition();
+        const Math::Vector2D checkpoint = Ambleroot::FindObject<Orvane::Sprite>(c.respawn)->GetPosition();
         // The driver's last key went up in the last frame: a key pressed again
         // in the next update reads as gone up once more.
         gt::StepFrame(*game, kFrame);

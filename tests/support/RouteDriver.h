@@ -300,9 +300,10 @@ struct Action {
 struct Planned {
     std::vector<Action> actions;
     FloorPlan::Pose end;
-    FloorPlan::State effect;  // edits that the step's play makes
-    int frames = 0;           // an estimate, for the limits of runs
-    std::string failure;      // why it cannot be planned
+    std::vector<std::string> party;  // the members' kinds by party index after the step
+    FloorPlan::State effect;         // edits that the step's play makes
+    int frames = 0;                  // an estimate, for the limits of runs
+    std::string failure;             // why it cannot be planned
 };
 
 // The stage as a step is planned: its level with the edits play has made,
@@ -427,7 +428,10 @@ constexpr int kVolleyWait = 130;  // a shooter fires every 2 s
 // Between a pusher and what it walks into: the search stops within 4 px
 // of a spot on its 8 px grid, and a body 1 px from another touches it.
 constexpr double kGap = 6;
-constexpr double kOnSwitch = 16;  // a boulder this close to a switch's centre presses it
+// A boulder this close to a switch's centre on both axes presses it: its
+// box (14 px each way) meets the switch's core (its 16 px less the 10 px
+// margin the switch keeps).
+constexpr double kOnSwitch = 20;
 
 // Where a member stands to walk into a body's box the way `d`: in line
 // with the body's centre (x, y), its 32 px square kGap short of the box.
@@ -492,6 +496,7 @@ struct StepPlan {
 
     StepPlan(const RouteStep& s, const World& world) : step(s), w(world), obstacles(world.level, *world.stage->ground) {
         p.end = w.pose;
+        p.party = w.party;
     }
     const std::vector<std::string>& Args() const { return step.args; }
     // False, the plan failed with the step's place.
@@ -633,6 +638,8 @@ inline bool PlanFormation(StepPlan& s) {
 }
 
 inline bool PlanRotate(StepPlan& s) {
+    // Every member one place on, the last to the lead.
+    if (!s.p.party.empty()) std::rotate(s.p.party.rbegin(), s.p.party.rbegin() + 1, s.p.party.rend());
     AddTap(s.p, Input::KeyR);
     s.p.frames += 3;
     return true;
@@ -734,6 +741,7 @@ inline DryRunResult DryRun(const Stage& stage) {
         result.frames += planned.frames;
         state.insert(state.end(), planned.effect.begin(), planned.effect.end());
         w.pose = planned.end;
+        w.party = planned.party;
         result.steps.push_back(std::move(planned));
     }
     return result;
