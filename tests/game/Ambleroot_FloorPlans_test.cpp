@@ -116,4 +116,41 @@ TEST(StageGates, AnOpenDoorsLeavesBlockOnTheSideItSwungTo) {
     }
 }
 
+// A party that respawns at any of finalS5a's checkpoints, or whose boulder
+// went astray, still reaches the exit once the boulder holds switch 1 down
+// (the other doors open as the monkey leaves them): checkpoint 1 stands off
+// the 8 px line of the push shaft, checkpoint 2 beyond the north door, and
+// boulder 2 can do boulder 1's work.
+TEST(StageGates, FinalS5aIsReachedFromEveryCheckpointAndAfterAStrayBoulder) {
+    const rd::Stages stages(AMBLE_LEVELS, "Resources");
+    const rd::Stage* stage = stages.Get("finalS5a");
+    ASSERT_NE(stage, nullptr);
+    const std::string doors = "gone obj_lever2Destroy; open obj_door@993,-1000; gone obj_switch1Disappear; ";
+    const std::string onSwitch = "moved obj_boulder1 400,-976; ";
+    struct Case {
+        const char* checkpoint;
+        std::string state;
+    } cases[] = {
+        {"obj_checkpoint1", doors + onSwitch + "open obj_door@416,-702"},
+        {"obj_checkpoint2", doors + onSwitch + "open obj_door@416,-702; open obj_door@98,-368 2"},
+        // The bridge door opened from the shaft below (swung up), the north
+        // door from the north (swung down).
+        {"obj_checkpoint2", doors + onSwitch + "open obj_door@416,-702 2; open obj_door@98,-368"},
+        // Boulder 1 pushed down off the line into the gallery, or into the
+        // boulder room's corner by the fence; boulder 2 on the switch.
+        {"obj_checkpoint0", doors + "open obj_door@416,-702; moved obj_boulder1 416,-896; moved obj_boulder2 400,-976"},
+        {"obj_checkpoint1", doors + "open obj_door@416,-702; moved obj_boulder1 720,-384; moved obj_boulder2 400,-976"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.checkpoint) + ": " + c.state);
+        const FloorPlan::Row* checkpoint = stage->level.Find(c.checkpoint);
+        ASSERT_NE(checkpoint, nullptr);
+        const FloorPlan::Pose from{FloorPlan::Number(*checkpoint, "x"), FloorPlan::Number(*checkpoint, "y"),
+                                   FloorPlan::kH};
+        EXPECT_TRUE(FloorPlan::SearchExit(stage->level, stage->plan, stage->exits, *stage->ground,
+                                          FloorPlan::ParseState(c.state), &from)
+                        .reached);
+    }
+}
+
 }  // namespace
