@@ -167,6 +167,19 @@ TEST(StageRespawn, AGatedStageIsFinishedAfterAFall) {
         // The boulder pushed out of the corridor; the golem walks into the
         // second lane of the gallery and up it, into the next volley.
         {"finalS3b", {{"push", {"obj_boulder1", "Right", "432,96"}, "1"}, {"cross", {"464,-24"}, "2"}}, Input::KeyUp},
+        // The golem put in the lead, the boulder pushed up out of the shaft
+        // and the order given back; one behind the other, the party runs up
+        // the corridor's west side past the walking guard, which catches it
+        // and is left resting a few pixels off its home.
+        {"finalS3c",
+         {{"rotate", {}, "1"},
+          {"formation", {"V"}, "2"},
+          {"push", {"obj_boulder5", "Up", "608,480"}, "3"},
+          {"rotate", {}, "4"},
+          {"rotate", {}, "5"},
+          {"formation", {"V"}, "6"},
+          {"walk", {"544,720"}, "7"}},
+         Input::KeyUp},
         // The boulder pushed; the line one behind the other, the gob on top,
         // walks up into the window (in a row its neighbours meet the wall).
         {"finalS4a",
