@@ -734,6 +734,9 @@ inline DryRunResult DryRun(const Stage& stage) {
         result.frames += planned.frames;
         state.insert(state.end(), planned.effect.begin(), planned.effect.end());
         w.pose = planned.end;
+        // R moves every member one place on, the last to the lead, as the
+        // game's rotation does.
+        if (step.kind == "rotate") std::rotate(w.party.rbegin(), w.party.rbegin() + 1, w.party.rend());
         result.steps.push_back(std::move(planned));
     }
     return result;
