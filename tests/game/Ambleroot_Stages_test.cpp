@@ -187,6 +187,12 @@ TEST(StageRespawn, AGatedStageIsFinishedAfterAFall) {
          Input::KeyUp},
         // The monkey walks down into the window from the north.
         {"finalS4b", {{"walk", {"496,400"}, "1"}}, Input::KeyDown},
+        // The monkey leads and opens the door; the line walks into the
+        // first field and down into its lanes until an arrow hits it (at
+        // the field's lower wall it stands in the lowest lane).
+        {"finalS5b",
+         {{"rotate", {}, "1"}, {"open", {"obj_door@-543,-1000", "Right"}, "2"}, {"walk", {"-112,-953"}, "3"}},
+         Input::KeyDown},
     };
     const rd::Stages stages(AMBLE_LEVELS, "Resources");
     for (const Case& c : cases) {
