@@ -87,48 +87,32 @@ TEST(StageRoutes, EveryStagesRoutePlaysOnTheTables) {
     }
 }
 
-// The dry run's steps leave the party and the stage as the game does: R
-// moves every member one place on (the last to the lead), and a boulder
-// pushed as near a switch as the game's press (its box on the switch's
-// core) holds the switch down, so the switch's fence goes. finalS5a's
-// boulder ends 16 px beside switch 1's centre.
-TEST(StageRoutes, TheDryRunRotatesAndPressesSwitchesAsTheGameDoes) {
+// A boulder the dry run pushes as near a switch as the game presses it
+// (the boulder's box on the switch's core) holds the switch down, so the
+// switch's fence goes; finalS5a's boulder ends 16 px beside switch 1's
+// centre. The golem, last of the line one behind the other, pushes it down
+// the shaft.
+TEST(StageRoutes, TheDryRunPressesASwitchAsNearAsTheGameDoes) {
     const rd::Stage& stage = *AllStages().Get("finalS5a");
-    const std::vector<std::string> table = {"gob", "lep", "golem", "monkey"},
-                                   rotated = {"monkey", "gob", "lep", "golem"};
+    const std::vector<std::string> party = {"monkey", "gob", "lep", "golem"};
     const char* const shaft = "gone obj_lever2Destroy; open obj_door@416,-702; moved obj_boulder1 400,-928";
     struct Case {
         const char* what;
-        std::vector<std::string> party;  // by party index, before the step
-        const char* state;
-        rd::RouteStep step;
-        std::vector<std::string> after;
+        const char* to;  // where the boulder is pushed
         bool fenceGone;
     } cases[] = {
-        {"R: the last member leads", table, "-", {"rotate", {}, "R"}, rotated, false},
-        {"the boulder pushed onto the switch, 16 px beside its centre, presses it",
-         rotated,
-         shaft,
-         {"push", {"obj_boulder1", "Down", "400,-976"}, "push"},
-         rotated,
-         true},
-        {"a cell short of it, 30 px off, it does not",
-         rotated,
-         shaft,
-         {"push", {"obj_boulder1", "Down", "400,-944"}, "push"},
-         rotated,
-         false},
+        {"onto the switch, 16 px beside its centre: pressed", "400,-976", true},
+        {"a cell short of it, 30 px off: not pressed", "400,-944", false},
     };
     const FloorPlan::Row* start = stage.level.Find("obj_checkpoint0");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const rd::World w{&stage,
-                          FloorPlan::Applied(stage.level, FloorPlan::ParseState(c.state)),
+                          FloorPlan::Applied(stage.level, FloorPlan::ParseState(shaft)),
                           {FloorPlan::Number(*start, "x"), FloorPlan::Number(*start, "y"), FloorPlan::kH},
-                          c.party};
-        const rd::Planned planned = rd::PlanStep(c.step, w);
+                          party};
+        const rd::Planned planned = rd::PlanStep({"push", {"obj_boulder1", "Down", c.to}, "push"}, w);
         ASSERT_EQ(planned.failure, "");
-        EXPECT_EQ(planned.party, c.after);
         const bool gone = std::any_of(planned.effect.begin(), planned.effect.end(), [](const FloorPlan::Edit& e) {
             return e.kind == FloorPlan::Edit::Kind::Gone && e.name == "obj_switch1Disappear";
         });
@@ -217,6 +201,19 @@ TEST(StageRespawn, AGatedStageIsFinishedAfterAFall) {
         // The boulder pushed out of the corridor; the golem walks into the
         // second lane of the gallery and up it, into the next volley.
         {"finalS3b", {{"push", {"obj_boulder1", "Right", "432,96"}, "1"}, {"cross", {"464,-24"}, "2"}}, Input::KeyUp},
+        // The golem put in the lead, the boulder pushed up out of the shaft
+        // and the order given back; one behind the other, the party runs up
+        // the corridor's west side past the walking guard, which catches it
+        // and is left resting a few pixels off its home.
+        {"finalS3c",
+         {{"rotate", {}, "1"},
+          {"formation", {"V"}, "2"},
+          {"push", {"obj_boulder5", "Up", "608,480"}, "3"},
+          {"rotate", {}, "4"},
+          {"rotate", {}, "5"},
+          {"formation", {"V"}, "6"},
+          {"walk", {"544,720"}, "7"}},
+         Input::KeyUp},
         // The boulder pushed; the line one behind the other, the gob on top,
         // walks up into the window (in a row its neighbours meet the wall).
         {"finalS4a",
@@ -227,6 +224,12 @@ TEST(StageRespawn, AGatedStageIsFinishedAfterAFall) {
         // Up the west shaft past checkpoint 1 into the boulder room, then
         // the line side by side walks down into lever 2's hole.
         {"finalS5a", {{"walk", {"416,-472"}, "1"}}, Input::KeyDown, "obj_checkpoint1"},
+        // The monkey leads and opens the door; the line walks into the
+        // first field and down into its lanes until an arrow hits it (at
+        // the field's lower wall it stands in the lowest lane).
+        {"finalS5b",
+         {{"rotate", {}, "1"}, {"open", {"obj_door@-543,-1000", "Right"}, "2"}, {"walk", {"-112,-953"}, "3"}},
+         Input::KeyDown},
     };
     const rd::Stages stages(AMBLE_LEVELS, "Resources");
     for (const Case& c : cases) {

@@ -300,10 +300,9 @@ struct Action {
 struct Planned {
     std::vector<Action> actions;
     FloorPlan::Pose end;
-    std::vector<std::string> party;  // the members' kinds by party index after the step
-    FloorPlan::State effect;         // edits that the step's play makes
-    int frames = 0;                  // an estimate, for the limits of runs
-    std::string failure;             // why it cannot be planned
+    FloorPlan::State effect;  // edits that the step's play makes
+    int frames = 0;           // an estimate, for the limits of runs
+    std::string failure;      // why it cannot be planned
 };
 
 // The stage as a step is planned: its level with the edits play has made,
@@ -496,7 +495,6 @@ struct StepPlan {
 
     StepPlan(const RouteStep& s, const World& world) : step(s), w(world), obstacles(world.level, *world.stage->ground) {
         p.end = w.pose;
-        p.party = w.party;
     }
     const std::vector<std::string>& Args() const { return step.args; }
     // False, the plan failed with the step's place.
@@ -638,8 +636,6 @@ inline bool PlanFormation(StepPlan& s) {
 }
 
 inline bool PlanRotate(StepPlan& s) {
-    // Every member one place on, the last to the lead.
-    if (!s.p.party.empty()) std::rotate(s.p.party.rbegin(), s.p.party.rbegin() + 1, s.p.party.rend());
     AddTap(s.p, Input::KeyR);
     s.p.frames += 3;
     return true;
@@ -648,7 +644,10 @@ inline bool PlanRotate(StepPlan& s) {
 inline bool PlanLure(StepPlan& s) {
     if (!s.Need(3, "a guard, x,y and a facing")) return false;
     const std::vector<std::string>& a = s.Args();
-    const FloorPlan::Row* guard = s.w.Find(a[0]);
+    // The guard by its home, the table's place: one that chased the party
+    // rests a few pixels off it.
+    const World asPlaced{s.w.stage, s.w.stage->level, s.w.pose, s.w.party};
+    const FloorPlan::Row* guard = asPlaced.Find(a[0]);
     if (!guard || s.w.IndexOf("lep") < 0) return s.Fail("no " + a[0] + " or no lep in the party");
     if (!s.WalkTo(a[1], s.obstacles)) return false;
     AddTap(s.p, ArrowKey(a[2]));
@@ -663,7 +662,8 @@ inline bool PlanLure(StepPlan& s) {
         },
         a[0] + " lured");
     s.p.frames += 6 + kLureWait / 2;
-    s.p.effect.push_back({FloorPlan::Edit::Kind::Gone, name, true, hx, hy});
+    // A second gold for the same guard finds it gone already.
+    if (s.w.Find(a[0])) s.p.effect.push_back({FloorPlan::Edit::Kind::Gone, name, true, hx, hy});
     return true;
 }
 
@@ -741,7 +741,8 @@ inline DryRunResult DryRun(const Stage& stage) {
         result.frames += planned.frames;
         state.insert(state.end(), planned.effect.begin(), planned.effect.end());
         w.pose = planned.end;
-        w.party = planned.party;
+        // R moves every member one place on, the last to the lead.
+        if (step.kind == "rotate") std::rotate(w.party.rbegin(), w.party.rbegin() + 1, w.party.rend());
         result.steps.push_back(std::move(planned));
     }
     return result;
