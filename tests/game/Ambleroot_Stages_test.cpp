@@ -174,6 +174,9 @@ TEST(StageRespawn, AGatedStageIsFinishedAfterAFall) {
          Input::KeyUp},
         // The monkey walks down into the window from the north.
         {"finalS4b", {{"walk", {"496,400"}, "1"}}, Input::KeyDown},
+        // The first door opened; the party, in a row, walks down into the
+        // pool south of it.
+        {"finalS4c", {{"open", {"obj_door@415,516", "Right"}, "1"}, {"walk", {"592,240"}, "2"}}, Input::KeyDown},
     };
     const rd::Stages stages(AMBLE_LEVELS, "Resources");
     for (const Case& c : cases) {

@@ -734,6 +734,8 @@ inline DryRunResult DryRun(const Stage& stage) {
         result.frames += planned.frames;
         state.insert(state.end(), planned.effect.begin(), planned.effect.end());
         w.pose = planned.end;
+        // R moves every member one place on, the last to the lead.
+        if (step.kind == "rotate") std::rotate(w.party.rbegin(), w.party.rbegin() + 1, w.party.rend());
         result.steps.push_back(std::move(planned));
     }
     return result;
