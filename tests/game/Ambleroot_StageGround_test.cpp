@@ -141,3 +141,39 @@ TEST_F(StageGroundTest, ABoulderPushedTowardWaterStays) {
 }
 
 }  // namespace
+
+// finalS3a's shooters stand in the wall above the gallery and fire down
+// through it every two seconds. The pair walks in from the west along
+// y -32 and stands: under two lanes an arrow takes it back to its
+// checkpoint within one period; under the rock (x 480..544), which shields
+// the lanes at 496 and 528, it stands through three periods.
+TEST_F(StageGroundTest, AShooterInAWallHitsTheLaneBelowAndARockShieldsIt) {
+    struct Case {
+        const char* what;
+        double stopX;
+        int frames;
+        bool hit;
+    } cases[] = {
+        {"under the lanes at 432 and 464", 464, 200, true},
+        {"in the rock's shadow, lanes 496 and 528", 528, 400, false},
+    };
+    const Math::Vector2D start(300, -32);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const class_controller* controller = Start(6, start);
+        ASSERT_NE(controller, nullptr);
+        input.Hold(Input::KeyToVirtualKey[Input::KeyRight]);
+        for (int frame = 0; frame < 200 && controller->GetPositionX() < c.stopX; ++frame) {
+            ASSERT_GT(controller->GetPositionX(), start.x - 1) << "hit on the way";
+            gt::StepFrame(*game, kFrame);
+        }
+        input.Hold(Input::KeyToVirtualKey[Input::KeyRight], false);
+        ASSERT_EQ(controller->GetPositionX(), c.stopX);
+        bool hit = false;
+        for (int frame = 0; frame < c.frames && !hit; ++frame) {
+            gt::StepFrame(*game, kFrame);
+            hit = controller->GetPosition() == start;
+        }
+        EXPECT_EQ(hit, c.hit);
+    }
+}

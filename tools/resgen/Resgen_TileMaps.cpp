@@ -295,8 +295,32 @@ int WallTile(const Stops& s) {
 
 std::string CellText(int cellX, int cellY) { return "(" + Str(cellX * kTileSide) + "," + Str(cellY * kTileSide) + ")"; }
 
+// Half the width of an arrow across its lane.
+constexpr double kArrowHalfWidth = 4;
+
+// Whether cell (x, y) lies on the shooter's lane inside the wall it stands
+// in: between the shooter's own cell and the wall's face, across the
+// arrow's width. An arrow leaves through those cells, so they must not stop
+// its way.
+bool InShootersWall(const LevelGround& ground, const Shooter& s, int x, int y) {
+    const bool vertical = s.lane == Lane::Down || s.lane == Lane::Up;
+    const int step = s.lane == Lane::Up || s.lane == Lane::Right ? 1 : -1;
+    const double across = vertical ? s.x : s.y;
+    const int cellAcross = vertical ? x : y, cellAlong = vertical ? y : x;
+    if (cellAcross < static_cast<int>(std::floor((across - kArrowHalfWidth) / kTileSide)) ||
+        cellAcross > static_cast<int>(std::floor((across + kArrowHalfWidth) / kTileSide)))
+        return false;
+    const int start = static_cast<int>(std::floor((vertical ? s.y : s.x) / kTileSide));
+    if ((cellAlong - start) * step < 0) return false;
+    for (int along = start;; along += step) {
+        const int cx = vertical ? x : along, cy = vertical ? along : y;
+        if (ground.IsRing(cx, cy) || ground.At(cx, cy) != CellKind::Wall) return false;
+        if (along == cellAlong) return true;
+    }
+}
+
 // The tile of a world cell inside the ring.
-int InnerTile(const LevelGround& ground, int x, int y) {
+int InnerTile(const LevelGround& ground, const std::vector<Shooter>& shooters, int x, int y) {
     switch (ground.At(x, y)) {
         case CellKind::Floor: return kFloor;
         case CellKind::Water: return kHole;
@@ -306,10 +330,19 @@ int InnerTile(const LevelGround& ground, int x, int y) {
         return !ground.IsRing(cx, cy) && ground.At(cx, cy) != CellKind::Wall;
     };
     // Moving up into the cell comes from the cell below it.
-    const Stops stops{open(x, y - 1), open(x, y + 1), open(x + 1, y), open(x - 1, y)};
+    Stops stops{open(x, y - 1), open(x, y + 1), open(x + 1, y), open(x - 1, y)};
     if ((stops.up && stops.down) || (stops.left && stops.right))
         throw Error(ground.PlaceOf(x, y) + ": the wall cell " + CellText(x, y) +
                     " has floor or water on two opposite sides; walls are two cells thick");
+    for (const Shooter& shooter : shooters) {
+        if (!InShootersWall(ground, shooter, x, y)) continue;
+        switch (shooter.lane) {
+            case Lane::Down: stops.down = false; break;
+            case Lane::Up: stops.up = false; break;
+            case Lane::Left: stops.left = false; break;
+            case Lane::Right: stops.right = false; break;
+        }
+    }
     return WallTile(stops);
 }
 
@@ -323,7 +356,7 @@ Layout LayOut(const Chunk& chunk, const LevelGround& ground, const std::vector<S
                 const auto out = [&ground, x, y](int dx, int dy) { return !ground.InArea(x + dx, y + dy); };
                 tile = WallTile({out(0, 1), out(0, -1), out(-1, 0), out(1, 0)});
             } else {
-                tile = InnerTile(ground, x, y);
+                tile = InnerTile(ground, shooters, x, y);
             }
             layout[static_cast<std::size_t>(column)][static_cast<std::size_t>(row)] = tile;
         }
