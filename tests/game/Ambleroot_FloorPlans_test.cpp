@@ -89,6 +89,40 @@ TEST(StageGates, ClosedKeepsTheExitShutAndSolvedOpensIt) {
     EXPECT_EQ(closed, solved) << "every stage in the table has a closed and a solved row";
 }
 
+// A party that respawns at a checkpoint past a stage's mechanism can still
+// reach the exit, in the state play has left (the checkpoint's row; "-" the
+// level as it starts), where the stage's hazards still stand.
+TEST(StageGates, ACheckpointPastTheMechanismStillReachesTheExit) {
+    const rd::Stages stages(AMBLE_LEVELS, "Resources");
+    struct Case {
+        const char* stage;
+        const char* checkpoint;
+        const char* state;
+        bool reaches;
+    } cases[] = {
+        // Before the gallery the lanes still bar the way (they are crossed
+        // between volleys); past it the way to the exit crosses no lane.
+        {"finalS5b", "obj_checkpoint0", "open obj_door@-543,-1000", false},
+        {"finalS5b", "obj_checkpoint1", "open obj_door@-543,-1000", true},
+        {"finalS5b", "obj_checkpoint2", "open obj_door@-543,-1000", true},
+        {"finalS5b", "obj_checkpoint3", "open obj_door@-543,-1000", true},
+        {"finalS5b", "obj_checkpoint4", "open obj_door@-543,-1000", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.stage) + ", " + c.checkpoint);
+        const rd::Stage* stage = stages.Get(c.stage);
+        ASSERT_NE(stage, nullptr);
+        const FloorPlan::Row* checkpoint = stage->level.Find(c.checkpoint);
+        ASSERT_NE(checkpoint, nullptr);
+        // A respawned party stands in a row on the checkpoint.
+        const FloorPlan::Pose from{FloorPlan::Number(*checkpoint, "x"), FloorPlan::Number(*checkpoint, "y"),
+                                   FloorPlan::kH};
+        const FloorPlan::SearchResult found = FloorPlan::SearchExit(
+            stage->level, stage->plan, stage->exits, *stage->ground, FloorPlan::ParseState(c.state), &from);
+        EXPECT_EQ(found.reached, c.reaches) << "after " << found.explored.size() << " positions";
+    }
+}
+
 // An open door's leaves still stand in the way, on the side it swung to;
 // the gap between them and the other side are free. finalS4b's door
 // (560,196) is 64 wide in a wall band y 176..224; its open leaves are 8 px

@@ -167,6 +167,19 @@ TEST(StageRespawn, AGatedStageIsFinishedAfterAFall) {
         // The boulder pushed out of the corridor; the golem walks into the
         // second lane of the gallery and up it, into the next volley.
         {"finalS3b", {{"push", {"obj_boulder1", "Right", "432,96"}, "1"}, {"cross", {"464,-24"}, "2"}}, Input::KeyUp},
+        // The golem put in the lead, the boulder pushed up out of the shaft
+        // and the order given back; one behind the other, the party runs up
+        // the corridor's west side past the walking guard, which catches it
+        // and is left resting a few pixels off its home.
+        {"finalS3c",
+         {{"rotate", {}, "1"},
+          {"formation", {"V"}, "2"},
+          {"push", {"obj_boulder5", "Up", "608,480"}, "3"},
+          {"rotate", {}, "4"},
+          {"rotate", {}, "5"},
+          {"formation", {"V"}, "6"},
+          {"walk", {"544,720"}, "7"}},
+         Input::KeyUp},
         // The boulder pushed; the line one behind the other, the gob on top,
         // walks up into the window (in a row its neighbours meet the wall).
         {"finalS4a",
@@ -177,6 +190,12 @@ TEST(StageRespawn, AGatedStageIsFinishedAfterAFall) {
         // The first door opened; the party, in a row, walks down into the
         // pool south of it.
         {"finalS4c", {{"open", {"obj_door@415,516", "Right"}, "1"}, {"walk", {"592,240"}, "2"}}, Input::KeyDown},
+        // The monkey leads and opens the door; the line walks into the
+        // first field and down into its lanes until an arrow hits it (at
+        // the field's lower wall it stands in the lowest lane).
+        {"finalS5b",
+         {{"rotate", {}, "1"}, {"open", {"obj_door@-543,-1000", "Right"}, "2"}, {"walk", {"-112,-953"}, "3"}},
+         Input::KeyDown},
     };
     const rd::Stages stages(AMBLE_LEVELS, "Resources");
     for (const Case& c : cases) {

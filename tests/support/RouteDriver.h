@@ -641,7 +641,10 @@ inline bool PlanRotate(StepPlan& s) {
 inline bool PlanLure(StepPlan& s) {
     if (!s.Need(3, "a guard, x,y and a facing")) return false;
     const std::vector<std::string>& a = s.Args();
-    const FloorPlan::Row* guard = s.w.Find(a[0]);
+    // The guard by its home, the table's place: one that chased the party
+    // rests a few pixels off it.
+    const World asPlaced{s.w.stage, s.w.stage->level, s.w.pose, s.w.party};
+    const FloorPlan::Row* guard = asPlaced.Find(a[0]);
     if (!guard || s.w.IndexOf("lep") < 0) return s.Fail("no " + a[0] + " or no lep in the party");
     if (!s.WalkTo(a[1], s.obstacles)) return false;
     AddTap(s.p, ArrowKey(a[2]));
@@ -656,7 +659,8 @@ inline bool PlanLure(StepPlan& s) {
         },
         a[0] + " lured");
     s.p.frames += 6 + kLureWait / 2;
-    s.p.effect.push_back({FloorPlan::Edit::Kind::Gone, name, true, hx, hy});
+    // A second gold for the same guard finds it gone already.
+    if (s.w.Find(a[0])) s.p.effect.push_back({FloorPlan::Edit::Kind::Gone, name, true, hx, hy});
     return true;
 }
 

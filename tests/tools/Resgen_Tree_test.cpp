@@ -155,7 +155,8 @@ struct GroundRows {
 // it, ground.tsv's floor is 17 and its water the fall tile 4, which the
 // rendering file draws with the water picture (tile 5); its wall cells stop
 // exactly the moves that come from their floor or water neighbours (a
-// wall cell with none takes any wall tile). The lane stopper of each
+// wall cell with none takes any wall tile), but for the lane of a shooter
+// standing in the wall, which does not stop its arrows. The lane stopper of each
 // shooter whose lane ends on the floor (192 pixels down the lane) holds the
 // wall that stops the lane's direction. Walls report the wall codes, floor
 // and water their numbers.
@@ -181,9 +182,28 @@ TEST(GeneratedTree, TileMapChunksAgreeAndCloseTheirLevel) {
     };
     // level -> world cell (x and y divided by 16) -> the stopper's tile
     std::map<std::string, std::map<std::pair<long, long>, long>> stoppers;
+    std::map<std::string, std::vector<FloorPlan::Shooter>> levelShooters;
+    const auto cellOf = [](double v) { return std::lround(std::floor(v / 16)); };
+    // The cell's middle (x, y) lies on a shooter's lane inside the wall the
+    // shooter stands in, across the arrow's 8 px: its arrows leave that way.
+    const auto inShootersWall = [&](const std::string& level, const FloorPlan::Shooter& s, long x, long y) {
+        const bool vertical = s.dx == 0;
+        const double across = vertical ? s.x : s.y;
+        const long cellAcross = cellOf(vertical ? x : y);
+        if (cellAcross < cellOf(across - 4) || cellAcross > cellOf(across + 4)) return false;
+        for (long along = cellOf(vertical ? s.y : s.x), target = cellOf(vertical ? y : x),
+                  step = vertical ? long(s.dy) : long(s.dx);
+             (target - along) * step >= 0; along += step) {
+            const long cx = vertical ? x : along * 16 + 8, cy = vertical ? along * 16 + 8 : y;
+            if (ring(level, cx, cy) || ground.At(level, cx, cy) != Cell::Wall) return false;
+            if (along == target) return true;
+        }
+        return false;
+    };
     std::size_t shooters = 0, stoppersOnFloor = 0;
     for (const FloorPlan::Level& level : FloorPlan::ReadLevels(AMBLE_LEVELS))
         for (const FloorPlan::Shooter& s : FloorPlan::Shooters(level)) {
+            levelShooters[level.name].push_back(s);
             const std::pair<long, long> cell{std::lround(std::floor(s.StopX() / 16)),
                                              std::lround(std::floor(s.StopY() / 16))};
             ++shooters;
@@ -250,8 +270,12 @@ TEST(GeneratedTree, TileMapChunksAgreeAndCloseTheirLevel) {
                 continue;
             }
             // Moving up into the cell comes from the cell below it.
-            const Stops fromOpen = {open(c.level, x, y - 16), open(c.level, x, y + 16), open(c.level, x + 16, y),
-                                    open(c.level, x - 16, y)};
+            Stops fromOpen = {open(c.level, x, y - 16), open(c.level, x, y + 16), open(c.level, x + 16, y),
+                              open(c.level, x - 16, y)};
+            for (const FloorPlan::Shooter& s : levelShooters[c.level]) {
+                if (!inShootersWall(c.level, s, x, y)) continue;
+                (s.dy < 0 ? fromOpen.down : s.dy > 0 ? fromOpen.up : s.dx < 0 ? fromOpen.left : fromOpen.right) = false;
+            }
             const Stops none{false, false, false, false};
             if (fromOpen == none) {
                 EXPECT_FALSE(StopsOf(tile) == none) << where << " tile " << tile << " is no wall";
