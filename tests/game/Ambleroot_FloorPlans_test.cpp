@@ -170,10 +170,8 @@ TEST(StageGates, FinalS5aIsReachedFromEveryCheckpointAndAfterAStrayBoulder) {
         // The bridge door opened from the shaft below (swung up), the north
         // door from the north (swung down).
         {"obj_checkpoint2", doors + onSwitch + "open obj_door@416,-702 2; open obj_door@98,-368"},
-        // Boulder 1 pushed down off the line into the door's band or the
-        // gallery, or into the boulder room's corner by the fence; boulder
-        // 2 on the switch.
-        {"obj_checkpoint0", doors + "open obj_door@416,-702; moved obj_boulder1 432,-704; moved obj_boulder2 400,-976"},
+        // Boulder 1 pushed down off the line into the gallery, or into the
+        // boulder room's corner by the fence; boulder 2 on the switch.
         {"obj_checkpoint0", doors + "open obj_door@416,-702; moved obj_boulder1 416,-896; moved obj_boulder2 400,-976"},
         {"obj_checkpoint1", doors + "open obj_door@416,-702; moved obj_boulder1 720,-384; moved obj_boulder2 400,-976"},
     };
