@@ -62,11 +62,12 @@ TEST(FloorPlans, EveryStageReachesItsExitFromTheFirstCheckpoint) {
     }
 }
 
-// Every row of gates.tsv: a lone member (the first of the stage's party) or
-// the whole party, from the first checkpoint, reaches the exit or not as
-// the row says, in the row's state. A stage's closed row fails without the
-// ground that shuts its mechanism's way (its rows of ground.tsv), and its
-// solved row without the search's formations or the state's edits.
+// Every row of gates.tsv: a lone member (the first of the stage's party),
+// the whole party, or the party kept out of the square, from the first
+// checkpoint, reaches the exit or not as the row says, in the row's state. A
+// stage's closed row fails without the ground that shuts its mechanism's way
+// (its rows of ground.tsv), its solved row without the search's formations or
+// the state's edits, and a line-row row when the search forms the square.
 TEST(StageGates, ClosedKeepsTheExitShutAndSolvedOpensIt) {
     const rd::Stages stages(AMBLE_LEVELS, "Resources");
     const std::vector<rd::Gate> gates = rd::ReadGates(AMBLE_LEVELS);
@@ -77,8 +78,8 @@ TEST(StageGates, ClosedKeepsTheExitShutAndSolvedOpensIt) {
         ASSERT_NE(stage, nullptr);
         FloorPlan::Plan plan = stage->plan;
         if (gate.lone) plan.party.resize(1);
-        const FloorPlan::SearchResult found =
-            FloorPlan::SearchExit(stage->level, plan, stage->exits, *stage->ground, gate.state);
+        const FloorPlan::SearchResult found = FloorPlan::SearchExit(stage->level, plan, stage->exits, *stage->ground,
+                                                                    gate.state, nullptr, gate.formations);
         EXPECT_EQ(found.reached, gate.reaches)
             << "after " << found.explored.size() << " positions"
             << (found.reached ? ", reached at " + std::to_string(found.at.x) + "," + std::to_string(found.at.y)

@@ -221,9 +221,15 @@ TEST(StageRespawn, AGatedStageIsFinishedAfterAFall) {
          Input::KeyUp},
         // The monkey walks down into the window from the north.
         {"finalS4b", {{"walk", {"496,400"}, "1"}}, Input::KeyDown},
-        // The first door opened; the party, in a row, walks down into the
-        // pool south of it.
-        {"finalS4c", {{"open", {"obj_door@415,516", "Right"}, "1"}, {"walk", {"592,240"}, "2"}}, Input::KeyDown},
+        // The first door opened; the party, in a square (the one formation
+        // that turns down the room's east arm), walks down into the pool
+        // south of it.
+        {"finalS4c",
+         {{"open", {"obj_door@415,516", "Right"}, "1"},
+          {"walk", {"584,512"}, "2"},
+          {"formation", {"C"}, "3"},
+          {"walk", {"584,344"}, "4"}},
+         Input::KeyDown},
         // Up the west shaft past checkpoint 1 into the boulder room, then
         // the line side by side walks down into lever 2's hole.
         {"finalS5a", {{"walk", {"416,-472"}, "1"}}, Input::KeyDown, "obj_checkpoint1"},

@@ -129,11 +129,22 @@ inline Box Footprint(int formation, int members, double x, double y) {
     return {x - along - half, y - half, x + half, y + half};
 }
 
-// The formations a party of `members` can take.
-inline std::vector<int> Formations(int members) {
-    if (members == 1) return {kH};
-    if (members == 4) return {kH, kV, kC};
-    return {kH, kV};
+// Every formation, the search's default.
+inline const std::vector<int>& AllFormations() {
+    static const std::vector<int> all{kH, kV, kC};
+    return all;
+}
+
+// The formations of `allowed` that a party of `members` can take.
+inline std::vector<int> Formations(int members, const std::vector<int>& allowed = AllFormations()) {
+    std::vector<int> can{kH};
+    if (members > 1) can.push_back(kV);
+    if (members == 4) can.push_back(kC);
+    can.erase(
+        std::remove_if(can.begin(), can.end(),
+                       [&allowed](int f) { return std::find(allowed.begin(), allowed.end(), f) == allowed.end(); }),
+        can.end());
+    return can;
 }
 
 // ---------------------------------------------------------------- state
@@ -369,10 +380,12 @@ struct SearchResult {
 };
 
 // Breadth first from `from` (which itself is not tested: a party may stand
-// touching what it just pushed) until `goal` holds, within the chunks.
-inline SearchResult Search(const Obstacles& obstacles, int members, const Pose& from, const Goal& goal) {
+// touching what it just pushed) until `goal` holds, within the chunks,
+// changing only into the formations `allowed`.
+inline SearchResult Search(const Obstacles& obstacles, int members, const Pose& from, const Goal& goal,
+                           const std::vector<int>& allowed = AllFormations()) {
     using Node = std::array<int, 3>;  // grid x, grid y, formation
-    const std::vector<int> formations = Formations(members);
+    const std::vector<int> formations = Formations(members, allowed);
     const auto pose = [&from](const Node& n) { return Pose{from.x + 8.0 * n[0], from.y + 8.0 * n[1], n[2]}; };
     const auto isFree = [&](const Pose& p) { return !obstacles.Blocked(Footprint(p.formation, members, p.x, p.y)); };
     const std::array<int, 4> area = obstacles.ground().Cells();  // the search never leaves the chunks
@@ -479,9 +492,10 @@ inline Goal MemberAtGoal(double x, double y, int member, double tolerance = 4) {
 // from the generated Main layer file (empty for finalS4a, whose goal is the
 // throw point below "obj_lever1"), in the state given. `from`, when given,
 // is searched from instead of the first checkpoint (a party that respawned
-// elsewhere).
+// elsewhere). The party takes only the formations `allowed`.
 inline SearchResult SearchExit(const Level& level, const Plan& plan, const std::vector<Segment>& exits,
-                               const Ground& ground, const State& state = {}, const Pose* from = nullptr) {
+                               const Ground& ground, const State& state = {}, const Pose* from = nullptr,
+                               const std::vector<int>& allowed = AllFormations()) {
     const Level edited = Applied(level, state);
     const Obstacles obstacles(edited, ground);
     const int members = static_cast<int>(plan.party.size());
@@ -493,10 +507,11 @@ inline SearchResult SearchExit(const Level& level, const Plan& plan, const std::
         if (!checkpoint) throw std::runtime_error(level.name + ": no checkpoint");
         start = {Number(*checkpoint, "x"), Number(*checkpoint, "y"), kH};
     }
-    if (!exits.empty()) return Search(obstacles, members, start, ExitGoal(exits, members));
+    if (!exits.empty()) return Search(obstacles, members, start, ExitGoal(exits, members), allowed);
     const Row* lever = level.Find("obj_lever1");
     if (!lever) throw std::runtime_error(level.name + ": no exit and no lever");
-    return Search(obstacles, members, start, ThrowGoal(obstacles, Number(*lever, "x"), Number(*lever, "y"), "Up", 0));
+    return Search(obstacles, members, start, ThrowGoal(obstacles, Number(*lever, "x"), Number(*lever, "y"), "Up", 0),
+                  allowed);
 }
 
 }  // namespace FloorPlan

@@ -114,21 +114,28 @@ inline std::vector<std::string> Words(const std::string& text) {
 // One row of gates.tsv: whether the party reaches the stage's exit with
 // the mechanism in a state.
 struct Gate {
-    std::string stage, which;  // which: "closed" or "solved"
-    bool lone;                 // one member instead of the stage's party
+    std::string stage, which;     // which: "closed" or "solved"
+    bool lone;                    // one member instead of the stage's party
+    std::vector<int> formations;  // the formations the party may take
     FloorPlan::State state;
     bool reaches;
 };
 
 inline std::vector<Gate> ReadGates(const std::string& levelsFolder) {
+    const std::map<std::string, std::vector<int>> parties{
+        {"lone", FloorPlan::AllFormations()},
+        {"party", FloorPlan::AllFormations()},
+        {"line-row", {FloorPlan::kH, FloorPlan::kV}},
+    };
     std::vector<Gate> gates;
     for (const FloorPlan::Row& row : FloorPlan::ReadTable(levelsFolder + "/gates.tsv")) {
-        const std::string& party = row.at("party");
+        const auto party = parties.find(row.at("party"));
         const std::string& exit = row.at("exit");
-        if ((party != "lone" && party != "party") || (exit != "reached" && exit != "not reached"))
-            throw std::runtime_error("gates.tsv: " + row.at("stage") + ": party lone|party, exit reached|not reached");
-        gates.push_back({row.at("stage"), row.at("case"), party == "lone", FloorPlan::ParseState(row.at("state")),
-                         exit == "reached"});
+        if (party == parties.end() || (exit != "reached" && exit != "not reached"))
+            throw std::runtime_error("gates.tsv: " + row.at("stage") +
+                                     ": party lone|party|line-row, exit reached|not reached");
+        gates.push_back({row.at("stage"), row.at("case"), party->first == "lone", party->second,
+                         FloorPlan::ParseState(row.at("state")), exit == "reached"});
     }
     return gates;
 }
