@@ -210,7 +210,9 @@ TEST_F(StageGroundTest, FinalS3bsBoulderPushedDownTheCorridorStays) {
     hold(Input::KeyRight, 120, [&] { return boulder->GetPositionX() >= 432; });
     EXPECT_EQ(boulder->GetPosition(), Math::Vector2D(432, 96)) << "pushed out into the gallery's top row";
     hold(Input::KeyLeft, 60, [&] { return controller->GetPositionX() <= 384; });
-    hold(Input::KeyDown, 200, never);
+    // Down to the south room's top (the exit zone lies 80 px below it).
+    hold(Input::KeyDown, 200, [&] { return controller->GetPositionY() < -48; });
+    ASSERT_EQ(game->GetCurrentLevelIndex(), 7u);
     EXPECT_LT(controller->GetPositionY(), -48) << "the golem went down the corridor";
 }
 
