@@ -1,7 +1,5 @@
 #include "Physics_ODESolver.h"
 
-#include <lua.hpp>
-
 #include "Core_ClassRegistry.h"
 #include "Core_File.h"
 #include "Physics_Saved.h"
@@ -13,7 +11,6 @@ ODESolver::ODESolver(int32_t workCount, Derivative derivative, const float* init
     for (int32_t i = 0; i < workCount_; ++i) work_[i] = state;
 }
 
-void ODESolver::PushToScript(lua_State* state) { Core::PushUserdata(state, this, "Object"); }
 
 void ODESolver::Evaluate(float t, const float* in, float* out) const {
     if (derivative_) {
