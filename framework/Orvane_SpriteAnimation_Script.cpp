@@ -132,7 +132,8 @@ const Script::Property kTileBankEntryProperties[] = {
     Script::Field<&TileBankEntry::Column>("Column"),
     Script::Field<&TileBankEntry::Row>("Row"),
 };
-const Script::MethodTable<TileBankEntry> kTileBankEntryTable("TileBankEntry", kTileBankEntryProperties, Script::kByCopy);
+const Script::MethodTable<TileBankEntry> kTileBankEntryTable("TileBankEntry", kTileBankEntryProperties,
+                                                             Script::kByCopy);
 
 }  // namespace
 

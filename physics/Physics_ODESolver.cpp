@@ -11,7 +11,6 @@ ODESolver::ODESolver(int32_t workCount, Derivative derivative, const float* init
     for (int32_t i = 0; i < workCount_; ++i) work_[i] = state;
 }
 
-
 void ODESolver::Evaluate(float t, const float* in, float* out) const {
     if (derivative_) {
         derivative_(t, in, out, body_);

@@ -252,7 +252,8 @@ public:
     MethodTable(const char* name, Resolver resolve) : MethodTable(name, nullptr, 0, nullptr, 0, resolve) {}
     // Tables of values held as copies (see the top of this file).
     template <std::size_t N>
-    MethodTable(const char* name, const Method (&methods)[N], ByCopy) : MethodTable(name, methods, N, nullptr, 0, true) {}
+    MethodTable(const char* name, const Method (&methods)[N], ByCopy)
+        : MethodTable(name, methods, N, nullptr, 0, true) {}
     template <std::size_t P>
     MethodTable(const char* name, const Property (&properties)[P], ByCopy)
         : MethodTable(name, nullptr, 0, properties, P, true) {}
@@ -272,8 +273,8 @@ private:
         static_assert(kCopyable, "a table of copies needs a copyable value class");
     }
 
-    static constexpr bool kCopyable = std::is_copy_constructible_v<T> && alignof(T) <= alignof(void*) &&
-                                      !std::is_base_of_v<Core::Object, T>;
+    static constexpr bool kCopyable =
+        std::is_copy_constructible_v<T> && alignof(T) <= alignof(void*) && !std::is_base_of_v<Core::Object, T>;
 
     static void PushObject(lua_State* state, void* object, const char* className) {
         if constexpr (HasPushToScript<T>::value) {

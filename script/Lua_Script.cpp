@@ -1,7 +1,7 @@
 #include "Lua_Script.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 

@@ -110,8 +110,8 @@ const Row kRows[] = {
      "game:AddManagedObject(v, 'kept')"},
     {"Cell", "Object('ground'):GetTileMapCollisionObject():GetCell(1, 0)", "return v:Id()", Fate::Gone,
      "game:AddManagedObject(v, 'kept')"},
-    {"Tile", "Object('ground'):GetTileMapCollisionObject():GetCell(1, 0).MyTile", "return v:CurrentId()",
-     Fate::Gone, "game:AddManagedObject(v, 'kept')"},
+    {"Tile", "Object('ground'):GetTileMapCollisionObject():GetCell(1, 0).MyTile", "return v:CurrentId()", Fate::Gone,
+     "game:AddManagedObject(v, 'kept')"},
     {"CollisionActor", "game:GetCollisionAssets()[1]", "v:AddCollisionAnimation()", Fate::Gone,
      "game:AddCollisionAssets(v)"},
     {"DynamicCollisionLineSegment", "Runner():GetCollisionObject():GetLineSegments()[1]", "return v:GetUserId()",
@@ -123,8 +123,8 @@ const Row kRows[] = {
     {"DynamicCollisionCircle", "game:GetCollisionEngine():GetDynamicObjectCircles(Runner():GetCollisionId())[1]",
      "return v:GetUserId()", Fate::Gone},
     // Physics.
-    {"RigidBody", "game:GetPhysicsEngine():GetRigidBody(Runner():GetPhysicsId())", "return v:GetVelocity()",
-     Fate::Gone, "game:GetPhysicsEngine():AddRigidBody(v)"},
+    {"RigidBody", "game:GetPhysicsEngine():GetRigidBody(Runner():GetPhysicsId())", "return v:GetVelocity()", Fate::Gone,
+     "game:GetPhysicsEngine():AddRigidBody(v)"},
     {"RigidBody", "game:GetPhysicsEngine():GetRigidBodyList()[Runner():GetPhysicsId()]", "return v:GetPosition()",
      Fate::Gone},
     // The HUD's forms and controls.
@@ -145,8 +145,7 @@ const Row kRows[] = {
     {"LineSegment2D", "Main():GetLayerCollision():GetLineSegments()[1].lineSegment", "return v:GetPointB()",
      Fate::Lives},
     {"Circle2D", "Runner():GetCollisionObject():GetCircles()[1].circleNoFlip", "return v:GetCenter()", Fate::Lives},
-    {"LineSegment2D", "Runner():GetCollisionObject():GetCurrentLineSegments()[1]", "return v:GetPointA()",
-     Fate::Lives},
+    {"LineSegment2D", "Runner():GetCollisionObject():GetCurrentLineSegments()[1]", "return v:GetPointA()", Fate::Lives},
     {"NRectangle", "hud:GetForm(0):GetRectangle()", "return v:GetWidth()", Fate::Lives},
     {"TileBankEntry", "Object('ground'):GetTile(1, 0)", "return v.Column", Fate::Lives},
 };
@@ -255,18 +254,14 @@ protected:
     void Apply(Change change) {
         const int32_t before = game_->GetCurrentLevel()->GetHandle();
         switch (change) {
-            case Change::Switch:
-                ASSERT_EQ(Lua("game:GoToLevel(1)"), "<none>");
-                break;
+            case Change::Switch: ASSERT_EQ(Lua("game:GoToLevel(1)"), "<none>"); break;
             case Change::Load:
                 ASSERT_EQ(Lua("game:Save('kept')"), "<none>");
                 game_->Tick(kDt);
                 ASSERT_EQ(game_->GetLastFileResult(), Game::FileResult::Saved);
                 ASSERT_EQ(Lua("game:Load('kept')"), "<none>");
                 break;
-            case Change::Restart:
-                ASSERT_EQ(Lua("game:RestartLevel()"), "<none>");
-                break;
+            case Change::Restart: ASSERT_EQ(Lua("game:RestartLevel()"), "<none>"); break;
         }
         game_->Tick(kDt);
         game_->Tick(kDt);
@@ -296,8 +291,8 @@ TEST_F(KeptScriptValuesTest, KeptValuesOfGoneObjectsAreScriptErrorsAfterEveryCha
         ASSERT_EQ(Lua("kept = {}"), "<none>");
         for (std::size_t i = 0; i < std::size(kRows); ++i) {
             const Row& row = kRows[i];
-            ASSERT_EQ(Lua("kept[" + std::to_string(i + 1) + "] = " + row.get + " return kept[" +
-                          std::to_string(i + 1) + "] ~= nil"),
+            ASSERT_EQ(Lua("kept[" + std::to_string(i + 1) + "] = " + row.get + " return kept[" + std::to_string(i + 1) +
+                          "] ~= nil"),
                       "true")
                 << row.get;
             const std::string before = UseKept(i, row.call);
@@ -310,7 +305,8 @@ TEST_F(KeptScriptValuesTest, KeptValuesOfGoneObjectsAreScriptErrorsAfterEveryCha
         const std::string world = World();
         for (std::size_t i = 0; i < std::size(kRows); ++i) {
             const Row& row = kRows[i];
-            const bool lives = row.fate == Fate::Lives || (row.fate == Fate::GoneOnLoad && change.change != Change::Load);
+            const bool lives =
+                row.fate == Fate::Lives || (row.fate == Fate::GoneOnLoad && change.change != Change::Load);
             const std::string gone = std::string(row.table) + " holds no object";
             const std::string called = UseKept(i, row.call);
             if (lives) {

@@ -74,8 +74,8 @@ TEST(Registrations, EveryScriptTableHasItsEntries) {
 // table names its objects by handle, or its values are copies the script
 // owns (records and shapes given by value).
 TEST(Registrations, EveryScriptTableNamesItsObjectsByHandleOrHoldsCopies) {
-    const std::vector<std::string> copies = {"Circle2D",     "Line2D",   "LineSegment2D", "MassProperties",
-                                             "NRectangle",   "Ray2D",    "TileBankEntry", "Vector2D",
+    const std::vector<std::string> copies = {"Circle2D",     "Line2D", "LineSegment2D", "MassProperties",
+                                             "NRectangle",   "Ray2D",  "TileBankEntry", "Vector2D",
                                              "VyxBroadcast", "VyxRect"};
     std::vector<std::string> held;
     std::size_t byHandle = 0;

@@ -222,7 +222,8 @@ TEST_F(ScriptTest, JointsAndForcesThroughTheEngine) {
 // A body joins the world once: added again, it was stepped twice a frame,
 // and the game refused its own save of that world as damaged.
 TEST_F(ScriptTest, AddRigidBodyRefusesABodyTheEngineHolds) {
-    ExpectRefused("engine:AddRigidBody(body)", "bad argument #1 to 'AddRigidBody' (the engine holds this body already)");
+    ExpectRefused("engine:AddRigidBody(body)",
+                  "bad argument #1 to 'AddRigidBody' (the engine holds this body already)");
 }
 
 // The static body stands for the world itself: added, it could be moved.
