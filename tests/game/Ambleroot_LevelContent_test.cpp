@@ -317,6 +317,13 @@ std::string GoldenLine(const std::string& level, const std::string& name, const 
     return line + "\t" + digest;
 }
 
+// A built golden line against the recorded one; a line that differs is
+// also printed as the file holds it, tabs and all, to be copied there.
+void ExpectGoldenLine(const std::string& built, const std::string& recorded) {
+    EXPECT_EQ(built, recorded);
+    if (built != recorded) std::printf("level_golden.tsv line:\n%s\n", built.c_str());
+}
+
 // Every level's line is compared whole with the golden file's line of that
 // level, so a changed or a new level shows the line to record.
 TEST_F(ContentTest, EveryLevelIsBuiltAsItsTableSaysAndMatchesTheGoldenCounts) {
@@ -351,9 +358,10 @@ TEST_F(ContentTest, EveryLevelIsBuiltAsItsTableSaysAndMatchesTheGoldenCounts) {
         EXPECT_EQ(static_cast<uint64_t>(built.bodies), counts[4]);
         for (std::size_t c = 0; c < counts.size(); ++c) totals[c] += counts[c];
         const std::string index = std::to_string(level);
-        EXPECT_EQ(GoldenLine(index, MyLevelFactory::GetLevelName(level), counts, Hex(digest.value)), recorded(index));
+        ExpectGoldenLine(GoldenLine(index, MyLevelFactory::GetLevelName(level), counts, Hex(digest.value)),
+                         recorded(index));
     }
-    EXPECT_EQ(GoldenLine("all", "-", totals, Hex(all.value)), recorded("all"));
+    ExpectGoldenLine(GoldenLine("all", "-", totals, Hex(all.value)), recorded("all"));
     EXPECT_EQ(golden.size(), static_cast<std::size_t>(kLevels + 1)) << "a line per level and the all line";
 }
 
