@@ -56,7 +56,7 @@ std::string CellsOffFloor(const FloorPlan::Level& level, const FloorPlan::Ground
 // member's body covers a cell that is not floor.
 TEST(CheckpointRespawn, EveryMemberStandsOnFloorAtEveryCheckpoint) {
     const rd::Stages stages(AMBLE_LEVELS, "Resources");
-    ASSERT_EQ(stages.All().size(), 13u);
+    ASSERT_EQ(stages.All().size(), gt::StageLevels().size()) << "a floor plan for every stage";
     int checked = 0;
     for (const rd::Stage& stage : stages.All()) {
         SCOPED_TRACE(stage.plan.name);
