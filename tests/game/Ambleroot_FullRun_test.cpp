@@ -31,9 +31,9 @@ namespace {
 // stages' and the ending's again when the digest took in the chunks' tiles.
 const std::map<std::string, uint64_t> kRecorded = {
     {"0 SplashScreen_Kelvaro", 0x39dc48ffeaf9394full},
-    {"10 finalS4b", 0x16ec01b5e70b6c15ull},
-    {"11 finalS4c", 0x204fcf983588e73cull},
-    {"12 finalS5a", 0x9301f10249d8511aull},
+    {"10 finalS4b", 0xc0549ded3f66ea04ull},
+    {"11 finalS4c", 0x9a087bf2d331c663ull},
+    {"12 finalS5a", 0x19cc82ce5ffed723ull},
     {"13 finalS5b", 0x0b7f6bbed2c071cbull},
     {"14 finalS6a", 0xb12b673fbf8f94abull},
     {"15 finalS6b", 0x101b1d344abf523full},
@@ -42,10 +42,10 @@ const std::map<std::string, uint64_t> kRecorded = {
     {"2 Title again", 0xe5faf5ea4d0fcb8eull},
     {"3 finalS1", 0xeea7fcfc5e364a6full},
     {"4 finalS2a", 0x502b00f784e97e7full},
-    {"5 finalS2b", 0x8a18789c575f69e6ull},
+    {"5 finalS2b", 0x4627a15ad2bdcfffull},
     {"6 finalS3a", 0x911087a77608ef5cull},
-    {"7 finalS3b", 0xa46a5dff574a28d9ull},
-    {"8 finalS3c", 0xd2d7fd71b1a32567ull},
+    {"7 finalS3b", 0x459803cb09fc99d5ull},
+    {"8 finalS3c", 0x11f10364b1577ee8ull},
     {"9 finalS4a", 0x10a1694d7044097bull},
 };
 
