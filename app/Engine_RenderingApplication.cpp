@@ -1,11 +1,8 @@
 #include "Engine_RenderingApplication.h"
 
-#include <algorithm>
-
 #include "Engine_LoadPaths.h"
 #include "PAL_Image.h"
 #include "PAL_System.h"
-#include "PAL_ThreadManager.h"
 
 namespace Engine {
 
@@ -100,27 +97,14 @@ void RenderingApplication::EndFrame() {
     frameStopwatch_.Reset();
 }
 
+// An absolute deadline: however late the sleep starts or the thread wakes,
+// the wait ends with the period, never a period after it.
 void RenderingApplication::WaitForFramePeriod() {
-    for (;;) {
-        const double left = framePeriod_ - frameStopwatch_.GetElapsedMilliseconds();
-        if (!(left > 0.0)) return;
-        if (left > yieldWindow_) {
-            const double asked = left - yieldWindow_;
-            const double before = frameStopwatch_.GetElapsedMilliseconds();
-            PAL::SleepMicroseconds(static_cast<uint64_t>(asked * 1000.0));
-            yieldWindow_ = NextYieldWindow(yieldWindow_, frameStopwatch_.GetElapsedMilliseconds() - before - asked);
-        } else {
-            Yield();
-        }
-    }
+    const double deadline = frameStopwatch_.GetStartMilliseconds() + framePeriod_;
+    if (Core::GetTimeMilliseconds() < deadline) SleepUntil(deadline);
 }
 
-double RenderingApplication::NextYieldWindow(double window, double lateness) {
-    const double next = lateness > window ? window + 9.0 * kYieldWindowStep : window - kYieldWindowStep;
-    return std::clamp(next, 0.0, kYieldMilliseconds);
-}
-
-void RenderingApplication::Yield() { PAL::ThreadManager::Sleep(0, nullptr); }
+void RenderingApplication::SleepUntil(double deadline) { PAL::SleepUntilMilliseconds(deadline); }
 
 void RenderingApplication::OnWindowClose(PAL::Window*, bool&) {
     if (Application* application = Application::GetInstance()) application->Quit();

@@ -72,22 +72,10 @@ public:
     // Presents the frame, waits for the frame period when the limiter is on
     // and BeginFrame started the frame, and measures the frame rate.
     void EndFrame() override;
-    // Called repeatedly in the last moments of the frame limiter's wait:
-    // gives up the rest of the time slice.
-    virtual void Yield();
-
-    // The limiter sleeps until the yield window before the end of the frame
-    // period, then yields until the period is over. The window follows how
-    // late the limiter's sleeps wake, to the lateness that nine sleeps in
-    // ten stay within: a sleep that wakes later than the window widens it
-    // by nine steps, any other narrows it by one. It starts at, and never
-    // exceeds, kYieldMilliseconds.
-    static constexpr double kYieldMilliseconds = 1.0;
-    static constexpr double kYieldWindowStep = 0.005;
-    // The window after a sleep that woke `lateness` ms after the time asked
-    // (a NaN lateness counts as on time).
-    static double NextYieldWindow(double window, double lateness);
-    double GetYieldWindow() const { return yieldWindow_; }
+    // The frame limiter's one wait a frame: sleeps until the monotonic clock
+    // (Core::GetTimeMilliseconds) reads `deadline`, the frame's start plus
+    // the frame period, with PAL::SleepUntilMilliseconds.
+    virtual void SleepUntil(double deadline);
 
     // The window's close callback: asks the application to quit.
     static void OnWindowClose(PAL::Window* window, bool& veto);
@@ -108,7 +96,6 @@ private:
     double framePeriod_ = 1.0;
     double targetFps_ = 1000.0;
     double fps_ = 0.0;
-    double yieldWindow_ = kYieldMilliseconds;
     bool frameLimiter_ = false;
 };
 
