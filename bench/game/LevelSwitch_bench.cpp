@@ -9,7 +9,8 @@
 // and presented), every level's pictures met for the first time in the
 // process. Reported per switch by the visit it starts ("into 2 Title_ms" is
 // the title at boot, "into 2 Title again_ms" the ending's way back), with
-// the slowest and the median switch. Goals: every switch under 100 ms at
+// the slowest and the median switch; and the same on the main thread's CPU
+// clock ("cpu_ms": what a loaded machine stretches the wall time from). Goals: every switch under 100 ms at
 // its worst round, 50 ms median. One process is one run: rounds are
 // separate runs (bench/game/run-rounds game_switch:SwitchesAsPlayed)..
 //
@@ -183,24 +184,35 @@ void LevelSwitch(benchmark::State& state, int32_t from, int32_t to, bool decoded
 }
 
 void BM_SwitchesAsPlayed(benchmark::State& state) {
-    std::map<std::string, double> into;  // by the visit the switch starts
-    std::vector<double> switches;
+    std::map<std::string, double> into, intoCpu;  // by the visit the switch starts
+    std::vector<double> switches, switchesCpu;
     for (auto _ : state) {
-        into.clear(), switches.clear();
+        into.clear(), intoCpu.clear(), switches.clear(), switchesCpu.clear();
+        double cpuBefore = Now();
         fr::PlayTheGame(
             AMBLE_LEVELS, Directory() + "/Resources",
             [&](double ms, const std::string& visit, bool switched) {
+                // The main thread's CPU since the last frame's end: the frame
+                // and the run's own steps before it (the route driver).
+                const double cpu = Now() - cpuBefore;
+                cpuBefore = Now();
                 if (!switched) return;
                 into[visit] = ms;
+                intoCpu[visit] = cpu;
                 switches.push_back(ms);
+                switchesCpu.push_back(cpu);
             },
             fr::Frames::kPlayed);
     }
     for (const auto& one : into) state.counters["into " + one.first + "_ms"] = one.second;
+    for (const auto& one : intoCpu) state.counters["into " + one.first + " cpu_ms"] = one.second;
     std::sort(switches.begin(), switches.end());
+    std::sort(switchesCpu.begin(), switchesCpu.end());
     state.counters["switch count"] = static_cast<double>(switches.size());
     state.counters["switch max_ms"] = switches.empty() ? 0.0 : switches.back();
     state.counters["switch p50_ms"] = switches.empty() ? 0.0 : switches[switches.size() / 2];
+    state.counters["switch max cpu_ms"] = switchesCpu.empty() ? 0.0 : switchesCpu.back();
+    state.counters["switch p50 cpu_ms"] = switchesCpu.empty() ? 0.0 : switchesCpu[switchesCpu.size() / 2];
 }
 // First: a process's first pass through every level.
 BENCHMARK(BM_SwitchesAsPlayed)->Iterations(1)->Unit(benchmark::kMillisecond);
