@@ -97,10 +97,15 @@ void RenderingApplication::EndFrame() {
     frameStopwatch_.Reset();
 }
 
-// An absolute deadline: however late the sleep starts or the thread wakes,
-// the wait ends with the period, never a period after it.
+// Absolute deadlines one period apart: however late the sleep starts or the
+// thread wakes, the next frame's deadline stays where it was, so lateness
+// never adds up. A frame that starts a period or more behind them (or
+// before the last, after a change of period) sets them from its start.
 void RenderingApplication::WaitForFramePeriod() {
-    const double deadline = frameStopwatch_.GetStartMilliseconds() + framePeriod_;
+    const double start = frameStopwatch_.GetStartMilliseconds();
+    double deadline = deadline_ + framePeriod_;
+    if (!(deadline > start && deadline <= start + framePeriod_)) deadline = start + framePeriod_;
+    deadline_ = deadline;
     if (Core::GetTimeMilliseconds() < deadline) SleepUntil(deadline);
 }
 

@@ -69,12 +69,14 @@ public:
 
     // Starts the frame stopwatch.
     void BeginFrame() override;
-    // Presents the frame, waits for the frame period when the limiter is on
-    // and BeginFrame started the frame, and measures the frame rate.
+    // Presents the frame, waits for the frame's deadline when the limiter is
+    // on and BeginFrame started the frame, and measures the frame rate.
     void EndFrame() override;
     // The frame limiter's one wait a frame: sleeps until the monotonic clock
-    // (Core::GetTimeMilliseconds) reads `deadline`, the frame's start plus
-    // the frame period, with PAL::SleepUntilMilliseconds.
+    // (Core::GetTimeMilliseconds) reads `deadline`, with
+    // PAL::SleepUntilMilliseconds. Deadlines lie one frame period apart; the
+    // first, and the first after a frame that started a period or more
+    // behind, is the frame's start plus the period.
     virtual void SleepUntil(double deadline);
 
     // The window's close callback: asks the application to quit.
@@ -96,6 +98,7 @@ private:
     double framePeriod_ = 1.0;
     double targetFps_ = 1000.0;
     double fps_ = 0.0;
+    double deadline_ = 0.0;  // the frame limiter's last
     bool frameLimiter_ = false;
 };
 

@@ -153,7 +153,9 @@ TEST(RenderingApplicationTest, TheFrameLimiterHoldsSixtyFramesPerSecond) {
     EXPECT_NEAR(app->GetFramePeriod(), 16.6667, 1e-3);
     app->SetFrameLimiterEnabled(true);
 
-    // About a second of frames; each lasts at least the frame period.
+    // About a second of frames, each ending at its deadline or after it, the
+    // deadlines a frame period apart: the run lasts at least its frames'
+    // periods, however late each wake-up.
     const int frames = 60;
     Core::Stopwatch total;
     total.Start();
@@ -161,8 +163,11 @@ TEST(RenderingApplicationTest, TheFrameLimiterHoldsSixtyFramesPerSecond) {
         app->BeginFrame();
         app->GetRenderer()->ClearColorBuffer(Renderer::Color(0, 0, 1, 1));
         app->EndFrame();
-        EXPECT_LE(app->GetFPS(), 60.0 + 1e-6) << "frame " << i;
+        if (app->deadlines.empty()) continue;
+        EXPECT_GE(Core::GetTimeMilliseconds(), app->deadlines.back()) << "frame " << i;
     }
+    for (std::size_t i = 1; i < app->deadlines.size(); ++i)
+        EXPECT_NEAR(app->deadlines[i] - app->deadlines[i - 1], 1000.0 / 60.0, 1e-6) << "deadline " << i;
     const double elapsed = total.GetElapsedMilliseconds();
     EXPECT_GE(elapsed, frames * (1000.0 / 60.0) - 1.0);
     EXPECT_LT(elapsed, 30000.0) << "loose upper bound";
@@ -204,29 +209,44 @@ TEST(RenderingApplicationTest, TheFrameLimiterNeverWaitsForEver) {
     EXPECT_EQ(app->sleeps, 0);
 }
 
-// The limiter waits once a frame, to an absolute deadline: the frame's
-// start (read from the clock just before BeginFrame and just after it) plus
-// the period. A frame that outlasts its period does not wait at all.
-TEST(RenderingApplicationTest, TheFrameLimiterSleepsOnceToTheFramesStartPlusThePeriod) {
+// The limiter waits once a frame, to an absolute deadline. The first is the
+// frame's start (read from the clock just before BeginFrame and just after
+// it) plus the period; each next one a period later, whenever the frame
+// started (a late wake-up is taken out of the next frame). A frame that
+// outlasts its deadline does not wait; one that starts a period or more
+// behind sets the deadlines anew from its start.
+TEST(RenderingApplicationTest, TheFrameLimiterSleepsOnceAFrameToDeadlinesAPeriodApart) {
     Core::Ref<CountingApplication> app = Open<CountingApplication>(Windowed(64, 48));
     app->SetTargetFPS(20.0);  // 50 ms frames
     app->SetFrameLimiterEnabled(true);
-    for (int i = 0; i < 3; ++i) {
+    // A frame timed from just before its BeginFrame to just after it: its
+    // deadline is its start plus the period.
+    auto frameFromItsStart = [&](const char* which) {
         const double before = Core::GetTimeMilliseconds();
         app->BeginFrame();
         const double after = Core::GetTimeMilliseconds();
         app->EndFrame();
+        ASSERT_FALSE(app->deadlines.empty()) << which;
+        EXPECT_GE(app->deadlines.back(), before + 50.0) << which;
+        EXPECT_LE(app->deadlines.back(), after + 50.0) << which;
+        EXPECT_GE(Core::GetTimeMilliseconds(), app->deadlines.back()) << which << " ended before its deadline";
+    };
+    frameFromItsStart("the first frame");
+    for (int i = 1; i < 3; ++i) {
+        app->BeginFrame();
+        app->EndFrame();
         ASSERT_EQ(app->deadlines.size(), static_cast<std::size_t>(i + 1)) << "frame " << i;
-        EXPECT_GE(app->deadlines.back(), before + 50.0) << "frame " << i;
-        EXPECT_LE(app->deadlines.back(), after + 50.0) << "frame " << i;
+        EXPECT_DOUBLE_EQ(app->deadlines[i], app->deadlines[i - 1] + 50.0) << "frame " << i;
         EXPECT_GE(Core::GetTimeMilliseconds(), app->deadlines.back()) << "frame " << i << " ended before its deadline";
-        EXPECT_LE(app->GetFPS(), 20.0 + 1e-9) << "frame " << i << " lasted its period";
     }
-    app->SetTargetFPS(1000.0);  // 1 ms frames
+    // 120 ms of work: past its deadline, no wait; the next frame starts more
+    // than a period behind the deadlines.
     app->BeginFrame();
-    SDL_Delay(3);
+    SDL_Delay(120);
     app->EndFrame();
-    EXPECT_EQ(app->sleeps, 3) << "a frame past its period does not wait";
+    EXPECT_EQ(app->sleeps, 3) << "a frame past its deadline does not wait";
+    frameFromItsStart("the frame after a long one");
+    EXPECT_EQ(app->sleeps, 4);
 }
 
 TEST(RenderingApplicationTest, ClosingTheWindowAsksToQuit) {
