@@ -463,6 +463,10 @@ TEST(ImagePreload, StopWaitsForTheThreadWhichLeavesTheRest) {
         ASSERT_TRUE(preload.Start(files));
         EXPECT_EQ(PAL::ImagePreload::RunningCount(), before + 1);
         EXPECT_FALSE(preload.Start(files)) << "one batch at a time";
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (calls == 0 && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_EQ(calls.load(), 1) << "the thread is at its first file";
         preload.Stop();
         EXPECT_FALSE(preload.IsRunning());
         EXPECT_EQ(PAL::ImagePreload::RunningCount(), before);
