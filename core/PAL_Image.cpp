@@ -35,8 +35,9 @@ bool ReadWholeFile(const std::string& hostPath, std::vector<uint8_t>& bytes) {
 // The images LoadSharedImageFile decoded, by host path, each with the bytes of
 // the file it came from. An entry serves a load of any file that holds
 // exactly those bytes (decoding depends on nothing else), so a file that
-// changed is decoded anew, and a copy of a file under another name is not. The least recently used entries go once the
-// pixels kept pass kImageCacheBytes. Levels load the same sprite sheets,
+// changed is decoded anew, and a copy of a file under another name is not.
+// The least recently used entries go once the pixels kept pass
+// kImageCacheBytes. Levels load the same sprite sheets,
 // tile banks and skins again at every switch; this spares their decoding.
 // Entries are handed out shared, never copied: an image is never changed
 // once kept, and one that goes stays alive for whoever still holds it.
@@ -52,15 +53,15 @@ public:
     // stage's chunks are one image in as many files).
     std::shared_ptr<const Image> Find(const std::string& hostPath, const std::vector<uint8_t>& bytes) {
         std::lock_guard<std::mutex> lock(mutex_);
-        auto same = entries_.end();
-        for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-            if (it->bytes.size() != bytes.size() || it->bytes != bytes) continue;
-            same = it;
-            if (it->hostPath == hostPath) break;
-        }
+        const auto same = Lookup(hostPath, bytes);
         if (same == entries_.end()) return nullptr;
         entries_.splice(entries_.begin(), entries_, same);
         return same->image;
+    }
+    // The same, leaving the order of use as it is.
+    bool Holds(const std::string& hostPath, const std::vector<uint8_t>& bytes) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return Lookup(hostPath, bytes) != entries_.end();
     }
 
     // A preload's decoding of the file, which a load of it waits for rather
@@ -85,13 +86,6 @@ public:
         if (!decoding()) return false;
         preloaded_.wait(lock, [&] { return !decoding(); });
         return true;
-    }
-
-    bool Holds(const std::string& hostPath) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        for (const Entry& entry : entries_)
-            if (entry.hostPath == hostPath) return true;
-        return false;
     }
 
     void Clear() {
@@ -123,6 +117,17 @@ private:
         std::vector<uint8_t> bytes;
         std::shared_ptr<const Image> image;
     };
+    // Under the lock.
+    std::list<Entry>::iterator Lookup(const std::string& hostPath, const std::vector<uint8_t>& bytes) {
+        auto same = entries_.end();
+        for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+            if (it->bytes.size() != bytes.size() || it->bytes != bytes) continue;
+            same = it;
+            if (it->hostPath == hostPath) break;
+        }
+        return same;
+    }
+
     std::mutex mutex_;
     std::condition_variable preloaded_;
     std::list<Entry> entries_;  // the most recently used first
@@ -237,7 +242,10 @@ bool LoadImageFile(const std::string& hostPath, Image& out) {
 
 void ForgetDecodedImages() { DecodedImageCache::Instance().Clear(); }
 
-bool IsImageKept(const std::string& hostPath) { return DecodedImageCache::Instance().Holds(hostPath); }
+bool IsImageKept(const std::string& hostPath) {
+    std::vector<uint8_t> bytes;
+    return ReadWholeFile(hostPath, bytes) && DecodedImageCache::Instance().Holds(hostPath, bytes);
+}
 
 namespace {
 
@@ -266,8 +274,8 @@ bool ImagePreload::Start(std::vector<std::string> hostPaths) {
                 }
                 if (observer) observer(path);
                 if (stop_) break;
-                if (IsImageKept(path)) continue;
-                // Loads that wait for this decode are let go however it ends.
+                // A file kept already (under its name or another) is only
+                // read. Loads that wait for this decode are let go however it ends.
                 struct Preloading {
                     const std::string& path;
                     explicit Preloading(const std::string& p) : path(p) {

@@ -45,8 +45,8 @@ bool LoadImageFile(const std::string& hostPath, Image& out);
 std::shared_ptr<const Image> LoadSharedImageFile(const std::string& hostPath);
 // Drops every kept decoded file: the next load of each decodes it again.
 void ForgetDecodedImages();
-// True when a decoded image of the file (host path) is kept, as its last
-// load left it (whatever the file holds now).
+// True when a load of the file (host path) would find it decoded: an image
+// decoded from the bytes it holds now is kept, under its name or another's.
 bool IsImageKept(const std::string& hostPath);
 
 // Decodes image files into the kept images on a thread of its own, each as

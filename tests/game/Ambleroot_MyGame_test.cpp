@@ -347,7 +347,7 @@ TEST_F(MyGameTest, TheNextLevelsPicturesAreDecodedAheadOnAThreadOfTheGamesOwn) {
             threads.push_back(std::this_thread::get_id());
         });
         Start(row.level);
-        Step();
+        Step(2);  // frame 1 builds the level, frame 2 is its first update
         const std::vector<std::string> next = HostPaths(Ambleroot::ListLevelImages(static_cast<int32_t>(row.next)));
         ASSERT_FALSE(next.empty());
         EXPECT_TRUE(Eventually([&] {
@@ -373,7 +373,7 @@ TEST_F(MyGameTest, AGameThatEndsDuringTheTitlesDecodingWaitsForItsThread) {
     });
     const int before = PAL::ImagePreload::RunningCount();
     Start(0);
-    Step();
+    Step(2);
     ASSERT_TRUE(Eventually([&] { return calls > 0; }));
     EXPECT_EQ(PAL::ImagePreload::RunningCount(), before + 1);
     ending = true;
