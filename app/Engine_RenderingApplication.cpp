@@ -1,5 +1,7 @@
 #include "Engine_RenderingApplication.h"
 
+#include <algorithm>
+
 #include "Engine_LoadPaths.h"
 #include "PAL_Image.h"
 #include "PAL_System.h"
@@ -97,19 +99,19 @@ void RenderingApplication::EndFrame() {
     frameStopwatch_.Reset();
 }
 
-// Absolute deadlines one period apart: however late the sleep starts or the
-// thread wakes, the next frame's deadline stays where it was, so lateness
-// never adds up. A frame that starts a period or more behind them (or
-// before the last, after a change of period) sets them from its start.
-void RenderingApplication::WaitForFramePeriod() {
-    const double start = frameStopwatch_.GetStartMilliseconds();
-    double deadline = deadline_ + framePeriod_;
-    if (!(deadline > start && deadline <= start + framePeriod_)) deadline = start + framePeriod_;
-    deadline_ = deadline;
-    if (Core::GetTimeMilliseconds() < deadline) SleepUntil(deadline);
+RenderingApplication::FrameWait RenderingApplication::NextFrameWait(double lastDue, double start, double period) {
+    double due = lastDue + period;
+    if (!(due > start && due <= start + period)) due = start + period;
+    return {due, std::max(due, start + period - kCatchUpMilliseconds)};
 }
 
-void RenderingApplication::SleepUntil(double deadline) { PAL::SleepUntilMilliseconds(deadline); }
+void RenderingApplication::WaitForFramePeriod() {
+    const FrameWait wait = NextFrameWait(due_, frameStopwatch_.GetStartMilliseconds(), framePeriod_);
+    due_ = wait.due;
+    if (Core::GetTimeMilliseconds() < wait.wakeAt) SleepUntil(wait.wakeAt);
+}
+
+void RenderingApplication::SleepUntil(double wakeAt) { PAL::SleepUntilMilliseconds(wakeAt); }
 
 void RenderingApplication::OnWindowClose(PAL::Window*, bool&) {
     if (Application* application = Application::GetInstance()) application->Quit();

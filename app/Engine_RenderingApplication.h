@@ -73,11 +73,26 @@ public:
     // on and BeginFrame started the frame, and measures the frame rate.
     void EndFrame() override;
     // The frame limiter's one wait a frame: sleeps until the monotonic clock
-    // (Core::GetTimeMilliseconds) reads `deadline`, with
-    // PAL::SleepUntilMilliseconds. Deadlines lie one frame period apart; the
-    // first, and the first after a frame that started a period or more
-    // behind, is the frame's start plus the period.
-    virtual void SleepUntil(double deadline);
+    // (Core::GetTimeMilliseconds) reads `wakeAt`, with
+    // PAL::SleepUntilMilliseconds (see NextFrameWait).
+    virtual void SleepUntil(double wakeAt);
+
+    // The frame limiter's schedule. Frames are due one period apart, so
+    // that a wake-up a little late is taken out of the frames after it and
+    // the rate holds. But no frame is cut shorter than the period less
+    // kCatchUpMilliseconds (about how late the sleep wakes on a machine not
+    // short of cores): after a later wake-up, or a frame longer than the
+    // period, the frames after it catch up that much each. A frame that
+    // starts a period or more behind its due time (or ahead of the last,
+    // after a change of period) puts the schedule at its own start.
+    static constexpr double kCatchUpMilliseconds = 0.25;
+    struct FrameWait {
+        double due;     // when the frame is due on the schedule
+        double wakeAt;  // when its wait ends: its due time, or later
+    };
+    // The frame that started at `start` (ms), after a frame due at
+    // `lastDue`, with frames `period` ms apart.
+    static FrameWait NextFrameWait(double lastDue, double start, double period);
 
     // The window's close callback: asks the application to quit.
     static void OnWindowClose(PAL::Window* window, bool& veto);
@@ -98,7 +113,7 @@ private:
     double framePeriod_ = 1.0;
     double targetFps_ = 1000.0;
     double fps_ = 0.0;
-    double deadline_ = 0.0;  // the frame limiter's last
+    double due_ = 0.0;  // the frame limiter's last frame's due time
     bool frameLimiter_ = false;
 };
 

@@ -40,20 +40,20 @@ Core::Ref<App> Open(const ApplicationSettings& settings) {
     return app;
 }
 
-// Counts the limiter's waits and keeps their deadlines; a wait past the
+// Counts the limiter's waits and keeps the times they end at; a wait past the
 // limit throws, so a limiter that would wait for ever fails the test
 // instead of hanging it.
 class CountingApplication : public RenderingApplication {
 public:
     explicit CountingApplication(const ApplicationSettings& s) : RenderingApplication(s) {}
-    void SleepUntil(double deadline) override {
+    void SleepUntil(double wakeAt) override {
         if (++sleeps > sleepLimit) throw std::runtime_error("the frame limiter does not stop waiting");
-        deadlines.push_back(deadline);
-        RenderingApplication::SleepUntil(deadline);
+        wakeTimes.push_back(wakeAt);
+        RenderingApplication::SleepUntil(wakeAt);
     }
     int sleeps = 0;
     int sleepLimit = INT_MAX;
-    std::vector<double> deadlines;
+    std::vector<double> wakeTimes;
 };
 
 bool HasIconProperty(SDL_Window* w) {
@@ -153,9 +153,12 @@ TEST(RenderingApplicationTest, TheFrameLimiterHoldsSixtyFramesPerSecond) {
     EXPECT_NEAR(app->GetFramePeriod(), 16.6667, 1e-3);
     app->SetFrameLimiterEnabled(true);
 
-    // About a second of frames, each ending at its deadline or after it, the
-    // deadlines a frame period apart: the run lasts at least its frames'
-    // periods, however late each wake-up.
+    // About a second of frames. Each ends at its wait's end or after it, and
+    // none is cut shorter than the period less kCatchUpMilliseconds: the
+    // waits end at least that far apart, and the rate measured over a frame
+    // stays below what that shortest frame gives. Frames are due a period
+    // apart, so the run lasts at least its frames' periods.
+    const double shortest = 1000.0 / 60.0 - RenderingApplication::kCatchUpMilliseconds;
     const int frames = 60;
     Core::Stopwatch total;
     total.Start();
@@ -163,11 +166,12 @@ TEST(RenderingApplicationTest, TheFrameLimiterHoldsSixtyFramesPerSecond) {
         app->BeginFrame();
         app->GetRenderer()->ClearColorBuffer(Renderer::Color(0, 0, 1, 1));
         app->EndFrame();
-        if (app->deadlines.empty()) continue;
-        EXPECT_GE(Core::GetTimeMilliseconds(), app->deadlines.back()) << "frame " << i;
+        EXPECT_LE(app->GetFPS(), 1000.0 / shortest + 1e-6) << "frame " << i;
+        if (app->wakeTimes.empty()) continue;
+        EXPECT_GE(Core::GetTimeMilliseconds(), app->wakeTimes.back()) << "frame " << i;
     }
-    for (std::size_t i = 1; i < app->deadlines.size(); ++i)
-        EXPECT_NEAR(app->deadlines[i] - app->deadlines[i - 1], 1000.0 / 60.0, 1e-6) << "deadline " << i;
+    for (std::size_t i = 1; i < app->wakeTimes.size(); ++i)
+        EXPECT_GE(app->wakeTimes[i] - app->wakeTimes[i - 1], shortest - 1e-6) << "wait " << i;
     const double elapsed = total.GetElapsedMilliseconds();
     EXPECT_GE(elapsed, frames * (1000.0 / 60.0) - 1.0);
     EXPECT_LT(elapsed, 30000.0) << "loose upper bound";
@@ -209,44 +213,66 @@ TEST(RenderingApplicationTest, TheFrameLimiterNeverWaitsForEver) {
     EXPECT_EQ(app->sleeps, 0);
 }
 
-// The limiter waits once a frame, to an absolute deadline. The first is the
-// frame's start (read from the clock just before BeginFrame and just after
-// it) plus the period; each next one a period later, whenever the frame
-// started (a late wake-up is taken out of the next frame). A frame that
-// outlasts its deadline does not wait; one that starts a period or more
-// behind sets the deadlines anew from its start.
-TEST(RenderingApplicationTest, TheFrameLimiterSleepsOnceAFrameToDeadlinesAPeriodApart) {
+// The limiter waits once a frame, to an absolute time. The first frame's
+// wait ends at its start (read from the clock just before BeginFrame and
+// just after it) plus the period; a later frame's no earlier than its
+// start plus the period less kCatchUpMilliseconds, and no later than its
+// start plus the period. A frame that outlasts its due time does not wait;
+// the one after it, a period or more behind, waits from its own start.
+TEST(RenderingApplicationTest, TheFrameLimiterSleepsOnceAFrameToAnAbsoluteTime) {
     Core::Ref<CountingApplication> app = Open<CountingApplication>(Windowed(64, 48));
     app->SetTargetFPS(20.0);  // 50 ms frames
     app->SetFrameLimiterEnabled(true);
-    // A frame timed from just before its BeginFrame to just after it: its
-    // deadline is its start plus the period.
-    auto frameFromItsStart = [&](const char* which) {
+    const double catchUp = RenderingApplication::kCatchUpMilliseconds;
+    // A frame timed from just before its BeginFrame to just after it.
+    auto frame = [&](const char* which, double earliest) {
         const double before = Core::GetTimeMilliseconds();
         app->BeginFrame();
         const double after = Core::GetTimeMilliseconds();
         app->EndFrame();
-        ASSERT_FALSE(app->deadlines.empty()) << which;
-        EXPECT_GE(app->deadlines.back(), before + 50.0) << which;
-        EXPECT_LE(app->deadlines.back(), after + 50.0) << which;
-        EXPECT_GE(Core::GetTimeMilliseconds(), app->deadlines.back()) << which << " ended before its deadline";
+        ASSERT_FALSE(app->wakeTimes.empty()) << which;
+        EXPECT_GE(app->wakeTimes.back(), before + earliest) << which;
+        EXPECT_LE(app->wakeTimes.back(), after + 50.0) << which;
+        EXPECT_GE(Core::GetTimeMilliseconds(), app->wakeTimes.back()) << which << " ended before its wait";
     };
-    frameFromItsStart("the first frame");
-    for (int i = 1; i < 3; ++i) {
-        app->BeginFrame();
-        app->EndFrame();
-        ASSERT_EQ(app->deadlines.size(), static_cast<std::size_t>(i + 1)) << "frame " << i;
-        EXPECT_DOUBLE_EQ(app->deadlines[i], app->deadlines[i - 1] + 50.0) << "frame " << i;
-        EXPECT_GE(Core::GetTimeMilliseconds(), app->deadlines.back()) << "frame " << i << " ended before its deadline";
-    }
-    // 120 ms of work: past its deadline, no wait; the next frame starts more
-    // than a period behind the deadlines.
+    frame("the first frame", 50.0);
+    frame("the second frame", 50.0 - catchUp);
+    frame("the third frame", 50.0 - catchUp);
+    EXPECT_EQ(app->sleeps, 3);
+    // 120 ms of work: past its due time, no wait.
     app->BeginFrame();
     SDL_Delay(120);
     app->EndFrame();
-    EXPECT_EQ(app->sleeps, 3) << "a frame past its deadline does not wait";
-    frameFromItsStart("the frame after a long one");
+    EXPECT_EQ(app->sleeps, 3) << "a frame past its due time does not wait";
+    frame("the frame after a long one", 50.0);
     EXPECT_EQ(app->sleeps, 4);
+}
+
+// The schedule (times in ms, frames 16 ms apart): when a frame is due and
+// when its wait ends, from the last frame's due time and the frame's start.
+TEST(RenderingApplicationTest, FramesAreDueAPeriodApartAndCatchUpAtMostALittleEach) {
+    const double c = RenderingApplication::kCatchUpMilliseconds;
+    const struct {
+        double lastDue, start, due, wakeAt;
+        const char* why;
+    } rows[] = {
+        {100.0, 100.0, 116.0, 116.0, "on time: due a period after the last"},
+        {100.0, 100.0 + c / 2, 116.0, 116.0, "a little late: the frame after is that much shorter"},
+        {100.0, 100.0 + c, 116.0, 116.0, "late by as much as a frame may catch up"},
+        {100.0, 103.0, 116.0, 119.0 - c, "later: the frame is cut short by no more than that"},
+        {100.0, 115.9, 116.0, 131.9 - c, "nearly a period behind, still on the schedule"},
+        {100.0, 116.0, 132.0, 132.0, "a period behind: the schedule starts again at the frame's start"},
+        {100.0, 500.0, 516.0, 516.0, "long behind"},
+        {0.0, 5000.0, 5016.0, 5016.0, "the first frame"},
+        {200.0, 100.0, 116.0, 116.0, "a last frame due after the start (a longer period before): starts again"},
+        {100.0, 90.0, 106.0, 106.0, "due a period after its start at most (it started before the last was due)"},
+        {std::nan(""), 100.0, 116.0, 116.0, "no last due time: starts again"},
+    };
+    for (const auto& row : rows) {
+        const RenderingApplication::FrameWait wait = RenderingApplication::NextFrameWait(row.lastDue, row.start, 16.0);
+        EXPECT_DOUBLE_EQ(wait.due, row.due) << row.why;
+        EXPECT_DOUBLE_EQ(wait.wakeAt, row.wakeAt) << row.why;
+    }
 }
 
 TEST(RenderingApplicationTest, ClosingTheWindowAsksToQuit) {
