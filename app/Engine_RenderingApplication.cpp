@@ -5,7 +5,6 @@
 #include "Engine_LoadPaths.h"
 #include "PAL_Image.h"
 #include "PAL_System.h"
-#include "PAL_ThreadManager.h"
 
 namespace Engine {
 
@@ -100,27 +99,19 @@ void RenderingApplication::EndFrame() {
     frameStopwatch_.Reset();
 }
 
+RenderingApplication::FrameWait RenderingApplication::NextFrameWait(double lastDue, double start, double period) {
+    double due = lastDue + period;
+    if (!(due > start && due <= start + period)) due = start + period;
+    return {due, std::max(due, start + period - kCatchUpMilliseconds)};
+}
+
 void RenderingApplication::WaitForFramePeriod() {
-    for (;;) {
-        const double left = framePeriod_ - frameStopwatch_.GetElapsedMilliseconds();
-        if (!(left > 0.0)) return;
-        if (left > yieldWindow_) {
-            const double asked = left - yieldWindow_;
-            const double before = frameStopwatch_.GetElapsedMilliseconds();
-            PAL::SleepMicroseconds(static_cast<uint64_t>(asked * 1000.0));
-            yieldWindow_ = NextYieldWindow(yieldWindow_, frameStopwatch_.GetElapsedMilliseconds() - before - asked);
-        } else {
-            Yield();
-        }
-    }
+    const FrameWait wait = NextFrameWait(due_, frameStopwatch_.GetStartMilliseconds(), framePeriod_);
+    due_ = wait.due;
+    if (Core::GetTimeMilliseconds() < wait.wakeAt) SleepUntil(wait.wakeAt);
 }
 
-double RenderingApplication::NextYieldWindow(double window, double lateness) {
-    const double next = lateness > window ? window + 9.0 * kYieldWindowStep : window - kYieldWindowStep;
-    return std::clamp(next, 0.0, kYieldMilliseconds);
-}
-
-void RenderingApplication::Yield() { PAL::ThreadManager::Sleep(0, nullptr); }
+void RenderingApplication::SleepUntil(double wakeAt) { PAL::SleepUntilMilliseconds(wakeAt); }
 
 void RenderingApplication::OnWindowClose(PAL::Window*, bool&) {
     if (Application* application = Application::GetInstance()) application->Quit();

@@ -69,25 +69,30 @@ public:
 
     // Starts the frame stopwatch.
     void BeginFrame() override;
-    // Presents the frame, waits for the frame period when the limiter is on
-    // and BeginFrame started the frame, and measures the frame rate.
+    // Presents the frame, waits for the frame's deadline when the limiter is
+    // on and BeginFrame started the frame, and measures the frame rate.
     void EndFrame() override;
-    // Called repeatedly in the last moments of the frame limiter's wait:
-    // gives up the rest of the time slice.
-    virtual void Yield();
+    // The frame limiter's one wait a frame: sleeps until the monotonic clock
+    // (Core::GetTimeMilliseconds) reads `wakeAt`, with
+    // PAL::SleepUntilMilliseconds (see NextFrameWait).
+    virtual void SleepUntil(double wakeAt);
 
-    // The limiter sleeps until the yield window before the end of the frame
-    // period, then yields until the period is over. The window follows how
-    // late the limiter's sleeps wake, to the lateness that nine sleeps in
-    // ten stay within: a sleep that wakes later than the window widens it
-    // by nine steps, any other narrows it by one. It starts at, and never
-    // exceeds, kYieldMilliseconds.
-    static constexpr double kYieldMilliseconds = 1.0;
-    static constexpr double kYieldWindowStep = 0.005;
-    // The window after a sleep that woke `lateness` ms after the time asked
-    // (a NaN lateness counts as on time).
-    static double NextYieldWindow(double window, double lateness);
-    double GetYieldWindow() const { return yieldWindow_; }
+    // The frame limiter's schedule. Frames are due one period apart, so
+    // that a wake-up a little late is taken out of the frames after it and
+    // the rate holds. But no frame is cut shorter than the period less
+    // kCatchUpMilliseconds (about how late the sleep wakes on a machine not
+    // short of cores): after a later wake-up, or a frame longer than the
+    // period, the frames after it catch up that much each. A frame that
+    // starts a period or more behind its due time (or ahead of the last,
+    // after a change of period) puts the schedule at its own start.
+    static constexpr double kCatchUpMilliseconds = 0.25;
+    struct FrameWait {
+        double due;     // when the frame is due on the schedule
+        double wakeAt;  // when its wait ends: its due time, or later
+    };
+    // The frame that started at `start` (ms), after a frame due at
+    // `lastDue`, with frames `period` ms apart.
+    static FrameWait NextFrameWait(double lastDue, double start, double period);
 
     // The window's close callback: asks the application to quit.
     static void OnWindowClose(PAL::Window* window, bool& veto);
@@ -108,7 +113,7 @@ private:
     double framePeriod_ = 1.0;
     double targetFps_ = 1000.0;
     double fps_ = 0.0;
-    double yieldWindow_ = kYieldMilliseconds;
+    double due_ = 0.0;  // the frame limiter's last frame's due time
     bool frameLimiter_ = false;
 };
 

@@ -16,6 +16,8 @@ public:
     void Reset();
     // Since Start while running; 0 when stopped.
     double GetElapsedMilliseconds() const;
+    // The clock's reading (GetTimeMilliseconds) at Start; 0 when stopped.
+    double GetStartMilliseconds() const { return running_ ? start_ : 0.0; }
     bool IsRunning() const { return running_; }
 
 private:

@@ -4,11 +4,13 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <list>
 #include <mutex>
+#include <system_error>
 
 #include "PAL_ImageCodecs.h"
 
@@ -31,10 +33,11 @@ bool ReadWholeFile(const std::string& hostPath, std::vector<uint8_t>& bytes) {
 }
 
 // The images LoadSharedImageFile decoded, by host path, each with the bytes of
-// the file it came from. An entry serves a load only when the file holds
-// exactly those bytes again (decoding depends on nothing else), so a file
-// that changed is decoded anew. The least recently used entries go once the
-// pixels kept pass kImageCacheBytes. Levels load the same sprite sheets,
+// the file it came from. An entry serves a load of any file that holds
+// exactly those bytes (decoding depends on nothing else), so a file that
+// changed is decoded anew, and a copy of a file under another name is not.
+// The least recently used entries go once the pixels kept pass
+// kImageCacheBytes. Levels load the same sprite sheets,
 // tile banks and skins again at every switch; this spares their decoding.
 // Entries are handed out shared, never copied: an image is never changed
 // once kept, and one that goes stays alive for whoever still holds it.
@@ -45,15 +48,44 @@ public:
         return cache;
     }
 
+    // The entry of the path when it holds these bytes, else any entry that
+    // holds them (the same picture under another name: the tile banks of a
+    // stage's chunks are one image in as many files).
     std::shared_ptr<const Image> Find(const std::string& hostPath, const std::vector<uint8_t>& bytes) {
         std::lock_guard<std::mutex> lock(mutex_);
-        for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-            if (it->hostPath != hostPath) continue;
-            if (it->bytes != bytes) return nullptr;
-            entries_.splice(entries_.begin(), entries_, it);
-            return it->image;
+        const auto same = Lookup(hostPath, bytes);
+        if (same == entries_.end()) return nullptr;
+        entries_.splice(entries_.begin(), entries_, same);
+        return same->image;
+    }
+    // The same, leaving the order of use as it is.
+    bool Holds(const std::string& hostPath, const std::vector<uint8_t>& bytes) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return Lookup(hostPath, bytes) != entries_.end();
+    }
+
+    // A preload's decoding of the file, which a load of it waits for rather
+    // than decode the file a second time meanwhile.
+    void BeginPreload(const std::string& hostPath) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        preloading_.push_back(hostPath);
+    }
+    void EndPreload(const std::string& hostPath) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            preloading_.erase(std::find(preloading_.begin(), preloading_.end(), hostPath));
         }
-        return nullptr;
+        preloaded_.notify_all();
+    }
+    // True when it waited for a preload of the file.
+    bool WaitForPreload(const std::string& hostPath) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        const auto decoding = [&] {
+            return std::find(preloading_.begin(), preloading_.end(), hostPath) != preloading_.end();
+        };
+        if (!decoding()) return false;
+        preloaded_.wait(lock, [&] { return !decoding(); });
+        return true;
     }
 
     void Clear() {
@@ -85,9 +117,22 @@ private:
         std::vector<uint8_t> bytes;
         std::shared_ptr<const Image> image;
     };
+    // Under the lock.
+    std::list<Entry>::iterator Lookup(const std::string& hostPath, const std::vector<uint8_t>& bytes) {
+        auto same = entries_.end();
+        for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+            if (it->bytes.size() != bytes.size() || it->bytes != bytes) continue;
+            same = it;
+            if (it->hostPath == hostPath) break;
+        }
+        return same;
+    }
+
     std::mutex mutex_;
+    std::condition_variable preloaded_;
     std::list<Entry> entries_;  // the most recently used first
     std::size_t pixelBytes_ = 0;
+    std::vector<std::string> preloading_;  // host paths
 };
 
 uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
@@ -168,16 +213,25 @@ bool DecodeImage(const uint8_t* bytes, std::size_t count, Image& out) {
     return true;
 }
 
-std::shared_ptr<const Image> LoadSharedImageFile(const std::string& hostPath) {
+namespace {
+
+std::shared_ptr<const Image> LoadAndKeep(const std::string& hostPath, bool waitForPreload) {
     std::vector<uint8_t> bytes;
     if (!ReadWholeFile(hostPath, bytes)) return nullptr;
     DecodedImageCache& cache = DecodedImageCache::Instance();
     if (std::shared_ptr<const Image> kept = cache.Find(hostPath, bytes)) return kept;
+    if (waitForPreload && cache.WaitForPreload(hostPath)) {
+        if (std::shared_ptr<const Image> kept = cache.Find(hostPath, bytes)) return kept;
+    }
     auto image = std::make_shared<Image>();
     if (!DecodeImage(bytes.data(), bytes.size(), *image)) return nullptr;
     cache.Keep(hostPath, std::move(bytes), image);
     return image;
 }
+
+}  // namespace
+
+std::shared_ptr<const Image> LoadSharedImageFile(const std::string& hostPath) { return LoadAndKeep(hostPath, true); }
 
 bool LoadImageFile(const std::string& hostPath, Image& out) {
     const std::shared_ptr<const Image> image = LoadSharedImageFile(hostPath);
@@ -187,6 +241,81 @@ bool LoadImageFile(const std::string& hostPath, Image& out) {
 }
 
 void ForgetDecodedImages() { DecodedImageCache::Instance().Clear(); }
+
+bool IsImageKept(const std::string& hostPath) {
+    std::vector<uint8_t> bytes;
+    return ReadWholeFile(hostPath, bytes) && DecodedImageCache::Instance().Holds(hostPath, bytes);
+}
+
+namespace {
+
+std::atomic<int> g_runningPreloads{0};
+std::mutex g_observerMutex;
+ImagePreload::Observer g_observer;
+
+}  // namespace
+
+ImagePreload::~ImagePreload() { Stop(); }
+
+bool ImagePreload::Start(std::vector<std::string> hostPaths) {
+    if (running_) return false;
+    Join();  // a batch that ended by itself
+    stop_ = false;
+    running_ = true;
+    ++g_runningPreloads;
+    try {
+        thread_ = std::thread([this, paths = std::move(hostPaths)] {
+            for (const std::string& path : paths) {
+                if (stop_) break;
+                Observer observer;
+                {
+                    std::lock_guard<std::mutex> lock(g_observerMutex);
+                    observer = g_observer;
+                }
+                if (observer) observer(path);
+                if (stop_) break;
+                // A file kept already (under its name or another) is only
+                // read. Loads that wait for this decode are let go however it ends.
+                struct Preloading {
+                    const std::string& path;
+                    explicit Preloading(const std::string& p) : path(p) {
+                        DecodedImageCache::Instance().BeginPreload(path);
+                    }
+                    ~Preloading() { DecodedImageCache::Instance().EndPreload(path); }
+                } preloading(path);
+                LoadAndKeep(path, false);
+            }
+            running_ = false;
+        });
+    } catch (const std::system_error&) {
+        running_ = false;
+        --g_runningPreloads;
+        return false;
+    }
+    return true;
+}
+
+void ImagePreload::Join() {
+    if (!thread_.joinable()) return;
+    thread_.join();
+    --g_runningPreloads;
+}
+
+void ImagePreload::Wait() { Join(); }
+
+void ImagePreload::RequestStop() { stop_ = true; }
+
+void ImagePreload::Stop() {
+    stop_ = true;
+    Join();
+}
+
+int ImagePreload::RunningCount() { return g_runningPreloads.load(); }
+
+void ImagePreload::SetObserver(Observer observer) {
+    std::lock_guard<std::mutex> lock(g_observerMutex);
+    g_observer = std::move(observer);
+}
 
 bool ResizeImage(const Image& in, int32_t width, int32_t height, Image& out) {
     if (in.width <= 0 || in.height <= 0 || !IsImageSizeAccepted(width, height)) return false;

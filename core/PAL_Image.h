@@ -2,10 +2,13 @@
 // Image decoding for the engine: PNG, BMP and JPG files (stb_image), resampling
 // with alpha (stb_image_resize), and window icons (".ico" holding PNG or 32-bit
 // DIB images). Pixels are 4 bytes each (red, green, blue, alpha), top row first.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 struct SDL_Surface;
@@ -42,6 +45,53 @@ bool LoadImageFile(const std::string& hostPath, Image& out);
 std::shared_ptr<const Image> LoadSharedImageFile(const std::string& hostPath);
 // Drops every kept decoded file: the next load of each decodes it again.
 void ForgetDecodedImages();
+// True when a load of the file (host path) would find it decoded: an image
+// decoded from the bytes it holds now is kept, under its name or another's.
+bool IsImageKept(const std::string& hostPath);
+
+// Decodes image files into the kept images on a thread of its own, each as
+// LoadSharedImageFile would, so that loads later in the program find them
+// decoded: a level's pictures, decoded while the screen before it shows.
+// Files already kept, missing or not images are passed over; a load of a
+// file the preload is decoding waits for that decode instead of decoding the
+// file again. One batch at a
+// time, started and stopped by its owner's thread; Stop, and the
+// destructor, wait for the thread, which finishes the file it is decoding
+// and leaves the rest.
+class ImagePreload {
+public:
+    ImagePreload() = default;
+    ~ImagePreload();
+    ImagePreload(const ImagePreload&) = delete;
+    ImagePreload& operator=(const ImagePreload&) = delete;
+
+    // Starts decoding the files (host paths) in their order. False, and
+    // nothing started, while an earlier batch still runs or when no thread
+    // can be made.
+    bool Start(std::vector<std::string> hostPaths);
+    // Waits until the batch is done (every file decoded or passed over).
+    void Wait();
+    // Asks the thread to stop after the file it is decoding and waits for it.
+    void Stop();
+    // The same without the wait: IsRunning says when the thread is done.
+    void RequestStop();
+    bool IsRunning() const { return running_.load(); }
+    bool IsStopRequested() const { return stop_.load(); }
+
+    // Batches running in the process (their threads not yet waited for).
+    static int RunningCount();
+    // Called on the preload's thread before each file it decodes (null:
+    // none), for tests.
+    using Observer = std::function<void(const std::string& hostPath)>;
+    static void SetObserver(Observer observer);
+
+private:
+    void Join();
+
+    std::thread thread_;
+    std::atomic<bool> running_{false};
+    std::atomic<bool> stop_{false};
+};
 // The same from bytes in memory.
 bool DecodeImage(const uint8_t* bytes, std::size_t count, Image& out);
 // Resamples `in` to width x height (alpha-weighted filtering). A size equal

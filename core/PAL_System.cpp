@@ -7,10 +7,12 @@
 #include <sys/mman.h>
 #endif
 #include <sched.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -153,32 +155,46 @@ bool LargePagesOnRequest() {
 
 }  // namespace
 
-void PrepareHeap(std::size_t reserveBytes) {
+void PrepareHeap(std::size_t reserveBytes) { PrepareHeap(reserveBytes, LargePagesOnRequest()); }
+
+void PrepareHeap(std::size_t reserveBytes, bool largePages) {
 #if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
     // Blocks below the largest threshold the C library takes come from the
     // heap, and up to 256 MiB free at its top stay there.
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
-    if (!LargePagesOnRequest()) return;
     // Blocks taken one after the other lie one after the other at the top of
-    // the heap; their large-page parts are faulted in, then all are freed
+    // the heap; they are faulted in (their large-page parts on large pages
+    // where the system offers them, else every page), then all are freed
     // back to the heap, which keeps them.
     constexpr std::size_t kBlock = 24u << 20;  // below the threshold
     constexpr uintptr_t kLargePage = 2u << 20;
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    const uintptr_t page = pageSize > 0 ? static_cast<uintptr_t>(pageSize) : 4096u;
     std::vector<void*> blocks;
     for (std::size_t taken = 0; taken < reserveBytes; taken += kBlock) {
         void* block = std::malloc(kBlock);
         if (!block) break;
         blocks.push_back(block);
         const uintptr_t start = reinterpret_cast<uintptr_t>(block);
-        const uintptr_t begin = (start + kLargePage - 1) & ~(kLargePage - 1);
-        const uintptr_t end = (start + kBlock) & ~(kLargePage - 1);
-        if (end <= begin || ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE) != 0) continue;
-        for (uintptr_t page = begin; page < end; page += kLargePage) *reinterpret_cast<volatile char*>(page) = 0;
+        const uintptr_t step = largePages ? kLargePage : page;
+        const uintptr_t begin = (start + step - 1) & ~(step - 1);
+        const uintptr_t end = (start + kBlock) & ~(step - 1);
+        if (end <= begin) continue;
+        if (largePages) {
+            if (::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE) != 0) continue;
+        } else {
+#if defined(MADV_POPULATE_WRITE)
+            // Every page at once where the system can (Linux 5.14 on).
+            if (::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE) == 0) continue;
+#endif
+        }
+        for (uintptr_t at = begin; at < end; at += step) *reinterpret_cast<volatile char*>(at) = 0;
     }
     for (auto it = blocks.rbegin(); it != blocks.rend(); ++it) std::free(*it);
 #else
     (void)reserveBytes;
+    (void)largePages;
 #endif
 }
 
@@ -289,6 +305,21 @@ void SleepMicroseconds(uint64_t microseconds) {
     if (microseconds == 0) return;
     timespec left{static_cast<time_t>(microseconds / 1000000), static_cast<long>(microseconds % 1000000) * 1000L};
     while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
+    }
+}
+
+void SleepUntilMilliseconds(double deadline) {
+    // Beyond about 30,000 years of uptime: no deadline the clock will read.
+    if (!(deadline > 0.0) || deadline > 1e15) return;
+    thread_local bool fineSlack = false;
+    if (!fineSlack) {
+        ::prctl(PR_SET_TIMERSLACK, 1000UL, 0UL, 0UL, 0UL);
+        fineSlack = true;
+    }
+    const double seconds = std::floor(deadline / 1000.0);
+    const long nanoseconds = std::lround((deadline - seconds * 1000.0) * 1e6);
+    timespec at{static_cast<time_t>(seconds), std::min(std::max(nanoseconds, 0L), 999999999L)};
+    while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
     }
 }
 

@@ -27,12 +27,16 @@ void ListDirectory(const std::string& folder, std::vector<std::string>& names);
 // Readies the heap for a game that frees and makes again megabytes of
 // decoded images and textures at every level switch: freed blocks stay in
 // the heap instead of going back to the system (which would fault their
-// pages in again, page by page), and where the system backs memory with
-// large pages on request, the first `reserveBytes` of the heap are faulted
-// in on large pages now, so that later frames do not pay for it. Where the
-// C library or the system has no such setting, it does what it can (or
-// nothing). Core::Initializer calls it.
+// pages in again, page by page), and the first `reserveBytes` of the heap
+// are faulted in now, so that later frames do not pay for it: on large
+// pages where the system backs memory with them on request, else page by
+// page. Where the C library has no such setting (or under the address
+// sanitizer, which keeps a heap of its own) it does nothing. Core::Initializer
+// calls it.
 void PrepareHeap(std::size_t reserveBytes);
+// The same with the system's answer given: `largePages` when it backs a
+// region with large pages on request.
+void PrepareHeap(std::size_t reserveBytes, bool largePages);
 // The game's heap holds about 130 MiB by the end of a play-through (the
 // decoded images kept, the title's textures, the level in play): the
 // reserve covers it, since every page faulted in during a level switch
@@ -104,5 +108,12 @@ void SetLogHandler(LogHandler handler);
 void SleepMilliseconds(unsigned int milliseconds);
 // Sleeps at least `microseconds` (0 returns at once).
 void SleepMicroseconds(uint64_t microseconds);
+// Sleeps until the monotonic clock (Core::GetTimeMilliseconds) reads
+// `deadline` milliseconds, in one wait however long the sleep; a deadline
+// passed (or not a number) returns at once, and signals do not cut the
+// sleep short. The calling thread's timer slack is 1 us from its first call
+// on, so the sleep ends at the deadline rather than up to the system's
+// default 50 us after it.
+void SleepUntilMilliseconds(double deadline);
 
 }  // namespace PAL

@@ -2,6 +2,7 @@
 // objects, one recipe per kind.
 #include "Ambleroot_LevelContent.h"
 
+#include <algorithm>
 #include <array>
 #include <iterator>
 #include <memory>
@@ -125,9 +126,19 @@ Orvane::Sprite* Construct(LevelClass objectClass, const Tag& tag,
     return new (tag.file, tag.line) Orvane::Sprite(animations);
 }
 
+// The file names the builders load.
+std::string SheetPath(const LevelAnimationData& data) {
+    return Directory() + "\\Resources\\Animations\\" + data.name + ".png";
+}
+std::string ChunkFolder(const LevelLayerData& layerData, const LevelObjectData& row) {
+    return Directory() + "\\Resources\\TileMaps\\" + layerData.levelName + "\\" + row.resource + "\\";
+}
+std::string BankPath(const LevelLayerData& layerData, const LevelObjectData& row) {
+    return ChunkFolder(layerData, row) + "tileBank_tileMap" + std::to_string(row.chunk) + ".png";
+}
+
 Orvane::GameObject* BuildSprite(MyLevelFactory& factory, Orvane::Layer& layer, int32_t layerIndex,
                                 const LevelObjectData& row, const Tag& tag) {
-    const std::string folder = Directory() + "\\Resources\\Animations\\";
     // The list holds a count on every animation until the object is made.
     std::vector<Core::Ref<Orvane::SpriteAnimation>> held;
     std::vector<Orvane::SpriteAnimation*> animations;
@@ -136,7 +147,7 @@ Orvane::GameObject* BuildSprite(MyLevelFactory& factory, Orvane::Layer& layer, i
         const LevelAnimationData& data = kLevelAnimationData[row.firstAnimation + a];
         const std::vector<float> delays(static_cast<std::size_t>(data.frames), data.delay);
         held.emplace_back(new (tag.file, tag.line)
-                              Orvane::SpriteAnimation(folder + data.name + ".png", data.columns, data.rows, delays));
+                              Orvane::SpriteAnimation(SheetPath(data), data.columns, data.rows, delays));
         held.back()->SetName(data.name);
         animations.push_back(held.back().Get());
     }
@@ -196,11 +207,9 @@ Orvane::GameObject* BuildText(Orvane::Layer& layer, const LevelObjectData& row, 
 
 Orvane::GameObject* BuildChunk(Orvane::Layer& layer, const LevelLayerData& layerData, const LevelObjectData& row,
                                const Tag& tag) {
-    const std::string folder =
-        Directory() + "\\Resources\\TileMaps\\" + layerData.levelName + "\\" + row.resource + "\\";
+    const std::string folder = ChunkFolder(layerData, row);
     const std::string k = std::to_string(row.chunk);
-    Core::Ref<Orvane::TileBank> bank =
-        new (tag.file, tag.line) Orvane::TileBank(folder + "tileBank_tileMap" + k + ".png");
+    Core::Ref<Orvane::TileBank> bank = new (tag.file, tag.line) Orvane::TileBank(BankPath(layerData, row));
     Core::Ref<class_tilemap> map = new (tag.file, tag.line)
         class_tilemap(kChunkTiles, kChunkTiles, bank, folder + "rendering_tileMap" + k + ".txt");
     const Math::Vector2D corner(row.x, row.y);
@@ -231,6 +240,24 @@ int32_t GetLevelObjectCount() { return kObjectCount; }
 const LevelObjectData& GetLevelObject(int32_t index) { return kLevelObjectData[index]; }
 
 const LevelAnimationData& GetLevelAnimation(int32_t index) { return kLevelAnimationData[index]; }
+
+std::vector<std::string> ListLevelImages(int32_t level) {
+    std::vector<std::string> paths;
+    auto add = [&](std::string path) {
+        if (std::find(paths.begin(), paths.end(), path) == paths.end()) paths.push_back(std::move(path));
+    };
+    for (const LevelLayerData& layerData : kLevelLayerData) {
+        if (layerData.level != level) continue;
+        for (int32_t i = layerData.firstObject; i < layerData.firstObject + layerData.count; ++i) {
+            const LevelObjectData& row = kLevelObjectData[i];
+            if (row.kind == LevelObjectKind::Chunk) add(BankPath(layerData, row));
+            if (row.kind != LevelObjectKind::Sprite) continue;
+            for (int32_t a = 0; a < row.animationCount; ++a)
+                add(SheetPath(kLevelAnimationData[row.firstAnimation + a]));
+        }
+    }
+    return paths;
+}
 
 const LevelLayerData* GetLevelLayer(int32_t level, int32_t layer) {
     for (const LevelLayerData& data : kLevelLayerData) {

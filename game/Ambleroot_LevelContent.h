@@ -25,6 +25,8 @@
 // with the factory, so ResetLevelGlobals zeroes them); the carrier and the
 // jewel of levels 14 and 15 go into the factory's jewel record.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class MyLevelFactory;
 
@@ -121,6 +123,11 @@ void InstallLevelContent();
 
 // The builder of every layer: its rows, then its collision file.
 void BuildLayerContent(MyLevelFactory& factory, Orvane::Layer& layer, int32_t level, int32_t layerIndex);
+
+// The images the level's rows load (their sprite sheets and chunk tile
+// banks), each once, in build order: file names as the builders name them,
+// under the game's folder.
+std::vector<std::string> ListLevelImages(int32_t level);
 
 // The object row `index` made in the last build, while it lives.
 Orvane::GameObject* GetContentObject(int32_t index);

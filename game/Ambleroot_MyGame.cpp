@@ -2,9 +2,13 @@
 // one-shot sounds and music, and debug output.
 #include "Ambleroot_MyGame.h"
 
+#include <vector>
+
 #include "Ambleroot_DebugForm_FORM.h"
+#include "Ambleroot_LevelContent.h"
 #include "Ambleroot_Relinkable.h"
 #include "Ambleroot_class_camera.h"
+#include "Ambleroot_class_splashScreen.h"
 #include "Ambleroot_class_startScreen.h"
 #include "Core_String.h"
 #include "Gui_Form.h"
@@ -13,7 +17,9 @@
 #include "Internal_TextureOGL.h"
 #include "Orvane_Layer.h"
 #include "Orvane_Level.h"
+#include "Orvane_LevelFactory.h"
 #include "Orvane_Sound.h"
+#include "PAL_Path.h"
 #include "Physics_Engine.h"
 
 namespace {
@@ -45,7 +51,10 @@ MyGame::MyGame(Orvane::LevelFactory* factory, const Engine::ApplicationSettings&
     SetIcon(GetDirectory() + "\\Resources\\GameIcon\\GameIcon.ico");
 }
 
-MyGame::~MyGame() { Shutdown(); }
+MyGame::~MyGame() {
+    preload_.Stop();
+    Shutdown();
+}
 
 void MyGame::Save(Core::File& file) { Orvane::Game::Save(file); }
 void MyGame::Load(Core::File& file) {
@@ -90,6 +99,33 @@ void MyGame::PreLevelUpdate(float) {
     CarryOutPendingChange();
     SetMasterVolume(volume_);
     KeepTitleTextures();
+    PreloadNextLevel();
+}
+
+void MyGame::PreloadNextLevel() {
+    // A batch for the level before goes on to its end unless asked to stop;
+    // the next starts once it has.
+    const uint32_t index = GetCurrentLevelIndex();
+    if (GetCurrentLevel() && index != preloadedFor_) {
+        preloadedFor_ = index;
+        preloadNext_.clear();
+        preload_.RequestStop();
+        uint32_t next = index + 1;
+        if (dynamic_cast<class_splashScreen*>(GetCurrentLevel())) {
+            // The title comes after the splash screens (at once on a key) and
+            // after the ending; once built, its textures stay.
+            Orvane::LevelFactory* factory = GetLevelFactory();
+            if (titleTextures_ || !factory || !factory->GetLevelIndex("Title", next)) next = index;
+        }
+        if (next != index && next < GetLevelsCount()) {
+            preloadNext_ = Ambleroot::ListLevelImages(static_cast<int32_t>(next));
+            for (std::string& file : preloadNext_) file = PAL::ToHostPath(file);
+        }
+    }
+    if (!preloadNext_.empty() && !preload_.IsRunning()) {
+        preload_.Start(std::move(preloadNext_));
+        preloadNext_.clear();
+    }
 }
 
 void MyGame::KeepTitleTextures() {

@@ -9,6 +9,12 @@
 // frame (title "Amble Root!", the pending level change, the master volume)
 // and the contact properties (every contact accepted as preset).
 //
+// While a level runs, the pictures of the level the player meets next (a
+// stage's: the next stage; a splash screen's: the title, until the title's
+// textures are held) are decoded on a thread of the game's own
+// (PAL::ImagePreload), so that the switch finds them decoded; the thread is
+// waited for when the game ends.
+//
 // Game-wide services for the game's classes, which reach them through the
 // interface Ambleroot::GameShell (Ambleroot::GetShell()):
 //   - the level change with fade: RequestLevelChange asks the registered
@@ -34,9 +40,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Ambleroot_GameShell.h"
 #include "Orvane_Game.h"
+#include "PAL_Image.h"
 
 namespace Renderer {
 class TextureHold;
@@ -135,6 +143,10 @@ private:
     void CarryOutPendingChange();
     // Holds the title's textures from its first frame on (titleTextures_).
     void KeepTitleTextures();
+    // Every frame: at a level's first, the next level's pictures are listed
+    // (the last level's batch asked to stop); they are decoded once no batch
+    // runs.
+    void PreloadNextLevel();
     bool IsKnownLevelTarget(const std::string& name);
     // A sound object of the current level's layer 1, made and added as
     // PlaySound and PlayMusic make them; null when there is no such layer.
@@ -152,6 +164,9 @@ private:
     // the title has been built, its textures (with those every level shares)
     // stay loaded for the rest of the game. One fixed set, taken once.
     std::unique_ptr<Renderer::TextureHold> titleTextures_;
+    uint32_t preloadedFor_ = UINT32_MAX;    // the level whose next level is listed
+    std::vector<std::string> preloadNext_;  // host paths, until the batch starts
+    PAL::ImagePreload preload_;
 };
 
 namespace Ambleroot {

@@ -233,12 +233,6 @@ void SoundEngine::ServicePass() {
 void SoundEngine::EndPass() {
     passFiles_.clear();
     FreeLetGo();
-    for (SoundSource& source : playList_) {
-        const SoundSource::Pending pending = source.pending_;
-        source.pending_ = SoundSource::kNothingPending;
-        if (pending == SoundSource::kNothingPending || !RewindLocked(source)) continue;
-        if (pending == SoundSource::kRestart && CheckedAL([&] { alSourcePlay(source.id_); })) source.playing_ = true;
-    }
 }
 
 void SoundEngine::FreeLetGo() {
@@ -259,7 +253,13 @@ void SoundEngine::LetGo(std::list<SoundSource>::iterator node) {
     CheckedAL([&] { alSourceStop(node->id_); });
     node->playing_ = false;
     node->pending_ = SoundSource::kNothingPending;
+    if (node->mode_ == SoundSource::kStreamed) MarkStale(node->file_);
     letGo_.splice(letGo_.end(), playList_, node);
+}
+
+void SoundEngine::MarkStale(const SoundFile* file) {
+    if (file && std::find(staleStreams_.begin(), staleStreams_.end(), file) == staleStreams_.end())
+        staleStreams_.push_back(file);
 }
 
 void SoundEngine::ServiceSource(SoundSource& source, std::vector<Refill>& refills) {
@@ -275,6 +275,16 @@ void SoundEngine::ServiceSource(SoundSource& source, std::vector<Refill>& refill
             if (source.playing_ && source.loop_) ServiceIntroLoop(source);
             return;
         case SoundSource::kStreamed: {
+            if (source.pending_ != SoundSource::kNothingPending) {
+                // A stop or rewind left the refill from the start to this
+                // pass: every buffer comes off the stopped source.
+                CheckedAL([&] { alSourceStop(source.id_); });
+                if (!CheckedAL([&] { alSourcei(source.id_, AL_BUFFER, 0); })) return;
+                const std::vector<uint32_t>& buffers = source.file_->GetBuffers();
+                refills.push_back(
+                    {&source, std::vector<ALuint>(buffers.begin(), buffers.end()), true, Refill::kFinishPending, {}});
+                return;
+            }
             if (!source.playing_) return;
             // The buffers played since the last pass come back to be refilled.
             Refill refill{&source, {}, false, Refill::kCheck, {}};
@@ -339,14 +349,22 @@ void SoundEngine::QueueChunks(const Refill& refill) {
 void SoundEngine::Apply(Refill& refill, std::vector<Refill>& again) {
     SoundSource& source = *refill.source;
     SoundFile& file = *source.file_;
-    // A source let go waits for deletion; one stopped or rewound meanwhile
-    // keeps its buffers queued for the rewind at the pass's end.
+    // A source let go waits for deletion.
     if (std::find_if(letGo_.begin(), letGo_.end(), [&](const SoundSource& s) { return &s == &source; }) != letGo_.end())
         return;
-    if (source.pending_ != SoundSource::kNothingPending) {
+    if (refill.after == Refill::kFinishPending) {
+        // Fresh from the start, whatever stop or rewind came meanwhile: the
+        // stream stands there, and plays again when a restart is pending.
+        const SoundSource::Pending pending = source.pending_;
+        source.pending_ = SoundSource::kNothingPending;
         QueueChunks(refill);
+        CheckedAL([&] { alSourceRewind(source.id_); });
+        if (pending == SoundSource::kRestart) source.playing_ = CheckedAL([&] { alSourcePlay(source.id_); });
         return;
     }
+    // One stopped or rewound meanwhile is refilled from its start by the next
+    // pass: the chunks read on from where it was are not queued.
+    if (source.pending_ != SoundSource::kNothingPending) return;
     // A one-shot stream that has ended is stopped before its fresh chunks
     // are queued, then rewound (which makes them all pending).
     const bool stopped = refill.after == Refill::kStandReady && CheckedAL([&] { alSourceStop(source.id_); });
@@ -412,7 +430,11 @@ bool SoundEngine::SetLoopingLocked(SoundSource& source, bool loop) {
 bool SoundEngine::StopAndClear(SoundSource& source) {
     if (!CheckedAL([&] { alSourceStop(source.id_); })) return false;
     source.playing_ = false;
-    if (source.mode_ == SoundSource::kStreamed || source.mode_ == SoundSource::kIntroLoop) return RewindLocked(source);
+    if (source.mode_ == SoundSource::kStreamed) {
+        source.pending_ = SoundSource::kStandAtStart;
+        return true;
+    }
+    if (source.mode_ == SoundSource::kIntroLoop) return RewindLocked(source);
     return true;
 }
 
@@ -428,12 +450,22 @@ bool SoundEngine::Attach(SoundSource& source, SoundFile* file) {
         return true;
     }
     if (buffers.size() > 1) {
-        // Queued sources never loop in OpenAL: the worker loops them.
-        if (!CheckedAL([&] { alSourcei(source.id_, AL_LOOPING, AL_FALSE); }) ||
-            !CheckedAL([&] { alSourceQueueBuffers(source.id_, static_cast<ALsizei>(buffers.size()), buffers.data()); }))
-            return false;
-        source.mode_ =
+        const SoundSource::Mode mode =
             buffers.size() == 2 && file->GetSplitFraction() != 0.0f ? SoundSource::kIntroLoop : SoundSource::kStreamed;
+        // Queued sources never loop in OpenAL: the worker loops them.
+        if (!CheckedAL([&] { alSourcei(source.id_, AL_LOOPING, AL_FALSE); })) return false;
+        const auto stale = std::find(staleStreams_.begin(), staleStreams_.end(), file);
+        if (mode == SoundSource::kStreamed && stale != staleStreams_.end()) {
+            // The stream's buffers hold where an earlier source left it: the
+            // worker fills them from the start first.
+            staleStreams_.erase(stale);
+            source.pending_ = SoundSource::kStandAtStart;
+        } else if (!CheckedAL([&] {
+                       alSourceQueueBuffers(source.id_, static_cast<ALsizei>(buffers.size()), buffers.data());
+                   })) {
+            return false;
+        }
+        source.mode_ = mode;
         source.file_ = file;
         return true;
     }
@@ -441,18 +473,16 @@ bool SoundEngine::Attach(SoundSource& source, SoundFile* file) {
 }
 
 bool SoundEngine::Detach(SoundSource& source) {
-    StopAndClear(source);
+    CheckedAL([&] { alSourceStop(source.id_); });
+    source.playing_ = false;
+    source.pending_ = SoundSource::kNothingPending;
+    // A stream is left where it is: whoever plays its file next has it
+    // refilled from the start.
+    if (source.mode_ == SoundSource::kStreamed) MarkStale(source.file_);
     source.mode_ = SoundSource::kIdle;
     if (!CheckedAL([&] { alSourcei(source.id_, AL_BUFFER, 0); })) return false;
     source.file_ = nullptr;
     return true;
-}
-
-void SoundEngine::RefillStream(SoundSource& source) {
-    const std::vector<uint32_t>& buffers = source.file_->GetBuffers();
-    Refill refill{&source, std::vector<ALuint>(buffers.begin(), buffers.end()), true, Refill::kCheck, {}};
-    Decode(refill);
-    QueueChunks(refill);
 }
 
 bool SoundEngine::RestoreIntro(SoundSource& source) {
@@ -469,20 +499,15 @@ bool SoundEngine::RestoreIntro(SoundSource& source) {
 }
 
 bool SoundEngine::RewindLocked(SoundSource& source) {
-    const bool wasPlaying = SourceState(source) == AL_PLAYING;
+    const bool wasPlaying = source.pending_ == SoundSource::kRestart || SourceState(source) == AL_PLAYING;
     if (source.mode_ == SoundSource::kStreamed) {
+        // The worker refills it from the start and plays it again from there
+        // if it was playing.
         if (!CheckedAL([&] { alSourceStop(source.id_); })) return false;
-        // A stopped source has played every queued buffer; one that never
-        // started has played none and stays as it is.
-        const ALint queued = QueryInt(source.id_, AL_BUFFERS_QUEUED);
-        const ALint processed = source.file_ ? QueryInt(source.id_, AL_BUFFERS_PROCESSED) : 0;
-        if (processed > 0) {
-            std::vector<ALuint> unqueued(static_cast<std::size_t>(processed), 0);
-            if (CheckedAL([&] { alSourceUnqueueBuffers(source.id_, processed, unqueued.data()); }) &&
-                processed == queued)
-                RefillStream(source);
-        }
-    } else if (source.mode_ == SoundSource::kIntroLoop && source.file_) {
+        source.pending_ = wasPlaying ? SoundSource::kRestart : SoundSource::kStandAtStart;
+        return true;
+    }
+    if (source.mode_ == SoundSource::kIntroLoop && source.file_) {
         if (!RestoreIntro(source)) return false;
     }
     if (!CheckedAL([&] { alSourceRewind(source.id_); })) return false;
@@ -539,24 +564,13 @@ bool SoundEngine::PlaySource(SoundSource* source) {
 bool SoundEngine::StopSource(SoundSource* source) {
     if (!source) return false;
     Lock lock(*this);
-    if (!lock) return false;
-    if (!InPass(*source)) return StopAndClear(*source);
-    if (!CheckedAL([&] { alSourceStop(source->id_); })) return false;
-    source->playing_ = false;
-    source->pending_ = SoundSource::kStandAtStart;
-    return true;
+    return lock && StopAndClear(*source);
 }
 
 bool SoundEngine::RewindSource(SoundSource* source) {
     if (!source) return false;
     Lock lock(*this);
-    if (!lock) return false;
-    if (!InPass(*source)) return RewindLocked(*source);
-    const bool wasPlaying = SourceState(*source) == AL_PLAYING;
-    if (!CheckedAL([&] { alSourceStop(source->id_); })) return false;
-    if (source->pending_ != SoundSource::kRestart)
-        source->pending_ = wasPlaying ? SoundSource::kRestart : SoundSource::kStandAtStart;
-    return true;
+    return lock && RewindLocked(*source);
 }
 
 bool SoundEngine::PauseSource(SoundSource* source) {
@@ -568,7 +582,7 @@ bool SoundEngine::PauseSource(SoundSource* source) {
 bool SoundEngine::IsSourcePlaying(SoundSource* source) {
     if (!source) return false;
     Lock lock(*this);
-    return lock && SourceState(*source) == AL_PLAYING;
+    return lock && (source->pending_ == SoundSource::kRestart || SourceState(*source) == AL_PLAYING);
 }
 
 bool SoundEngine::GetSourcePlayFlag(const SoundSource* source) const { return source && source->playing_; }

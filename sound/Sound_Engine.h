@@ -21,14 +21,15 @@
 // have played and notes the files it will read; without it, it reads their
 // next chunks from those files; under it again, it queues them and
 // restarts, loops or stands ready the streams that ran dry (whose fresh
-// chunks from the start it reads the same way). No operation waits for that
-// reading: one that would read or free a file of the pass (StopSource and
-// RewindSource read a stream from its start, DestroySource and
-// StopAllSounds free sources and files) does at once what needs no file
-// (the source stops, or leaves the play list) and leaves the rest to the
-// worker, which finishes it when its pass ends: the stream then stands at
-// its start (and plays again after a rewind or a PlaySource meanwhile), and
-// the sources and files let go are freed.
+// chunks from the start it reads the same way). No operation reads a file
+// or waits for the worker's reading. StopSource and RewindSource stop a
+// stream at once and leave its refill from the start to the worker's next
+// pass, which stands it there (and plays it again after a rewind of a
+// playing stream or a PlaySource meanwhile). DestroySource and
+// StopAllSounds take sources out of the play list at once; those and the
+// files of a running pass are freed when it ends. A stream whose source
+// went away is left where it was: the next source to play its file has it
+// refilled from the start by the worker first.
 //
 // Without a device (Init failed, e.g. a machine without sound) the engine
 // stays uninitialised and the game runs silent: loaders and Play give null,
@@ -107,9 +108,9 @@ private:
     float referenceDistance_ = 0.0f;
     ALuint id_ = 0;
     SoundFile* file_ = nullptr;
-    // What the worker finishes at the end of its pass, for a stop or rewind
-    // that came while the pass read this source's file (under the engine
-    // mutex): stand at the start, and play again from there.
+    // What the worker finishes for a stream stopped or rewound (or played
+    // from a file an earlier source left), under the engine mutex: refilled
+    // from the start, stand there, and play again from there.
     enum Pending : uint8_t { kNothingPending, kStandAtStart, kRestart };
     Pending pending_ = kNothingPending;
 };
@@ -145,14 +146,17 @@ public:
     SoundSource* Play(SoundFile* file, bool relative, bool loop);
     // Starts or resumes a source; false for a source already playing.
     bool PlaySource(SoundSource* source);
-    // Stops a source and stands it at its start (a stream refilled, an
-    // intro-and-loop source with its intro again).
+    // Stops a source and stands it at its start (an intro-and-loop source
+    // with its intro again at once, a stream once the worker has refilled
+    // it).
     bool StopSource(SoundSource* source);
-    // Back to the start; a playing source plays on from there.
+    // Back to the start; a playing source plays on from there (a stream
+    // once the worker has refilled it).
     bool RewindSource(SoundSource* source);
     // Pauses; the playing flag stays set.
     bool PauseSource(SoundSource* source);
-    // The OpenAL state is AL_PLAYING.
+    // The OpenAL state is AL_PLAYING, or the stream plays again from its
+    // start once the worker has refilled it.
     bool IsSourcePlaying(SoundSource* source);
     // The source's playing flag; false for null.
     bool GetSourcePlayFlag(const SoundSource* source) const;
@@ -234,7 +238,8 @@ private:
     // queued under it again (Apply). After queueing, the source is checked
     // (it may have run dry), started, or stood ready at its start.
     struct Refill {
-        enum After : uint8_t { kCheck, kPlay, kStandReady };
+        // kFinishPending: stand at the start, playing again on a restart.
+        enum After : uint8_t { kCheck, kPlay, kStandReady, kFinishPending };
         SoundSource* source;
         std::vector<ALuint> buffers;
         bool fromStart;  // the file is rewound first, and never wraps
@@ -245,7 +250,7 @@ private:
     static void WorkerMain(PAL::Thread* thread);
     void ServicePass();
     // Under the engine mutex, at the end of a pass: frees what was let go
-    // during it and finishes the stops and rewinds it held up.
+    // during it.
     void EndPass();
     void FreeLetGo();
     // The worker's pass reads the source's file (under the engine mutex).
@@ -253,6 +258,9 @@ private:
     // Stops the source and moves it out of the play list; the worker
     // deletes it when its pass ends (the pass reads its file).
     void LetGo(std::list<SoundSource>::iterator node);
+    // The stream file's buffers and read position are where a source that
+    // went away left them.
+    void MarkStale(const SoundFile* file);
     void ServiceSource(SoundSource& source, std::vector<Refill>& refills);
     void ServiceIntroLoop(SoundSource& source);
     // Decode runs without the engine mutex; Apply under it (a source that
@@ -266,15 +274,14 @@ private:
     bool CreateALSource(SoundSource& source, bool relative, bool loop);
     bool Attach(SoundSource& source, SoundFile* file);
     bool Detach(SoundSource& source);
+    // A stream is stopped with its refill left to the worker.
     bool RewindLocked(SoundSource& source);
     bool RestoreIntro(SoundSource& source);
-    // Every buffer of a stream filled from the file's start and queued (the
-    // chunks are read under the lock: a main-thread rewind).
-    void RefillStream(SoundSource& source);
     bool SetLoopingLocked(SoundSource& source, bool loop);
     bool IsPastIntro(const SoundSource& source) const;
-    // Stops the source and clears its playing flag; a stream or an
-    // intro-and-loop source is stood at its start. False when a step fails.
+    // Stops the source and clears its playing flag; an intro-and-loop
+    // source is stood at its start, a stream left to the worker to stand
+    // there. False when a step fails.
     bool StopAndClear(SoundSource& source);
     void RemoveNode(std::list<SoundSource>::iterator node);
     void RemoveAllNodes();
@@ -317,6 +324,9 @@ private:
     std::vector<const SoundFile*> passFiles_;
     std::list<SoundSource> letGo_;
     std::vector<std::unique_ptr<SoundFile>> letGoFiles_;
+    // Under the engine mutex: stream files left where a source that went
+    // away had them.
+    std::vector<const SoundFile*> staleStreams_;
     int32_t period_ = 1;
     uint32_t generation_ = 0;
 

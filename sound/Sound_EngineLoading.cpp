@@ -104,6 +104,7 @@ SoundFile* SoundEngine::LoadSound(const std::string& name, uint32_t threshold) {
 
 void SoundEngine::FreeAllSoundFiles() {
     cache_.clear();
+    staleStreams_.clear();
     for (std::unique_ptr<SoundFile>& file : soundFiles_)
         if (std::find(passFiles_.begin(), passFiles_.end(), file.get()) != passFiles_.end())
             letGoFiles_.push_back(std::move(file));

@@ -3,11 +3,11 @@
 // "rate" is the frames a second held over the run, "rate_error_pct" its
 // distance from 60 in per cent (the goal is within 1), "cpu_ms_a_frame" the
 // process's CPU time a frame, every thread counted (the driver presents on
-// threads of its own), "yields_a_frame" the yields of the limiter's yield
-// window, "yield_window_ms" that window at the end of the run (it follows
-// how late the limiter's sleeps wake), and "late_ms_p50" / "late_ms_p90"
-// how long frames outlast the period (the wake-up of the thread: on a
-// loaded machine it waits for a core, and the rate drops with any limiter).
+// threads of its own), "late_ms_p50" / "late_ms_p90" / "late_ms_p99" how
+// long frames outlast the period (the wake-up of the thread: on a loaded
+// machine it waits for a core, and the rate drops with any limiter), and
+// the jitter of the frame period: "period_ms_sd", its standard deviation,
+// and "period_ms_spread", the longest frame less the shortest.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -26,16 +26,6 @@ Core::Initializer g_initializer;
 
 constexpr double kTarget = 60.0;
 
-class CountingApplication : public Engine::RenderingApplication {
-public:
-    using RenderingApplication::RenderingApplication;
-    void Yield() override {
-        ++yields;
-        RenderingApplication::Yield();
-    }
-    int64_t yields = 0;
-};
-
 double ProcessCpuMilliseconds() {
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
@@ -44,7 +34,7 @@ double ProcessCpuMilliseconds() {
 
 void BM_FrameLimiterAt60(benchmark::State& state) {
     Engine::ApplicationSettings settings;  // 800 x 600, windowed, no vertical sync
-    Core::Ref<CountingApplication> app(new CountingApplication(settings));
+    Core::Ref<Engine::RenderingApplication> app(new Engine::RenderingApplication(settings));
     app->SetTargetFPS(kTarget);
     app->SetFrameLimiterEnabled(true);
     Renderer::IRenderer* renderer = app->GetRenderer();
@@ -54,7 +44,6 @@ void BM_FrameLimiterAt60(benchmark::State& state) {
         app->EndFrame();
     };
     frame();  // the driver's first frame
-    app->yields = 0;
     int64_t frames = 0;
     std::vector<double> late;
     late.reserve(static_cast<std::size_t>(state.max_iterations));
@@ -70,11 +59,15 @@ void BM_FrameLimiterAt60(benchmark::State& state) {
     state.counters["rate"] = rate;
     state.counters["rate_error_pct"] = std::fabs(rate - kTarget) / kTarget * 100.0;
     state.counters["cpu_ms_a_frame"] = (ProcessCpuMilliseconds() - cpuStart) / static_cast<double>(frames);
-    state.counters["yields_a_frame"] = static_cast<double>(app->yields) / static_cast<double>(frames);
-    state.counters["yield_window_ms"] = app->GetYieldWindow();
+    double sum = 0.0, squares = 0.0;
+    for (double l : late) sum += l, squares += l * l;
+    const double n = static_cast<double>(late.size());
+    state.counters["period_ms_sd"] = std::sqrt(std::max(0.0, squares / n - (sum / n) * (sum / n)));
     std::sort(late.begin(), late.end());
+    state.counters["period_ms_spread"] = late.back() - late.front();
     state.counters["late_ms_p50"] = late[late.size() / 2];
     state.counters["late_ms_p90"] = late[late.size() * 9 / 10];
+    state.counters["late_ms_p99"] = late[late.size() * 99 / 100];
 }
 BENCHMARK(BM_FrameLimiterAt60)->Iterations(600)->UseRealTime()->Unit(benchmark::kMillisecond);
 

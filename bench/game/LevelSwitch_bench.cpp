@@ -1,6 +1,23 @@
-// Level switches of the real MyGame (its window open, its scene drawn into a
-// recording renderer that keeps no log), with the level content installed,
-// built from the generated resources, timed on the main thread's CPU clock:
+// Level switches as a player meets them, and apart.
+//
+// BM_SwitchesAsPlayed: every switch of the whole game played once through
+// as a player starts it (tests/support/FullRun.h, Frames::kPlayed): the
+// boot, the splash screens played through in real time, the title, every
+// stage along its route, the ending and the title again, on the game's own
+// window and OpenGL renderer, each switch frame timed on the wall clock
+// from its start to its presentation (the new level built, started, drawn
+// and presented), every level's pictures met for the first time in the
+// process. Reported per switch by the visit it starts ("into 2 Title_ms" is
+// the title at boot, "into 2 Title again_ms" the ending's way back), with
+// the slowest and the median switch; and the same on the main thread's CPU
+// clock ("cpu_ms": what a loaded machine stretches the wall time from). Goals: every switch under 100 ms at
+// its worst round, 50 ms median. One process is one run: rounds are
+// separate runs (bench/game/run-rounds game_switch:SwitchesAsPlayed)..
+//
+// BM_LevelSwitch: level switches of the real MyGame (its window open, its
+// scene drawn into a recording renderer that keeps no log), with the level
+// content installed, built from the generated resources, timed on the main
+// thread's CPU clock:
 //
 //   BM_LevelSwitch/restart            finalS5a (level 12, the largest: 148
 //                                     objects, nine tile-map chunks, 77 with
@@ -28,13 +45,17 @@
 // the level's start adds its own). bench/game/run-rounds runs it in rounds.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "Ambleroot_CollisionActors.h"
 #include "Ambleroot_LevelContent.h"
 #include "Ambleroot_MyLevelFactory.h"
 #include "Ambleroot_class_camera.h"
 #include "Core_Initializer.h"
+#include "FullRun.h"
 #include "GameFixtures.h"
 #include "Orvane_Layer.h"
 #include "Orvane_Level.h"
@@ -161,6 +182,40 @@ void LevelSwitch(benchmark::State& state, int32_t from, int32_t to, bool decoded
     state.SetLabel(decodedKept ? "decoded images kept" : "first entry: images decoded");
     game.Reset();
 }
+
+void BM_SwitchesAsPlayed(benchmark::State& state) {
+    std::map<std::string, double> into, intoCpu;  // by the visit the switch starts
+    std::vector<double> switches, switchesCpu;
+    for (auto _ : state) {
+        into.clear(), intoCpu.clear(), switches.clear(), switchesCpu.clear();
+        double cpuBefore = Now();
+        fr::PlayTheGame(
+            AMBLE_LEVELS, Directory() + "/Resources",
+            [&](double ms, const std::string& visit, bool switched) {
+                // The main thread's CPU since the last frame's end: the frame
+                // and the run's own steps before it (the route driver).
+                const double cpu = Now() - cpuBefore;
+                cpuBefore = Now();
+                if (!switched) return;
+                into[visit] = ms;
+                intoCpu[visit] = cpu;
+                switches.push_back(ms);
+                switchesCpu.push_back(cpu);
+            },
+            fr::Frames::kPlayed);
+    }
+    for (const auto& one : into) state.counters["into " + one.first + "_ms"] = one.second;
+    for (const auto& one : intoCpu) state.counters["into " + one.first + " cpu_ms"] = one.second;
+    std::sort(switches.begin(), switches.end());
+    std::sort(switchesCpu.begin(), switchesCpu.end());
+    state.counters["switch count"] = static_cast<double>(switches.size());
+    state.counters["switch max_ms"] = switches.empty() ? 0.0 : switches.back();
+    state.counters["switch p50_ms"] = switches.empty() ? 0.0 : switches[switches.size() / 2];
+    state.counters["switch max cpu_ms"] = switchesCpu.empty() ? 0.0 : switchesCpu.back();
+    state.counters["switch p50 cpu_ms"] = switchesCpu.empty() ? 0.0 : switchesCpu[switchesCpu.size() / 2];
+}
+// First: a process's first pass through every level.
+BENCHMARK(BM_SwitchesAsPlayed)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_LevelSwitch(benchmark::State& state, int32_t from, int32_t to) {
     LevelSwitch(state, from, to, state.range(0) != 0);

@@ -239,7 +239,8 @@ void BM_SourceCallsBesideStreams(benchmark::State& state) {
 // voluntary switch of its thread), one that only runs longer on a loaded
 // machine is preempted (an involuntary one), so the count does not swing
 // with the load as wall times do. Reported: the calls of a thousand that
-// slept, and the median and longest wall time of those.
+// slept, and the median and longest wall time of those; and the median,
+// 99th percentile and longest wall time of every call.
 class Sleeps {
 public:
     template <class Call>
@@ -249,10 +250,15 @@ public:
         call();
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         ++calls_;
+        all_.push_back(wall * 1e6);
         if (VoluntarySwitches() != before) slept_.push_back(wall * 1e6);
         return wall;
     }
     void Report(benchmark::State& state) {
+        std::sort(all_.begin(), all_.end());
+        state.counters["call_median_us"] = all_.empty() ? 0.0 : all_[all_.size() / 2];
+        state.counters["call_p99_us"] = all_.empty() ? 0.0 : all_[all_.size() * 99 / 100];
+        state.counters["call_max_us"] = all_.empty() ? 0.0 : all_.back();
         std::sort(slept_.begin(), slept_.end());
         state.counters["slept_per_1000"] = calls_ ? 1000.0 * static_cast<double>(slept_.size()) / calls_ : 0.0;
         state.counters["slept_median_us"] = slept_.empty() ? 0.0 : slept_[slept_.size() / 2];
@@ -265,7 +271,7 @@ private:
         getrusage(RUSAGE_THREAD, &usage);
         return usage.ru_nvcsw;
     }
-    std::vector<double> slept_;
+    std::vector<double> all_, slept_;
     int64_t calls_ = 0;
 };
 
@@ -283,11 +289,13 @@ std::vector<Sound::SoundSource*> PlayStreams(Sound::SoundEngine& engine, int64_t
     return sources;
 }
 
-enum StopCall : int64_t { kStop = 0, kRewind = 1, kDestroy = 2 };
+enum StopCall : int64_t { kStop = 0, kRewind = 1, kDestroy = 2, kDestroyStream = 3 };
 
 // Beside `range(1)` playing streams left alone: one StopSource or
 // RewindSource of another playing stream (stopped, it plays again untimed),
-// or one DestroySource of a static source made untimed just before.
+// one DestroySource of a static source made untimed just before, or one
+// DestroySource of a stream played untimed just before (its file loaded
+// once, played again by a new source each time).
 void BM_StopCallsBesideStreams(benchmark::State& state) {
     Sound::SoundEngine& engine = Engine();
     if (!engine.IsInitialized() && !engine.Init(-1, 30)) {
@@ -304,13 +312,21 @@ void BM_StopCallsBesideStreams(benchmark::State& state) {
         return;
     }
     Sound::SoundSource* stream = target.front();
+    Sound::SoundFile* streamFile = stream->GetSoundFile();
+    if (call == kDestroyStream) engine.DestroySource(stream);
     Sleeps sleeps;
     for (auto _ : state) {
         Sound::SoundSource* made = call == kDestroy ? engine.Play(still, true, false) : nullptr;
+        if (call == kDestroyStream) {
+            made = engine.Play(streamFile, true, true);
+            engine.PlaySource(made);
+            // Played past its first chunk, as a stream that goes away has.
+            std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        }
         state.SetIterationTime(sleeps.Time([&] {
             if (call == kStop) benchmark::DoNotOptimize(engine.StopSource(stream));
             if (call == kRewind) benchmark::DoNotOptimize(engine.RewindSource(stream));
-            if (call == kDestroy) benchmark::DoNotOptimize(engine.DestroySource(made));
+            if (call == kDestroy || call == kDestroyStream) benchmark::DoNotOptimize(engine.DestroySource(made));
         }));
         if (call == kStop) engine.PlaySource(stream);
     }
@@ -349,6 +365,13 @@ BENCHMARK(BM_StopCallsBesideStreams)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond)
     ->MinTime(3.0);
+// Each destroyed stream plays 40 ms first: a count of calls, not a time.
+BENCHMARK(BM_StopCallsBesideStreams)
+    ->ArgNames({"call", "streams"})
+    ->ArgsProduct({{kDestroyStream}, {1, 8}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(100);
 BENCHMARK(BM_StopAllSoundsBesideStreams)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(24);
 
 }  // namespace

@@ -2,11 +2,9 @@
 
 #include <SDL.h>
 
-#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
-#include <random>
 #include <stdexcept>
 #include <vector>
 
@@ -42,17 +40,20 @@ Core::Ref<App> Open(const ApplicationSettings& settings) {
     return app;
 }
 
-// Counts the limiter's waits; a wait past the limit throws, so a limiter
-// that would wait for ever fails the test instead of hanging it.
+// Counts the limiter's waits and keeps the times they end at; a wait past the
+// limit throws, so a limiter that would wait for ever fails the test
+// instead of hanging it.
 class CountingApplication : public RenderingApplication {
 public:
     explicit CountingApplication(const ApplicationSettings& s) : RenderingApplication(s) {}
-    void Yield() override {
-        if (++yields > yieldLimit) throw std::runtime_error("the frame limiter does not stop waiting");
-        RenderingApplication::Yield();
+    void SleepUntil(double wakeAt) override {
+        if (++sleeps > sleepLimit) throw std::runtime_error("the frame limiter does not stop waiting");
+        wakeTimes.push_back(wakeAt);
+        RenderingApplication::SleepUntil(wakeAt);
     }
-    int yields = 0;
-    int yieldLimit = INT_MAX;
+    int sleeps = 0;
+    int sleepLimit = INT_MAX;
+    std::vector<double> wakeTimes;
 };
 
 bool HasIconProperty(SDL_Window* w) {
@@ -152,7 +153,12 @@ TEST(RenderingApplicationTest, TheFrameLimiterHoldsSixtyFramesPerSecond) {
     EXPECT_NEAR(app->GetFramePeriod(), 16.6667, 1e-3);
     app->SetFrameLimiterEnabled(true);
 
-    // About a second of frames; each lasts at least the frame period.
+    // About a second of frames. Each ends at its wait's end or after it, and
+    // none is cut shorter than the period less kCatchUpMilliseconds: the
+    // waits end at least that far apart, and the rate measured over a frame
+    // stays below what that shortest frame gives. Frames are due a period
+    // apart, so the run lasts at least its frames' periods.
+    const double shortest = 1000.0 / 60.0 - RenderingApplication::kCatchUpMilliseconds;
     const int frames = 60;
     Core::Stopwatch total;
     total.Start();
@@ -160,12 +166,17 @@ TEST(RenderingApplicationTest, TheFrameLimiterHoldsSixtyFramesPerSecond) {
         app->BeginFrame();
         app->GetRenderer()->ClearColorBuffer(Renderer::Color(0, 0, 1, 1));
         app->EndFrame();
-        EXPECT_LE(app->GetFPS(), 60.0 + 1e-6) << "frame " << i;
+        EXPECT_LE(app->GetFPS(), 1000.0 / shortest + 1e-6) << "frame " << i;
+        if (app->wakeTimes.empty()) continue;
+        EXPECT_GE(Core::GetTimeMilliseconds(), app->wakeTimes.back()) << "frame " << i;
     }
+    for (std::size_t i = 1; i < app->wakeTimes.size(); ++i)
+        EXPECT_GE(app->wakeTimes[i] - app->wakeTimes[i - 1], shortest - 1e-6) << "wait " << i;
     const double elapsed = total.GetElapsedMilliseconds();
     EXPECT_GE(elapsed, frames * (1000.0 / 60.0) - 1.0);
     EXPECT_LT(elapsed, 30000.0) << "loose upper bound";
-    EXPECT_GT(app->yields, 0);
+    EXPECT_GT(app->sleeps, 0);
+    EXPECT_LE(app->sleeps, frames) << "one wait a frame at most";
 }
 
 TEST(RenderingApplicationTest, WithoutTheLimiterAFrameNeverYields) {
@@ -178,14 +189,14 @@ TEST(RenderingApplicationTest, WithoutTheLimiterAFrameNeverYields) {
         EXPECT_GT(app->GetFPS(), 1.0);
         EXPECT_LE(app->GetFPS(), 500.0 + 1e-6) << "at least the 2 ms of the frame are measured";
     }
-    EXPECT_EQ(app->yields, 0);
+    EXPECT_EQ(app->sleeps, 0);
 }
 
 TEST(RenderingApplicationTest, TheFrameLimiterNeverWaitsForEver) {
     Core::Ref<CountingApplication> app = Open<CountingApplication>(Windowed(64, 48));
     app->SetTargetFPS(1.0);
     app->SetFrameLimiterEnabled(true);
-    app->yieldLimit = 1000;
+    app->sleepLimit = 1000;
 
     // Rates that would make the period endless or negative are refused.
     const double refused[] = {0.0, -60.0, std::nan("")};
@@ -199,97 +210,69 @@ TEST(RenderingApplicationTest, TheFrameLimiterNeverWaitsForEver) {
     // nothing to wait for.
     app->SetTargetFPS(1.0);
     EXPECT_NO_THROW(app->EndFrame());
-    EXPECT_EQ(app->yields, 0);
+    EXPECT_EQ(app->sleeps, 0);
 }
 
-// The limiter sleeps through the frame period and yields only in its yield
-// window, which is never wider than kYieldMilliseconds (it yielded through
-// the whole period, a core busy while the game idled). Each yield sees what
-// is left of the period by a stopwatch started before the frame's own, so
-// it reads no more than the limiter's.
-TEST(RenderingApplicationTest, TheFrameLimiterYieldsOnlyInItsYieldWindow) {
-    class WatchingApplication : public RenderingApplication {
-    public:
-        explicit WatchingApplication(const ApplicationSettings& s) : RenderingApplication(s) {}
-        void BeginFrame() override {
-            watch.Reset();
-            watch.Start();
-            RenderingApplication::BeginFrame();
-        }
-        void Yield() override {
-            const double left = GetFramePeriod() - watch.GetElapsedMilliseconds();
-            mostLeft = std::max(mostLeft, left);
-            mostBeyondWindow = std::max(mostBeyondWindow, left - GetYieldWindow());
-            ++yields;
-            RenderingApplication::Yield();
-        }
-        Core::Stopwatch watch;
-        double mostLeft = -1.0;
-        double mostBeyondWindow = -1.0;
-        int yields = 0;
-    };
-    Core::Ref<WatchingApplication> app = Open<WatchingApplication>(Windowed(64, 48));
-    EXPECT_EQ(app->GetYieldWindow(), RenderingApplication::kYieldMilliseconds) << "a new limiter starts wide";
-    app->SetTargetFPS(10.0);  // 100 ms frames
+// The limiter waits once a frame, to an absolute time. The first frame's
+// wait ends at its start (read from the clock just before BeginFrame and
+// just after it) plus the period; a later frame's no earlier than its
+// start plus the period less kCatchUpMilliseconds, and no later than its
+// start plus the period. A frame that outlasts its due time does not wait;
+// the one after it, a period or more behind, waits from its own start.
+TEST(RenderingApplicationTest, TheFrameLimiterSleepsOnceAFrameToAnAbsoluteTime) {
+    Core::Ref<CountingApplication> app = Open<CountingApplication>(Windowed(64, 48));
+    app->SetTargetFPS(20.0);  // 50 ms frames
     app->SetFrameLimiterEnabled(true);
-    for (int i = 0; i < 3; ++i) {
+    const double catchUp = RenderingApplication::kCatchUpMilliseconds;
+    // A frame timed from just before its BeginFrame to just after it.
+    auto frame = [&](const char* which, double earliest) {
+        const double before = Core::GetTimeMilliseconds();
         app->BeginFrame();
+        const double after = Core::GetTimeMilliseconds();
         app->EndFrame();
-        EXPECT_LE(app->GetFPS(), 10.0 + 1e-9) << "frame " << i << " lasted its period";
-        EXPECT_GE(app->GetYieldWindow(), 0.0);
-        EXPECT_LE(app->GetYieldWindow(), RenderingApplication::kYieldMilliseconds);
-    }
-    EXPECT_LE(app->mostLeft, RenderingApplication::kYieldMilliseconds) << app->yields << " yields";
-    EXPECT_LE(app->mostBeyondWindow, 0.0) << app->yields << " yields";
+        ASSERT_FALSE(app->wakeTimes.empty()) << which;
+        EXPECT_GE(app->wakeTimes.back(), before + earliest) << which;
+        EXPECT_LE(app->wakeTimes.back(), after + 50.0) << which;
+        EXPECT_GE(Core::GetTimeMilliseconds(), app->wakeTimes.back()) << which << " ended before its wait";
+    };
+    frame("the first frame", 50.0);
+    frame("the second frame", 50.0 - catchUp);
+    frame("the third frame", 50.0 - catchUp);
+    EXPECT_EQ(app->sleeps, 3);
+    // 120 ms of work: past its due time, no wait.
+    app->BeginFrame();
+    SDL_Delay(120);
+    app->EndFrame();
+    EXPECT_EQ(app->sleeps, 3) << "a frame past its due time does not wait";
+    frame("the frame after a long one", 50.0);
+    EXPECT_EQ(app->sleeps, 4);
 }
 
-// The yield window after one sleep, from the window before it and how late
-// the sleep woke (ms); the step is kYieldWindowStep.
-TEST(RenderingApplicationTest, TheYieldWindowFollowsHowLateTheSleepsWake) {
-    using R = RenderingApplication;
-    const double step = R::kYieldWindowStep;
+// The schedule (times in ms, frames 16 ms apart): when a frame is due and
+// when its wait ends, from the last frame's due time and the frame's start.
+TEST(RenderingApplicationTest, FramesAreDueAPeriodApartAndCatchUpAtMostALittleEach) {
+    const double c = RenderingApplication::kCatchUpMilliseconds;
     const struct {
-        double window, lateness, expected;
+        double lastDue, start, due, wakeAt;
         const char* why;
     } rows[] = {
-        {0.5, 0.7, 0.5 + 9 * step, "a sleep later than the window widens it by nine steps"},
-        {0.5, 5.0, 0.5 + 9 * step, "however late it woke: one outlier moves the window as little as any"},
-        {0.5, 0.5, 0.5 - step, "a sleep that ends right at the window's start is on time"},
-        {0.5, 0.0, 0.5 - step, "a sleep on time narrows it by one step"},
-        {0.5, -0.2, 0.5 - step, "an early wake-up counts as on time"},
-        {0.5, std::nan(""), 0.5 - step, "a lateness that is no number counts as on time"},
-        {R::kYieldMilliseconds, 3.0, R::kYieldMilliseconds, "never wider than kYieldMilliseconds"},
-        {R::kYieldMilliseconds - step, 3.0, R::kYieldMilliseconds, "widening stops at kYieldMilliseconds"},
-        {step / 2, 0.0, 0.0, "never narrower than 0"},
-        {0.0, 0.001, 9 * step, "from 0 a late sleep widens it again"},
+        {100.0, 100.0, 116.0, 116.0, "on time: due a period after the last"},
+        {100.0, 100.0 + c / 2, 116.0, 116.0, "a little late: the frame after is that much shorter"},
+        {100.0, 100.0 + c, 116.0, 116.0, "late by as much as a frame may catch up"},
+        {100.0, 103.0, 116.0, 119.0 - c, "later: the frame is cut short by no more than that"},
+        {100.0, 115.9, 116.0, 131.9 - c, "nearly a period behind, still on the schedule"},
+        {100.0, 116.0, 132.0, 132.0, "a period behind: the schedule starts again at the frame's start"},
+        {100.0, 500.0, 516.0, 516.0, "long behind"},
+        {0.0, 5000.0, 5016.0, 5016.0, "the first frame"},
+        {200.0, 100.0, 116.0, 116.0, "a last frame due after the start (a longer period before): starts again"},
+        {100.0, 90.0, 106.0, 106.0, "due a period after its start at most (it started before the last was due)"},
+        {std::nan(""), 100.0, 116.0, 116.0, "no last due time: starts again"},
     };
     for (const auto& row : rows) {
-        EXPECT_NEAR(R::NextYieldWindow(row.window, row.lateness), row.expected, 1e-12) << row.why;
+        const RenderingApplication::FrameWait wait = RenderingApplication::NextFrameWait(row.lastDue, row.start, 16.0);
+        EXPECT_DOUBLE_EQ(wait.due, row.due) << row.why;
+        EXPECT_DOUBLE_EQ(wait.wakeAt, row.wakeAt) << row.why;
     }
-}
-
-// Over many frames the window settles where nine sleeps in ten wake within
-// it: here wake-ups late by 0.01, 0.02, ... 0.50 ms in a fixed shuffled
-// order, whose ninth decile is 0.45 ms; so the yields cover nine sleeps in
-// ten and the window is neither the widest lateness nor the typical one.
-TEST(RenderingApplicationTest, TheYieldWindowSettlesAtTheNinthDecileOfTheLateness) {
-    std::vector<double> lateness;
-    for (int i = 1; i <= 50; ++i) lateness.push_back(0.01 * i);
-    std::mt19937 order(25);
-    double window = RenderingApplication::kYieldMilliseconds;
-    double sum = 0.0;
-    int counted = 0;
-    for (int round = 0; round < 400; ++round) {
-        std::shuffle(lateness.begin(), lateness.end(), order);
-        for (double late : lateness) {
-            window = RenderingApplication::NextYieldWindow(window, late);
-            if (round >= 100) {  // past the settling from the start at 1 ms
-                sum += window;
-                ++counted;
-            }
-        }
-    }
-    EXPECT_NEAR(sum / counted, 0.45, 0.03);
 }
 
 TEST(RenderingApplicationTest, ClosingTheWindowAsksToQuit) {

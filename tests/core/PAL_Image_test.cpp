@@ -3,10 +3,13 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -344,6 +347,138 @@ TEST(ImageDecoding, KeptImagesAreSharedAndStayWholeWhileHeld) {
     }
     std::remove(path.c_str());
     EXPECT_EQ(PAL::LoadSharedImageFile(path), nullptr) << "a missing file";
+}
+
+// Two files with the same bytes under different names are one decoded
+// image: the second load finds the first's pixels. A file whose bytes differ
+// is decoded on its own.
+TEST(ImageDecoding, FilesWithTheSameBytesShareOneDecodedImage) {
+    const std::string stem = "image_same_" + std::to_string(::getpid());
+    const std::string a = stem + "_a.png", b = stem + "_b.png", c = stem + "_c.png";
+    ASSERT_TRUE(TestSupport::WritePng(a, 2, 1, Fill(2, 1, 1, 2, 3, 255)));
+    ASSERT_TRUE(TestSupport::WritePng(b, 2, 1, Fill(2, 1, 1, 2, 3, 255)));
+    ASSERT_TRUE(TestSupport::WritePng(c, 2, 1, Fill(2, 1, 4, 5, 6, 255)));
+    PAL::ForgetDecodedImages();
+    const std::shared_ptr<const PAL::Image> first = PAL::LoadSharedImageFile(a);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(PAL::LoadSharedImageFile(b), first) << "the same bytes under another name";
+    const std::shared_ptr<const PAL::Image> other = PAL::LoadSharedImageFile(c);
+    ASSERT_NE(other, nullptr);
+    EXPECT_NE(other, first);
+    EXPECT_EQ(other->pixels, Fill(2, 1, 4, 5, 6, 255));
+    // b rewritten with c's bytes: now it is c's image.
+    ASSERT_TRUE(TestSupport::WritePng(b, 2, 1, Fill(2, 1, 4, 5, 6, 255)));
+    EXPECT_EQ(PAL::LoadSharedImageFile(b), other);
+    for (const std::string& path : {a, b, c}) std::remove(path.c_str());
+}
+
+static bool ReadBytes(const std::string& path, std::vector<uint8_t>& bytes) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    uint8_t buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    std::fclose(f);
+    return true;
+}
+
+// Preloaded files are kept as a direct load keeps them: the load that
+// follows gets the preload's image, pixel for pixel the file's. Missing
+// files, files that are no image and files kept already are passed over.
+TEST(ImagePreload, DecodesIntoTheKeptImagesWhatALoadWouldDecode) {
+    const std::string stem = "image_preload_" + std::to_string(::getpid());
+    std::vector<std::string> files;
+    std::vector<std::vector<uint8_t>> rgba;
+    for (int i = 0; i < 3; ++i) {
+        files.push_back(stem + "_" + std::to_string(i) + ".png");
+        std::vector<uint8_t> pixels;
+        for (int p = 0; p < 12; ++p)
+            pixels.insert(pixels.end(), {static_cast<uint8_t>(20 * i + p), static_cast<uint8_t>(p), 7, 255});
+        rgba.push_back(pixels);
+        ASSERT_TRUE(TestSupport::WritePng(files.back(), 4, 3, pixels));
+    }
+    const std::string notImage = stem + "_text.png", missing = stem + "_missing.png";
+    std::FILE* f = std::fopen(notImage.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("not a picture", f);
+    std::fclose(f);
+    PAL::ForgetDecodedImages();
+    for (const std::string& file : files) EXPECT_FALSE(PAL::IsImageKept(file));
+
+    std::vector<std::string> seen;
+    std::thread::id preloadThread;
+    PAL::ImagePreload::SetObserver([&](const std::string& path) {
+        seen.push_back(path);
+        preloadThread = std::this_thread::get_id();
+    });
+    PAL::ImagePreload preload;
+    ASSERT_TRUE(preload.Start({files[0], missing, notImage, files[1], files[2], files[0]}));
+    preload.Wait();
+    PAL::ImagePreload::SetObserver(nullptr);
+    EXPECT_FALSE(preload.IsRunning());
+    EXPECT_EQ(seen.size(), 6u) << "every file looked at";
+    EXPECT_NE(preloadThread, std::this_thread::get_id()) << "on a thread of its own";
+    EXPECT_FALSE(PAL::IsImageKept(missing));
+    EXPECT_FALSE(PAL::IsImageKept(notImage));
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(files[i]);
+        ASSERT_TRUE(PAL::IsImageKept(files[i]));
+        PAL::Image direct;
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(ReadBytes(files[i], bytes));
+        ASSERT_TRUE(PAL::DecodeImage(bytes.data(), bytes.size(), direct));
+        const std::shared_ptr<const PAL::Image> kept = PAL::LoadSharedImageFile(files[i]);
+        ASSERT_NE(kept, nullptr);
+        EXPECT_EQ(kept->width, direct.width);
+        EXPECT_EQ(kept->height, direct.height);
+        EXPECT_EQ(kept->pixels, direct.pixels);
+        EXPECT_EQ(kept->pixels, rgba[i]);
+    }
+    for (const std::string& file : files) std::remove(file.c_str());
+    std::remove(notImage.c_str());
+}
+
+// Stop (and the destructor) waits for the thread, which finishes the file
+// it is at and leaves the rest; nothing of the preload runs afterwards, and
+// a new batch can start.
+TEST(ImagePreload, StopWaitsForTheThreadWhichLeavesTheRest) {
+    const std::string stem = "image_stop_" + std::to_string(::getpid());
+    std::vector<std::string> files;
+    for (int i = 0; i < 4; ++i) {
+        files.push_back(stem + "_" + std::to_string(i) + ".png");
+        ASSERT_TRUE(TestSupport::WritePng(files.back(), 2, 1, Fill(2, 1, static_cast<uint8_t>(i), 9, 9, 255)));
+    }
+    PAL::ForgetDecodedImages();
+    const int before = PAL::ImagePreload::RunningCount();
+    std::atomic<int> calls{0};
+    {
+        PAL::ImagePreload preload;
+        // The thread stays at its first file until the stop is asked for.
+        PAL::ImagePreload::SetObserver([&](const std::string&) {
+            ++calls;
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!preload.IsStopRequested() && std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+        ASSERT_TRUE(preload.Start(files));
+        EXPECT_EQ(PAL::ImagePreload::RunningCount(), before + 1);
+        EXPECT_FALSE(preload.Start(files)) << "one batch at a time";
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (calls == 0 && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_EQ(calls.load(), 1) << "the thread is at its first file";
+        preload.Stop();
+        EXPECT_FALSE(preload.IsRunning());
+        EXPECT_EQ(PAL::ImagePreload::RunningCount(), before);
+        EXPECT_EQ(calls.load(), 1) << "nothing after the stop";
+        for (std::size_t i = 1; i < files.size(); ++i) EXPECT_FALSE(PAL::IsImageKept(files[i])) << files[i];
+
+        PAL::ImagePreload::SetObserver(nullptr);
+        ASSERT_TRUE(preload.Start({files[3]})) << "a new batch after the stop";
+        // The destructor stops this one and waits for it.
+    }
+    EXPECT_EQ(PAL::ImagePreload::RunningCount(), before);
+    for (const std::string& file : files) std::remove(file.c_str());
 }
 
 // Halving and resampling make the image in `out`'s own storage, whatever it

@@ -1,15 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "Core_Clock.h"
 #include "PAL_System.h"
 #include "TestFiles.h"
 
@@ -219,4 +224,47 @@ TEST(SystemSleep, ZeroYieldsAndOtherValuesSleepAtLeastThatLong) {
     clock_gettime(CLOCK_MONOTONIC, &b);
     double ms = (b.tv_sec - a.tv_sec) * 1000.0 + (b.tv_nsec - a.tv_nsec) / 1e6;
     EXPECT_GE(ms, 20.0);
+}
+
+// The sleep to a deadline on the engine clock never returns before the
+// deadline, and a deadline passed or out of range returns at once (a frame
+// limiter never waits for ever).
+TEST(SystemSleep, ASleepToADeadlineEndsAtItAndNotBefore) {
+    for (double ahead : {0.0, 0.3, 2.0, 7.5}) {
+        const double deadline = Core::GetTimeMilliseconds() + ahead;
+        PAL::SleepUntilMilliseconds(deadline);
+        EXPECT_GE(Core::GetTimeMilliseconds(), deadline) << ahead << " ms ahead";
+    }
+    const double now = Core::GetTimeMilliseconds();
+    for (double deadline : {now - 1000.0, 0.0, -5.0, std::nan(""), 1e300, -1e300, HUGE_VAL})
+        PAL::SleepUntilMilliseconds(deadline);  // each returns at once
+}
+
+// Where the system offers no large pages, the heap's reserve is faulted in
+// page by page: blocks taken after it find every page of theirs resident.
+// (Under the address sanitizer the heap is the sanitizer's: nothing to do.)
+TEST(PrepareHeap, WithoutLargePagesTheReserveIsFaultedInPageByPage) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer keeps a heap of its own";
+#else
+    constexpr std::size_t kBlock = 24u << 20;
+    constexpr std::size_t kBlocks = 8;
+    PAL::PrepareHeap(kBlock * kBlocks, false);
+    const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    std::vector<void*> blocks;
+    std::size_t pages = 0, resident = 0;
+    for (std::size_t i = 0; i < kBlocks - 1; ++i) {
+        void* block = std::malloc(kBlock);
+        ASSERT_NE(block, nullptr);
+        blocks.push_back(block);
+        const uintptr_t begin = (reinterpret_cast<uintptr_t>(block) + page - 1) & ~(page - 1);
+        const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + kBlock) & ~(page - 1);
+        std::vector<unsigned char> in((end - begin) / page);
+        ASSERT_EQ(::mincore(reinterpret_cast<void*>(begin), end - begin, in.data()), 0);
+        pages += in.size();
+        for (unsigned char p : in) resident += p & 1;
+    }
+    for (void* block : blocks) std::free(block);
+    EXPECT_EQ(resident, pages) << "of " << pages << " pages";
+#endif
 }

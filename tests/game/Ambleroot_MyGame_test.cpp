@@ -5,13 +5,19 @@
 // frame-rate text, and a camera made by name.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Ambleroot_DebugForm_FORM.h"
+#include "Ambleroot_LevelContent.h"
 #include "Ambleroot_MyGame.h"
 #include "Ambleroot_class_FPSText.h"
 #include "Ambleroot_class_camera.h"
@@ -27,6 +33,8 @@
 #include "Orvane_Level.h"
 #include "Orvane_Sound.h"
 #include "Orvane_SpriteAnimation.h"
+#include "PAL_Image.h"
+#include "PAL_Path.h"
 #include "Physics_Engine.h"
 #include "TestFiles.h"
 
@@ -298,6 +306,80 @@ TEST_F(MyGameTest, ADebugFormTheHUDRecreatesFromSavedDataHasNoTextBoxAndAppendsN
     bool textBox = false;
     for (int32_t i = 0; i < loaded->GetControlsCount(); ++i) textBox |= loaded->GetControl(i)->GetName() == "debugText";
     EXPECT_TRUE(textBox);
+}
+
+// ---------------------------------------------------------------- the title's pictures, decoded ahead
+
+// True once `done` holds, false after 20 s (a limit that only ends a test
+// that would hang).
+template <class Done>
+bool Eventually(Done done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+std::vector<std::string> HostPaths(std::vector<std::string> files) {
+    for (std::string& file : files) file = PAL::ToHostPath(file);
+    return files;
+}
+
+// While a level runs, the pictures (its content's sheets and banks) of the
+// level the player meets next are decoded on a thread of the game's own
+// into the kept images, once: a splash screen's and the ending's next is
+// the title (until the title was built), a stage's the next stage.
+TEST_F(MyGameTest, TheNextLevelsPicturesAreDecodedAheadOnAThreadOfTheGamesOwn) {
+    const struct {
+        uint32_t level, next;
+    } rows[] = {{0, kTitle}, {1, kTitle}, {kTitle, kFinalS1}, {kFinalS1, 4}, {15, 16}, {16, kTitle}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE("level " + std::to_string(row.level));
+        PAL::ForgetDecodedImages();
+        std::mutex mutex;
+        std::vector<std::string> seen;
+        std::vector<std::thread::id> threads;
+        PAL::ImagePreload::SetObserver([&](const std::string& path) {
+            std::lock_guard<std::mutex> lock(mutex);
+            seen.push_back(path);
+            threads.push_back(std::this_thread::get_id());
+        });
+        Start(row.level);
+        Step(2);  // frame 1 builds the level, frame 2 is its first update
+        const std::vector<std::string> next = HostPaths(Ambleroot::ListLevelImages(static_cast<int32_t>(row.next)));
+        ASSERT_FALSE(next.empty());
+        EXPECT_TRUE(Eventually([&] {
+            return std::all_of(next.begin(), next.end(), [](const std::string& f) { return PAL::IsImageKept(f); });
+        }));
+        Step(30);
+        game.Reset();
+        PAL::ImagePreload::SetObserver(nullptr);
+        EXPECT_EQ(seen, next) << "every picture of the next level, once";
+        for (std::thread::id thread : threads) EXPECT_NE(thread, std::this_thread::get_id());
+    }
+}
+
+// A game that ends while the title's pictures are being decoded waits for
+// that thread: none is left running.
+TEST_F(MyGameTest, AGameThatEndsDuringTheTitlesDecodingWaitsForItsThread) {
+    PAL::ForgetDecodedImages();
+    std::atomic<int> calls{0};
+    std::atomic<bool> ending{false};
+    PAL::ImagePreload::SetObserver([&](const std::string&) {
+        ++calls;
+        Eventually([&] { return ending.load(); });  // held at its first picture until the game ends
+    });
+    const int before = PAL::ImagePreload::RunningCount();
+    Start(0);
+    Step(2);
+    ASSERT_TRUE(Eventually([&] { return calls > 0; }));
+    EXPECT_EQ(PAL::ImagePreload::RunningCount(), before + 1);
+    ending = true;
+    game.Reset();
+    EXPECT_EQ(PAL::ImagePreload::RunningCount(), before) << "the thread was waited for";
+    PAL::ImagePreload::SetObserver(nullptr);
 }
 
 // ---------------------------------------------------------------- the title's textures

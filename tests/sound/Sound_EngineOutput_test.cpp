@@ -206,6 +206,32 @@ TEST_F(EngineOutputTest, OneShotStreamPlaysOnceAndAgainFromItsStart) {
     }
 }
 
+// A one-shot stream destroyed part-way, its file played again by a new
+// source: the second source plays the whole file from its first frame.
+TEST_F(EngineOutputTest, AStreamPlayedAgainAfterItsSourceWentAwayPlaysFromItsStart) {
+    const int frames = 39690;  // 0.9 s, more than the queue holds at first
+    SoundFile* file = engine_->LoadStreamedSound(IndexedWav("again.wav", frames), 0.25f, 3);
+    ASSERT_NE(file, nullptr);
+    SoundSource* first = engine_->Play(file, true, false);
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(engine_->PlaySource(first));
+    WaitForRecorded(frames / 2);
+    ASSERT_TRUE(engine_->DestroySource(first));
+    SoundSource* second = engine_->Play(file, true, false);
+    ASSERT_NE(second, nullptr);
+    ASSERT_TRUE(engine_->PlaySource(second));
+    ASSERT_TRUE(WaitFor([&] { return !engine_->GetSourcePlayFlag(second); }, std::chrono::seconds(60)));
+    WaitForRecorded(0);
+    const std::vector<IndexRun> runs = FinishRecording();
+
+    SCOPED_TRACE(Describe(runs));
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0].first, 1);
+    EXPECT_LT(runs[0].last, frames) << "the first source went away part-way";
+    EXPECT_EQ(runs[1].first, 1) << "the second from the file's start";
+    EXPECT_EQ(runs[1].last, frames);
+}
+
 TEST_F(EngineOutputTest, IntroPlaysOnceThenOnlyTheLoopAndAgainAfterStop) {
     const int frames = 44100;  // 1 s in all: the intro takes the first 0.2 s, the loop the rest
     const int introFrames = 8820;

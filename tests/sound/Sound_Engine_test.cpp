@@ -3,6 +3,7 @@
 // intro handling, the listener, and the loaders with their cache.
 #include <AL/al.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -481,6 +482,118 @@ TEST_F(SoundEngineTest, StopsDuringTheWorkersReadOfTheirStreamReturnAtOnce) {
         EXPECT_TRUE(WaitFor([&] { return c.ended(engine_, stream, id); }));
         engine_.StopAllSounds();
     }
+}
+
+// Chunks read on the thread that set the counter up (the main thread).
+std::atomic<int> g_mainThreadReads{0};
+std::thread::id g_mainThread;
+void CountMainThreadReads(const SoundFile&) {
+    if (std::this_thread::get_id() == g_mainThread) ++g_mainThreadReads;
+}
+
+// Stops, rewinds, destroys and stopping all sounds read nothing on the
+// caller's thread, even of a playing stream whose buffers have all played
+// (the worker refills a stream that stays, and plays it again after a
+// rewind). Each case plays a stream of short chunks until the worker has
+// refilled it, makes its call with the reads counted, checks what holds at
+// once, and what holds once the worker has done its part.
+TEST_F(SoundEngineTest, StopsRewindsAndDestroysReadNothingOnTheCallersThread) {
+    struct Case {
+        const char* reason;
+        std::function<void(SoundEngine&, SoundSource*)> call;
+        std::function<void(SoundEngine&, SoundSource*)> atOnce;
+        std::function<bool(SoundEngine&, SoundSource*, ALuint)> ended;
+    };
+    const Case cases[] = {
+        {"a stop: silent and flagged at once; standing at its start with every buffer once refilled",
+         [](SoundEngine& e, SoundSource* s) { EXPECT_TRUE(e.StopSource(s)); },
+         [](SoundEngine& e, SoundSource* s) {
+             EXPECT_FALSE(e.GetSourcePlayFlag(s));
+             EXPECT_FALSE(e.IsSourcePlaying(s));
+         },
+         [](SoundEngine&, SoundSource* s, ALuint) {
+             return SourceInt(s, AL_SOURCE_STATE) == AL_INITIAL && SourceInt(s, AL_BUFFERS_QUEUED) == 3;
+         }},
+        {"a rewind: playing as far as the caller sees, and in OpenAL once refilled",
+         [](SoundEngine& e, SoundSource* s) { EXPECT_TRUE(e.RewindSource(s)); },
+         [](SoundEngine& e, SoundSource* s) {
+             EXPECT_TRUE(e.GetSourcePlayFlag(s));
+             EXPECT_TRUE(e.IsSourcePlaying(s));
+         },
+         [](SoundEngine&, SoundSource* s, ALuint) {
+             return SourceInt(s, AL_SOURCE_STATE) == AL_PLAYING && SourceInt(s, AL_BUFFERS_QUEUED) == 3;
+         }},
+        {"a stop, then a play: it plays from the start once refilled",
+         [](SoundEngine& e, SoundSource* s) {
+             EXPECT_TRUE(e.StopSource(s));
+             EXPECT_TRUE(e.PlaySource(s));
+         },
+         [](SoundEngine& e, SoundSource* s) { EXPECT_TRUE(e.GetSourcePlayFlag(s)); },
+         [](SoundEngine&, SoundSource* s, ALuint) { return SourceInt(s, AL_SOURCE_STATE) == AL_PLAYING; }},
+        {"a destroy: out of the play list and its OpenAL source deleted",
+         [](SoundEngine& e, SoundSource* s) { EXPECT_TRUE(e.DestroySource(s)); },
+         [](SoundEngine& e, SoundSource* s) { EXPECT_FALSE(e.DestroySource(s)) << "still listed"; },
+         [](SoundEngine&, SoundSource*, ALuint id) { return alIsSource(id) == AL_FALSE; }},
+        {"stopping all sounds: nothing listed, the source and its file freed",
+         [](SoundEngine& e, SoundSource*) { e.StopAllSounds(); },
+         [](SoundEngine& e, SoundSource*) {
+             EXPECT_EQ(e.GetSourceCount(), 0u);
+             EXPECT_EQ(e.GetSoundFileCount(), 0u);
+         },
+         [](SoundEngine&, SoundSource*, ALuint id) { return alIsSource(id) == AL_FALSE; }},
+    };
+    const std::string wav = MonoWav("stream.wav", 3.0);
+    g_mainThread = std::this_thread::get_id();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        SoundFile* streamed = engine_.LoadStreamedSound(wav, 0.05f, 3);
+        ASSERT_NE(streamed, nullptr);
+        SoundSource* stream = engine_.Play(streamed, true, true);
+        ASSERT_NE(stream, nullptr);
+        const ALuint id = stream->GetALSource();
+        g_mainThreadReads = 0;
+        SoundFile::SetChunkObserver(&CountMainThreadReads);
+        ASSERT_TRUE(engine_.PlaySource(stream));
+        // Past the first three chunks: the worker has read for it.
+        ASSERT_TRUE(WaitFor([&] { return SourceInt(stream, AL_BYTE_OFFSET) > 0 && g_mainThreadReads == 0; }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+
+        c.call(engine_, stream);
+        EXPECT_EQ(g_mainThreadReads, 0) << "read on the caller's thread";
+        c.atOnce(engine_, stream);
+        EXPECT_TRUE(WaitFor([&] { return c.ended(engine_, stream, id); }));
+        SoundFile::SetChunkObserver(nullptr);
+        EXPECT_EQ(g_mainThreadReads, 0) << "read on the caller's thread";
+        engine_.StopAllSounds();
+    }
+}
+
+// A stream file whose source went away while it played is refilled by the
+// worker for the next source that plays it: nothing of where the first
+// one was is queued (EngineOutputTest hears it start from the start).
+TEST_F(SoundEngineTest, AStreamPlayedAgainAfterItsSourceWentAwayStartsFromItsStart) {
+    SoundFile* streamed = engine_.LoadStreamedSound(MonoWav("stream.wav", 3.0), 0.05f, 3);
+    ASSERT_NE(streamed, nullptr);
+    SoundSource* first = engine_.Play(streamed, true, true);
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(engine_.PlaySource(first));
+    ASSERT_TRUE(WaitFor([&] { return SourceInt(first, AL_BYTE_OFFSET) > 0; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // several chunks on
+    ASSERT_TRUE(engine_.DestroySource(first));
+
+    g_mainThread = std::this_thread::get_id();
+    g_mainThreadReads = 0;
+    SoundFile::SetChunkObserver(&CountMainThreadReads);
+    SoundSource* second = engine_.Play(streamed, true, false);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(SourceInt(second, AL_BUFFERS_QUEUED), 0) << "nothing from where the first source was";
+    EXPECT_FALSE(engine_.IsSourcePlaying(second));
+    ASSERT_TRUE(engine_.PlaySource(second));
+    EXPECT_TRUE(engine_.IsSourcePlaying(second)) << "it plays once refilled";
+    ASSERT_TRUE(WaitFor([&] { return SourceInt(second, AL_SOURCE_STATE) == AL_PLAYING; }));
+    EXPECT_GT(SourceInt(second, AL_BUFFERS_QUEUED), 0);
+    SoundFile::SetChunkObserver(nullptr);
+    EXPECT_EQ(g_mainThreadReads, 0) << "read on the caller's thread";
 }
 
 }  // namespace

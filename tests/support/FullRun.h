@@ -15,12 +15,23 @@
 // calling thread's CPU clock (only the game's frame is timed, not the
 // driver; other programs' load moves it far less than the wall clock), its
 // level visit, and whether the frame switched levels.
+//
+// Played (Frames::kPlayed) the run takes the path a player's start takes
+// instead: the scene drawn on the game's own window and presented every
+// frame, each frame timed on the wall clock from its start to its
+// presentation, and the splash screens played through without a key at
+// 60 frames a second of real time, as a player sees them (what the game
+// does in the background meanwhile has the time it has in play). From the
+// title on, frames follow each other without waiting.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Ambleroot_FindObject.h"
@@ -38,6 +49,8 @@
 
 namespace fr {
 
+enum class Frames { kRecorded, kPlayed };
+
 using FrameHook = std::function<void(double ms, const std::string& visit, bool switched)>;
 
 struct RunResult {
@@ -49,11 +62,13 @@ struct RunResult {
 
 class FullRun {
 public:
-    explicit FullRun(FrameHook hook) : hook_(std::move(hook)) {
+    explicit FullRun(FrameHook hook, Frames frames = Frames::kRecorded) : hook_(std::move(hook)), frames_(frames) {
         renderer.logging = false;          // nothing reads it, and over 8,000 frames its growth would cost seconds
         Ambleroot::InstallLevelContent();  // what CreateApplication calls
         EXPECT_TRUE(PAL::PumpMessages());
-        game = gt::MakeMyGame(&renderer, 0);
+        game = gt::MakeMyGame(frames == Frames::kPlayed ? nullptr : &renderer, 0);
+        // Played frames are paced here, outside their timing.
+        if (frames == Frames::kPlayed) game->SetFrameLimiterEnabled(false);
     }
 
     std::string Fade() const {
@@ -72,9 +87,7 @@ public:
 
     // One frame; a new level's first visible frame records its digest.
     void Step() {
-        const double begin = TestSupport::ThreadCpuSeconds();
-        gt::StepFrame(*game, gt::kFrame);
-        const double ms = (TestSupport::ThreadCpuSeconds() - begin) * 1000.0;
+        const double ms = frames_ == Frames::kPlayed ? PlayedFrame() : RecordedFrame();
         ++result.total;
         const uint32_t index = game->GetCurrentLevelIndex();
         const bool switched = visits_.empty() || index != current_;
@@ -110,6 +123,9 @@ public:
         input.Hold(Input::KeyToVirtualKey[key], false);
     }
     void ParkMouse() { is::Script::Apply({0, is::Action::MoveTo, 0, 0, ""}, input); }
+    // Played: the frames from here on follow each other without waiting.
+    void StopPacing() { paced_ = false; }
+    Frames GetFrames() const { return frames_; }
 
     ft::FakeInput input;
     rt::RecordingRenderer renderer;
@@ -117,7 +133,29 @@ public:
     RunResult result;
 
 private:
+    using Clock = std::chrono::steady_clock;
+
+    double RecordedFrame() {
+        const double begin = TestSupport::ThreadCpuSeconds();
+        gt::StepFrame(*game, gt::kFrame);
+        return (TestSupport::ThreadCpuSeconds() - begin) * 1000.0;
+    }
+    double PlayedFrame() {
+        const Clock::time_point now = Clock::now();
+        if (paced_ && next_ > now) std::this_thread::sleep_until(next_);
+        const Clock::time_point begin = Clock::now();
+        next_ = std::max(next_, begin - kFramePeriod) + kFramePeriod;
+        game->BeginFrame();
+        gt::StepFrame(*game, gt::kFrame);
+        game->EndFrame();
+        return std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
+    }
+
+    static constexpr Clock::duration kFramePeriod = std::chrono::microseconds(16667);
     FrameHook hook_;
+    Frames frames_;
+    bool paced_ = true;
+    Clock::time_point next_{};
     std::vector<std::string> visits_;
     uint32_t current_ = 0;
     bool seenVisible_ = false;
@@ -125,19 +163,25 @@ private:
 
 // `resources`: the generated Resources folder the routes are searched on.
 inline RunResult PlayTheGame(const std::string& levelsFolder, const std::string& resources = "Resources",
-                             FrameHook hook = {}) {
+                             FrameHook hook = {}, Frames frames = Frames::kRecorded) {
     const rd::Stages stages(levelsFolder, resources);
     const uint32_t title = gt::LevelNamed(Ambleroot::kTitleLevel), ending = gt::LevelNamed(Ambleroot::kEndingLevel);
     const Ambleroot::LevelEntry& titleEntry = Ambleroot::kLevelList[title];
-    FullRun run(std::move(hook));
+    FullRun run(std::move(hook), frames);
     // Boot: level 0 made in frame 1.
     run.Step();
     EXPECT_EQ(run.game->GetCurrentLevelIndex(), 0u);
-    // A key skips to the title (keys held since boot are ignored for the
-    // first frames, so it comes once the splash screen shows).
-    run.Steps(58);
-    run.Key(Input::KeySpace, 2);
-    EXPECT_TRUE(run.UntilVisible(title, 200)) << "the title after the skip";
+    if (frames == Frames::kPlayed) {
+        // The splash screens played through.
+        EXPECT_TRUE(run.UntilVisible(title, 1200)) << "the title after the splash screens";
+        run.StopPacing();
+    } else {
+        // A key skips to the title (keys held since boot are ignored for the
+        // first frames, so it comes once the splash screen shows).
+        run.Steps(58);
+        run.Key(Input::KeySpace, 2);
+        EXPECT_TRUE(run.UntilVisible(title, 200)) << "the title after the skip";
+    }
     EXPECT_NE(run.Music().find(titleEntry.music), std::string::npos) << run.Music();
     // Start: the mouse in a corner, Down selects "startB", Enter.
     run.ParkMouse();
