@@ -114,6 +114,16 @@ const Damage kDamages[] = {
     // Numbers are finite floats of at most 11 characters.
     {"level02_Title.tsv", "\tvolBar\t", "\t-20\t", "\t1e40\t", "y: \"1e40\" is not a finite number"},
     {"level02_Title.tsv", "\tvolBar\t", "\t-20\t", "\t-20.00000001\t", "expected a number of 1 to 11 characters"},
+    // Every number within the range its use allows: 1e30 is a finite float
+    // that no place, opacity or turn can be.
+    {"level02_Title.tsv", "\tvolBar\t", "\t-20\t", "\t1e30\t", "y: \"1e30\" lies outside -1e+06 to 1e+06"},
+    {"level02_Title.tsv", "\tvolBar\t", "\tR\t1\t", "\tR\t2\t", "opacity: \"2\" lies outside 0 to 1"},
+    {"level02_Title.tsv", "\tvolBar\t", "\t0\t1\t1\t0\t-", "\t720\t1\t1\t0\t-", "rotation: \"720\" lies outside -360 to 360"},
+    {"level02_Title.tsv", "\tvolBar\t", "\t18\tR\t", "\t9999999999\tR\t", "actor: \"9999999999\" lies outside 0 to 115"},
+    {"level02_Title.tsv", "\tvolBar\t", "5x5 1*21", "5x5 1e9*21", "frame delay: \"1e9\" lies outside 0 to 60"},
+    // A byte order mark, and a level table's header without a column.
+    {"levels.tsv", "# The game's levels", "# The", "\xEF\xBB\xBF# The", "starts with a UTF-8 byte order mark"},
+    {"level03_finalS1.tsv", "layer\tpos\t", "\trecord", "", "expected the header \"layer\tpos"},
     // Exactly one carrier and one jewel in levels 14 and 15, none elsewhere.
     {"level14_finalS6a.tsv", "\tobj_col_lone\t", "\t-\t-\t-\n", "\t-\t-\tcarrier\n", "a second carrier"},
     {"level15_finalS6b.tsv", "\tsprite5\t", "\tjewel", "\t-", "expected one carrier and one jewel record", kLastLine},
@@ -128,7 +138,7 @@ const Damage kDamages[] = {
     {"levels.tsv", "\tfinalS2a\t", "4\t", "5\t", "level: expected level 4"},
     {"levels.tsv", "\tfinalS2b\t", "finalS2b", "finalS2a", "name: a second level finalS2a"},
     {"levels.tsv", "\tfinalS3a\t", "00008c", "00008g", "clear: expected RRGGBB"},
-    {"levels.tsv", "\tfinalS3a\t", "-6532,-1280,7572,2048", "-6532,-1280,7572,0", "a side outside 1 to 100000"},
+    {"levels.tsv", "\tfinalS3a\t", "-6532,-1280,7572,2048", "-6532,-1280,7572,0", "grids: a side: \"0\" lies outside 1 to 100000"},
     {"levels.tsv", "\tfinalS3b\t", "cave_edit.ogg", "cave edit.ogg", "music: expected \"-\" or a track"},
     {"levels.tsv", "\tfinalS6c\t", "516,-604", "516", "camera_start: expected x,y"},
     // The shooter order of finalS5a's obj_shooter2 is accepted on that row only.
@@ -176,6 +186,23 @@ TEST_F(GeneratorTest, EveryDamagedTableStopsItWithFileAndLineAndWritesNothing) {
 
         std::ofstream(path, std::ios::binary) << original;
     }
+}
+
+// A message quotes a damaged cell in part: a class of a megabyte was
+// printed whole.
+TEST_F(GeneratorTest, AHugeCellIsQuotedShort) {
+    const std::string path = levels_ + "/level02_Title.tsv";
+    std::string text = ReadText(path);
+    const std::size_t at = text.find("Orvane::Sprite\tvolBar\t");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 14, "class_" + std::string(1 << 20, 'b'));
+    std::ofstream(path, std::ios::binary) << text;
+    const RunResult run = Generate();
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find("level02_Title.tsv:20: unknown class \"class_bbbb"), std::string::npos)
+        << run.output.substr(0, 300);
+    EXPECT_LT(run.output.size(), 300u);
+    ExpectNothingWritten();
 }
 
 // A table for a level missing from the folder, or a second file that is not

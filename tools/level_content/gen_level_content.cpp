@@ -42,6 +42,17 @@ constexpr int kMainLayer = 2;
 constexpr int kActorCount = 116;
 constexpr int kMaxGridSide = 64;
 constexpr int kMaxAnimations = 64;
+constexpr int kMaxFrames = kMaxGridSide * kMaxGridSide;
+// A sheet of animations.tsv has at most 256 columns and rows (resgen's
+// bound); a level's animation uses at most kMaxGridSide of each.
+constexpr int kMaxSheetSide = 256;
+constexpr int kMaxObjects = 100000;
+// Seconds a frame shows at most.
+constexpr float kMaxFrameDelay = 60.0f;
+// Depth within a layer, degrees of rotation, and a scale's factor either way.
+constexpr float kMaxDepth = 1000.0f;
+constexpr float kMaxRotation = 360.0f;
+constexpr float kMaxScale = 100.0f;
 
 constexpr std::string_view kLevelHeader =
     "layer\tpos\tkind\tclass\tname\tx\ty\tz\tanimations\tactor\tbody\topacity\tplay\tanim\tframe\tloop\tvisible\t"
@@ -104,14 +115,14 @@ std::vector<std::vector<ActorAnimation>> ReadActors(const std::string& path) {
     std::vector<std::vector<ActorAnimation>> actors;
     for (const auto& [where, cells] : Rows(file, "", 0)) {
         if (cells.size() < 3) Fail(where, "expected index, animations and frames");
-        if (Whole(cells[0], where, "index") != static_cast<int>(actors.size()))
+        if (Whole(cells[0], where, "index", 0, kActorCount - 1) != static_cast<int>(actors.size()))
             Fail(where, "expected the row of actor " + std::to_string(actors.size()));
         std::vector<std::string_view> names = Split(cells[1], ", ");
         std::vector<std::string_view> counts = Split(cells[2], ", ");
         if (names.size() != counts.size()) Fail(where, "animation names and frame counts differ in number");
         std::vector<ActorAnimation> animations;
         for (std::size_t a = 0; a < names.size(); ++a)
-            animations.push_back({std::string(names[a]), Whole(counts[a], where, "frames")});
+            animations.push_back({std::string(names[a]), Whole(counts[a], where, "frames", 1, kMaxFrames)});
         actors.push_back(std::move(animations));
     }
     if (actors.size() != kActorCount)
@@ -131,8 +142,9 @@ std::map<std::string, Sheet> ReadSheets(const std::string& path) {
         if (cells.size() < 3) Fail(where, "expected name, grid and frames");
         std::vector<std::string_view> grid = Split(cells[1], "x");
         if (grid.size() != 2) Fail(where, "grid: expected CxR");
-        sheets[std::string(cells[0])] = {Whole(grid[0], where, "grid"), Whole(grid[1], where, "grid"),
-                                         Whole(cells[2], where, "frames")};
+        sheets[std::string(cells[0])] = {Whole(grid[0], where, "grid", 1, kMaxSheetSide),
+                                         Whole(grid[1], where, "grid", 1, kMaxSheetSide),
+                                         Whole(cells[2], where, "frames", 1, kMaxSheetSide * kMaxSheetSide)};
     }
     return sheets;
 }
@@ -214,20 +226,17 @@ std::vector<Animation> ReadAnimations(std::string_view cell, const Where& where,
     std::vector<Animation> list;
     for (std::string_view item : Split(cell, ";")) {
         std::vector<std::string_view> parts = Split(item, " ");
-        if (parts.size() != 3)
-            Fail(where, "animations: expected \"asset CxR d*n\", found \"" + std::string(item) + "\"");
-        if (!IsName(parts[0])) Fail(where, "animations: the asset name \"" + std::string(parts[0]) + "\"");
+        if (parts.size() != 3) Fail(where, "animations: expected \"asset CxR d*n\", found " + Quote(item));
+        if (!IsName(parts[0])) Fail(where, "animations: the asset name " + Quote(parts[0]));
         std::vector<std::string_view> grid = Split(parts[1], "x");
         std::vector<std::string_view> delays = Split(parts[2], "*");
-        if (grid.size() != 2) Fail(where, "animations: expected a grid CxR, found \"" + std::string(parts[1]) + "\"");
-        if (delays.size() != 2) Fail(where, "animations: expected delays d*n, found \"" + std::string(parts[2]) + "\"");
-        Animation animation{std::string(parts[0]), Whole(grid[0], where, "animation columns"),
-                            Whole(grid[1], where, "animation rows"), Whole(delays[1], where, "frame count"),
-                            FloatText(delays[0], where, "frame delay")};
-        if (animation.columns < 1 || animation.rows < 1 || animation.columns > kMaxGridSide ||
-            animation.rows > kMaxGridSide)
-            Fail(where, "animations: grid " + std::string(parts[1]) + " outside 1x1 to 64x64");
-        if (animation.frames < 1 || animation.frames > animation.columns * animation.rows)
+        if (grid.size() != 2) Fail(where, "animations: expected a grid CxR, found " + Quote(parts[1]));
+        if (delays.size() != 2) Fail(where, "animations: expected delays d*n, found " + Quote(parts[2]));
+        Animation animation{std::string(parts[0]), Whole(grid[0], where, "animation columns", 1, kMaxGridSide),
+                            Whole(grid[1], where, "animation rows", 1, kMaxGridSide),
+                            Whole(delays[1], where, "frame count", 1, kMaxFrames),
+                            FloatText(delays[0], where, "frame delay", 0.0f, kMaxFrameDelay)};
+        if (animation.frames > animation.columns * animation.rows)
             Fail(where, "animations: " + animation.name + " has " + std::to_string(animation.frames) + " frames for " +
                             std::to_string(animation.columns * animation.rows) + " grid cells");
         if (std::strtof(animation.delay.c_str(), nullptr) <= 0.0f)
@@ -275,8 +284,8 @@ void ReadLevel(const std::string& folder, const LevelRow& level, const Reference
     std::set<std::string> seenNames;
 
     for (const auto& [where, c] : Rows(file, kLevelHeader, kLevelColumns)) {
-        const int layer = Whole(c[0], where, "layer");
-        const int position = Whole(c[1], where, "pos");
+        const int layer = Whole(c[0], where, "layer", 0, kStageLayers - 1);
+        const int position = Whole(c[1], where, "pos", 1, kMaxObjects);
         if (layer < 0 || layer >= layerCount)
             Fail(where, "layer " + std::to_string(layer) + " beyond the level's " + std::to_string(layerCount));
         if (layer != kHudLayer && layer != kMainLayer)
@@ -294,18 +303,20 @@ void ReadLevel(const std::string& folder, const LevelRow& level, const Reference
 
         const std::string_view kind = c[2];
         const ClassName* cls = FindClass(c[3]);
-        if (!cls) Fail(where, "unknown class \"" + std::string(c[3]) + "\"");
+        if (!cls) Fail(where, "unknown class " + Quote(c[3]));
         if (kind != "sprite" && kind != "text" && kind != "tilemap")
-            Fail(where, "kind \"" + std::string(kind) + "\": expected sprite, text or tilemap");
+            Fail(where, "kind " + Quote(kind) + ": expected sprite, text or tilemap");
         if (cls->kind != kind) Fail(where, "class " + std::string(c[3]) + " is not a " + std::string(kind));
         if (c[4].empty()) Fail(where, "an empty name");
         const std::string name = Quoted(c[4], where);
-        const std::string x = FloatText(c[5], where, "x"), y = FloatText(c[6], where, "y"),
-                          z = FloatText(c[7], where, "z");
-        const std::string opacity = FloatText(c[11], where, "opacity");
+        const std::string x = FloatText(c[5], where, "x", -kMaxPosition, kMaxPosition),
+                          y = FloatText(c[6], where, "y", -kMaxPosition, kMaxPosition),
+                          z = FloatText(c[7], where, "z", -kMaxDepth, kMaxDepth);
+        const std::string opacity = FloatText(c[11], where, "opacity", 0.0f, 1.0f);
         const bool visible = Flag(c[16], where, "visible");
-        const std::string rotation = FloatText(c[17], where, "rotation");
-        const std::string scaleX = FloatText(c[18], where, "scale_x"), scaleY = FloatText(c[19], where, "scale_y");
+        const std::string rotation = FloatText(c[17], where, "rotation", -kMaxRotation, kMaxRotation);
+        const std::string scaleX = FloatText(c[18], where, "scale_x", -kMaxScale, kMaxScale),
+                          scaleY = FloatText(c[19], where, "scale_y", -kMaxScale, kMaxScale);
 
         std::vector<Animation> animations;
         int actor = -1, profile = 0, anim = 0, frame = 0, chunkDigit = -1;
@@ -315,16 +326,15 @@ void ReadLevel(const std::string& folder, const LevelRow& level, const Reference
         if (kind == "sprite") {
             if (layer == kMainLayer) sawNonChunk = true;
             animations = ReadAnimations(c[8], where, references);
-            actor = Whole(c[9], where, "actor");
-            if (actor < 0 || actor >= kActorCount) Fail(where, "actor " + std::to_string(actor) + " outside 0-115");
+            actor = Whole(c[9], where, "actor", 0, kActorCount - 1);
             CheckAgainstActor(animations, actor, where, {level.number, layer, position}, references);
             profile = ProfileIndex(c[10]);
-            if (profile < 0) Fail(where, "unknown body profile \"" + std::string(c[10]) + "\"");
+            if (profile < 0) Fail(where, "unknown body profile " + Quote(c[10]));
             play = Flag(c[12], where, "play");
-            anim = Whole(c[13], where, "anim");
+            anim = Whole(c[13], where, "anim", 0, kMaxAnimations - 1);
             if (anim < 0 || anim >= static_cast<int>(animations.size()))
                 Fail(where, "anim " + std::to_string(anim) + ": no such animation in the row");
-            frame = Whole(c[14], where, "frame");
+            frame = Whole(c[14], where, "frame", 0, kMaxFrames - 1);
             if (frame < 0 || frame >= animations[static_cast<std::size_t>(anim)].frames)
                 Fail(where, "frame " + std::to_string(frame) + ": no such frame in animation " + std::to_string(anim));
             loop = Flag(c[15], where, "loop");
@@ -332,7 +342,8 @@ void ReadLevel(const std::string& folder, const LevelRow& level, const Reference
             if (c[21] != "-") {
                 std::vector<std::string_view> rgba = Split(c[21], ",");
                 if (rgba.size() != 4) Fail(where, "colour: expected r,g,b,a");
-                for (int i = 0; i < 4; ++i) colour[i] = FloatText(rgba[static_cast<std::size_t>(i)], where, "colour");
+                for (int i = 0; i < 4; ++i)
+                    colour[i] = FloatText(rgba[static_cast<std::size_t>(i)], where, "colour", 0.0f, 1.0f);
                 coloured = true;
             }
             ExpectDash(c[22], where, "resource", "sprite");
@@ -353,7 +364,7 @@ void ReadLevel(const std::string& folder, const LevelRow& level, const Reference
                 const std::string_view digit = chunk.substr(7);
                 if (folder.size() != chunk.size() + 4 || folder.substr(0, chunk.size()) != chunk ||
                     !IsDigits(folder.substr(chunk.size())))
-                    Fail(where, "the chunk's folder \"" + std::string(folder) + "\" does not match its name digit");
+                    Fail(where, "the chunk's folder " + Quote(folder) + " does not match its name digit");
                 chunkDigit = std::stoi(std::string(digit));
                 const std::string key = level.name + "|" + std::string(digit) + "|" + std::string(folder) + "|" +
                                         std::string(c[5]) + "|" + std::string(c[6]);
@@ -376,7 +387,7 @@ void ReadLevel(const std::string& folder, const LevelRow& level, const Reference
                 record = "Jewel";
             }
         } else if (recordCell != "-") {
-            Fail(where, "record \"" + std::string(recordCell) + "\": expected carrier, jewel or -");
+            Fail(where, "record " + Quote(recordCell) + ": expected carrier, jewel or -");
         }
 
         if (layerFirst[static_cast<std::size_t>(layer)] < 0)

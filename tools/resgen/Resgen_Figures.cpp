@@ -398,8 +398,8 @@ void Crowd(const LookFrame& f) {
 
 // The HUD's party icons: each kind's face on a slot of its colour.
 void Icons(const LookFrame& f) {
-    const std::vector<std::string> kinds = Split(f.variant, ',');
-    const std::string& kind = kinds[static_cast<std::size_t>(f.frame) % kinds.size()];
+    const std::vector<std::string_view> kinds = gen::Split(f.variant, ",");
+    const std::string kind(kinds[static_cast<std::size_t>(f.frame) % kinds.size()]);
     const KindDrawing draw = KindOf(kind);
     if (!draw) throw Error("icons: unknown kind \"" + kind + "\"");
     Solid(f.canvas, Shape::RoundRect(1, 1, f.w - 2, f.h - 2, 6), Shade(f.colour, -0.55f), 1.5f);

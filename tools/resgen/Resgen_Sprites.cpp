@@ -20,6 +20,8 @@ namespace {
 const Rgba kLabelColour = {255, 255, 255, 255};
 const Rgba kLabelOutline = {0, 0, 0, 255};
 const Rgba kWhite = {255, 255, 255, 255};
+// Columns and rows of a sheet at most.
+constexpr int kMaxGridSide = 256;
 
 struct Sheet {
     std::string name;
@@ -31,7 +33,7 @@ struct Sheet {
     std::vector<Rgba> tints;
 };
 
-std::string Unescape(const std::string& text) {
+std::string Unescape(std::string_view text) {
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
@@ -47,12 +49,11 @@ std::string Unescape(const std::string& text) {
 Sheet ReadSheet(const Table::Row& row) {
     Sheet s;
     s.name = row.Text("name");
-    const auto grid = row.Size("grid");
-    const auto frame = row.Size("frame");
+    const auto grid = row.Size("grid", kMaxGridSide);
+    const auto frame = row.Size("frame", Image::kMaxSide);
     s.columns = grid[0], s.rows = grid[1], s.width = frame[0], s.height = frame[1];
-    s.frames = row.Int("frames");
-    if (s.columns > 256 || s.rows > 256) row.Fail("grid", "more than 256 columns or rows");
-    if (s.frames < 1 || s.frames > s.columns * s.rows) row.Fail("frames", "does not fit the grid");
+    s.frames = row.Int("frames", 1, kMaxGridSide * kMaxGridSide);
+    if (s.frames > s.columns * s.rows) row.Fail("frames", "does not fit the grid");
     const int64_t sheetWidth = int64_t{s.columns} * s.width, sheetHeight = int64_t{s.rows} * s.height;
     if (!Image::Fits(sheetWidth, sheetHeight))
         row.Fail("frame", "a sheet of " + std::to_string(sheetWidth) + " x " + std::to_string(sheetHeight) +
@@ -64,13 +65,10 @@ Sheet ReadSheet(const Table::Row& row) {
     s.colour = row.Colour("colour");
     s.caption = Unescape(row.Text("caption"));
     if (!row.Text("notes").empty())
-        for (const std::string& note : Split(row.Text("notes"), '|')) s.notes.push_back(Unescape(note));
+        for (std::string_view note : gen::Split(row.Text("notes"), "|")) s.notes.push_back(Unescape(note));
     if (!row.Text("tints").empty())
-        for (const std::string& t : Split(row.Text("tints"), '|')) {
-            Rgba c;
-            if (!ParseColour(t, c)) row.Fail("tints", "not a colour: \"" + t + "\"");
-            s.tints.push_back(c);
-        }
+        for (std::string_view t : gen::Split(row.Text("tints"), "|"))
+            s.tints.push_back(gen::HexColour<4>(t, row.Where(), "tints"));
     if (!s.notes.empty() && static_cast<int>(s.notes.size()) != s.frames) row.Fail("notes", "one per frame");
     if (!s.tints.empty() && static_cast<int>(s.tints.size()) != s.frames) row.Fail("tints", "one per frame");
     return s;
@@ -90,9 +88,9 @@ int DrawLabel(Canvas& f, const std::string& name, int frame, int room, bool atBo
     const auto fits = [&](const std::string& line) { return PixelTextWidth(line, scale) <= w - 2; };
     {
         std::vector<std::string> lines(1);
-        const std::vector<std::string> words = Split(name, '_');
+        const std::vector<std::string_view> words = gen::Split(name, "_");
         for (std::size_t i = 0; i < words.size(); ++i) {
-            std::string token = words[i] + (i + 1 < words.size() ? "_" : "");
+            std::string token = std::string(words[i]) + (i + 1 < words.size() ? "_" : "");
             if (fits(lines.back() + token)) {
                 lines.back() += token;
                 continue;

@@ -101,7 +101,8 @@ void FontFace::Draw(Canvas& canvas, float x, float baseline, const std::string& 
 
 bool FontFace::DrawCentred(Canvas& canvas, float x, float y, float w, float h, const std::string& text, float maxHeight,
                            const Rgba& colour) const {
-    const std::vector<std::string> lines = Split(text, '\n');
+    std::vector<std::string> lines;
+    for (std::string_view line : gen::Split(text, "\n")) lines.emplace_back(line);
     for (float size = std::floor(maxHeight); size >= 7.0f; size -= 1.0f) {
         const Metrics m = VerticalMetrics(size);
         const float pitch = std::ceil(m.ascent + m.descent + m.lineGap);
