@@ -328,6 +328,9 @@ protected:
     // picture scaled and centred, and a click on "optionsB" opens the options.
     void TitleFillsTheScreen(int screenWidth, int screenHeight) {
         ASSERT_TRUE(StartGame(screenWidth, screenHeight, true));
+        // Off the buttons before the title comes up: a selection the pointer
+        // left on "Start" would stay lit.
+        display_.WarpPointer(1, 1);
         bool exact = false, sized = false;
         for (const PAL::DisplayMode& m : PAL::ListDisplayModes()) {
             exact = exact || (m.width == kPictureWidth && m.height == kPictureHeight);
