@@ -194,25 +194,34 @@ Orvane::GameObject* BuildText(Orvane::Layer& layer, const LevelObjectData& row, 
     return text.Get();
 }
 
+// The folder of a tile map's files: "\\Resources\\TileMaps\\<level>\\<folder>\\".
+std::string MapFolder(const LevelLayerData& layerData, const LevelObjectData& row) {
+    return Directory() + "\\Resources\\TileMaps\\" + layerData.levelName + "\\" + row.resource + "\\";
+}
+
+// A tile map's setters: its lower-left corner at the row's place.
+void SetMapFields(class_tilemap& map, const LevelObjectData& row) {
+    map.SetPosition(Math::Vector2D(row.x, row.y));
+    map.SetName(row.name);
+    map.SetLifeTime(0.0f);
+    map.SetVisible(row.visible);
+    map.SetRotationAngle(row.rotation);
+    map.SetScale(row.scaleX, row.scaleY);
+    map.SetCenter(Math::Vector2D(0.0f, 0.0f));
+    map.SetOpacity(row.opacity);
+    map.SetZOrder(row.z);
+}
+
 Orvane::GameObject* BuildChunk(Orvane::Layer& layer, const LevelLayerData& layerData, const LevelObjectData& row,
                                const Tag& tag) {
-    const std::string folder =
-        Directory() + "\\Resources\\TileMaps\\" + layerData.levelName + "\\" + row.resource + "\\";
+    const std::string folder = MapFolder(layerData, row);
     const std::string k = std::to_string(row.chunk);
     Core::Ref<Orvane::TileBank> bank =
         new (tag.file, tag.line) Orvane::TileBank(folder + "tileBank_tileMap" + k + ".png");
     Core::Ref<class_tilemap> map = new (tag.file, tag.line)
         class_tilemap(kChunkTiles, kChunkTiles, bank, folder + "rendering_tileMap" + k + ".txt");
     const Math::Vector2D corner(row.x, row.y);
-    map->SetPosition(corner);
-    map->SetName(row.name);
-    map->SetLifeTime(0.0f);
-    map->SetVisible(row.visible);
-    map->SetRotationAngle(row.rotation);
-    map->SetScale(row.scaleX, row.scaleY);
-    map->SetCenter(Math::Vector2D(0.0f, 0.0f));
-    map->SetOpacity(row.opacity);
-    map->SetZOrder(row.z);
+    SetMapFields(*map, row);
 
     std::unique_ptr<Collision2D::TileMap> collision(new (tag.file, tag.line) Collision2D::TileMap());
     collision->ReadInformation(folder + "collision_tileMap" + k + ".txt");
@@ -220,6 +229,17 @@ Orvane::GameObject* BuildChunk(Orvane::Layer& layer, const LevelLayerData& layer
     collision->SetPosition(corner);
     collision->SetZCollision(0);
     map->AddCollision(collision.release(), layer.GetCollisionLayerIndex());
+    layer.AddGameObject(map.Get(), false, nullptr);
+    return map.Get();
+}
+
+Orvane::GameObject* BuildMargin(Orvane::Layer& layer, const LevelLayerData& layerData, const LevelObjectData& row,
+                                const Tag& tag) {
+    const std::string folder = MapFolder(layerData, row);
+    Core::Ref<Orvane::TileBank> bank = new (tag.file, tag.line) Orvane::TileBank(folder + "tileBank_margin.png");
+    Core::Ref<class_tilemap> map =
+        new (tag.file, tag.line) class_tilemap(row.columns, row.rows, bank, folder + "rendering_margin.txt");
+    SetMapFields(*map, row);
     layer.AddGameObject(map.Get(), false, nullptr);
     return map.Get();
 }
@@ -250,6 +270,7 @@ void BuildLayerContent(MyLevelFactory& factory, Orvane::Layer& layer, int32_t le
                 case LevelObjectKind::Sprite: object = BuildSprite(factory, layer, layerIndex, row, tag); break;
                 case LevelObjectKind::Text: object = BuildText(layer, row, tag); break;
                 case LevelObjectKind::Chunk: object = BuildChunk(layer, *data, row, tag); break;
+                case LevelObjectKind::Margin: object = BuildMargin(layer, *data, row, tag); break;
             }
             const int32_t handle = object->GetHandle();
             g_slots[static_cast<std::size_t>(index)] = handle;

@@ -73,10 +73,11 @@ is::Script ScriptV1() {
 // stage now holds finalS1's whole content (its six chunks, the party and
 // the mechanisms of its Main layer) besides the same HUD; the splash
 // screens and the title build exactly what the fixture built, so their
-// digests stayed.
+// digests stayed. Both were recorded once more when every stage gained its
+// margin map (layer 1).
 const std::map<std::string, uint64_t> kRecorded = {
     {"title", 0x7b5e2a1ef1371281ull},       {"selection 2", 0xde931b98b679f864ull}, {"options", 0xdf9637e29d9fe84bull},
-    {"main page", 0xf8f1bbecd9928052ull},   {"stage", 0xc9c4221096909ad7ull},       {"paused", 0xe8539053e176a375ull},
+    {"main page", 0xf8f1bbecd9928052ull},   {"stage", 0x9b6b124c8c3c4455ull},       {"paused", 0xc8e0e631516ec57bull},
     {"title again", 0x735a50f506af37ccull}, {"quit", 0xf61dcec1de9d2d19ull},
 };
 

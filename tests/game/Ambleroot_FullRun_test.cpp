@@ -30,22 +30,22 @@ namespace {
 // ending's again when its camera stopped being taken off its tableau.
 const std::map<std::string, uint64_t> kRecorded = {
     {"0 SplashScreen_Kelvaro", 0x39dc48ffeaf9394full},
-    {"10 finalS4b", 0x4d1f0bec6fea44bull},
-    {"11 finalS4c", 0x14d7b1db5a08b96bull},
-    {"12 finalS5a", 0x1e1187c1193e7b40ull},
-    {"13 finalS5b", 0x1af08317b6883668ull},
-    {"14 finalS6a", 0xe13bf0bde9050016ull},
-    {"15 finalS6b", 0xa5897a64b8ddbceaull},
-    {"16 finalS6c", 0x4bf709686c5d0915ull},  // the camera on its tableau, not far off
+    {"10 finalS4b", 0x2a1e5a98203b8dfull},
+    {"11 finalS4c", 0x3abce627aa82b931ull},
+    {"12 finalS5a", 0xb4a2e4d164166dull},
+    {"13 finalS5b", 0xff8b4892d289f13dull},
+    {"14 finalS6a", 0xccdfbe8b1e8748ebull},
+    {"15 finalS6b", 0xaecc08e5c3ed01e3ull},
+    {"16 finalS6c", 0xf41b6e7be28f9616ull},  // the camera on its tableau, not far off
     {"2 Title", 0xf6338caf7ff8ba18ull},
     {"2 Title again", 0xe5faf5ea4d0fcb8eull},
-    {"3 finalS1", 0x8c8954cbd14082f6ull},
-    {"4 finalS2a", 0x557069ce67024ad7ull},
-    {"5 finalS2b", 0x1edae4cbace1425dull},
-    {"6 finalS3a", 0xf39f69ac03ff8b2eull},
-    {"7 finalS3b", 0xf3aea2f5f073ea91ull},
-    {"8 finalS3c", 0xa671e2ae5379749eull},
-    {"9 finalS4a", 0x7a267163c3e12125ull},
+    {"3 finalS1", 0xb3f41abec696fdd0ull},
+    {"4 finalS2a", 0xfbcfec9fca856ffeull},
+    {"5 finalS2b", 0x879bedc9d0d2ac36ull},
+    {"6 finalS3a", 0xdace32dddfb0cdeaull},
+    {"7 finalS3b", 0x8d549210e4816213ull},
+    {"8 finalS3c", 0x55c746a8f1c39744ull},
+    {"9 finalS4a", 0xd78029967d8e2049ull},
 };
 
 void CheckRecorded(const fr::RunResult& result) {

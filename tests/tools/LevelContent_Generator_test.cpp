@@ -62,7 +62,7 @@ TEST_F(GeneratorTest, TheCommittedTablesGiveOneLineOfTotals) {
     const RunResult run = Generate();
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output,
-              "gen_level_content: 17 levels, 79 layers, 1227 objects (1124 sprites, 14 texts, 89 chunks), "
+              "gen_level_content: 17 levels, 79 layers, 1241 objects (1124 sprites, 14 texts, 89 chunks, 14 margins), "
               "1548 animations, 894 bodies\n");
     for (const std::string& path : {output_, list_}) {
         EXPECT_TRUE(fs::exists(path)) << path;
@@ -93,8 +93,13 @@ const Damage kDamages[] = {
     {"level03_finalS1.tsv", "\tobj_fence\t", "\tG\t", "\tGX\t", "unknown body profile \"GX\""},
     // A row missing: the next row's position is out of sequence.
     {"level02_Title.tsv", "\texitB\t", "", "", "expected position 4 of layer 0"},
-    // Layers 1, 3 and 4 receive no objects.
-    {"level03_finalS1.tsv", "\tobj_fadeScreen\t", "0\t24\t", "1\t1\t", "objects in layer 1"},
+    // Layers 3 and 4 receive no objects, layer 1 a stage's margin map
+    // alone, around its chunks, and every stage has one.
+    {"level03_finalS1.tsv", "\tobj_fadeScreen\t", "0\t24\t", "3\t1\t", "objects in layer 3"},
+    {"level03_finalS1.tsv", "\tobj_fadeScreen\t", "0\t24\t", "1\t1\t", "layer 1 holds the margin map, and only it"},
+    {"level03_finalS1.tsv", "\tobj_margin\t", "\t-160\t", "\t-144\t",
+     "the margin map's corner is (-160, -1696), its chunks' area grown by 26 cells"},
+    {"level03_finalS1.tsv", "\tobj_margin\t", "", "", "expected the margin map of its chunks", kLastLine},
     // A layer beyond the three of a splash screen.
     {"level00_SplashScreen_Kelvaro.tsv", "\tobj_fadeScreen\t", "0\t2\t", "4\t1\t", "layer 4 beyond the level's 3"},
     // The frame-rate text belongs to the HUD layer.
@@ -121,6 +126,10 @@ const Damage kDamages[] = {
     {"level02_Title.tsv", "\tvolBar\t", "\t0\t1\t1\t0\t-", "\t720\t1\t1\t0\t-", "rotation: \"720\" lies outside -360 to 360"},
     {"level02_Title.tsv", "\tvolBar\t", "\t18\tR\t", "\t9999999999\tR\t", "actor: \"9999999999\" lies outside 0 to 115"},
     {"level02_Title.tsv", "\tvolBar\t", "5x5 1*21", "5x5 1e9*21", "frame delay: \"1e9\" lies outside 0 to 60"},
+    // A sheet with words drawn into it, flipped: the ending's crowd once
+    // cheered "!yarooH".
+    {"level03_finalS1.tsv", "env_signToKingdom", "\t1\t1\t0\t-\t-\t-", "\t1\t1\t1\t-\t-\t-",
+     "flip_h: env_signToKingdom has words drawn into it"},
     // A byte order mark, and a level table's header without a column.
     {"levels.tsv", "# The game's levels", "# The", "\xEF\xBB\xBF# The", "starts with a UTF-8 byte order mark"},
     {"level03_finalS1.tsv", "layer\tpos\t", "\trecord", "", "expected the header \"layer\tpos"},

@@ -107,7 +107,7 @@ TEST_F(ScratchFolder, ASecondRunWritesTheSameBytes) {
 
     const std::set<std::string> again = Files(folder_);
     EXPECT_EQ(again, Files(AMBLE_RESOURCES_TREE));
-    EXPECT_EQ(again.size(), 527u);
+    EXPECT_EQ(again.size(), 555u);
     for (const std::string& file : again)
         EXPECT_TRUE(ReadText(folder_ + "/" + file) == ReadText(std::string(AMBLE_RESOURCES_TREE) + "/" + file)) << file;
 }
@@ -247,12 +247,12 @@ TEST_F(ScratchFolder, ADamagedTableStopsTheRunWithItsFault) {
         // A shooter's place was cast to int whatever it was: undefined for
         // these three.
         {"levels/level03_finalS1.tsv", "\tclass_switch\tobj_tutMsg_1\t649\t", "\tclass_arrowBlock\tobj_tutMsg_1\tnan\t",
-         "level03_finalS1.tsv:35: x: \"nan\" is not a number"},
+         "level03_finalS1.tsv:36: x: \"nan\" is not a number"},
         {"levels/level03_finalS1.tsv", "\tclass_switch\tobj_tutMsg_1\t649\t",
          "\tclass_arrowBlock\tobj_tutMsg_1\t1e30\t",
-         "level03_finalS1.tsv:35: x: \"1e30\" lies outside -1e+06 to 1e+06"},
+         "level03_finalS1.tsv:36: x: \"1e30\" lies outside -1e+06 to 1e+06"},
         {"levels/level03_finalS1.tsv", "\tclass_switch\tobj_tutMsg_1\t649\t", "\tclass_arrowBlock\tobj_tutMsg_1\t3e9\t",
-         "level03_finalS1.tsv:35: x: \"3e9\" lies outside -1e+06 to 1e+06"},
+         "level03_finalS1.tsv:36: x: \"3e9\" lies outside -1e+06 to 1e+06"},
         // Sounds: a frequency that the mix cannot sample, a missing column
         // (named at the header's line), a tempo that is no number.
         {"data/sounds.tsv", "checkPt.ogg\tsine\t1046.5\t", "checkPt.ogg\tsine\t1e300\t",

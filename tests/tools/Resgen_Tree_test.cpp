@@ -53,7 +53,7 @@ TEST(GeneratedTree, HoldsEveryFileTheGameReads) {
         std::error_code error;
         EXPECT_GT(std::filesystem::file_size(TreePath(path), error), 0u) << path;
     }
-    EXPECT_EQ(count, 528);
+    EXPECT_EQ(count, 556);
 }
 
 TEST(GeneratedTree, TextFilesKeepTheReadersRules) {
@@ -63,7 +63,7 @@ TEST(GeneratedTree, TextFilesKeepTheReadersRules) {
         ++count;
         EXPECT_EQ(TextRuleFault(ReadText(entry.path().string())), "") << entry.path();
     }
-    EXPECT_EQ(count, 89 * 2 + 79);
+    EXPECT_EQ(count, 89 * 2 + 14 + 79);  // per chunk two, per margin map one, per layer one
 }
 
 // Frame i of a sheet is cell (i mod C, i div C) counted from the bottom; the
@@ -300,7 +300,7 @@ TEST(GeneratedTree, TileMapChunksAgreeAndCloseTheirLevel) {
 // (tile 17) is cell (1, 1), walls and the hole lie in the bottom row, and
 // cells of tiles no chunk places stay empty.
 TEST(GeneratedTree, TileBanksDrawTheirTilesInTheCellsOfTheirNumbers) {
-    const std::set<int> drawn = {0, 1, 2, 3, 4, 5, 9, 10, 11, 12, 17};
+    const std::set<int> drawn = {0, 1, 2, 3, 4, 5, 6, 9, 10, 11, 12, 17};
     for (const std::string& bank : {std::string("TileMaps\\finalS1\\tileMap02370\\tileBank_tileMap0.png"),
                                     std::string("TileMaps\\finalS4b\\tileMap03043\\tileBank_tileMap0.png")}) {
         SCOPED_TRACE(bank);

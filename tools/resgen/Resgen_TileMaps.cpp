@@ -23,12 +23,18 @@
 //   - each shooter's lane ends at a stopper cell, the wall tile that stops
 //     the lane's direction, unless the ground already ends the lane there
 //     (a wall or water cell).
+//
+// Around each level's chunks lies its margin map (tools/gen_support/
+// Margin.h): the level's bank, and a rendering file that places the wall's
+// mass (bank tile 6, the wall's top without a face) on every cell outside
+// the chunks and on their ring. It has no collision file.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <map>
 
 #include "../gen_support/LevelList.h"
+#include "../gen_support/Margin.h"
 #include "Ambleroot_Codes.h"
 #include "Resgen_Generators.h"
 #include "Resgen_Ground.h"
@@ -55,6 +61,8 @@ constexpr int kWallUp = Ambleroot::kWallUpTile, kWallDown = Ambleroot::kWallDown
               kWallRight = Ambleroot::kWallRightTile, kWallLeft = Ambleroot::kWallLeftTile;
 constexpr int kWallRightUp = Ambleroot::kWallRightUpTile, kWallLeftUp = Ambleroot::kWallLeftUpTile,
               kWallLeftDown = Ambleroot::kWallLeftDownTile, kWallRightDown = Ambleroot::kWallRightDownTile;
+// Drawn only in the margin maps, which no one walks on: no game code reads it.
+constexpr int kWallMass = 6;
 
 // The collision code each tile reports in the collision results: the wall
 // codes the game's movement and projectiles test (101 blocks upward, 102
@@ -246,8 +254,8 @@ Image DrawTile(int tile, const Theme& t) {
     return c.ToImage();
 }
 
-const int kDrawnTiles[] = {kWallUp,      kWallDown,   kWallRight,    kWallLeft,      kHole, kWater,
-                           kWallRightUp, kWallLeftUp, kWallLeftDown, kWallRightDown, kFloor};
+const int kDrawnTiles[] = {kWallUp,   kWallDown,    kWallRight,  kWallLeft,     kHole,          kWater,
+                           kWallMass, kWallRightUp, kWallLeftUp, kWallLeftDown, kWallRightDown, kFloor};
 
 Image DrawBank(const Theme& theme) {
     Image bank(kBankSide, kBankSide);
@@ -513,6 +521,28 @@ std::string RenderingFile(const Layout& layout) {
     return f.Text();
 }
 
+// The margin map's rendering file: the mass of the wall on every cell
+// outside the level's chunks and on their ring, the other cells left empty.
+std::string MarginRenderingFile(const gen::MarginMap& margin, const LevelGround& ground) {
+    std::vector<std::pair<int, int>> cells;
+    for (int column = 0; column < margin.columns; ++column)
+        for (int row = 0; row < margin.rows; ++row) {
+            const int x = margin.x / kTileSide + column, y = margin.y / kTileSide + row;
+            if (!ground.InArea(x, y) || ground.IsRing(x, y)) cells.emplace_back(column, row);
+        }
+    TextFile f;
+    f.Line("w: " + Str(margin.columns));
+    f.Line("h: " + Str(margin.rows));
+    f.Line("dim: " + Str(kTileSide));
+    f.Line("numOfTiles: 1");
+    f.Line("");
+    Definition(f, 0, "mass", kWallMass, {0}, 0);
+    f.Line("placements: " + Str(static_cast<int>(cells.size())));
+    for (const auto& [column, row] : cells)
+        f.Line("(" + Str(column) + "," + Str(row) + "," + Str(kWallMass % 16) + "," + Str(kWallMass / 16) + ")");
+    return f.Text();
+}
+
 // Collision text file: the same grid, 256 tiles (tile n is bank tile n, so
 // the number a tile map gives a cell's tile is also its tile here), then
 // every cell used with its tile. Label widths: 3, 3, 5, 12; per tile 5, 11,
@@ -575,7 +605,14 @@ int GenerateTileMaps(const Inputs& in, Output& out) {
         out.Write(folder + "rendering_tileMap" + k + ".txt", RenderingFile(layout));
         out.Write(folder + "collision_tileMap" + k + ".txt", CollisionFile(layout));
     }
-    return static_cast<int>(chunks.size()) * 3;
+    for (const auto& [level, area] : levels) {
+        std::vector<std::pair<int, int>> corners;
+        for (const Chunk& c : area) corners.emplace_back(c.x, c.y);
+        const std::string folder = "TileMaps\\" + level + "\\margin\\";
+        out.Write(folder + "tileBank_margin.png", banks[level]);
+        out.Write(folder + "rendering_margin.txt", MarginRenderingFile(gen::MarginAround(corners), grounds.at(level)));
+    }
+    return static_cast<int>(chunks.size()) * 3 + static_cast<int>(levels.size()) * 2;
 }
 
 }  // namespace Resgen
