@@ -311,23 +311,30 @@ private:
     Sheet sheet_;
 };
 
-// Writes beside the target and renames, so a failed run leaves no partial
-// file that a build would take as up to date.
-inline void WriteFile(const std::string& path, const std::string& text) {
-    std::string temporary = path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+// Writes every file beside its target, then renames them all: a failed
+// run leaves no partial file that a build would take as up to date, and
+// no output of this run beside an old one of the last.
+inline void WriteFiles(const std::vector<std::pair<std::string, std::string>>& files) {
+    const auto removeTemporaries = [&files] {
+        for (const auto& file : files) std::remove((file.first + ".tmp").c_str());
+    };
+    for (const auto& [path, text] : files) {
+        std::ofstream out(path + ".tmp", std::ios::binary | std::ios::trunc);
         out << text;
         out.close();
         if (!out) {
-            std::remove(temporary.c_str());
+            removeTemporaries();
             Fail({path, 0}, "cannot write");
         }
     }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        Fail({path, 0}, "cannot write");
+    for (const auto& file : files) {
+        if (std::rename((file.first + ".tmp").c_str(), file.first.c_str()) != 0) {
+            removeTemporaries();
+            Fail({file.first, 0}, "cannot write");
+        }
     }
 }
+
+inline void WriteFile(const std::string& path, const std::string& text) { WriteFiles({{path, text}}); }
 
 }  // namespace gen

@@ -546,8 +546,7 @@ int main(int argc, char** argv) {
         Output out;
         const std::string content = GenerateContent(folder, levels, references, out);
         const std::string list = GenerateList(levels);
-        WriteFile(argv[5], content);
-        WriteFile(argv[6], list);
+        WriteFiles({{argv[5], content}, {argv[6], list}});
         std::printf(
             "gen_level_content: %zu levels, %d layers, %d objects (%d sprites, %d texts, %d chunks, %d margins), "
             "%d animations, %d bodies\n",
