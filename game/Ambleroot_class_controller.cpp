@@ -4,10 +4,13 @@
 #include "Ambleroot_class_controller.h"
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 
 #include "Ambleroot_Codes.h"
 #include "Ambleroot_FindObject.h"
 #include "Ambleroot_GameShell.h"
+#include "Ambleroot_LevelList.h"
 #include "Ambleroot_LevelObjects.h"
 #include "Ambleroot_class_camera.h"
 #include "Ambleroot_class_character.h"
@@ -65,19 +68,30 @@ const WallPair kWallPairs[4] = {{Ambleroot::kBodyEdgeLeft, Ambleroot::kWallLeft}
 constexpr uint32_t kWallCodes[4] = {Ambleroot::kWallUp, Ambleroot::kWallDown, Ambleroot::kWallRight,
                                     Ambleroot::kWallLeft};
 
-// Tiles that stop a move direction, in the order they are tested.
-constexpr int32_t kStoppingTiles[4][3] = {
-    {Ambleroot::kWallLeftTile, Ambleroot::kWallLeftUpTile, Ambleroot::kWallLeftDownTile},
-    {Ambleroot::kWallRightTile, Ambleroot::kWallRightUpTile, Ambleroot::kWallRightDownTile},
-    {Ambleroot::kWallUpTile, Ambleroot::kWallLeftUpTile, Ambleroot::kWallRightUpTile},
-    {Ambleroot::kWallDownTile, Ambleroot::kWallLeftDownTile, Ambleroot::kWallRightDownTile},
-};
+// The tiles that stop a move direction are the codes' table, whose ways
+// are the move directions.
+constexpr bool SameWay(class_controller::MoveDirection direction, Ambleroot::MoveWay way) {
+    return static_cast<int32_t>(direction) == static_cast<int32_t>(way);
+}
+static_assert(SameWay(class_controller::kMoveLeft, Ambleroot::kWayLeft) &&
+              SameWay(class_controller::kMoveRight, Ambleroot::kWayRight) &&
+              SameWay(class_controller::kMoveUp, Ambleroot::kWayUp) &&
+              SameWay(class_controller::kMoveDown, Ambleroot::kWayDown));
 // The cell step of a move direction.
 constexpr int32_t kStep[4][2] = {{-1, 0}, {1, 0}, {0, 1}, {0, -1}};
 
-// The codes that keep a formation from fitting: 101-119 but 110 and 115.
-constexpr uint32_t kFormationCodes[] = {101, 102, 103, 104, 105, 106, 107, 108, 109,
-                                        111, 112, 113, 114, 116, 117, 118, 119};
+// The codes that keep a formation from fitting, in the order they are
+// tested: the walls and death, then the spare obstacles.
+constexpr uint32_t kFormationWalls[] = {Ambleroot::kWallUp,     Ambleroot::kWallDown,     Ambleroot::kWallRight,
+                                        Ambleroot::kWallLeft,   Ambleroot::kDeathCode,    Ambleroot::kWallRightUp,
+                                        Ambleroot::kWallLeftUp, Ambleroot::kWallLeftDown, Ambleroot::kWallRightDown};
+constexpr auto kFormationCodes = [] {
+    std::array<uint32_t, std::size(kFormationWalls) + std::size(Ambleroot::kSpareObstacles)> codes{};
+    std::size_t n = 0;
+    for (uint32_t code : kFormationWalls) codes[n++] = code;
+    for (uint32_t code : Ambleroot::kSpareObstacles) codes[n++] = code;
+    return codes;
+}();
 
 // Objects that never stand in a formation's way.
 const char* const kNeverObstructing[] = {"obj_col",     "obj_controller", "obj_groundGold", "obj_checkpoint",
@@ -501,7 +515,7 @@ float class_controller::GetFreeDistance(int32_t moveDirection) const {
     }
     if (free) return kFreeDistance;
 
-    for (int32_t tile : kStoppingTiles[moveDirection]) {
+    for (int32_t tile : Ambleroot::kStoppingTiles[moveDirection]) {
         for (int32_t j = 0; j < walked; ++j) {
             if (cls_tileMapHelper::GetTileNumber(map, cells[j][0] + dx, cells[j][1] + dy) != tile) continue;
             // How far the hot spot may still go in its own cell: to 8 px
@@ -713,7 +727,7 @@ bool class_controller::ApplyMemberContacts(class_character& member) {
         return true;
     }
     if (data.IsCollidedWithLineSegment(Ambleroot::kTitleSegment)) {
-        RequestExit("Title");
+        RequestExit(Ambleroot::kTitleLevel);
         return true;
     }
     if (data.HasLineSegment(Ambleroot::kDeathCode)) {
@@ -752,7 +766,8 @@ void class_controller::PlayFallSound() const {
     Ambleroot::GameShell* game = Ambleroot::GetShell();
     const Orvane::Level* level = game ? game->GetCurrentLevel() : nullptr;
     const std::string name = level ? level->GetNameRef() : std::string();
-    const bool river = Core::StartsWith(name, "finalS1") || Core::StartsWith(name, "finalS2");
+    bool river = false;
+    for (const char* prefix : Ambleroot::kRiverLevelPrefixes) river = river || Core::StartsWith(name, prefix);
     Ambleroot::PlayGameSound(river ? kRiverSound : kHoleSound);
 }
 

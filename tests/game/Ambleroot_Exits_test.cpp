@@ -62,7 +62,7 @@ protected:
 // frames (the rock flies up to 1.25 s).
 TEST_F(ExitTest, WalkingIntoEveryExitGivesTheNextLevel) {
     const rd::Stages stages(AMBLE_LEVELS, "Resources");
-    ASSERT_EQ(stages.All().size(), 13u);
+    ASSERT_EQ(stages.All().size(), gt::StageLevels().size()) << "a floor plan for every stage";
     for (const rd::Stage& stage : stages.All()) {
         SCOPED_TRACE(stage.plan.name);
         const std::vector<rd::Step> route = rd::MakeRoute(stage);
@@ -120,7 +120,7 @@ TEST_F(ExitTest, WalkingIntoEveryExitGivesTheNextLevel) {
 // camera stays where the level put it and eases onto "obj_target" (taken
 // to a clamp against bounds not yet made, it showed nothing for seconds).
 TEST_F(ExitTest, TheEndingsCameraStartsOnItsTableau) {
-    Core::Ref<gt::TestMyGame> game = gt::MakeMyGame(&renderer, 16);
+    Core::Ref<gt::TestMyGame> game = gt::MakeMyGame(&renderer, gt::LevelNamed(Ambleroot::kEndingLevel));
     gt::StepFrame(*game, kFrame);
     gt::StepFrame(*game, kFrame);
     class_camera* camera = game->GetRegisteredCamera();
@@ -205,13 +205,16 @@ TEST_F(ExitTest, EveryLevelsFirstVisiblePictureShowsItsContent) {
         const uint32_t bar = picture.At(kW / 2, 50),
                        floor = *std::max_element(common.begin(), common.end(),
                                                  [&](uint32_t a, uint32_t b) { return brightness(a) < brightness(b); });
-        if (level <= 1) {
+        const Ambleroot::LevelEntry& entry = Ambleroot::kLevelList[level];
+        const bool ending = std::string(entry.name) == Ambleroot::kEndingLevel;
+        const bool stage = entry.shell == Ambleroot::LevelShell::PlayMenu;
+        if (entry.shell == Ambleroot::LevelShell::SplashScreen && !ending) {
             EXPECT_NE(picture.At(kW / 2, kH / 2), 0u) << "the logo's centre";
-        } else if (level >= 3) {
+        } else if (stage || ending) {
             // The bar is at most two thirds as bright as the floor in the
             // stages (the dark grass of finalS2a comes closest).
             const bool darkBar = 3 * brightness(bar) < 2 * brightness(floor);
-            EXPECT_EQ(darkBar, level <= 15) << std::hex << "bar " << bar << ", floor " << floor;
+            EXPECT_EQ(darkBar, stage) << std::hex << "bar " << bar << ", floor " << floor;
         }
         game = nullptr;
     }

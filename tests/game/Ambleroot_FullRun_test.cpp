@@ -27,51 +27,53 @@ namespace {
 // The digests at the first visible frame of each level, in the order the
 // run visits them ("Title" twice: before the start and after the ending).
 // Recorded from this test's first run on the committed levels; the
-// ending's again when its camera stopped being taken off its tableau.
+// ending's again when its camera stopped being taken off its tableau; the
+// stages' and the ending's again when the digest took in the chunks' tiles,
+// and when every stage gained its margin map (finalS4b also its stream).
 const std::map<std::string, uint64_t> kRecorded = {
     {"0 SplashScreen_Kelvaro", 0x39dc48ffeaf9394full},
-    {"10 finalS4b", 0x2a1e5a98203b8dfull},
-    {"11 finalS4c", 0x3abce627aa82b931ull},
-    {"12 finalS5a", 0xb4a2e4d164166dull},
-    {"13 finalS5b", 0xff8b4892d289f13dull},
-    {"14 finalS6a", 0xccdfbe8b1e8748ebull},
-    {"15 finalS6b", 0xaecc08e5c3ed01e3ull},
-    {"16 finalS6c", 0xf41b6e7be28f9616ull},  // the camera on its tableau, not far off
+    {"10 finalS4b", 0x1b8c227b8a9a7e3cull},
+    {"11 finalS4c", 0xfae9520867ae4a4cull},
+    {"12 finalS5a", 0x25673312c253851aull},
+    {"13 finalS5b", 0x230f60bbda5f9cecull},
+    {"14 finalS6a", 0x30f68904fac99ae9ull},
+    {"15 finalS6b", 0xab771d42de7b9cd7ull},
+    {"16 finalS6c", 0xdcc3079f042db23dull},  // the camera on its tableau, not far off
     {"2 Title", 0xf6338caf7ff8ba18ull},
     {"2 Title again", 0xe5faf5ea4d0fcb8eull},
-    {"3 finalS1", 0xb3f41abec696fdd0ull},
-    {"4 finalS2a", 0xfbcfec9fca856ffeull},
-    {"5 finalS2b", 0x879bedc9d0d2ac36ull},
-    {"6 finalS3a", 0xdace32dddfb0cdeaull},
-    {"7 finalS3b", 0x8d549210e4816213ull},
-    {"8 finalS3c", 0x55c746a8f1c39744ull},
-    {"9 finalS4a", 0xd78029967d8e2049ull},
+    {"3 finalS1", 0xea175d5423e64b92ull},
+    {"4 finalS2a", 0x26294116baf41223ull},
+    {"5 finalS2b", 0xa6d816f0dde3da13ull},
+    {"6 finalS3a", 0xcdb4947bb88128e0ull},
+    {"7 finalS3b", 0x59742958a570919dull},
+    {"8 finalS3c", 0x6e41a06b408ed83cull},
+    {"9 finalS4a", 0x1130bcfad0ab137cull},
 };
 
+// The visits in order, by the level list: the first splash screen (a key
+// skips the second), the title, every stage, the ending, the title again.
+std::vector<std::string> ExpectedVisits() {
+    const auto visit = [](uint32_t level) {
+        return std::to_string(level) + " " + MyLevelFactory::GetLevelName(static_cast<int32_t>(level));
+    };
+    const uint32_t title = gt::LevelNamed(Ambleroot::kTitleLevel);
+    std::vector<std::string> visits = {visit(0), visit(title)};
+    for (const int32_t stage : gt::StageLevels()) visits.push_back(visit(static_cast<uint32_t>(stage)));
+    visits.push_back(visit(gt::LevelNamed(Ambleroot::kEndingLevel)));
+    visits.push_back(visit(title) + " again");
+    return visits;
+}
+
 void CheckRecorded(const fr::RunResult& result) {
-    const std::vector<std::string> expected = {"0 SplashScreen_Kelvaro",
-                                               "2 Title",
-                                               "3 finalS1",
-                                               "4 finalS2a",
-                                               "5 finalS2b",
-                                               "6 finalS3a",
-                                               "7 finalS3b",
-                                               "8 finalS3c",
-                                               "9 finalS4a",
-                                               "10 finalS4b",
-                                               "11 finalS4c",
-                                               "12 finalS5a",
-                                               "13 finalS5b",
-                                               "14 finalS6a",
-                                               "15 finalS6b",
-                                               "16 finalS6c",
-                                               "2 Title again"};
+    const std::vector<std::string> expected = ExpectedVisits();
     EXPECT_EQ(result.order, expected);
     for (const auto& digest : result.digests) {
         const auto recorded = kRecorded.find(digest.first);
         if (recorded == kRecorded.end() || recorded->second != digest.second)
             ADD_FAILURE() << "digest of " << digest.first << ": 0x" << std::hex << digest.second;
     }
+    for (const auto& recorded : kRecorded)
+        if (!result.digests.count(recorded.first)) ADD_FAILURE() << "no visit " << recorded.first << " in the run";
 }
 
 void Print(const fr::RunResult& result) {

@@ -439,7 +439,8 @@ std::vector<Chunk> ReadChunks(const std::string& dataFolder, const std::map<std:
             return v;
         };
         const Chunk c{row.Text("level"), row.Text("folder"), row.Int("k", 0, kMaxChunkNumber), place("x"), place("y")};
-        if (!themes.count(c.level)) row.Fail("level", "no theme for " + gen::Quote(c.level) + " in themes.tsv");
+        if (!themes.count(c.level))
+            row.Fail("level", gen::Quote(c.level) + " has no row in themes.tsv (the kind and colours of its ground)");
         for (std::size_t i = 0; i < chunks.size(); ++i) {
             const Chunk& other = chunks[i];
             if (other.level != c.level) continue;
