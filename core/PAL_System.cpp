@@ -143,8 +143,9 @@ void ListDirectory(const std::string& folder, std::vector<std::string>& names) {
 
 namespace {
 
-// Whether the system backs a region with large pages when asked to.
-bool LargePagesOnRequest() {
+// Whether the system backs a region with large pages when asked to (unused
+// in the sanitizer builds, which keep their own heap).
+[[maybe_unused]] bool LargePagesOnRequest() {
     std::FILE* f = std::fopen("/sys/kernel/mm/transparent_hugepage/enabled", "r");
     if (!f) return false;
     char line[128] = {};

@@ -136,6 +136,9 @@ std::string ChunkFolder(const LevelLayerData& layerData, const LevelObjectData& 
 std::string BankPath(const LevelLayerData& layerData, const LevelObjectData& row) {
     return ChunkFolder(layerData, row) + "tileBank_tileMap" + std::to_string(row.chunk) + ".png";
 }
+std::string MarginBankPath(const LevelLayerData& layerData, const LevelObjectData& row) {
+    return ChunkFolder(layerData, row) + "tileBank_margin.png";
+}
 
 Orvane::GameObject* BuildSprite(MyLevelFactory& factory, Orvane::Layer& layer, int32_t layerIndex,
                                 const LevelObjectData& row, const Tag& tag) {
@@ -205,6 +208,19 @@ Orvane::GameObject* BuildText(Orvane::Layer& layer, const LevelObjectData& row, 
     return text.Get();
 }
 
+// A tile map's setters: its lower-left corner at the row's place.
+void SetMapFields(class_tilemap& map, const LevelObjectData& row) {
+    map.SetPosition(Math::Vector2D(row.x, row.y));
+    map.SetName(row.name);
+    map.SetLifeTime(0.0f);
+    map.SetVisible(row.visible);
+    map.SetRotationAngle(row.rotation);
+    map.SetScale(row.scaleX, row.scaleY);
+    map.SetCenter(Math::Vector2D(0.0f, 0.0f));
+    map.SetOpacity(row.opacity);
+    map.SetZOrder(row.z);
+}
+
 Orvane::GameObject* BuildChunk(Orvane::Layer& layer, const LevelLayerData& layerData, const LevelObjectData& row,
                                const Tag& tag) {
     const std::string folder = ChunkFolder(layerData, row);
@@ -213,15 +229,7 @@ Orvane::GameObject* BuildChunk(Orvane::Layer& layer, const LevelLayerData& layer
     Core::Ref<class_tilemap> map = new (tag.file, tag.line)
         class_tilemap(kChunkTiles, kChunkTiles, bank, folder + "rendering_tileMap" + k + ".txt");
     const Math::Vector2D corner(row.x, row.y);
-    map->SetPosition(corner);
-    map->SetName(row.name);
-    map->SetLifeTime(0.0f);
-    map->SetVisible(row.visible);
-    map->SetRotationAngle(row.rotation);
-    map->SetScale(row.scaleX, row.scaleY);
-    map->SetCenter(Math::Vector2D(0.0f, 0.0f));
-    map->SetOpacity(row.opacity);
-    map->SetZOrder(row.z);
+    SetMapFields(*map, row);
 
     std::unique_ptr<Collision2D::TileMap> collision(new (tag.file, tag.line) Collision2D::TileMap());
     collision->ReadInformation(folder + "collision_tileMap" + k + ".txt");
@@ -229,6 +237,17 @@ Orvane::GameObject* BuildChunk(Orvane::Layer& layer, const LevelLayerData& layer
     collision->SetPosition(corner);
     collision->SetZCollision(0);
     map->AddCollision(collision.release(), layer.GetCollisionLayerIndex());
+    layer.AddGameObject(map.Get(), false, nullptr);
+    return map.Get();
+}
+
+Orvane::GameObject* BuildMargin(Orvane::Layer& layer, const LevelLayerData& layerData, const LevelObjectData& row,
+                                const Tag& tag) {
+    const std::string folder = ChunkFolder(layerData, row);
+    Core::Ref<Orvane::TileBank> bank = new (tag.file, tag.line) Orvane::TileBank(MarginBankPath(layerData, row));
+    Core::Ref<class_tilemap> map =
+        new (tag.file, tag.line) class_tilemap(row.columns, row.rows, bank, folder + "rendering_margin.txt");
+    SetMapFields(*map, row);
     layer.AddGameObject(map.Get(), false, nullptr);
     return map.Get();
 }
@@ -251,6 +270,7 @@ std::vector<std::string> ListLevelImages(int32_t level) {
         for (int32_t i = layerData.firstObject; i < layerData.firstObject + layerData.count; ++i) {
             const LevelObjectData& row = kLevelObjectData[i];
             if (row.kind == LevelObjectKind::Chunk) add(BankPath(layerData, row));
+            if (row.kind == LevelObjectKind::Margin) add(MarginBankPath(layerData, row));
             if (row.kind != LevelObjectKind::Sprite) continue;
             for (int32_t a = 0; a < row.animationCount; ++a)
                 add(SheetPath(kLevelAnimationData[row.firstAnimation + a]));
@@ -277,6 +297,7 @@ void BuildLayerContent(MyLevelFactory& factory, Orvane::Layer& layer, int32_t le
                 case LevelObjectKind::Sprite: object = BuildSprite(factory, layer, layerIndex, row, tag); break;
                 case LevelObjectKind::Text: object = BuildText(layer, row, tag); break;
                 case LevelObjectKind::Chunk: object = BuildChunk(layer, *data, row, tag); break;
+                case LevelObjectKind::Margin: object = BuildMargin(layer, *data, row, tag); break;
             }
             const int32_t handle = object->GetHandle();
             g_slots[static_cast<std::size_t>(index)] = handle;

@@ -20,7 +20,11 @@
 //   text    class_FPSText("MyText", font), its setters, the HUD flag, add;
 //   chunk   Orvane::TileBank, class_tilemap(32, 32, bank, rendering file),
 //           its setters, a Collision2D::TileMap from the collision file in
-//           layer 2's collision layer (in every network role), add.
+//           layer 2's collision layer (in every network role), add;
+//   margin  a stage's wall art around its chunks in its Background layer
+//           (tools/gen_support/Margin.h): Orvane::TileBank,
+//           class_tilemap(columns, rows, bank, rendering file) from the
+//           folder "margin", its setters, add; no collision.
 // Each made object's handle goes into its row's content slot (registered
 // with the factory, so ResetLevelGlobals zeroes them); the carrier and the
 // jewel of levels 14 and 15 go into the factory's jewel record.
@@ -37,7 +41,7 @@ class Layer;
 
 namespace Ambleroot {
 
-enum class LevelObjectKind : uint8_t { Sprite, Text, Chunk };
+enum class LevelObjectKind : uint8_t { Sprite, Text, Chunk, Margin };
 
 // The classes a row constructs: 18 sprite classes, the text and the chunk.
 enum class LevelClass : uint8_t {
@@ -98,8 +102,9 @@ struct LevelObjectData {
     bool flipHorizontal;
     bool coloured;
     float colour[4];
-    const char* resource;  // a chunk's folder, a text's font path from "\Resources\" on
-    int32_t chunk;         // a chunk's digit k
+    const char* resource;   // a chunk's folder, a text's font path from "\Resources\" on
+    int32_t chunk;          // a chunk's digit k
+    int32_t columns, rows;  // a tile map's cells (a chunk's 32 x 32)
     LevelRecord record;
 };
 

@@ -111,15 +111,25 @@ bool MenuMechanics::HandleButton(int32_t index) {
     return button && Handle(*button, true);
 }
 
+bool MenuMechanics::IsHovered(const MenuButton& button, const Orvane::Sprite* cursor) const {
+    return cursor && Responds(button) && cursor->GetCollisionData().GetCollidedSpriteByName(button.name, false);
+}
+
+bool MenuMechanics::IsKept(const MenuButton& button, const Orvane::Sprite* cursor) const {
+    if (button.index != selected_ || !Responds(button)) return false;
+    for (std::size_t i = 0; i < buttonCount_; ++i) {
+        if (IsHovered(buttons_[i], cursor)) return false;
+    }
+    return true;
+}
+
 bool MenuMechanics::Handle(const MenuButton& button, bool showFrames) {
     GameShell* game = GetShell();
     Orvane::Sprite* sprite = Find(button.name);
     if (!game || !sprite) return false;
     const Orvane::Sprite* cursor = Find(kCursor);
-    const bool hovered =
-        cursor && Responds(button) && cursor->GetCollisionData().GetCollidedSpriteByName(button.name, false);
-    if (!hovered) {
-        if (showFrames) sprite->SetCurrentFrameIndex(kIdleFrame, false);
+    if (!IsHovered(button, cursor)) {
+        if (showFrames) sprite->SetCurrentFrameIndex(IsKept(button, cursor) ? kHoveredFrame : kIdleFrame, false);
         return false;
     }
     if (!keyboardStep_) selected_ = button.index;

@@ -20,10 +20,13 @@
 //   HandleButton    hover (the cursor's bounding-rectangle results name the
 //                   button and it responds) takes the selection unless a
 //                   keyboard step was made this frame and shows frame 0;
-//                   not hovered shows frame 1; true when a hovered button
-//                   is activated (Enter or the left button went down): the
-//                   level runs its action, and page changes take effect at
-//                   once for the buttons handled after it
+//                   not hovered shows frame 1, except the kept selection:
+//                   the selected button, responding, while no responding
+//                   button is hovered (the pointer left it) shows frame 0,
+//                   where the next step starts from; true when a hovered
+//                   button is activated (Enter or the left button went
+//                   down): the level runs its action, and page changes take
+//                   effect at once for the buttons handled after it
 //   OptionsPanel    while its page is open: the five options objects shown,
 //                   the full-screen switch (flips its own frame: 0 is full
 //                   screen), volume up and down by 0.05 within 0..1 with the
@@ -96,6 +99,11 @@ private:
     bool Responds(const MenuButton& button) const { return IsOpen(button.respondsOn); }
     // Hover and activation of a button; `showFrames` false leaves its frame.
     bool Handle(const MenuButton& button, bool showFrames);
+    // The button responds and the cursor's results name it.
+    bool IsHovered(const MenuButton& button, const Orvane::Sprite* cursor) const;
+    // The selection is kept: its button responds and no responding button
+    // is hovered.
+    bool IsKept(const MenuButton& button, const Orvane::Sprite* cursor) const;
     void ChangeVolume(float step);
 
     const MenuButton* buttons_;

@@ -364,7 +364,9 @@ TEST_F(VyxNetTest, HostRelaysDataMessagesOfAtMostATextsBytes) {
         ASSERT_TRUE(Pump({&a, &b}, [&] { return markerAt(b) == text && !Texts().empty() && Texts().back() == text; }));
         EXPECT_EQ(b.Count(DataMessage) - relayedBefore, row.relayed ? 1u : 0u);
         EXPECT_EQ(HeardCount(DataReceived) - heardBefore, row.relayed ? 1u : 0u);
-        if (row.relayed) EXPECT_EQ(b.Last(DataMessage)->payload.size(), 16 + row.bytes);
+        if (row.relayed) {
+            EXPECT_EQ(b.Last(DataMessage)->payload.size(), 16 + row.bytes);
+        }
     }
 }
 

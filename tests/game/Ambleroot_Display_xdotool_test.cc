@@ -274,6 +274,9 @@ protected:
     // and centred, and a click on "optionsB" opens the options.
     void TitleFillsTheScreen(int screenWidth, int screenHeight, bool windowManager) {
         ASSERT_TRUE(StartGame(screenWidth, screenHeight, windowManager));
+        // Off the buttons before the title comes up: a selection the pointer
+        // left on "Start" would stay lit.
+        display_.WarpPointer(1, 1);
         bool exact = false, sized = false;
         for (const PAL::DisplayMode& m : PAL::ListDisplayModes()) {
             exact = exact || (m.width == kPictureWidth && m.height == kPictureHeight);

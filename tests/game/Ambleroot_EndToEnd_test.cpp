@@ -74,10 +74,10 @@ is::Script ScriptV1() {
 // the mechanisms of its Main layer) besides the same HUD; the splash
 // screens and the title build exactly what the fixture built, so their
 // digests stayed. "stage" and "paused" again when the digest took in the
-// chunks' tiles.
+// chunks' tiles, and when every stage gained its margin map (layer 1).
 const std::map<std::string, uint64_t> kRecorded = {
     {"title", 0x7b5e2a1ef1371281ull},       {"selection 2", 0xde931b98b679f864ull}, {"options", 0xdf9637e29d9fe84bull},
-    {"main page", 0xf8f1bbecd9928052ull},   {"stage", 0xfe47f810f9e65e5cull},       {"paused", 0x2304d27f40c2e4c0ull},
+    {"main page", 0xf8f1bbecd9928052ull},   {"stage", 0xca9c5f2dc2bff75bull},       {"paused", 0xe17fafd403924a91ull},
     {"title again", 0x735a50f506af37ccull}, {"quit", 0xf61dcec1de9d2d19ull},
 };
 

@@ -28,25 +28,26 @@ namespace {
 // run visits them ("Title" twice: before the start and after the ending).
 // Recorded from this test's first run on the committed levels; the
 // ending's again when its camera stopped being taken off its tableau; the
-// stages' and the ending's again when the digest took in the chunks' tiles.
+// stages' and the ending's again when the digest took in the chunks' tiles,
+// and when every stage gained its margin map (finalS4b also its stream).
 const std::map<std::string, uint64_t> kRecorded = {
     {"0 SplashScreen_Kelvaro", 0x39dc48ffeaf9394full},
-    {"10 finalS4b", 0xc0549ded3f66ea04ull},
-    {"11 finalS4c", 0x9a087bf2d331c663ull},
-    {"12 finalS5a", 0x19cc82ce5ffed723ull},
-    {"13 finalS5b", 0x0b7f6bbed2c071cbull},
-    {"14 finalS6a", 0xb12b673fbf8f94abull},
-    {"15 finalS6b", 0x101b1d344abf523full},
-    {"16 finalS6c", 0x875cd77e60fa0c83ull},  // the camera on its tableau, not far off
+    {"10 finalS4b", 0x1b8c227b8a9a7e3cull},
+    {"11 finalS4c", 0xfae9520867ae4a4cull},
+    {"12 finalS5a", 0x25673312c253851aull},
+    {"13 finalS5b", 0x230f60bbda5f9cecull},
+    {"14 finalS6a", 0x30f68904fac99ae9ull},
+    {"15 finalS6b", 0xab771d42de7b9cd7ull},
+    {"16 finalS6c", 0xdcc3079f042db23dull},  // the camera on its tableau, not far off
     {"2 Title", 0xf6338caf7ff8ba18ull},
     {"2 Title again", 0xe5faf5ea4d0fcb8eull},
-    {"3 finalS1", 0xeea7fcfc5e364a6full},
-    {"4 finalS2a", 0x502b00f784e97e7full},
-    {"5 finalS2b", 0x4627a15ad2bdcfffull},
-    {"6 finalS3a", 0x911087a77608ef5cull},
-    {"7 finalS3b", 0x459803cb09fc99d5ull},
-    {"8 finalS3c", 0x11f10364b1577ee8ull},
-    {"9 finalS4a", 0x10a1694d7044097bull},
+    {"3 finalS1", 0xea175d5423e64b92ull},
+    {"4 finalS2a", 0x26294116baf41223ull},
+    {"5 finalS2b", 0xa6d816f0dde3da13ull},
+    {"6 finalS3a", 0xcdb4947bb88128e0ull},
+    {"7 finalS3b", 0x59742958a570919dull},
+    {"8 finalS3c", 0x6e41a06b408ed83cull},
+    {"9 finalS4a", 0x1130bcfad0ab137cull},
 };
 
 // The visits in order, by the level list: the first splash screen (a key

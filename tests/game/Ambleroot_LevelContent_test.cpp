@@ -187,7 +187,8 @@ std::string LiveLine(Orvane::GameObject& object, int32_t layer, int32_t position
         const std::size_t at = font.find("\\Resources");
         c[22] = at == std::string::npos ? font : font.substr(at);
     } else if (auto* map = dynamic_cast<Orvane::TileMap*>(&object)) {
-        c[2] = "tilemap";
+        // A chunk collides; the margin map around a stage's chunks does not.
+        c[2] = map->GetCollisionId() != 0 ? "tilemap" : "margin";
         const Engine::TileMap* engine = map->GetEngineMap();
         c[22] = engine && engine->GetTileBank() && engine->GetTileBank()->GetTexture()
                     ? FolderOf(engine->GetTileBank()->GetTexture()->GetFileName())
@@ -532,10 +533,11 @@ TEST_F(ContentTest, SlotsNameTheLastBuildAndTheJewelRidesOnItsCarrier) {
     game->GoToLevel(static_cast<uint32_t>(finalS1));
     Step();
     for (int32_t i = 0; i < Ambleroot::GetLevelObjectCount(); ++i) {
-        const Ambleroot::LevelLayerData* layer0 = Ambleroot::GetLevelLayer(finalS1, 0);
-        const Ambleroot::LevelLayerData* layer2 = Ambleroot::GetLevelLayer(finalS1, 2);
-        const bool ofFinalS1 = (i >= layer0->firstObject && i < layer0->firstObject + layer0->count) ||
-                               (i >= layer2->firstObject && i < layer2->firstObject + layer2->count);
+        bool ofFinalS1 = false;
+        for (int32_t k = 0; k < Ambleroot::GetLevelLayerCount(finalS1); ++k) {
+            const Ambleroot::LevelLayerData* layer = Ambleroot::GetLevelLayer(finalS1, k);
+            ofFinalS1 = ofFinalS1 || (i >= layer->firstObject && i < layer->firstObject + layer->count);
+        }
         EXPECT_EQ(Ambleroot::GetContentObject(i) != nullptr, ofFinalS1) << i;
     }
     EXPECT_EQ(Factory().GetJewelCarrier(), 0);
@@ -613,6 +615,37 @@ TEST_F(ContentTest, TheFirstDrawnFrameOfEveryLevelIsBlack) {
         std::snprintf(name, sizeof name, "level%02u_first_frame.png", level);
         EXPECT_TRUE(TestSupport::WritePng(name, kW, kH, topFirst));
         EXPECT_GE(black * 100, static_cast<std::size_t>(kW) * kH * 98) << black << " black pixels";
+        game = nullptr;
+    }
+}
+
+// A stage starts with its camera where the party starts, and the camera
+// eases from there into its bounds: its view then reaches beyond the
+// chunks, where the margin map's wall shows, never the clear colour (a
+// pixel of no red and no green but blue, also under the fading black).
+// Each stage's frames are read every 8th frame up to its 64th, when every
+// camera has come to rest.
+TEST_F(ContentTest, NoStageShowsItsClearColourWhileItsCameraEasesIn) {
+    constexpr int kW = 800, kH = 600;
+    for (uint32_t level = 0; level < static_cast<uint32_t>(kLevels); ++level) {
+        if (Ambleroot::GetLevelLayerCount(static_cast<int32_t>(level)) != 5) continue;  // the stages
+        const char* name = MyLevelFactory::GetLevelName(static_cast<int32_t>(level));
+        SCOPED_TRACE(name);
+        game = gt::MakeMyGame(nullptr, level);
+        TestSupport::PinGLDriver();
+        std::vector<uint8_t> pixels(static_cast<std::size_t>(kW) * kH * 4);
+        for (int frame = 1; frame <= 64; ++frame) {
+            Step();
+            if (frame % 8) continue;
+            glPixelStorei(GL_PACK_ALIGNMENT, 1);
+            glReadBuffer(GL_BACK);
+            glReadPixels(0, 0, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+            std::size_t clear = 0;
+            for (std::size_t i = 0; i < pixels.size(); i += 4)
+                clear += pixels[i] == 0 && pixels[i + 1] == 0 && pixels[i + 2] > 8;
+            EXPECT_EQ(clear, 0u) << "frame " << frame;
+            if (clear) break;
+        }
         game = nullptr;
     }
 }

@@ -318,6 +318,37 @@ TEST_F(MenuTest, TitleMenuScripts) {
     }
 }
 
+// The pointer left the selected button for a place where no button lies:
+// the selection is kept, and the button shows it (frame 0) so that the next
+// step's start is in sight. A hovered button shows itself alone.
+TEST_F(MenuTest, AKeptSelectionShowsWhileThePointerIsAway) {
+    const char* const kMain[] = {"startB", "optionsB", "creditsB", "controlsB", "exitB"};
+    struct Step {
+        const char* ops;
+        int32_t selected;
+        const char* shown;  // the one main-page button in frame 0; null: none
+    };
+    const Step steps[] = {
+        {"park", 0, nullptr},               // nothing selected yet
+        {"hover:startB", 1, "startB"},      // the pointer rests on Start
+        {"park", 1, "startB"},              // and leaves: Start is kept
+        {"hover:creditsB", 3, "creditsB"},  // another hovered button takes over
+        {"park", 3, "creditsB"},            // kept
+        {"down", 4, "controlsB"},           // the step starts at the kept one
+        {"park", 4, "controlsB"},           // kept again
+    };
+    Begin(kTitle);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.ops);
+        Run(step.ops);
+        EXPECT_EQ(Menu()->GetSelected(), step.selected);
+        for (const char* name : kMain) {
+            const bool shown = step.shown && std::string(name) == step.shown;
+            EXPECT_EQ(Find(name)->GetCurrentFrameIndex(), shown ? 0 : 1) << name;
+        }
+    }
+}
+
 TEST_F(MenuTest, OnlyTheButtonUnderThePointerIsHovered) {
     // The cursor jumps with the pointer. A button on the straight way
     // between two places of one jump is not hovered, so it does not take

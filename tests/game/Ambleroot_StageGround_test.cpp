@@ -62,7 +62,7 @@ double Along(const class_controller& c, int32_t key) {
     }
 }
 
-// Each row holds the arrow for 240 frames (the farthest wall is 168 px
+// Each row holds the arrow for 240 frames (the farthest wall is 236 px
 // away, at 2 px a frame). A member's 32 px body may come up to the wall's
 // cells and not into them: the limit is the wall's edge less 16 px, as
 // signed by Along. Those are the rows' sums; the party must end within 2
@@ -81,11 +81,12 @@ TEST_F(StageGroundTest, AnArrowHeldIntoAWallStopsThePartyAtTheWall) {
         {"finalS4a, up into the wall band", 9, {400, 96}, Input::KeyUp, 160},
         // The ring's lowest row is y -256..-240: -240 + 16 = -224.
         {"finalS4a, down into the ring", 9, {400, 96}, Input::KeyDown, 224},
-        // finalS4b's monkey, north of the band between the doors: the band
-        // ends at y 224, so 224 + 16.
+        // finalS4b's monkey, north of the band between the doors (and south
+        // of the stream): the band ends at y 224, so 224 + 16.
         {"finalS4b, down into the wall band", 10, {700, 400}, Input::KeyDown, -240},
-        // The chunks end at y 768, the ring's row is 752..768: 752 - 16.
-        {"finalS4b, up into the ring", 10, {700, 400}, Input::KeyUp, 736},
+        // North of the stream, which ends at y 464: the chunks end at y
+        // 768, the ring's row is 752..768: 752 - 16.
+        {"finalS4b, up into the ring", 10, {700, 500}, Input::KeyUp, 736},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

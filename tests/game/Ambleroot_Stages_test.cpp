@@ -220,8 +220,9 @@ TEST(StageRespawn, AGatedStageIsFinishedAfterAFall) {
         {"finalS4a",
          {{"push", {"obj_boulder1", "Left", "384,160"}, "1"}, {"formation", {"V"}, "2"}, {"walk", {"496,120"}, "3"}},
          Input::KeyUp},
-        // The monkey walks down into the window from the north.
-        {"finalS4b", {{"walk", {"496,400"}, "1"}}, Input::KeyDown},
+        // The monkey crosses the bridge over the stream and walks down into
+        // the window from the north.
+        {"finalS4b", {{"walk", {"496,360"}, "1"}}, Input::KeyDown},
         // The first door opened; the party, in a square (the one formation
         // that turns down the room's east arm), walks down into the pool
         // south of it.

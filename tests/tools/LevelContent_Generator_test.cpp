@@ -64,7 +64,7 @@ protected:
 // tables' rows (17 levels, 79 layers, 1227 objects today).
 std::string TotalsOfTheTables() {
     const std::vector<gen::LevelRow> levels = gen::ReadLevelList(AMBLE_LEVELS);
-    int layers = 0, objects = 0, sprites = 0, texts = 0, chunks = 0, animations = 0, bodies = 0;
+    int layers = 0, objects = 0, sprites = 0, texts = 0, chunks = 0, margins = 0, animations = 0, bodies = 0;
     for (const gen::LevelRow& level : levels) {
         layers += level.Layers();
         const gen::Table table(std::string(AMBLE_LEVELS) + "/" + level.TableFile());
@@ -74,15 +74,16 @@ std::string TotalsOfTheTables() {
             sprites += kind == "sprite";
             texts += kind == "text";
             chunks += kind == "tilemap";
+            margins += kind == "margin";
             if (list != "-") animations += static_cast<int>(std::count(list.begin(), list.end(), ';')) + 1;
             bodies += table.Cell(row, "body") != "-";
         }
     }
     char line[256];
     std::snprintf(line, sizeof line,
-                  "gen_level_content: %zu levels, %d layers, %d objects (%d sprites, %d texts, %d chunks), "
+                  "gen_level_content: %zu levels, %d layers, %d objects (%d sprites, %d texts, %d chunks, %d margins), "
                   "%d animations, %d bodies\n",
-                  levels.size(), layers, objects, sprites, texts, chunks, animations, bodies);
+                  levels.size(), layers, objects, sprites, texts, chunks, margins, animations, bodies);
     return line;
 }
 
@@ -119,8 +120,13 @@ const Damage kDamages[] = {
     {"finalS1", "\tobj_fence\t", "\tG\t", "\tGX\t", "unknown body profile \"GX\""},
     // A row missing: the next row's position is out of sequence.
     {"Title", "\texitB\t", "", "", "expected position 4 of layer 0"},
-    // Layers 1, 3 and 4 receive no objects.
-    {"finalS1", "\tobj_fadeScreen\t", "0\t24\t", "1\t1\t", "objects in layer 1"},
+    // Layers 3 and 4 receive no objects, layer 1 a stage's margin map
+    // alone, around its chunks, and every stage has one.
+    {"finalS1", "\tobj_fadeScreen\t", "0\t24\t", "3\t1\t", "objects in layer 3"},
+    {"finalS1", "\tobj_fadeScreen\t", "0\t24\t", "1\t1\t", "layer 1 holds the margin map, and only it"},
+    {"finalS1", "\tobj_margin\t", "\t-160\t", "\t-144\t",
+     "the margin map's corner is (-160, -1696), its chunks' area grown by 26 cells"},
+    {"finalS1", "\tobj_margin\t", "", "", "expected the margin map of its chunks", kLastLine},
     // A layer beyond the three of a splash screen.
     {"SplashScreen_Kelvaro", "\tobj_fadeScreen\t", "0\t2\t", "4\t1\t", "layer 4 beyond the level's 3"},
     // The frame-rate text belongs to the HUD layer.
@@ -140,6 +146,20 @@ const Damage kDamages[] = {
     // Numbers are finite floats of at most 11 characters.
     {"Title", "\tvolBar\t", "\t-20\t", "\t1e40\t", "y: \"1e40\" is not a finite number"},
     {"Title", "\tvolBar\t", "\t-20\t", "\t-20.00000001\t", "expected a number of 1 to 11 characters"},
+    // Every number within the range its use allows: 1e30 is a finite float
+    // that no place, opacity or turn can be.
+    {"Title", "\tvolBar\t", "\t-20\t", "\t1e30\t", "y: \"1e30\" lies outside -1e+06 to 1e+06"},
+    {"Title", "\tvolBar\t", "\tR\t1\t", "\tR\t2\t", "opacity: \"2\" lies outside 0 to 1"},
+    {"Title", "\tvolBar\t", "\t0\t1\t1\t0\t-", "\t720\t1\t1\t0\t-", "rotation: \"720\" lies outside -360 to 360"},
+    {"Title", "\tvolBar\t", "\t18\tR\t", "\t9999999999\tR\t", "actor: \"9999999999\" lies outside 0 to 115"},
+    {"Title", "\tvolBar\t", "5x5 1*21", "5x5 1e9*21", "frame delay: \"1e9\" lies outside 0 to 60"},
+    // A sheet with words drawn into it, flipped: the ending's crowd once
+    // cheered "!yarooH".
+    {"finalS1", "env_signToKingdom", "\t1\t1\t0\t-\t-\t-", "\t1\t1\t1\t-\t-\t-",
+     "flip_h: env_signToKingdom has words drawn into it"},
+    // A byte order mark, and a level table's header without a column.
+    {"levels.tsv", "# The game's levels", "# The", "\xEF\xBB\xBF# The", "starts with a UTF-8 byte order mark"},
+    {"finalS1", "layer\tpos\t", "\trecord", "", "expected the header \"layer\tpos"},
     // Exactly one carrier and one jewel in levels 14 and 15, none elsewhere.
     {"finalS6a", "\tobj_col_lone\t", "\t-\t-\t-\n", "\t-\t-\tcarrier\n", "a second carrier"},
     {"finalS6b", "\tsprite5\t", "\tjewel", "\t-", "expected one carrier and one jewel record", kLastLine},
@@ -154,7 +174,7 @@ const Damage kDamages[] = {
     {"levels.tsv", "\tfinalS2a\t", "4\t", "5\t", "level: expected level 4"},
     {"levels.tsv", "\tfinalS2b\t", "finalS2b", "finalS2a", "name: a second level finalS2a"},
     {"levels.tsv", "\tfinalS3a\t", "00008c", "00008g", "clear: expected RRGGBB"},
-    {"levels.tsv", "\tfinalS3a\t", "-6532,-1280,7572,2048", "-6532,-1280,7572,0", "a side outside 1 to 100000"},
+    {"levels.tsv", "\tfinalS3a\t", "-6532,-1280,7572,2048", "-6532,-1280,7572,0", "grids: a side: \"0\" lies outside 1 to 100000"},
     {"levels.tsv", "\tfinalS3b\t", "cave_edit.ogg", "cave edit.ogg", "music: expected \"-\" or a track"},
     {"levels.tsv", "\tfinalS6c\t", "516,-604", "516", "camera_start: expected x,y"},
     // The shooter order of finalS5a's obj_shooter2 is accepted on that row only.
@@ -211,6 +231,24 @@ TEST_F(GeneratorTest, EveryDamagedTableStopsItWithFileAndLineAndWritesNothing) {
 
         std::ofstream(path, std::ios::binary) << original;
     }
+}
+
+// A message quotes a damaged cell in part: a class of a megabyte was
+// printed whole.
+TEST_F(GeneratorTest, AHugeCellIsQuotedShort) {
+    const std::string file = FileOf("Title");
+    const std::string path = levels_ + "/" + file;
+    std::string text = ReadText(path);
+    const std::size_t at = text.find("Orvane::Sprite\tvolBar\t");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 14, "class_" + std::string(1 << 20, 'b'));
+    std::ofstream(path, std::ios::binary) << text;
+    const RunResult run = Generate();
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find(file + ":20: unknown class \"class_bbbb"), std::string::npos)
+        << run.output.substr(0, 300);
+    EXPECT_LT(run.output.size(), 300u);
+    ExpectNothingWritten();
 }
 
 // A table for a level missing from the folder, or a second file that is not

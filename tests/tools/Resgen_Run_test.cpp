@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <set>
+#include <tuple>
 
 #include "PAL_Image.h"
 #include "ResgenTestSupport.h"
@@ -57,7 +59,8 @@ std::set<std::string> Files(const std::string& root) {
 
 // Copies the data with the tables of sprite sheets and tile maps cut to their
 // first row, so that runs stay short, and the level folder beside it without
-// the shooters (their lanes lie in chunks the short data does not make).
+// the shooters and the ground's rows (their lanes and rectangles lie in
+// chunks the short data does not make).
 void CopyShortData(const std::string& data, const std::string& levels) {
     fs::copy(AMBLE_RESGEN_DATA, data);
     for (const char* table : {"animations.tsv", "tilemaps.tsv"}) {
@@ -69,11 +72,30 @@ void CopyShortData(const std::string& data, const std::string& levels) {
     }
     fs::copy(AMBLE_LEVELS, levels);
     for (const auto& entry : fs::directory_iterator(levels)) {
+        const bool ground = entry.path().filename() == "ground.tsv";
         std::string kept;
-        for (const std::string& line : SplitAt(ReadText(entry.path().string()), '\n'))
-            if (!line.empty() && line.find("\tclass_arrowBlock\t") == std::string::npos) kept += line + "\n";
+        bool sawHeader = false;
+        for (const std::string& line : SplitAt(ReadText(entry.path().string()), '\n')) {
+            if (line.empty() || line.find("\tclass_arrowBlock\t") != std::string::npos) continue;
+            if (ground && line[0] != '#' && sawHeader) continue;
+            sawHeader = sawHeader || line[0] != '#';
+            kept += line + "\n";
+        }
         std::ofstream(entry.path(), std::ios::binary) << kept;
     }
+}
+
+// The data and level folder of the short data, with `from` replaced by `to`
+// in one of their tables ("data/..." or "levels/...").
+void CopyDamagedShortData(const std::string& folder, const std::string& table, const std::string& from,
+                          const std::string& to) {
+    CopyShortData(folder + "/data", folder + "/levels");
+    const std::string path = folder + "/" + table;
+    std::string text = ReadText(path);
+    const std::size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << table << ": " << from;
+    text.replace(at, from.size(), to);
+    std::ofstream(path, std::ios::binary) << text;
 }
 
 TEST_F(ScratchFolder, ASecondRunWritesTheSameBytes) {
@@ -166,9 +188,12 @@ TEST_F(ScratchFolder, ADamagedTableStopsTheRunWithItsFault) {
          "animations.tsv:7: frame: a sheet of 40000 x 40000 pixels"},
         {"data/animations.tsv", "Animation0\t1x1\t1\t516x354", "Animation0\t256x256\t1\t8000x8000",
          "animations.tsv:7: frame: a sheet of 2048000 x 2048000 pixels"},
-        {"data/fonts.tsv", "Font0\t16\t20\t256", "Font0\t16\t20\t100000", "fonts.tsv:6: image: at most 8192 a side"},
+        {"data/fonts.tsv", "Font0\t16\t20\t256", "Font0\t16\t20\t100000",
+         "fonts.tsv:6: image: \"100000\" lies outside 1 to 8192"},
+        {"data/fonts.tsv", "Font0\t16\t20\t256", "Font0\t999999\t20\t256",
+         "fonts.tsv:6: size: \"999999\" lies outside 6 to 200"},
         {"data/skins.tsv", "DefaultFormSkin\t1\t8\t32\t", "DefaultFormSkin\t1\t8\t100000\t",
-         "skins.tsv:9: height: bad record size"},
+         "skins.tsv:9: height: \"100000\" lies outside 1 to 8192"},
         // The level table: a Main layer's grid that no longer holds its
         // exit, a damaged grid, a track music.txt does not make.
         {"levels/levels.tsv", "-6532,-1792,8814,2469", "-6532,-1792,8000,2469",
@@ -179,15 +204,18 @@ TEST_F(ScratchFolder, ADamagedTableStopsTheRunWithItsFault) {
          "levels.tsv:34: music: no track cave.ogg in music.txt"},
         // A level's chunks with no row of colours and ground: the message
         // names the table that lacks the row.
-        {"data/themes.tsv", "\nfinalS1\t", "\nfinalS1x\t", "tilemaps.tsv:5: level: finalS1 has no row in themes.tsv"},
+        {"data/themes.tsv", "\nfinalS1\t", "\nfinalS1x\t",
+         "tilemaps.tsv:5: level: \"finalS1\" has no row in themes.tsv"},
         // The floor plans: an exit beyond its Main layer's grid, a level
-        // without a table, a damaged number.
+        // without a table, a damaged number, one out of reach.
         {"levels/floorplans.tsv", "\t1772,-1120,1772,-1058\t", "\t9772,-1120,1772,-1058\t",
          "floorplans.tsv:2: exit_segments_250: segment outside the Main layer's grid"},
         {"levels/floorplans.tsv", "\n3\tfinalS1\t", "\n30\tfinalS1\t",
          "floorplans.tsv:2: level: no level table for level 30"},
         {"levels/floorplans.tsv", "\t1772,-1120,1772,-1058\t", "\t1772,-1120,1772,-10x8\t",
-         "floorplans.tsv:2: exit_segments_250: not a number: \"-10x8\""},
+         "floorplans.tsv:2: exit_segments_250: \"-10x8\" is not a number"},
+        {"levels/floorplans.tsv", "\t1772,-1120,1772,-1058\t", "\t1772,-1120,1772,-1e30\t",
+         "floorplans.tsv:2: exit_segments_250: \"-1e30\" lies outside -1e+06 to 1e+06"},
         // The ground: a rectangle off the cells, an unknown operation, a
         // level without a table, and a wall one cell thick between two
         // floors, whose tile could stop only one of the moves into it.
@@ -196,9 +224,50 @@ TEST_F(ScratchFolder, ADamagedTableStopsTheRunWithItsFault) {
         {"levels/ground.tsv", "x1\ty1\n", "x1\ty1\nfinalS1\tlava\t400\t-704\t512\t-400\n",
          "ground.tsv:9: op: \"lava\" is not fill-wall, floor, wall or water"},
         {"levels/ground.tsv", "x1\ty1\n", "x1\ty1\nfinalS9\twall\t400\t-704\t512\t-400\n",
-         "ground.tsv:9: level: no level table for finalS9"},
+         "ground.tsv:9: level: no level table for \"finalS9\""},
         {"levels/ground.tsv", "x1\ty1\n", "x1\ty1\nfinalS1\twall\t400\t-704\t416\t-400\n",
          "ground.tsv:9: the wall cell (400,-704) has floor or water on two opposite sides"},
+        // Ground was taken silently where it cannot be: beyond the level's
+        // chunks (the short data has finalS1's chunk from (256,-768) to
+        // (768,-256)), on a screen, in a stage without chunks, out of reach.
+        {"levels/ground.tsv", "x1\ty1\n", "x1\ty1\nfinalS1\tfloor\t224\t-704\t288\t-672\n",
+         "ground.tsv:9: x0: the rectangle reaches outside the tile maps of finalS1, at (224,-704)"},
+        {"levels/ground.tsv", "x1\ty1\n", "x1\ty1\nTitle\twall\t0\t0\t16\t16\n",
+         "ground.tsv:9: level: Title is a screen, which has no ground"},
+        {"levels/ground.tsv", "x1\ty1\n", "x1\ty1\nfinalS2a\twall\t-256\t-256\t-224\t-224\n",
+         "ground.tsv:9: level: finalS2a has no tile maps"},
+        {"levels/ground.tsv", "x1\ty1\n", "x1\ty1\nfinalS1\twall\t400\t-704\t4000000000\t-400\n",
+         "ground.tsv:9: x1: \"4000000000\" lies outside -1000000 to 1000000"},
+        // Chunks: a corner whose far side overflowed an int, one off the
+        // cells, the same row twice, and a chunk over another.
+        {"data/tilemaps.tsv", "tileMap02370\t0\t256\t", "tileMap02370\t0\t2147483136\t",
+         "tilemaps.tsv:5: x: \"2147483136\" lies outside -1000000 to 1000000"},
+        {"data/tilemaps.tsv", "tileMap02370\t0\t256\t", "tileMap02370\t0\t264\t",
+         "tilemaps.tsv:5: x: 264 is not a multiple of 16"},
+        {"data/tilemaps.tsv", "\t-768\n", "\t-768\nfinalS1\ttileMap02370\t0\t768\t-768\n",
+         "tilemaps.tsv:6: folder: the same folder as line 5"},
+        {"data/tilemaps.tsv", "\t-768\n", "\t-768\nfinalS1\ttileMap12371\t1\t512\t-1024\n",
+         "tilemaps.tsv:6: x: over the chunk of line 5"},
+        {"data/themes.tsv", "ground\n", "ground\nfinalS1\t6fa35aff\t2f5d2aff\t1a1410ff\t2a6fd6ff\tgrass\n",
+         "themes.tsv:6: level: a second theme for \"finalS1\""},
+        // A shooter's place was cast to int whatever it was: undefined for
+        // these three.
+        {"levels/level03_finalS1.tsv", "\tclass_switch\tobj_tutMsg_1\t649\t", "\tclass_arrowBlock\tobj_tutMsg_1\tnan\t",
+         "level03_finalS1.tsv:36: x: \"nan\" is not a number"},
+        {"levels/level03_finalS1.tsv", "\tclass_switch\tobj_tutMsg_1\t649\t",
+         "\tclass_arrowBlock\tobj_tutMsg_1\t1e30\t",
+         "level03_finalS1.tsv:36: x: \"1e30\" lies outside -1e+06 to 1e+06"},
+        {"levels/level03_finalS1.tsv", "\tclass_switch\tobj_tutMsg_1\t649\t", "\tclass_arrowBlock\tobj_tutMsg_1\t3e9\t",
+         "level03_finalS1.tsv:36: x: \"3e9\" lies outside -1e+06 to 1e+06"},
+        // Sounds: a frequency that the mix cannot sample, a missing column
+        // (named at the header's line), a tempo that is no number.
+        {"data/sounds.tsv", "checkPt.ogg\tsine\t1046.5\t", "checkPt.ogg\tsine\t1e300\t",
+         "sounds.tsv:8: f0: \"1e300\" lies outside 1 to 11025"},
+        {"data/sounds.tsv", "\tvolume\ttremolo\n", "\tvolume\ttremble\n", "sounds.tsv:7: no column \"tremolo\""},
+        {"data/music.txt", "tempo 92", "tempo nan", "music.txt:10: tempo: \"nan\" is not a number"},
+        // A byte order mark from an editor read as part of the first column.
+        {"data/themes.tsv", "# Colours", "\xEF\xBB\xBF# Colours", "themes.tsv:1: starts with a UTF-8 byte order mark"},
+        {"data/music.txt", "# ", "\xEF\xBB\xBF# ", "music.txt:1: starts with a UTF-8 byte order mark"},
         // A page or caption too long for its frame even at the smallest size
         // was left out of the picture without a word.
         {"data/animations.tsv", "Orvane engine\t\t",
@@ -215,22 +284,63 @@ TEST_F(ScratchFolder, ADamagedTableStopsTheRunWithItsFault) {
     };
     for (const Damage& d : damages) {
         SCOPED_TRACE(d.message);
-        const std::string data = folder_ + "/data", levels = folder_ + "/levels", out = folder_ + "/Resources";
-        fs::remove_all(data);
-        fs::remove_all(levels);
-        fs::remove_all(out);
-        CopyShortData(data, levels);
-        const std::string table = folder_ + "/" + d.table;
-        std::string text = ReadText(table);
-        const std::size_t at = text.find(d.from);
-        ASSERT_NE(at, std::string::npos);
-        text.replace(at, std::string(d.from).size(), d.to);
-        std::ofstream(table, std::ios::binary) << text;
-
-        const RunResult run = Generate(data, levels, out);
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        ASSERT_NO_FATAL_FAILURE(CopyDamagedShortData(folder_, d.table, d.from, d.to));
+        const RunResult run = Generate(folder_ + "/data", folder_ + "/levels", folder_ + "/Resources");
         EXPECT_EQ(run.status, 1);
         EXPECT_NE(run.output.find(d.message), std::string::npos) << run.output;
     }
+}
+
+// Without ground.tsv every stage became open floor inside its ring.
+TEST_F(ScratchFolder, AMissingGroundTableStopsTheRun) {
+    CopyShortData(folder_ + "/data", folder_ + "/levels");
+    fs::remove(folder_ + "/levels/ground.tsv");
+    const RunResult run = Generate(folder_ + "/data", folder_ + "/levels", folder_ + "/Resources");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find("ground.tsv: missing"), std::string::npos) << run.output;
+}
+
+// A message quotes a damaged cell in part: a cell of a megabyte was
+// printed whole.
+TEST_F(ScratchFolder, AHugeCellIsQuotedShort) {
+    const std::string huge(1 << 20, '7');
+    ASSERT_NO_FATAL_FAILURE(CopyDamagedShortData(folder_, "data/themes.tsv", "finalS1\t6fa35aff", "finalS1\t" + huge));
+    const RunResult run = Generate(folder_ + "/data", folder_ + "/levels", folder_ + "/Resources");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find("themes.tsv:5: floor: expected RRGGBBAA in hexadecimal, found \"7777"), std::string::npos)
+        << run.output.substr(0, 300);
+    EXPECT_LT(run.output.size(), 300u);
+}
+
+// A run that stops on a bad table changes nothing in the tree it writes
+// into: here a theme changes the tile banks, which are written before the
+// music whose table is damaged.
+TEST_F(ScratchFolder, AFailedRunLeavesThePreviousTreeWhole) {
+    const std::string data = folder_ + "/data", levels = folder_ + "/levels", out = folder_ + "/Resources";
+    CopyShortData(data, levels);
+    ASSERT_EQ(Generate(data, levels, out).status, 0);
+    std::map<std::string, std::string> before;
+    for (const std::string& file : Files(out)) before[file] = ReadText(out + "/" + file);
+    const std::string list = ReadText(out + "/.resgen-files");
+
+    for (const auto& [table, from, to] :
+         {std::tuple<const char*, const char*, const char*>{"/themes.tsv", "finalS1\t6fa35aff", "finalS1\t00ff00ff"},
+          {"/music.txt", "tempo 92", "tempo 9200"}}) {
+        std::string text = ReadText(data + table);
+        const std::size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << table;
+        std::ofstream(data + table, std::ios::binary) << text.replace(at, std::string(from).size(), to);
+    }
+    const RunResult run = Generate(data, levels, out);
+    ASSERT_EQ(run.status, 1) << run.output;
+    ASSERT_NE(run.output.find("resgen: tile maps"), std::string::npos) << run.output;  // the banks were drawn
+
+    EXPECT_EQ(Files(out).size(), before.size());
+    for (const auto& [file, bytes] : before) EXPECT_TRUE(ReadText(out + "/" + file) == bytes) << file;
+    EXPECT_EQ(ReadText(out + "/.resgen-files"), list);
+    EXPECT_FALSE(fs::exists(out + "/.resgen-new"));
 }
 
 }  // namespace

@@ -71,7 +71,8 @@ TEST(GeneratedTree, HoldsEveryFileTheGameReads) {
 }
 
 // The text files: a rendering and a collision file per chunk of
-// tilemaps.tsv, and a layer file per layer of every level (89 * 2 + 79).
+// tilemaps.tsv, a rendering file per stage's margin map, and a layer file
+// per layer of every level (89 * 2 + 14 + 79).
 TEST(GeneratedTree, TextFilesKeepTheReadersRules) {
     int count = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(AMBLE_RESOURCES_TREE)) {
@@ -81,7 +82,10 @@ TEST(GeneratedTree, TextFilesKeepTheReadersRules) {
     }
     int layers = 0;
     for (const gen::LevelRow& level : gen::ReadLevelList(AMBLE_LEVELS)) layers += level.Layers();
-    EXPECT_EQ(count, static_cast<int>(ReadTable("tilemaps.tsv").size()) * 2 + layers);
+    std::set<std::string> marginMaps;  // one per level with chunks
+    for (const Row& row : ReadTable("tilemaps.tsv")) marginMaps.insert(row.at("level"));
+    EXPECT_EQ(count,
+              static_cast<int>(ReadTable("tilemaps.tsv").size()) * 2 + static_cast<int>(marginMaps.size()) + layers);
 }
 
 // Frame i of a sheet is cell (i mod C, i div C) counted from the bottom; the
@@ -322,9 +326,12 @@ TEST(GeneratedTree, TileMapChunksAgreeAndCloseTheirLevel) {
 // cells of tiles no chunk places stay empty.
 TEST(GeneratedTree, TileBanksDrawTheirTilesInTheCellsOfTheirNumbers) {
     using namespace Ambleroot;
-    const std::set<int> drawn = {kWallUpTile,       kWallDownTile,      kWallRightTile,   kWallLeftTile,
-                                 kHoleTile,         kWaterTile,         kWallRightUpTile, kWallLeftUpTile,
-                                 kWallLeftDownTile, kWallRightDownTile, kFloorTile};
+    const std::set<int> drawn = {kWallUpTile,       kWallDownTile,
+                                 kWallRightTile,    kWallLeftTile,
+                                 kHoleTile,         kWaterTile,
+                                 kWallRightUpTile,  kWallLeftUpTile,
+                                 kWallLeftDownTile, kWallRightDownTile,
+                                 kFloorTile,        6 /* the wall's mass, drawn by the margin maps alone */};
     for (const std::string& bank : {std::string("TileMaps\\finalS1\\tileMap02370\\tileBank_tileMap0.png"),
                                     std::string("TileMaps\\finalS4b\\tileMap03043\\tileBank_tileMap0.png")}) {
         SCOPED_TRACE(bank);

@@ -30,6 +30,14 @@ constexpr int kStageLayers = 5;
 constexpr int kMaxCollisionGridSide = 100000;
 constexpr int kMaxCollisionGridOrigin = 1000000;
 constexpr std::size_t kMaxMusicName = 64;
+constexpr std::size_t kMaxLevelName = 64;
+// World positions (the camera's start, objects, chunks, exits) lie within a
+// million units of the origin, as the collision grids do.
+constexpr float kMaxPosition = static_cast<float>(kMaxCollisionGridOrigin);
+// The top layer's depth: in front of the others (depth 1), and near enough
+// for a camera's view.
+constexpr float kMinTopDepth = 1.0f;
+constexpr float kMaxTopDepth = 100000.0f;
 
 // The level objects a row may name: the table's class and the game's
 // enumerator.
@@ -76,7 +84,7 @@ namespace level_list {
 inline const LevelClassName* ClassOf(std::string_view cell, const Where& where) {
     for (const LevelClassName& c : kLevelClasses)
         if (c.table == cell) return &c;
-    Fail(where, "class: \"" + std::string(cell) + "\" is not class_splashScreen, class_startScreen or class_playMenu");
+    Fail(where, "class: " + Quote(cell) + " is not class_splashScreen, class_startScreen or class_playMenu");
 }
 
 inline std::vector<LevelGrid> Grids(std::string_view cell, int layers, const Where& where) {
@@ -86,38 +94,21 @@ inline std::vector<LevelGrid> Grids(std::string_view cell, int layers, const Whe
     std::vector<LevelGrid> grids;
     for (std::string_view item : items) {
         const std::vector<std::string_view> v = Split(item, ",");
-        if (v.size() != 4) Fail(where, "grids: expected x,y,width,height, found \"" + std::string(item) + "\"");
-        const LevelGrid grid{Whole(v[0], where, "grids"), Whole(v[1], where, "grids"), Whole(v[2], where, "grids"),
-                             Whole(v[3], where, "grids")};
-        if (grid.width < 1 || grid.height < 1 || grid.width > kMaxCollisionGridSide ||
-            grid.height > kMaxCollisionGridSide)
-            Fail(where,
-                 "grids: \"" + std::string(item) + "\": a side outside 1 to " + std::to_string(kMaxCollisionGridSide));
-        if (std::abs(grid.x) > kMaxCollisionGridOrigin || std::abs(grid.y) > kMaxCollisionGridOrigin)
-            Fail(where,
-                 "grids: \"" + std::string(item) + "\": an origin beyond " + std::to_string(kMaxCollisionGridOrigin));
-        grids.push_back(grid);
+        if (v.size() != 4) Fail(where, "grids: expected x,y,width,height, found " + Quote(item));
+        const auto origin = [&where](std::string_view cell) {
+            return Whole(cell, where, "grids: an origin", -kMaxCollisionGridOrigin, kMaxCollisionGridOrigin);
+        };
+        const auto side = [&where](std::string_view cell) {
+            return Whole(cell, where, "grids: a side", 1, kMaxCollisionGridSide);
+        };
+        grids.push_back({origin(v[0]), origin(v[1]), side(v[2]), side(v[3])});
     }
     return grids;
 }
 
-inline int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 inline std::array<int, 3> Colour(std::string_view cell, const Where& where) {
-    std::array<int, 3> rgb{};
-    bool ok = cell.size() == 6;
-    for (std::size_t i = 0; ok && i < 3; ++i) {
-        const int high = HexDigit(cell[2 * i]), low = HexDigit(cell[2 * i + 1]);
-        ok = high >= 0 && low >= 0;
-        rgb[i] = high * 16 + low;
-    }
-    if (!ok) Fail(where, "clear: expected RRGGBB in hexadecimal, found \"" + std::string(cell) + "\"");
-    return rgb;
+    const std::array<uint8_t, 3> bytes = HexColour<3>(cell, where, "clear");
+    return {bytes[0], bytes[1], bytes[2]};
 }
 
 // "-" or a track file "<letters, digits, '_', '-', '.'>.ogg".
@@ -128,8 +119,7 @@ inline std::string Music(std::string_view cell, const Where& where, const char* 
         ok = ok && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
                     c == '-' || c == '.');
     }
-    if (!ok)
-        Fail(where, std::string(what) + ": expected \"-\" or a track name.ogg, found \"" + std::string(cell) + "\"");
+    if (!ok) Fail(where, std::string(what) + ": expected \"-\" or a track name.ogg, found " + Quote(cell));
     return std::string(cell);
 }
 
@@ -137,19 +127,22 @@ inline LevelRow ReadRow(const Row& row, int number) {
     const Where& where = row.first;
     const std::vector<std::string_view>& c = row.second;
     LevelRow level{where, number, std::string(c[1]), ClassOf(c[2], where), {}, {}, {}, false, {}, {}, {}, {}, false};
-    if (Whole(c[0], where, "level") != number) Fail(where, "level: expected level " + std::to_string(number));
-    if (!IsName(level.name)) Fail(where, "name: letters, digits and '_' only, found \"" + level.name + "\"");
-    const int layers = Whole(c[3], where, "layers");
+    if (Whole(c[0], where, "level", 0, kMaxLevels - 1) != number)
+        Fail(where, "level: expected level " + std::to_string(number));
+    if (!IsName(level.name) || level.name.size() > kMaxLevelName)
+        Fail(where,
+             "name: 1 to " + std::to_string(kMaxLevelName) + " letters, digits and '_', found " + Quote(level.name));
+    const int layers = Whole(c[3], where, "layers", kScreenLayers, kStageLayers);
     if (layers != kScreenLayers && layers != kStageLayers)
         Fail(where, "layers: expected 3 or 5, found " + std::to_string(layers));
     level.grids = Grids(c[4], layers, where);
-    level.topDepth = ReadFloat(c[5], where, "top_depth");
+    level.topDepth = ReadFloat(c[5], where, "top_depth", kMinTopDepth, kMaxTopDepth);
     level.clear = Colour(c[6], where);
     level.clears = Flag(c[7], where, "clears");
     const std::vector<std::string_view> camera = Split(c[8], ",");
-    if (camera.size() != 2) Fail(where, "camera_start: expected x,y, found \"" + std::string(c[8]) + "\"");
-    level.cameraX = ReadFloat(camera[0], where, "camera_start");
-    level.cameraY = ReadFloat(camera[1], where, "camera_start");
+    if (camera.size() != 2) Fail(where, "camera_start: expected x,y, found " + Quote(c[8]));
+    level.cameraX = ReadFloat(camera[0], where, "camera_start", -kMaxPosition, kMaxPosition);
+    level.cameraY = ReadFloat(camera[1], where, "camera_start", -kMaxPosition, kMaxPosition);
     level.music = Music(c[9], where, "music");
     level.musicWon = Music(c[10], where, "music_won");
     level.jewel = Flag(c[11], where, "jewel");

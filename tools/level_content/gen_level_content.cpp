@@ -32,16 +32,33 @@
 
 #include "../gen_support/GenTable.h"
 #include "../gen_support/LevelList.h"
+#include "../gen_support/Margin.h"
 
 namespace {
 
 using namespace gen;
 
 constexpr int kHudLayer = 0;
+constexpr int kBackgroundLayer = 1;
 constexpr int kMainLayer = 2;
+// A stage's margin map (Margin.h): the one object of its Background layer.
+constexpr std::string_view kMarginKind = "margin";
+constexpr std::string_view kMarginName = "obj_margin";
+constexpr std::string_view kMarginFolder = "margin";
 constexpr int kActorCount = 116;
 constexpr int kMaxGridSide = 64;
 constexpr int kMaxAnimations = 64;
+constexpr int kMaxFrames = kMaxGridSide * kMaxGridSide;
+// A sheet of animations.tsv has at most 256 columns and rows (resgen's
+// bound); a level's animation uses at most kMaxGridSide of each.
+constexpr int kMaxSheetSide = 256;
+constexpr int kMaxObjects = 100000;
+// Seconds a frame shows at most.
+constexpr float kMaxFrameDelay = 60.0f;
+// Depth within a layer, degrees of rotation, and a scale's factor either way.
+constexpr float kMaxDepth = 1000.0f;
+constexpr float kMaxRotation = 360.0f;
+constexpr float kMaxScale = 100.0f;
 
 constexpr std::string_view kLevelHeader =
     "layer\tpos\tkind\tclass\tname\tx\ty\tz\tanimations\tactor\tbody\topacity\tplay\tanim\tframe\tloop\tvisible\t"
@@ -106,14 +123,14 @@ std::vector<std::vector<ActorAnimation>> ReadActors(const std::string& path) {
     std::vector<std::vector<ActorAnimation>> actors;
     for (const auto& [where, cells] : Rows(file, "", 0)) {
         if (cells.size() < 3) Fail(where, "expected index, animations and frames");
-        if (Whole(cells[0], where, "index") != static_cast<int>(actors.size()))
+        if (Whole(cells[0], where, "index", 0, kActorCount - 1) != static_cast<int>(actors.size()))
             Fail(where, "expected the row of actor " + std::to_string(actors.size()));
         std::vector<std::string_view> names = Split(cells[1], ", ");
         std::vector<std::string_view> counts = Split(cells[2], ", ");
         if (names.size() != counts.size()) Fail(where, "animation names and frame counts differ in number");
         std::vector<ActorAnimation> animations;
         for (std::size_t a = 0; a < names.size(); ++a)
-            animations.push_back({std::string(names[a]), Whole(counts[a], where, "frames")});
+            animations.push_back({std::string(names[a]), Whole(counts[a], where, "frames", 1, kMaxFrames)});
         actors.push_back(std::move(animations));
     }
     if (actors.size() != kActorCount)
@@ -121,39 +138,55 @@ std::vector<std::vector<ActorAnimation>> ReadActors(const std::string& path) {
     return actors;
 }
 
-struct Sheet {
+struct SpriteSheet {
     int columns, rows, frames;
+    bool text;  // a caption or notes drawn into its frames
 };
 
-// The sprite sheets resgen draws: name -> grid and frame count.
-std::map<std::string, Sheet> ReadSheets(const std::string& path) {
+// The sprite sheets resgen draws: name -> grid, frame count and whether
+// words are drawn into them.
+std::map<std::string, SpriteSheet> ReadSheets(const std::string& path) {
     const Lines file = ReadLines(path);
-    std::map<std::string, Sheet> sheets;
-    for (const auto& [where, cells] : Rows(file, "", 0)) {
-        if (cells.size() < 3) Fail(where, "expected name, grid and frames");
-        std::vector<std::string_view> grid = Split(cells[1], "x");
-        if (grid.size() != 2) Fail(where, "grid: expected CxR");
-        sheets[std::string(cells[0])] = {Whole(grid[0], where, "grid"), Whole(grid[1], where, "grid"),
-                                         Whole(cells[2], where, "frames")};
+    const gen::Sheet table = ReadSheet(file, "", kHeaderColumns);
+    const std::size_t name = ColumnOf(table, "name"), grid = ColumnOf(table, "grid"),
+                      frames = ColumnOf(table, "frames"), caption = ColumnOf(table, "caption"),
+                      notes = ColumnOf(table, "notes");
+    std::map<std::string, SpriteSheet> sheets;
+    for (const auto& [where, cells] : table.rows) {
+        std::vector<std::string_view> size = Split(cells[grid], "x");
+        if (size.size() != 2) Fail(where, "grid: expected CxR");
+        sheets[std::string(cells[name])] = {Whole(size[0], where, "grid", 1, kMaxSheetSide),
+                                            Whole(size[1], where, "grid", 1, kMaxSheetSide),
+                                            Whole(cells[frames], where, "frames", 1, kMaxSheetSide * kMaxSheetSide),
+                                            !cells[caption].empty() || !cells[notes].empty()};
     }
     return sheets;
 }
 
-// The chunks resgen writes, as "level|k|folder|x|y".
-std::set<std::string> ReadChunks(const std::string& path) {
+// The chunks resgen writes: each as "level|k|folder|x|y", and the lower-left
+// corners of each level's.
+struct Chunks {
+    std::set<std::string> keys;
+    std::map<std::string, std::vector<std::pair<int, int>>> corners;
+};
+
+Chunks ReadChunks(const std::string& path) {
     const Lines file = ReadLines(path);
-    std::set<std::string> chunks;
+    Chunks chunks;
     for (const auto& [where, cells] : Rows(file, "level\tfolder\tk\tx\ty", 5)) {
-        chunks.insert(std::string(cells[0]) + "|" + std::string(cells[2]) + "|" + std::string(cells[1]) + "|" +
-                      std::string(cells[3]) + "|" + std::string(cells[4]));
+        chunks.keys.insert(std::string(cells[0]) + "|" + std::string(cells[2]) + "|" + std::string(cells[1]) + "|" +
+                           std::string(cells[3]) + "|" + std::string(cells[4]));
+        chunks.corners[std::string(cells[0])].emplace_back(
+            Whole(cells[3], where, "x", -kMaxCollisionGridOrigin, kMaxCollisionGridOrigin),
+            Whole(cells[4], where, "y", -kMaxCollisionGridOrigin, kMaxCollisionGridOrigin));
     }
     return chunks;
 }
 
 struct References {
     std::vector<std::vector<ActorAnimation>> actors;
-    std::map<std::string, Sheet> sheets;
-    std::set<std::string> chunks;
+    std::map<std::string, SpriteSheet> sheets;
+    Chunks chunks;
 };
 
 // ---------------------------------------------------------------- level tables
@@ -190,7 +223,7 @@ void CheckLevelFiles(const std::string& folder, const std::vector<LevelRow>& lev
 struct Output {
     std::ostringstream objects, animations, layers;
     int objectCount = 0, animationCount = 0, layerCount = 0;
-    int sprites = 0, texts = 0, chunks = 0, bodies = 0;
+    int sprites = 0, texts = 0, chunks = 0, margins = 0, bodies = 0;
 };
 
 const ClassName* FindClass(std::string_view name) {
@@ -216,20 +249,17 @@ std::vector<Animation> ReadAnimations(std::string_view cell, const Where& where,
     std::vector<Animation> list;
     for (std::string_view item : Split(cell, ";")) {
         std::vector<std::string_view> parts = Split(item, " ");
-        if (parts.size() != 3)
-            Fail(where, "animations: expected \"asset CxR d*n\", found \"" + std::string(item) + "\"");
-        if (!IsName(parts[0])) Fail(where, "animations: the asset name \"" + std::string(parts[0]) + "\"");
+        if (parts.size() != 3) Fail(where, "animations: expected \"asset CxR d*n\", found " + Quote(item));
+        if (!IsName(parts[0])) Fail(where, "animations: the asset name " + Quote(parts[0]));
         std::vector<std::string_view> grid = Split(parts[1], "x");
         std::vector<std::string_view> delays = Split(parts[2], "*");
-        if (grid.size() != 2) Fail(where, "animations: expected a grid CxR, found \"" + std::string(parts[1]) + "\"");
-        if (delays.size() != 2) Fail(where, "animations: expected delays d*n, found \"" + std::string(parts[2]) + "\"");
-        Animation animation{std::string(parts[0]), Whole(grid[0], where, "animation columns"),
-                            Whole(grid[1], where, "animation rows"), Whole(delays[1], where, "frame count"),
-                            FloatText(delays[0], where, "frame delay")};
-        if (animation.columns < 1 || animation.rows < 1 || animation.columns > kMaxGridSide ||
-            animation.rows > kMaxGridSide)
-            Fail(where, "animations: grid " + std::string(parts[1]) + " outside 1x1 to 64x64");
-        if (animation.frames < 1 || animation.frames > animation.columns * animation.rows)
+        if (grid.size() != 2) Fail(where, "animations: expected a grid CxR, found " + Quote(parts[1]));
+        if (delays.size() != 2) Fail(where, "animations: expected delays d*n, found " + Quote(parts[2]));
+        Animation animation{std::string(parts[0]), Whole(grid[0], where, "animation columns", 1, kMaxGridSide),
+                            Whole(grid[1], where, "animation rows", 1, kMaxGridSide),
+                            Whole(delays[1], where, "frame count", 1, kMaxFrames),
+                            FloatText(delays[0], where, "frame delay", 0.0f, kMaxFrameDelay)};
+        if (animation.frames > animation.columns * animation.rows)
             Fail(where, "animations: " + animation.name + " has " + std::to_string(animation.frames) + " frames for " +
                             std::to_string(animation.columns * animation.rows) + " grid cells");
         if (std::strtof(animation.delay.c_str(), nullptr) <= 0.0f)
@@ -265,23 +295,43 @@ void CheckAgainstActor(const std::vector<Animation>& list, int actor, const Wher
     Fail(where, "animations differ from those of collision actor " + std::to_string(actor));
 }
 
+// The margin map row of a stage (layer 1): its name and folder, and its
+// corner where Margin.h puts it around the level's chunks; its size, which
+// the game builds it with, comes from there too.
+MarginMap MarginRow(const std::vector<std::string_view>& c, const Where& where, const LevelRow& level,
+                    const References& references, bool& sawMargin) {
+    if (sawMargin) Fail(where, "a second margin map");
+    sawMargin = true;
+    if (c[4] != kMarginName) Fail(where, "name: the margin map is named obj_margin");
+    if (c[22] != kMarginFolder) Fail(where, "resource: the margin map's folder is \"margin\"");
+    const auto corners = references.chunks.corners.find(level.name);
+    if (corners == references.chunks.corners.end()) Fail(where, "a margin map for a level without chunks");
+    const MarginMap margin = MarginAround(corners->second);
+    const float x = ReadFloat(c[5], where, "x", -kMaxPosition, kMaxPosition).value;
+    const float y = ReadFloat(c[6], where, "y", -kMaxPosition, kMaxPosition).value;
+    if (x != static_cast<float>(margin.x) || y != static_cast<float>(margin.y))
+        Fail(where, "the margin map's corner is (" + std::to_string(margin.x) + ", " + std::to_string(margin.y) +
+                        "), its chunks' area grown by " + std::to_string(kMarginCells) + " cells");
+    return margin;
+}
+
 void ReadLevel(const std::string& folder, const LevelRow& level, const References& references, Output& out) {
     const Lines file = ReadLines(folder + "/" + level.TableFile());
     const int layerCount = level.Layers();
     std::vector<std::vector<std::string>> layerObjects(static_cast<std::size_t>(layerCount));
     std::vector<int> layerFirst(static_cast<std::size_t>(layerCount), -1);
     int previousLayer = -1, previousPosition = 0;
-    bool sawNonChunk = false;
+    bool sawNonChunk = false, sawMargin = false;
     int carriers = 0, jewels = 0;
     const bool jewelLevel = level.jewel;
     std::set<std::string> seenNames;
 
     for (const auto& [where, c] : Rows(file, kLevelHeader, kLevelColumns)) {
-        const int layer = Whole(c[0], where, "layer");
-        const int position = Whole(c[1], where, "pos");
+        const int layer = Whole(c[0], where, "layer", 0, kStageLayers - 1);
+        const int position = Whole(c[1], where, "pos", 1, kMaxObjects);
         if (layer < 0 || layer >= layerCount)
             Fail(where, "layer " + std::to_string(layer) + " beyond the level's " + std::to_string(layerCount));
-        if (layer != kHudLayer && layer != kMainLayer)
+        if (layer != kHudLayer && layer != kMainLayer && !(layer == kBackgroundLayer && layerCount == kStageLayers))
             Fail(where, "objects in layer " + std::to_string(layer) + ", which receives none");
         if (layer < previousLayer) Fail(where, "layers out of order");
         if (layer != previousLayer) {
@@ -296,45 +346,56 @@ void ReadLevel(const std::string& folder, const LevelRow& level, const Reference
 
         const std::string_view kind = c[2];
         const ClassName* cls = FindClass(c[3]);
-        if (!cls) Fail(where, "unknown class \"" + std::string(c[3]) + "\"");
-        if (kind != "sprite" && kind != "text" && kind != "tilemap")
-            Fail(where, "kind \"" + std::string(kind) + "\": expected sprite, text or tilemap");
-        if (cls->kind != kind) Fail(where, "class " + std::string(c[3]) + " is not a " + std::string(kind));
+        if (!cls) Fail(where, "unknown class " + Quote(c[3]));
+        if (kind != "sprite" && kind != "text" && kind != "tilemap" && kind != kMarginKind)
+            Fail(where, "kind " + Quote(kind) + ": expected sprite, text, tilemap or margin");
+        // A margin map is a tile map too.
+        if (cls->kind != (kind == kMarginKind ? "tilemap" : kind))
+            Fail(where, "class " + std::string(c[3]) + " is not a " + std::string(kind));
+        if ((layer == kBackgroundLayer) != (kind == kMarginKind))
+            Fail(where, "layer 1 holds the margin map, and only it");
         if (c[4].empty()) Fail(where, "an empty name");
         const std::string name = Quoted(c[4], where);
-        const std::string x = FloatText(c[5], where, "x"), y = FloatText(c[6], where, "y"),
-                          z = FloatText(c[7], where, "z");
-        const std::string opacity = FloatText(c[11], where, "opacity");
+        const std::string x = FloatText(c[5], where, "x", -kMaxPosition, kMaxPosition),
+                          y = FloatText(c[6], where, "y", -kMaxPosition, kMaxPosition),
+                          z = FloatText(c[7], where, "z", -kMaxDepth, kMaxDepth);
+        const std::string opacity = FloatText(c[11], where, "opacity", 0.0f, 1.0f);
         const bool visible = Flag(c[16], where, "visible");
-        const std::string rotation = FloatText(c[17], where, "rotation");
-        const std::string scaleX = FloatText(c[18], where, "scale_x"), scaleY = FloatText(c[19], where, "scale_y");
+        const std::string rotation = FloatText(c[17], where, "rotation", -kMaxRotation, kMaxRotation);
+        const std::string scaleX = FloatText(c[18], where, "scale_x", -kMaxScale, kMaxScale),
+                          scaleY = FloatText(c[19], where, "scale_y", -kMaxScale, kMaxScale);
 
         std::vector<Animation> animations;
         int actor = -1, profile = 0, anim = 0, frame = 0, chunkDigit = -1;
+        MarginMap margin{0, 0, 0, 0};
         bool play = false, loop = false, flip = false, coloured = false;
         std::string colour[4] = {"1.0f", "1.0f", "1.0f", "1.0f"};
         std::string resource = "nullptr";
         if (kind == "sprite") {
             if (layer == kMainLayer) sawNonChunk = true;
             animations = ReadAnimations(c[8], where, references);
-            actor = Whole(c[9], where, "actor");
-            if (actor < 0 || actor >= kActorCount) Fail(where, "actor " + std::to_string(actor) + " outside 0-115");
+            actor = Whole(c[9], where, "actor", 0, kActorCount - 1);
             CheckAgainstActor(animations, actor, where, {level.name, layer, position}, references);
             profile = ProfileIndex(c[10]);
-            if (profile < 0) Fail(where, "unknown body profile \"" + std::string(c[10]) + "\"");
+            if (profile < 0) Fail(where, "unknown body profile " + Quote(c[10]));
             play = Flag(c[12], where, "play");
-            anim = Whole(c[13], where, "anim");
+            anim = Whole(c[13], where, "anim", 0, kMaxAnimations - 1);
             if (anim < 0 || anim >= static_cast<int>(animations.size()))
                 Fail(where, "anim " + std::to_string(anim) + ": no such animation in the row");
-            frame = Whole(c[14], where, "frame");
+            frame = Whole(c[14], where, "frame", 0, kMaxFrames - 1);
             if (frame < 0 || frame >= animations[static_cast<std::size_t>(anim)].frames)
                 Fail(where, "frame " + std::to_string(frame) + ": no such frame in animation " + std::to_string(anim));
             loop = Flag(c[15], where, "loop");
             flip = Flag(c[20], where, "flip_h");
+            // Mirrored words read backwards: sheets with text are never flipped.
+            for (const Animation& a : animations)
+                if (flip && references.sheets.at(a.name).text)
+                    Fail(where, "flip_h: " + a.name + " has words drawn into it, which the flip would mirror");
             if (c[21] != "-") {
                 std::vector<std::string_view> rgba = Split(c[21], ",");
                 if (rgba.size() != 4) Fail(where, "colour: expected r,g,b,a");
-                for (int i = 0; i < 4; ++i) colour[i] = FloatText(rgba[static_cast<std::size_t>(i)], where, "colour");
+                for (int i = 0; i < 4; ++i)
+                    colour[i] = FloatText(rgba[static_cast<std::size_t>(i)], where, "colour", 0.0f, 1.0f);
                 coloured = true;
             }
             ExpectDash(c[22], where, "resource", "sprite");
@@ -344,6 +405,9 @@ void ReadLevel(const std::string& folder, const LevelRow& level, const Reference
                 if (layer != kHudLayer) Fail(where, "a text outside layer 0");
                 if (c[22].substr(0, 11) != "\\Resources\\") Fail(where, "resource: a font path from \\Resources\\ on");
                 resource = Quoted(c[22], where);
+            } else if (kind == kMarginKind) {
+                margin = MarginRow(c, where, level, references, sawMargin);
+                resource = Quoted(kMarginFolder, where);
             } else {
                 if (layer != kMainLayer) Fail(where, "a chunk outside layer 2");
                 if (sawNonChunk) Fail(where, "a chunk after other objects of its layer");
@@ -355,11 +419,11 @@ void ReadLevel(const std::string& folder, const LevelRow& level, const Reference
                 const std::string_view digit = chunk.substr(7);
                 if (folder.size() != chunk.size() + 4 || folder.substr(0, chunk.size()) != chunk ||
                     !IsDigits(folder.substr(chunk.size())))
-                    Fail(where, "the chunk's folder \"" + std::string(folder) + "\" does not match its name digit");
+                    Fail(where, "the chunk's folder " + Quote(folder) + " does not match its name digit");
                 chunkDigit = std::stoi(std::string(digit));
                 const std::string key = level.name + "|" + std::string(digit) + "|" + std::string(folder) + "|" +
                                         std::string(c[5]) + "|" + std::string(c[6]);
-                if (!references.chunks.count(key))
+                if (!references.chunks.keys.count(key))
                     Fail(where, "chunk " + std::string(folder) + " at (" + std::string(c[5]) + ", " +
                                     std::string(c[6]) + ") is not a tile map of the resources");
                 resource = Quoted(folder, where);
@@ -378,7 +442,7 @@ void ReadLevel(const std::string& folder, const LevelRow& level, const Reference
                 record = "Jewel";
             }
         } else if (recordCell != "-") {
-            Fail(where, "record \"" + std::string(recordCell) + "\": expected carrier, jewel or -");
+            Fail(where, "record " + Quote(recordCell) + ": expected carrier, jewel or -");
         }
 
         if (layerFirst[static_cast<std::size_t>(layer)] < 0)
@@ -389,27 +453,35 @@ void ReadLevel(const std::string& folder, const LevelRow& level, const Reference
                            << a.frames << ", " << a.delay << "},\n";
             ++out.animationCount;
         }
+        const bool isMargin = kind == kMarginKind;
+        const int columns = isMargin ? margin.columns : kind == "tilemap" ? kChunkCells : 0;
+        const int rows = isMargin ? margin.rows : kind == "tilemap" ? kChunkCells : 0;
         out.objects << "    {LevelObjectKind::"
                     << (kind == "sprite" ? "Sprite"
                         : kind == "text" ? "Text"
+                        : isMargin       ? "Margin"
                                          : "Chunk")
                     << ", LevelClass::" << cls->id << ", " << name << ", " << x << ", " << y << ", " << z << ", "
                     << firstAnimation << ", " << animations.size() << ", " << actor
                     << ", BodyProfile::" << kProfileIds[profile] << ", " << opacity << ", " << play << ", " << anim
                     << ", " << frame << ", " << loop << ", " << visible << ", " << rotation << ", " << scaleX << ", "
                     << scaleY << ", " << flip << ", " << coloured << ", {" << colour[0] << ", " << colour[1] << ", "
-                    << colour[2] << ", " << colour[3] << "}, " << resource << ", " << chunkDigit
-                    << ", LevelRecord::" << record << "},  // " << level.number << "/" << layer << "/" << position
-                    << "\n";
+                    << colour[2] << ", " << colour[3] << "}, " << resource << ", " << chunkDigit << ", " << columns
+                    << ", " << rows << ", LevelRecord::" << record << "},  // " << level.number << "/" << layer << "/"
+                    << position << "\n";
         ++out.objectCount;
         layerObjects[static_cast<std::size_t>(layer)].push_back(std::string(c[4]));
         out.sprites += kind == "sprite";
         out.texts += kind == "text";
         out.chunks += kind == "tilemap";
+        out.margins += isMargin;
         out.bodies += profile != 0;
     }
     if (jewelLevel && (carriers != 1 || jewels != 1))
         Fail({file.path, static_cast<int>(file.lines.size())}, "expected one carrier and one jewel record");
+    if (references.chunks.corners.count(level.name) && !sawMargin)
+        Fail({file.path, static_cast<int>(file.lines.size())},
+             "expected the margin map of its chunks, obj_margin in layer 1 (Margin.h)");
 
     for (int k = 0; k < layerCount; ++k) {
         const int count = static_cast<int>(layerObjects[static_cast<std::size_t>(k)].size());
@@ -476,13 +548,12 @@ int main(int argc, char** argv) {
         Output out;
         const std::string content = GenerateContent(folder, levels, references, out);
         const std::string list = GenerateList(levels);
-        WriteFile(argv[5], content);
-        WriteFile(argv[6], list);
+        WriteFiles({{argv[5], content}, {argv[6], list}});
         std::printf(
-            "gen_level_content: %zu levels, %d layers, %d objects (%d sprites, %d texts, %d chunks), "
+            "gen_level_content: %zu levels, %d layers, %d objects (%d sprites, %d texts, %d chunks, %d margins), "
             "%d animations, %d bodies\n",
-            levels.size(), out.layerCount, out.objectCount, out.sprites, out.texts, out.chunks, out.animationCount,
-            out.bodies);
+            levels.size(), out.layerCount, out.objectCount, out.sprites, out.texts, out.chunks, out.margins,
+            out.animationCount, out.bodies);
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "gen_level_content: %s\n", e.what());

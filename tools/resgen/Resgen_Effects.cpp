@@ -15,6 +15,11 @@ namespace Resgen {
 namespace {
 
 constexpr double kMaxSeconds = 1.5;
+// Frequencies in hertz, up to the half of the sample rate, and the
+// tremolo's rate.
+constexpr double kMinFrequency = 1;
+constexpr double kMaxFrequency = kSampleRate / 2;
+constexpr double kMaxTremolo = 100;
 constexpr float kPeak = 0.89f;  // about -1 dB
 
 struct Voice {
@@ -53,13 +58,12 @@ int GenerateEffects(const Inputs& in, Output& out) {
     for (const Table::Row& row : table.Rows()) {
         Voice v{};
         if (!ParseWave(row.Text("wave"), v.wave)) row.Fail("wave", "unknown wave");
-        v.f0 = row.Number("f0"), v.f1 = row.Number("f1"), v.start = row.Number("start");
-        v.length = row.Number("length"), v.attack = row.Number("attack"), v.volume = row.Number("volume");
-        v.tremolo = row.Number("tremolo");
-        if (v.f0 <= 0 || v.f1 <= 0) row.Fail("f0", "frequencies must be above 0");
-        if (v.start < 0 || v.length <= 0 || v.attack < 0 || v.attack >= v.length) row.Fail("length", "bad timing");
+        v.f0 = row.Number("f0", kMinFrequency, kMaxFrequency), v.f1 = row.Number("f1", kMinFrequency, kMaxFrequency);
+        v.start = row.Number("start", 0, kMaxSeconds), v.length = row.Number("length", 0, kMaxSeconds);
+        v.attack = row.Number("attack", 0, kMaxSeconds), v.volume = row.Number("volume", 0, 1);
+        v.tremolo = row.Number("tremolo", 0, kMaxTremolo);
+        if (v.length <= 0 || v.attack >= v.length) row.Fail("length", "bad timing");
         if (v.start + v.length > kMaxSeconds) row.Fail("length", "effects last at most 1.5 s");
-        if (v.volume < 0 || v.volume > 1) row.Fail("volume", "outside 0..1");
         const std::string& file = row.Text("file");
         if (!effects.count(file)) order.push_back(file);
         effects[file].push_back(v);

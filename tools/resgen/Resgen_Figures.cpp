@@ -375,8 +375,18 @@ void Alone(Canvas& c, float w, float h, KindDrawing draw, const Rgba& colour) {
     for (int k = 0; k < 3; ++k) c.Fill(Shape::Circle({22.6f + 3.2f * k, 4.1f}, 0.95f), kPupil);
 }
 
-// A cheering crowd: five citizens in two rows, their arms up in turn.
+// A cheering crowd: five citizens in two rows, their arms up in turn, under
+// a shower of confetti. No words: the ending shows the sheet mirrored too.
 void Crowd(const LookFrame& f) {
+    const Rgba confetti[] = {{229, 57, 53, 255}, {253, 216, 53, 255}, {67, 160, 71, 255}, {30, 136, 229, 255}};
+    for (int k = 0; k < 14; ++k) {
+        const float x = f.w * (0.06f + 0.88f * static_cast<float>((k * 37 + f.frame * 11) % 100) / 100),
+                    y = f.h * (0.04f + 0.26f * static_cast<float>((k * 53 + f.frame * 29) % 100) / 100);
+        Canvas::Saved saved(f.canvas);
+        f.canvas.Translate(x, y);
+        f.canvas.Rotate(0.6f * static_cast<float>((k + f.frame) % 5));
+        f.canvas.Fill(Shape::Rect(-1.6f, -0.9f, 3.2f, 1.8f), confetti[k % 4]);
+    }
     const Rgba tints[] = {
         f.colour, {144, 202, 249, 255}, {255, 224, 130, 255}, {206, 147, 216, 255}, {165, 214, 167, 255}};
     struct Place {
@@ -398,8 +408,8 @@ void Crowd(const LookFrame& f) {
 
 // The HUD's party icons: each kind's face on a slot of its colour.
 void Icons(const LookFrame& f) {
-    const std::vector<std::string> kinds = Split(f.variant, ',');
-    const std::string& kind = kinds[static_cast<std::size_t>(f.frame) % kinds.size()];
+    const std::vector<std::string_view> kinds = gen::Split(f.variant, ",");
+    const std::string kind(kinds[static_cast<std::size_t>(f.frame) % kinds.size()]);
     const KindDrawing draw = KindOf(kind);
     if (!draw) throw Error("icons: unknown kind \"" + kind + "\"");
     Solid(f.canvas, Shape::RoundRect(1, 1, f.w - 2, f.h - 2, 6), Shade(f.colour, -0.55f), 1.5f);

@@ -25,6 +25,8 @@ namespace {
 constexpr int kPad = 1;
 constexpr int kCellsPerRow = 10;
 constexpr int kFirst = 32, kCount = 96;
+// Pixel heights of a font, and of its cells.
+constexpr int kMinSize = 6, kMaxSize = 200, kMaxCell = 400;
 
 }  // namespace
 
@@ -32,10 +34,9 @@ int GenerateFonts(const Inputs& in, Output& out) {
     const Table table(in.dataFolder, "fonts.tsv");
     for (const Table::Row& row : table.Rows()) {
         const std::string name = row.Text("name");
-        const int size = row.Int("size"), cell = row.Int("cell"), side = row.Int("image");
-        if (size < 6 || cell < size || int64_t{side} < int64_t{cell} * kCellsPerRow)
-            row.Fail("image", "cells do not fit");
-        if (!Image::Fits(side, side)) row.Fail("image", "at most " + std::to_string(Image::kMaxSide) + " a side");
+        const int size = row.Int("size", kMinSize, kMaxSize), cell = row.Int("cell", size, kMaxCell);
+        const int side = row.Int("image", 1, Image::kMaxSide);
+        if (side < cell * kCellsPerRow) row.Fail("image", "cells do not fit");
         const FontFace::Metrics m = in.face->VerticalMetrics(static_cast<float>(size));
         const int baseline = static_cast<int>(std::lround((cell - (m.ascent + m.descent)) / 2 + m.ascent));
 

@@ -1,9 +1,9 @@
 #include "Resgen_Ground.h"
 
 #include <filesystem>
-#include <set>
+#include <map>
 
-#include "../gen_support/GenTable.h"
+#include "../gen_support/LevelList.h"
 #include "Resgen_Table.h"
 
 namespace Resgen {
@@ -26,25 +26,29 @@ constexpr OpName kOps[] = {{"fill-wall", GroundRow::Op::FillWall},
                            {"wall", GroundRow::Op::Wall},
                            {"water", GroundRow::Op::Water}};
 
+// "ground.tsv" and the line, as messages name a row.
+gen::Where PlaceOf(const gen::Where& where) {
+    return {std::filesystem::path(where.file).filename().string(), where.line};
+}
+
 [[noreturn]] void FailAt(const gen::Where& where, std::size_t column, const std::string& what) {
-    gen::Fail({std::filesystem::path(where.file).filename().string(), where.line},
-              std::string(kColumnNames[column]) + ": " + what);
+    gen::Fail(PlaceOf(where), std::string(kColumnNames[column]) + ": " + what);
 }
 
 GroundRow::Op OpOf(const gen::Row& row) {
     const std::string text(row.second[1]);
     for (const OpName& o : kOps)
         if (text == o.name) return o.op;
-    FailAt(row.first, 1, "\"" + text + "\" is not fill-wall, floor, wall or water");
+    FailAt(row.first, 1, gen::Quote(text) + " is not fill-wall, floor, wall or water");
 }
 
 // The four coordinates of a rectangle row: whole cells, not empty.
 void ReadRectangle(const gen::Row& row, GroundRow& out) {
     int* const values[4] = {&out.x0, &out.y0, &out.x1, &out.y1};
     for (std::size_t i = 0; i < 4; ++i) {
-        const std::string text(row.second[2 + i]);
-        if (!ParseInt(text, *values[i])) FailAt(row.first, 2 + i, "not an integer: \"" + text + "\"");
-        if (*values[i] % kCell) FailAt(row.first, 2 + i, text + " is not a multiple of 16");
+        *values[i] = gen::Whole(row.second[2 + i], PlaceOf(row.first), kColumnNames[2 + i],
+                                -gen::kMaxCollisionGridOrigin, gen::kMaxCollisionGridOrigin);
+        if (*values[i] % kCell) FailAt(row.first, 2 + i, std::to_string(*values[i]) + " is not a multiple of 16");
     }
     if (out.x0 >= out.x1) FailAt(row.first, 4, "x1 must lie right of x0");
     if (out.y0 >= out.y1) FailAt(row.first, 5, "y1 must lie above y0");
@@ -55,14 +59,17 @@ void ReadRectangle(const gen::Row& row, GroundRow& out) {
 std::vector<GroundRow> ReadGround(const std::string& folder, const std::vector<LevelTable>& levels) {
     const std::string path = folder + "/" + kGroundFile;
     std::vector<GroundRow> ground;
-    if (!std::filesystem::exists(path)) return ground;
-    std::set<std::string> names;
-    for (const LevelTable& level : levels) names.insert(level.name);
+    std::map<std::string, bool> stages;  // name -> a stage
+    for (const LevelTable& level : levels) stages[level.name] = level.stage;
+    if (!std::filesystem::exists(path))
+        throw Error(path + ": missing: it holds the walls and water of every stage, which would all be open floor");
     const gen::Lines file = gen::ReadLines(path);
     for (const gen::Row& row : gen::Rows(file, kHeader, kColumns)) {
         GroundRow g{
             std::string(row.second[0]), kGroundFile + (":" + std::to_string(row.first.line)), OpOf(row), 0, 0, 0, 0};
-        if (!names.count(g.level)) FailAt(row.first, 0, "no level table for " + g.level);
+        const auto level = stages.find(g.level);
+        if (level == stages.end()) FailAt(row.first, 0, "no level table for " + gen::Quote(g.level));
+        if (!level->second) FailAt(row.first, 0, g.level + " is a screen, which has no ground");
         if (g.op == GroundRow::Op::FillWall) {
             for (std::size_t i = 2; i < kColumns; ++i)
                 if (row.second[i] != kNoCoordinate) FailAt(row.first, i, "fill-wall takes no rectangle: write -");
@@ -76,8 +83,18 @@ std::vector<GroundRow> ReadGround(const std::string& folder, const std::vector<L
 
 LevelGround::LevelGround(const std::string& level, const std::vector<GroundRow>& rows, AreaTest inArea)
     : inArea_(std::move(inArea)) {
-    for (const GroundRow& row : rows)
-        if (row.level == level) rows_.push_back(&row);
+    for (const GroundRow& row : rows) {
+        if (row.level != level) continue;
+        // Every cell visited is in the area or ends the search, so a large
+        // rectangle costs no more than the area.
+        if (row.op != GroundRow::Op::FillWall)
+            for (int y = row.y0; y < row.y1; y += kCell)
+                for (int x = row.x0; x < row.x1; x += kCell)
+                    if (!inArea_(x / kCell, y / kCell))
+                        throw Error(row.place + ": x0: the rectangle reaches outside the tile maps of " + level +
+                                    ", at (" + std::to_string(x) + "," + std::to_string(y) + ")");
+        rows_.push_back(&row);
+    }
 }
 
 bool LevelGround::IsRing(int cellX, int cellY) const {

@@ -11,8 +11,10 @@
 // every such cell wall, "floor", "wall" and "water" make the cells of their
 // rectangle so. Coordinates are world pixels, multiples of the 16-pixel
 // cell, x0 < x1 and y0 < y1; a rectangle may reach over the ring, which no
-// row changes. A cell no row touches is floor, so a level without rows is
-// open floor inside its ring.
+// row changes, but not beyond the level's chunks. A cell no row touches is
+// floor, so a level without rows is open floor inside its ring. Only stages
+// (levels of five layers) have ground, and the file must be there: without
+// it every stage would silently become open floor.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -34,8 +36,8 @@ struct GroundRow {
     int x0, y0, x1, y1;  // pixels; unused by FillWall
 };
 
-// The rows of `folder`/ground.tsv (none when the file is absent), checked:
-// a level with a table in `levels`, a known op, and coordinates as above.
+// The rows of `folder`/ground.tsv, checked: a stage with a table in
+// `levels`, a known op, and coordinates as above.
 std::vector<GroundRow> ReadGround(const std::string& folder, const std::vector<LevelTable>& levels);
 
 // One level's cells, by world cell (pixels divided by 16, rounded down).
@@ -44,7 +46,8 @@ public:
     using AreaTest = std::function<bool(int cellX, int cellY)>;
 
     // `inArea` tells the cells of the level's chunks; `rows` may hold other
-    // levels' rows, which are skipped.
+    // levels' rows, which are skipped. Fails at a rectangle of the level
+    // that reaches outside its chunks.
     LevelGround(const std::string& level, const std::vector<GroundRow>& rows, AreaTest inArea);
 
     bool InArea(int cellX, int cellY) const { return inArea_(cellX, cellY); }

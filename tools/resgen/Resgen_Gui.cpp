@@ -22,6 +22,13 @@ namespace Resgen {
 
 namespace {
 
+// A skin's image is 128 pixels wide, its records placed in rows; a skin
+// has at most 64 records.
+constexpr int kRowWidth = 128;
+constexpr int kMaxRecords = 64;
+// Cursors, icons and overlays are at most 256 pixels a side.
+constexpr int kMaxImageSide = 256;
+
 const Rgba kInk = {28, 30, 36, 255};
 const Rgba kFocus = {52, 97, 168, 255};
 
@@ -93,25 +100,22 @@ int WriteSkins(const Inputs& in, Output& out) {
     for (const Table::Row& row : table.Rows()) {
         const std::string& skin = row.Text("skin");
         if (!skins.count(skin)) order.push_back(skin);
-        if (row.Int("record") != static_cast<int>(skins[skin].size()))
+        if (row.Int("record", 0, kMaxRecords - 1) != static_cast<int>(skins[skin].size()))
             row.Fail("record", "records must count up from 0");
         skins[skin].push_back(&row);
     }
     for (const std::string& skin : order) {
         const std::vector<const Table::Row*>& records = skins[skin];
-        constexpr int kRowWidth = 128;
         struct Placed {
             int x, y, w, h;  // y from the bottom
         };
         std::vector<Placed> placed;
         int x = 0, y = 0, rowHeight = 0;
         for (const Table::Row* r : records) {
-            const int w = r->Int("width"), h = r->Int("height");
-            const int left = r->Int("left"), right = r->Int("right"), bottom = r->Int("bottom"), top = r->Int("top");
-            if (w <= 0 || w > kRowWidth) r->Fail("width", "bad record size");
-            if (h <= 0 || h > Image::kMaxSide) r->Fail("height", "bad record size");
-            if (!(0 <= left && left <= right && right <= w && 0 <= bottom && bottom <= top && top <= h))
-                r->Fail("left", "slice lines outside the record");
+            const int w = r->Int("width", 1, kRowWidth), h = r->Int("height", 1, Image::kMaxSide);
+            const int left = r->Int("left", 0, w), right = r->Int("right", 0, w), bottom = r->Int("bottom", 0, h),
+                      top = r->Int("top", 0, h);
+            if (!(left <= right && bottom <= top)) r->Fail("left", "slice lines outside the record");
             if (x + w > kRowWidth) x = 0, y += rowHeight + 1, rowHeight = 0;
             if (y + h > Image::kMaxSide) r->Fail("height", "the skin's records do not fit one image");
             placed.push_back({x, y, w, h});
@@ -125,7 +129,8 @@ int WriteSkins(const Inputs& in, Output& out) {
             const Table::Row& r = *records[i];
             const Placed& p = placed[i];
             image.Paste(DrawRecord(r, p.w, p.h), p.x, image.FromBottom(p.y, p.h));
-            for (int v : {p.x, p.y, p.w, p.h, r.Int("left"), r.Int("right"), r.Int("bottom"), r.Int("top")})
+            for (int v : {p.x, p.y, p.w, p.h, r.Int("left", 0, p.w), r.Int("right", 0, p.w), r.Int("bottom", 0, p.h),
+                          r.Int("top", 0, p.h)})
                 PutF32(gui, static_cast<float>(v));
         }
         out.Write("Skins\\" + skin + "\\" + skin + ".gui", gui);
@@ -160,14 +165,14 @@ void Emblem(Canvas& c, const Rgba& leaves, const Rgba& wood) {
 }
 
 Image DrawImage(const Table::Row& row, int width, int height) {
-    const std::vector<std::string> look = Split(row.Text("look"), ':');
+    const std::vector<std::string_view> look = gen::Split(row.Text("look"), ":");
     const Rgba colour = row.Colour("colour");
     Canvas c(width, height);
     const float w = width, h = height;
     if (look[0] == "plain") {
         c.Clear(colour);
     } else if (look[0] == "triangle" && look.size() == 2) {
-        Triangle(c, look[1], colour);
+        Triangle(c, std::string(look[1]), colour);
     } else if (look[0] == "pointer") {  // tip on the top-left pixel, where the hot spot is
         const std::vector<Point> arrow = {{0, 0},      {0, 22}, {5.5f, 17}, {9.5f, 26},
                                           {13, 24.5f}, {9, 16}, {16, 16},   {1.5f, 0}};
@@ -190,7 +195,7 @@ Image DrawImage(const Table::Row& row, int width, int height) {
     } else if (look[0] == "icon") {
         Emblem(c, colour, row.Colour("detail"));
     } else {
-        row.Fail("look", "unknown look \"" + row.Text("look") + "\"");
+        row.Fail("look", "unknown look " + gen::Quote(row.Text("look")));
     }
     return c.ToImage();
 }
@@ -222,8 +227,7 @@ int WriteImages(const Inputs& in, Output& out) {
     const Table table(in.dataFolder, "images.tsv");
     for (const Table::Row& row : table.Rows()) {
         const std::string& path = row.Text("path");
-        const int width = row.Int("width"), height = row.Int("height");
-        if (width <= 0 || height <= 0 || width > 256 || height > 256) row.Fail("width", "bad size");
+        const int width = row.Int("width", 1, kMaxImageSide), height = row.Int("height", 1, kMaxImageSide);
         if (path.size() > 4 && path.compare(path.size() - 4, 4, ".ico") == 0) {
             // The large image and a half-size one for small icon slots.
             out.Write(path, IconFile({DrawImage(row, width, height), DrawImage(row, width / 2, height / 2)}));

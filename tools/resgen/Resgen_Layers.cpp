@@ -48,23 +48,24 @@ struct Exit {
 std::map<int, Exit> ReadExits(const Table& plans, const std::vector<gen::LevelRow>& levels) {
     std::map<int, Exit> exits;
     for (const Table::Row& row : plans.Rows()) {
-        const int number = row.Int("level");
-        if (number < 0 || number >= static_cast<int>(levels.size()))
+        const int number = row.Int("level", 0, gen::kMaxLevels - 1);
+        if (number >= static_cast<int>(levels.size()))
             row.Fail("level", "no level table for level " + row.Text("level"));
         const gen::LevelRow* level = &levels[static_cast<std::size_t>(number)];
         if (exits.count(number)) row.Fail("level", "a second floor plan for level " + row.Text("level"));
         if (row.Text("name") != level->name) row.Fail("name", "level " + row.Text("level") + " is " + level->name);
         Exit exit{&row, {}, {}};
         if (row.Text(kExitColumn) != "-")
-            for (const std::string& segment : Split(row.Text(kExitColumn), ';')) {
-                const std::vector<std::string> fields = Split(segment, ',');
-                if (fields.size() != 4) row.Fail(kExitColumn, "a segment is x1,y1,x2,y2: \"" + segment + "\"");
+            for (std::string_view segment : gen::Split(row.Text(kExitColumn), ";")) {
+                const std::vector<std::string_view> fields = gen::Split(segment, ",");
+                if (fields.size() != 4) row.Fail(kExitColumn, "a segment is x1,y1,x2,y2: " + gen::Quote(segment));
                 std::vector<double> v(4);
                 for (std::size_t i = 0; i < 4; ++i)
-                    if (!ParseNumber(fields[i], v[i])) row.Fail(kExitColumn, "not a number: \"" + fields[i] + "\"");
-                if (v[0] == v[2] && v[1] == v[3]) row.Fail(kExitColumn, "a segment of length 0: \"" + segment + "\"");
+                    v[i] = gen::Number(fields[i], row.Where(), kExitColumn, -gen::kMaxPosition, gen::kMaxPosition);
+                if (v[0] == v[2] && v[1] == v[3])
+                    row.Fail(kExitColumn, "a segment of length 0: " + gen::Quote(segment));
                 exit.points.push_back(v);
-                exit.lines.push_back(segment + ",0," + std::to_string(Ambleroot::kExitSegment));
+                exit.lines.push_back(std::string(segment) + ",0," + std::to_string(Ambleroot::kExitSegment));
             }
         exits.emplace(number, std::move(exit));
     }

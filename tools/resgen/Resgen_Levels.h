@@ -14,6 +14,7 @@ struct LevelTable {
     int number;
     std::string name;  // "finalS1"
     std::string file;  // "level03_finalS1.tsv"
+    bool stage;        // five layers; a screen has three
 };
 
 // The level tables that the folder's levels.tsv names, in level order.

@@ -42,12 +42,13 @@ struct Track {
 }
 
 std::vector<Track> ReadTracks(const std::string& text) {
+    gen::RefuseByteOrderMark(text, "music.txt");
     std::vector<Track> tracks;
     std::string pattern;
-    const std::vector<std::string> lines = Split(text, '\n');
+    const std::vector<std::string_view> lines = gen::Split(text, "\n");
     for (std::size_t n = 0; n < lines.size(); ++n) {
         const int line = static_cast<int>(n + 1);
-        std::istringstream words(lines[n]);
+        std::istringstream words{std::string(lines[n])};
         std::string key;
         if (!(words >> key) || key[0] == '#') continue;  // blank or a comment ("F#4" is a note)
         std::vector<std::string> rest;
@@ -62,12 +63,12 @@ std::vector<Track> ReadTracks(const std::string& text) {
         if (tracks.empty()) Fail(line, "\"" + key + "\" before the first track");
         Track& t = tracks.back();
         if (key == "tempo") {
-            if (rest.size() != 1 || !ParseNumber(rest[0], t.tempo) || t.tempo < 30 || t.tempo > 300)
-                Fail(line, "tempo 30..300");
+            if (rest.size() != 1) Fail(line, "tempo 30..300");
+            t.tempo = gen::Number(rest[0], {"music.txt", line}, "tempo", 30, 300);
         } else if (key == "voice") {
             Instrument v{};
-            if (rest.size() != 3 || !ParseNumber(rest[2], v.volume) || v.volume < 0 || v.volume > 1)
-                Fail(line, "voice NAME WAVE VOLUME");
+            if (rest.size() != 3) Fail(line, "voice NAME WAVE VOLUME");
+            v.volume = gen::Number(rest[2], {"music.txt", line}, "volume", 0, 1);
             v.name = rest[0];
             v.kit = rest[1] == "kit";
             if (!v.kit && !ParseWave(rest[1], v.wave)) Fail(line, "unknown wave " + rest[1]);
@@ -99,9 +100,9 @@ int NoteNumber(const std::string& text) {
         ++note, ++i;
     else if (text[i] == 'b')
         --note, ++i;
-    int octave;
-    if (i >= text.size() || !ParseInt(text.substr(i), octave) || octave < 0 || octave > 8) return -1;
-    return 12 * (octave + 1) + note;
+    // One digit, octaves 0 to 8.
+    if (i + 1 != text.size() || text[i] < '0' || text[i] > '8') return -1;
+    return 12 * (text[i] - '0' + 1) + note;
 }
 
 // Adds `count` samples of `sample(i)` at `at`, wrapping around the loop.

@@ -12,6 +12,7 @@ namespace Resgen {
 namespace {
 
 const char kListName[] = ".resgen-files";
+const char kStagingName[] = ".resgen-new";
 
 // A path below the folder, with forward slashes and no empty, "." or ".."
 // component; empty when the path is not one.
@@ -19,19 +20,30 @@ std::string RelativePath(const std::string& path) {
     std::string relative = path;
     for (char& c : relative)
         if (c == '\\') c = '/';
-    for (const std::string& part : Split(relative, '/'))
+    for (std::string_view part : gen::Split(relative, "/"))
         if (part.empty() || part == "." || part == "..") return std::string();
     return relative;
 }
 
 }  // namespace
 
-Output::Output(std::string resourcesFolder) : folder_(std::move(resourcesFolder)) {}
+Output::Output(std::string resourcesFolder)
+    : folder_(std::move(resourcesFolder)), staging_(folder_ + "/" + kStagingName) {
+    std::error_code error;
+    std::filesystem::remove_all(staging_, error);
+    if (error) throw Error("cannot clear " + staging_ + ": " + error.message());
+}
+
+Output::~Output() {
+    if (finished_) return;
+    std::error_code error;
+    std::filesystem::remove_all(staging_, error);
+}
 
 void Output::Write(const std::string& path, const std::string& bytes) {
     const std::string relative = RelativePath(path);
     if (relative.empty()) throw Error("bad resource path: " + path);
-    const std::filesystem::path host = std::filesystem::path(folder_) / relative;
+    const std::filesystem::path host = std::filesystem::path(staging_) / relative;
     std::error_code error;
     std::filesystem::create_directories(host.parent_path(), error);
     std::ofstream out(host, std::ios::binary | std::ios::trunc);
@@ -43,8 +55,14 @@ void Output::Write(const std::string& path, const std::string& bytes) {
 
 void Output::Finish() {
     const std::filesystem::path folder(folder_);
-    std::ifstream last(folder / kListName);
     std::error_code error;
+    for (const std::string& relative : written_) {
+        const std::filesystem::path target = folder / relative;
+        std::filesystem::create_directories(target.parent_path(), error);
+        std::filesystem::rename(std::filesystem::path(staging_) / relative, target, error);
+        if (error) throw Error("cannot write " + target.string() + ": " + error.message());
+    }
+    std::ifstream last(folder / kListName);
     for (std::string line; std::getline(last, line);) {
         // The list is the generator's own, but a line that is not a plain
         // path below the folder is never followed.
@@ -61,6 +79,8 @@ void Output::Finish() {
     if (!out) throw Error("cannot write " + temporary.string());
     std::filesystem::rename(temporary, folder / kListName, error);
     if (error) throw Error("cannot write " + (folder / kListName).string() + ": " + error.message());
+    std::filesystem::remove_all(staging_, error);
+    finished_ = true;
 }
 
 void Output::WritePng(const std::string& path, const Image& image) { Write(path, EncodePng(image)); }

@@ -5,6 +5,10 @@
 // also holds files that are not the generator's (the copied scripts), so a
 // list of what the last run wrote, ".resgen-files", tells which old files
 // to remove when a table no longer makes them.
+//
+// A run writes aside, into the folder's ".resgen-new" staging folder, and
+// only a complete run (Finish) moves its files into place: a run that stops
+// on a bad table leaves the previous tree whole.
 #include <cstdint>
 #include <set>
 #include <string>
@@ -15,13 +19,19 @@ class Image;
 
 class Output {
 public:
+    // Clears a staging folder that a killed run left behind.
     explicit Output(std::string resourcesFolder);
+    // Removes the staging folder unless the run finished.
+    ~Output();
+    Output(const Output&) = delete;
+    Output& operator=(const Output&) = delete;
 
     void Write(const std::string& path, const std::string& bytes);
     void WritePng(const std::string& path, const Image& image);
 
-    // Ends a complete run: removes the files the last run listed and this
-    // one did not write, then lists this run's files in their place.
+    // Ends a complete run: moves the staged files into place, removes the
+    // files the last run listed and this one did not write, then lists this
+    // run's files in their place.
     void Finish();
 
     int FilesWritten() const { return static_cast<int>(written_.size()); }
@@ -29,7 +39,9 @@ public:
 
 private:
     std::string folder_;
+    std::string staging_;            // where the run writes until Finish
     std::set<std::string> written_;  // host-relative paths ("Animations/spr_yesBtn.png")
+    bool finished_ = false;
 };
 
 // Text files the game reads with fixed-width readers: one line, checked to

@@ -1,7 +1,8 @@
 // Screen pieces: message panels (parchment on light colours, slate on dark
 // ones), buttons (lit when selected: the first of two frames), the title's
 // landscape with its Start plate, the splash logos, the HUD bar, the
-// formation boxes, the volume bar, plain fills and the collision probes.
+// formation boxes, the volume bar, plain fills, the leader's marker and the
+// collision probes.
 #include <algorithm>
 #include <cmath>
 
@@ -163,6 +164,15 @@ void VolumeBar(const LookFrame& f) {
     }
 }
 
+// The party leader's marker: a ring on the ground around the leader's feet
+// (the lower part of the frame), a light line on a dark one so that it reads
+// on any floor.
+void Marker(const LookFrame& f) {
+    const Shape ring = Shape::Ellipse(f.w / 2, f.h * 0.82f, f.w * 0.44f, f.h * 0.12f);
+    f.canvas.Stroke(ring, 3.2f, WithAlpha(InkOf(f.colour), 170));
+    f.canvas.Stroke(ring, 1.6f, f.colour);
+}
+
 void Probe(const LookFrame& f) {
     f.canvas.Clear(WithAlpha(f.colour, 0x50));
     f.canvas.Stroke(Shape::Rect(0.5f, 0.5f, f.w - 1, f.h - 1), 1, f.colour, Join::Miter);
@@ -185,6 +195,8 @@ bool DrawScreenLook(const std::string& look, const LookFrame& f) {
         FormationBox(f);
     else if (look == "bar")
         VolumeBar(f);
+    else if (look == "marker")
+        Marker(f);
     else if (look == "probe")
         Probe(f);
     else

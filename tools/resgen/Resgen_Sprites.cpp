@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 
 #include "Resgen_Generators.h"
 #include "Resgen_Looks.h"
@@ -20,6 +21,8 @@ namespace {
 const Rgba kLabelColour = {255, 255, 255, 255};
 const Rgba kLabelOutline = {0, 0, 0, 255};
 const Rgba kWhite = {255, 255, 255, 255};
+// Columns and rows of a sheet at most.
+constexpr int kMaxGridSide = 256;
 
 struct Sheet {
     std::string name;
@@ -31,7 +34,7 @@ struct Sheet {
     std::vector<Rgba> tints;
 };
 
-std::string Unescape(const std::string& text) {
+std::string Unescape(std::string_view text) {
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
@@ -47,12 +50,11 @@ std::string Unescape(const std::string& text) {
 Sheet ReadSheet(const Table::Row& row) {
     Sheet s;
     s.name = row.Text("name");
-    const auto grid = row.Size("grid");
-    const auto frame = row.Size("frame");
+    const auto grid = row.Size("grid", kMaxGridSide);
+    const auto frame = row.Size("frame", Image::kMaxSide);
     s.columns = grid[0], s.rows = grid[1], s.width = frame[0], s.height = frame[1];
-    s.frames = row.Int("frames");
-    if (s.columns > 256 || s.rows > 256) row.Fail("grid", "more than 256 columns or rows");
-    if (s.frames < 1 || s.frames > s.columns * s.rows) row.Fail("frames", "does not fit the grid");
+    s.frames = row.Int("frames", 1, kMaxGridSide * kMaxGridSide);
+    if (s.frames > s.columns * s.rows) row.Fail("frames", "does not fit the grid");
     const int64_t sheetWidth = int64_t{s.columns} * s.width, sheetHeight = int64_t{s.rows} * s.height;
     if (!Image::Fits(sheetWidth, sheetHeight))
         row.Fail("frame", "a sheet of " + std::to_string(sheetWidth) + " x " + std::to_string(sheetHeight) +
@@ -64,13 +66,10 @@ Sheet ReadSheet(const Table::Row& row) {
     s.colour = row.Colour("colour");
     s.caption = Unescape(row.Text("caption"));
     if (!row.Text("notes").empty())
-        for (const std::string& note : Split(row.Text("notes"), '|')) s.notes.push_back(Unescape(note));
+        for (std::string_view note : gen::Split(row.Text("notes"), "|")) s.notes.push_back(Unescape(note));
     if (!row.Text("tints").empty())
-        for (const std::string& t : Split(row.Text("tints"), '|')) {
-            Rgba c;
-            if (!ParseColour(t, c)) row.Fail("tints", "not a colour: \"" + t + "\"");
-            s.tints.push_back(c);
-        }
+        for (std::string_view t : gen::Split(row.Text("tints"), "|"))
+            s.tints.push_back(gen::HexColour<4>(t, row.Where(), "tints"));
     if (!s.notes.empty() && static_cast<int>(s.notes.size()) != s.frames) row.Fail("notes", "one per frame");
     if (!s.tints.empty() && static_cast<int>(s.tints.size()) != s.frames) row.Fail("tints", "one per frame");
     return s;
@@ -90,9 +89,9 @@ int DrawLabel(Canvas& f, const std::string& name, int frame, int room, bool atBo
     const auto fits = [&](const std::string& line) { return PixelTextWidth(line, scale) <= w - 2; };
     {
         std::vector<std::string> lines(1);
-        const std::vector<std::string> words = Split(name, '_');
+        const std::vector<std::string_view> words = gen::Split(name, "_");
         for (std::size_t i = 0; i < words.size(); ++i) {
-            std::string token = words[i] + (i + 1 < words.size() ? "_" : "");
+            std::string token = std::string(words[i]) + (i + 1 < words.size() ? "_" : "");
             if (fits(lines.back() + token)) {
                 lines.back() += token;
                 continue;
@@ -160,6 +159,7 @@ bool DrawLook(Canvas& f, const Sheet& s, int frame, const Rgba& c, const FontFac
 }
 
 // Where a look's caption goes: x, y, width, height, inside the look's border.
+// A button's label keeps a margin at its sides of a fifth of its height.
 std::array<float, 4> CaptionBox(const Sheet& s, const Canvas& f, int labelHeight) {
     const float w = f.Width(), h = f.Height(), top = static_cast<float>(labelHeight);
     const float m = std::max(2.0f, std::min(w, h) / 16);
@@ -169,7 +169,10 @@ std::array<float, 4> CaptionBox(const Sheet& s, const Canvas& f, int labelHeight
     if (s.look == "logo") return {h * 1.05f, m, w - h * 1.05f - 2 * m, h - 2 * m};
     if (s.look == "crowd") return {m, top, w - 2 * m, h * 0.3f - top};
     if (s.look == "warning") return {w * 0.3f, h * 0.28f, w * 0.4f, h * 0.66f};
-    if (s.look == "button") return {m, m, w - 2 * m, h * 0.92f - 2 * m};
+    if (s.look == "button") {
+        const float side = std::max(m, h / 5);
+        return {side, m, w - 2 * side, h * 0.92f - 2 * m};
+    }
     return {m, std::max(top, m), w - 2 * m, h - std::max(top, m) - m};
 }
 
@@ -186,32 +189,75 @@ bool Caption(Canvas& f, const FontFace& face, const std::array<float, 4>& box, c
     return face.DrawCentred(f, box[0], box[1], box[2], box[3], text, maxHeight, ink);
 }
 
-// Draws one frame; a caption or page that does not fit the frame even at the
-// smallest size stops the run at the table row that holds it.
-void DrawFrame(Canvas& f, const Sheet& s, int frame, const Inputs& in, const Table::Row& row) {
+// The text of one frame (its caption and its page), where it goes and at
+// most how large.
+struct FrameText {
+    std::string text;  // empty: none
+    std::array<float, 4> box;
+    float maxHeight;
+    Rgba ink;
+};
+
+// Draws one frame's picture, with its label when asked, and says where its
+// text goes.
+FrameText DrawPicture(Canvas& f, const Sheet& s, int frame, const Inputs& in, const Table::Row& row) {
     const FontFace& face = *in.face;
     const Rgba c = s.tints.empty() ? s.colour : s.tints[static_cast<std::size_t>(frame)];
-    if (!DrawLook(f, s, frame, c, face)) return;
-    std::string caption = s.caption;
-    if (!s.notes.empty()) caption += (caption.empty() ? "" : "\n") + s.notes[static_cast<std::size_t>(frame)];
+    FrameText out{};
+    if (!DrawLook(f, s, frame, c, face)) return out;
+    out.text = s.caption;
+    if (!s.notes.empty()) out.text += (out.text.empty() ? "" : "\n") + s.notes[static_cast<std::size_t>(frame)];
     // A caption keeps at least two thirds of the frame; the name gives way.
-    const int labelHeight = in.labels ? DrawLabel(f, s.name, frame, caption.empty() ? f.Height() : f.Height() / 3,
+    const int labelHeight = in.labels ? DrawLabel(f, s.name, frame, out.text.empty() ? f.Height() : f.Height() / 3,
                                                   s.look == "crowd" || s.frames == 4)
                                       : 0;
     if (s.look == "title")
         if (!Caption(f, face, {f.Width() / 2.0f - 60, f.Height() / 2.0f - 25, 120, 108}, "Start", 32, kWhite))
             row.Fail("look", "the Start button's text does not fit");
-    if (caption.empty()) return;
-    const auto box = CaptionBox(s, f, labelHeight);
-    const float maxHeight = s.look == "title"     ? 110.0f
-                            : s.look == "warning" ? box[3]
-                            : s.look == "logo"    ? box[3] * 0.7f
-                                                  : std::min(160.0f, std::max(box[3] * 0.5f, 7.0f));
-    const Rgba ink = s.look == "title" || s.look == "logo" ? kWhite : TextColourOn(c);
-    if (!Caption(f, face, box, caption, maxHeight, ink)) {
-        if (s.notes.empty()) row.Fail("caption", "does not fit its frame");
-        row.Fail("notes", "page " + std::to_string(frame + 1) + " does not fit its frame");
+    if (out.text.empty()) return out;
+    out.box = CaptionBox(s, f, labelHeight);
+    out.maxHeight = s.look == "title"     ? 110.0f
+                    : s.look == "warning" ? out.box[3]
+                    : s.look == "logo"    ? out.box[3] * 0.7f
+                                          : std::min(160.0f, std::max(out.box[3] * 0.5f, 7.0f));
+    out.ink = s.look == "title" || s.look == "logo" ? kWhite : TextColourOn(c);
+    return out;
+}
+
+[[noreturn]] void FailText(const Sheet& s, int frame, const Table::Row& row) {
+    if (s.notes.empty()) row.Fail("caption", "does not fit its frame");
+    row.Fail("notes", "page " + std::to_string(frame + 1) + " does not fit its frame");
+}
+
+// The frames of a sheet drawn whole. The pages of a sheet share one type
+// size, the largest at which every page fits: a note reads as one note as
+// its pages turn. A caption or page that does not fit its frame even at the
+// smallest size stops the run at the table row that holds it.
+std::vector<std::unique_ptr<Canvas>> DrawFrames(const Sheet& s, const Inputs& in, const Table::Row& row) {
+    std::vector<std::unique_ptr<Canvas>> frames;
+    std::vector<FrameText> texts;
+    for (int i = 0; i < s.frames; ++i) {
+        frames.push_back(std::make_unique<Canvas>(s.width, s.height));
+        texts.push_back(DrawPicture(*frames.back(), s, i, in, row));
     }
+    if (!s.notes.empty()) {
+        float shared = 0;
+        for (int i = 0; i < s.frames; ++i) {
+            const FrameText& t = texts[static_cast<std::size_t>(i)];
+            if (t.text.empty()) continue;
+            const float size = in.face->FittingSize(t.box[2], t.box[3], t.text, t.maxHeight);
+            if (size == 0) FailText(s, i, row);
+            shared = shared == 0 ? size : std::min(shared, size);
+        }
+        for (FrameText& t : texts) t.maxHeight = shared;
+    }
+    for (int i = 0; i < s.frames; ++i) {
+        const FrameText& t = texts[static_cast<std::size_t>(i)];
+        if (!t.text.empty() &&
+            !Caption(*frames[static_cast<std::size_t>(i)], *in.face, t.box, t.text, t.maxHeight, t.ink))
+            FailText(s, i, row);
+    }
+    return frames;
 }
 
 }  // namespace
@@ -221,11 +267,11 @@ int GenerateSprites(const Inputs& in, Output& out) {
     for (const Table::Row& row : table.Rows()) {
         const Sheet s = ReadSheet(row);
         Image sheet(s.columns * s.width, s.rows * s.height);
+        const std::vector<std::unique_ptr<Canvas>> frames = DrawFrames(s, in, row);
         for (int i = 0; i < s.frames; ++i) {
-            Canvas frame(s.width, s.height);
-            DrawFrame(frame, s, i, in, row);
             const int column = i % s.columns, rowFromBottom = i / s.columns;
-            sheet.Paste(frame.ToImage(), column * s.width, sheet.FromBottom(rowFromBottom * s.height, s.height));
+            sheet.Paste(frames[static_cast<std::size_t>(i)]->ToImage(), column * s.width,
+                        sheet.FromBottom(rowFromBottom * s.height, s.height));
         }
         out.WritePng("Animations\\" + s.name + ".png", sheet);
     }

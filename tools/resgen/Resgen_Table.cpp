@@ -1,12 +1,8 @@
 #include "Resgen_Table.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string_view>
-
-#include "../gen_support/GenTable.h"
 
 namespace Resgen {
 
@@ -18,70 +14,19 @@ std::string ReadFile(const std::string& path) {
     return text.str();
 }
 
-std::vector<std::string> Split(const std::string& text, char separator) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t end = text.find(separator, start);
-        parts.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-        if (end == std::string::npos) return parts;
-        start = end + 1;
-    }
-}
-
-bool ParseInt(const std::string& text, int& out) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    const long value = std::strtol(text.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0' || value < -2147483647L || value > 2147483647L) return false;
-    out = static_cast<int>(value);
-    return true;
-}
-
-bool ParseNumber(const std::string& text, double& out) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    const double value = std::strtod(text.c_str(), &end);
-    if (errno != 0 || *end != '\0') return false;
-    out = value;
-    return true;
-}
-
-bool ParseColour(const std::string& text, Rgba& out) {
-    if (text.size() != 8) return false;
-    for (int k = 0; k < 4; ++k) {
-        unsigned value = 0;
-        for (int d = 0; d < 2; ++d) {
-            const char c = text[static_cast<std::size_t>(2 * k + d)];
-            unsigned digit;
-            if (c >= '0' && c <= '9')
-                digit = static_cast<unsigned>(c - '0');
-            else if (c >= 'a' && c <= 'f')
-                digit = static_cast<unsigned>(c - 'a' + 10);
-            else if (c >= 'A' && c <= 'F')
-                digit = static_cast<unsigned>(c - 'A' + 10);
-            else
-                return false;
-            value = value * 16 + digit;
-        }
-        out[static_cast<std::size_t>(k)] = static_cast<uint8_t>(value);
-    }
-    return true;
-}
-
 Table::Table(const std::string& folder, const std::string& name) : name_(name) {
-    const gen::Table table(folder + "/" + name);
-    for (std::string_view column : table.Columns()) columns_.emplace_back(column);
-    for (const gen::Row& row : table.Rows())
+    const gen::Lines file = gen::ReadLines(folder + "/" + name);
+    const gen::Sheet sheet = gen::ReadSheet(file, {}, gen::kHeaderColumns);
+    header_ = {name_, sheet.headerWhere.line};
+    for (std::string_view column : sheet.header) columns_.emplace_back(column);
+    for (const gen::Row& row : sheet.rows)
         rows_.push_back(Row{this, row.first.line, std::vector<std::string>(row.second.begin(), row.second.end())});
 }
 
 std::size_t Table::ColumnIndex(const std::string& column) const {
     for (std::size_t i = 0; i < columns_.size(); ++i)
         if (columns_[i] == column) return i;
-    throw Error(name_ + ": no column \"" + column + "\"");
+    throw Error(name_ + ":" + std::to_string(header_.line) + ": no column " + gen::Quote(column));
 }
 
 void Table::Row::Fail(const std::string& column, const std::string& what) const {
@@ -90,31 +35,23 @@ void Table::Row::Fail(const std::string& column, const std::string& what) const 
 
 const std::string& Table::Row::Text(const std::string& column) const { return cells[table->ColumnIndex(column)]; }
 
-int Table::Row::Int(const std::string& column) const {
-    int value;
-    if (!ParseInt(Text(column), value)) Fail(column, "not an integer: \"" + Text(column) + "\"");
-    return value;
+int Table::Row::Int(const std::string& column, int lowest, int highest) const {
+    return gen::Whole(Text(column), Where(), column.c_str(), lowest, highest);
 }
 
-double Table::Row::Number(const std::string& column) const {
-    double value;
-    if (!ParseNumber(Text(column), value)) Fail(column, "not a number: \"" + Text(column) + "\"");
-    return value;
+double Table::Row::Number(const std::string& column, double lowest, double highest) const {
+    return gen::Number(Text(column), Where(), column.c_str(), lowest, highest);
 }
 
 Rgba Table::Row::Colour(const std::string& column) const {
-    Rgba value;
-    if (!ParseColour(Text(column), value)) Fail(column, "not a colour RRGGBBAA: \"" + Text(column) + "\"");
-    return value;
+    return gen::HexColour<4>(Text(column), Where(), column.c_str());
 }
 
-std::array<int, 2> Table::Row::Size(const std::string& column) const {
-    const std::vector<std::string> parts = Split(Text(column), 'x');
-    std::array<int, 2> size{};
-    if (parts.size() != 2 || !ParseInt(parts[0], size[0]) || !ParseInt(parts[1], size[1]) || size[0] <= 0 ||
-        size[1] <= 0)
-        Fail(column, "not a size WxH: \"" + Text(column) + "\"");
-    return size;
+std::array<int, 2> Table::Row::Size(const std::string& column, int highest) const {
+    const std::vector<std::string_view> parts = gen::Split(Text(column), "x");
+    if (parts.size() != 2) Fail(column, "not a size WxH: " + gen::Quote(Text(column)));
+    return {gen::Whole(parts[0], Where(), column.c_str(), 1, highest),
+            gen::Whole(parts[1], Where(), column.c_str(), 1, highest)};
 }
 
 }  // namespace Resgen

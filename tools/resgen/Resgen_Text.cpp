@@ -99,24 +99,43 @@ void FontFace::Draw(Canvas& canvas, float x, float baseline, const std::string& 
     }
 }
 
-bool FontFace::DrawCentred(Canvas& canvas, float x, float y, float w, float h, const std::string& text, float maxHeight,
-                           const Rgba& colour) const {
-    const std::vector<std::string> lines = Split(text, '\n');
+namespace {
+
+std::vector<std::string> LinesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    for (std::string_view line : gen::Split(text, "\n")) lines.emplace_back(line);
+    return lines;
+}
+
+}  // namespace
+
+float FontFace::FittingSize(float w, float h, const std::string& text, float maxHeight) const {
+    const std::vector<std::string> lines = LinesOf(text);
     for (float size = std::floor(maxHeight); size >= 7.0f; size -= 1.0f) {
         const Metrics m = VerticalMetrics(size);
         const float pitch = std::ceil(m.ascent + m.descent + m.lineGap);
         float widest = 0;
         for (const std::string& line : lines) widest = std::max(widest, Measure(line, size));
         const float total = pitch * (lines.size() - 1) + m.ascent + m.descent;
-        if (widest > w || total > h) continue;
-        float baseline = y + (h - total) / 2 + m.ascent;
-        for (const std::string& line : lines) {
-            Draw(canvas, std::floor(x + (w - Measure(line, size)) / 2), baseline, line, size, colour);
-            baseline += pitch;
-        }
-        return true;
+        if (widest <= w && total <= h) return size;
     }
-    return false;
+    return 0;
+}
+
+bool FontFace::DrawCentred(Canvas& canvas, float x, float y, float w, float h, const std::string& text, float maxHeight,
+                           const Rgba& colour) const {
+    const float size = FittingSize(w, h, text, maxHeight);
+    if (size == 0) return false;
+    const std::vector<std::string> lines = LinesOf(text);
+    const Metrics m = VerticalMetrics(size);
+    const float pitch = std::ceil(m.ascent + m.descent + m.lineGap);
+    const float total = pitch * (lines.size() - 1) + m.ascent + m.descent;
+    float baseline = y + (h - total) / 2 + m.ascent;
+    for (const std::string& line : lines) {
+        Draw(canvas, std::floor(x + (w - Measure(line, size)) / 2), baseline, line, size, colour);
+        baseline += pitch;
+    }
+    return true;
 }
 
 namespace {

@@ -46,6 +46,9 @@ public:
     // One line with its baseline at y and its pen starting at x.
     void Draw(Canvas& canvas, float x, float baseline, const std::string& line, float pixelHeight,
               const Rgba& colour) const;
+    // The largest whole pixel height up to `maxHeight` at which the lines
+    // (split at '\n') fit a box of w x h; 0 when they do not fit even at 7.
+    float FittingSize(float w, float h, const std::string& text, float maxHeight) const;
     // Lines (split at '\n') centred in the box, at the largest pixel height up
     // to `maxHeight` at which they fit. False, with nothing drawn, when they
     // do not fit even at 7.

@@ -22,7 +22,7 @@ const Rgba kPitDark = {18, 14, 12, 255};
 const Rgba kEarth = {109, 76, 53, 255};
 
 bool Has(const std::string& list, const std::string& word) {
-    for (const std::string& part : Split(list, ','))
+    for (std::string_view part : gen::Split(list, ","))
         if (part == word) return true;
     return false;
 }
@@ -335,9 +335,9 @@ void Fence(const LookFrame& f) {
 // every edge the variant names (top, bottom, left, right).
 void Bridge(const LookFrame& f) {
     Canvas& c = f.canvas;
-    const std::vector<std::string> parts = Split(f.variant, ':');
+    const std::vector<std::string_view> parts = gen::Split(f.variant, ":");
     const bool along = parts[0] != "v";
-    const std::string edges = parts.size() > 1 ? parts[1] : (along ? "top,bottom" : "left,right");
+    const std::string edges(parts.size() > 1 ? parts[1] : (along ? "top,bottom" : "left,right"));
     c.Clear(f.colour);
     constexpr float kPlank = 4;
     const float length = along ? f.w : f.h, across = along ? f.h : f.w;

@@ -23,10 +23,18 @@
 //   - each shooter's lane ends at a stopper cell, the wall tile that stops
 //     the lane's direction, unless the ground already ends the lane there
 //     (a wall or water cell).
+//
+// Around each level's chunks lies its margin map (tools/gen_support/
+// Margin.h): the level's bank, and a rendering file that places the wall's
+// mass (bank tile 6, the wall's top without a face) on every cell outside
+// the chunks and on their ring. It has no collision file.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 
+#include "../gen_support/LevelList.h"
+#include "../gen_support/Margin.h"
 #include "Ambleroot_Codes.h"
 #include "Resgen_Generators.h"
 #include "Resgen_Ground.h"
@@ -42,12 +50,19 @@ constexpr int kTileSide = 16;
 constexpr int kBankSide = 256;
 constexpr int kChunkCells = 32;
 constexpr int kChunkSide = kChunkCells * kTileSide;
+// A chunk's corner lies within a million units of the origin (as the
+// collision grids do), and its number k names its files with one or two
+// digits.
+constexpr int kMaxChunkPlace = gen::kMaxCollisionGridOrigin;
+constexpr int kMaxChunkNumber = 99;
 
 constexpr int kFloor = Ambleroot::kFloorTile, kHole = Ambleroot::kHoleTile, kWater = Ambleroot::kWaterTile;
 constexpr int kWallUp = Ambleroot::kWallUpTile, kWallDown = Ambleroot::kWallDownTile,
               kWallRight = Ambleroot::kWallRightTile, kWallLeft = Ambleroot::kWallLeftTile;
 constexpr int kWallRightUp = Ambleroot::kWallRightUpTile, kWallLeftUp = Ambleroot::kWallLeftUpTile,
               kWallLeftDown = Ambleroot::kWallLeftDownTile, kWallRightDown = Ambleroot::kWallRightDownTile;
+// Drawn only in the margin maps, which no one walks on: no game code reads it.
+constexpr int kWallMass = 6;
 
 // The collision code each tile reports in the collision results: the wall
 // codes the game's movement and projectiles test (101 blocks upward, 102
@@ -121,7 +136,7 @@ Ground GroundOf(const Table::Row& row) {
                                                     {"sand", Ground::Sand}};
     for (const auto& n : names)
         if (name == n.first) return n.second;
-    row.Fail("ground", "not one of grass, earth, stone, tiles, sand: \"" + name + "\"");
+    row.Fail("ground", "not one of grass, earth, stone, tiles, sand: " + gen::Quote(name));
 }
 
 // A shade of `c` for pixel (x, y), up to `amount` either way: the texture
@@ -239,8 +254,8 @@ Image DrawTile(int tile, const Theme& t) {
     return c.ToImage();
 }
 
-const int kDrawnTiles[] = {kWallUp,      kWallDown,   kWallRight,    kWallLeft,      kHole, kWater,
-                           kWallRightUp, kWallLeftUp, kWallLeftDown, kWallRightDown, kFloor};
+const int kDrawnTiles[] = {kWallUp,   kWallDown,    kWallRight,  kWallLeft,     kHole,          kWater,
+                           kWallMass, kWallRightUp, kWallLeftUp, kWallLeftDown, kWallRightDown, kFloor};
 
 Image DrawBank(const Theme& theme) {
     Image bank(kBankSide, kBankSide);
@@ -396,6 +411,50 @@ std::vector<Shooter> LevelShooters(const std::vector<Shooter>& all, const std::s
     return mine;
 }
 
+// The themes of themes.tsv by level, one row per level.
+std::map<std::string, Theme> ReadThemes(const std::string& dataFolder) {
+    std::map<std::string, Theme> themes;
+    const Table table(dataFolder, "themes.tsv");
+    for (const Table::Row& row : table.Rows()) {
+        const Theme theme{row.Colour("floor"), row.Colour("wall"), row.Colour("hole"), row.Colour("water"),
+                          GroundOf(row)};
+        if (!themes.emplace(row.Text("level"), theme).second)
+            row.Fail("level", "a second theme for " + gen::Quote(row.Text("level")));
+    }
+    return themes;
+}
+
+// The chunks of tilemaps.tsv, each of a level with a theme, on whole cells
+// within reach of the origin; in a level, each folder once and no chunk
+// over another (the number k may repeat: it names the files inside the
+// folder).
+std::vector<Chunk> ReadChunks(const std::string& dataFolder, const std::map<std::string, Theme>& themes) {
+    std::vector<Chunk> chunks;
+    std::vector<int> lines;
+    const Table table(dataFolder, "tilemaps.tsv");
+    for (const Table::Row& row : table.Rows()) {
+        const auto place = [&row](const char* column) {
+            const int v = row.Int(column, -kMaxChunkPlace, kMaxChunkPlace);
+            if (v % kTileSide) row.Fail(column, std::to_string(v) + " is not a multiple of 16");
+            return v;
+        };
+        const Chunk c{row.Text("level"), row.Text("folder"), row.Int("k", 0, kMaxChunkNumber), place("x"), place("y")};
+        if (!themes.count(c.level))
+            row.Fail("level", gen::Quote(c.level) + " has no row in themes.tsv (the kind and colours of its ground)");
+        for (std::size_t i = 0; i < chunks.size(); ++i) {
+            const Chunk& other = chunks[i];
+            if (other.level != c.level) continue;
+            const std::string first = " as line " + std::to_string(lines[i]);
+            if (other.folder == c.folder) row.Fail("folder", "the same folder" + first);
+            if (std::abs(other.x - c.x) < kChunkSide && std::abs(other.y - c.y) < kChunkSide)
+                row.Fail("x", "over the chunk of line " + std::to_string(lines[i]));
+        }
+        chunks.push_back(c);
+        lines.push_back(row.line);
+    }
+    return chunks;
+}
+
 std::string TileName(int tile) {
     if (tile == kFloor) return "floor";
     if (tile == kHole) return "hole";
@@ -463,6 +522,28 @@ std::string RenderingFile(const Layout& layout) {
     return f.Text();
 }
 
+// The margin map's rendering file: the mass of the wall on every cell
+// outside the level's chunks and on their ring, the other cells left empty.
+std::string MarginRenderingFile(const gen::MarginMap& margin, const LevelGround& ground) {
+    std::vector<std::pair<int, int>> cells;
+    for (int column = 0; column < margin.columns; ++column)
+        for (int row = 0; row < margin.rows; ++row) {
+            const int x = margin.x / kTileSide + column, y = margin.y / kTileSide + row;
+            if (!ground.InArea(x, y) || ground.IsRing(x, y)) cells.emplace_back(column, row);
+        }
+    TextFile f;
+    f.Line("w: " + Str(margin.columns));
+    f.Line("h: " + Str(margin.rows));
+    f.Line("dim: " + Str(kTileSide));
+    f.Line("numOfTiles: 1");
+    f.Line("");
+    Definition(f, 0, "mass", kWallMass, {0}, 0);
+    f.Line("placements: " + Str(static_cast<int>(cells.size())));
+    for (const auto& [column, row] : cells)
+        f.Line("(" + Str(column) + "," + Str(row) + "," + Str(kWallMass % 16) + "," + Str(kWallMass / 16) + ")");
+    return f.Text();
+}
+
 // Collision text file: the same grid, 256 tiles (tile n is bank tile n, so
 // the number a tile map gives a cell's tile is also its tile here), then
 // every cell used with its tile. Label widths: 3, 3, 5, 12; per tile 5, 11,
@@ -493,26 +574,17 @@ std::string CollisionFile(const Layout& layout) {
 }  // namespace
 
 int GenerateTileMaps(const Inputs& in, Output& out) {
-    std::map<std::string, Theme> themes;
-    const Table themeTable(in.dataFolder, "themes.tsv");
-    for (const Table::Row& row : themeTable.Rows())
-        themes[row.Text("level")] = {row.Colour("floor"), row.Colour("wall"), row.Colour("hole"), row.Colour("water"),
-                                     GroundOf(row)};
+    const std::map<std::string, Theme> themes = ReadThemes(in.dataFolder);
     std::map<std::string, std::vector<Chunk>> levels;
-    std::vector<Chunk> chunks;
-    const Table chunkTable(in.dataFolder, "tilemaps.tsv");
-    for (const Table::Row& row : chunkTable.Rows()) {
-        Chunk c{row.Text("level"), row.Text("folder"), row.Int("k"), row.Int("x"), row.Int("y")};
-        if (!themes.count(c.level))
-            row.Fail("level", c.level + " has no row in themes.tsv (the kind and colours of its ground)");
-        levels[c.level].push_back(c);
-        chunks.push_back(c);
-    }
+    const std::vector<Chunk> chunks = ReadChunks(in.dataFolder, themes);
+    for (const Chunk& c : chunks) levels[c.level].push_back(c);
     const std::vector<LevelTable> tables = ListLevelTables(in.levelsFolder);
     const std::vector<Shooter> shooters = ReadShooters(in.levelsFolder, tables);
     const std::vector<GroundRow> groundRows = ReadGround(in.levelsFolder, tables);
     for (const Shooter& s : shooters)
         if (!levels.count(s.level)) throw Error(s.place + ": a shooter in " + s.level + ", which has no tile maps");
+    for (const GroundRow& row : groundRows)
+        if (!levels.count(row.level)) throw Error(row.place + ": level: " + row.level + " has no tile maps");
     std::map<std::string, LevelGround> grounds;
     for (const auto& level : levels) {
         const std::vector<Chunk>& area = level.second;
@@ -525,7 +597,7 @@ int GenerateTileMaps(const Inputs& in, Output& out) {
     for (const auto& level : levels)
         levelShooters[level.first] = LevelShooters(shooters, level.first, level.second, grounds.at(level.first));
     std::map<std::string, std::string> banks;  // level -> PNG bytes
-    for (const auto& level : levels) banks[level.first] = EncodePng(DrawBank(themes[level.first]));
+    for (const auto& level : levels) banks[level.first] = EncodePng(DrawBank(themes.at(level.first)));
     for (const Chunk& c : chunks) {
         const std::string folder = "TileMaps\\" + c.level + "\\" + c.folder + "\\";
         const std::string k = Str(c.k);
@@ -534,7 +606,14 @@ int GenerateTileMaps(const Inputs& in, Output& out) {
         out.Write(folder + "rendering_tileMap" + k + ".txt", RenderingFile(layout));
         out.Write(folder + "collision_tileMap" + k + ".txt", CollisionFile(layout));
     }
-    return static_cast<int>(chunks.size()) * 3;
+    for (const auto& [level, area] : levels) {
+        std::vector<std::pair<int, int>> corners;
+        for (const Chunk& c : area) corners.emplace_back(c.x, c.y);
+        const std::string folder = "TileMaps\\" + level + "\\margin\\";
+        out.Write(folder + "tileBank_margin.png", banks[level]);
+        out.Write(folder + "rendering_margin.txt", MarginRenderingFile(gen::MarginAround(corners), grounds.at(level)));
+    }
+    return static_cast<int>(chunks.size()) * 3 + static_cast<int>(levels.size()) * 2;
 }
 
 }  // namespace Resgen
