@@ -19,19 +19,18 @@
 
 namespace {
 
-// The explored positions, one pixel each (white), for a person to look at.
-void WriteExplored(const std::string& path, const std::set<std::pair<int, int>>& explored) {
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    for (const auto& p : explored)
-        x0 = std::min(x0, p.first), y0 = std::min(y0, p.second), x1 = std::max(x1, p.first),
-        y1 = std::max(y1, p.second);
-    const int w = x1 - x0 + 1, h = y1 - y0 + 1;
+// The controller's positions the search reached, one pixel each (white),
+// for a person to look at.
+void WriteExplored(const std::string& path, const FloorPlan::SearchResult& found) {
+    const int w = found.width, h = w ? static_cast<int>(found.seen.size()) / w : 0;
     std::vector<uint8_t> rgba(static_cast<std::size_t>(w) * h * 4, 0);
     for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
-    for (const auto& p : explored) {
-        const std::size_t at = (static_cast<std::size_t>(y1 - p.second) * w + (p.first - x0)) * 4;
-        rgba[at] = rgba[at + 1] = rgba[at + 2] = 255;
-    }
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (!found.seen[static_cast<std::size_t>(y) * w + x]) continue;
+            const std::size_t at = (static_cast<std::size_t>(h - 1 - y) * w + x) * 4;
+            rgba[at] = rgba[at + 1] = rgba[at + 2] = 255;
+        }
     TestSupport::WritePng(path, w, h, rgba);
 }
 
@@ -51,14 +50,14 @@ TEST(FloorPlans, EveryStageReachesItsExitFromTheFirstCheckpoint) {
             FloorPlan::SearchExit(stage.level, plan, stage.exits, *stage.ground, stage.solved);
         if (!found.reached) {
             const std::string picture = "level" + std::to_string(plan.level) + "_explored.png";
-            WriteExplored(picture, found.explored);
+            WriteExplored(picture, found);
             ADD_FAILURE() << plan.name << ": no way from (" << plan.startX << "," << plan.startY << ") to the "
-                          << (stage.exits.empty() ? "throw point" : "exit") << " after " << found.explored.size()
+                          << (stage.exits.empty() ? "throw point" : "exit") << " after " << found.states
                           << " positions; see " << picture;
             continue;
         }
-        std::printf("%s: from %g,%g reached at %g,%g, path %d steps, %zu positions\n", plan.name.c_str(), plan.startX,
-                    plan.startY, found.at.x, found.at.y, found.depth, found.explored.size());
+        std::printf("%s: from %g,%g reached at %g,%g, path %d frames, %ld poses\n", plan.name.c_str(), plan.startX,
+                    plan.startY, found.at.x, found.at.y, found.depth, found.states);
     }
 }
 
@@ -81,7 +80,7 @@ TEST(StageGates, ClosedKeepsTheExitShutAndSolvedOpensIt) {
         const FloorPlan::SearchResult found = FloorPlan::SearchExit(stage->level, plan, stage->exits, *stage->ground,
                                                                     gate.state, nullptr, gate.formations);
         EXPECT_EQ(found.reached, gate.reaches)
-            << "after " << found.explored.size() << " positions"
+            << "after " << found.states << " positions"
             << (found.reached ? ", reached at " + std::to_string(found.at.x) + "," + std::to_string(found.at.y)
                               : std::string());
         if (gate.which == "closed" && gate.lone && !gate.reaches) closed.insert(gate.stage);
@@ -120,7 +119,7 @@ TEST(StageGates, ACheckpointPastTheMechanismStillReachesTheExit) {
                                    FloorPlan::kH};
         const FloorPlan::SearchResult found = FloorPlan::SearchExit(
             stage->level, stage->plan, stage->exits, *stage->ground, FloorPlan::ParseState(c.state), &from);
-        EXPECT_EQ(found.reached, c.reaches) << "after " << found.explored.size() << " positions";
+        EXPECT_EQ(found.reached, c.reaches) << "after " << found.states << " positions";
     }
 }
 

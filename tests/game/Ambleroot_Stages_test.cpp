@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -58,7 +59,8 @@ const char* ActionName(rd::Action::Kind kind) {
 }
 
 // Every stage's route plays on the tables (each step planned where the last
-// left the party, its effect made), and every walk is axis-aligned.
+// left the party, its effect made), and every walk runs along an axis or at
+// 45 degrees (two arrows held).
 TEST(StageRoutes, EveryStagesRoutePlaysOnTheTables) {
     ASSERT_EQ(AllStages().All().size(), 13u);
     std::ofstream out("level_routes.tsv", std::ios::binary);
@@ -78,7 +80,8 @@ TEST(StageRoutes, EveryStagesRoutePlaysOnTheTables) {
                 out << stage.plan.name << '\t' << stage.route[i].kind << '\t' << ActionName(a.kind) << '\t' << a.x
                     << '\t' << a.y << '\t' << a.key << '\n';
                 if (a.kind != rd::Action::Kind::Walk) continue;
-                EXPECT_TRUE(a.x == x || a.y == y) << "a diagonal leg to " << a.x << "," << a.y;
+                EXPECT_TRUE(a.x == x || a.y == y || std::abs(a.x - x) == std::abs(a.y - y))
+                    << "a leg to " << a.x << "," << a.y << " neither along an axis nor at 45 degrees";
                 x = a.x, y = a.y;
             }
             x = run.steps[i].end.x, y = run.steps[i].end.y;

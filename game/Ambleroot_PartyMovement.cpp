@@ -1,0 +1,178 @@
+// The party's movement over the ground: free distances, a frame's steps,
+// the settle at rest, the formation's ground test, and the ground of a
+// layer's chunks.
+#include "Ambleroot_PartyMovement.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "Ambleroot_Codes.h"
+#include "Ambleroot_cls_tileMapHelper.h"
+#include "Collision_TileMap.h"
+#include "Orvane_Layer.h"
+#include "Orvane_TileMap.h"
+
+namespace Ambleroot {
+
+namespace {
+
+// Tiles that stop a move direction (left, right, up, down).
+constexpr int32_t kStoppingTiles[4][3] = {
+    {kWallLeftTile, kWallLeftUpTile, kWallLeftDownTile},
+    {kWallRightTile, kWallRightUpTile, kWallRightDownTile},
+    {kWallUpTile, kWallLeftUpTile, kWallRightUpTile},
+    {kWallDownTile, kWallLeftDownTile, kWallRightDownTile},
+};
+// The cell step of a move direction.
+constexpr int32_t kStep[4][2] = {{-1, 0}, {1, 0}, {0, 1}, {0, -1}};
+// The hot spots on the side of a move direction, from the centre.
+constexpr float kHotSpot = 8.0f;
+constexpr float kEdgeHotSpots[4][2][2] = {
+    {{-kHotSpot, kHotSpot}, {-kHotSpot, -kHotSpot}},
+    {{kHotSpot, kHotSpot}, {kHotSpot, -kHotSpot}},
+    {{-kHotSpot, kHotSpot}, {kHotSpot, kHotSpot}},
+    {{-kHotSpot, -kHotSpot}, {kHotSpot, -kHotSpot}},
+};
+// How far into its own cell a hot spot may go, from the cell's left
+// (bottom) edge: moving left or down to 8 px, right or up to 7.
+constexpr float kStopLow = 8.0f;
+constexpr float kStopHigh = 7.0f;
+
+bool IsWay(int32_t way) { return way >= kMoveWayLeft && way <= kMoveWayDown; }
+
+// The hot spots of every member for a way, in member order.
+int32_t HotSpotsOf(const Math::Vector2D* centres, int32_t count, int32_t way, Math::Vector2D* out) {
+    const int32_t n = std::clamp(count, 0, kMostMembers);
+    for (int32_t k = 0; k < n; ++k) EdgeHotSpots(centres[k], way, out + 2 * k);
+    return 2 * n;
+}
+
+void MoveAll(Math::Vector2D* centres, int32_t count, int32_t way, float d) {
+    const float dx = static_cast<float>(kStep[way][0]) * d;
+    const float dy = static_cast<float>(kStep[way][1]) * d;
+    for (int32_t k = 0; k < std::clamp(count, 0, kMostMembers); ++k) centres[k] += Math::Vector2D(dx, dy);
+}
+
+}  // namespace
+
+int32_t WorldCell(float v) { return static_cast<int32_t>(std::floor(v / kCellSide)); }
+
+bool StopsMove(int32_t tile, int32_t moveWay) {
+    if (!IsWay(moveWay)) return false;
+    const int32_t* stopping = kStoppingTiles[moveWay];
+    return std::find(stopping, stopping + 3, tile) != stopping + 3;
+}
+
+bool IsFormationCode(int32_t code) { return code >= 101 && code <= 119 && code != 110 && code != 115; }
+
+void EdgeHotSpots(const Math::Vector2D& centre, int32_t moveWay, Math::Vector2D out[2]) {
+    if (!IsWay(moveWay)) return;
+    for (int32_t i = 0; i < 2; ++i)
+        out[i] = centre + Math::Vector2D(kEdgeHotSpots[moveWay][i][0], kEdgeHotSpots[moveWay][i][1]);
+}
+
+float FreeDistance(const GroundCells& ground, const Math::Vector2D* hotSpots, int32_t count, int32_t moveWay) {
+    if (!IsWay(moveWay) || ground.IsEmpty()) return kFreeWay;
+    bool stopped = false;
+    float nearest = kFreeWay;
+    for (int32_t j = 0; j < count; ++j) {
+        const Math::Vector2D& p = hotSpots[j];
+        const int32_t cx = WorldCell(p.x), cy = WorldCell(p.y);
+        const int32_t ahead = ground.TileAt(cx + kStep[moveWay][0], cy + kStep[moveWay][1]);
+        if (ahead != GroundCells::kOutside && !StopsMove(ahead, moveWay)) continue;
+        const float cellX = kCellSide * static_cast<float>(cx);
+        const float cellY = kCellSide * static_cast<float>(cy);
+        float d = 0.0f;
+        switch (moveWay) {
+            case kMoveWayLeft: d = p.x - (cellX + kStopLow); break;
+            case kMoveWayRight: d = (cellX + kStopHigh) - p.x; break;
+            case kMoveWayUp: d = (cellY + kStopHigh) - p.y; break;
+            default: d = p.y - (cellY + kStopLow); break;
+        }
+        nearest = stopped ? std::min(nearest, d) : d;
+        stopped = true;
+    }
+    return nearest;
+}
+
+float GroundWays::Free(const Math::Vector2D* centres, int32_t count, int32_t moveWay) const {
+    if (!IsWay(moveWay)) return kFreeWay;
+    Math::Vector2D points[2 * kMostMembers];
+    return FreeDistance(ground_, points, HotSpotsOf(centres, count, moveWay, points), moveWay);
+}
+
+bool StepOverGround(const FreeWays& ground, Math::Vector2D* centres, int32_t count, uint8_t ways, float speedX,
+                    float speedY, float steps[4]) {
+    bool moved = false;
+    for (int32_t way = kMoveWayLeft; way <= kMoveWayDown; ++way) {
+        steps[way] = 0.0f;
+        if (!(ways & (1u << way))) continue;
+        float d = ground.Free(centres, count, way);
+        if (d > 0.0f) {
+            d = std::min(d, way == kMoveWayLeft || way == kMoveWayRight ? speedX : speedY);
+            moved = true;
+        }
+        steps[way] = d;
+        MoveAll(centres, count, way, d);
+    }
+    return moved;
+}
+
+void SettleOverGround(const FreeWays& ground, Math::Vector2D* centres, int32_t count, float steps[4]) {
+    for (int32_t way = kMoveWayLeft; way <= kMoveWayDown; ++way) {
+        const float f = ground.Free(centres, count, way);
+        steps[way] = f < 0.0f ? f : 0.0f;
+        if (f < 0.0f) MoveAll(centres, count, way, f);
+    }
+}
+
+bool GroundTakesFormation(const GroundCells& ground, float left, float bottom, float right, float top) {
+    for (int32_t cx = WorldCell(left); cx <= WorldCell(right); ++cx)
+        for (int32_t cy = WorldCell(bottom); cy <= WorldCell(top); ++cy)
+            if (IsFormationCode(ground.CodeAt(cx, cy))) return false;
+    return true;
+}
+
+// ---------------------------------------------------------------- a layer's chunks
+
+LayerGround::LayerGround(const Orvane::Layer* layer) {
+    if (!layer) return;
+    static thread_local std::vector<Orvane::GameObject*> objects;
+    objects.clear();
+    layer->GetGameObjects(objects);
+    for (const Orvane::GameObject* object : objects) {
+        const auto* map = dynamic_cast<const Orvane::TileMap*>(object);
+        if (!map || count_ >= kMostChunks) continue;
+        chunks_[count_++] = {map, map->GetPositionX(), map->GetPositionY(), map->GetColumnsCount(),
+                             map->GetRowsCount()};
+    }
+}
+
+const LayerGround::Chunk* LayerGround::Find(int32_t cellX, int32_t cellY, int32_t& column, int32_t& row) const {
+    const float x = kCellSide * (static_cast<float>(cellX) + 0.5f);
+    const float y = kCellSide * (static_cast<float>(cellY) + 0.5f);
+    for (int32_t i = 0; i < count_; ++i) {
+        const Chunk& c = chunks_[i];
+        column = WorldCell(x - c.x);
+        row = WorldCell(y - c.y);
+        if (column >= 0 && column < c.columns && row >= 0 && row < c.rows) return &c;
+    }
+    return nullptr;
+}
+
+int32_t LayerGround::TileAt(int32_t cellX, int32_t cellY) const {
+    int32_t column = 0, row = 0;
+    const Chunk* chunk = Find(cellX, cellY, column, row);
+    return chunk ? cls_tileMapHelper::GetTileNumber(chunk->map, column, row) : kOutside;
+}
+
+int32_t LayerGround::CodeAt(int32_t cellX, int32_t cellY) const {
+    int32_t column = 0, row = 0;
+    const Chunk* chunk = Find(cellX, cellY, column, row);
+    const Collision2D::TileMap* collision = chunk ? chunk->map->GetTileMapCollisionObject() : nullptr;
+    const Collision2D::Cell* cell = collision ? collision->GetCell(column, row) : nullptr;
+    return cell && cell->isUsed ? static_cast<int32_t>(cell->Id()) : 0;
+}
+
+}  // namespace Ambleroot
