@@ -16,7 +16,9 @@
 #include "Ambleroot_FindObject.h"
 #include "Ambleroot_LevelContent.h"
 #include "Ambleroot_MyLevelFactory.h"
+#include "Ambleroot_PartyMovement.h"
 #include "Ambleroot_class_camera.h"
+#include "Ambleroot_class_character.h"
 #include "Ambleroot_class_controller.h"
 #include "FakeInput.h"
 #include "GLDriverPin.h"
@@ -110,6 +112,76 @@ TEST_F(ExitTest, WalkingIntoEveryExitGivesTheNextLevel) {
             << "from (" << start.x << "," << start.y << "), still in level " << game->GetCurrentLevelIndex();
         std::printf("%s: next level %d frames after the %s\n", stage.plan.name.c_str(), frames,
                     last.kind == rd::Kind::Push ? "push" : "throw");
+        game = nullptr;
+        ss::Restore();
+    }
+}
+
+// Probes played on the real stages by their arrows alone: the stage's
+// party, placed in a row beside a wall that holds a stage shut (at a chunk
+// seam, on the ring at a chunk's cell (0, 0), at the map's edge, at a
+// convex corner with two arrows held), holds each set of arrows in turn.
+// In every frame every hot spot of every member stands in a cell of the
+// ground that is not wall and lies in a chunk, the party does not jump
+// (fall and respawn), and the stage goes on.
+TEST_F(ExitTest, WallProbesKeepThePartyOutOfTheWalls) {
+    using Keys = std::vector<int32_t>;
+    const int32_t L = Input::KeyLeft, R = Input::KeyRight, U = Input::KeyUp, D = Input::KeyDown;
+    const struct Probe {
+        const char* what;
+        int32_t level;
+        Math::Vector2D start;
+        std::vector<std::pair<Keys, int>> holds;  // arrows, frames
+    } probes[] = {
+        {"finalS1: the west ring at tileMap0's cell (0, 0)", 3, {296, -760}, {{{L}, 20}, {{L, D}, 30}, {{L, U}, 30}}},
+        {"finalS1: the map's north edge", 3, {600, -300}, {{{U}, 20}, {{U, R}, 30}, {{U, L}, 30}}},
+        {"finalS2a: C2's east wall across the seam y -768", 4, {152, -768}, {{{R}, 20}, {{R, U}, 30}, {{R, D}, 30}}},
+        {"finalS2a: the rock's corner over C1 on the seam x 256", 4, {224, -952}, {{{U, L}, 40}, {{U}, 10}, {{U, R}, 30}}},
+        {"finalS3b: the north room's west wall on the seam x 256", 7, {280, 200}, {{{L}, 20}, {{D}, 40}, {{R}, 60}}},
+        {"finalS4b: the band's corner at the water window", 10, {488, 252}, {{{L, D}, 60}, {{D}, 10}}},
+        {"finalS5a: the room's east wall across the seam y -768", 12, {752, -768}, {{{R}, 20}, {{R, U}, 30}, {{R, D}, 30}}},
+        {"finalS6a: the 2-cell wall west of the seam x 256", 14, {368, -344}, {{{L}, 40}, {{L, U}, 20}, {{L, D}, 20}}},
+    };
+    for (const Probe& probe : probes) {
+        SCOPED_TRACE(probe.what);
+        ASSERT_TRUE(ss::StartAt(probe.level, probe.start));
+        input.ReleaseAll();
+        Core::Ref<gt::TestMyGame> game = gt::MakeMyGame(&renderer, static_cast<uint32_t>(probe.level));
+        ASSERT_TRUE(StepUntilVisible(*game));
+        const auto* controller = Ambleroot::FindObject<class_controller>("obj_controller");
+        ASSERT_NE(controller, nullptr);
+        ASSERT_EQ(controller->GetPosition(), probe.start);
+        const Ambleroot::LayerGround ground(controller->GetLayer());
+        Math::Vector2D last = controller->GetPosition();
+        int frame = 0;
+        for (const auto& hold : probe.holds) {
+            for (int32_t key : hold.first) input.Hold(Input::KeyToVirtualKey[key]);
+            for (int i = 0; i < hold.second; ++i, ++frame) {
+                gt::StepFrame(*game, kFrame);
+                ASSERT_EQ(game->GetCurrentLevelIndex(), static_cast<uint32_t>(probe.level)) << "frame " << frame;
+                const Math::Vector2D at = controller->GetPosition();
+                ASSERT_LE(std::abs(at.x - last.x) + std::abs(at.y - last.y), 4.0f) << "a jump at frame " << frame;
+                last = at;
+                for (int32_t m = 0; m < controller->GetPartyCount(); ++m)
+                    for (int32_t way = 0; way < 4; ++way) {
+                        Math::Vector2D spots[2];
+                        ASSERT_TRUE(controller->GetMember(m)->GetEdgeHotSpots(spots, 0, way));
+                        for (const Math::Vector2D& p : spots) {
+                            const int32_t tile =
+                                ground.TileAt(Ambleroot::WorldCell(p.x), Ambleroot::WorldCell(p.y));
+                            ASSERT_TRUE(tile != Ambleroot::GroundCells::kOutside &&
+                                        !Ambleroot::StopsMove(tile, Ambleroot::kMoveWayLeft) &&
+                                        !Ambleroot::StopsMove(tile, Ambleroot::kMoveWayRight) &&
+                                        !Ambleroot::StopsMove(tile, Ambleroot::kMoveWayUp) &&
+                                        !Ambleroot::StopsMove(tile, Ambleroot::kMoveWayDown))
+                                << "member " << m << " at (" << p.x << "," << p.y << "), tile " << tile
+                                << ", frame " << frame;
+                        }
+                    }
+            }
+            for (int32_t key : hold.first) input.Hold(Input::KeyToVirtualKey[key], false);
+        }
+        std::printf("%s: the party at (%g,%g) after %d frames\n", probe.what, last.x, last.y, frame);
         game = nullptr;
         ss::Restore();
     }

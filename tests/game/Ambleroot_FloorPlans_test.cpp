@@ -188,3 +188,36 @@ TEST(StageGates, FinalS5aIsReachedFromEveryCheckpointAndAfterAStrayBoulder) {
 }
 
 }  // namespace
+
+// finalS4a's throw: a rock thrown up reaches the lever (496, 352) from any
+// line across its box and the rock's radius, within the rock's range. From
+// below the water window the boulder, where the level puts it, stands in
+// every such line; 16 px to the left, as it stood before, the lines east of
+// x 498 pass it by.
+TEST(StageGates, FinalS4asBoulderStandsInEveryThrowLineToTheLever) {
+    const rd::Stages stages(AMBLE_LEVELS, "Resources", "finalS4a");
+    const rd::Stage* stage = stages.Get("finalS4a");
+    ASSERT_NE(stage, nullptr);
+    const FloorPlan::Row* lever = stage->level.Find("obj_lever1");
+    ASSERT_NE(lever, nullptr);
+    const double lx = FloorPlan::Number(*lever, "x"), ly = FloorPlan::Number(*lever, "y");
+    struct Case {
+        const char* state;
+        double x, y;  // the gob, facing up
+        bool reaches;
+    } cases[] = {
+        {"-", 505, 125, false},
+        {"-", 480, 125, false},
+        {"moved obj_boulder1 480,160", 505, 125, true},
+        {"moved obj_boulder1 480,160", 470, 125, false},    // beside the lever's box
+        {"moved obj_boulder1 400,160", 480, 125, true},     // pushed aside
+        {"moved obj_boulder1 400,160", 496, 100, false},    // beyond the rock's range
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.state) + " from " + std::to_string(c.x) + "," + std::to_string(c.y));
+        const FloorPlan::Obstacles obstacles(FloorPlan::Applied(stage->level, FloorPlan::ParseState(c.state)),
+                                             *stage->ground);
+        const FloorPlan::Goal goal = FloorPlan::RockReachGoal(obstacles, lx, ly, "Up", 0, 1);
+        EXPECT_EQ(goal({c.x, c.y, FloorPlan::kH}), c.reaches);
+    }
+}

@@ -220,7 +220,7 @@ TEST(StageRespawn, AGatedStageIsFinishedAfterAFall) {
         // The boulder pushed; the line one behind the other, the gob on top,
         // walks up into the window (in a row its neighbours meet the wall).
         {"finalS4a",
-         {{"push", {"obj_boulder1", "Left", "384,160"}, "1"}, {"formation", {"V"}, "2"}, {"walk", {"496,120"}, "3"}},
+         {{"push", {"obj_boulder1", "Left", "400,160"}, "1"}, {"formation", {"V"}, "2"}, {"walk", {"496,120"}, "3"}},
          Input::KeyUp},
         // The monkey walks down into the window from the north.
         {"finalS4b", {{"walk", {"496,400"}, "1"}}, Input::KeyDown},
