@@ -1,12 +1,12 @@
 // The floor plans on the generated ground: from its first checkpoint, the
 // start party of every stage walks to the stage's exit (read from the
 // generated Main layer file), and in finalS4a, which ends through the bridge
-// its lever shows, to a point below the lever from which a thrown rock
-// reaches it, with the stage's mechanism solved (gates.tsv); and each row of
-// gates.tsv holds: the mechanism closed keeps a lone member from the exit,
-// solved lets the party through. The search (FloorPlan.h) is conservative:
-// boulders stay put, closed doors and guards' sight are kept clear of, and
-// the lane stoppers block like any wall.
+// its lever shows, to a point from which a rock thrown up reaches it, with
+// the stage's mechanism solved (gates.tsv); and each row of gates.tsv holds:
+// the mechanism closed keeps a lone member (or the party, where only its size
+// does) from the exit, solved lets the party through. The search
+// (FloorPlan.h) plays the game's movement rule frame by frame; boulders stay
+// put, and closed doors and guards' sight are kept clear of.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -63,10 +63,11 @@ TEST(FloorPlans, EveryStageReachesItsExitFromTheFirstCheckpoint) {
 
 // Every row of gates.tsv: a lone member (the first of the stage's party),
 // the whole party, or the party kept out of the square, from the first
-// checkpoint, reaches the exit or not as the row says, in the row's state. A
-// stage's closed row fails without the ground that shuts its mechanism's way
-// (its rows of ground.tsv), its solved row without the search's formations or
-// the state's edits, and a line-row row when the search forms the square.
+// checkpoint, reaches the exit or not as the row says, in the row's state,
+// moved by the game's own movement rule. A stage's closed row fails without
+// the ground that shuts its mechanism's way (its rows of ground.tsv), its
+// solved row without the search's formations or the state's edits, and a
+// line-row row when the search forms the square.
 TEST(StageGates, ClosedKeepsTheExitShutAndSolvedOpensIt) {
     const rd::Stages stages(AMBLE_LEVELS, "Resources");
     const std::vector<rd::Gate> gates = rd::ReadGates(AMBLE_LEVELS);
@@ -83,7 +84,7 @@ TEST(StageGates, ClosedKeepsTheExitShutAndSolvedOpensIt) {
             << "after " << found.states << " positions"
             << (found.reached ? ", reached at " + std::to_string(found.at.x) + "," + std::to_string(found.at.y)
                               : std::string());
-        if (gate.which == "closed" && gate.lone && !gate.reaches) closed.insert(gate.stage);
+        if (gate.which == "closed" && !gate.reaches) closed.insert(gate.stage);
         if (gate.which == "solved" && !gate.lone && gate.reaches) solved.insert(gate.stage);
     }
     EXPECT_EQ(closed, solved) << "every stage in the table has a closed and a solved row";

@@ -105,7 +105,8 @@ TEST(PartyMovement, EachHotSpotReadsTheCellAheadFromTheChunkThatHoldsIt) {
 TEST(PartyMovement, TwoArrowsAtAConvexCornerKeepEveryHotSpotOutOfTheWall) {
     // A wall mass over cells x 0-9, y 10-31: its corner cell (9, 10) stops
     // left and up, its right face left, its bottom face and inner cells up.
-    // The party starts below and right of the corner.
+    // The party starts below and right of the corner and is held up and
+    // left for 100 frames.
     TestGround ground({{0, 0}});
     for (int x = 0; x < 10; ++x)
         for (int y = 10; y < 32; ++y) {
@@ -134,8 +135,8 @@ TEST(PartyMovement, TwoArrowsAtAConvexCornerKeepEveryHotSpotOutOfTheWall) {
                     }
                 }
             }
-            // Below the mass, against the map's left edge.
-            EXPECT_EQ(centre, Vector2D(16, 143));
+            // Up along the mass's right face, 8 px into the cell beside it.
+            EXPECT_EQ(centre, Vector2D(176, startY + 200));
         }
 }
 
