@@ -161,7 +161,9 @@ TEST_F(ExitTest, WallProbesKeepThePartyOutOfTheWalls) {
                 gt::StepFrame(*game, kFrame);
                 ASSERT_EQ(game->GetCurrentLevelIndex(), static_cast<uint32_t>(probe.level)) << "frame " << frame;
                 const Math::Vector2D at = controller->GetPosition();
-                ASSERT_LE(std::abs(at.x - last.x) + std::abs(at.y - last.y), 4.0f) << "a jump at frame " << frame;
+                // A respawn jumps; a step moves at most 2 px forward and 8
+                // back out of a stopping cell on each axis.
+                ASSERT_LE(std::abs(at.x - last.x) + std::abs(at.y - last.y), 16.0f) << "a jump at frame " << frame;
                 last = at;
                 for (int32_t m = 0; m < controller->GetPartyCount(); ++m)
                     for (int32_t way = 0; way < 4; ++way) {

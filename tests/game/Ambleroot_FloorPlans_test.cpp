@@ -182,9 +182,13 @@ TEST(StageGates, FinalS5aIsReachedFromEveryCheckpointAndAfterAStrayBoulder) {
         ASSERT_NE(checkpoint, nullptr);
         const FloorPlan::Pose from{FloorPlan::Number(*checkpoint, "x"), FloorPlan::Number(*checkpoint, "y"),
                                    FloorPlan::kH};
-        EXPECT_TRUE(FloorPlan::SearchExit(stage->level, stage->plan, stage->exits, *stage->ground,
-                                          FloorPlan::ParseState(c.state), &from)
-                        .reached);
+        const FloorPlan::SearchResult found = FloorPlan::SearchExit(stage->level, stage->plan, stage->exits,
+                                                                    *stage->ground, FloorPlan::ParseState(c.state), &from);
+        if (!found.reached) {
+            const std::string picture = std::string("finalS5a_") + c.checkpoint + "_explored.png";
+            WriteExplored(picture, found);
+            ADD_FAILURE() << "not reached after " << found.states << " poses; see " << picture;
+        }
     }
 }
 

@@ -327,7 +327,9 @@ public:
         double x, y, radius;
     };
 
-    Obstacles(const Level& level, const Ground& ground) : ground_(ground) {
+    // `margin`: how near a body the party comes (1: touching already
+    // collides).
+    Obstacles(const Level& level, const Ground& ground, double margin = 1) : ground_(ground), margin_(margin) {
         for (const Shooter& s : Shooters(level))
             boxes_.push_back({std::min(s.x, s.StopX()) - 3, std::min(s.y, s.StopY()) - 3, std::max(s.x, s.StopX()) + 3,
                               std::max(s.y, s.StopY()) + 3});
@@ -361,7 +363,7 @@ public:
     // A body or a guard's reach meets the box (the ground is the movement
     // rule's).
     bool Blocked(const Box& b) const {
-        const Box touch{b.x0 - 1, b.y0 - 1, b.x1 + 1, b.y1 + 1};
+        const Box touch{b.x0 - margin_, b.y0 - margin_, b.x1 + margin_, b.y1 + margin_};
         for (const Box& o : boxes_)
             if (touch.Overlaps(o)) return true;
         for (const Disc& d : discs_)
@@ -388,6 +390,7 @@ private:
     }
 
     const Ground& ground_;
+    double margin_;
     std::vector<Box> boxes_;
     std::vector<Disc> discs_;
 };
@@ -458,9 +461,10 @@ private:
 // Breadth first over frames from `from` (which itself is not tested: a
 // party may stand touching what it just pushed) until `goal` holds,
 // changing only into the formations `allowed`; R only for a goal by member
-// when `turn` allows it.
+// when `turn` allows it; with `oneArrow`, one arrow a frame at most.
 inline SearchResult Search(const Obstacles& obstacles, int members, const Pose& from, const Goal& goal,
-                           const std::vector<int>& allowed = AllFormations(), bool turn = true) {
+                           const std::vector<int>& allowed = AllFormations(), bool turn = true,
+                           bool oneArrow = false) {
     const Ground& ground = obstacles.ground();
     const std::vector<int> formations = Formations(members, allowed);
     const std::array<int, 4> cells = ground.Cells();
@@ -537,6 +541,7 @@ inline SearchResult Search(const Obstacles& obstacles, int members, const Pose& 
         float steps[4];
         // A frame with no arrow (the party settles), then every set of them.
         for (uint8_t held = 0; held < 16; ++held) {
+            if (oneArrow && (held & (held - 1))) continue;
             centresOf(here, centres);
             if (held)
                 Ambleroot::StepOverGround(ways, centres, members, held, 2.0f, 2.0f, steps);

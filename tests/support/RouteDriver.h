@@ -355,6 +355,9 @@ inline std::vector<std::string> TableParty(const FloorPlan::Level& level) {
     return party;
 }
 
+// Frames a walk waits for a formation it changes into.
+constexpr int kFormationWait = 60;
+
 // Keys tapped: released before and after.
 inline void AddTap(Planned& p, int32_t key) { p.actions.push_back(Action::Press(Action::Kind::Tap, key)); }
 
@@ -364,6 +367,15 @@ inline void AddLegs(Planned& p, const FloorPlan::SearchResult& found, const Floo
     for (const Step& leg : Legs(found)) {
         if (leg.kind == Kind::Formation) {
             AddTap(p, leg.key);
+            const int formation = leg.key == Input::KeyE ? FloorPlan::kV : leg.key == Input::KeyW ? FloorPlan::kC
+                                                                                                   : FloorPlan::kH;
+            p.actions.push_back(Action::Until(
+                Action::Kind::WaitUntil, 0, kFormationWait,
+                [formation] {
+                    const auto* c = Ambleroot::FindObject<class_controller>("obj_controller");
+                    return c && c->GetFormation() == formation;
+                },
+                "the formation the walk takes"));
             p.frames += 3;
         } else {
             p.actions.push_back(Action::WalkTo(leg.x, leg.y));
@@ -378,9 +390,10 @@ inline void AddLegs(Planned& p, const FloorPlan::SearchResult& found, const Floo
 // controller when given.
 inline bool AddSearch(Planned& p, const World& w, const FloorPlan::Obstacles& obstacles, const FloorPlan::Goal& goal,
                       const std::string& what) {
-    // The route's own steps turn the order (R); the walks between them do not.
+    // The route's own steps turn the order (R); the walks between them do not,
+    // and hold one arrow at a time.
     const FloorPlan::SearchResult found =
-        FloorPlan::Search(obstacles, w.Members(), w.pose, goal, FloorPlan::AllFormations(), false);
+        FloorPlan::Search(obstacles, w.Members(), w.pose, goal, FloorPlan::AllFormations(), false, true);
     if (!found.reached) {
         p.failure = "no way to " + what;
         return false;
@@ -430,7 +443,8 @@ inline class_enemy* LiveGuard(const std::string& name, double homeX, double home
     return nullptr;
 }
 
-constexpr int kThrowWait = 150;   // a rock flies 224 px at 3 px a frame
+constexpr double kRouteMargin = 3;  // px between a route's party and any body
+constexpr int kThrowWait = 150;     // a rock flies 224 px at 3 px a frame
 constexpr int kFrameLimit = 60;   // a push's cell, a door's opening, a formation key
 constexpr int kLureWait = 240;    // gold lands, the guard sees it and walks to it
 constexpr int kVolleyWait = 130;  // a shooter fires every 2 s
@@ -503,7 +517,10 @@ struct StepPlan {
     const FloorPlan::Obstacles obstacles;
     Planned p;
 
-    StepPlan(const RouteStep& s, const World& world) : step(s), w(world), obstacles(world.level, *world.stage->ground) {
+    // A route keeps 3 px clear of bodies: the driver stops within a pixel of
+    // each waypoint.
+    StepPlan(const RouteStep& s, const World& world)
+        : step(s), w(world), obstacles(world.level, *world.stage->ground, kRouteMargin) {
         p.end = w.pose;
     }
     const std::vector<std::string>& Args() const { return step.args; }
@@ -554,7 +571,7 @@ inline bool PlanWalk(StepPlan& s) {
     open.objects.erase(std::remove_if(open.objects.begin(), open.objects.end(),
                                       [](const FloorPlan::Row& r) { return r.at("class") == "class_arrowBlock"; }),
                        open.objects.end());
-    return s.WalkTo(s.Args()[0], FloorPlan::Obstacles(open, *s.w.stage->ground));
+    return s.WalkTo(s.Args()[0], FloorPlan::Obstacles(open, *s.w.stage->ground, kRouteMargin));
 }
 
 inline bool PlanExit(StepPlan& s) {
@@ -633,7 +650,7 @@ inline bool PlanFormation(StepPlan& s) {
     if (a.size() != 1 || (a[0] != "H" && a[0] != "V" && a[0] != "C")) return s.Fail("needs H, V or C");
     const int f = a[0] == "V" ? FloorPlan::kV : a[0] == "C" ? FloorPlan::kC : FloorPlan::kH;
     const FloorPlan::Box b = FloorPlan::Footprint(f, s.w.Members(), s.w.pose.x, s.w.pose.y);
-    if (s.obstacles.Blocked(b) ||
+    if (FloorPlan::Obstacles(s.w.level, *s.w.stage->ground).Blocked(b) ||
         !Ambleroot::GroundTakesFormation(s.obstacles.ground(), static_cast<float>(b.x0), static_cast<float>(b.y0),
                                          static_cast<float>(b.x1), static_cast<float>(b.y1)))
         return s.Fail("it does not fit");
