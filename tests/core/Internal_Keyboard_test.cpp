@@ -74,8 +74,12 @@ TEST_F(KeyboardTest, AKeyPressedAgainRightAfterItWentUpIsNotUp) {
         bool held;
         const char* states;
     } updates[] = {
-        {true, "pressed triggered down "}, {false, "up "}, {true, "pressed triggered down "},
-        {true, "pressed "},                {false, "up "}, {false, ""},
+        {true, "pressed triggered down "},
+        {false, "up "},
+        {true, "pressed triggered down "},
+        {true, "pressed "},
+        {false, "up "},
+        {false, ""},
     };
     int step = 0;
     for (const auto& u : updates) {

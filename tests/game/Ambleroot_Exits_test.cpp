@@ -139,7 +139,10 @@ TEST_F(ExitTest, WallProbesKeepThePartyOutOfTheWalls) {
         {"finalS2a: the rock over C1 on the seam x 256", 4, {272, -952}, {{{U}, 20}, {{U, R}, 30}, {{U, L}, 10}}},
         {"finalS3b: the north room's west wall on the seam x 256", 7, {280, 200}, {{{L}, 20}, {{D}, 40}, {{R}, 60}}},
         {"finalS4b: the band's corner at the water window", 10, {488, 252}, {{{L, D}, 60}, {{D}, 10}}},
-        {"finalS5a: the room's east wall across the seam y -768", 12, {752, -768}, {{{R}, 20}, {{R, U}, 30}, {{R, D}, 30}}},
+        {"finalS5a: the room's east wall across the seam y -768",
+         12,
+         {752, -768},
+         {{{R}, 20}, {{R, U}, 30}, {{R, D}, 30}}},
         {"finalS6a: the 2-cell wall west of the seam x 256", 14, {368, -344}, {{{L}, 40}, {{L, U}, 20}, {{L, D}, 20}}},
     };
     for (const Probe& probe : probes) {
@@ -170,15 +173,14 @@ TEST_F(ExitTest, WallProbesKeepThePartyOutOfTheWalls) {
                         Math::Vector2D spots[2];
                         ASSERT_TRUE(controller->GetMember(m)->GetEdgeHotSpots(spots, 0, way));
                         for (const Math::Vector2D& p : spots) {
-                            const int32_t tile =
-                                ground.TileAt(Ambleroot::WorldCell(p.x), Ambleroot::WorldCell(p.y));
+                            const int32_t tile = ground.TileAt(Ambleroot::WorldCell(p.x), Ambleroot::WorldCell(p.y));
                             ASSERT_TRUE(tile != Ambleroot::GroundCells::kOutside &&
                                         !Ambleroot::StopsMove(tile, Ambleroot::kMoveWayLeft) &&
                                         !Ambleroot::StopsMove(tile, Ambleroot::kMoveWayRight) &&
                                         !Ambleroot::StopsMove(tile, Ambleroot::kMoveWayUp) &&
                                         !Ambleroot::StopsMove(tile, Ambleroot::kMoveWayDown))
-                                << "member " << m << " at (" << p.x << "," << p.y << "), tile " << tile
-                                << ", frame " << frame;
+                                << "member " << m << " at (" << p.x << "," << p.y << "), tile " << tile << ", frame "
+                                << frame;
                         }
                     }
             }

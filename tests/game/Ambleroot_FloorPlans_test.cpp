@@ -182,8 +182,8 @@ TEST(StageGates, FinalS5aIsReachedFromEveryCheckpointAndAfterAStrayBoulder) {
         ASSERT_NE(checkpoint, nullptr);
         const FloorPlan::Pose from{FloorPlan::Number(*checkpoint, "x"), FloorPlan::Number(*checkpoint, "y"),
                                    FloorPlan::kH};
-        const FloorPlan::SearchResult found = FloorPlan::SearchExit(stage->level, stage->plan, stage->exits,
-                                                                    *stage->ground, FloorPlan::ParseState(c.state), &from);
+        const FloorPlan::SearchResult found = FloorPlan::SearchExit(
+            stage->level, stage->plan, stage->exits, *stage->ground, FloorPlan::ParseState(c.state), &from);
         if (!found.reached) {
             const std::string picture = std::string("finalS5a_") + c.checkpoint + "_explored.png";
             WriteExplored(picture, found);
@@ -214,9 +214,9 @@ TEST(StageGates, FinalS4asBoulderStandsInEveryThrowLineToTheLever) {
         {"-", 505, 125, false},
         {"-", 480, 125, false},
         {"moved obj_boulder1 480,160", 505, 125, true},
-        {"moved obj_boulder1 480,160", 470, 125, false},    // beside the lever's box
-        {"moved obj_boulder1 400,160", 480, 125, true},     // pushed aside
-        {"moved obj_boulder1 400,160", 496, 100, false},    // beyond the rock's range
+        {"moved obj_boulder1 480,160", 470, 125, false},  // beside the lever's box
+        {"moved obj_boulder1 400,160", 480, 125, true},   // pushed aside
+        {"moved obj_boulder1 400,160", 496, 100, false},  // beyond the rock's range
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.state) + " from " + std::to_string(c.x) + "," + std::to_string(c.y));

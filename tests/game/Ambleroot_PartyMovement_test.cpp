@@ -36,7 +36,7 @@ public:
         return t == tiles_.end() ? Ambleroot::kFloorTile : t->second;
     }
     int32_t CodeAt(int32_t cellX, int32_t cellY) const override {
-        static const std::map<int, int> codes{{0, 101}, {1, 102}, {2, 103}, {3, 104},
+        static const std::map<int, int> codes{{0, 101}, {1, 102},  {2, 103},  {3, 104},
                                               {9, 106}, {10, 107}, {11, 108}, {12, 109}};
         const auto code = codes.find(TileAt(cellX, cellY));
         return code == codes.end() ? 0 : code->second;
@@ -62,9 +62,9 @@ constexpr int32_t kLeft = Ambleroot::kMoveWayLeft, kRight = Ambleroot::kMoveWayR
 // (0, -512) lies below A.
 TEST(PartyMovement, EachHotSpotReadsTheCellAheadFromTheChunkThatHoldsIt) {
     const TestGround seam = TestGround({{0, 0}, {512, 0}})
-                                .Set(32, 12, Ambleroot::kWallRightTile)   // B's column 0: stops right
-                                .Set(31, 20, Ambleroot::kWallLeftTile)    // A's column 31: stops left
-                                .Set(33, 5, Ambleroot::kWallUpTile);      // B, inside a wall: stops up only
+                                .Set(32, 12, Ambleroot::kWallRightTile)  // B's column 0: stops right
+                                .Set(31, 20, Ambleroot::kWallLeftTile)   // A's column 31: stops left
+                                .Set(33, 5, Ambleroot::kWallUpTile);     // B, inside a wall: stops up only
     const TestGround stacked = TestGround({{0, 0}, {0, -512}}).Set(1, -1, Ambleroot::kWallRightTile);
     const TestGround lone = TestGround({{0, 0}});
     const TestGround none = TestGround({});
@@ -110,7 +110,7 @@ TEST(PartyMovement, TwoArrowsAtAConvexCornerKeepEveryHotSpotOutOfTheWall) {
     TestGround ground({{0, 0}});
     for (int x = 0; x < 10; ++x)
         for (int y = 10; y < 32; ++y) {
-            const int tile = x != 9 ? Ambleroot::kWallUpTile
+            const int tile = x != 9    ? Ambleroot::kWallUpTile
                              : y == 10 ? Ambleroot::kWallLeftUpTile
                                        : Ambleroot::kWallLeftTile;
             ground.Set(x, y, tile);

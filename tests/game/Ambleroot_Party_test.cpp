@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "Ambleroot_PartyMovement.h"
 #include "Ambleroot_class_camera.h"
 #include "Ambleroot_class_object.h"
 #include "Ambleroot_class_projectile.h"
-#include "Ambleroot_PartyMovement.h"
 #include "PartyStage.h"
 
 namespace {
@@ -244,10 +244,14 @@ TEST_F(PartyTest, TheArrowsStopAtSeamsTheMapsEdgesAndConvexCorners) {
             // the inner cells stop up only.
             const bool left = x == 20, right = x == 23, bottom = y == 20, top = y == 23;
             int tile = 0;
-            if (bottom) tile = left ? 9 : right ? 10 : 0;
-            else if (top) tile = left ? 12 : right ? 11 : 1;
-            else if (left) tile = 2;
-            else if (right) tile = 3;
+            if (bottom)
+                tile = left ? 9 : right ? 10 : 0;
+            else if (top)
+                tile = left ? 12 : right ? 11 : 1;
+            else if (left)
+                tile = 2;
+            else if (right)
+                tile = 3;
             tiles.push_back({x, y, tile});
         }
     StartParty(tiles, [](wt::Placer& p) {
@@ -292,8 +296,8 @@ TEST_F(PartyTest, TheArrowsStopAtSeamsTheMapsEdgesAndConvexCorners) {
                 ASSERT_TRUE(Member(0)->GetEdgeHotSpots(spots, 0, way));
                 for (const Vector2D& p : spots) {
                     const int cx = Ambleroot::WorldCell(p.x), cy = Ambleroot::WorldCell(p.y);
-                    ASSERT_FALSE(cx >= 20 && cx < 24 && cy >= 20 && cy < 24) << "frame " << frame << " at " << cx
-                                                                             << "," << cy;
+                    ASSERT_FALSE(cx >= 20 && cx < 24 && cy >= 20 && cy < 24)
+                        << "frame " << frame << " at " << cx << "," << cy;
                 }
             }
         }

@@ -64,7 +64,7 @@ public:
     // `resources` is the host folder of the Resources tree.
     Ground(const Level& level, const std::string& resources) {
         struct Read {
-            int x, y;  // the chunk's first world cell
+            int x, y;                               // the chunk's first world cell
             std::vector<std::array<int, 3>> cells;  // column, row; tile and code below
         };
         std::map<std::pair<int, int>, std::pair<int, int>> read;  // world cell -> tile, code
@@ -419,8 +419,8 @@ struct Goal {
 
 struct SearchResult {
     bool reached = false;
-    Pose at;         // the controller's pose when reached
-    int depth = 0;   // frames, a formation change or R counting one
+    Pose at;          // the controller's pose when reached
+    int depth = 0;    // frames, a formation change or R counting one
     long states = 0;  // poses reached
     // The poses passed, one a frame, from the start to where the goal was
     // reached.
@@ -463,8 +463,7 @@ private:
 // changing only into the formations `allowed`; R only for a goal by member
 // when `turn` allows it; with `oneArrow`, one arrow a frame at most.
 inline SearchResult Search(const Obstacles& obstacles, int members, const Pose& from, const Goal& goal,
-                           const std::vector<int>& allowed = AllFormations(), bool turn = true,
-                           bool oneArrow = false) {
+                           const std::vector<int>& allowed = AllFormations(), bool turn = true, bool oneArrow = false) {
     const Ground& ground = obstacles.ground();
     const std::vector<int> formations = Formations(members, allowed);
     const std::array<int, 4> cells = ground.Cells();
@@ -646,8 +645,7 @@ inline Goal RockReachGoal(const Obstacles& obstacles, double tx, double ty, cons
                 const double across = d.first ? std::abs(y - ty) : std::abs(x - tx);
                 // How far the rock flies until its edge reaches the box's near side.
                 const double toBox = (d.first ? (tx - x) * d.first : (ty - y) * d.second) - kLeverHalf - kRockRadius;
-                if (across > kLeverHalf + kRockRadius || toBox > kRockRange ||
-                    toBox < -2 * (kLeverHalf + kRockRadius))
+                if (across > kLeverHalf + kRockRadius || toBox > kRockRange || toBox < -2 * (kLeverHalf + kRockRadius))
                     return false;
                 const double r = kRockRadius, flown = std::max(toBox, 0.0);
                 const double toX = x + d.first * flown, toY = y + d.second * flown;

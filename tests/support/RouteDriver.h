@@ -367,8 +367,9 @@ inline void AddLegs(Planned& p, const FloorPlan::SearchResult& found, const Floo
     for (const Step& leg : Legs(found)) {
         if (leg.kind == Kind::Formation) {
             AddTap(p, leg.key);
-            const int formation = leg.key == Input::KeyE ? FloorPlan::kV : leg.key == Input::KeyW ? FloorPlan::kC
-                                                                                                   : FloorPlan::kH;
+            const int formation = leg.key == Input::KeyE   ? FloorPlan::kV
+                                  : leg.key == Input::KeyW ? FloorPlan::kC
+                                                           : FloorPlan::kH;
             p.actions.push_back(Action::Until(
                 Action::Kind::WaitUntil, 0, kFormationWait,
                 [formation] {
@@ -445,9 +446,9 @@ inline class_enemy* LiveGuard(const std::string& name, double homeX, double home
 
 constexpr double kRouteMargin = 3;  // px between a route's party and any body
 constexpr int kThrowWait = 150;     // a rock flies 224 px at 3 px a frame
-constexpr int kFrameLimit = 60;   // a push's cell, a door's opening, a formation key
-constexpr int kLureWait = 240;    // gold lands, the guard sees it and walks to it
-constexpr int kVolleyWait = 130;  // a shooter fires every 2 s
+constexpr int kFrameLimit = 60;     // a push's cell, a door's opening, a formation key
+constexpr int kLureWait = 240;      // gold lands, the guard sees it and walks to it
+constexpr int kVolleyWait = 130;    // a shooter fires every 2 s
 // Between a pusher and what it walks into: the search stops within 4 px
 // of a spot on its 8 px grid, and a body 1 px from another touches it.
 constexpr double kGap = 6;
