@@ -461,7 +461,9 @@ private:
 // Breadth first over frames from `from` (which itself is not tested: a
 // party may stand touching what it just pushed) until `goal` holds,
 // changing only into the formations `allowed`; R only for a goal by member
-// when `turn` allows it; with `oneArrow`, one arrow a frame at most.
+// when `turn` allows it. With `oneArrow` (a route's walk) it holds one arrow
+// a frame at most, and passes only poses the party rests at without
+// settling, since a driver rests between its legs.
 inline SearchResult Search(const Obstacles& obstacles, int members, const Pose& from, const Goal& goal,
                            const std::vector<int>& allowed = AllFormations(), bool turn = true, bool oneArrow = false) {
     const Ground& ground = obstacles.ground();
@@ -518,6 +520,15 @@ inline SearchResult Search(const Obstacles& obstacles, int members, const Pose& 
     const auto visit = [&](long from, const Pose& p, int depth) {
         const long i = index(p);
         if (i < 0 || cameFrom[static_cast<std::size_t>(i)] >= 0 || !standing(p)) return;
+        if (oneArrow) {
+            Math::Vector2D centres[Ambleroot::kMostMembers];
+            float steps[4];
+            centresOf(p, centres);
+            ways.SetFormation(p.formation);
+            Ambleroot::SettleOverGround(ways, centres, members, steps);
+            ways.SetFormation(pose(from).formation);
+            if (steps[0] != 0 || steps[1] != 0 || steps[2] != 0 || steps[3] != 0) return;
+        }
         cameFrom[static_cast<std::size_t>(i)] = static_cast<int32_t>(from);
         result.seen[static_cast<std::size_t>(i % area)] = 1;
         ++result.states;
