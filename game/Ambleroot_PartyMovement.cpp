@@ -48,6 +48,16 @@ int32_t HotSpotsOf(const Math::Vector2D* centres, int32_t count, int32_t way, Ma
     return 2 * n;
 }
 
+// Whether `test` holds for some world cell under the box; a side on a
+// cell's edge takes the cell beyond it too.
+template <class Test>
+bool AnyCellUnder(float left, float bottom, float right, float top, Test test) {
+    for (int32_t cx = WorldCell(left); cx <= WorldCell(right); ++cx)
+        for (int32_t cy = WorldCell(bottom); cy <= WorldCell(top); ++cy)
+            if (test(cx, cy)) return true;
+    return false;
+}
+
 void MoveAll(Math::Vector2D* centres, int32_t count, int32_t way, float d) {
     const float dx = static_cast<float>(kStep[way][0]) * d;
     const float dy = static_cast<float>(kStep[way][1]) * d;
@@ -128,10 +138,21 @@ void SettleOverGround(const FreeWays& ground, Math::Vector2D* centres, int32_t c
 }
 
 bool GroundTakesFormation(const GroundCells& ground, float left, float bottom, float right, float top) {
-    for (int32_t cx = WorldCell(left); cx <= WorldCell(right); ++cx)
-        for (int32_t cy = WorldCell(bottom); cy <= WorldCell(top); ++cy)
-            if (IsFormationCode(ground.CodeAt(cx, cy))) return false;
-    return true;
+    return !AnyCellUnder(left, bottom, right, top,
+                         [&](int32_t cx, int32_t cy) { return IsFormationCode(ground.CodeAt(cx, cy)); });
+}
+
+bool GroundMeetsCodes(const GroundCells& ground, float left, float bottom, float right, float top, const int32_t* codes,
+                      int32_t count) {
+    return AnyCellUnder(left, bottom, right, top, [&](int32_t cx, int32_t cy) {
+        if (ground.TileAt(cx, cy) == GroundCells::kOutside) return true;
+        const int32_t code = ground.CodeAt(cx, cy);
+        return std::find(codes, codes + std::max(count, 0), code) != codes + std::max(count, 0);
+    });
+}
+
+int32_t TileUnder(const GroundCells& ground, const Math::Vector2D& point) {
+    return ground.TileAt(WorldCell(point.x), WorldCell(point.y));
 }
 
 // ---------------------------------------------------------------- a layer's chunks

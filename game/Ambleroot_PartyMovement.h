@@ -19,6 +19,8 @@
 //
 // A formation's probe stands on the ground where no cell under its box
 // carries a code that keeps formations out (101 to 119 but 110 and 115).
+// The same view serves the fall under a member's centre and the walls that
+// stop projectiles.
 #include <cstdint>
 
 #include "Math_Vector2D.h"
@@ -101,6 +103,13 @@ void SettleOverGround(const FreeWays& ground, Math::Vector2D* centres, int32_t c
 // No cell under the box (left, bottom, right, top; a side on a cell's edge
 // takes the cell beyond it too) carries a formation code.
 bool GroundTakesFormation(const GroundCells& ground, float left, float bottom, float right, float top);
+// Some cell under the box (read as above) lies outside every chunk or
+// carries one of the `count` collision codes: a wall ahead of a projectile.
+bool GroundMeetsCodes(const GroundCells& ground, float left, float bottom, float right, float top, const int32_t* codes,
+                      int32_t count);
+// The tile of the world cell under a point (kOutside where no chunk holds
+// it): what a member's centre stands on.
+int32_t TileUnder(const GroundCells& ground, const Math::Vector2D& point);
 
 // The ground of a layer's chunks (its tile maps), as they stand when made.
 class LayerGround : public GroundCells {

@@ -136,8 +136,9 @@ bool class_character::GetEdgeHotSpots(Math::Vector2D* out, int32_t start, int32_
 }
 
 int32_t class_character::GetTileUnderCentre() const {
-    const Math::Vector2D& cell = cells_[kCentreHotSpot];
-    return cls_tileMapHelper::GetTileNumber(tileMap_.Get(), static_cast<int32_t>(cell.x), static_cast<int32_t>(cell.y));
+    const Orvane::Sprite* body = body_.Get();
+    if (!body) return Ambleroot::GroundCells::kOutside;
+    return Ambleroot::TileUnder(Ambleroot::LayerGround(GetLayer()), body->GetPosition());
 }
 
 void class_character::JoinParty(class_controller* controller, int32_t index) {

@@ -88,6 +88,35 @@ TEST_F(PartyTest, HotSpotCellsFollowTheOwnerRuleAndClamp) {
     EXPECT_EQ(lone->GetHotSpotCell(4), Vector2D(5, 6));
 }
 
+// The fall check reads the world cell under the body's centre from the
+// chunk that holds it. With the centre on the seam x 512 the chunk-local
+// reading took the first chunk of the body's results and clamped its cell
+// 32 onto 31; whichever chunk came first, one row of each pair went wrong.
+TEST_F(PartyTest, TheFallCheckReadsTheCentresCellFromTheChunkThatHoldsIt) {
+    const struct {
+        const char* what;
+        std::vector<TileAt> first, second;  // tileMap0 at (0, 0), tileMap1 at (512, 0)
+        Vector2D centre;
+        int32_t tile;
+    } rows[] = {
+        {"on the seam, the hole east of it", {}, {{0, 12, 4}}, {512, 200}, 4},
+        {"on the seam, the hole west of it", {{31, 12, 4}}, {}, {512, 200}, 17},
+        {"a pixel west of the seam", {{31, 12, 4}}, {}, {511, 200}, 4},
+        {"off both chunks", {}, {}, {1100, 200}, Ambleroot::GroundCells::kOutside},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        class_character* lone = nullptr;
+        StartParty(row.first, [&](wt::Placer& p) {
+            p.Chunk("tileMap1", {512, 0}, row.second);
+            lone = ps::Member<class_character>(p, "obj_lone", row.centre);
+        });
+        Step();
+        ASSERT_EQ(lone->GetBody()->GetPosition(), row.centre);
+        EXPECT_EQ(lone->GetTileUnderCentre(), row.tile);
+    }
+}
+
 TEST_F(PartyTest, ResetStaysUpForTwoUpdates) {
     StartParty({});
     class_character* gob = Member(0);
