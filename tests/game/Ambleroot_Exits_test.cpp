@@ -56,12 +56,13 @@ protected:
 };
 
 // In each stage's solved state (gates.tsv), from the search's reach point
-// beside each exit (within 4 px, overlapping by 8), in the formation the
-// search reached it in, 20 frames of the arrow into the exit, then
-// nothing: the next level comes within 60 frames (a fade-out of about 31, then the switch). In
-// finalS4a the party stands at the throw point below the lever; Up, then
-// Space: the rock hits the lever, its bridge ends the stage within 150
-// frames (the rock flies up to 1.25 s).
+// beside each exit (within 4 px, overlapping by 8), with the order turned
+// as often as the search turned it and in the formation it reached it in,
+// 20 frames of the arrow into the exit, then nothing: the next level comes
+// within 60 frames (a fade-out of about 31, then the switch). In finalS4a
+// the party stands at the throw point below the lever; Up, then Space: the
+// rock hits the lever, its bridge ends the stage within 150 frames (the
+// rock flies up to 1.25 s).
 TEST_F(ExitTest, WalkingIntoEveryExitGivesTheNextLevel) {
     const rd::Stages stages(AMBLE_LEVELS, "Resources");
     ASSERT_EQ(stages.All().size(), 13u);
@@ -73,15 +74,34 @@ TEST_F(ExitTest, WalkingIntoEveryExitGivesTheNextLevel) {
         ASSERT_TRUE(last.kind != rd::Kind::Push || last.key != 0) << "no arrow leads into the exit";
         const Math::Vector2D start(static_cast<float>(last.x), static_cast<float>(last.y));
         int32_t formationKey = 0;  // the last formation the route takes
-        for (const rd::Step& step : route)
+        int rotations = 0;         // and how often it turns the order
+        for (const rd::Step& step : route) {
             if (step.kind == rd::Kind::Formation) formationKey = step.key;
+            if (step.kind == rd::Kind::Rotate) ++rotations;
+        }
         ASSERT_TRUE(ss::StartAt(stage.plan.level, start, stage.solved));
         input.ReleaseAll();
         Core::Ref<gt::TestMyGame> game = gt::MakeMyGame(&renderer, static_cast<uint32_t>(stage.plan.level));
         ASSERT_TRUE(StepUntilVisible(*game));
         const auto* controller = Ambleroot::FindObject<class_controller>("obj_controller");
         ASSERT_NE(controller, nullptr);
-        EXPECT_EQ(controller->GetPosition(), start) << "the party starts at the moved checkpoint";
+        // The search may reach the exit moving where a party at rest
+        // settles (a hot spot past its stopping line): the party starts
+        // where the movement rule settles the row there.
+        const FloorPlan::Obstacles obstacles(FloorPlan::Applied(stage.level, stage.solved), *stage.ground);
+        FloorPlan::KeptWays ways(obstacles, 0, 0, 0, 0);
+        Math::Vector2D centres[Ambleroot::kMostMembers];
+        const int members = controller->GetPartyCount();
+        for (int k = 0; k < members; ++k) centres[k] = start - Math::Vector2D(FloorPlan::kMember * k, 0);
+        float steps[4];
+        Ambleroot::SettleOverGround(ways, centres, members, steps);
+        EXPECT_EQ(controller->GetPosition(), centres[0]) << "the party starts at the moved checkpoint";
+        for (int r = 0; r < rotations; ++r) {
+            input.Hold(Input::KeyToVirtualKey[Input::KeyR]);
+            gt::StepFrame(*game, kFrame);
+            input.Hold(Input::KeyToVirtualKey[Input::KeyR], false);
+            gt::StepFrame(*game, kFrame);
+        }
         if (formationKey && formationKey != Input::KeyQ) {
             input.Hold(Input::KeyToVirtualKey[formationKey]);
             gt::StepFrame(*game, kFrame);
@@ -187,6 +207,103 @@ TEST_F(ExitTest, WallProbesKeepThePartyOutOfTheWalls) {
             for (int32_t key : hold.first) input.Hold(Input::KeyToVirtualKey[key], false);
         }
         std::printf("%s: the party at (%g,%g) after %d frames\n", probe.what, last.x, last.y, frame);
+        game = nullptr;
+        ss::Restore();
+    }
+}
+
+// The floor-plan search's step meets the stages' bodies as the game does:
+// the party, played on the real stages by its keys alone, stands where the
+// search's own step (KeptWays over StepOverGround and SettleOverGround)
+// puts it after each hold. Between a stray boulder and an open door's leaf
+// the line one behind the other passes a 33 px gap (a 1 px margin or the
+// boulder's box shut it); a fence's end stops a row whose edge touches it,
+// and not one a pixel lower; a member that slid over a shut door's end
+// cannot step on through it; the boulder in finalS3c's shaft leaves a lone
+// member no way past.
+TEST_F(ExitTest, TheSearchMeetsBodiesAsTheGameDoes) {
+    using Keys = std::vector<int32_t>;
+    const int32_t L = Input::KeyLeft, R = Input::KeyRight, U = Input::KeyUp, D = Input::KeyDown, E = Input::KeyE;
+    const int32_t arrowKeys[4] = {L, R, U, D};  // by move way
+    const std::string s5a = "gone obj_lever2Destroy; open obj_door@993,-1000; gone obj_switch1Disappear; ";
+    const std::string alone = "gone obj_character1; gone obj_character2; gone obj_character3";
+    const struct Case {
+        const char* what;
+        const char* stage;
+        std::string state;
+        Math::Vector2D start;
+        std::vector<std::pair<Keys, int>> holds;  // keys, frames
+    } cases[] = {
+        {"finalS5a: the line between a stray boulder and the door's leaf",
+         "finalS5a",
+         s5a + "open obj_door@416,-702; moved obj_boulder1 416,-896; moved obj_boulder2 400,-976",
+         {500, -440},
+         {{{L}, 46}, {{U}, 15}, {{E}, 1}, {{}, 2}, {{D}, 200}, {{R}, 40}, {{D}, 60}}},
+        {"finalS5a: a row touching the fence's end", "finalS5a", "-", {660, -462}, {{{R}, 30}}},
+        {"finalS5a: a row a pixel below the fence's end", "finalS5a", "-", {660, -463}, {{{R}, 30}}},
+        {"finalS4c: over the end of the shut door at x 608, then into it",
+         "finalS4c",
+         "open obj_door@415,516; " + alone,
+         {590, 630},
+         {{{U}, 16}, {{R}, 10}, {{}, 3}, {{U}, 4}, {{R}, 10}}},
+        {"finalS3c: under the boulder in the shaft",
+         "finalS3c",
+         "gone obj_character1; gone obj_character2",
+         {592, 250},
+         {{{U}, 30}, {{R}, 20}, {{U, R}, 20}, {{U}, 20}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const rd::Stages stages(AMBLE_LEVELS, "Resources", c.stage);
+        const rd::Stage& stage = *stages.Get(c.stage);
+        const FloorPlan::State state = FloorPlan::ParseState(c.state);
+        ASSERT_TRUE(ss::StartAt(stage.plan.level, c.start, state));
+        input.ReleaseAll();
+        Core::Ref<gt::TestMyGame> game = gt::MakeMyGame(&renderer, static_cast<uint32_t>(stage.plan.level));
+        ASSERT_TRUE(StepUntilVisible(*game));
+        const auto* controller = Ambleroot::FindObject<class_controller>("obj_controller");
+        ASSERT_NE(controller, nullptr);
+        ASSERT_EQ(controller->GetPosition(), c.start);
+        const int members = controller->GetPartyCount();
+        const FloorPlan::Obstacles obstacles(FloorPlan::Applied(stage.level, state), *stage.ground);
+        FloorPlan::KeptWays ways(obstacles, 0, 0, 0, 0);
+        FloorPlan::Pose model{c.start.x, c.start.y, FloorPlan::kH};
+        for (const auto& hold : c.holds) {
+            uint8_t arrows = 0;
+            for (int32_t key : hold.first) {
+                input.Hold(Input::KeyToVirtualKey[key]);
+                for (int32_t way = 0; way < 4; ++way)
+                    if (key == arrowKeys[way]) arrows |= static_cast<uint8_t>(1u << way);
+            }
+            for (int i = 0; i < hold.second; ++i) {
+                gt::StepFrame(*game, kFrame);
+                ASSERT_EQ(game->GetCurrentLevelIndex(), static_cast<uint32_t>(stage.plan.level));
+                Math::Vector2D centres[Ambleroot::kMostMembers];
+                for (int k = 0; k < members; ++k) {
+                    const std::pair<double, double> place = FloorPlan::PlaceOf(model.formation, k);
+                    centres[k] = Math::Vector2D(static_cast<float>(model.x + place.first),
+                                                static_cast<float>(model.y + place.second));
+                }
+                float steps[4];
+                ways.SetFormation(model.formation);
+                if (arrows)
+                    Ambleroot::StepOverGround(ways, centres, members, arrows, FloorPlan::kSpeed, FloorPlan::kSpeed,
+                                              steps);
+                else
+                    Ambleroot::SettleOverGround(ways, centres, members, steps);
+                model.x = centres[0].x, model.y = centres[0].y;
+            }
+            for (int32_t key : hold.first) input.Hold(Input::KeyToVirtualKey[key], false);
+            if (hold.first == Keys{E}) model.formation = FloorPlan::kV;
+            // A formation key applies as it goes up, in the next frame.
+            if (hold.first.empty() || hold.first == Keys{E}) continue;
+            EXPECT_EQ(controller->GetPosition(),
+                      Math::Vector2D(static_cast<float>(model.x), static_cast<float>(model.y)))
+                << "the game at (" << controller->GetPosition().x << "," << controller->GetPosition().y
+                << "), the search at (" << model.x << "," << model.y << ")";
+            EXPECT_EQ(controller->GetFormation(), model.formation);
+        }
+        std::printf("%s: the party at (%g,%g)\n", c.what, model.x, model.y);
         game = nullptr;
         ss::Restore();
     }

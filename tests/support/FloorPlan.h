@@ -14,17 +14,24 @@
 // apart: H to the left of the controller's member, V below it, C (four
 // members only) a square to its lower left. A lone member is always H.
 //
-// What the ground does not decide comes from the Main layer's objects: a
-// party never touches (1 px early) the geometry bodies (profiles G and GN),
-// except the party's own formation bodies, templates, characters, the
-// controller, checkpoints and levers with their Appear and Switched targets
-// (a lever's Destroy target, the hole it removes, stands until the state
-// says it is gone); closed doors (frame 0) and open doors' leaves; traps
-// unless open (frame 1), grown by 8; shooters and a 6-pixel strip along each
-// lane up to its stopper; standing guards ("obj_enemy" sprites) within 28
-// pixels and walking guards (class_enemy) within 130 (their sight and a
-// margin). A member whose centre stands on a fall tile (4) falls: the
-// search does not go there.
+// What the ground does not decide comes from the Main layer's objects, the
+// geometry bodies (profiles G and GN) but the party's own formation bodies,
+// templates, characters, the controller, checkpoints and levers with their
+// Appear and Switched targets (a lever's Destroy target, the hole it
+// removes, stands until the state says it is gone). A body with wall
+// segments (codes 101-104: boulders, fences, doors shut or open, shooters)
+// stops the party as the controller's contacts do: a step along an axis is
+// undone when, after it, a segment that stops that way touches a member's
+// box (ends included) or lies inside it (an edge that slid over the
+// segment's end); an edge slides along the other segments. The walking
+// guard's chase is not played: the party never touches (1 px early) the
+// other bodies, traps unless open (frame 1) grown by 8, a 6-pixel strip
+// along each shooter's lane up to its stopper, standing guards ("obj_enemy"
+// sprites) within 28 pixels and walking guards (class_enemy) within 130
+// (their sight and a margin), the rest by their boxes. A formation changes
+// only where its box touches no body's box (the controller's probe) nor an
+// open door's leaves. A member whose centre stands on a fall tile (4)
+// falls: the search does not go there.
 //
 // A state is written as edits of the Main layer's rows, joined by "; ":
 //   gone obj_lever1Destroy          every row of the name leaves the level
@@ -320,16 +327,48 @@ inline std::vector<Box> EdgeBoxes(const Level& level, const Row& row) {
     return boxes;
 }
 
+// A body's wall segment, axis-aligned (x0 <= x1, y0 <= y1), and the move
+// direction it stops (Ambleroot::MoveWay): code 101 stops a move up, 102
+// down, 103 right, 104 left.
+struct Wall {
+    double x0, y0, x1, y1;
+    int way;
+};
+
+// The wall segments of a row's current frame, on the level.
+inline std::vector<Wall> WallsOf(const Level& level, const Row& row) {
+    RowBox(level, row);  // the frame exists
+    const Ambleroot::CollisionActorData& actor = Ambleroot::GetCollisionActorData(Integer(row, "actor"));
+    const Ambleroot::CollisionFrameData& f = actor.animations[Integer(row, "anim")].frames[Integer(row, "frame")];
+    const double x = Number(row, "x"), y = Number(row, "y"), flip = row.at("flip_h") == "1" ? -1 : 1;
+    static constexpr int kWays[4] = {Ambleroot::kMoveWayUp, Ambleroot::kMoveWayDown, Ambleroot::kMoveWayRight,
+                                     Ambleroot::kMoveWayLeft};
+    std::vector<Wall> walls;
+    for (int i = 0; i < f.shapeCount; ++i) {
+        const Ambleroot::CollisionShapeData& s = f.shapes[i];
+        if (s.kind != Ambleroot::CollisionShapeKind::LineSegment || s.code < 101 || s.code > 104) continue;
+        const double x1 = x + flip * s.x1, x2 = x + flip * s.x2;
+        walls.push_back({std::min(x1, x2), y + std::min(s.y1, s.y2), std::max(x1, x2), y + std::max(s.y1, s.y2),
+                         kWays[s.code - 101]});
+    }
+    return walls;
+}
+
 // What stands in a party's way on a level (edited by its state).
 class Obstacles {
 public:
     struct Disc {
         double x, y, radius;
     };
+    // The margin of a party that meets bodies as the game does.
+    static constexpr double kTouching = 1;
 
-    // `margin`: how near a body the party comes (1: touching already
-    // collides).
-    Obstacles(const Level& level, const Ground& ground, double margin = 1) : ground_(ground), margin_(margin) {
+    // `margin`: how near a body the party comes. kTouching: as the game,
+    // walls by their segments (see the top of this file), other bodies
+    // touching already collides. More: every body's box is kept that far
+    // (a route's walks, which the driver stops within a pixel).
+    Obstacles(const Level& level, const Ground& ground, double margin = kTouching) : ground_(ground), margin_(margin) {
+        const bool exact = margin <= kTouching;
         for (const Shooter& s : Shooters(level))
             boxes_.push_back({std::min(s.x, s.StopX()) - 3, std::min(s.y, s.StopY()) - 3, std::max(s.x, s.StopX()) + 3,
                               std::max(s.y, s.StopY()) + 3});
@@ -347,8 +386,13 @@ public:
                 continue;
             }
             const int frame = Integer(*row, "frame");
+            const std::vector<Wall> walls = WallsOf(level, *row);
+            // Bodies with walls: their segments in the game's meeting, their
+            // boxes for a formation's probe; every box for a route's walks.
+            std::vector<Box>& to = exact && !walls.empty() ? walled_ : boxes_;
+            if (exact) walls_.insert(walls_.end(), walls.begin(), walls.end());
             if (StartsWith(name, "obj_door") && frame != 0) {
-                for (const Box& leaf : EdgeBoxes(level, *row)) boxes_.push_back(leaf);
+                for (const Box& leaf : EdgeBoxes(level, *row)) to.push_back(leaf);
                 continue;
             }
             Box b = RowBox(level, *row);
@@ -356,31 +400,66 @@ public:
                 if (frame == 1) continue;
                 b = {b.x0 - 8, b.y0 - 8, b.x1 + 8, b.y1 + 8};
             }
-            boxes_.push_back(b);
+            to.push_back(b);
         }
     }
 
-    // A body or a guard's reach meets the box (the ground is the movement
-    // rule's).
-    bool Blocked(const Box& b) const {
-        const Box touch{b.x0 - margin_, b.y0 - margin_, b.x1 + margin_, b.y1 + margin_};
-        for (const Box& o : boxes_)
-            if (touch.Overlaps(o)) return true;
+    // A party's footprint meets a body's box, or a guard's reach: where a
+    // formation cannot be taken.
+    bool Blocked(const Box& b) const { return Hazard(b) || Meets(b, walled_); }
+    // The footprint meets a body that is not walls (in the game's meeting;
+    // every body for a route's walks): where the party may not step.
+    bool Hazard(const Box& b) const {
+        if (Meets(b, boxes_)) return true;
         for (const Disc& d : discs_)
             if (b.DistanceTo(d.x, d.y) < d.radius) return true;
         return false;
+    }
+    // How far a member centred at (x, y) moves the way `way` until its box
+    // touches a wall that stops that way (0: touching already, or the wall
+    // within the box); -1 for none within 8 px.
+    double WallAhead(double x, double y, int way) const {
+        const double half = kMember / 2;
+        double nearest = -1;
+        for (const Wall& w : walls_) {
+            if (w.way != way) continue;
+            double gap = 0;
+            bool along = false;
+            switch (way) {
+                case Ambleroot::kMoveWayLeft: gap = (x - half) - w.x1, along = w.x0 == w.x1; break;
+                case Ambleroot::kMoveWayRight: gap = w.x0 - (x + half), along = w.x0 == w.x1; break;
+                case Ambleroot::kMoveWayUp: gap = w.y0 - (y + half), along = w.y0 == w.y1; break;
+                default: gap = (y - half) - w.y1, along = w.y0 == w.y1; break;
+            }
+            const bool horizontalMove = way == Ambleroot::kMoveWayLeft || way == Ambleroot::kMoveWayRight;
+            const bool shares =
+                horizontalMove ? w.y0 <= y + half && y - half <= w.y1 : w.x0 <= x + half && x - half <= w.x1;
+            // A wall already within the box (its edge slid over the wall's
+            // end) stops the member too.
+            if (!along || !shares || gap < -kMember || gap > Ambleroot::kFreeWay) continue;
+            gap = std::max(gap, 0.0);
+            if (nearest < 0 || gap < nearest) nearest = gap;
+        }
+        return nearest;
     }
     // A thrown thing flies through the box: every cell is floor or water and
     // no body stands in it.
     bool FlightClear(const Box& b) const {
         if (!AllTiles(b, [](int tile) { return tile == kFloorTile || tile == kFallTile; })) return false;
-        for (const Box& o : boxes_)
-            if (b.Overlaps(o)) return false;
+        for (const std::vector<Box>* list : {&boxes_, &walled_})
+            for (const Box& o : *list)
+                if (b.Overlaps(o)) return false;
         return true;
     }
     const Ground& ground() const { return ground_; }
 
 private:
+    bool Meets(const Box& b, const std::vector<Box>& boxes) const {
+        const Box touch{b.x0 - margin_, b.y0 - margin_, b.x1 + margin_, b.y1 + margin_};
+        for (const Box& o : boxes)
+            if (touch.Overlaps(o)) return true;
+        return false;
+    }
     template <class Accept>
     bool AllTiles(const Box& b, Accept accept) const {
         for (int cx = static_cast<int>(std::floor(b.x0 / 16)); cx * 16 < b.x1; ++cx)
@@ -391,7 +470,9 @@ private:
 
     const Ground& ground_;
     double margin_;
-    std::vector<Box> boxes_;
+    std::vector<Box> boxes_;   // bodies the party never touches
+    std::vector<Box> walled_;  // the boxes of bodies met by their walls
+    std::vector<Wall> walls_;  // their wall segments
     std::vector<Disc> discs_;
 };
 
@@ -431,31 +512,55 @@ struct SearchResult {
     int x0 = 0, y0 = 0, width = 0;
 };
 
-// The ground rule with its answers kept: a party's free distance by the
-// controller's position, formation and way, read once.
+// The party's speed on each axis, px a frame.
+constexpr float kSpeed = 2.0f;
+
+// The game's movement over a level: the ground rule, with its answers kept
+// (a party's free distance by the controller's position, formation and
+// way, read once), and the bodies' walls, which undo a step that brings an
+// edge onto them (0: the party stays on that axis).
 class KeptWays : public Ambleroot::FreeWays {
 public:
-    KeptWays(const Ambleroot::GroundCells& ground, int x0, int y0, int width, int height)
-        : rule_(ground), x0_(x0), y0_(y0), width_(width), height_(height) {}
+    KeptWays(const Obstacles& obstacles, int x0, int y0, int width, int height)
+        : rule_(obstacles.ground()), obstacles_(obstacles), x0_(x0), y0_(y0), width_(width), height_(height) {}
     void SetFormation(int formation) { formation_ = formation; }
     float Free(const Math::Vector2D* centres, int32_t count, int32_t way) const override {
-        const double x = centres[0].x, y = centres[0].y;
-        const long ix = std::lround(x) - x0_, iy = std::lround(y) - y0_;
-        if (x != std::floor(x) || y != std::floor(y) || ix < 0 || iy < 0 || ix >= width_ || iy >= height_)
-            return rule_.Free(centres, count, way);
-        std::vector<float>& kept = kept_[formation_ * 4 + way];
-        if (kept.empty()) kept.assign(static_cast<std::size_t>(width_) * height_, kUnknown);
-        float& answer = kept[static_cast<std::size_t>(iy) * width_ + ix];
-        if (answer == kUnknown) answer = rule_.Free(centres, count, way);
-        return answer;
+        const float d = Kept(ground_, centres, way, [&] { return rule_.Free(centres, count, way); });
+        if (d <= 0.0f) return d;
+        const float gap = Kept(walls_, centres, way, [&] {
+            float nearest = -1.0f;
+            for (int32_t k = 0; k < count; ++k) {
+                const auto g = static_cast<float>(obstacles_.WallAhead(centres[k].x, centres[k].y, way));
+                if (g >= 0.0f && (nearest < 0.0f || g < nearest)) nearest = g;
+            }
+            return nearest;
+        });
+        return gap >= 0.0f && std::min(d, kSpeed) >= gap ? 0.0f : d;
     }
 
 private:
+    using Table = std::array<std::vector<float>, 12>;
+    // The answer of `compute` for the party whose controller stands at
+    // centres[0], kept by whole-pixel position, formation and way.
+    template <class Compute>
+    float Kept(Table& table, const Math::Vector2D* centres, int32_t way, Compute compute) const {
+        const double x = centres[0].x, y = centres[0].y;
+        const long ix = std::lround(x) - x0_, iy = std::lround(y) - y0_;
+        if (x != std::floor(x) || y != std::floor(y) || ix < 0 || iy < 0 || ix >= width_ || iy >= height_)
+            return compute();
+        std::vector<float>& kept = table[formation_ * 4 + way];
+        if (kept.empty()) kept.assign(static_cast<std::size_t>(width_) * height_, kUnknown);
+        float& answer = kept[static_cast<std::size_t>(iy) * width_ + ix];
+        if (answer == kUnknown) answer = compute();
+        return answer;
+    }
+
     static constexpr float kUnknown = -1e9f;
     Ambleroot::GroundWays rule_;
+    const Obstacles& obstacles_;
     int x0_, y0_, width_, height_;
     int formation_ = kH;
-    mutable std::array<std::vector<float>, 12> kept_;
+    mutable Table ground_, walls_;
 };
 
 // Breadth first over frames from `from` (which itself is not tested: a
@@ -476,7 +581,7 @@ inline SearchResult Search(const Obstacles& obstacles, int members, const Pose& 
     const long area = static_cast<long>(result.width) * height;
     if (from.x != std::floor(from.x) || from.y != std::floor(from.y))
         throw std::runtime_error("the search starts on whole pixels");
-    KeptWays ways(ground, result.x0, result.y0, result.width, height);
+    KeptWays ways(obstacles, result.x0, result.y0, result.width, height);
 
     // A state: turn, formation, y, x in the area.
     const auto index = [&](const Pose& p) -> long {
@@ -496,14 +601,16 @@ inline SearchResult Search(const Obstacles& obstacles, int members, const Pose& 
             out[k] = Math::Vector2D(static_cast<float>(p.x + place.first), static_cast<float>(p.y + place.second));
         }
     };
-    // No member falls and nothing stands in the party's way.
-    const auto standing = [&](const Pose& p) {
+    // No member falls and nothing stands in the party's way (walls stopped
+    // the step already); a formation taken there touches no body.
+    const auto standing = [&](const Pose& p, bool formed) {
         Math::Vector2D centres[Ambleroot::kMostMembers];
         centresOf(p, centres);
         for (int k = 0; k < members; ++k)
             if (ground.TileAt(Ambleroot::WorldCell(centres[k].x), Ambleroot::WorldCell(centres[k].y)) == kFallTile)
                 return false;
-        return !obstacles.Blocked(Footprint(p.formation, members, p.x, p.y));
+        const Box b = Footprint(p.formation, members, p.x, p.y);
+        return formed ? !obstacles.Blocked(b) : !obstacles.Hazard(b);
     };
 
     std::vector<int32_t> cameFrom(static_cast<std::size_t>(area) * 3 * turns, -1);
@@ -517,9 +624,9 @@ inline SearchResult Search(const Obstacles& obstacles, int members, const Pose& 
     cameFrom[static_cast<std::size_t>(first)] = static_cast<int32_t>(first);
     result.seen[static_cast<std::size_t>(first % area)] = 1;
     result.states = 1;
-    const auto visit = [&](long from, const Pose& p, int depth) {
+    const auto visit = [&](long from, const Pose& p, int depth, bool formed = false) {
         const long i = index(p);
-        if (i < 0 || cameFrom[static_cast<std::size_t>(i)] >= 0 || !standing(p)) return;
+        if (i < 0 || cameFrom[static_cast<std::size_t>(i)] >= 0 || !standing(p, formed)) return;
         if (oneArrow) {
             Math::Vector2D centres[Ambleroot::kMostMembers];
             float steps[4];
@@ -554,7 +661,7 @@ inline SearchResult Search(const Obstacles& obstacles, int members, const Pose& 
             if (oneArrow && (held & (held - 1))) continue;
             centresOf(here, centres);
             if (held)
-                Ambleroot::StepOverGround(ways, centres, members, held, 2.0f, 2.0f, steps);
+                Ambleroot::StepOverGround(ways, centres, members, held, kSpeed, kSpeed, steps);
             else
                 Ambleroot::SettleOverGround(ways, centres, members, steps);
             Pose next = here;
@@ -569,7 +676,7 @@ inline SearchResult Search(const Obstacles& obstacles, int members, const Pose& 
                 continue;
             Pose next = here;
             next.formation = f;
-            visit(node, next, depth + 1);
+            visit(node, next, depth + 1, true);
         }
         if (turns > 1) {
             Pose next = here;

@@ -191,12 +191,13 @@ private:
 
 // ---------------------------------------------------------------- the exit route
 
-enum class Kind { Walk, Formation, Push, Face, Attack };
+enum class Kind { Walk, Formation, Rotate, Push, Face, Attack };
 
 inline const char* KindName(Kind kind) {
     switch (kind) {
         case Kind::Walk: return "walk";
         case Kind::Formation: return "formation";
+        case Kind::Rotate: return "rotate";
         case Kind::Push: return "push";
         case Kind::Face: return "face";
         default: return "attack";
@@ -206,7 +207,7 @@ inline const char* KindName(Kind kind) {
 struct Step {
     Kind kind;
     double x, y;      // walk: the waypoint; push: where the push starts
-    int32_t key = 0;  // formation, push and face: the key pressed
+    int32_t key = 0;  // formation, rotate, push and face: the key pressed
 };
 
 // Frames a push into an exit holds its arrow.
@@ -239,13 +240,18 @@ inline int32_t ArrowIntoExit(const std::vector<FloorPlan::Segment>& exits, const
 
 // A search's path (a pose a frame) as waypoints where the frame's move
 // changes (a leg moves the same way every frame: along an axis or at 45
-// degrees), formation changes where they come, and the end.
+// degrees), formation changes and turns of the order (R) where they come,
+// and the end.
 inline std::vector<Step> Legs(const FloorPlan::SearchResult& found) {
     std::vector<Step> legs;
     const auto& path = found.path;
     for (std::size_t i = 1; i < path.size(); ++i) {
         if (path[i].formation != path[i - 1].formation) {
             legs.push_back({Kind::Formation, path[i].x, path[i].y, FormationKey(path[i].formation)});
+            continue;
+        }
+        if (path[i].turns != path[i - 1].turns) {
+            legs.push_back({Kind::Rotate, path[i].x, path[i].y, Input::KeyR});
             continue;
         }
         const bool last = i + 1 == path.size();
@@ -365,6 +371,11 @@ inline void AddTap(Planned& p, int32_t key) { p.actions.push_back(Action::Press(
 inline void AddLegs(Planned& p, const FloorPlan::SearchResult& found, const FloorPlan::Pose& from) {
     FloorPlan::Pose at = from;
     for (const Step& leg : Legs(found)) {
+        if (leg.kind == Kind::Rotate) {
+            AddTap(p, leg.key);
+            p.frames += 3;
+            continue;
+        }
         if (leg.kind == Kind::Formation) {
             AddTap(p, leg.key);
             const int formation = leg.key == Input::KeyE   ? FloorPlan::kV
