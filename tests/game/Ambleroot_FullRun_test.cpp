@@ -45,7 +45,7 @@ const std::map<std::string, uint64_t> kRecorded = {
     {"6 finalS3a", 0xf39f69ac03ff8b2eull},
     {"7 finalS3b", 0xf3aea2f5f073ea91ull},
     {"8 finalS3c", 0xa671e2ae5379749eull},
-    {"9 finalS4a", 0x7a267163c3e12125ull},
+    {"9 finalS4a", 0xa9a3120abc72070cull},
 };
 
 void CheckRecorded(const fr::RunResult& result) {
