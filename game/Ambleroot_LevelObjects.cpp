@@ -21,7 +21,15 @@ void PlayGameSound(const std::string& file) {
 void ShowWithCollision(Orvane::Sprite* target, bool show) {
     if (!target) return;
     target->SetVisible(show);
-    if (Collision2D::DynamicObject* object = target->GetCollisionObject()) object->SetCanCollid(0, show ? 1 : 0);
+    Collision2D::DynamicObject* object = target->GetCollisionObject();
+    if (!object) return;
+    // A pair of objects is tested when the one in the lower slot collides
+    // with the other's z level. Clearing the target's own mask alone keeps
+    // it out of pairs in which it has the lower slot; on a z level of its
+    // own it is out of the others too, so what a member's body passes, a
+    // formation probe passes as well.
+    object->SetCanCollid(kPlayZ, show ? 1 : 0);
+    object->SetZLevel(show ? kPlayZ : kHiddenZ);
 }
 
 Orvane::GameObject* PlaceCopy(const Orvane::GameObject* source, Orvane::Layer* layer, const std::string& name,

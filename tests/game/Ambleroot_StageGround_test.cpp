@@ -1,12 +1,15 @@
 // The ground of the real stages (game/levels/ground.tsv) under the game's
 // own rules: an arrow held into a wall, the ring or an inner one, stops the
 // party at the wall; a river takes a member who walks in (a respawn at the
-// checkpoint); and a boulder pushed toward water stays where it is. Each
-// stage is started with its checkpoint 0 moved (StageStart.h).
+// checkpoint); a boulder pushed toward water stays where it is, and so does
+// finalS3b's, pushed down its corridor; and a fence that finalS6a's switch
+// hid keeps no formation from the neck. Each stage is started with its
+// checkpoint 0 moved (StageStart.h).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "Ambleroot_FindObject.h"
@@ -28,10 +31,10 @@ protected:
     void TearDown() override { ss::Restore(); }
 
     // The level made with the party at `start`, once its fade-in is over.
-    const class_controller* Start(int32_t level, const Math::Vector2D& start) {
+    const class_controller* Start(int32_t level, const Math::Vector2D& start, const FloorPlan::State& state = {}) {
         input.ReleaseAll();
         game = nullptr;
-        if (!ss::StartAt(level, start)) return nullptr;
+        if (!ss::StartAt(level, start, state)) return nullptr;
         game = gt::MakeMyGame(&renderer, static_cast<uint32_t>(level));
         for (int i = 0; i < 120; ++i) {
             gt::StepFrame(*game, kFrame);
@@ -175,5 +178,70 @@ TEST_F(StageGroundTest, AShooterInAWallHitsTheLaneBelowAndARockShieldsIt) {
             hit = controller->GetPosition() == start;
         }
         EXPECT_EQ(hit, c.hit);
+    }
+}
+
+// finalS3b's golem walks down into the boulder (400, 96), the first push a
+// player tries: below the boulder the corridor is one member wide and west
+// of its line, so the boulder stays and the way south is not lost. From
+// the pocket west of it the golem pushes it right, out of the corridor,
+// lines up with the corridor and walks down past it.
+TEST_F(StageGroundTest, FinalS3bsBoulderPushedDownTheCorridorStays) {
+    const class_controller* controller = Start(7, {400, 192});
+    ASSERT_NE(controller, nullptr);
+    const auto* boulder = Ambleroot::FindObject<Orvane::Sprite>("obj_boulder1");
+    ASSERT_NE(boulder, nullptr);
+    ASSERT_EQ(boulder->GetPosition(), Math::Vector2D(400, 96));
+    // Holds the arrow until `done` or the frames are over.
+    const auto hold = [&](int32_t key, int frames, const std::function<bool()>& done) {
+        input.Hold(Input::KeyToVirtualKey[key]);
+        for (int frame = 0; frame < frames && !done(); ++frame) gt::StepFrame(*game, kFrame);
+        input.Hold(Input::KeyToVirtualKey[key], false);
+        gt::StepFrame(*game, kFrame);
+    };
+    const auto never = [] { return false; };
+    hold(Input::KeyDown, 120, never);
+    EXPECT_EQ(boulder->GetPosition(), Math::Vector2D(400, 96)) << "pushed down";
+    EXPECT_GE(controller->GetPositionY(), 96 + 32) << "the golem stands above the boulder";
+
+    hold(Input::KeyLeft, 60, [&] { return controller->GetPositionX() <= 352; });
+    hold(Input::KeyDown, 60, [&] { return controller->GetPositionY() <= 96; });
+    ASSERT_EQ(controller->GetPosition(), Math::Vector2D(352, 96)) << "in the pocket";
+    hold(Input::KeyRight, 120, [&] { return boulder->GetPositionX() >= 432; });
+    EXPECT_EQ(boulder->GetPosition(), Math::Vector2D(432, 96)) << "pushed out into the gallery's top row";
+    hold(Input::KeyLeft, 60, [&] { return controller->GetPositionX() <= 384; });
+    // Down to the south room's top (the exit zone lies 80 px below it).
+    hold(Input::KeyDown, 200, [&] { return controller->GetPositionY() < -48; });
+    ASSERT_EQ(game->GetCurrentLevelIndex(), 7u);
+    EXPECT_LT(controller->GetPositionY(), -48) << "the golem went down the corridor";
+}
+
+// finalS6a's switch hides the fence across the neck (763, -416) while the
+// boulder holds it down. A party in a row at (769, -386), where the fence
+// stood, closes up in a square there: what a hidden fence no longer stops
+// (the members' bodies) it does not stop in the formation probe either.
+// With the switch up the fence stands in the probe's way.
+TEST_F(StageGroundTest, AFenceTheSwitchHidKeepsNoFormationFromTheNeck) {
+    struct Case {
+        const char* what;
+        const char* state;
+        bool square;
+    } cases[] = {
+        {"the boulder on the switch", "moved obj_boulder1 912,-352", true},
+        {"the switch up", "-", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const class_controller* controller = Start(14, {769, -386}, FloorPlan::ParseState(c.state));
+        ASSERT_NE(controller, nullptr);
+        const auto* fence = Ambleroot::FindObject<Orvane::Sprite>("obj_switch1Disappear");
+        ASSERT_NE(fence, nullptr);
+        EXPECT_EQ(fence->GetVisible(), !c.square);
+        ASSERT_EQ(controller->GetFormation(), class_controller::kHorizontal);
+        input.Hold(Input::KeyToVirtualKey[Input::KeyW]);
+        gt::StepFrame(*game, kFrame);
+        input.Hold(Input::KeyToVirtualKey[Input::KeyW], false);
+        for (int frame = 0; frame < 3; ++frame) gt::StepFrame(*game, kFrame);
+        EXPECT_EQ(controller->GetFormation() == class_controller::kCube, c.square);
     }
 }

@@ -38,6 +38,8 @@
 //   open obj_door@560,196           the row of the name at (560, 196) shows frame 1
 //   open obj_door@560,196 2         ... frame 2 (a door swung up or left)
 //   moved obj_boulder1 384,160      the row stands at (384, 160)
+//   at obj_checkpoint1              the party starts at that checkpoint (where
+//                                   L, the next-checkpoint key, puts it)
 // ("name@x,y" picks one row of a repeated name; "-" is the untouched level).
 #include <algorithm>
 #include <array>
@@ -189,7 +191,7 @@ inline std::vector<int> Formations(int members, const std::vector<int>& allowed 
 // ---------------------------------------------------------------- state
 
 struct Edit {
-    enum class Kind { Gone, Open, Moved } kind;
+    enum class Kind { Gone, Open, Moved, At } kind;
     std::string name;
     bool placed = false;  // (x, y) picks the row
     double x = 0, y = 0;
@@ -233,8 +235,10 @@ inline State ParseState(const std::string& text) {
             e.kind = Edit::Kind::Open;
         else if (kind == "moved")
             e.kind = Edit::Kind::Moved;
+        else if (kind == "at")
+            e.kind = Edit::Kind::At;
         else if (kind != "gone")
-            throw std::runtime_error("not gone, open or moved: \"" + kind + "\"");
+            throw std::runtime_error("not gone, open, moved or at: \"" + kind + "\"");
         const bool swung = e.kind == Edit::Kind::Open && (to == "1" || to == "2");
         if (object.empty() || ((e.kind == Edit::Kind::Moved) != !to.empty() && !swung))
             throw std::runtime_error("a bad edit: \"" + text.substr(at, end - at) + "\"");
@@ -266,6 +270,10 @@ inline Level Applied(const Level& level, const State& state) {
                 continue;
             }
             ++matched;
+            if (e.kind == Edit::Kind::At) {
+                ++row;
+                continue;
+            }
             if (e.kind == Edit::Kind::Gone) {
                 row = edited.objects.erase(row);
                 continue;
@@ -783,12 +791,20 @@ inline Goal MemberAtGoal(double x, double y, int member, int members, double tol
             true};
 }
 
+// The checkpoint a state's last "at" edit names, else "obj_checkpoint0".
+inline std::string StartCheckpoint(const State& state) {
+    std::string name = "obj_checkpoint0";
+    for (const Edit& e : state)
+        if (e.kind == Edit::Kind::At) name = e.name;
+    return name;
+}
+
 // What the search needs of a stage: its level, its plan and the exit read
 // from the generated Main layer file (empty for finalS4a, whose goal is a
 // rock thrown up by the gob, the party's first member, that reaches
 // "obj_lever1"), in the state given. `from`, when given, is searched from
-// instead of the first checkpoint (a party that respawned elsewhere). The
-// party takes only the formations `allowed`.
+// instead of the state's start checkpoint (a party that respawned
+// elsewhere). The party takes only the formations `allowed`.
 inline SearchResult SearchExit(const Level& level, const Plan& plan, const std::vector<Segment>& exits,
                                const Ground& ground, const State& state = {}, const Pose* from = nullptr,
                                const std::vector<int>& allowed = AllFormations()) {
@@ -799,8 +815,8 @@ inline SearchResult SearchExit(const Level& level, const Plan& plan, const std::
     if (from) {
         start = *from;
     } else {
-        const Row* checkpoint = level.Find("obj_checkpoint0");
-        if (!checkpoint) throw std::runtime_error(level.name + ": no checkpoint");
+        const Row* checkpoint = level.Find(StartCheckpoint(state));
+        if (!checkpoint) throw std::runtime_error(level.name + ": no checkpoint " + StartCheckpoint(state));
         start = {Number(*checkpoint, "x"), Number(*checkpoint, "y"), kH};
     }
     if (!exits.empty()) return Search(obstacles, members, start, ExitGoal(exits, members), allowed);

@@ -1,0 +1,143 @@
+// Where the stages put things on their generated ground. Every checkpoint,
+// played with the game's own respawn: the party lands in a row to the left
+// of the checkpoint, and each member's 32 px body must stand on floor (a
+// member put into a wall could walk on through it, or stand stuck there).
+// Every hidden wall (an object drawn nowhere whose body still stops the
+// party) stands in the ground's walls or along their faces, where a player
+// sees why the way ends.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "Ambleroot_CollisionActors.h"
+#include "Ambleroot_FindObject.h"
+#include "Ambleroot_LevelContent.h"
+#include "Ambleroot_class_camera.h"
+#include "Ambleroot_class_character.h"
+#include "Ambleroot_class_controller.h"
+#include "FakeInput.h"
+#include "GameFixtures.h"
+#include "Internal_Keyboard.h"
+#include "RouteDriver.h"
+
+namespace {
+
+using gt::kFrame;
+
+std::string FadeState(MyGame& game) {
+    class_camera* camera = game.GetRegisteredCamera();
+    return camera && camera->GetFadeMachine() ? camera->GetFadeMachine()->GetCurrentStateName() : "";
+}
+
+// The cells under a member's body that are neither floor nor the stopper
+// at a shooter's lane end (which stops only the lane's direction, and which
+// the ground shows as floor), as "x,y" (the cells' lower left corners).
+std::string CellsOffFloor(const FloorPlan::Level& level, const FloorPlan::Ground& ground, double x, double y) {
+    std::set<std::pair<int, int>> stoppers;
+    for (const FloorPlan::Shooter& s : FloorPlan::Shooters(level))
+        stoppers.insert({static_cast<int>(std::floor(s.StopX() / 16)), static_cast<int>(std::floor(s.StopY() / 16))});
+    std::string off;
+    const double half = FloorPlan::kMember / 2;
+    for (int cx = static_cast<int>(std::floor((x - half) / 16)); cx * 16 < x + half; ++cx)
+        for (int cy = static_cast<int>(std::floor((y - half) / 16)); cy * 16 < y + half; ++cy)
+            if (ground.Tile(cx, cy) != FloorPlan::kFloorTile && !stoppers.count({cx, cy}))
+                off += " " + std::to_string(cx * 16) + "," + std::to_string(cy * 16);
+    return off;
+}
+
+// From the start of each stage: checkpoint 0 by the controller's own
+// respawn, every later one by L (the next checkpoint by number, which
+// respawns the party there). Every checkpoint shows its active picture
+// first, as if passed, so that the party landing on one does not count it
+// once more. After each, the controller stands on the checkpoint, and no
+// member's body covers a cell that is not floor.
+TEST(CheckpointRespawn, EveryMemberStandsOnFloorAtEveryCheckpoint) {
+    const rd::Stages stages(AMBLE_LEVELS, "Resources");
+    ASSERT_EQ(stages.All().size(), 13u);
+    int checked = 0;
+    for (const rd::Stage& stage : stages.All()) {
+        SCOPED_TRACE(stage.plan.name);
+        Ambleroot::InstallLevelContent();
+        ft::FakeInput input;
+        rt::RecordingRenderer renderer;
+        renderer.logging = false;  // nothing reads it
+        Core::Ref<gt::TestMyGame> game = gt::MakeMyGame(&renderer, static_cast<uint32_t>(stage.plan.level));
+        for (int i = 0; i < 120 && FadeState(*game) != "State_Visible"; ++i) gt::StepFrame(*game, kFrame);
+        auto* controller = Ambleroot::FindObject<class_controller>("obj_controller");
+        ASSERT_NE(controller, nullptr);
+        ASSERT_EQ(controller->GetPartyCount(), static_cast<int32_t>(stage.plan.party.size()));
+        for (int32_t k = 0; k < controller->GetCheckpointCount(); ++k)
+            controller->GetCheckpoint(k)->SetCurrentAnimationName("env_checkpoint_active");
+        for (int32_t k = 0; k < controller->GetCheckpointCount(); ++k) {
+            const std::string name = "obj_checkpoint" + std::to_string(k);
+            SCOPED_TRACE(name);
+            if (k == 0) {
+                controller->RespawnAtCheckpoint();
+            } else {
+                input.Tap(Input::KeyToVirtualKey[Input::KeyL]);
+            }
+            gt::StepFrame(*game, kFrame);
+            const auto* checkpoint = Ambleroot::FindObject<Orvane::Sprite>(name);
+            ASSERT_NE(checkpoint, nullptr);
+            ASSERT_EQ(controller->GetCurrentCheckpoint(), k);
+            ASSERT_EQ(controller->GetPosition(), checkpoint->GetPosition());
+            for (int32_t place = 0; place < controller->GetPartyCount(); ++place) {
+                const class_character* member = controller->GetMember(place);
+                ASSERT_NE(member, nullptr);
+                EXPECT_EQ(CellsOffFloor(stage.level, *stage.ground, member->GetPositionX(), member->GetPositionY()), "")
+                    << "member " << place << " at " << member->GetPositionX() << "," << member->GetPositionY();
+            }
+            ++checked;
+            // A key tapped again in the next update reads as no new press.
+            for (int frame = 0; frame < 2; ++frame) gt::StepFrame(*game, kFrame);
+        }
+    }
+    EXPECT_EQ(checked, 20) << "the stages' checkpoints";
+}
+
+// The level objects that are hidden but stop the party: visible 0, with a
+// geometry body whose frame has wall edges (codes 101 to 104). Each edge
+// lies on wall cells (neither floor nor water, or off the chunks), or on
+// open cells beside one: in a wall mass or along a wall's face, never out
+// in the open.
+TEST(HiddenWalls, EachStandsInsideTheWalls) {
+    const rd::Stages stages(AMBLE_LEVELS, "Resources");
+    int checked = 0;
+    for (const rd::Stage& stage : stages.All()) {
+        for (const FloorPlan::Row* row : stage.level.Main()) {
+            const std::string& body = row->at("body");
+            if (row->at("visible") != "0" || (body != "G" && body != "GN")) continue;
+            const Ambleroot::CollisionActorData& actor =
+                Ambleroot::GetCollisionActorData(FloorPlan::Integer(*row, "actor"));
+            const Ambleroot::CollisionFrameData& frame =
+                actor.animations[FloorPlan::Integer(*row, "anim")].frames[FloorPlan::Integer(*row, "frame")];
+            bool wall = false;
+            for (int i = 0; i < frame.shapeCount; ++i)
+                wall = wall || (frame.shapes[i].code >= 101 && frame.shapes[i].code <= 104);
+            if (!wall) continue;
+            SCOPED_TRACE(stage.plan.name + ": " + row->at("name") + " at " + row->at("x") + "," + row->at("y"));
+            for (const FloorPlan::Box& b : FloorPlan::EdgeBoxes(stage.level, *row)) {
+                std::string open;
+                for (int cx = static_cast<int>(std::floor(b.x0 / 16)); cx * 16 <= b.x1; ++cx)
+                    for (int cy = static_cast<int>(std::floor(b.y0 / 16)); cy * 16 <= b.y1; ++cy) {
+                        const auto isWall = [&](int x, int y) {
+                            const int tile = stage.ground->Tile(x, y);
+                            return tile != FloorPlan::kFloorTile && tile != FloorPlan::kFallTile;
+                        };
+                        if (!isWall(cx, cy) && !isWall(cx - 1, cy) && !isWall(cx + 1, cy) && !isWall(cx, cy - 1) &&
+                            !isWall(cx, cy + 1))
+                            open += " " + std::to_string(cx * 16) + "," + std::to_string(cy * 16);
+                    }
+                EXPECT_EQ(open, "") << "open cells, no wall beside them, under the edge " << b.x0 << "," << b.y0
+                                    << " to " << b.x1 << "," << b.y1;
+            }
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, 14) << "the stages' hidden walls";
+}
+
+}  // namespace
