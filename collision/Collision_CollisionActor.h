@@ -7,12 +7,16 @@
 // A frame owns its shapes. Animations and actors only list what they hold:
 // whoever keeps the actors (the game's collision assets) destroys frames,
 // animations and actors, for instance with CollisionActor::Destroy.
+//
+// Frames, animations and actors reach scripts by handle: a script value of
+// a destroyed one is a script error.
 #include <cstdint>
 
 #include "Collision_GeometricCollision.h"
 #include "Collision_Utilities.h"
 #include "Core_Memory.h"
 #include "Core_Object.h"
+#include "Core_ObjectHandle.h"
 
 namespace Collision2D {
 
@@ -51,6 +55,9 @@ public:
     // Appends the saved shapes to the lists. A count the bytes left cannot
     // hold fails the file and stops.
     void Load(Core::File& file);
+
+private:
+    Core::LazyHandle handle_;  // last: freed before the other members go
 };
 
 class CollisionAnimation : public Core::Base {
@@ -71,6 +78,9 @@ public:
     void Save(Core::File& file) const;
     // Reads the frame count, creates, appends and reads that many frames.
     void Load(Core::File& file);
+
+private:
+    Core::LazyHandle handle_;  // last: freed before the other members go
 };
 
 class CollisionActor : public Core::Base {
@@ -97,6 +107,9 @@ public:
     // Destroys every frame of every animation, then the animation, then the
     // actor itself.
     static void Destroy(CollisionActor* actor);
+
+private:
+    Core::LazyHandle handle_;  // last: freed before the other members go
 };
 
 }  // namespace Collision2D

@@ -9,9 +9,9 @@ namespace Collision2D {
 using Script::CheckInteger;
 using Script::ToFlag;
 
-void CollisionFrame::PushToScript(lua_State* state) { Core::PushUserdata(state, this, "CollisionFrame"); }
-void CollisionAnimation::PushToScript(lua_State* state) { Core::PushUserdata(state, this, "CollisionAnimation"); }
-void CollisionActor::PushToScript(lua_State* state) { Core::PushUserdata(state, this, "CollisionActor"); }
+void CollisionFrame::PushToScript(lua_State* state) { handle_.Push(state, this, "CollisionFrame"); }
+void CollisionAnimation::PushToScript(lua_State* state) { handle_.Push(state, this, "CollisionAnimation"); }
+void CollisionActor::PushToScript(lua_State* state) { handle_.Push(state, this, "CollisionActor"); }
 
 namespace {
 
@@ -28,7 +28,7 @@ int AddCollisionData(CollisionFrame& frame, lua_State* state) {
             frame.AddLineSegment(a, b, CheckInteger(state, 3), ToFlag(state, 4));
         } else {
             Math::Vector2D center = LuaScript::ReadVector2D(state, 1);
-            float radius = static_cast<float>(luaL_checknumber(state, 2));
+            float radius = Script::CheckFloat(state, 2);
             frame.AddCircle(center, radius, CheckInteger(state, 3), ToFlag(state, 4));
         }
     }
@@ -60,17 +60,20 @@ const Script::Method kFrameMethods[] = {
     {"AddCollisionData", Script::Call<&AddCollisionData>},
     {"SetBoundingRectangle", Script::Call<&SetBoundingRectangle>},
 };
-const Script::MethodTable<CollisionFrame> kFrameTable("CollisionFrame", kFrameMethods);
+const Script::MethodTable<CollisionFrame> kFrameTable("CollisionFrame", kFrameMethods,
+                                                      &Core::ResolveHandle<CollisionFrame>);
 
 const Script::Method kAnimationMethods[] = {
     {"AddCollisionFrame", Script::Call<&AddCollisionFrame>},
 };
-const Script::MethodTable<CollisionAnimation> kAnimationTable("CollisionAnimation", kAnimationMethods);
+const Script::MethodTable<CollisionAnimation> kAnimationTable("CollisionAnimation", kAnimationMethods,
+                                                              &Core::ResolveHandle<CollisionAnimation>);
 
 const Script::Method kActorMethods[] = {
     {"AddCollisionAnimation", Script::Call<&AddCollisionAnimation>},
 };
-const Script::MethodTable<CollisionActor> kActorTable("CollisionActor", kActorMethods);
+const Script::MethodTable<CollisionActor> kActorTable("CollisionActor", kActorMethods,
+                                                      &Core::ResolveHandle<CollisionActor>);
 
 }  // namespace
 }  // namespace Collision2D

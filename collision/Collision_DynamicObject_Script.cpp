@@ -64,13 +64,13 @@ int DynamicObject::Script_SetOldPosition(lua_State* L) {
 
 int DynamicObject::Script_SetOrientation(lua_State* L) {
     if (!HasArguments(L, 1)) return 0;
-    orientation = static_cast<float>(luaL_checknumber(L, 1));
+    orientation = Script::CheckFloat(L, 1);
     return 0;
 }
 
 int DynamicObject::Script_SetOldOrientation(lua_State* L) {
     if (!HasArguments(L, 1)) return 0;
-    oldOrientation = static_cast<float>(luaL_checknumber(L, 1));
+    oldOrientation = Script::CheckFloat(L, 1);
     return 0;
 }
 
@@ -128,7 +128,7 @@ int DynamicObject::Script_SetCurrentCollisionFrame(lua_State* L) {
 
 int DynamicObject::Script_SetCollisionThickness(lua_State* L) {
     if (!HasArguments(L, 1)) return 0;
-    collisionThickness = static_cast<float>(luaL_checknumber(L, 1));
+    collisionThickness = Script::CheckFloat(L, 1);
     return 0;
 }
 

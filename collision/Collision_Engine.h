@@ -13,6 +13,7 @@
 #include "Collision_Utilities.h"
 #include "Core_Memory.h"
 #include "Core_Object.h"
+#include "Core_ObjectHandle.h"
 #include "Math_Vector2D.h"
 
 namespace Core {
@@ -28,6 +29,7 @@ public:
     CollisionEngine& operator=(const CollisionEngine&) = delete;
     ~CollisionEngine() override;
 
+    // By handle: a script value of a freed engine is a script error.
     void PushToScript(lua_State* state) override;  // "CollisionEngine"
 
     // Appends a layer with the default partition; returns its index.
@@ -85,6 +87,7 @@ private:
     CollisionLayer* LayerOf(uint32_t id) const;
 
     Core::Vector<CollisionLayer*> layers;  // owned
+    Core::LazyHandle handle_;              // last: freed before the other members go
 };
 
 }  // namespace Collision2D

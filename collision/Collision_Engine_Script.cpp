@@ -14,8 +14,8 @@
 
 namespace Collision2D {
 
-void CollisionEngine::PushToScript(lua_State* state) { Core::PushUserdata(state, this, "CollisionEngine"); }
-void CollisionLayer::PushToScript(lua_State* state) { Core::PushUserdata(state, this, "CollisionLayer"); }
+void CollisionEngine::PushToScript(lua_State* state) { handle_.Push(state, this, "CollisionEngine"); }
+void CollisionLayer::PushToScript(lua_State* state) { handle_.Push(state, this, "CollisionLayer"); }
 
 namespace {
 
@@ -108,7 +108,7 @@ int GetDynamicObjectUpdateOnIdle(CollisionEngine& engine, lua_State* state) {
 int SetDynamicObjectCollisionThickness(CollisionEngine& engine, lua_State* state) {
     if (!Has(state, 2)) return 0;
     DynamicObject* object = engine.GetDynamicObject(CheckBits(state, 1));
-    const float thickness = static_cast<float>(luaL_checknumber(state, 2));
+    const float thickness = Script::CheckFloat(state, 2);
     if (object) object->SetCollisionThickness(thickness);
     return 0;
 }
@@ -257,7 +257,8 @@ const Script::Method kEngineMethods[] = {
     {"GetObjectBoundingRectangle", Script::Call<&GetObjectBoundingRectangle>},
     {"GetCurrentObjectBoundingRectangle", Script::Call<&GetCurrentObjectBoundingRectangle>},
 };
-const Script::MethodTable<CollisionEngine> kEngineTable("CollisionEngine", kEngineMethods);
+const Script::MethodTable<CollisionEngine> kEngineTable("CollisionEngine", kEngineMethods,
+                                                        &Core::ResolveHandle<CollisionEngine>);
 
 // ----------------------------------------------------------------- layer
 
@@ -280,7 +281,8 @@ const Script::Method kLayerMethods[] = {
     {"GetLineSegmentsNumber", Script::Call<&LayerLineSegmentsNumber>},
     {"GetCirclesNumber", Script::Call<&LayerCirclesNumber>},
 };
-const Script::MethodTable<CollisionLayer> kLayerTable("CollisionLayer", kLayerMethods);
+const Script::MethodTable<CollisionLayer> kLayerTable("CollisionLayer", kLayerMethods,
+                                                      &Core::ResolveHandle<CollisionLayer>);
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include "Collision_CollisionId.h"
 #include "Collision_MainCollisionObject.h"
 #include "Core_Object.h"
+#include "Core_ObjectHandle.h"
 #include "Math_Circle2D.h"
 #include "Math_LineSegment2D.h"
 
@@ -57,18 +58,26 @@ public:
     static int32_t GetSerialCounter() { return serialCounter_; }
     static void SetSerialCounter(int32_t value) { serialCounter_ = value; }
 
+protected:
+    // Pushes the shape by handle under its kind's table.
+    void PushAs(lua_State* state, const char* table) { handle_.Push(state, this, table); }
+
 private:
     static inline int32_t serialCounter_ = 1;
+    Core::LazyHandle handle_;  // last: freed before the other members go
 };
 
+// Static shapes, frame shapes, frames, animations and actors reach scripts
+// by handle: a script value of a freed one is a script error. Their
+// geometry reaches scripts as copies.
 class StaticCollisionCircle final : public StaticCollisionShape<Math::Circle2D, kKindStaticCircle> {
 public:
-    void PushToScript(lua_State* state) override;  // "StaticCollisionCircle"
+    void PushToScript(lua_State* state) override { PushAs(state, "StaticCollisionCircle"); }
 };
 
 class StaticCollisionLineSegment final : public StaticCollisionShape<Math::LineSegment2D, kKindStaticLineSegment> {
 public:
-    void PushToScript(lua_State* state) override;  // "StaticCollisionLineSegment"
+    void PushToScript(lua_State* state) override { PushAs(state, "StaticCollisionLineSegment"); }
 };
 
 // A line segment of a collision frame in its four flip variants.
@@ -93,6 +102,9 @@ public:
     // Creates four new variants and reads them, then the user id.
     void Read(Core::File& file);
     void DestroyVariants();
+
+private:
+    Core::LazyHandle handle_;  // last: freed before the other members go
 };
 
 // A circle of a collision frame in its four flip variants.
@@ -115,6 +127,9 @@ public:
     void Write(Core::File& file) const;  // four circles (12 bytes each), user id
     void Read(Core::File& file);
     void DestroyVariants();
+
+private:
+    Core::LazyHandle handle_;  // last: freed before the other members go
 };
 
 // A hot spot of a collision frame in its four flip variants (no user id).
@@ -136,6 +151,9 @@ public:
     void Write(Core::File& file) const;  // four points (8 bytes each)
     void Read(Core::File& file);
     void DestroyVariants();
+
+private:
+    Core::LazyHandle handle_;  // last: freed before the other members go
 };
 
 // Saved sizes of the frame shapes.

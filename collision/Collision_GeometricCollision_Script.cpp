@@ -8,24 +8,18 @@ namespace Collision2D {
 
 using Script::CheckInteger;
 
-void StaticCollisionCircle::PushToScript(lua_State* state) { Core::PushUserdata(state, this, "StaticCollisionCircle"); }
-void StaticCollisionLineSegment::PushToScript(lua_State* state) {
-    Core::PushUserdata(state, this, "StaticCollisionLineSegment");
-}
 void DynamicCollisionLineSegment::PushToScript(lua_State* state) {
-    Core::PushUserdata(state, this, "DynamicCollisionLineSegment");
+    handle_.Push(state, this, "DynamicCollisionLineSegment");
 }
-void DynamicCollisionCircle::PushToScript(lua_State* state) {
-    Core::PushUserdata(state, this, "DynamicCollisionCircle");
-}
-void DynamicCollisionHotSpot::PushToScript(lua_State* state) {
-    Core::PushUserdata(state, this, "DynamicCollisionHotSpot");
-}
+void DynamicCollisionCircle::PushToScript(lua_State* state) { handle_.Push(state, this, "DynamicCollisionCircle"); }
+void DynamicCollisionHotSpot::PushToScript(lua_State* state) { handle_.Push(state, this, "DynamicCollisionHotSpot"); }
 
 namespace {
 
 // ---- shared pieces
 
+// A geometry (a variant, a static shape's circle or segment) is pushed as a
+// copy: the shape may go while the script keeps the value.
 template <class Shape>
 void PushShapeOrNil(lua_State* state, Shape* shape) {
     if (shape)
@@ -94,7 +88,8 @@ const Script::Property kDynamicCircleProperties[] = {
                            &GetCircleVariant<&DynamicCollisionCircle::circleVFlip>>("circleVFlip"),
 };
 const Script::MethodTable<DynamicCollisionCircle> kDynamicCircleTable("DynamicCollisionCircle", kDynamicCircleMethods,
-                                                                      kDynamicCircleProperties);
+                                                                      kDynamicCircleProperties,
+                                                                      &Core::ResolveHandle<DynamicCollisionCircle>);
 
 // ---- DynamicCollisionLineSegment
 
@@ -123,9 +118,9 @@ const Script::Property kDynamicSegmentProperties[] = {
     Script::CustomProperty<&SetSegmentVariant<&DynamicCollisionLineSegment::lineSegmentVFlip>,
                            &GetSegmentVariant<&DynamicCollisionLineSegment::lineSegmentVFlip>>("lineSegmentVFlip"),
 };
-const Script::MethodTable<DynamicCollisionLineSegment> kDynamicSegmentTable("DynamicCollisionLineSegment",
-                                                                            kDynamicSegmentMethods,
-                                                                            kDynamicSegmentProperties);
+const Script::MethodTable<DynamicCollisionLineSegment> kDynamicSegmentTable(
+    "DynamicCollisionLineSegment", kDynamicSegmentMethods, kDynamicSegmentProperties,
+    &Core::ResolveHandle<DynamicCollisionLineSegment>);
 
 // ---- DynamicCollisionHotSpot
 
@@ -157,7 +152,8 @@ const Script::Method kHotSpotMethods[] = {
     {"SetHotSpotHFlip", Script::Call<&SetHotSpotVariant<&DynamicCollisionHotSpot::hotSpotHFlip>>},
     {"SetHotSpotVFlip", Script::Call<&SetHotSpotVariant<&DynamicCollisionHotSpot::hotSpotVFlip>>},
 };
-const Script::MethodTable<DynamicCollisionHotSpot> kHotSpotTable("DynamicCollisionHotSpot", kHotSpotMethods);
+const Script::MethodTable<DynamicCollisionHotSpot> kHotSpotTable("DynamicCollisionHotSpot", kHotSpotMethods,
+                                                                 &Core::ResolveHandle<DynamicCollisionHotSpot>);
 
 // ---- static shapes
 
@@ -220,7 +216,8 @@ const Script::Property kStaticCircleProperties[] = {
     Script::CustomProperty<&SetGeometryProperty<StaticCollisionCircle>, &GetGeometry<StaticCollisionCircle>>("circle"),
 };
 const Script::MethodTable<StaticCollisionCircle> kStaticCircleTable("StaticCollisionCircle", kStaticCircleMethods,
-                                                                    kStaticCircleProperties);
+                                                                    kStaticCircleProperties,
+                                                                    &Core::ResolveHandle<StaticCollisionCircle>);
 
 const Script::Method kStaticSegmentMethods[] = {
     {"SetZCollision", Script::Call<&SetZCollision<StaticCollisionLineSegment>>},
@@ -235,9 +232,9 @@ const Script::Property kStaticSegmentProperties[] = {
     Script::CustomProperty<&SetGeometryProperty<StaticCollisionLineSegment>, &GetGeometry<StaticCollisionLineSegment>>(
         "lineSegment"),
 };
-const Script::MethodTable<StaticCollisionLineSegment> kStaticSegmentTable("StaticCollisionLineSegment",
-                                                                          kStaticSegmentMethods,
-                                                                          kStaticSegmentProperties);
+const Script::MethodTable<StaticCollisionLineSegment> kStaticSegmentTable(
+    "StaticCollisionLineSegment", kStaticSegmentMethods, kStaticSegmentProperties,
+    &Core::ResolveHandle<StaticCollisionLineSegment>);
 
 }  // namespace
 }  // namespace Collision2D

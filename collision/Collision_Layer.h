@@ -18,6 +18,7 @@
 #include "Collision_Utilities.h"
 #include "Core_Memory.h"
 #include "Core_Object.h"
+#include "Core_ObjectHandle.h"
 #include "Math_Vector2D.h"
 
 namespace Core {
@@ -47,6 +48,7 @@ public:
     CollisionLayer& operator=(const CollisionLayer&) = delete;
     ~CollisionLayer() override;
 
+    // By handle: a script value of a freed layer is a script error.
     void PushToScript(lua_State* state) override;  // "CollisionLayer"
 
     uint8_t GetLayerIndex() const { return layerIndex; }
@@ -169,6 +171,8 @@ private:
     // The shapes of the object being tested against static shapes, shared
     // by all its static tests of the step.
     std::unique_ptr<Swept::StaticSweep> staticSweep;
+
+    Core::LazyHandle handle_;  // last: freed before the other members go
 };
 
 }  // namespace Collision2D

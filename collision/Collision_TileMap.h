@@ -42,9 +42,12 @@ public:
     uint8_t isActivated = 0;  // animates (set once the file filled the tile)
 
     Tile() = default;
+    // A copy is another tile: it starts without a handle, and an assignment
+    // keeps the target's.
     Tile(const Tile&) = default;
     Tile& operator=(const Tile&) = default;
 
+    // By handle: a script value of a tile the map let go is a script error.
     void PushToScript(lua_State* state) override;  // "Tile"
 
     // Tag byte and image id of the current image (0 when there is none).
@@ -52,6 +55,9 @@ public:
     int32_t CurrentImage() const;
     // Advances at most one image when the current one has run its time.
     void Update(float elapsed);
+
+private:
+    Core::LazyHandle handle_;  // last: freed before the other members go
 };
 
 // One grid cell.
@@ -60,12 +66,16 @@ struct Cell : public Core::Base {
     uint8_t isUsed = 0;      // solid
     int32_t myTileIndex = -1;
 
+    // By handle: a script value of a cell the map let go is a script error.
     void PushToScript(lua_State* state) override;  // "Cell"
 
     // The current image's tag of the tile (kNoCellId without a tile).
     uint8_t Id() const { return MyTile ? MyTile->CurrentId() : kNoCellId; }
     // The current image id of the tile (0 without a tile).
     int32_t MyImage() const { return MyTile ? MyTile->CurrentImage() : 0; }
+
+private:
+    Core::LazyHandle handle_;  // last: freed before the other members go
 };
 
 class TileMap : public MainCollisionObject, public Core::Base {

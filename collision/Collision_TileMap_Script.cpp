@@ -11,15 +11,15 @@
 namespace Collision2D {
 
 void TileMap::PushToScript(lua_State* state) { handle_.Push(state, this, "CollisionTileMap"); }
-void Tile::PushToScript(lua_State* state) { Core::PushUserdata(state, this, "Tile"); }
-void Cell::PushToScript(lua_State* state) { Core::PushUserdata(state, this, "Cell"); }
+void Tile::PushToScript(lua_State* state) { handle_.Push(state, this, "Tile"); }
+void Cell::PushToScript(lua_State* state) { handle_.Push(state, this, "Cell"); }
 
 namespace {
 
 bool Has(lua_State* state, int count) { return Script::HasArguments(state, count); }
 
 // A number truncated toward zero to an int32 (saturated; NaN gives 0).
-int32_t CheckInt(lua_State* state, int index) { return TruncToInt(luaL_checknumber(state, index)); }
+int32_t CheckInt(lua_State* state, int index) { return TruncToInt(Script::CheckNumber(state, index)); }
 
 using Script::CheckFloat;
 
@@ -37,7 +37,7 @@ int PushIds(lua_State* state, const Core::Vector<uint8_t>& ids) {
 
 int ReadInformation(TileMap& map, lua_State* state) {
     if (!Has(state, 1)) return 0;
-    map.ReadInformation(luaL_checkstring(state, 1));
+    map.ReadInformation(Script::CheckString(state, 1));
     return 0;
 }
 
@@ -176,7 +176,7 @@ const Script::Property kCellProperties[] = {
     Script::CustomProperty<&SetIsUsed, &GetIsUsed>("isUsed"),
     Script::Field<&Cell::myTileIndex>("myTileIndex"),
 };
-const Script::MethodTable<Cell> kCellTable("Cell", kCellMethods, kCellProperties);
+const Script::MethodTable<Cell> kCellTable("Cell", kCellMethods, kCellProperties, &Core::ResolveHandle<Cell>);
 
 // -------------------------------------------------------------------- tile
 
@@ -207,7 +207,7 @@ const Script::Method kTileMethods[] = {
 const Script::Property kTileProperties[] = {
     Script::CustomProperty<&SetActivated, &GetActivated>("isActivated"),
 };
-const Script::MethodTable<Tile> kTileTable("Tile", kTileMethods, kTileProperties);
+const Script::MethodTable<Tile> kTileTable("Tile", kTileMethods, kTileProperties, &Core::ResolveHandle<Tile>);
 
 }  // namespace
 

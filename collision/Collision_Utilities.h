@@ -40,7 +40,7 @@ public:
     VyxRect(const VyxRect&) = default;
     VyxRect& operator=(const VyxRect&) = default;
 
-    // Userdata holding this rectangle's address, metatable "VyxRect".
+    // A copy the script owns, metatable "VyxRect".
     void PushToScript(lua_State* state) override;
 
     // Four float32: top, left, right, bottom.

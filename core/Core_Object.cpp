@@ -23,9 +23,9 @@ void* NewUserdataCopyBlock(lua_State* state, std::size_t size, const char* metat
 
 LuaScript* Base::GetScript() { return nullptr; }
 
-void Base::PushToScript(lua_State* state) { PushUserdata(state, this, "Object"); }
+void Base::PushToScript(lua_State* state) { PushHandle(state, 0, "Object"); }
 
-void Object::PushToScript(lua_State* state) { PushUserdata(state, this, "Object"); }
+void Object::PushToScript(lua_State* state) { handle_.Push(state, this, "Object"); }
 
 Object* Object::Clone() const { return new (CORE_HERE) Object(); }
 

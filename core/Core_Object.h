@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "Core_Memory.h"
+#include "Core_ObjectHandle.h"
 
 struct lua_State;
 class LuaScript;
@@ -35,6 +36,9 @@ public:
     virtual ~Base() = default;
 
     virtual LuaScript* GetScript();
+    // Scripts name engine objects by handle (Core_ObjectHandle.h), never by
+    // address. A class a script may reach overrides this; the base pushes a
+    // value that holds no object.
     virtual void PushToScript(lua_State* state);
 
     // Pooled allocation under the memory lock; freed with the object's size.
@@ -53,6 +57,9 @@ public:
     Object& operator=(const Object&) { return *this; }
     ~Object() override = default;
 
+    // By handle, as an "Object" (classes without a table of their own). A
+    // class whose end may reach scripts or handle lookups holds a handle of
+    // its own as its last member instead, so that it goes first.
     void PushToScript(lua_State* state) override;
     virtual Object* Clone() const;
     virtual void Save(File& file);
@@ -71,6 +78,7 @@ public:
 
 private:
     int32_t refCount_ = 0;
+    LazyHandle handle_;  // taken the first time the object is pushed as an "Object"
 };
 
 // A counted reference to a Core::Object (or a class derived from it).

@@ -74,7 +74,9 @@ public:
     LazyHandle() = default;
     LazyHandle(const LazyHandle&) {}
     LazyHandle& operator=(const LazyHandle&) { return *this; }
-    ~LazyHandle() { ObjectHandles::Unregister(handle_); }
+    ~LazyHandle() {
+        if (handle_ != 0) ObjectHandles::Unregister(handle_);
+    }
 
     // The owner's handle, taken now when it has none (0 when the table is full).
     int32_t Of(Base* owner);

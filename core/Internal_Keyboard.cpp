@@ -123,7 +123,7 @@ KeyboardImp::~KeyboardImp() {
     if (g_localKeyboard == this) g_localKeyboard = nullptr;
 }
 
-void KeyboardImp::PushToScript(lua_State* state) { Core::PushUserdata(state, this, "KeyboardImp"); }
+void KeyboardImp::PushToScript(lua_State* state) { handle_.Push(state, this, "KeyboardImp"); }
 
 void KeyboardImp::Update() {
     if (mode_ != kLocal) return;

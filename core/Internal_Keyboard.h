@@ -8,6 +8,7 @@
 
 #include "Core_Memory.h"
 #include "Core_Object.h"
+#include "Core_ObjectHandle.h"
 
 namespace Input {
 
@@ -114,6 +115,7 @@ public:
     explicit KeyboardImp(int32_t mode);
     ~KeyboardImp() override;
 
+    // By handle: a script value of a freed keyboard is a script error.
     void PushToScript(lua_State* state) override;
 
     void Update() override;
@@ -148,6 +150,7 @@ private:
     int32_t userValue_ = KeyEscape;
     int32_t waitCounter_ = 0;
     bool waiting_ = true;
+    Core::LazyHandle handle_;  // last: freed before the other members go
 };
 
 // Applies one update to a key or button state: held now or not.

@@ -90,7 +90,7 @@ MouseImp::~MouseImp() {
     if (g_localMouse == this) g_localMouse = nullptr;
 }
 
-void MouseImp::PushToScript(lua_State* state) { Core::PushUserdata(state, this, "MouseImp"); }
+void MouseImp::PushToScript(lua_State* state) { handle_.Push(state, this, "MouseImp"); }
 
 void MouseImp::ForgetWaitPosition() { g_haveWaitPosition = false; }
 

@@ -14,6 +14,7 @@
 
 #include "Core_Memory.h"
 #include "Core_Object.h"
+#include "Core_ObjectHandle.h"
 #include "Internal_Keyboard.h"
 #include "Math_Vector2D.h"
 
@@ -106,6 +107,7 @@ public:
     explicit MouseImp(int32_t mode);
     ~MouseImp() override;
 
+    // By handle: a script value of a freed mouse is a script error.
     void PushToScript(lua_State* state) override;
 
     void Update() override;
@@ -159,6 +161,7 @@ private:
     int32_t x_ = 0, y_ = 0;
     Core::Vector<uint8_t> recordedButtons_;
     Core::Vector<KeyState> recordedStates_;
+    Core::LazyHandle handle_;  // last: freed before the other members go
 };
 
 }  // namespace Input

@@ -20,7 +20,8 @@ public:
     Circle2D& operator=(const Circle2D&) = default;
 
     virtual LuaScript* GetScript();
-    // Pushes userdata holding a pointer to this circle ("Circle2D").
+    // Pushes a copy the script owns ("Circle2D"): the circle may be part of an
+    // object that goes while the script keeps the value.
     virtual void PushToScript(lua_State* state);
     virtual ~Circle2D() = default;
 

@@ -21,7 +21,8 @@ public:
     Line2D& operator=(const Line2D&) = default;
 
     virtual LuaScript* GetScript();
-    // Pushes userdata holding a pointer to this line ("Line2D").
+    // Pushes a copy the script owns ("Line2D"): the line may be part of an
+    // object that goes while the script keeps the value.
     virtual void PushToScript(lua_State* state);
     virtual ~Line2D() = default;
 

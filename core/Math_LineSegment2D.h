@@ -23,7 +23,8 @@ public:
     LineSegment2D& operator=(const LineSegment2D&) = default;
 
     virtual LuaScript* GetScript();
-    // Pushes userdata holding a pointer to this segment ("LineSegment2D").
+    // Pushes a copy the script owns ("LineSegment2D"): the segment may be part of an
+    // object that goes while the script keeps the value.
     virtual void PushToScript(lua_State* state);
     virtual ~LineSegment2D() = default;
 

@@ -215,7 +215,7 @@ float Vector2D::DistanceToRayLine(const Line2D& line, Vector2D& foot) const {
 
 LuaScript* LineSegment2D::GetScript() { return nullptr; }
 
-void LineSegment2D::PushToScript(lua_State* state) { Core::PushUserdata(state, this, "LineSegment2D"); }
+void LineSegment2D::PushToScript(lua_State* state) { Core::PushUserdataCopy(state, *this, "LineSegment2D"); }
 
 LineSegment2D& LineSegment2D::Assign(const LineSegment2D& other) {
     pointA = other.pointA;
@@ -355,7 +355,7 @@ int LineSegment2D::PushCopyToScript(lua_State* state, const LineSegment2D& segme
 
 LuaScript* Circle2D::GetScript() { return nullptr; }
 
-void Circle2D::PushToScript(lua_State* state) { Core::PushUserdata(state, this, "Circle2D"); }
+void Circle2D::PushToScript(lua_State* state) { Core::PushUserdataCopy(state, *this, "Circle2D"); }
 
 Circle2D& Circle2D::Assign(const Circle2D& other) {
     if (this != &other) {
@@ -420,7 +420,7 @@ void Circle2D::Read(Core::File& file) {
 
 LuaScript* Ray2D::GetScript() { return nullptr; }
 
-void Ray2D::PushToScript(lua_State* state) { Core::PushUserdata(state, this, "Ray2D"); }
+void Ray2D::PushToScript(lua_State* state) { Core::PushUserdataCopy(state, *this, "Ray2D"); }
 
 Ray2D& Ray2D::Assign(const Ray2D& other) {
     origin = other.origin;
@@ -497,7 +497,7 @@ int Ray2D::PushCopyToScript(lua_State* state, const Ray2D& ray) {
 
 LuaScript* Line2D::GetScript() { return nullptr; }
 
-void Line2D::PushToScript(lua_State* state) { Core::PushUserdata(state, this, "Line2D"); }
+void Line2D::PushToScript(lua_State* state) { Core::PushUserdataCopy(state, *this, "Line2D"); }
 
 Line2D& Line2D::Assign(const Line2D& other) {
     point = other.point;

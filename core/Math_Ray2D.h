@@ -22,7 +22,8 @@ public:
     Ray2D& operator=(const Ray2D&) = default;
 
     virtual LuaScript* GetScript();
-    // Pushes userdata holding a pointer to this ray ("Ray2D").
+    // Pushes a copy the script owns ("Ray2D"): the ray may be part of an
+    // object that goes while the script keeps the value.
     virtual void PushToScript(lua_State* state);
     virtual ~Ray2D() = default;
 

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include "PAL_WindowX11.h"
+
 namespace PAL {
 
 namespace {
@@ -65,7 +67,17 @@ bool SetFullScreenMode(SDL_Window* window, const DisplayMode& mode) {
         target.refresh_rate = mode.refreshRate;
     }
     if (SDL_SetWindowDisplayMode(window, &target) != 0) return false;
-    return SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) == 0;
+    if (SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) != 0) return false;
+    // A window manager has answered for a shown window by now (SDL waits for
+    // it a while). Where the window still lies elsewhere (none runs, or the
+    // window is hidden), it is put over the whole display here, so that the
+    // picture is scaled to fit it as with one; a window manager takes that
+    // as a request for the place it gives a full-screen window anyway.
+    SDL_Rect bounds{0, 0, 0, 0};
+    const int display = SDL_GetWindowDisplayIndex(window);
+    if (display >= 0 && SDL_GetDisplayBounds(display, &bounds) == 0)
+        X11::CoverArea(window, bounds.x, bounds.y, bounds.w, bounds.h);
+    return true;
 }
 
 bool SetWindowed(SDL_Window* window) { return SDL_SetWindowFullscreen(window, 0) == 0; }

@@ -34,8 +34,9 @@ std::vector<DisplayMode> ListDisplayModes();
 // cannot tell.
 bool GetDesktopDisplayMode(DisplayMode& out);
 // Gives the window the listed mode equal to `mode` (or, when none is, a mode
-// of its size and rate) and switches it to full screen; false when either
-// step fails.
+// of its size and rate) and switches it to full screen, over the whole
+// display also where no window manager does that; false when either step
+// fails.
 bool SetFullScreenMode(SDL_Window* window, const DisplayMode& mode);
 // Switches the window back from full screen; false when that fails.
 bool SetWindowed(SDL_Window* window);

@@ -62,6 +62,21 @@ void Borders(SDL_Window* w, int& top, int& left) {
     if (!w || SDL_GetWindowBordersSize(w, &top, &left, &bottom, &right) != 0) top = left = 0;
 }
 
+// The top-left corner of a client area of this size in the middle of the
+// first display's usable area, or that area's corner when it does not fit;
+// (0, 0) when the system cannot tell.
+void CentredCorner(int width, int height, int& x, int& y) {
+    x = y = 0;
+    SDL_Rect screen{0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(0, &screen) != 0) return;
+    x = screen.x;
+    y = screen.y;
+    if (width < screen.w && height < screen.h) {
+        x += (screen.w - width) / 2;
+        y += (screen.h - height) / 2;
+    }
+}
+
 }  // namespace
 
 bool EnsureVideo() {
@@ -70,7 +85,9 @@ bool EnsureVideo() {
     // Closing the last window asks the application (its close callback may
     // veto); it never quits behind the application's back.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    X11::EndProcessOnLostDisplay();
+    return true;
 }
 
 void SetGLSettings(const GLSettings& settings) { g_glSettings = settings; }
@@ -99,15 +116,7 @@ Window::Window(int width, int height) : pictureWidth_(width), pictureHeight_(hei
     if (!EnsureVideo()) return;
 
     int x = 0, y = 0;
-    SDL_Rect screen{0, 0, 0, 0};
-    if (SDL_GetDisplayUsableBounds(0, &screen) == 0) {
-        x = screen.x;
-        y = screen.y;
-        if (width < screen.w && height < screen.h) {
-            x += (screen.w - width) / 2;
-            y += (screen.h - height) / 2;
-        }
-    }
+    CentredCorner(width, height, x, y);
     g_classRegistered = true;
 
     const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
@@ -203,6 +212,15 @@ void Window::SetPosition(int x, int y) {
     int top, left;
     Borders(window_, top, left);
     SDL_SetWindowPosition(window_, x + left, y + top);
+    RefreshSurfaceArea();
+}
+
+void Window::Centre() {
+    if (!Live()) return;
+    int width = 0, height = 0, x = 0, y = 0;
+    SDL_GetWindowSize(window_, &width, &height);
+    CentredCorner(width, height, x, y);
+    SDL_SetWindowPosition(window_, x, y);
     RefreshSurfaceArea();
 }
 

@@ -76,6 +76,9 @@ public:
     // Top-left corner of the window (frame included), in screen coordinates.
     void SetPosition(int x, int y);
     void GetPosition(int& x, int& y) const;
+    // Puts the client area in the middle of the display as a new window is
+    // (at the display's top-left corner when it does not fit).
+    void Centre();
 
     // The client area as the window system has it (which need not be what
     // was asked for: without a window manager a full-screen window keeps its

@@ -2,10 +2,23 @@
 
 #include <SDL_syswm.h>
 #include <X11/Xutil.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <mutex>
+#include <thread>
 #include <vector>
+
+// Last, for XESetCloseDisplay: it defines min and max as macros.
+#include <X11/Xlibint.h>
+#undef min
+#undef max
 
 namespace PAL {
 namespace X11 {
@@ -47,6 +60,71 @@ int ErrorHandler(Display* display, XErrorEvent* error) {
     return g_previousHandler ? g_previousHandler(display, error) : 0;
 }
 
+[[noreturn]] void EndForLostDisplay(const char* name) {
+    static std::atomic<bool> said{false};
+    if (!said.exchange(true))
+        std::fprintf(stderr, "The connection to the X server \"%s\" was lost: the program ends.\n", name);
+    ::_exit(kLostDisplayExitCode);
+}
+
+// Xlib's IO-error handler, called on the thread whose X call found the
+// connection broken. Never returns (Xlib would call exit if it did).
+int OnLostDisplay(Display* display) { EndForLostDisplay(display ? DisplayString(display) : ""); }
+
+// The connection of our windows, watched by a thread of its own: the main
+// thread learns of a lost connection only at its next X call, which a level
+// load or a long frame puts off. The thread only polls the connection's
+// socket for the server's hang-up (it reads nothing and makes no X call),
+// and stops when the display is closed, before its socket is. Main thread
+// only, as SDL's X calls are.
+struct ConnectionWatch {
+    Display* display = nullptr;
+    int wake[2] = {-1, -1};
+    std::thread* thread = nullptr;
+    pid_t process = 0;  // a child made by fork has no watching thread
+    char name[256] = {};
+};
+ConnectionWatch g_watch;
+
+void WaitForHangUp(int connection, int wake, const char* name) {
+    pollfd fds[2] = {{connection, POLLRDHUP, 0}, {wake, POLLIN, 0}};
+    for (;;) {
+        if (::poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        if (fds[1].revents != 0 || (fds[0].revents & POLLNVAL) != 0) return;
+        if ((fds[0].revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0) EndForLostDisplay(name);
+    }
+}
+
+int StopWatching(Display* display, XExtCodes*) {
+    if (display != g_watch.display) return 0;
+    if (g_watch.process == ::getpid()) {
+        const char byte = 0;
+        while (::write(g_watch.wake[1], &byte, 1) < 0 && errno == EINTR) {
+        }
+        g_watch.thread->join();
+        delete g_watch.thread;
+    }
+    ::close(g_watch.wake[0]);
+    ::close(g_watch.wake[1]);
+    g_watch = ConnectionWatch();
+    return 0;
+}
+
+void WatchConnection(Display* display) {
+    if (!display || g_watch.display) return;
+    // An extension record of our own tells us when the display closes.
+    XExtCodes* codes = XAddExtension(display);
+    if (!codes || ::pipe2(g_watch.wake, O_CLOEXEC) != 0) return;
+    XESetCloseDisplay(display, codes->extension, &StopWatching);
+    g_watch.display = display;
+    g_watch.process = ::getpid();
+    std::snprintf(g_watch.name, sizeof g_watch.name, "%s", DisplayString(display));
+    g_watch.thread = new std::thread(&WaitForHangUp, ConnectionNumber(display), g_watch.wake[0], g_watch.name);
+}
+
 bool Info(SDL_Window* window, SDL_SysWMinfo& info) {
     SDL_VERSION(&info.version);
     return window && SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11;
@@ -54,17 +132,25 @@ bool Info(SDL_Window* window, SDL_SysWMinfo& info) {
 
 }  // namespace
 
+void EndProcessOnLostDisplay() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::strcmp(driver, "x11") == 0) XSetIOErrorHandler(&OnLostDisplay);
+}
+
 void Watch(SDL_Window* window) {
     SDL_SysWMinfo info;
     if (!Info(window, info)) return;
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
-    std::lock_guard<std::mutex> lock(g_mutex);
-    if (!g_handlerInstalled) {
-        g_previousHandler = XSetErrorHandler(&ErrorHandler);
-        g_handlerInstalled = true;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        if (!g_handlerInstalled) {
+            g_previousHandler = XSetErrorHandler(&ErrorHandler);
+            g_handlerInstalled = true;
+        }
+        WatchedWindows().push_back({window, info.info.x11.window, info.info.x11.display, false});
+        OwnIds().push_back(info.info.x11.window);
     }
-    WatchedWindows().push_back({window, info.info.x11.window, info.info.x11.display, false});
-    OwnIds().push_back(info.info.x11.window);
+    WatchConnection(info.info.x11.display);
 }
 
 void DestroyWindow(SDL_Window* window) {
@@ -137,6 +223,22 @@ bool GetScreenArea(SDL_Window* window, int& left, int& top, int& width, int& hei
     top = y;
     width = static_cast<int>(w);
     height = static_cast<int>(h);
+    return true;
+}
+
+bool CoverArea(SDL_Window* window, int left, int top, int width, int height) {
+    int x = 0, y = 0, w = 0, h = 0;
+    if (width <= 0 || height <= 0 || !GetScreenArea(window, x, y, w, h)) return false;
+    if (x == left && y == top && w == width && h == height) return false;
+    SDL_SysWMinfo info;
+    if (!Info(window, info)) return false;
+    // A window manager that runs after all takes this as a request (for the
+    // place a full-screen window has anyway).
+    Display* display = info.info.x11.display;
+    XMoveResizeWindow(display, info.info.x11.window, left, top, static_cast<unsigned int>(width),
+                      static_cast<unsigned int>(height));
+    XRaiseWindow(display, info.info.x11.window);
+    XSync(display, False);
     return true;
 }
 

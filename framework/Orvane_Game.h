@@ -50,6 +50,7 @@
 #include <vector>
 
 #include "Core_Memory.h"
+#include "Core_ObjectHandle.h"
 #include "Engine_RenderingApplication.h"
 #include "Internal_Keyboard.h"
 #include "Internal_Mouse.h"
@@ -104,6 +105,7 @@ public:
     static Game* GetInstance();
 
     LuaScript* GetScript() override { return script_; }
+    // By handle: a script value of a freed game is a script error.
     void PushToScript(lua_State* state) override;  // "Game"
     // The saved game: collision assets, collision engine, the level, the
     // game's fields, the HUD, the title, the active camera, the id counter,
@@ -385,6 +387,7 @@ private:
     uint32_t replayPosition_ = 0;
     bool gameStarted_ = false;
     bool shutDown_ = false;
+    Core::LazyHandle handle_;  // last: freed before the other members go
 };
 
 // The game (Game::GetInstance).

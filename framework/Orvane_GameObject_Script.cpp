@@ -30,7 +30,7 @@
 namespace Orvane {
 
 GameObject* ScriptArguments::ToGameObject(lua_State* state, int index) {
-    return dynamic_cast<GameObject*>(Script::ToCoreObject(state, index));
+    return dynamic_cast<GameObject*>(Script::ToCoreObjectArgument(state, index));
 }
 
 using Script::CheckBits;
@@ -97,7 +97,7 @@ int ObjectFunction(GameObject& object, lua_State* state) {
 
 int AddManagedObject(GameObject& object, lua_State* state) {
     if (!HasArguments(state, 2) || !lua_isuserdata(state, 1)) return 0;
-    Core::Object* managed = Script::ToCoreObject(state, 1);
+    Core::Object* managed = Script::ToCoreObjectArgument(state, 1);
     if (managed) object.AddManagedObject(managed, CheckString(state, 2));
     return 0;
 }
@@ -289,7 +289,7 @@ int GetCenterY(GameObject& object, lua_State* state) { return PushNumber(state, 
 
 int AddCollision(GameObject& object, lua_State* state) {
     if (!HasArguments(state, 2) || !lua_isuserdata(state, 1)) return 0;
-    auto* dynamic = Script::ToObject<Collision2D::DynamicObject>(state, 1, "DynamicObject");
+    auto* dynamic = Script::ToObjectArgument<Collision2D::DynamicObject>(state, 1, "DynamicObject");
     const int32_t layer = CheckInteger(state, 2);
     if (dynamic && layer >= 0 && layer <= 255) object.AddCollision(dynamic, static_cast<uint8_t>(layer));
     return 0;
@@ -421,7 +421,7 @@ int GetNetworkOwner(GameObject& object, lua_State* state) {
 
 int ChangeNetworkOwner(GameObject& object, lua_State* state) {
     if (!HasArguments(state, 1) || !lua_isuserdata(state, 1)) return 0;
-    auto* player = dynamic_cast<NetworkPlayer*>(Script::ToCoreObject(state, 1));
+    auto* player = dynamic_cast<NetworkPlayer*>(Script::ToCoreObjectArgument(state, 1));
     if (!player) return 0;
     return PushBoolean(state, object.ChangeNetworkOwner(player));
 }

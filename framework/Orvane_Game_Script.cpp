@@ -1,6 +1,5 @@
-// The "Game" script table (60 entries). The game is pushed by address and
-// reached only while it is the live game, so a script that kept it past
-// shutdown gets a script error. Numbers and strings are checked (a wrong
+// The "Game" script table (60 entries). The game is pushed by handle, so a
+// script that kept it past the game's end gets a script error. Numbers and strings are checked (a wrong
 // value is a script error); too few arguments make an entry do nothing and
 // return nothing; an argument that must be an object and is not is
 // ignored.
@@ -10,13 +9,14 @@
 #include "Lua_MethodTable.h"
 #include "Orvane_Game.h"
 #include "Orvane_Level.h"
+#include "Orvane_ObjectHandle.h"
 #include "Orvane_ScriptArguments.h"
 #include "PAL_Window.h"
 #include "Physics_Engine.h"
 
 namespace Orvane {
 
-void Game::PushToScript(lua_State* state) { Core::PushUserdata(state, this, "Game"); }
+void Game::PushToScript(lua_State* state) { handle_.Push(state, this, "Game"); }
 
 namespace {
 
@@ -24,11 +24,6 @@ using namespace ScriptArguments;
 using Script::CheckInteger;
 using Script::HasArguments;
 using Script::ToFlag;
-
-void* ResolveGame(void* word) {
-    Game* game = Game::GetInstance();
-    return game && word == static_cast<void*>(game) ? word : nullptr;
-}
 
 // A new table of names under the keys 1 to n, or nothing for none.
 int PushNamesOrNothing(lua_State* state, const std::vector<std::string>& names) {
@@ -107,7 +102,7 @@ int GetResolutionHeight(Game& game, lua_State* state) { return PushNumber(state,
 // already is not taken twice.
 int AddCollisionAssets(Game& game, lua_State* state) {
     if (!HasArguments(state, 1)) return 0;
-    auto* actor = Script::ToObject<Collision2D::CollisionActor>(state, 1, "CollisionActor");
+    auto* actor = Script::ToObjectArgument<Collision2D::CollisionActor>(state, 1, "CollisionActor");
     if (!actor) return 0;
     for (int32_t i = 0; i < game.GetCollisionAssetsCount(); ++i)
         if (game.GetCollisionAsset(i) == actor) return 0;
@@ -157,7 +152,7 @@ int GetOnlineSession(Game& game, lua_State* state) {
 }
 
 int SetDesiredFrameRate(Game& game, lua_State* state) {
-    if (HasArguments(state, 1)) game.SetTargetFPS(luaL_checknumber(state, 1));
+    if (HasArguments(state, 1)) game.SetTargetFPS(Script::CheckNumber(state, 1));
     return 0;
 }
 int LockFrameRate(Game& game, lua_State* state) {
@@ -203,7 +198,8 @@ int SetOneWayCollision(Game&, lua_State* state) {
 
 int AddManagedObject(Game& game, lua_State* state) {
     if (!HasArguments(state, 2)) return 0;
-    if (Core::Object* object = Script::ToCoreObject(state, 1)) game.AddManagedObject(object, CheckString(state, 2));
+    if (Core::Object* object = Script::ToCoreObjectArgument(state, 1))
+        game.AddManagedObject(object, CheckString(state, 2));
     return 0;
 }
 
@@ -271,7 +267,7 @@ const Script::Method kGameMethods[] = {
 };
 static_assert(sizeof(kGameMethods) / sizeof(kGameMethods[0]) == 60, "the Game table has 60 entries");
 
-const Script::MethodTable<Game> kGameTable("Game", kGameMethods, &ResolveGame);
+const Script::MethodTable<Game> kGameTable("Game", kGameMethods, &ResolveHandle<Game>);
 
 }  // namespace
 

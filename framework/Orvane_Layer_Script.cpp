@@ -29,7 +29,8 @@ using Script::ToFlag;
 
 // A network id argument, or null.
 NetObjectID* ToNetworkId(lua_State* state, int index) {
-    return HasArguments(state, index) ? dynamic_cast<NetObjectID*>(Script::ToCoreObject(state, index)) : nullptr;
+    return HasArguments(state, index) ? dynamic_cast<NetObjectID*>(Script::ToCoreObjectArgument(state, index))
+                                      : nullptr;
 }
 
 int GetName(Layer& layer, lua_State* state) { return PushString(state, layer.GetName()); }

@@ -27,7 +27,7 @@ using Script::ToFlag;
 template <class T>
 T* ObjectArgument(lua_State* state, int index) {
     if (!HasArguments(state, index) || !lua_isuserdata(state, index)) return nullptr;
-    return dynamic_cast<T*>(Script::ToCoreObject(state, index));
+    return dynamic_cast<T*>(Script::ToCoreObjectArgument(state, index));
 }
 
 // Without a level script there is no function to call: no results.

@@ -38,7 +38,7 @@ inline int PushString(lua_State* state, const std::string& text) {
     return 1;
 }
 
-// An object through its own push, or nil.
+// An object through its own push (by handle, or a copy for a value), or nil.
 inline int PushObjectOrNil(lua_State* state, Core::Base* object) {
     if (object) {
         object->PushToScript(state);
@@ -69,7 +69,8 @@ inline bool ReadTableColor(lua_State* state, int index, float rgba[4]) {
 }
 
 // The game object a userdata argument names, of whatever kind; null for any
-// other value.
+// other value. A value that holds no object (its object is gone) is a
+// script error.
 GameObject* ToGameObject(lua_State* state, int index);
 
 // A new array table t[1..n] of the objects, each through its own push.

@@ -103,7 +103,7 @@ constexpr int32_t kMaxAnimationFrames = 256;
 // a frame is not an entry; a delay that is not a number is a script error.
 int SetAnimation(TileBank& bank, lua_State* state) {
     if (!HasArguments(state, 4)) return 0;
-    const auto* tile = Script::ToObject<TileBankEntry>(state, 1, "TileBankEntry");
+    const auto* tile = Script::ToObjectArgument<TileBankEntry>(state, 1, "TileBankEntry");
     if (!tile) return 0;
     const int32_t n = CheckInteger(state, 2);
     if (n < 0 || n > kMaxAnimationFrames || !HasArguments(state, 2 + 2 * n)) return 0;
@@ -112,7 +112,7 @@ int SetAnimation(TileBank& bank, lua_State* state) {
     frames.reserve(static_cast<std::size_t>(n));
     delays.reserve(static_cast<std::size_t>(n));
     for (int32_t i = 0; i < n; ++i) {
-        const auto* frame = Script::ToObject<TileBankEntry>(state, 3 + i, "TileBankEntry");
+        const auto* frame = Script::ToObjectArgument<TileBankEntry>(state, 3 + i, "TileBankEntry");
         if (!frame) return 0;
         frames.push_back(*frame);
     }
@@ -132,7 +132,8 @@ const Script::Property kTileBankEntryProperties[] = {
     Script::Field<&TileBankEntry::Column>("Column"),
     Script::Field<&TileBankEntry::Row>("Row"),
 };
-const Script::MethodTable<TileBankEntry> kTileBankEntryTable("TileBankEntry", kTileBankEntryProperties);
+const Script::MethodTable<TileBankEntry> kTileBankEntryTable("TileBankEntry", kTileBankEntryProperties,
+                                                             Script::kByCopy);
 
 }  // namespace
 

@@ -129,7 +129,7 @@ int IsInViewport(Sprite& sprite, lua_State* state) {
     if (!HasArguments(state, 1) || lua_istable(state, 1)) return 0;
     const Viewport* viewport = nullptr;
     if (lua_isuserdata(state, 1)) {
-        viewport = dynamic_cast<Viewport*>(Script::ToCoreObject(state, 1));
+        viewport = dynamic_cast<Viewport*>(Script::ToCoreObjectArgument(state, 1));
     } else {
         GameServices* services = GetServices();
         Level* level = services ? services->GetCurrentLevel() : nullptr;

@@ -29,7 +29,7 @@ int SetTile(TileMap& map, lua_State* state) {
     if (!HasArguments(state, 3)) return 0;
     const int32_t column = CheckInteger(state, 1);
     const int32_t row = CheckInteger(state, 2);
-    if (const auto* entry = Script::ToObject<TileBankEntry>(state, 3, "TileBankEntry"))
+    if (const auto* entry = Script::ToObjectArgument<TileBankEntry>(state, 3, "TileBankEntry"))
         map.SetTile(column, row, *entry);
     return 0;
 }

@@ -78,7 +78,7 @@ int GetClearColor(Viewport& viewport, lua_State* state) {
 // Only a camera object: the view needs its engine camera.
 int SetCamera(Viewport& viewport, lua_State* state) {
     if (!HasArguments(state, 1) || !lua_isuserdata(state, 1)) return 0;
-    if (auto* camera = dynamic_cast<Camera*>(Script::ToCoreObject(state, 1))) viewport.SetCamera(camera);
+    if (auto* camera = dynamic_cast<Camera*>(Script::ToCoreObjectArgument(state, 1))) viewport.SetCamera(camera);
     return 0;
 }
 

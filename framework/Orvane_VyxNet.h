@@ -42,6 +42,8 @@
 #include <string>
 #include <vector>
 
+#include "Core_Object.h"
+#include "Core_ObjectHandle.h"
 #include "Network_Engine.h"
 #include "Orvane_GameObject.h"
 #include "Orvane_NetMessages.h"
@@ -68,7 +70,7 @@ struct VyxBroadcast {
 
 using NetMessageCallback = std::function<bool(NetMessage*)>;
 
-class VyxNet : public NetworkPort {
+class VyxNet : public NetworkPort, public Core::Base {
 public:
     enum Key : int32_t {
         KeyDiscovery = 1,
@@ -88,8 +90,9 @@ public:
 
     // The VyxNet that owns a session, or null.
     static VyxNet* GetActive();
-    // "VyxNet": the game's session layer, valid while that game lives.
-    void PushToScript(lua_State* state);
+    // "VyxNet" by handle: the game's session layer, valid while that game
+    // lives; a script value of a freed one is a script error.
+    void PushToScript(lua_State* state) override;
 
     bool CreateSession(bool server, NetMessageCallback callback, const std::string& sessionName,
                        const std::string& password, int32_t eventMaxMs, int32_t eventMinMs, int32_t syncRate,
@@ -340,6 +343,7 @@ private:
     Core::Ref<Input::Mouse> idleMouse_;
     std::function<void(const std::string&)> levelRequest_;
     uint64_t bytesSent_ = 0;
+    Core::LazyHandle handle_;  // last: freed before the other members go
 };
 
 }  // namespace Orvane

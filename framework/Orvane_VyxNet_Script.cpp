@@ -1,8 +1,8 @@
 // The network script tables: "VyxNet" (14 entries), "VyxBroadcast" (5),
 // "VyxPlayer" (5) and "VyxGroup" (7). Players and groups are pushed as
-// handles, so one that left is a script error, never freed memory; the
-// session layer is reached only while it is the live game's; a broadcast is
-// a copy the script owns. An argument that must be an object and is not,
+// handles, so one that left is a script error, never freed memory; so is the
+// session layer, which lives as long as its game; a broadcast is a copy the
+// script owns. An argument that must be an object and is not,
 // or too few arguments, makes an entry return nothing. Where an id or a name
 // is accepted, a number (truncated to an integer) is an id. Ids and counts
 // are returned as unsigned numbers.
@@ -22,13 +22,6 @@ using namespace ScriptArguments;
 using Script::HasArguments;
 using Script::ToFlag;
 
-// The session layer of the live game, or null (a script kept it past
-// shutdown).
-void* ResolveVyxNet(void* word) {
-    Game* game = Game::GetInstance();
-    return game && word == static_cast<void*>(&game->GetVyxNet()) ? word : nullptr;
-}
-
 int PushId(lua_State* state, int32_t id) { return PushNumber(state, static_cast<uint32_t>(id)); }
 
 bool IsId(lua_State* state, int index) { return lua_type(state, index) == LUA_TNUMBER; }
@@ -36,11 +29,11 @@ bool IsId(lua_State* state, int index) { return lua_type(state, index) == LUA_TN
 int32_t IdArgument(lua_State* state, int index) { return Script::CheckInteger(state, index); }
 
 VyxPlayer* PlayerArgument(lua_State* state, int index) {
-    return HasArguments(state, index) ? Script::ToObject<VyxPlayer>(state, index, "VyxPlayer") : nullptr;
+    return HasArguments(state, index) ? Script::ToObjectArgument<VyxPlayer>(state, index, "VyxPlayer") : nullptr;
 }
 
 VyxGroup* GroupArgument(lua_State* state, int index) {
-    return HasArguments(state, index) ? Script::ToObject<VyxGroup>(state, index, "VyxGroup") : nullptr;
+    return HasArguments(state, index) ? Script::ToObjectArgument<VyxGroup>(state, index, "VyxGroup") : nullptr;
 }
 
 // A member of the group by id or name, pushed, or nil.
@@ -55,7 +48,7 @@ int QueryMember(const VyxGroup& group, lua_State* state) {
 
 int AddBaseNetObject(VyxNet& net, lua_State* state) {
     if (!HasArguments(state, 2)) return 0;
-    auto* object = dynamic_cast<GameObject*>(Script::ToCoreObject(state, 1));
+    auto* object = dynamic_cast<GameObject*>(Script::ToCoreObjectArgument(state, 1));
     if (!object) return 0;
     return PushBoolean(state, net.AddBaseNetObject(object, CheckString(state, 2)));
 }
@@ -140,7 +133,7 @@ const Script::Method kVyxNetMethods[] = {
     {"GetBroadcastTimeOut", Script::Call<&GetBroadcastTimeOut>},
 };
 
-const Script::MethodTable<VyxNet> kVyxNetTable("VyxNet", kVyxNetMethods, &ResolveVyxNet);
+const Script::MethodTable<VyxNet> kVyxNetTable("VyxNet", kVyxNetMethods, &ResolveHandle<VyxNet>);
 
 // ---------------------------------------------------------------- "VyxBroadcast"
 
@@ -158,7 +151,7 @@ const Script::Method kVyxBroadcastMethods[] = {
     {"IsPasswordProtected", Script::Call<&IsPasswordProtected>},
 };
 
-const Script::MethodTable<VyxBroadcast> kVyxBroadcastTable("VyxBroadcast", kVyxBroadcastMethods);
+const Script::MethodTable<VyxBroadcast> kVyxBroadcastTable("VyxBroadcast", kVyxBroadcastMethods, Script::kByCopy);
 
 // ---------------------------------------------------------------- "VyxPlayer"
 
@@ -207,6 +200,6 @@ const Script::MethodTable<VyxGroup> kVyxGroupTable("VyxGroup", kVyxGroupMethods,
 
 }  // namespace
 
-void VyxNet::PushToScript(lua_State* state) { Core::PushUserdata(state, this, "VyxNet"); }
+void VyxNet::PushToScript(lua_State* state) { handle_.Push(state, this, "VyxNet"); }
 
 }  // namespace Orvane

@@ -37,7 +37,7 @@ void Button::LoadOverlays() {
     overlayContext_ = new (CORE_HERE) Engine::TextRenderContext();
 }
 
-void Button::PushToScript(lua_State* state) { Core::PushUserdata(state, this, "Button"); }
+void Button::PushToScript(lua_State* state) { PushAs(state, "Button"); }
 
 void Button::OnClick() {
     if (GetEnabled()) Control::OnClick();

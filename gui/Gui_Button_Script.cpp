@@ -34,8 +34,9 @@ const Script::Method kRadioButtonMethods[] = {
 static_assert(sizeof(kRadioButtonMethods) / sizeof(kRadioButtonMethods[0]) == 47,
               "the RadioButton table has 47 entries");
 
-const Script::MethodTable<Button> kButtonTable("Button", kButtonMethods);
-const Script::MethodTable<RadioButton> kRadioButtonTable("RadioButton", kRadioButtonMethods);
+const Script::MethodTable<Button> kButtonTable("Button", kButtonMethods, &Core::ResolveHandle<Button>);
+const Script::MethodTable<RadioButton> kRadioButtonTable("RadioButton", kRadioButtonMethods,
+                                                         &Core::ResolveHandle<RadioButton>);
 
 }  // namespace
 

@@ -43,7 +43,7 @@ Control::~Control() {
             if (child && child->parent_ == this) child->parent_ = nullptr;
 }
 
-void Control::PushToScript(lua_State* state) { Core::PushUserdata(state, this, "Control"); }
+void Control::PushToScript(lua_State* state) { PushAs(state, "Control"); }
 
 bool Control::IsHUDLoading() {
     HUD* hud = HUD::GetInstance();
@@ -489,7 +489,7 @@ void Control::Save(Core::File& file) {
     file.WriteInt32(clipMode_);
     file.WriteInt32(focusIndex_);
     file.WriteInt32(previousFocusIndex_);
-    file.WriteObject(userData_);
+    file.WriteObject(userData_.Get());
     WriteControlList(file, tabOrder_);
     file.WriteFloat(width_);
     file.WriteFloat(height_);
@@ -542,7 +542,7 @@ void Control::Load(Core::File& file) {
     clipMode_ = file.ReadInt32();
     focusIndex_ = file.ReadInt32();
     previousFocusIndex_ = file.ReadInt32();
-    userData_ = file.ReadObject();
+    userData_ = file.ReadObject();  // held now: the stream lets go of what it read
     tabOrder_ = ReadControlList(file);
     width_ = file.ReadFloat();
     height_ = file.ReadFloat();

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "Core_Object.h"
+#include "Core_ObjectHandle.h"
 #include "Engine_BitmapFont.h"
 #include "Engine_StringRenderContext.h"
 #include "Gui_Cursor.h"
@@ -72,7 +73,8 @@ public:
     Control(const Control&) = delete;
     Control& operator=(const Control&) = delete;
 
-    // Userdata with the metatable "Control".
+    // By handle, with the metatable "Control" (each kind of control under
+    // its own table): a script value of a freed control is a script error.
     void PushToScript(lua_State* state) override;
     // Controls are not cloned: null.
     Core::Object* Clone() const override { return nullptr; }
@@ -227,7 +229,9 @@ public:
     const NRectangle& GetClientClipRectangle() const { return clientClipRectangle_; }
     int32_t GetClipMode() const { return clipMode_; }
     void SetClipMode(int32_t mode) { clipMode_ = mode; }
-    Core::Object* GetUserData() const { return userData_; }
+    // The control keeps its user data alive: its saved record carries the
+    // object, and a loaded one has no other owner.
+    Core::Object* GetUserData() const { return userData_.Get(); }
     void SetUserData(Core::Object* data) { userData_ = data; }
     bool GetClickOnEnter() const { return clickOnEnter_; }
     void SetClickOnEnter(bool on) { clickOnEnter_ = on; }
@@ -259,6 +263,8 @@ protected:
     static bool IsHUDLoading();
 
     void FireMouseEvent(MouseEvent& event, MouseEventArgs& args) { event.Fire(this, &args); }
+    // Pushes the control by handle under a kind's table.
+    void PushAs(lua_State* state, const char* table) { handle_.Push(state, this, table); }
 
     Math::Vector2D position_;
     NRectangle rectangle_;
@@ -290,7 +296,7 @@ protected:
     int32_t clipMode_ = ClipByParentClient;
     int32_t focusIndex_ = -1;
     int32_t previousFocusIndex_ = -1;
-    Core::Object* userData_ = nullptr;
+    Core::Ref<Core::Object> userData_;
     std::vector<Core::Ref<Control>> tabOrder_;
     float width_ = 0.0f;
     float height_ = 0.0f;
@@ -331,6 +337,7 @@ private:
     bool registered_ = false;
     // Set once the HUD detached it: a later destruction request is ignored.
     bool destroyed_ = false;
+    Core::LazyHandle handle_;  // last: freed before the other members go
 };
 
 // The registry factory of "GUI::Control": (0, 0), 64 x 64.

@@ -44,13 +44,13 @@ bool ReadPosition(lua_State* state, bool allowNumbers, Math::Vector2D& out) {
 }
 
 Control* ToControl(lua_State* state, int index) {
-    // Each table's userdata holds a pointer to its own class.
-    if (auto* c = Script::ToObject<Control>(state, index, "Control")) return c;
-    if (auto* c = Script::ToObject<Form>(state, index, "Form")) return c;
-    if (auto* c = Script::ToObject<TextEdit>(state, index, "TextEdit")) return c;
-    if (auto* c = Script::ToObject<Button>(state, index, "Button")) return c;
-    if (auto* c = Script::ToObject<RadioButton>(state, index, "RadioButton")) return c;
-    if (auto* c = Script::ToObject<ScrollBar>(state, index, "ScrollBar")) return c;
+    // Each table names objects of its own class.
+    if (auto* c = Script::ToObjectArgument<Control>(state, index, "Control")) return c;
+    if (auto* c = Script::ToObjectArgument<Form>(state, index, "Form")) return c;
+    if (auto* c = Script::ToObjectArgument<TextEdit>(state, index, "TextEdit")) return c;
+    if (auto* c = Script::ToObjectArgument<Button>(state, index, "Button")) return c;
+    if (auto* c = Script::ToObjectArgument<RadioButton>(state, index, "RadioButton")) return c;
+    if (auto* c = Script::ToObjectArgument<ScrollBar>(state, index, "ScrollBar")) return c;
     return nullptr;
 }
 
@@ -84,7 +84,7 @@ const Script::Method kControlMethods[] = {
 };
 static_assert(sizeof(kControlMethods) / sizeof(kControlMethods[0]) == 45, "the Control table has 45 entries");
 
-const Script::MethodTable<Control> kControlTable("Control", kControlMethods);
+const Script::MethodTable<Control> kControlTable("Control", kControlMethods, &Core::ResolveHandle<Control>);
 
 }  // namespace
 

@@ -24,7 +24,8 @@ namespace ControlScript {
 bool ReadNumber(lua_State* state, int index, float& out);
 // The string at `index` when it is a string (or a number).
 bool ReadString(lua_State* state, int index, std::string& out);
-// A control userdata of one of the six control tables, else null.
+// A control userdata of one of the six control tables, else null; one that
+// holds no object is a script error.
 Control* ToControl(lua_State* state, int index);
 // Pushes a control (nothing for null); returns the result count.
 int PushControl(lua_State* state, Control* control);
@@ -247,7 +248,7 @@ int GetFocused(T& c, lua_State* state) {
 template <class T>
 int SetUserData(T& c, lua_State* state) {
     if (lua_gettop(state) < 1) return 0;
-    if (Core::Object* object = Script::ToCoreObject(state, 1)) c.SetUserData(object);
+    if (Core::Object* object = Script::ToCoreObjectArgument(state, 1)) c.SetUserData(object);
     return 0;
 }
 template <class T>

@@ -90,7 +90,7 @@ Form::~Form() {
     caption_.Reset();
 }
 
-void Form::PushToScript(lua_State* state) { Core::PushUserdata(state, this, "Form"); }
+void Form::PushToScript(lua_State* state) { PushAs(state, "Form"); }
 
 // ---------------------------------------------------------------- frame geometry
 

@@ -86,7 +86,7 @@ const Script::Method kFormMethods[] = {
 };
 static_assert(sizeof(kFormMethods) / sizeof(kFormMethods[0]) == 63, "the Form table has 63 entries");
 
-const Script::MethodTable<Form> kFormTable("Form", kFormMethods);
+const Script::MethodTable<Form> kFormTable("Form", kFormMethods, &Core::ResolveHandle<Form>);
 
 }  // namespace
 

@@ -56,7 +56,7 @@ HUD::~HUD() {
     if (g_hud == this) g_hud = nullptr;
 }
 
-void HUD::PushToScript(lua_State* state) { Core::PushUserdata(state, this, "HUD"); }
+void HUD::PushToScript(lua_State* state) { handle_.Push(state, this, "HUD"); }
 
 void HUD::ShowSystemCursor(bool show) { SetSystemCursor(show); }
 
@@ -220,9 +220,15 @@ void HUD::DestroyNow(Control* control) {
 }
 
 void HUD::Clear() {
-    for (Control* control : allControls_) control->registered_ = false;
+    // The controls let go of their user data too: one may name its own form
+    // and keep the tree alive. Released only once every list and pointer is
+    // empty, the user data last.
+    std::vector<Core::Ref<Core::Object>> userData;
+    for (Control* control : allControls_) {
+        control->registered_ = false;
+        userData.push_back(std::move(control->userData_));
+    }
     allControls_.clear();
-    // Released only once every list and pointer is empty.
     std::vector<Core::Ref<Control>> forms, removals, destructions;
     forms.swap(forms_);
     removals.swap(pendingFormRemovals_);

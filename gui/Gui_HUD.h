@@ -39,17 +39,17 @@ namespace GUI {
 
 class Form;
 
-class HUD {
+class HUD : public Core::Base {
 public:
     // Becomes the one instance; hides the system cursor.
     HUD();
-    virtual ~HUD();
+    ~HUD() override;
     HUD(const HUD&) = delete;
     HUD& operator=(const HUD&) = delete;
 
-    virtual LuaScript* GetScript() { return nullptr; }
-    // Userdata with the metatable "HUD".
-    virtual void PushToScript(lua_State* state);
+    // By handle, with the metatable "HUD": a script value of a freed HUD is a
+    // script error.
+    void PushToScript(lua_State* state) override;
 
     // The one HUD (null when none exists).
     static HUD* GetInstance();
@@ -153,6 +153,7 @@ private:
     bool loading_ = false;
     std::vector<Control*> loadedControls_;
     int32_t takenKey_ = -1;
+    Core::LazyHandle handle_;  // last: freed before the other members go
 };
 
 }  // namespace GUI

@@ -17,9 +17,10 @@ int IsCursorVisible(HUD& hud, lua_State* state) {
     return 1;
 }
 
-// Only a "Form" userdata is added; any other value does nothing.
+// Only a "Form" userdata is added; any other value does nothing, and a form
+// that is gone is a script error.
 int AddForm(HUD& hud, lua_State* state) {
-    if (lua_gettop(state) >= 1) hud.AddForm(Script::ToObject<Form>(state, 1, "Form"));
+    if (lua_gettop(state) >= 1) hud.AddForm(Script::ToObjectArgument<Form>(state, 1, "Form"));
     return 0;
 }
 
@@ -47,7 +48,7 @@ const Script::Method kHUDMethods[] = {
     {"IsLoading", Script::Call<&IsLoading>},
 };
 
-const Script::MethodTable<HUD> kHUDTable("HUD", kHUDMethods);
+const Script::MethodTable<HUD> kHUDTable("HUD", kHUDMethods, &Core::ResolveHandle<HUD>);
 
 }  // namespace
 

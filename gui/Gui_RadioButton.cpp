@@ -27,7 +27,7 @@ RadioButton::RadioButton() {
 
 RadioButton::~RadioButton() = default;
 
-void RadioButton::PushToScript(lua_State* state) { Core::PushUserdata(state, this, "RadioButton"); }
+void RadioButton::PushToScript(lua_State* state) { PushAs(state, "RadioButton"); }
 
 int32_t RadioButton::RecordOf(Look look) const { return kUncheckedRecords[look] + (checked_ ? kCheckedRecords : 0); }
 

@@ -119,7 +119,7 @@ const Script::Method kRectangleMethods[] = {
 };
 static_assert(sizeof(kRectangleMethods) / sizeof(kRectangleMethods[0]) == 19, "the NRectangle table has 19 entries");
 
-const Script::MethodTable<NRectangle> kRectangleTable("NRectangle", kRectangleMethods);
+const Script::MethodTable<NRectangle> kRectangleTable("NRectangle", kRectangleMethods, Script::kByCopy);
 
 }  // namespace
 

@@ -61,7 +61,7 @@ void ScrollBar::LoadArrows() {
     for (auto& context : arrowContexts_) context = new (CORE_HERE) Engine::TextRenderContext();
 }
 
-void ScrollBar::PushToScript(lua_State* state) { Core::PushUserdata(state, this, "ScrollBar"); }
+void ScrollBar::PushToScript(lua_State* state) { PushAs(state, "ScrollBar"); }
 
 // ---------------------------------------------------------------- range and thumb
 

@@ -45,7 +45,7 @@ const Script::Method kScrollBarMethods[] = {
 };
 static_assert(sizeof(kScrollBarMethods) / sizeof(kScrollBarMethods[0]) == 55, "the ScrollBar table has 55 entries");
 
-const Script::MethodTable<ScrollBar> kScrollBarTable("ScrollBar", kScrollBarMethods);
+const Script::MethodTable<ScrollBar> kScrollBarTable("ScrollBar", kScrollBarMethods, &Core::ResolveHandle<ScrollBar>);
 
 }  // namespace
 

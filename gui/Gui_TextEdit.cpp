@@ -51,7 +51,7 @@ TextEdit::~TextEdit() {
     caret_.Reset();
 }
 
-void TextEdit::PushToScript(lua_State* state) { Core::PushUserdata(state, this, "TextEdit"); }
+void TextEdit::PushToScript(lua_State* state) { PushAs(state, "TextEdit"); }
 
 void TextEdit::ShowBars() {
     if (horizontal_) horizontal_->SetVisible(true);

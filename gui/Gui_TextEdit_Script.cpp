@@ -20,7 +20,7 @@ const Script::Method kTextEditMethods[] = {
 };
 static_assert(sizeof(kTextEditMethods) / sizeof(kTextEditMethods[0]) == 46, "the TextEdit table has 46 entries");
 
-const Script::MethodTable<TextEdit> kTextEditTable("TextEdit", kTextEditMethods);
+const Script::MethodTable<TextEdit> kTextEditTable("TextEdit", kTextEditMethods, &Core::ResolveHandle<TextEdit>);
 
 }  // namespace
 

@@ -87,6 +87,11 @@ uint32_t PhysicsEngine::AddRigidBody(RigidBody* body) {
     return static_cast<uint32_t>(bodies.size());
 }
 
+bool PhysicsEngine::HoldsRigidBody(const RigidBody* body) const {
+    return body && std::any_of(bodies.begin(), bodies.end(),
+                               [body](const Core::Ref<RigidBody>& held) { return held.Get() == body; });
+}
+
 uint32_t PhysicsEngine::CloneRigidBody(uint32_t id, uintptr_t userData) {
     const RigidBody* source = GetRigidBody(id);
     return source ? AddRigidBody(new (CORE_HERE) RigidBody(*source, userData)) : 0;

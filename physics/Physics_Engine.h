@@ -56,6 +56,8 @@ public:
     PhysicsEngine& operator=(const PhysicsEngine&) = delete;
     ~PhysicsEngine() override;
 
+    // By handle: a script value of a freed engine (one a load replaced) is a
+    // script error.
     void PushToScript(lua_State* state) override;  // "PhysicsEngine"
     void Save(Core::File& file) override;
     // Validates the whole record before it changes the engine or the world
@@ -102,6 +104,8 @@ public:
     // prepared again; its contacts are dropped.
     bool RemoveRigidBody(uint32_t id);
     RigidBody* GetRigidBody(uint32_t id) const;
+    // True when a slot holds the body.
+    bool HoldsRigidBody(const RigidBody* body) const;
     // Slot i holds the body of id i + 1 (null for a free id).
     const Core::Vector<Core::Ref<RigidBody>>& GetRigidBodies() const { return bodies; }
 
@@ -181,6 +185,7 @@ private:
     ConstraintSolver solver;
     int32_t maxKeptContacts = kMaxKeptContacts;
     int32_t maxKeptPerContact = kMaxKeptPerContact;
+    Core::LazyHandle handle_;  // last: freed before the other members go
 };
 
 }  // namespace Physics2D

@@ -3,14 +3,16 @@
 // "SetMaximumSimulationStep", "SetAccuracy" and "SetScale" raise the
 // argument error without their argument; every other method given fewer
 // arguments than it reads, or an object of the wrong kind, does nothing and
-// returns nothing. Vector arguments are userdata holding a pointer to a
-// Math::Vector2D (metatable "Vector2D").
+// returns nothing; a body, joint or vector that holds no object is a script
+// error. Vector arguments are userdata holding a Math::Vector2D (metatable
+// "Vector2D"). "AddRigidBody" refuses, as a script error, a body the engine
+// holds already and the static body.
 #include "Physics_Engine.h"
 #include "Physics_ScriptSupport.h"
 
 namespace Physics2D {
 
-void PhysicsEngine::PushToScript(lua_State* state) { Core::PushUserdata(state, this, "PhysicsEngine"); }
+void PhysicsEngine::PushToScript(lua_State* state) { handle_.Push(state, this, "PhysicsEngine"); }
 
 namespace {
 
@@ -22,8 +24,14 @@ using ScriptSupport::PushFlag;
 // The entries that are listed for scripts but take no part there.
 int NoEffect(PhysicsEngine&, lua_State*) { return 0; }
 
+// A body joins the world once, and the static body stands for the world
+// itself: either would make a world the game cannot load again.
 int AddRigidBody(PhysicsEngine& engine, lua_State* state) {
-    if (RigidBody* body = ScriptSupport::ToBody(state, 1)) engine.AddRigidBody(body);
+    RigidBody* body = ScriptSupport::ToBody(state, 1);
+    if (!body) return 0;
+    if (body == engine.GetStaticBody()) return Script::ArgumentError(state, 1, "the static body cannot be added");
+    if (engine.HoldsRigidBody(body)) return Script::ArgumentError(state, 1, "the engine holds this body already");
+    engine.AddRigidBody(body);
     return 0;
 }
 int RemoveRigidBody(PhysicsEngine& engine, lua_State* state) {
@@ -201,7 +209,8 @@ const Script::Method kEngineMethods[] = {
     {"GetStaticBody", Script::Call<&GetStaticBody>},
 };
 static_assert(sizeof(kEngineMethods) / sizeof(kEngineMethods[0]) == 39, "the PhysicsEngine table has 39 entries");
-const Script::MethodTable<PhysicsEngine> kEngineTable("PhysicsEngine", kEngineMethods);
+const Script::MethodTable<PhysicsEngine> kEngineTable("PhysicsEngine", kEngineMethods,
+                                                      &Core::ResolveHandle<PhysicsEngine>);
 
 }  // namespace
 }  // namespace Physics2D

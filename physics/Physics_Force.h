@@ -146,6 +146,7 @@ public:
     // Forces still pointing at the owner lose their body.
     ~Forces() override;
 
+    // By handle (no table lists the class's methods).
     void PushToScript(lua_State* state) override;  // "Forces"
 
     // Gives the force the owner as its body and stores it; returns its id.
@@ -171,6 +172,7 @@ private:
     Core::Vector<Core::Ref<Force>> forces;
     IdQueue freeSlots;
     RigidBody* owner;
+    Core::LazyHandle handle_;  // last: freed before the other members go
 };
 
 }  // namespace Physics2D

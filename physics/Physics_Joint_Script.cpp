@@ -20,7 +20,7 @@ void Contact::PushToScript(lua_State* state) { PushAs(state, "Contact"); }
 namespace {
 
 int SetActive(Joint& joint, lua_State* state) {
-    if (Script::HasArguments(state, 1)) joint.SetActive(luaL_checknumber(state, 1) != 0);
+    if (Script::HasArguments(state, 1)) joint.SetActive(Script::CheckNumber(state, 1) != 0);
     return 0;
 }
 // "IsActive" and "IsLimit".

@@ -1,7 +1,5 @@
 #include "Physics_ODESolver.h"
 
-#include <lua.hpp>
-
 #include "Core_ClassRegistry.h"
 #include "Core_File.h"
 #include "Physics_Saved.h"
@@ -12,8 +10,6 @@ ODESolver::ODESolver(int32_t workCount, Derivative derivative, const float* init
     : derivative_(derivative), state(initial, initial + length), result(state), body_(body), workCount_(workCount) {
     for (int32_t i = 0; i < workCount_; ++i) work_[i] = state;
 }
-
-void ODESolver::PushToScript(lua_State* state) { Core::PushUserdata(state, this, "Object"); }
 
 void ODESolver::Evaluate(float t, const float* in, float* out) const {
     if (derivative_) {

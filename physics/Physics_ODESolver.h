@@ -22,7 +22,6 @@ public:
     // The longest state a loaded integrator may hold.
     static constexpr int32_t kMaxLength = 64;
 
-    void PushToScript(lua_State* state) override;  // "Object"
     // Advances state over h; time += h.
     virtual void Step(float h) = 0;
 

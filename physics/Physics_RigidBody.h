@@ -33,6 +33,7 @@ public:
     // inverses: CopyFrom copies them as given.
     MassProperties& operator=(const MassProperties&) = delete;
 
+    // A copy the script owns.
     void PushToScript(lua_State* state) override;  // "MassProperties"
 
     // Copies all four floats as given, and the centre.

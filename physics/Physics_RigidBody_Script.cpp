@@ -8,9 +8,9 @@
 
 namespace Physics2D {
 
-void MassProperties::PushToScript(lua_State* state) { Core::PushUserdata(state, this, "MassProperties"); }
+void MassProperties::PushToScript(lua_State* state) { Script::PushCopy(state, *this, "MassProperties"); }
 void RigidBody::PushToScript(lua_State* state) { handle_.Push(state, this, "RigidBody"); }
-void Forces::PushToScript(lua_State* state) { Core::PushUserdata(state, this, "Forces"); }
+void Forces::PushToScript(lua_State* state) { handle_.Push(state, this, "Forces"); }
 
 namespace {
 
@@ -54,7 +54,8 @@ const Script::Method kMassPropertiesMethods[] = {
     {"SetCenterOfMass", Script::Call<&SetCenterOfMass>},
     {"GetCenterOfMass", Script::Call<&GetCenterOfMass>},
 };
-const Script::MethodTable<MassProperties> kMassPropertiesTable("MassProperties", kMassPropertiesMethods);
+const Script::MethodTable<MassProperties> kMassPropertiesTable("MassProperties", kMassPropertiesMethods,
+                                                               Script::kByCopy);
 
 // ------------------------------------------------------------ RigidBody
 

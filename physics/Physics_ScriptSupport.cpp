@@ -18,25 +18,28 @@ namespace {
 template <class T, std::size_t N>
 T* ToAny(lua_State* state, int index, const char* const (&names)[N]) {
     for (const char* name : names)
-        if (T* object = Script::ToObject<T>(state, index, name)) return object;
+        if (T* object = Script::ToObjectArgument<T>(state, index, name)) return object;
     return nullptr;
 }
 }  // namespace
 
 Joint* ToJoint(lua_State* state, int index) { return ToAny<Joint>(state, index, kJointTables); }
-Contact* ToContact(lua_State* state, int index) { return Script::ToObject<Contact>(state, index, "Contact"); }
+Contact* ToContact(lua_State* state, int index) { return Script::ToObjectArgument<Contact>(state, index, "Contact"); }
 Force* ToForce(lua_State* state, int index) { return ToAny<Force>(state, index, kForceTables); }
-RigidBody* ToBody(lua_State* state, int index) { return Script::ToObject<RigidBody>(state, index, "RigidBody"); }
+RigidBody* ToBody(lua_State* state, int index) {
+    return Script::ToObjectArgument<RigidBody>(state, index, "RigidBody");
+}
 MassProperties* ToMassProperties(lua_State* state, int index) {
-    return Script::ToObject<MassProperties>(state, index, "MassProperties");
+    return Script::ToObjectArgument<MassProperties>(state, index, "MassProperties");
 }
 Math::Vector2D* ToVector(lua_State* state, int index) {
-    return Script::ToObject<Math::Vector2D>(state, index, kVectorTable);
+    return Script::ToObjectArgument<Math::Vector2D>(state, index, kVectorTable);
 }
 
 namespace {
-// No methods: the metatable only marks the userdata as a vector.
-const Script::MethodTable<Math::Vector2D> kVectorArgumentTable(kVectorTable);
+// No methods: the metatable only marks the userdata as a vector, a value
+// held as a copy.
+const Script::MethodTable<Math::Vector2D> kVectorArgumentTable(kVectorTable, Script::kByCopy);
 }  // namespace
 
 }  // namespace ScriptSupport

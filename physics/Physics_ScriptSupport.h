@@ -1,7 +1,8 @@
 #pragma once
 // Arguments of the physics script tables. Objects are checked by the
 // metatable of their userdata: a value of another kind gives null, and the
-// calling entry then does nothing.
+// calling entry then does nothing; a value of the kind that holds no object
+// (its object is gone) is a script error.
 #include <lua.hpp>
 
 #include <cstdint>

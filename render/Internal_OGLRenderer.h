@@ -241,7 +241,10 @@ private:
     Core::Ref<TexturingState> textureUnitStates_[8];
     Core::Ref<LightingState> lighting_;
     Core::Ref<NormalizeNormalsState> normalizeNormals_;
+    // The window's corner before its last switch to full screen; none yet
+    // after a full-screen start (the window then comes back centred).
     int32_t savedWindowX_ = 0, savedWindowY_ = 0;
+    bool windowPositionSaved_ = false;
     bool lineStipple_ = false;
     uint16_t lineStipplePattern_ = 0xAAAA;
     int32_t lineStippleFactor_ = 1;

@@ -392,6 +392,7 @@ void OGLRenderer::ToggleFullScreen() {
         if (window && adapter_->TestRequestedMode()) {
             glFinish();
             window->GetPosition(savedWindowX_, savedWindowY_);
+            windowPositionSaved_ = true;
             window->SetVisible(false);
             adapter_->SetFullScreen(true);
             window->SetDecorated(false);
@@ -407,7 +408,10 @@ void OGLRenderer::ToggleFullScreen() {
         adapter_->SetFullScreen(false);
         window->SetDecorated(true);
         window->SetClientSize(settings_.width, settings_.height);
-        window->SetPosition(savedWindowX_, savedWindowY_);
+        if (windowPositionSaved_)
+            window->SetPosition(savedWindowX_, savedWindowY_);
+        else
+            window->Centre();
         window->SetVisible(true);
         window->SetTopMost(false);
         settings_.fullScreen = false;

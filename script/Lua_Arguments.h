@@ -12,6 +12,19 @@
 
 namespace Script {
 
+// The argument errors of serving functions, as the library words them
+// ("bad argument #2 to 'SetText' (number expected, got nil)"). A serving
+// function of a method table reads its arguments from position 1, the
+// receiver already taken off the stack: these count the arguments as the
+// script wrote them, so the first value inside obj:Method(...) is #1.
+// Elsewhere they are luaL_argerror. They do not return.
+int ArgumentError(lua_State* state, int index, const char* message);
+// "<expected> expected, got <type name>".
+int TypeError(lua_State* state, int index, const char* expected);
+
+// The argument at `index` as a number (an argument error when it is not one).
+double CheckNumber(lua_State* state, int index);
+
 // A number truncated toward zero to a 32-bit integer; values outside the
 // range wrap modulo 2^32, and NaN and the infinities give 0, never an
 // undefined conversion.
@@ -28,8 +41,8 @@ inline int32_t TruncateToInt32(double value) {
 // when it is not a number, or is NaN or an infinity (no integer stands for
 // those).
 inline double CheckFiniteNumber(lua_State* state, int index) {
-    const double value = luaL_checknumber(state, index);
-    if (!std::isfinite(value)) luaL_argerror(state, index, "finite number expected");
+    const double value = CheckNumber(state, index);
+    if (!std::isfinite(value)) ArgumentError(state, index, "finite number expected");
     return value;
 }
 
@@ -44,13 +57,14 @@ inline uint32_t CheckBits(lua_State* state, int index) {
 
 // The argument at `index` as a float (raises an argument error when it is
 // not a number).
-inline float CheckFloat(lua_State* state, int index) { return static_cast<float>(luaL_checknumber(state, index)); }
+inline float CheckFloat(lua_State* state, int index) { return static_cast<float>(CheckNumber(state, index)); }
 
 // The argument at `index` as a string, embedded zeros kept (raises an
 // argument error when it is neither a string nor a number).
 inline std::string CheckString(lua_State* state, int index) {
     std::size_t size = 0;
-    const char* text = luaL_checklstring(state, index, &size);
+    const char* text = lua_tolstring(state, index, &size);
+    if (!text) TypeError(state, index, lua_typename(state, LUA_TSTRING));
     return std::string(text, size);
 }
 

@@ -21,12 +21,29 @@ const MethodTableBase* TableOfUpvalue(lua_State* state) {
     return static_cast<const MethodTableBase*>(lua_touserdata(state, lua_upvalueindex(1)));
 }
 
+// The table whose metatable the userdata at `index` carries, when that table
+// is the one declared under className.
+const MethodTableBase* TableCarried(lua_State* state, int index, const char* className) {
+    const MethodTableBase* table = MethodTableBase::Of(state, index);
+    return table && std::strcmp(table->GetName(), className) == 0 ? table : nullptr;
+}
+
+// The object of a userdata that carries `table`'s metatable.
+void* ObjectOf(lua_State* state, int index, const MethodTableBase& table) {
+    return table.Resolve(*static_cast<void**>(lua_touserdata(state, index)));
+}
+
 // obj:Method(...): checks the receiver, drops it, and calls the entry's
-// function with the arguments from position 1.
+// function with the arguments from position 1. The receiver's errors are
+// the library's own ("calling 'Method' on bad self (...)"); the serving
+// function's argument errors go through ArgumentError, which counts the
+// receiver back in.
 int DispatchMethod(lua_State* state) {
     const MethodTableBase* table = TableOfUpvalue(state);
     auto entry = static_cast<std::size_t>(lua_tointeger(state, lua_upvalueindex(2)));
-    void* object = CheckObject(state, 1, table->GetName());
+    if (!TableCarried(state, 1, table->GetName())) luaL_typerror(state, 1, table->GetName());
+    void* object = ObjectOf(state, 1, *table);
+    if (!object) luaL_argerror(state, 1, lua_pushfstring(state, "%s holds no object", table->GetName()));
     lua_remove(state, 1);
     return table->GetMethods()[entry].function(object, state);
 }
@@ -126,7 +143,7 @@ int SetField(lua_State* state, int32_t* field) {
 MethodTableBase::MethodTableBase(const char* name, const Method* methods, std::size_t methodCount,
                                  const Property* properties, std::size_t propertyCount, PushFunction push,
                                  CopyFunction copy, DestroyFunction destroy, CoreObjectFunction asCoreObject,
-                                 Resolver resolve)
+                                 Resolver resolve, bool byCopy)
     : name_(name),
       methods_(methods),
       methodCount_(methodCount),
@@ -136,7 +153,8 @@ MethodTableBase::MethodTableBase(const char* name, const Method* methods, std::s
       copy_(copy),
       destroy_(destroy),
       asCoreObject_(asCoreObject),
-      resolve_(resolve) {
+      resolve_(resolve),
+      byCopy_(byCopy) {
     DeclaredTables().push_back(this);
 }
 
@@ -228,6 +246,8 @@ const MethodTableBase* MethodTableBase::Of(lua_State* state, int index) {
     return table;
 }
 
+const std::vector<const MethodTableBase*>& MethodTableBase::GetDeclared() { return DeclaredTables(); }
+
 const MethodTableBase* MethodTableBase::Find(const char* className) {
     for (const MethodTableBase* table : DeclaredTables()) {
         if (std::strcmp(table->name_, className) == 0) return table;
@@ -252,19 +272,37 @@ void PushRegistryTable(lua_State* state, const void* key) {
     lua_rawset(state, LUA_REGISTRYINDEX);
 }
 
+// ---------------------------------------------------------------- argument errors
+
+int ArgumentError(lua_State* state, int index, const char* message) {
+    // Inside a method call the receiver left the stack before the serving
+    // function ran: the script counts this value one further than its
+    // position (the library then counts self out again for obj:Method()).
+    lua_Debug frame;
+    if (index > 0 && lua_getstack(state, 0, &frame) && lua_getinfo(state, "f", &frame)) {
+        const bool dispatched = lua_tocfunction(state, -1) == &DispatchMethod;
+        lua_pop(state, 1);
+        if (dispatched) return luaL_argerror(state, index + 1, message);
+    }
+    return luaL_argerror(state, index, message);
+}
+
+int TypeError(lua_State* state, int index, const char* expected) {
+    return ArgumentError(state, index,
+                         lua_pushfstring(state, "%s expected, got %s", expected, luaL_typename(state, index)));
+}
+
+double CheckNumber(lua_State* state, int index) {
+    const lua_Number value = lua_tonumber(state, index);
+    if (value == 0 && !lua_isnumber(state, index)) TypeError(state, index, lua_typename(state, LUA_TNUMBER));
+    return value;
+}
+
 // ---------------------------------------------------------------- objects in scripts
 
 namespace {
-// The table whose metatable the userdata at `index` carries, when that table
-// is the one declared under className.
-const MethodTableBase* TableCarried(lua_State* state, int index, const char* className) {
-    const MethodTableBase* table = MethodTableBase::Of(state, index);
-    return table && std::strcmp(table->GetName(), className) == 0 ? table : nullptr;
-}
-
-// The object of a userdata that carries `table`'s metatable.
-void* ObjectOf(lua_State* state, int index, const MethodTableBase& table) {
-    return table.Resolve(*static_cast<void**>(lua_touserdata(state, index)));
+int NoObjectError(lua_State* state, int index, const char* className) {
+    return ArgumentError(state, index, lua_pushfstring(state, "%s holds no object", className));
 }
 }  // namespace
 
@@ -278,15 +316,30 @@ void* CheckObject(lua_State* state, int index, const char* className) {
     index = AbsoluteIndex(state, index);
     const MethodTableBase* table = TableCarried(state, index, className);
     if (!table) {
-        luaL_typerror(state, index, className);
+        TypeError(state, index, className);
         return nullptr;
     }
     void* object = ObjectOf(state, index, *table);
-    if (!object) {
-        lua_pushfstring(state, "%s holds no object", className);
-        luaL_argerror(state, index, lua_tostring(state, -1));
-    }
+    if (!object) NoObjectError(state, index, className);
     return object;
+}
+
+void* ToObjectArgument(lua_State* state, int index, const char* className) {
+    index = AbsoluteIndex(state, index);
+    const MethodTableBase* table = TableCarried(state, index, className);
+    if (!table) return nullptr;
+    void* object = ObjectOf(state, index, *table);
+    if (!object) NoObjectError(state, index, className);
+    return object;
+}
+
+Core::Object* ToCoreObjectArgument(lua_State* state, int index) {
+    index = AbsoluteIndex(state, index);
+    const MethodTableBase* table = MethodTableBase::Of(state, index);
+    if (!table || OwnsCopy(state, index)) return nullptr;
+    void* object = ObjectOf(state, index, *table);
+    if (!object) NoObjectError(state, index, table->GetName());
+    return table->AsCoreObject(object);
 }
 
 Core::Object* ToCoreObject(lua_State* state, int index) {

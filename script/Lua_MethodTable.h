@@ -31,18 +31,28 @@
 // library so; a test does it with "$<LINK_LIBRARY:WHOLE_ARCHIVE,lib>").
 //
 // Every call through a table first checks that the receiver carries the
-// table's own metatable and holds a non-null pointer: a wrong value is a
-// script error.
+// table's own metatable and names a live object: a wrong value is a script
+// error.
 //
-// Objects whose lifetime scripts must not outlive (game objects, layers,
-// levels) put a handle in the pointer word instead of their address; their
-// table names a resolver that turns the word into the object, or null once
-// the object is gone, so a call on a freed object is the same script error.
+// No table hands a script the address of an object the engine may free.
+// Engine objects put a handle in the pointer word instead (Core_ObjectHandle.h);
+// their table names a resolver that turns the word into the object, or null
+// once the object is gone, so a call on a freed object is the script error
+// "<Table> holds no object", and so is passing it as an argument.
 //
 //   void* ResolveLayer(void* word);  // the layer, or null
 //   const Script::MethodTable<Orvane::Layer> kLayerTable("Layer", kLayerMethods, &ResolveLayer);
 //
-// Serving functions check their userdata arguments with Script::CheckObject.
+// Records and shapes given by value (rectangles, mass properties, circles)
+// reach scripts as copies the script owns; their table says so, and any push
+// through it makes a copy:
+//
+//   const Script::MethodTable<Math::Circle2D> kCircleTable("Circle2D", kCircleMethods, Script::kByCopy);
+//
+// Serving functions read their object arguments with Script::CheckObject,
+// or with Script::ToObjectArgument where a value of another kind is ignored.
+// Argument errors count the arguments as the script wrote them (the
+// receiver is not among them): use the checks of Lua_Arguments.h.
 // Class names are unique; a second table under a taken name is ignored.
 #include <lua.hpp>
 
@@ -50,6 +60,7 @@
 #include <cstdint>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "Core_Object.h"
 
@@ -74,6 +85,10 @@ struct Property {
 
 // Turns the word a userdata holds into its object (null when there is none).
 using Resolver = void* (*)(void* word);
+
+// The mark of a table whose values scripts hold as copies.
+struct ByCopy {};
+inline constexpr ByCopy kByCopy{};
 
 // ---------------------------------------------------------------- binding
 
@@ -153,6 +168,10 @@ public:
     // object's own push (PushToScript). False when nothing was pushed (an
     // owned copy of a class that cannot be copied).
     bool PushAgain(lua_State* state, void* object, bool ownsCopy) const;
+    // Scripts hold this class's values as copies (a kByCopy table).
+    bool IsByCopy() const { return byCopy_; }
+    // Scripts name this class's objects by handle (the table has a resolver).
+    bool IsByHandle() const { return resolve_ != nullptr; }
     // Runs the destructor of a copy held inside a userdata block.
     void DestroyCopy(void* object) const {
         if (destroy_) destroy_(object);
@@ -172,6 +191,8 @@ public:
     static const MethodTableBase* Of(lua_State* state, int index);
     // The table declared under a class name, else null.
     static const MethodTableBase* Find(const char* className);
+    // Every table declared so far, in declaration order.
+    static const std::vector<const MethodTableBase*>& GetDeclared();
 
 protected:
     using PushFunction = void (*)(lua_State*, void*, const char*);
@@ -181,7 +202,7 @@ protected:
 
     MethodTableBase(const char* name, const Method* methods, std::size_t methodCount, const Property* properties,
                     std::size_t propertyCount, PushFunction push, CopyFunction copy, DestroyFunction destroy,
-                    CoreObjectFunction asCoreObject, Resolver resolve);
+                    CoreObjectFunction asCoreObject, Resolver resolve, bool byCopy);
     ~MethodTableBase();
 
 private:
@@ -195,6 +216,7 @@ private:
     DestroyFunction destroy_;
     CoreObjectFunction asCoreObject_;
     Resolver resolve_;
+    bool byCopy_;
 };
 
 template <class T>
@@ -222,15 +244,37 @@ public:
     template <std::size_t N>
     MethodTable(const char* name, const Method (&methods)[N], Resolver resolve)
         : MethodTable(name, methods, N, nullptr, 0, resolve) {}
+    template <std::size_t N, std::size_t P>
+    MethodTable(const char* name, const Method (&methods)[N], const Property (&properties)[P], Resolver resolve)
+        : MethodTable(name, methods, N, properties, P, resolve) {}
     MethodTable(const char* name, const Method* methods, std::size_t count, Resolver resolve)
         : MethodTable(name, methods, count, nullptr, 0, resolve) {}
     MethodTable(const char* name, Resolver resolve) : MethodTable(name, nullptr, 0, nullptr, 0, resolve) {}
+    // Tables of values held as copies (see the top of this file).
+    template <std::size_t N>
+    MethodTable(const char* name, const Method (&methods)[N], ByCopy)
+        : MethodTable(name, methods, N, nullptr, 0, true) {}
+    template <std::size_t P>
+    MethodTable(const char* name, const Property (&properties)[P], ByCopy)
+        : MethodTable(name, nullptr, 0, properties, P, true) {}
+    template <std::size_t N, std::size_t P>
+    MethodTable(const char* name, const Method (&methods)[N], const Property (&properties)[P], ByCopy)
+        : MethodTable(name, methods, N, properties, P, true) {}
+    MethodTable(const char* name, ByCopy) : MethodTable(name, nullptr, 0, nullptr, 0, true) {}
 
 private:
     MethodTable(const char* name, const Method* m, std::size_t mc, const Property* p, std::size_t pc,
                 Resolver resolve = nullptr)
         : MethodTableBase(name, m, mc, p, pc, &PushObject, CopyFunctionOf(), DestroyFunctionOf(),
-                          CoreObjectFunctionOf(), resolve) {}
+                          CoreObjectFunctionOf(), resolve, false) {}
+    MethodTable(const char* name, const Method* m, std::size_t mc, const Property* p, std::size_t pc, bool)
+        : MethodTableBase(name, m, mc, p, pc, &PushObjectCopy, CopyFunctionOf(), DestroyFunctionOf(),
+                          CoreObjectFunctionOf(), nullptr, true) {
+        static_assert(kCopyable, "a table of copies needs a copyable value class");
+    }
+
+    static constexpr bool kCopyable =
+        std::is_copy_constructible_v<T> && alignof(T) <= alignof(void*) && !std::is_base_of_v<Core::Object, T>;
 
     static void PushObject(lua_State* state, void* object, const char* className) {
         if constexpr (HasPushToScript<T>::value) {
@@ -240,9 +284,12 @@ private:
             Core::PushUserdata(state, object, className);
         }
     }
+    // A table of copies pushes every value as a new copy.
+    static void PushObjectCopy(lua_State* state, void* object, const char* className) {
+        PushCopy<T>(state, *static_cast<const T*>(object), className);
+    }
     static constexpr CopyFunction CopyFunctionOf() {
-        if constexpr (std::is_copy_constructible_v<T> && alignof(T) <= alignof(void*) &&
-                      !std::is_base_of_v<Core::Object, T>) {
+        if constexpr (kCopyable) {
             return [](lua_State* state, const void* object, const char* className) {
                 PushCopy<T>(state, *static_cast<const T*>(object), className);
             };
@@ -280,8 +327,14 @@ void PushRegistryTable(lua_State* state, const void* key);
 // registered under `className`; null for any other value, for a null pointer
 // and for a handle whose object is gone.
 void* ToObject(lua_State* state, int index, const char* className);
-// As ToObject, but a wrong value raises a script argument error.
+// As ToObject, but a wrong value raises a script argument error: another
+// kind of value, and a userdata of the class that holds no object
+// ("<Table> holds no object").
 void* CheckObject(lua_State* state, int index, const char* className);
+// An optional object argument of a serving function: null for a value of
+// another kind (which the caller ignores), the argument error of
+// CheckObject for a userdata of the class that holds no object.
+void* ToObjectArgument(lua_State* state, int index, const char* className);
 
 template <class T>
 T* ToObject(lua_State* state, int index, const char* className) {
@@ -291,10 +344,17 @@ template <class T>
 T* CheckObject(lua_State* state, int index, const char* className) {
     return static_cast<T*>(CheckObject(state, index, className));
 }
+template <class T>
+T* ToObjectArgument(lua_State* state, int index, const char* className) {
+    return static_cast<T*>(ToObjectArgument(state, index, className));
+}
 
 // The counted engine object a userdata at `index` names, whatever its class
 // table; null for any other value (copies of records, plain values).
 Core::Object* ToCoreObject(lua_State* state, int index);
+// The same for an argument of a serving function: a userdata of any table
+// that holds no object is the argument error of CheckObject.
+Core::Object* ToCoreObjectArgument(lua_State* state, int index);
 
 // True when the userdata at `index` holds its object inside its own block
 // (a copy pushed with PushCopy).

@@ -1,9 +1,11 @@
 #include "Lua_Script.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 
+#include "Lua_Arguments.h"
 #include "Lua_MethodTable.h"
 #include "Lua_ScriptEngine.h"
 #include "PAL_System.h"
@@ -218,7 +220,7 @@ const char* const kSizeKeys[] = {"Width", "Height"};
 float NumberField(lua_State* state, int table, const char* key) {
     lua_getfield(state, table, key);
     if (!lua_isnumber(state, -1)) {
-        luaL_argerror(state, table, lua_pushfstring(state, "field '%s' is not a number", key));
+        Script::ArgumentError(state, table, lua_pushfstring(state, "field '%s' is not a number", key));
     }
     auto value = static_cast<float>(lua_tonumber(state, -1));
     lua_pop(state, 1);
@@ -462,9 +464,9 @@ bool LuaScript::CallHookWith(const char* name, ArgumentPusher push, const void* 
 int LuaScript::ObjectFunction(lua_State* caller) {
     const int kMaxValues = LUAI_MAXCSTACK;
     int argumentCount = lua_gettop(caller);
-    lua_Integer requested = argumentCount >= 2 ? luaL_checkinteger(caller, 2) : 0;
+    const double requested = argumentCount >= 2 ? std::trunc(Script::CheckNumber(caller, 2)) : 0.0;
     if (requested > kMaxValues) return luaL_error(caller, "too many results for ObjectFunction");
-    int resultCount = requested < 0 ? 0 : static_cast<int>(requested);
+    int resultCount = requested > 0 ? static_cast<int>(requested) : 0;
     if (lua_type(caller, 1) != LUA_TSTRING) return 0;
     if (!lua_checkstack(caller, resultCount + 5)) return luaL_error(caller, "too many values for ObjectFunction");
     // A script calling its own object runs the call on a fresh coroutine that
@@ -573,5 +575,5 @@ Math::Vector2D LuaScript::ReadSize(lua_State* state, int index) {
 
 // Scripts reach scripts and other objects without a table of their own as "Object".
 namespace {
-const Script::MethodTable<Core::Object> kObjectTable("Object");
+const Script::MethodTable<Core::Object> kObjectTable("Object", &Core::ResolveHandle<Core::Object>);
 }

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "Core_Object.h"
+#include "Core_ObjectHandle.h"
 
 namespace Sound {
 class SoundEngine;
@@ -160,6 +161,9 @@ public:
     // neither is returned whole.
     static std::string ResourcePart(const std::string& fileName);
 
+    // By handle, not a counted reference: a juke box plays through its
+    // level's sound engine, and must not outlive the level in a script
+    // value. A script value of a freed juke box is a script error.
     void PushToScript(lua_State* state) override;  // "JukeBox"
     void Save(Core::File& file) override;
     // Checks the whole record, then loads its files (each distinct one once;
@@ -213,6 +217,7 @@ private:
     float fadeInRate_ = 0.0f;
     float fadeOutRate_ = 0.0f;
     float elapsed_ = 0.0f;
+    Core::LazyHandle handle_;  // last: freed before the other members go
 };
 
 }  // namespace Orvane

@@ -8,7 +8,7 @@
 
 namespace Orvane {
 
-void JukeBox::PushToScript(lua_State* state) { Core::PushUserdata(state, this, "JukeBox"); }
+void JukeBox::PushToScript(lua_State* state) { handle_.Push(state, this, "JukeBox"); }
 
 namespace {
 
@@ -23,7 +23,7 @@ int PlayMusic(JukeBox& box, lua_State* state) {
 
 int SetCurrentPlaylist(JukeBox& box, lua_State* state) {
     if (!HasArguments(state, 1)) return 0;
-    lua_pushboolean(state, box.SelectPlaylist(luaL_checkstring(state, 1)) ? 1 : 0);
+    lua_pushboolean(state, box.SelectPlaylist(Script::CheckString(state, 1)) ? 1 : 0);
     return 1;
 }
 
@@ -109,7 +109,7 @@ const Script::Method kJukeBoxMethods[] = {
     {"PreviousTrack", Script::Call<&PreviousTrack>},
 };
 
-const Script::MethodTable<JukeBox> kJukeBoxTable("JukeBox", kJukeBoxMethods);
+const Script::MethodTable<JukeBox> kJukeBoxTable("JukeBox", kJukeBoxMethods, &Core::ResolveHandle<JukeBox>);
 
 }  // namespace
 

@@ -5,12 +5,13 @@
 
 #include "Internal_Keyboard.h"
 #include "Internal_Keyboard_Script.h"
+#include "Lua_Arguments.h"
 #include "Lua_MethodTable.h"
 
 namespace Input {
 
 int32_t ScriptKeyArgument(lua_State* state, int index) {
-    const lua_Number n = luaL_checknumber(state, index);
+    const lua_Number n = Script::CheckNumber(state, index);
     if (!(n > std::numeric_limits<int32_t>::min() - 1.0) || !(n < std::numeric_limits<int32_t>::max() + 1.0)) return -1;
     return static_cast<int32_t>(std::trunc(n));
 }
@@ -64,6 +65,7 @@ const Script::Method kKeyboardMethods[] = {
     {"GetKeyAsChar", Script::Call<&GetKeyAsChar>},
 };
 
-const Script::MethodTable<Input::KeyboardImp> kKeyboardTable("KeyboardImp", kKeyboardMethods);
+const Script::MethodTable<Input::KeyboardImp> kKeyboardTable("KeyboardImp", kKeyboardMethods,
+                                                             &Core::ResolveHandle<Input::KeyboardImp>);
 
 }  // namespace

@@ -51,6 +51,7 @@ const Script::Method kMouseMethods[] = {
     {"IsCursorVisible", Script::Call<&FlagResult<&Input::Mouse::IsCursorVisible>>},
 };
 
-const Script::MethodTable<Input::MouseImp> kMouseTable("MouseImp", kMouseMethods);
+const Script::MethodTable<Input::MouseImp> kMouseTable("MouseImp", kMouseMethods,
+                                                       &Core::ResolveHandle<Input::MouseImp>);
 
 }  // namespace

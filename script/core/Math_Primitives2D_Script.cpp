@@ -1,9 +1,11 @@
 // Script tables of the 2D primitives: "LineSegment2D", "Circle2D", "Ray2D"
 // and "Line2D". Classify methods return the code, then every output (points
 // as "CreatePoint" tables, overlaps as copies the script owns), written or
-// not: an output the test did not write arrives as zero.
+// not: an output the test did not write arrives as zero. Scripts hold every
+// primitive as a copy of their own.
 #include <cmath>
 
+#include "Lua_Arguments.h"
 #include "Lua_MethodTable.h"
 #include "Lua_Script.h"
 #include "Math_Primitives2D.h"
@@ -44,7 +46,7 @@ Line2D& LineArgument(lua_State* state, int index) { return *Script::CheckObject<
 Vector2D DirectionArgument(lua_State* state, int index) {
     if (Ray2D* ray = Script::ToObject<Ray2D>(state, index, kRay)) return ray->direction;
     if (Line2D* line = Script::ToObject<Line2D>(state, index, kLine)) return line->direction;
-    luaL_typerror(state, index, "Ray2D or Line2D");
+    Script::TypeError(state, index, "Ray2D or Line2D");
     return Vector2D();
 }
 
@@ -195,7 +197,7 @@ const Script::Method kSegmentMethods[] = {
     {"ClassifyToRay", Script::Call<&SegmentClassifyToRay>},
     {"ClassifyToLine", Script::Call<&SegmentClassifyToLine>},
 };
-const Script::MethodTable<LineSegment2D> kSegmentTable(kSegment, kSegmentMethods);
+const Script::MethodTable<LineSegment2D> kSegmentTable(kSegment, kSegmentMethods, Script::kByCopy);
 
 // ---------------------------------------------------------------- Circle2D
 
@@ -212,7 +214,7 @@ int CircleGetRadius(Circle2D& c, lua_State* state) {
 }
 
 int CircleSetRadius(Circle2D& c, lua_State* state) {
-    if (HasArgument(state)) c.radius = static_cast<float>(luaL_checknumber(state, 1));
+    if (HasArgument(state)) c.radius = static_cast<float>(Script::CheckNumber(state, 1));
     return 0;
 }
 
@@ -223,7 +225,7 @@ int CircleClassifyToCircle(Circle2D& c, lua_State* state) {
     if (lua_type(state, 1) == LUA_TUSERDATA) {
         other = CircleArgument(state, 1);
     } else {
-        other = Circle2D(LuaScript::ReadVector2D(state, 1), static_cast<float>(luaL_checknumber(state, 2)));
+        other = Circle2D(LuaScript::ReadVector2D(state, 1), static_cast<float>(Script::CheckNumber(state, 2)));
     }
     Vector2D points[2];
     int code = c.ClassifyToCircle(other, points);
@@ -245,7 +247,7 @@ const Script::Method kCircleMethods[] = {
     {"ClassifyToCircle", Script::Call<&CircleClassifyToCircle>},
     {"ClassifyToLineSegment", Script::Call<&CircleClassifyToLineSegment>},
 };
-const Script::MethodTable<Circle2D> kCircleTable(kCircle, kCircleMethods);
+const Script::MethodTable<Circle2D> kCircleTable(kCircle, kCircleMethods, Script::kByCopy);
 
 // ---------------------------------------------------------------- Ray2D
 
@@ -323,7 +325,7 @@ const Script::Method kRayMethods[] = {
     {"ClassifyToLineSegment", Script::Call<&RayClassifyToLineSegment>},
     {"ClassifyToLine", Script::Call<&RayClassifyToLine>},
 };
-const Script::MethodTable<Ray2D> kRayTable(kRay, kRayMethods);
+const Script::MethodTable<Ray2D> kRayTable(kRay, kRayMethods, Script::kByCopy);
 
 // ---------------------------------------------------------------- Line2D
 
@@ -391,6 +393,6 @@ const Script::Method kLineMethods[] = {
     {"ClassifyToRay", Script::Call<&LineClassifyToRay>},
     {"ClassifyToLineSegment", Script::Call<&LineClassifyToLineSegment>},
 };
-const Script::MethodTable<Line2D> kLineTable(kLine, kLineMethods);
+const Script::MethodTable<Line2D> kLineTable(kLine, kLineMethods, Script::kByCopy);
 
 }  // namespace

@@ -187,11 +187,14 @@ TEST_F(CollisionScriptTest, VyxRectProperties) {
     EXPECT_EQ(Eval("rect.top .. rect.left .. rect.right .. rect.bottom"), "4132");
     Run("rect.left = -7.5");
     EXPECT_EQ(Eval("rect.left"), "-7.5");
+    // An engine rectangle reaches a script as a copy the script owns: the
+    // rectangle may go while the script keeps the value.
     VyxRect mine(1, 2, 3, 4);
     mine.PushToScript(L);
     SetGlobalFromTop("mine");
     Run("mine.bottom = 9");
-    EXPECT_EQ(mine.bottom, 9.0f);
+    EXPECT_EQ(mine.bottom, 4.0f);
+    EXPECT_EQ(Eval("mine.bottom"), "9");
 }
 
 namespace {

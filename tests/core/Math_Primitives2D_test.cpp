@@ -413,7 +413,9 @@ TEST(Primitives2D, SerializedForms) {
     EXPECT_TRUE(shortFile.HasFailed());
 }
 
-TEST(Primitives2D, ScriptPushesCarryPointersWithTheClassMetatable) {
+// A primitive may be part of an object that goes while a script keeps the
+// value: every push is a copy the script owns, under the class's metatable.
+TEST(Primitives2D, ScriptPushesCarryCopiesWithTheClassMetatable) {
     lua_State* L = luaL_newstate();
     luaL_newmetatable(L, "LineSegment2D");
     luaL_newmetatable(L, "Ray2D");
@@ -424,14 +426,15 @@ TEST(Primitives2D, ScriptPushesCarryPointersWithTheClassMetatable) {
     LineSegment2D segment = Seg(1, 2, 3, 4);
     EXPECT_EQ(segment.GetScript(), nullptr);
     segment.PushToScript(L);
-    ASSERT_NE(luaL_checkudata(L, -1, "LineSegment2D"), nullptr);
-    EXPECT_EQ(*static_cast<LineSegment2D**>(lua_touserdata(L, -1)), &segment);
+    auto* pushed = *static_cast<LineSegment2D**>(luaL_checkudata(L, -1, "LineSegment2D"));
+    ASSERT_NE(pushed, &segment);
 
     EXPECT_EQ(LineSegment2D::PushCopyToScript(L, segment), 1);
     auto* copy = *static_cast<LineSegment2D**>(luaL_checkudata(L, -1, "LineSegment2D"));
     ASSERT_NE(copy, &segment);
     segment.pointA = Vector2D(9, 9);
     EXPECT_TRUE(Same(*copy, Seg(1, 2, 3, 4)));
+    EXPECT_TRUE(Same(*pushed, Seg(1, 2, 3, 4)));
 
     Ray2D ray({5, 6}, {0, 1});
     EXPECT_EQ(Ray2D::PushCopyToScript(L, ray), 1);
@@ -439,14 +442,19 @@ TEST(Primitives2D, ScriptPushesCarryPointersWithTheClassMetatable) {
     EXPECT_NE(rayCopy, &ray);
     EXPECT_EQ(rayCopy->origin, Vector2D(5, 6));
 
-    Circle2D circle;
+    Circle2D circle({1, 2}, 3);
     circle.PushToScript(L);
-    EXPECT_EQ(*static_cast<Circle2D**>(luaL_checkudata(L, -1, "Circle2D")), &circle);
+    auto* circleCopy = *static_cast<Circle2D**>(luaL_checkudata(L, -1, "Circle2D"));
+    EXPECT_NE(circleCopy, &circle);
+    EXPECT_EQ(circleCopy->radius, 3.0f);
     Line2D line;
     line.PushToScript(L);
-    EXPECT_EQ(*static_cast<Line2D**>(luaL_checkudata(L, -1, "Line2D")), &line);
+    EXPECT_NE(*static_cast<Line2D**>(luaL_checkudata(L, -1, "Line2D")), &line);
     ray.PushToScript(L);
-    EXPECT_EQ(*static_cast<Ray2D**>(luaL_checkudata(L, -1, "Ray2D")), &ray);
+    auto* rayPushed = *static_cast<Ray2D**>(luaL_checkudata(L, -1, "Ray2D"));
+    EXPECT_NE(rayPushed, &ray);
+    ray.origin = Vector2D(0, 0);
+    EXPECT_EQ(rayPushed->origin, Vector2D(5, 6));
 
     // Copies go with their userdata; the sanitizer checks that nothing leaks.
     lua_settop(L, 0);

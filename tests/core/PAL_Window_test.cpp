@@ -4,11 +4,18 @@
 #include <SDL_syswm.h>
 #include <X11/Xutil.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <string>
+#include <thread>
 
 #include "GLDriverPin.h"
+#include "OwnXServer.h"
 #include "PAL_System.h"
 #include "PAL_Window.h"
+#include "PAL_WindowX11.h"
 
 namespace {
 
@@ -114,6 +121,35 @@ TEST_F(WindowTest, CreatedHiddenForOpenGLAndCentredWhenItFits) {
     SDL_GetWindowPosition(big.GetHandle(), &x, &y);
     EXPECT_EQ(x, screen.x);
     EXPECT_EQ(y, screen.y);
+}
+
+// A window moved and resized elsewhere goes back to where a new window of
+// its client size is made: the middle of the screen, or the corner.
+TEST_F(WindowTest, CentrePutsTheClientAreaWhereANewWindowOfItsSizeGoes) {
+    PAL::Window w(320, 200);
+    ASSERT_NE(w.GetHandle(), nullptr);
+    SDL_Rect screen;
+    ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &screen), 0);
+    const struct {
+        int width, height, x, y;
+    } cases[] = {
+        {400, 250, screen.x + (screen.w - 400) / 2, screen.y + (screen.h - 250) / 2},
+        {screen.w, 100, screen.x, screen.y},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        w.SetPosition(30, 40);
+        w.SetClientSize(c.width, c.height);
+        w.Centre();
+        int x, y;
+        SDL_GetWindowPosition(w.GetHandle(), &x, &y);
+        EXPECT_EQ(x, c.x);
+        EXPECT_EQ(y, c.y);
+        int cw, ch;
+        w.GetClientSize(cw, ch);
+        EXPECT_EQ(cw, c.width);
+        EXPECT_EQ(ch, c.height);
+    }
 }
 
 TEST_F(WindowTest, TitleStyleVisibilityAndSizes) {
@@ -271,4 +307,61 @@ TEST_F(WindowTest, DestoryReleasesTheCurrentContextAndIsRepeatable) {
     EXPECT_EQ(SDL_GL_GetCurrentContext(), nullptr);
     w.Destory();  // nothing left to destroy: only the pixel format resets
     SDL_GL_DeleteContext(context);
+}
+
+namespace {
+
+enum class Before { Nothing, ClosingTheDisplay };
+enum class MainThread { Sleeps, Pumps };
+
+// In a process of its own: a shown window on an X server of the process's
+// own, then the server stopped under it. For 2 s from the stop the main
+// thread either makes no X call (as in a level load) or pumps messages; a
+// process still there after that ends with exit code 0.
+[[noreturn]] void StopTheServer(Before before, MainThread mainThread) {
+    gt::OwnXServer server;
+    const std::string name = server.Start(320, 240);
+    if (name.empty()) {
+        std::fprintf(stderr, "Xvfb did not start\n");
+        std::_Exit(3);
+    }
+    ::setenv("DISPLAY", name.c_str(), 1);
+    ::unsetenv("XAUTHORITY");
+    auto window = std::make_unique<PAL::Window>(64, 48);
+    if (!window->GetHandle()) std::_Exit(4);
+    window->SetVisible(true);
+    PAL::PumpMessages();
+    if (before == Before::ClosingTheDisplay) {
+        window.reset();
+        SDL_Quit();
+    }
+    const auto stopped = std::chrono::steady_clock::now();
+    server.Stop();
+    while (std::chrono::steady_clock::now() - stopped < std::chrono::seconds(2)) {
+        if (mainThread == MainThread::Pumps && before == Before::Nothing) PAL::PumpMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::_Exit(0);
+}
+
+constexpr const char* kLostMessage = "connection to the X server \":[0-9]+\" was lost";
+
+}  // namespace
+
+TEST(LostDisplayDeathTest, TheProcessEndsWithinTwoSecondsWhileTheMainThreadMakesNoXCall) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(StopTheServer(Before::Nothing, MainThread::Sleeps),
+                testing::ExitedWithCode(PAL::X11::kLostDisplayExitCode), kLostMessage);
+}
+
+TEST(LostDisplayDeathTest, TheProcessEndsWithinTwoSecondsWhileTheMainThreadPumps) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(StopTheServer(Before::Nothing, MainThread::Pumps),
+                testing::ExitedWithCode(PAL::X11::kLostDisplayExitCode), kLostMessage);
+}
+
+// A display the process closed itself no longer ends it with its server.
+TEST(LostDisplayDeathTest, AServerStoppedAfterTheDisplayWasClosedEndsNothing) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(StopTheServer(Before::ClosingTheDisplay, MainThread::Sleeps), testing::ExitedWithCode(0), "");
 }

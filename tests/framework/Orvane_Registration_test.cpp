@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -67,6 +68,32 @@ TEST(Registrations, EveryScriptTableHasItsEntries) {
         EXPECT_STREQ(methods[106].name, "SaveNetworkData") << kind;
         EXPECT_STREQ(methods[107].name, "LoadNetworkData") << kind;
     }
+}
+
+// No script value holds the address of an object the engine may free: every
+// table names its objects by handle, or its values are copies the script
+// owns (records and shapes given by value).
+TEST(Registrations, EveryScriptTableNamesItsObjectsByHandleOrHoldsCopies) {
+    const std::vector<std::string> copies = {"Circle2D",     "Line2D", "LineSegment2D", "MassProperties",
+                                             "NRectangle",   "Ray2D",  "TileBankEntry", "Vector2D",
+                                             "VyxBroadcast", "VyxRect"};
+    std::vector<std::string> held;
+    std::size_t byHandle = 0;
+    for (const Script::MethodTableBase* table : Script::MethodTableBase::GetDeclared()) {
+        EXPECT_NE(table->IsByHandle(), table->IsByCopy()) << table->GetName();
+        if (table->IsByCopy()) held.push_back(table->GetName());
+        if (table->IsByHandle()) ++byHandle;
+    }
+    std::sort(held.begin(), held.end());
+    EXPECT_EQ(held, copies);
+    // The engine's tables, the GUI's and the framework's are all there.
+    for (const char* name : {"Object", "KeyboardImp", "CollisionLayer", "StaticCollisionCircle", "Cell", "Tile",
+                             "PhysicsEngine", "JukeBox", "HUD", "Button", "Game", "VyxNet"}) {
+        const Script::MethodTableBase* table = Script::MethodTableBase::Find(name);
+        ASSERT_NE(table, nullptr) << name;
+        EXPECT_TRUE(table->IsByHandle()) << name;
+    }
+    EXPECT_GE(byHandle, 50u);
 }
 
 TEST(Registrations, PeersMayCreateTheGameObjectKindsOnly) {

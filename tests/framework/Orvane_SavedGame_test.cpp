@@ -39,15 +39,6 @@ using sg::kDt;
 
 namespace {
 
-std::string CollisionMapText() {
-    std::string text = "w: 4\nh: 4\ndim: 16\nnumOfTiles: 2\n\n";
-    for (int k = 0; k < 2; ++k) {
-        const std::string n = std::to_string(k);
-        text += "tile " + n + "\nnum: 1\ndurations: 0\nimageIds:    " + n + "\nids:" + n + "\n\n";
-    }
-    return text + "usedCells:  0\n";
-}
-
 class SavedGameTest : public sg::SavedGameTest {
 protected:
     // Level 0 holds every kind: a sprite with its collision actor and a
@@ -65,7 +56,7 @@ protected:
             Core::Ref<TileMap> map = new TileMap(4, 4, bank_, "");
             map->SetName("ground");
             auto* collisionMap = new Collision2D::TileMap();
-            EXPECT_TRUE(collisionMap->ReadInformationText(CollisionMapText()));
+            EXPECT_TRUE(collisionMap->ReadInformationText(sg::CollisionMapText()));
             main.AddGameObject(map.Get());
             EXPECT_TRUE(map->AddCollision(collisionMap, main.GetCollisionLayerIndex()));
             // Every tile placed and shown, as a rendering file places them:

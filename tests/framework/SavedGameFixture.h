@@ -27,6 +27,17 @@ namespace sg {
 
 constexpr float kDt = 1.0f / 60.0f;
 
+// The collision file of a 4 x 4 tile map of 16-unit cells with two tiles
+// (tile k shows image k with id k) and no cell used.
+inline std::string CollisionMapText() {
+    std::string text = "w: 4\nh: 4\ndim: 16\nnumOfTiles: 2\n\n";
+    for (int k = 0; k < 2; ++k) {
+        const std::string n = std::to_string(k);
+        text += "tile " + n + "\nnum: 1\ndurations: 0\nimageIds:    " + n + "\nids:" + n + "\n\n";
+    }
+    return text + "usedCells:  0\n";
+}
+
 class SavedGameTest : public ::testing::Test {
 protected:
     void SetUp() override {

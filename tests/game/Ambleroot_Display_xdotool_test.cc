@@ -1,20 +1,18 @@
 // The game on a display of its own: full screen on screens without an
-// 800 x 600 mode, and the pointer after a round trip between full screen and
-// a window without a window manager. Each test starts an X server of a given
-// screen size (Xvfb, with or without a window manager) and runs the game's
-// own application in this process, frame by frame as the engine's entry
-// does, on the system input source; the pointer is warped on the screen,
-// clicks come from xdotool (XTEST), and what a player sees is read from the
-// screen's pixels. Expected places come from the screen and the window as
-// the X server has them: the 800 x 600 picture scaled to fit a full screen
-// (one factor, centred), unscaled in a window.
+// 800 x 600 mode, with and without a window manager; the window and the
+// pointer after a round trip between full screen and a window; and the game
+// ending by itself when its display goes away. Each test starts an X server
+// of a given screen size (Xvfb, with or without a window manager) and runs
+// the game's own application in this process, frame by frame as the
+// engine's entry does, on the system input source; the pointer is warped on
+// the screen, clicks come from xdotool (XTEST), and what a player sees is
+// read from the screen's pixels. Expected places come from the screen and
+// the window as the X server has them: the 800 x 600 picture scaled to fit a
+// full screen (one factor, centred), unscaled in a window. The game whose
+// display goes away runs in a process of its own (saving_game).
 #include <gtest/gtest.h>
 
 #include <SDL.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -37,13 +35,14 @@
 #include "Orvane_Level.h"
 #include "Orvane_Sprite.h"
 #include "PAL_Display.h"
+#include "PAL_System.h"
 #include "PAL_Window.h"
+#include "PAL_WindowX11.h"
 
 // Last: the X11 headers define macros that clash with engine names.
 #include <SDL_syswm.h>
+#include "OwnXServer.h"
 #include "XPixel.h"
-
-extern char** environ;
 
 namespace {
 
@@ -71,66 +70,28 @@ const Rgb kBlack{0, 0, 0};
 constexpr int kStartPoint[2] = {360, 300};
 constexpr int kOptionsPoint[2] = {300, 430};
 
-// A program started in the background, ended (SIGTERM) and waited for when
-// this goes.
-class Child {
-public:
-    ~Child() { Stop(); }
-    bool Start(std::vector<std::string> args, posix_spawn_file_actions_t* actions = nullptr) {
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(&a[0]);
-        argv.push_back(nullptr);
-        return posix_spawnp(&pid_, argv[0], actions, nullptr, argv.data(), environ) == 0;
-    }
-    // True once it has ended (its status taken).
-    bool Ended() {
-        if (pid_ <= 0) return true;
-        int status = 0;
-        if (::waitpid(pid_, &status, WNOHANG) != pid_) return false;
-        pid_ = -1;
-        return true;
-    }
-    void Stop() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGTERM);
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-        pid_ = -1;
-    }
-
-private:
-    pid_t pid_ = -1;
-};
-
 // An X server of its own screen size, named by DISPLAY from then on (for
 // this process and what it starts), with the window manager when asked.
 class OwnDisplay {
 public:
-    ~OwnDisplay() {
+    ~OwnDisplay() { Stop(); }
+
+    // Ends the server (this process's own connection first, which would
+    // otherwise end this process with it), then the window manager.
+    void Stop() {
         if (x_) XCloseDisplay(x_);
-        windowManager_.Stop();
+        x_ = nullptr;
         server_.Stop();
+        windowManager_.Stop();
     }
 
     ::testing::AssertionResult Start(int width, int height, bool windowManager) {
-        int fds[2];
-        if (::pipe(fds) != 0) return ::testing::AssertionFailure() << "no pipe";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        const bool started = server_.Start(
-            {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-             std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp", "-fp", "built-ins"},
-            &actions);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(fds[1]);
-        std::string number = ReadLine(fds[0], 30000);
-        ::close(fds[0]);
-        if (!started || number.empty()) return ::testing::AssertionFailure() << "Xvfb did not start";
-        ::setenv("DISPLAY", (":" + number).c_str(), 1);
+        const std::string name = server_.Start(width, height);
+        if (name.empty()) return ::testing::AssertionFailure() << "Xvfb did not start";
+        ::setenv("DISPLAY", name.c_str(), 1);
         ::unsetenv("XAUTHORITY");
         x_ = XOpenDisplay(nullptr);
-        if (!x_) return ::testing::AssertionFailure() << "cannot open display :" << number;
+        if (!x_) return ::testing::AssertionFailure() << "cannot open display " << name;
         if (windowManager && !StartWindowManager()) return ::testing::AssertionFailure() << "no window manager";
         return ::testing::AssertionSuccess();
     }
@@ -147,22 +108,6 @@ public:
     }
 
 private:
-    // A line that a child writes into the pipe (without its newline), or ""
-    // after the timeout.
-    static std::string ReadLine(int fd, int timeoutMs) {
-        std::string line;
-        const Clock::time_point end = Clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (Clock::now() < end) {
-            pollfd p{fd, POLLIN, 0};
-            if (::poll(&p, 1, 100) <= 0) continue;
-            char c = 0;
-            if (::read(fd, &c, 1) != 1) break;
-            if (c == '\n') return line;
-            line += c;
-        }
-        return std::string();
-    }
-
     // Started, then waited for until it announces itself on the root window.
     bool StartWindowManager() {
         if (!windowManager_.Start({"evilwm", "-fn", "fixed", "-bw", "0"})) return false;
@@ -180,8 +125,8 @@ private:
         return false;
     }
 
-    Child server_;
-    Child windowManager_;
+    gt::OwnXServer server_;
+    gt::ChildProcess windowManager_;
     Display* x_ = nullptr;
 };
 
@@ -299,7 +244,7 @@ protected:
     // A click of the left button by xdotool while the frames run, then a
     // few frames more.
     bool Click() {
-        Child xdotool;
+        gt::ChildProcess xdotool;
         if (!xdotool.Start({"xdotool", "click", "1"})) return false;
         const bool ended = RunUntil(10.0, [&] { return xdotool.Ended(); });
         RunFrames(5);
@@ -324,10 +269,11 @@ protected:
         return sprite && sprite->GetVisible();
     }
 
-    // The title in full screen on a WxH screen with a window manager: the
-    // picture scaled and centred, and a click on "optionsB" opens the options.
-    void TitleFillsTheScreen(int screenWidth, int screenHeight) {
-        ASSERT_TRUE(StartGame(screenWidth, screenHeight, true));
+    // The title in full screen on a WxH screen, with a window manager or
+    // without (the game then covers the screen itself): the picture scaled
+    // and centred, and a click on "optionsB" opens the options.
+    void TitleFillsTheScreen(int screenWidth, int screenHeight, bool windowManager) {
+        ASSERT_TRUE(StartGame(screenWidth, screenHeight, windowManager));
         bool exact = false, sized = false;
         for (const PAL::DisplayMode& m : PAL::ListDisplayModes()) {
             exact = exact || (m.width == kPictureWidth && m.height == kPictureHeight);
@@ -378,6 +324,58 @@ protected:
         EXPECT_TRUE(ClickSprite("optionsB", [] { return Visible("fullScreenB"); })) << "the options did not open";
     }
 
+    // The game in a process of its own on a 1024 x 768 display of its own,
+    // with a window manager or without, saving into a slot before every
+    // frame; at moments from its first save on (in frames that last up to a
+    // second under the sanitizers on a busy machine), the display's server
+    // is stopped under it. The game ends by itself within 2 s of the stop
+    // (its exit made) with the lost display's exit code, and each slot holds
+    // a whole save, which the game loads.
+    void TheGameEndsWhenItsDisplayGoesAway(bool windowManager) {
+        const std::string helper = std::string(PAL::GetExecutableDirectory()) + "/saving_game";
+        ASSERT_EQ(::access(helper.c_str(), X_OK), 0) << "build the saving_game target first: " << helper;
+        std::vector<std::string> slots;
+        for (int delayMs : {0, 150, 400}) {
+            SCOPED_TRACE("stopped " + std::to_string(delayMs) + " ms after the first save");
+            const std::string slot =
+                std::string(windowManager ? "lostDisplayWithWM" : "lostDisplay") + "-" + std::to_string(delayMs);
+            const std::string path = std::string(PAL::GetExecutableDirectory()) + "/Saves/" + slot;
+            ::unlink(path.c_str());
+            OwnDisplay lost;
+            ASSERT_TRUE(lost.Start(1024, 768, windowManager));
+            gt::ChildProcess game;
+            ASSERT_TRUE(game.Start({helper, slot}));
+            const Clock::time_point deadline = Clock::now() + std::chrono::seconds(120);
+            while (::access(path.c_str(), F_OK) != 0 && !game.Ended() && Clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            ASSERT_EQ(::access(path.c_str(), F_OK), 0) << "the game saved nothing";
+            std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+
+            const Clock::time_point stopped = Clock::now();
+            lost.Stop();
+            while (!game.Exiting() && Clock::now() - stopped < std::chrono::seconds(2))
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            const double seconds = std::chrono::duration<double>(Clock::now() - stopped).count();
+            ASSERT_TRUE(game.Exiting()) << "the game still runs " << seconds << " s after its display went away";
+            for (int i = 0; i < 3000 && !game.Ended(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            ASSERT_TRUE(game.Ended()) << "the game's exit did not finish";
+            EXPECT_TRUE(WIFEXITED(game.WaitStatus()) &&
+                        WEXITSTATUS(game.WaitStatus()) == PAL::X11::kLostDisplayExitCode)
+                << "wait status " << game.WaitStatus();
+            slots.push_back(slot);
+        }
+
+        ASSERT_TRUE(StartGame(1024, 768, false));
+        ASSERT_TRUE(RunUntil(60.0, [&] { return Game().GetCurrentLevel() != nullptr; })) << "no level";
+        for (const std::string& slot : slots) {
+            Game().RequestLoad(slot);
+            ASSERT_TRUE(Frame());
+            EXPECT_EQ(Game().GetLastFileResult(), Orvane::Game::FileResult::Loaded) << slot;
+            ::unlink((std::string(PAL::GetExecutableDirectory()) + "/Saves/" + slot).c_str());
+            ::unlink((std::string(PAL::GetExecutableDirectory()) + "/Saves/." + slot + ".tmp").c_str());
+        }
+    }
+
     OwnDisplay display_;
     Core::Initializer initializer_;
     Core::Ref<Engine::Application> app_;
@@ -385,9 +383,17 @@ protected:
 
 }  // namespace
 
-TEST_F(DisplayTest, TheTitleIsScaledToFillA1024x768Screen) { TitleFillsTheScreen(1024, 768); }
+TEST_F(DisplayTest, TheTitleIsScaledToFillA1024x768Screen) { TitleFillsTheScreen(1024, 768, true); }
 
-TEST_F(DisplayTest, TheTitleIsScaledAndCentredOnA1920x1080Screen) { TitleFillsTheScreen(1920, 1080); }
+TEST_F(DisplayTest, TheTitleIsScaledAndCentredOnA1920x1080Screen) { TitleFillsTheScreen(1920, 1080, true); }
+
+TEST_F(DisplayTest, TheTitleIsScaledToFillA1024x768ScreenWithoutAWindowManager) {
+    TitleFillsTheScreen(1024, 768, false);
+}
+
+TEST_F(DisplayTest, TheTitleIsScaledAndCentredOnA1920x1080ScreenWithoutAWindowManager) {
+    TitleFillsTheScreen(1920, 1080, false);
+}
 
 // Without a window manager: title, Options, full screen off, full screen on;
 // then the pointer, the game's cursor sprite and the buttons agree.
@@ -397,6 +403,16 @@ TEST_F(DisplayTest, ThePointerAndTheCursorAgreeAfterAFullScreenRoundTripWithoutA
 
     ASSERT_TRUE(ClickSprite("optionsB", [] { return Visible("fullScreenB"); })) << "the options did not open";
     ASSERT_TRUE(ClickSprite("fullScreenB", [&] { return !Game().IsFullScreen(); })) << "still in full screen";
+    // The window had no place of its own before (the game started in full
+    // screen): it comes back in the middle of the screen.
+    int left = 0, top = 0, width = 0, height = 0;
+    EXPECT_TRUE(RunUntil(5.0,
+                         [&] {
+                             WindowArea(left, top, width, height);
+                             return left == (1024 - kPictureWidth) / 2 && top == (768 - kPictureHeight) / 2 &&
+                                    width == kPictureWidth && height == kPictureHeight;
+                         }))
+        << "the window at (" << left << ", " << top << "), " << width << " x " << height;
     ASSERT_TRUE(ClickSprite("fullScreenB", [&] { return Game().IsFullScreen(); })) << "not back in full screen";
     RunFrames(10);
 
@@ -415,4 +431,10 @@ TEST_F(DisplayTest, ThePointerAndTheCursorAgreeAfterAFullScreenRoundTripWithoutA
 
     // And a click on "backB" takes the options page away.
     EXPECT_TRUE(ClickSprite("backB", [] { return !Visible("fullScreenB"); })) << "the options stayed open";
+}
+
+TEST_F(DisplayTest, TheGameEndsWithinTwoSecondsWhenItsDisplayGoesAway) { TheGameEndsWhenItsDisplayGoesAway(false); }
+
+TEST_F(DisplayTest, TheGameEndsWithinTwoSecondsWhenItsDisplayGoesAwayUnderAWindowManager) {
+    TheGameEndsWhenItsDisplayGoesAway(true);
 }

@@ -4,6 +4,7 @@
 #include <lua.hpp>
 
 #include <string>
+#include <vector>
 
 #include "Lua_ScriptEngine.h"
 #include "PhysicsEngineFixture.h"
@@ -58,6 +59,24 @@ protected:
     void Set(const char* name, Core::Object* object) {
         object->PushToScript(L);
         lua_setfield(L, LUA_GLOBALSINDEX, name);
+    }
+
+    // A script's AddRigidBody that the engine must refuse: the call is a
+    // script error with `message`, the world is the one it was, and it still
+    // saves to a record the engine reads back.
+    void ExpectRefused(const char* call, const char* message) {
+        AddBox({3, 0});
+        engine->Update(0.02f);
+        const std::vector<uint8_t> before = physics_test::SaveObject(engine.Get());
+        const std::string result = Eval(call);
+        EXPECT_EQ(result.rfind("error: ", 0), 0u) << result;
+        EXPECT_NE(result.find(message), std::string::npos) << result;
+        EXPECT_EQ(physics_test::SaveObject(engine.Get()), before) << "nothing changed";
+        engine->Update(0.02f);
+        const physics_test::Loaded loaded = physics_test::LoadObject(physics_test::SaveObject(engine.Get()));
+        EXPECT_FALSE(loaded.failed) << "the game reads its own save back";
+        ASSERT_NE(loaded.object.Get(), nullptr);
+        EXPECT_EQ(dynamic_cast<PhysicsEngine&>(*loaded.object).GetRigidBodies().size(), 2u);
     }
 
     lua_State* L = nullptr;
@@ -198,6 +217,19 @@ TEST_F(ScriptTest, JointsAndForcesThroughTheEngine) {
     EXPECT_EQ(Eval("drag:GetTimeToLive()"), "2");
     EXPECT_EQ(Eval("engine:RemoveAllRigidBodyForces(1)"), "1");
     EXPECT_EQ(Eval("engine:CloneRigidBody(1)"), "none");  // listed, but no part of scripts
+}
+
+// A body joins the world once: added again, it was stepped twice a frame,
+// and the game refused its own save of that world as damaged.
+TEST_F(ScriptTest, AddRigidBodyRefusesABodyTheEngineHolds) {
+    ExpectRefused("engine:AddRigidBody(body)",
+                  "bad argument #1 to 'AddRigidBody' (the engine holds this body already)");
+}
+
+// The static body stands for the world itself: added, it could be moved.
+TEST_F(ScriptTest, AddRigidBodyRefusesTheStaticBody) {
+    Set("world", engine->GetStaticBody());
+    ExpectRefused("engine:AddRigidBody(world)", "bad argument #1 to 'AddRigidBody' (the static body cannot be added)");
 }
 
 // Script values name bodies, forces and joints by handle: a value kept past

@@ -137,6 +137,34 @@ int GetNamedValue(Named& named, lua_State* state) {
 const Script::Method kNamedMethods[] = {{"GetValue", Script::Call<&GetNamedValue>}};
 const Script::MethodTable<Named> kNamedTable("TestNamed", kNamedMethods, &ResolveNamed);
 
+// Two arguments of different kinds, and an object argument: their errors.
+struct Arguments {
+    std::string seen;
+};
+
+int Two(Arguments& arguments, lua_State* state) {
+    const float number = Script::CheckFloat(state, 1);
+    arguments.seen = std::to_string(static_cast<int>(number)) + Script::CheckString(state, 2);
+    return 0;
+}
+
+int Object(Arguments&, lua_State* state) {
+    Script::CheckObject<Counter>(state, 1, "TestCounter");
+    return 0;
+}
+
+int Optional(Arguments& arguments, lua_State* state) {
+    arguments.seen = Script::ToObjectArgument<Counter>(state, 1, "TestCounter") ? "counter" : "ignored";
+    return 0;
+}
+
+const Script::Method kArgumentsMethods[] = {
+    {"Two", Script::Call<&Two>},
+    {"Object", Script::Call<&Object>},
+    {"Optional", Script::Call<&Optional>},
+};
+const Script::MethodTable<Arguments> kArgumentsTable("TestArguments", kArgumentsMethods);
+
 class MethodTableTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -223,6 +251,52 @@ TEST_F(MethodTableTest, WrongValuesAreScriptErrorsNotCrashes) {
         EXPECT_NE(message.find(c.expected), std::string::npos) << c.code << " -> " << message;
     }
     EXPECT_EQ(counter.value, 0);
+}
+
+// Serving functions read from position 1 with the receiver gone from the
+// stack; their errors still count the arguments as the script wrote them,
+// and a value that holds no object is an argument's error, not self's.
+TEST_F(MethodTableTest, ArgumentErrorsNameTheArgumentTheScriptWrote) {
+    Arguments arguments;
+    Core::PushUserdata(L, &arguments, "TestArguments");
+    lua_setglobal(L, "a");
+    Counter counter;
+    SetGlobalObject("counter", counter);
+    Core::PushUserdata(L, nullptr, "TestCounter");
+    lua_setglobal(L, "empty");
+    Core::PushUserdata(L, nullptr, "TestArguments");
+    lua_setglobal(L, "none");
+
+    struct Case {
+        const char* code;
+        const char* expected;  // after the chunk's position
+    };
+    const Case cases[] = {
+        {"a:Two('x', 'y')", "bad argument #1 to 'Two' (number expected, got string)"},
+        {"a:Two(1)", "bad argument #2 to 'Two' (string expected, got no value)"},
+        {"a:Two(1, {})", "bad argument #2 to 'Two' (string expected, got table)"},
+        // Called with a dot, the receiver is the first argument.
+        {"a.Two(a, 'x', 'y')", "bad argument #2 to 'Two' (number expected, got string)"},
+        {"a:Object(empty)", "bad argument #1 to 'Object' (TestCounter holds no object)"},
+        {"a:Object({})", "bad argument #1 to 'Object' (TestCounter expected, got table)"},
+        {"a:Optional(empty)", "bad argument #1 to 'Optional' (TestCounter holds no object)"},
+        {"counter:Take(empty)", "bad argument #1 to 'Take' (TestCounter holds no object)"},
+        // The receiver itself.
+        {"none:Two(1, 'y')", "calling 'Two' on bad self (TestArguments holds no object)"},
+        {"a.Two(counter, 1, 'y')", "bad argument #1 to 'Two' (TestArguments expected, got userdata)"},
+    };
+    for (const Case& c : cases) {
+        const std::string message = Run(c.code);
+        const std::string prefix = "[string \"" + std::string(c.code) + "\"]:1: ";
+        EXPECT_EQ(message, prefix + c.expected) << c.code;
+    }
+    EXPECT_EQ(arguments.seen, "");
+    EXPECT_EQ(Run("a:Optional(7)"), "");
+    EXPECT_EQ(arguments.seen, "ignored") << "a value of another kind is no error";
+    EXPECT_EQ(Run("a:Optional(counter)"), "");
+    EXPECT_EQ(arguments.seen, "counter");
+    EXPECT_EQ(Run("a:Two(3.5, 'x')"), "");
+    EXPECT_EQ(arguments.seen, "3x");
 }
 
 TEST_F(MethodTableTest, PropertiesReadAndWriteTheirFields) {

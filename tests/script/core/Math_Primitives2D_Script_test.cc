@@ -142,18 +142,26 @@ TEST_F(Primitives2DScriptTest, MethodsAnswerThroughTheMetatables) {
     }
 }
 
-TEST_F(Primitives2DScriptTest, SettersChangeTheEngineObjects) {
+// A pushed primitive is a copy the script owns (the engine's may be part of
+// an object that goes): setters change the script's copy, not the engine's.
+TEST_F(Primitives2DScriptTest, SettersChangeTheScriptsCopies) {
     PushObjects();
     ASSERT_EQ(luaL_dostring(thread_,
                             "seg:SetPointB(vec(7, 8)) circle:SetRadius(4.5) ray:SetDirection(vec(0, -1)) "
-                            "line:SetPoint(vec(-1, -2))"),
+                            "line:SetPoint(vec(-1, -2)) "
+                            "return seg:GetPointB().X, seg:GetPointB().Y, circle:GetRadius(), ray:GetDirection().Y, "
+                            "line:GetPoint().X"),
               0)
         << lua_tostring(thread_, -1);
-    EXPECT_EQ(segment_.pointB.x, 7.0f);
-    EXPECT_EQ(segment_.pointB.y, 8.0f);
-    EXPECT_EQ(circle_.radius, 4.5f);
-    EXPECT_EQ(ray_.direction.y, -1.0f);
-    EXPECT_EQ(line_.point.x, -1.0f);
+    EXPECT_EQ(lua_tonumber(thread_, -5), 7.0);
+    EXPECT_EQ(lua_tonumber(thread_, -4), 8.0);
+    EXPECT_EQ(lua_tonumber(thread_, -3), 4.5);
+    EXPECT_EQ(lua_tonumber(thread_, -2), -1.0);
+    EXPECT_EQ(lua_tonumber(thread_, -1), -1.0);
+    EXPECT_NE(segment_.pointB.x, 7.0f);
+    EXPECT_NE(circle_.radius, 4.5f);
+    EXPECT_NE(ray_.direction.y, -1.0f);
+    EXPECT_NE(line_.point.x, -1.0f);
 }
 
 TEST_F(Primitives2DScriptTest, OverlapCopiesBelongToTheScriptAndPassBetweenScripts) {
