@@ -124,7 +124,9 @@ TEST_F(StageGroundTest, AMemberWhoWalksIntoARiverFalls) {
     input.Hold(Input::KeyToVirtualKey[Input::KeyDown], false);
     EXPECT_TRUE(respawned);
     EXPECT_EQ(controller->GetPosition(), checkpoint);
-    EXPECT_LT(lowest, -944) << "it fell over the river, not before it";
+    // The fall is read in the update that moves the centre past the bank
+    // (y -944), so the last place seen is the bank itself.
+    EXPECT_LE(lowest, -944) << "it fell over the river, not before it";
 }
 
 // finalS4a's boulder (496, 160) stands under the water window (y 176 to 224):

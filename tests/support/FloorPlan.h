@@ -576,7 +576,7 @@ private:
 // changing only into the formations `allowed`; R only for a goal by member
 // when `turn` allows it. With `oneArrow` (a route's walk) it holds one arrow
 // a frame at most, and passes only poses the party rests at without
-// settling, since a driver rests between its legs.
+// settling away from it, since a driver rests between its legs.
 inline SearchResult Search(const Obstacles& obstacles, int members, const Pose& from, const Goal& goal,
                            const std::vector<int>& allowed = AllFormations(), bool turn = true, bool oneArrow = false) {
     const Ground& ground = obstacles.ground();
@@ -642,7 +642,9 @@ inline SearchResult Search(const Obstacles& obstacles, int members, const Pose& 
             ways.SetFormation(p.formation);
             Ambleroot::SettleOverGround(ways, centres, members, steps);
             ways.SetFormation(pose(from).formation);
-            if (steps[0] != 0 || steps[1] != 0 || steps[2] != 0 || steps[3] != 0) return;
+            // In a corridor one member wide the settle moves back and forth
+            // and ends where it began: the party rests there.
+            if (centres[0].x != p.x || centres[0].y != p.y) return;
         }
         cameFrom[static_cast<std::size_t>(i)] = static_cast<int32_t>(from);
         result.seen[static_cast<std::size_t>(i % area)] = 1;
