@@ -5,7 +5,7 @@
 // depth, its clear colour, where its camera starts, its music and whether
 // it mounts the jewel. The table's comment says what each column means;
 // MyLevelFactory builds each level's shell from its entry and the camera
-// plays its music.
+// plays its music. Also the names of the levels the game asks for by name.
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -63,5 +63,24 @@ inline const LevelEntry* FindLevel(std::string_view name) {
         if (name == level.name) return &level;
     return nullptr;
 }
+
+// The index of the level of that exact, case-sensitive name, or -1.
+inline int32_t LevelIndex(std::string_view name) {
+    const LevelEntry* level = FindLevel(name);
+    return level ? static_cast<int32_t>(level - kLevelList) : -1;
+}
+
+// The levels the game asks for by name; every other level it reaches by the
+// order of the level table (a stage's exit asks for the next one).
+// The splash screens, the pause menu and the ending go back to the title.
+inline constexpr char kTitleLevel[] = "Title";
+// The title's start.
+inline constexpr char kFirstStageLevel[] = "finalS1";
+// The ending: its camera eases onto "obj_target" instead of following a
+// party, and running out its 5 s (not skipping them) wins the game.
+inline constexpr char kEndingLevel[] = "finalS6c";
+// A fall in a level whose name starts with one of these plays the river's
+// sound; anywhere else the hole's.
+inline constexpr const char* kRiverLevelPrefixes[] = {"finalS1", "finalS2"};
 
 }  // namespace Ambleroot

@@ -17,13 +17,6 @@ namespace Ambleroot {
 
 namespace {
 
-// Tiles that stop a move direction (left, right, up, down).
-constexpr int32_t kStoppingTiles[4][3] = {
-    {kWallLeftTile, kWallLeftUpTile, kWallLeftDownTile},
-    {kWallRightTile, kWallRightUpTile, kWallRightDownTile},
-    {kWallUpTile, kWallLeftUpTile, kWallRightUpTile},
-    {kWallDownTile, kWallLeftDownTile, kWallRightDownTile},
-};
 // The cell step of a move direction.
 constexpr int32_t kStep[4][2] = {{-1, 0}, {1, 0}, {0, 1}, {0, -1}};
 // The hot spots on the side of a move direction, from the centre.
@@ -39,7 +32,7 @@ constexpr float kEdgeHotSpots[4][2][2] = {
 constexpr float kStopLow = 8.0f;
 constexpr float kStopHigh = 7.0f;
 
-bool IsWay(int32_t way) { return way >= kMoveWayLeft && way <= kMoveWayDown; }
+bool IsWay(int32_t way) { return way >= kWayLeft && way <= kWayDown; }
 
 // The hot spots of every member for a way, in member order.
 int32_t HotSpotsOf(const Math::Vector2D* centres, int32_t count, int32_t way, Math::Vector2D* out) {
@@ -70,11 +63,13 @@ int32_t WorldCell(float v) { return static_cast<int32_t>(std::floor(v / kCellSid
 
 bool StopsMove(int32_t tile, int32_t moveWay) {
     if (!IsWay(moveWay)) return false;
-    const int32_t* stopping = kStoppingTiles[moveWay];
-    return std::find(stopping, stopping + 3, tile) != stopping + 3;
+    return TileStops(tile, static_cast<MoveWay>(moveWay));
 }
 
-bool IsFormationCode(int32_t code) { return code >= 101 && code <= 119 && code != 110 && code != 115; }
+bool IsFormationCode(int32_t code) {
+    return std::find(kFormationCodes.begin(), kFormationCodes.end(), static_cast<uint32_t>(code)) !=
+           kFormationCodes.end();
+}
 
 void EdgeHotSpots(const Math::Vector2D& centre, int32_t moveWay, Math::Vector2D out[2]) {
     if (!IsWay(moveWay)) return;
@@ -95,9 +90,9 @@ float FreeDistance(const GroundCells& ground, const Math::Vector2D* hotSpots, in
         const float cellY = kCellSide * static_cast<float>(cy);
         float d = 0.0f;
         switch (moveWay) {
-            case kMoveWayLeft: d = p.x - (cellX + kStopLow); break;
-            case kMoveWayRight: d = (cellX + kStopHigh) - p.x; break;
-            case kMoveWayUp: d = (cellY + kStopHigh) - p.y; break;
+            case kWayLeft: d = p.x - (cellX + kStopLow); break;
+            case kWayRight: d = (cellX + kStopHigh) - p.x; break;
+            case kWayUp: d = (cellY + kStopHigh) - p.y; break;
             default: d = p.y - (cellY + kStopLow); break;
         }
         nearest = stopped ? std::min(nearest, d) : d;
@@ -115,12 +110,12 @@ float GroundWays::Free(const Math::Vector2D* centres, int32_t count, int32_t mov
 bool StepOverGround(const FreeWays& ground, Math::Vector2D* centres, int32_t count, uint8_t ways, float speedX,
                     float speedY, float steps[4]) {
     bool moved = false;
-    for (int32_t way = kMoveWayLeft; way <= kMoveWayDown; ++way) {
+    for (int32_t way = kWayLeft; way <= kWayDown; ++way) {
         steps[way] = 0.0f;
         if (!(ways & (1u << way))) continue;
         float d = ground.Free(centres, count, way);
         if (d > 0.0f) {
-            d = std::min(d, way == kMoveWayLeft || way == kMoveWayRight ? speedX : speedY);
+            d = std::min(d, way == kWayLeft || way == kWayRight ? speedX : speedY);
             moved = true;
         }
         steps[way] = d;
@@ -130,7 +125,7 @@ bool StepOverGround(const FreeWays& ground, Math::Vector2D* centres, int32_t cou
 }
 
 void SettleOverGround(const FreeWays& ground, Math::Vector2D* centres, int32_t count, float steps[4]) {
-    for (int32_t way = kMoveWayLeft; way <= kMoveWayDown; ++way) {
+    for (int32_t way = kWayLeft; way <= kWayDown; ++way) {
         const float f = ground.Free(centres, count, way);
         steps[way] = f < 0.0f ? f : 0.0f;
         if (f < 0.0f) MoveAll(centres, count, way, f);

@@ -9,8 +9,7 @@
 //
 // Each member has two hot spots on each side, 8 px from its centre on both
 // axes. A step in a direction is limited by the hot spots whose cell ahead
-// stops that direction (the wall tiles of the table in the .cpp, or no
-// chunk): such a hot spot may go on to 8 px into its own cell moving left
+// stops that direction (the codes header's stopping tiles, or no chunk): such a hot spot may go on to 8 px into its own cell moving left
 // or down, 7 px moving right or up; the nearest limit wins, and a hot spot
 // already past it moves back (a negative distance). With no stopping cell
 // ahead the way is free (8). The arrows move in the order left, right, up,
@@ -18,11 +17,14 @@
 // arrows held never carry a hot spot into a stopping cell diagonally.
 //
 // A formation's probe stands on the ground where no cell under its box
-// carries a code that keeps formations out (101 to 119 but 110 and 115).
+// carries a code that keeps formations out (kFormationCodes).
 // The same view serves the fall under a member's centre and the walls that
 // stop projectiles.
+#include <array>
 #include <cstdint>
+#include <iterator>
 
+#include "Ambleroot_Codes.h"
 #include "Math_Vector2D.h"
 
 namespace Orvane {
@@ -38,9 +40,20 @@ constexpr float kFreeWay = 8.0f;
 // Most members a party has, and so places a step reads.
 constexpr int32_t kMostMembers = 8;
 
-// Move directions: the index of the tables, and the order a frame's steps
-// take.
-enum MoveWay : int32_t { kMoveWayLeft = 0, kMoveWayRight = 1, kMoveWayUp = 2, kMoveWayDown = 3 };
+// The move directions are the codes header's MoveWay: the index of the
+// tables, and the order a frame's steps take.
+
+// The codes that keep a formation from fitting, in the order they are
+// tested: the walls and death, then the spare obstacles.
+constexpr uint32_t kFormationWalls[] = {kWallUp,      kWallDown,   kWallRight,    kWallLeft,     kDeathCode,
+                                        kWallRightUp, kWallLeftUp, kWallLeftDown, kWallRightDown};
+constexpr auto kFormationCodes = [] {
+    std::array<uint32_t, std::size(kFormationWalls) + std::size(kSpareObstacles)> codes{};
+    std::size_t n = 0;
+    for (uint32_t code : kFormationWalls) codes[n++] = code;
+    for (uint32_t code : kSpareObstacles) codes[n++] = code;
+    return codes;
+}();
 
 // A stage's ground by world cell.
 class GroundCells {

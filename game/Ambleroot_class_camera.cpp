@@ -141,7 +141,7 @@ void class_camera::ComputeBounds() {
 
 void class_camera::FindTarget(bool place) {
     const Orvane::Level* level = CurrentLevel();
-    if (level && level->GetNameRef() == "finalS6c") {
+    if (level && level->GetNameRef() == Ambleroot::kEndingLevel) {
         Orvane::Sprite* target = Ambleroot::FindObject<Orvane::Sprite>("obj_target");
         target_.Set(target);
         follow_ = target != nullptr;

@@ -4,10 +4,13 @@
 #include "Ambleroot_class_controller.h"
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 
 #include "Ambleroot_Codes.h"
 #include "Ambleroot_FindObject.h"
 #include "Ambleroot_GameShell.h"
+#include "Ambleroot_LevelList.h"
 #include "Ambleroot_LevelObjects.h"
 #include "Ambleroot_PartyMovement.h"
 #include "Ambleroot_class_camera.h"
@@ -66,9 +69,14 @@ const WallPair kWallPairs[4] = {{Ambleroot::kBodyEdgeLeft, Ambleroot::kWallLeft}
 constexpr uint32_t kWallCodes[4] = {Ambleroot::kWallUp, Ambleroot::kWallDown, Ambleroot::kWallRight,
                                     Ambleroot::kWallLeft};
 
-// The codes that keep a formation from fitting: 101-119 but 110 and 115.
-constexpr uint32_t kFormationCodes[] = {101, 102, 103, 104, 105, 106, 107, 108, 109,
-                                        111, 112, 113, 114, 116, 117, 118, 119};
+// The move directions are the ways of the party's movement rule.
+constexpr bool SameWay(class_controller::MoveDirection direction, Ambleroot::MoveWay way) {
+    return static_cast<int32_t>(direction) == static_cast<int32_t>(way);
+}
+static_assert(SameWay(class_controller::kMoveLeft, Ambleroot::kWayLeft) &&
+              SameWay(class_controller::kMoveRight, Ambleroot::kWayRight) &&
+              SameWay(class_controller::kMoveUp, Ambleroot::kWayUp) &&
+              SameWay(class_controller::kMoveDown, Ambleroot::kWayDown));
 
 // Objects that never stand in a formation's way.
 const char* const kNeverObstructing[] = {"obj_col",     "obj_controller", "obj_groundGold", "obj_checkpoint",
@@ -566,7 +574,7 @@ bool class_controller::CanFormationFit(int32_t formation) const {
             return false;
     }
     const Orvane::CollisionData data = probe->GetCollisionData();
-    for (uint32_t code : kFormationCodes) {
+    for (uint32_t code : Ambleroot::kFormationCodes) {
         if (data.HasLineSegment(code) || data.HasCircle(code)) return false;
     }
     return true;
@@ -674,7 +682,7 @@ bool class_controller::ApplyMemberContacts(class_character& member) {
         return true;
     }
     if (data.IsCollidedWithLineSegment(Ambleroot::kTitleSegment)) {
-        RequestExit("Title");
+        RequestExit(Ambleroot::kTitleLevel);
         return true;
     }
     if (data.HasLineSegment(Ambleroot::kDeathCode)) {
@@ -713,7 +721,8 @@ void class_controller::PlayFallSound() const {
     Ambleroot::GameShell* game = Ambleroot::GetShell();
     const Orvane::Level* level = game ? game->GetCurrentLevel() : nullptr;
     const std::string name = level ? level->GetNameRef() : std::string();
-    const bool river = Core::StartsWith(name, "finalS1") || Core::StartsWith(name, "finalS2");
+    bool river = false;
+    for (const char* prefix : Ambleroot::kRiverLevelPrefixes) river = river || Core::StartsWith(name, prefix);
     Ambleroot::PlayGameSound(river ? kRiverSound : kHoleSound);
 }
 

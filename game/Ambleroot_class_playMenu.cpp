@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "Ambleroot_GameShell.h"
+#include "Ambleroot_LevelList.h"
 #include "Core_ClassRegistry.h"
 #include "Internal_Keyboard.h"
 
@@ -14,7 +15,6 @@ using Ambleroot::MenuMechanics;
 using Ambleroot::MenuRange;
 
 const char* const kClassName = "class_playMenu";
-const char* const kTitle = "Title";
 
 constexpr Ambleroot::MenuPages kPanels = class_playMenu::kControls | class_playMenu::kOptions;
 constexpr Ambleroot::MenuPages kEveryPage = class_playMenu::kMainPage | kPanels | class_playMenu::kConfirmation;
@@ -122,7 +122,7 @@ void class_playMenu::Act(int32_t index) {
             menu_.Open(kConfirmation);
             break;
         case 6:
-            if (game) game->RequestLevelChange(kTitle);
+            if (game) game->RequestLevelChange(Ambleroot::kTitleLevel);
             break;
         case 7:
             menu_.Open(kMainPage);

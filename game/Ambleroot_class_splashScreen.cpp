@@ -2,6 +2,7 @@
 #include "Ambleroot_class_splashScreen.h"
 
 #include "Ambleroot_GameShell.h"
+#include "Ambleroot_LevelList.h"
 #include "Core_ClassRegistry.h"
 #include "Internal_Keyboard.h"
 #include "Internal_Mouse.h"
@@ -9,7 +10,6 @@
 namespace {
 
 const char* const kClassName = "class_splashScreen";
-const char* const kEnding = "finalS6c";
 constexpr float kSplashSeconds = 3.0f;
 constexpr float kEndingSeconds = 5.0f;
 constexpr int32_t kLeftButton = 0;
@@ -23,7 +23,7 @@ const char* class_splashScreen::GetClassName() const { return kClassName; }
 
 void class_splashScreen::OnStart() {
     requestMade_ = false;
-    timeLeft_ = GetNameRef() == kEnding ? kEndingSeconds : kSplashSeconds;
+    timeLeft_ = GetNameRef() == Ambleroot::kEndingLevel ? kEndingSeconds : kSplashSeconds;
 }
 
 void class_splashScreen::Update(float dt) {
@@ -35,15 +35,15 @@ void class_splashScreen::Update(float dt) {
     const char* target;
     if ((keyboard && keyboard->AnyKey()) ||
         (mouse && (mouse->IsTriggered(kLeftButton) || mouse->IsTriggered(kRightButton)))) {
-        target = "Title";
+        target = Ambleroot::kTitleLevel;
     } else if (timeLeft_ > 0.0f) {
         timeLeft_ -= dt;
         return;
-    } else if (GetNameRef() != kEnding) {
+    } else if (GetNameRef() != Ambleroot::kEndingLevel) {
         target = Ambleroot::GameShell::kNextStage;
     } else {
         game->SetGameWon(true);
-        target = "Title";
+        target = Ambleroot::kTitleLevel;
     }
     requestMade_ = game->RequestLevelChange(target);
 }

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "Ambleroot_GameShell.h"
+#include "Ambleroot_LevelList.h"
 #include "Core_ClassRegistry.h"
 #include "Internal_Keyboard.h"
 
@@ -14,7 +15,6 @@ using Ambleroot::MenuMechanics;
 using Ambleroot::MenuRange;
 
 const char* const kClassName = "class_startScreen";
-const char* const kFirstStage = "finalS1";
 
 constexpr Ambleroot::MenuPages kPanels =
     class_startScreen::kControls | class_startScreen::kOptions | class_startScreen::kCredits;
@@ -84,7 +84,8 @@ void class_startScreen::HandleButtons(int32_t first, int32_t last) {
 void class_startScreen::Act(int32_t index) {
     switch (index) {
         case 1:
-            if (Ambleroot::GameShell* game = Ambleroot::GetShell()) game->RequestLevelChange(kFirstStage);
+            if (Ambleroot::GameShell* game = Ambleroot::GetShell())
+                game->RequestLevelChange(Ambleroot::kFirstStageLevel);
             break;
         case 2:
             menu_.Open(kOptions);

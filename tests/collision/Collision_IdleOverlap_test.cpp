@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "Collision_CollisionId.h"
 #include "Collision_DynamicObject.h"
@@ -47,135 +49,180 @@ struct StaticSegment {
     }
 };
 
+// The shapes of an idle object's one frame.
+struct Shapes {
+    struct Segment {
+        Vector2D a, b;
+        int32_t id;
+        bool mirror;
+    };
+    struct Circle {
+        Vector2D centre;
+        float radius;
+        int32_t id;
+    };
+    std::vector<Segment> segments;
+    std::vector<Circle> circles;
+    void AddTo(ActorGuard& guard) const {
+        for (const Segment& s : segments) guard.frame->AddLineSegment(s.a, s.b, s.id, s.mirror);
+        for (const Circle& c : circles) guard.frame->AddCircle(c.centre, c.radius, c.id, false);
+    }
+};
+
+// One contact point of a record: where, its normal, and the own shape's ids.
+struct Point {
+    Vector2D at, normal;
+    int32_t mySegment, myCircle;
+};
+
+void ExpectPoints(const ShapeContact_C& e, const std::vector<Point>& points) {
+    ASSERT_EQ(e.numberOfIntersectedPoints, static_cast<int32_t>(points.size()));
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        SCOPED_TRACE("point " + std::to_string(i));
+        ExpectNear(e.contactPoint[i], points[i].at.x, points[i].at.y);
+        ExpectNear(e.normal[i], points[i].normal.x, points[i].normal.y);
+        EXPECT_EQ(e.myLineSegmentUserId[i], points[i].mySegment);
+        EXPECT_EQ(e.myCircleUserId[i], points[i].myCircle);
+    }
+}
+
+constexpr int32_t kNone = kNoUserId;
+
 }  // namespace
 
-TEST(IdleOverlap, SegmentCrossingAStaticSegment) {
-    ActorGuard shapes;
-    shapes.frame->AddLineSegment({0, 0}, {10, 0}, 91, true);
-    DynamicObject o;
-    Idle(o, shapes, {0, 0});
-    StaticSegment wall({5, -5}, {5, 5});
-    o.TestIdleStaticSegment(&wall.shape, 3);
-    ASSERT_EQ(o.collisionBuffer.GetUsedLNS_C(), 1);
-    const LNS_C& e = o.collisionBuffer.lineSegmentRecords[0];
-    EXPECT_EQ(e.numberOfIntersectedPoints, 1);
-    ExpectNear(e.contactPoint[0], 5, 0);
-    ExpectNear(e.normal[0], -1, 0);
-    EXPECT_EQ(e.penetrationDistance, 0);
-    EXPECT_EQ(e.userId, 77u);
-    EXPECT_EQ(e.ownerUserId, 5000);
-    EXPECT_EQ(e.myLineSegmentUserId[0], 91);
-    EXPECT_EQ(e.myCircleUserId[0], kNoUserId);
-    EXPECT_EQ(static_cast<uint32_t>(e.id), CollisionId::Pack(static_cast<uint32_t>(wall.shape.serial) + 3535, 3, 2));
-    EXPECT_EQ(e.contactPosition, Vector2D(0, 0));
-    EXPECT_EQ(o.collisionBuffer.GetUsedCIR_C(), 0);
+// An idle object at the origin against one static segment (shape user id
+// 77, header user id 5000, z 2): no record, or one record whose points are
+// where the object's shapes cross or touch the segment (a collinear
+// overlap's two ends), at most four, each with the static segment's left
+// normal (-dy, dx). Its id packs the segment's serial, the step and the
+// segment's z.
+TEST(IdleOverlap, ShapesAgainstAStaticSegment) {
+    struct Case {
+        const char* what;
+        Shapes shapes;
+        Vector2D wallA, wallB;
+        int32_t step;
+        std::vector<Point> points;  // empty: no record
+    } cases[] = {
+        {"a segment crossing it",
+         {{{{0, 0}, {10, 0}, 91, true}}, {}},
+         {5, -5},
+         {5, 5},
+         3,
+         {{{5, 0}, {-1, 0}, 91, kNone}}},
+        // Collinear: the ends of the overlap.
+        {"a collinear segment",
+         {{{{0, 0}, {10, 0}, 91, false}}, {}},
+         {8, 0},
+         {14, 0},
+         0,
+         {{{8, 0}, {0, 1}, 91, kNone}, {{10, 0}, {0, 1}, 91, kNone}}},
+        // Five crossings keep four, the fifth in the last place.
+        {"five segments crossing it",
+         {{{{0, 0}, {10, 0}, 100, false},
+           {{0, 1}, {10, 1}, 101, false},
+           {{0, 2}, {10, 2}, 102, false},
+           {{0, 3}, {10, 3}, 103, false},
+           {{0, 4}, {10, 4}, 104, false}},
+          {}},
+         {5, -5},
+         {5, 10},
+         0,
+         {{{5, 0}, {-1, 0}, 100, kNone},
+          {{5, 1}, {-1, 0}, 101, kNone},
+          {{5, 2}, {-1, 0}, 102, kNone},
+          {{5, 4}, {-1, 0}, 104, kNone}}},
+        {"a circle it touches", {{}, {{{0, 0}, 2, 6}}}, {-5, 2}, {5, 2}, 0, {{{0, 2}, {0, 1}, kNone, 6}}},
+        {"shapes it does not reach", {{{{0, 0}, {10, 0}, 1, false}}, {{{0, 0}, 1, 2}}}, {50, -5}, {50, 5}, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ActorGuard guard;
+        c.shapes.AddTo(guard);
+        DynamicObject o;
+        Idle(o, guard, {0, 0});
+        StaticSegment wall(c.wallA, c.wallB);
+        o.TestIdleStaticSegment(&wall.shape, c.step);
+        EXPECT_EQ(o.collisionBuffer.GetUsedCIR_C(), 0);
+        if (c.points.empty()) {
+            EXPECT_FALSE(o.collisionBuffer.HasCollisions());
+            continue;
+        }
+        ASSERT_EQ(o.collisionBuffer.GetUsedLNS_C(), 1);
+        const LNS_C& e = o.collisionBuffer.lineSegmentRecords[0];
+        ExpectPoints(e, c.points);
+        EXPECT_EQ(e.penetrationDistance, 0);
+        EXPECT_EQ(e.userId, 77u);
+        EXPECT_EQ(e.ownerUserId, 5000);
+        EXPECT_EQ(static_cast<uint32_t>(e.id),
+                  CollisionId::Pack(static_cast<uint32_t>(wall.shape.serial) + 3535, static_cast<uint32_t>(c.step), 2));
+        EXPECT_EQ(e.contactPosition, Vector2D(0, 0));
+    }
 }
 
-TEST(IdleOverlap, CollinearSegmentsGiveTheEndsOfTheOverlap) {
-    ActorGuard shapes;
-    shapes.frame->AddLineSegment({0, 0}, {10, 0}, 91, false);
-    DynamicObject o;
-    Idle(o, shapes, {0, 0});
-    StaticSegment wall({8, 0}, {14, 0});
-    o.TestIdleStaticSegment(&wall.shape, 0);
-    ASSERT_EQ(o.collisionBuffer.GetUsedLNS_C(), 1);
-    const LNS_C& e = o.collisionBuffer.lineSegmentRecords[0];
-    EXPECT_EQ(e.numberOfIntersectedPoints, 2);
-    ExpectNear(e.contactPoint[0], 8, 0);
-    ExpectNear(e.contactPoint[1], 10, 0);
-    EXPECT_EQ(e.myLineSegmentUserId[1], 91);
-}
-
-TEST(IdleOverlap, FiveHitsKeepFourWithTheFifthLast) {
-    ActorGuard shapes;
-    for (int i = 0; i < 5; ++i) shapes.frame->AddLineSegment({0, float(i)}, {10, float(i)}, 100 + i, false);
-    DynamicObject o;
-    Idle(o, shapes, {0, 0});
-    StaticSegment wall({5, -5}, {5, 10});
-    o.TestIdleStaticSegment(&wall.shape, 0);
-    ASSERT_EQ(o.collisionBuffer.GetUsedLNS_C(), 1);
-    const LNS_C& e = o.collisionBuffer.lineSegmentRecords[0];
-    EXPECT_EQ(e.numberOfIntersectedPoints, 4);
-    ExpectNear(e.contactPoint[2], 5, 2);
-    ExpectNear(e.contactPoint[3], 5, 4);
-    EXPECT_EQ(e.myLineSegmentUserId[3], 104);
-}
-
-TEST(IdleOverlap, NoHitLeavesTheCountsAlone) {
-    ActorGuard shapes;
-    shapes.frame->AddLineSegment({0, 0}, {10, 0}, 1, false);
-    shapes.frame->AddCircle({0, 0}, 1, 2, false);
-    DynamicObject o;
-    Idle(o, shapes, {0, 0});
-    StaticSegment wall({50, -5}, {50, 5});
-    o.TestIdleStaticSegment(&wall.shape, 0);
-    StaticCollisionCircle big;
-    big.SetGeometry(Math::Circle2D({0, 0}, 30));  // holds the whole object
-    o.TestIdleStaticCircle(&big, 0);
-    EXPECT_FALSE(o.collisionBuffer.HasCollisions());
-}
-
-TEST(IdleOverlap, CircleWhollyInsideAStaticCircleGivesNothing) {
-    ActorGuard shapes;
-    shapes.frame->AddCircle({0, 0}, 1, 2, false);
-    DynamicObject o;
-    Idle(o, shapes, {0, 0});
-    StaticCollisionCircle big;
-    big.SetGeometry(Math::Circle2D({0, 0}, 5));
-    o.TestIdleStaticCircle(&big, 0);
-    EXPECT_EQ(o.collisionBuffer.GetUsedCIR_C(), 0);
-}
-
-TEST(IdleOverlap, StaticCircleNormalsComeFromThePosedShapes) {
-    ActorGuard shapes;
-    shapes.frame->AddLineSegment({-5, 0}, {5, 0}, 11, false);
-    shapes.frame->AddCircle({0, 0}, 2, 12, false);
-    // Turned by 90 degrees, the frame's horizontal segment stands upright.
-    DynamicObject turned;
-    Idle(turned, shapes, {0, 0}, 90);
-    StaticCollisionCircle post;
-    post.SetGeometry(Math::Circle2D({0, 0}, 2));
-    post.SetShapeUserId(8);
-    turned.TestIdleStaticCircle(&post, 1);
-    ASSERT_EQ(turned.collisionBuffer.GetUsedCIR_C(), 1);
-    const CIR_C& e = turned.collisionBuffer.circleRecords[0];
-    ASSERT_GE(e.numberOfIntersectedPoints, 2);
-    ExpectNear(e.contactPoint[0], 0, -2);
-    ExpectNear(e.contactPoint[1], 0, 2);
-    ExpectNear(e.normal[0], 1, 0);  // right normal of the upright segment
-    EXPECT_EQ(static_cast<uint32_t>(e.id), CollisionId::Pack(static_cast<uint32_t>(post.serial) + 535, 1, 0));
-
-    // A circle placed away from the origin: the normal points from the
-    // static centre to the placed centre.
-    ActorGuard single;
-    single.frame->AddCircle({0, 0}, 2, 12, false);
-    DynamicObject moved;
-    Idle(moved, single, {10, 0});
-    StaticCollisionCircle near;
-    near.SetGeometry(Math::Circle2D({10, 3}, 2));
-    moved.TestIdleStaticCircle(&near, 0);
-    ASSERT_EQ(moved.collisionBuffer.GetUsedCIR_C(), 1);
-    const CIR_C& c = moved.collisionBuffer.circleRecords[0];
-    EXPECT_EQ(c.numberOfIntersectedPoints, 2);
-    ExpectNear(c.normal[0], 0, -1);
-    ExpectNear(c.normal[1], 0, -1);
-    EXPECT_EQ(c.myCircleUserId[1], 12);
-}
-
-TEST(IdleOverlap, StaticSegmentAgainstCircles) {
-    ActorGuard shapes;
-    shapes.frame->AddCircle({0, 0}, 2, 6, false);
-    DynamicObject o;
-    Idle(o, shapes, {0, 0});
-    StaticSegment wall({-5, 2}, {5, 2});  // tangent
-    o.TestIdleStaticSegment(&wall.shape, 0);
-    ASSERT_EQ(o.collisionBuffer.GetUsedLNS_C(), 1);
-    const LNS_C& e = o.collisionBuffer.lineSegmentRecords[0];
-    EXPECT_EQ(e.numberOfIntersectedPoints, 1);
-    ExpectNear(e.contactPoint[0], 0, 2);
-    ExpectNear(e.normal[0], 0, 1);
-    EXPECT_EQ(e.myCircleUserId[0], 6);
-    EXPECT_EQ(e.myLineSegmentUserId[0], kNoUserId);
+// An idle object against one static circle (shape user id 8, z 0): no
+// record when the circle holds the whole object, else one record whose
+// normals come from the posed shapes (a segment's right normal, the way from
+// the static centre to a circle's centre). Its id packs the circle's serial,
+// the step and its z.
+TEST(IdleOverlap, ShapesAgainstAStaticCircle) {
+    struct Case {
+        const char* what;
+        Shapes shapes;
+        Vector2D position;
+        float orientation;
+        Math::Circle2D circle;
+        int32_t step;
+        std::vector<Point> points;  // empty: no record
+    } cases[] = {
+        {"a circle wholly inside it", {{}, {{{0, 0}, 1, 2}}}, {0, 0}, 0, {{0, 0}, 5}, 0, {}},
+        {"a segment and a circle wholly inside it",
+         {{{{0, 0}, {10, 0}, 1, false}}, {{{0, 0}, 1, 2}}},
+         {0, 0},
+         0,
+         {{0, 0}, 30},
+         0,
+         {}},
+        // Turned by 90 degrees, the frame's horizontal segment stands upright.
+        {"a turned segment and a circle",
+         {{{{-5, 0}, {5, 0}, 11, false}}, {{{0, 0}, 2, 12}}},
+         {0, 0},
+         90,
+         {{0, 0}, 2},
+         1,
+         {{{0, -2}, {1, 0}, 11, kNone}, {{0, 2}, {1, 0}, 11, kNone}}},
+        // A circle placed away from the origin: the two circles of radius 2,
+        // 3 apart, cross at y 1.5, x 10 -+ sqrt(4 - 1.5^2).
+        {"a placed circle",
+         {{}, {{{0, 0}, 2, 12}}},
+         {10, 0},
+         0,
+         {{10, 3}, 2},
+         0,
+         {{{8.6771243f, 1.5f}, {0, -1}, kNone, 12}, {{11.3228757f, 1.5f}, {0, -1}, kNone, 12}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ActorGuard guard;
+        c.shapes.AddTo(guard);
+        DynamicObject o;
+        Idle(o, guard, c.position, c.orientation);
+        StaticCollisionCircle circle;
+        circle.SetGeometry(c.circle);
+        circle.SetShapeUserId(8);
+        o.TestIdleStaticCircle(&circle, c.step);
+        EXPECT_EQ(o.collisionBuffer.GetUsedLNS_C(), 0);
+        if (c.points.empty()) {
+            EXPECT_FALSE(o.collisionBuffer.HasCollisions());
+            continue;
+        }
+        ASSERT_EQ(o.collisionBuffer.GetUsedCIR_C(), 1);
+        const CIR_C& e = o.collisionBuffer.circleRecords[0];
+        ExpectPoints(e, c.points);
+        EXPECT_EQ(e.userId, 8u);
+        EXPECT_EQ(static_cast<uint32_t>(e.id),
+                  CollisionId::Pack(static_cast<uint32_t>(circle.serial) + 535, static_cast<uint32_t>(c.step), 0));
+    }
 }
 
 TEST(IdleOverlap, PairOfSegmentsWritesBothObjects) {

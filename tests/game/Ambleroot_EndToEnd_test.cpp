@@ -73,10 +73,11 @@ is::Script ScriptV1() {
 // stage now holds finalS1's whole content (its six chunks, the party and
 // the mechanisms of its Main layer) besides the same HUD; the splash
 // screens and the title build exactly what the fixture built, so their
-// digests stayed.
+// digests stayed. "stage" and "paused" again when the digest took in the
+// chunks' tiles.
 const std::map<std::string, uint64_t> kRecorded = {
     {"title", 0x7b5e2a1ef1371281ull},       {"selection 2", 0xde931b98b679f864ull}, {"options", 0xdf9637e29d9fe84bull},
-    {"main page", 0xf8f1bbecd9928052ull},   {"stage", 0xc9c4221096909ad7ull},       {"paused", 0xe8539053e176a375ull},
+    {"main page", 0xf8f1bbecd9928052ull},   {"stage", 0xfe47f810f9e65e5cull},       {"paused", 0x2304d27f40c2e4c0ull},
     {"title again", 0x735a50f506af37ccull}, {"quit", 0xf61dcec1de9d2d19ull},
 };
 
@@ -108,7 +109,7 @@ std::map<std::string, uint64_t> RunScriptV1() {
         const std::string fade =
             game->GetRegisteredCamera() ? game->GetRegisteredCamera()->GetFadeMachine()->GetCurrentStateName() : "";
         if (row.label == "title" || row.label == "title again") {
-            EXPECT_EQ(game->GetCurrentLevelIndex(), 2u);
+            EXPECT_EQ(game->GetCurrentLevelIndex(), gt::LevelNamed(Ambleroot::kTitleLevel));
             EXPECT_EQ(fade, "State_Visible");
             EXPECT_FALSE(game->IsPaused());
             EXPECT_EQ(MusicVolume(), 1.0f);  // also after leaving through the pause menu
@@ -117,7 +118,7 @@ std::map<std::string, uint64_t> RunScriptV1() {
         } else if (row.label == "options") {
             EXPECT_EQ(Ambleroot::FindObject<Orvane::Sprite>("volBar")->GetCurrentFrameIndex(), 10);
         } else if (row.label == "stage") {
-            EXPECT_EQ(game->GetCurrentLevelIndex(), 3u);
+            EXPECT_EQ(game->GetCurrentLevelIndex(), gt::LevelNamed(Ambleroot::kFirstStageLevel));
             EXPECT_EQ(fade, "State_Visible");
             EXPECT_EQ(MusicVolume(), 1.0f);
         } else if (row.label == "paused") {
@@ -172,19 +173,20 @@ is::Script ScriptV2Branch() {
     return script;
 }
 
-// The recorded digests of v2 and its branch, by check.
+// The recorded digests of v2 and its branch, by check; those on a stage
+// recorded again when the digest took in the chunks' tiles.
 const std::map<std::string, uint64_t> kRecordedV2 = {
-    {"stage", 0x18cb0d89be104979ull},
-    {"joined, checkpoint 1", 0xe92ee3c51fda02d8ull},
-    {"lever", 0x407c9f3851efc896ull},
-    {"camera back", 0x7a5a3bd6bc4c98dcull},
-    {"respawned", 0x6ea35421a42bdea8ull},
-    {"paused", 0x4afce26df590014bull},
-    {"resumed", 0x9efd96ea33498b6bull},
+    {"stage", 0x51b35df6c846f910ull},
+    {"joined, checkpoint 1", 0x20fd98d47a1fd6cfull},
+    {"lever", 0x6c0161bc7fa26cddull},
+    {"camera back", 0x275bcdf6be480fd5ull},
+    {"respawned", 0xadc298afa6adbff3ull},
+    {"paused", 0xd79aeed24ae50d8cull},
+    {"resumed", 0xc1d8aa479d6fb2a6ull},
     {"next stage", 0xbfa23f8409683255ull},
-    {"branch stage", 0xe68d4021f0f7d6e0ull},
-    {"skipped", 0x17084f7674c4fe31ull},
-    {"fell past the last checkpoint", 0x41a6fe16f2a41229ull},
+    {"branch stage", 0xc09845e0afbeed73ull},
+    {"skipped", 0x29bb1edc80724d04ull},
+    {"fell past the last checkpoint", 0xf1120f68d20a8f6aull},
 };
 
 bool SoundPlayed(MyGame& game, const std::string& file) {
@@ -222,7 +224,7 @@ std::map<std::string, uint64_t> RunScriptV2(const is::Script& script, bool withJ
         auto* camera = game->GetRegisteredCamera();
         const ps::FixtureStage stage;
         if (row.label == "stage" || row.label == "branch stage") {
-            EXPECT_EQ(game->GetCurrentLevelIndex(), 3u);
+            EXPECT_EQ(game->GetCurrentLevelIndex(), gt::LevelNamed(Ambleroot::kFirstStageLevel));
             ASSERT_NE(controller, nullptr);
             EXPECT_EQ(controller->GetPosition(), stage.kCheckpoint0);
         } else if (row.label == "joined, checkpoint 1") {
@@ -252,7 +254,7 @@ std::map<std::string, uint64_t> RunScriptV2(const is::Script& script, bool withJ
             EXPECT_FALSE(game->IsPaused());
             EXPECT_EQ(controller->GetPositionX(), pausedX);
         } else if (row.label == "next stage") {
-            EXPECT_EQ(game->GetCurrentLevelIndex(), 4u);
+            EXPECT_EQ(game->GetCurrentLevelIndex(), gt::LevelNamed(Ambleroot::kFirstStageLevel) + 1);
             EXPECT_EQ(game->GetCurrentLevel()->GetNameRef(), "finalS2a");
             EXPECT_EQ(game->GetLocalKeyboard()->IsPressed(KeyRight), false);
         } else if (row.label == "skipped") {

@@ -65,7 +65,7 @@ protected:
 // rock flies up to 1.25 s).
 TEST_F(ExitTest, WalkingIntoEveryExitGivesTheNextLevel) {
     const rd::Stages stages(AMBLE_LEVELS, "Resources");
-    ASSERT_EQ(stages.All().size(), 13u);
+    ASSERT_EQ(stages.All().size(), gt::StageLevels().size()) << "a floor plan for every stage";
     for (const rd::Stage& stage : stages.All()) {
         SCOPED_TRACE(stage.plan.name);
         const std::vector<rd::Step> route = rd::MakeRoute(stage);
@@ -195,10 +195,10 @@ TEST_F(ExitTest, WallProbesKeepThePartyOutOfTheWalls) {
                         for (const Math::Vector2D& p : spots) {
                             const int32_t tile = ground.TileAt(Ambleroot::WorldCell(p.x), Ambleroot::WorldCell(p.y));
                             ASSERT_TRUE(tile != Ambleroot::GroundCells::kOutside &&
-                                        !Ambleroot::StopsMove(tile, Ambleroot::kMoveWayLeft) &&
-                                        !Ambleroot::StopsMove(tile, Ambleroot::kMoveWayRight) &&
-                                        !Ambleroot::StopsMove(tile, Ambleroot::kMoveWayUp) &&
-                                        !Ambleroot::StopsMove(tile, Ambleroot::kMoveWayDown))
+                                        !Ambleroot::StopsMove(tile, Ambleroot::kWayLeft) &&
+                                        !Ambleroot::StopsMove(tile, Ambleroot::kWayRight) &&
+                                        !Ambleroot::StopsMove(tile, Ambleroot::kWayUp) &&
+                                        !Ambleroot::StopsMove(tile, Ambleroot::kWayDown))
                                 << "member " << m << " at (" << p.x << "," << p.y << "), tile " << tile << ", frame "
                                 << frame;
                         }
@@ -314,7 +314,7 @@ TEST_F(ExitTest, TheSearchMeetsBodiesAsTheGameDoes) {
 // camera stays where the level put it and eases onto "obj_target" (taken
 // to a clamp against bounds not yet made, it showed nothing for seconds).
 TEST_F(ExitTest, TheEndingsCameraStartsOnItsTableau) {
-    Core::Ref<gt::TestMyGame> game = gt::MakeMyGame(&renderer, 16);
+    Core::Ref<gt::TestMyGame> game = gt::MakeMyGame(&renderer, gt::LevelNamed(Ambleroot::kEndingLevel));
     gt::StepFrame(*game, kFrame);
     gt::StepFrame(*game, kFrame);
     class_camera* camera = game->GetRegisteredCamera();
@@ -399,13 +399,16 @@ TEST_F(ExitTest, EveryLevelsFirstVisiblePictureShowsItsContent) {
         const uint32_t bar = picture.At(kW / 2, 50),
                        floor = *std::max_element(common.begin(), common.end(),
                                                  [&](uint32_t a, uint32_t b) { return brightness(a) < brightness(b); });
-        if (level <= 1) {
+        const Ambleroot::LevelEntry& entry = Ambleroot::kLevelList[level];
+        const bool ending = std::string(entry.name) == Ambleroot::kEndingLevel;
+        const bool stage = entry.shell == Ambleroot::LevelShell::PlayMenu;
+        if (entry.shell == Ambleroot::LevelShell::SplashScreen && !ending) {
             EXPECT_NE(picture.At(kW / 2, kH / 2), 0u) << "the logo's centre";
-        } else if (level >= 3) {
+        } else if (stage || ending) {
             // The bar is at most two thirds as bright as the floor in the
             // stages (the dark grass of finalS2a comes closest).
             const bool darkBar = 3 * brightness(bar) < 2 * brightness(floor);
-            EXPECT_EQ(darkBar, level <= 15) << std::hex << "bar " << bar << ", floor " << floor;
+            EXPECT_EQ(darkBar, stage) << std::hex << "bar " << bar << ", floor " << floor;
         }
         game = nullptr;
     }

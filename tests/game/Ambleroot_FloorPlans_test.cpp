@@ -14,6 +14,7 @@
 #include <string>
 
 #include "FloorPlan.h"
+#include "GameFixtures.h"
 #include "RouteDriver.h"
 #include "TestFiles.h"
 
@@ -36,7 +37,7 @@ void WriteExplored(const std::string& path, const FloorPlan::SearchResult& found
 
 TEST(FloorPlans, EveryStageReachesItsExitFromTheFirstCheckpoint) {
     const rd::Stages stages(AMBLE_LEVELS, "Resources");
-    ASSERT_EQ(stages.All().size(), 13u);
+    ASSERT_EQ(stages.All().size(), gt::StageLevels().size()) << "a floor plan for every stage";
     for (const rd::Stage& stage : stages.All()) {
         const FloorPlan::Plan& plan = stage.plan;
         SCOPED_TRACE(plan.name);

@@ -27,51 +27,52 @@ namespace {
 // The digests at the first visible frame of each level, in the order the
 // run visits them ("Title" twice: before the start and after the ending).
 // Recorded from this test's first run on the committed levels; the
-// ending's again when its camera stopped being taken off its tableau.
+// ending's again when its camera stopped being taken off its tableau; the
+// stages' and the ending's again when the digest took in the chunks' tiles.
 const std::map<std::string, uint64_t> kRecorded = {
     {"0 SplashScreen_Kelvaro", 0x39dc48ffeaf9394full},
-    {"10 finalS4b", 0x4d1f0bec6fea44bull},
-    {"11 finalS4c", 0x14d7b1db5a08b96bull},
-    {"12 finalS5a", 0x1e1187c1193e7b40ull},
-    {"13 finalS5b", 0x1af08317b6883668ull},
-    {"14 finalS6a", 0xe13bf0bde9050016ull},
-    {"15 finalS6b", 0xa5897a64b8ddbceaull},
-    {"16 finalS6c", 0x4bf709686c5d0915ull},  // the camera on its tableau, not far off
+    {"10 finalS4b", 0xc0549ded3f66ea04ull},
+    {"11 finalS4c", 0x9a087bf2d331c663ull},
+    {"12 finalS5a", 0x19cc82ce5ffed723ull},
+    {"13 finalS5b", 0x0b7f6bbed2c071cbull},
+    {"14 finalS6a", 0xb12b673fbf8f94abull},
+    {"15 finalS6b", 0x101b1d344abf523full},
+    {"16 finalS6c", 0x875cd77e60fa0c83ull},  // the camera on its tableau, not far off
     {"2 Title", 0xf6338caf7ff8ba18ull},
     {"2 Title again", 0xe5faf5ea4d0fcb8eull},
-    {"3 finalS1", 0x8c8954cbd14082f6ull},
-    {"4 finalS2a", 0x557069ce67024ad7ull},
-    {"5 finalS2b", 0x1edae4cbace1425dull},
-    {"6 finalS3a", 0xf39f69ac03ff8b2eull},
-    {"7 finalS3b", 0xf3aea2f5f073ea91ull},
-    {"8 finalS3c", 0xa671e2ae5379749eull},
-    {"9 finalS4a", 0xa9a3120abc72070cull},
+    {"3 finalS1", 0xeea7fcfc5e364a6full},
+    {"4 finalS2a", 0x502b00f784e97e7full},
+    {"5 finalS2b", 0x4627a15ad2bdcfffull},
+    {"6 finalS3a", 0x911087a77608ef5cull},
+    {"7 finalS3b", 0x459803cb09fc99d5ull},
+    {"8 finalS3c", 0x11f10364b1577ee8ull},
+    {"9 finalS4a", 0x10a1694d7044097bull},
 };
 
+// The visits in order, by the level list: the first splash screen (a key
+// skips the second), the title, every stage, the ending, the title again.
+std::vector<std::string> ExpectedVisits() {
+    const auto visit = [](uint32_t level) {
+        return std::to_string(level) + " " + MyLevelFactory::GetLevelName(static_cast<int32_t>(level));
+    };
+    const uint32_t title = gt::LevelNamed(Ambleroot::kTitleLevel);
+    std::vector<std::string> visits = {visit(0), visit(title)};
+    for (const int32_t stage : gt::StageLevels()) visits.push_back(visit(static_cast<uint32_t>(stage)));
+    visits.push_back(visit(gt::LevelNamed(Ambleroot::kEndingLevel)));
+    visits.push_back(visit(title) + " again");
+    return visits;
+}
+
 void CheckRecorded(const fr::RunResult& result) {
-    const std::vector<std::string> expected = {"0 SplashScreen_Kelvaro",
-                                               "2 Title",
-                                               "3 finalS1",
-                                               "4 finalS2a",
-                                               "5 finalS2b",
-                                               "6 finalS3a",
-                                               "7 finalS3b",
-                                               "8 finalS3c",
-                                               "9 finalS4a",
-                                               "10 finalS4b",
-                                               "11 finalS4c",
-                                               "12 finalS5a",
-                                               "13 finalS5b",
-                                               "14 finalS6a",
-                                               "15 finalS6b",
-                                               "16 finalS6c",
-                                               "2 Title again"};
+    const std::vector<std::string> expected = ExpectedVisits();
     EXPECT_EQ(result.order, expected);
     for (const auto& digest : result.digests) {
         const auto recorded = kRecorded.find(digest.first);
         if (recorded == kRecorded.end() || recorded->second != digest.second)
             ADD_FAILURE() << "digest of " << digest.first << ": 0x" << std::hex << digest.second;
     }
+    for (const auto& recorded : kRecorded)
+        if (!result.digests.count(recorded.first)) ADD_FAILURE() << "no visit " << recorded.first << " in the run";
 }
 
 void Print(const fr::RunResult& result) {

@@ -25,17 +25,18 @@ namespace {
 
 using gt::kFrame;
 
-constexpr uint32_t kTitle = 2;
-constexpr uint32_t kFinalS1 = 3;
-constexpr uint32_t kFinalS2a = 4;
-constexpr uint32_t kEnding = 16;
+// The levels by their names in the level list.
+const uint32_t kTitle = gt::LevelNamed(Ambleroot::kTitleLevel);
+const uint32_t kFinalS1 = gt::LevelNamed(Ambleroot::kFirstStageLevel);
+const uint32_t kFinalS2a = gt::LevelNamed("finalS2a");
+const uint32_t kEnding = gt::LevelNamed(Ambleroot::kEndingLevel);
 // PAL virtual keys of the mouse buttons.
 constexpr int kVirtualMiddleButton = 4;
 constexpr int kVirtualRightButton = 2;
 
 class LevelChangeTest : public ::testing::Test {
 protected:
-    LevelChangeTest() { builders.SetRange(0, 16, 0, &gt::PlaceFadeScreen); }
+    LevelChangeTest() { builders.SetRange(0, Ambleroot::kLevelCount - 1, 0, &gt::PlaceFadeScreen); }
 
     void Start(uint32_t level) { game = gt::MakeMyGame(&renderer, level); }
     void Step(int frames = 1) {
@@ -323,10 +324,13 @@ TEST_F(LevelChangeTest, AKeyInTheFirstTickIsAskedAgainOnceTheCameraHasStarted) {
 TEST_F(LevelChangeTest, TheEndingRunOutWinsTheGameAndTheTitlePlaysItsMusic) {
     Start(kEnding);
     Step();
-    EXPECT_FLOAT_EQ(dynamic_cast<class_splashScreen*>(game->GetCurrentLevel())->GetTimeLeft(), 5.0f);
+    const auto* ending = dynamic_cast<class_splashScreen*>(game->GetCurrentLevel());
+    ASSERT_NE(ending, nullptr) << "the ending is a splash screen";
+    EXPECT_FLOAT_EQ(ending->GetTimeLeft(), 5.0f);
     EXPECT_NE(StepUntilLevel(kTitle), 1000);
     EXPECT_TRUE(game->IsGameWon());
     Step();  // the title's camera starts
+    ASSERT_NE(Camera(), nullptr);
     ASSERT_NE(Camera()->GetMusic(), nullptr);
     EXPECT_EQ(Camera()->GetMusic()->GetFileName(), game->GetDirectory() + "\\Resources\\Sounds\\won_edit5.ogg");
 }
@@ -341,6 +345,8 @@ TEST_F(LevelChangeTest, SkippingTheEndingDoesNotWinTheGame) {
     StepUntilLevel(kTitle);
     EXPECT_FALSE(game->IsGameWon());
     Step();
+    ASSERT_NE(Camera(), nullptr);
+    ASSERT_NE(Camera()->GetMusic(), nullptr);
     EXPECT_EQ(Camera()->GetMusic()->GetFileName(), game->GetDirectory() + "\\Resources\\Sounds\\title.ogg");
 }
 

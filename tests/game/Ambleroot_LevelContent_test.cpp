@@ -308,9 +308,31 @@ std::string Hex(uint64_t value) {
     return buffer;
 }
 
+// A golden line as the file writes it: level, name, the five counts and
+// the digest.
+std::string GoldenLine(const std::string& level, const std::string& name, const std::array<uint64_t, 5>& counts,
+                       const std::string& digest) {
+    std::string line = level + "\t" + name;
+    for (uint64_t count : counts) line += "\t" + std::to_string(count);
+    return line + "\t" + digest;
+}
+
+// A built golden line against the recorded one; a line that differs is
+// also printed as the file holds it, tabs and all, to be copied there.
+void ExpectGoldenLine(const std::string& built, const std::string& recorded) {
+    EXPECT_EQ(built, recorded);
+    if (built != recorded) std::printf("level_golden.tsv line:\n%s\n", built.c_str());
+}
+
+// Every level's line is compared whole with the golden file's line of that
+// level, so a changed or a new level shows the line to record.
 TEST_F(ContentTest, EveryLevelIsBuiltAsItsTableSaysAndMatchesTheGoldenCounts) {
     const std::vector<Golden> golden = ReadGolden();
-    ASSERT_EQ(golden.size(), static_cast<std::size_t>(kLevels + 1));
+    const auto recorded = [&golden](const std::string& level) {
+        for (const Golden& row : golden)
+            if (row.level == level) return GoldenLine(row.level, row.name, row.counts, row.digest);
+        return std::string("(no line for ") + level + ")";
+    };
     std::array<uint64_t, 5> totals{};
     Core::Fnv1a64 all;
     for (int32_t level = 0; level < kLevels; ++level) {
@@ -335,13 +357,12 @@ TEST_F(ContentTest, EveryLevelIsBuiltAsItsTableSaysAndMatchesTheGoldenCounts) {
         }
         EXPECT_EQ(static_cast<uint64_t>(built.bodies), counts[4]);
         for (std::size_t c = 0; c < counts.size(); ++c) totals[c] += counts[c];
-        EXPECT_EQ(golden[level].name, MyLevelFactory::GetLevelName(level));
-        EXPECT_EQ(counts, golden[level].counts);
-        EXPECT_EQ(Hex(digest.value), golden[level].digest);
+        const std::string index = std::to_string(level);
+        ExpectGoldenLine(GoldenLine(index, MyLevelFactory::GetLevelName(level), counts, Hex(digest.value)),
+                         recorded(index));
     }
-    EXPECT_EQ(golden[kLevels].level, "all");
-    EXPECT_EQ(totals, golden[kLevels].counts);
-    EXPECT_EQ(Hex(all.value), golden[kLevels].digest);
+    ExpectGoldenLine(GoldenLine("all", "-", totals, Hex(all.value)), recorded("all"));
+    EXPECT_EQ(golden.size(), static_cast<std::size_t>(kLevels + 1)) << "a line per level and the all line";
 }
 
 // ---------------------------------------------------------------- spot checks
@@ -350,9 +371,9 @@ TEST_F(ContentTest, EveryLevelIsBuiltAsItsTableSaysAndMatchesTheGoldenCounts) {
 // objects (the golden test ties the tables to the objects; these tie chosen
 // rows to the design).
 struct Spot {
-    int32_t level;
-    const char* name;  // the object's name; with `at`, the one at that place
-    const char* at;    // "x,y", or "" for the first of that name
+    const char* level;  // the level's name
+    const char* name;   // the object's name; with `at`, the one at that place
+    const char* at;     // "x,y", or "" for the first of that name
     const char* column;
     const char* value;
 };
@@ -360,68 +381,70 @@ struct Spot {
 // clang-format off
 const Spot kSpots[] = {
     // The title's volume bar: 21 frames on a 5 x 5 grid, hidden.
-    {2, "volBar", "", "animations", "spr_volumeBar 5x5 1*21"},
-    {2, "volBar", "", "visible", "0"},
+    {"Title", "volBar", "", "animations", "spr_volumeBar 5x5 1*21"},
+    {"Title", "volBar", "", "visible", "0"},
     // finalS1: the second switch's body is of thickness 8 and not idle.
-    {3, "obj_switch2", "", "body", "R8"},
+    {"finalS1", "obj_switch2", "", "body", "R8"},
     // finalS1: the waiting lep: no tile-map rectangle test, second animation.
-    {3, "obj_character1Unactivated", "", "body", "GN"},
-    {3, "obj_character1Unactivated", "", "anim", "1"},
+    {"finalS1", "obj_character1Unactivated", "", "body", "GN"},
+    {"finalS1", "obj_character1Unactivated", "", "anim", "1"},
     // finalS2a: the open trap shows env_trap_open frame 0, stopped.
-    {4, "obj_trap1", "-8,-54", "anim", "2"},
-    {4, "obj_trap1", "-8,-54", "frame", "0"},
-    {4, "obj_trap1", "-8,-54", "play", "0"},
+    {"finalS2a", "obj_trap1", "-8,-54", "anim", "2"},
+    {"finalS2a", "obj_trap1", "-8,-54", "frame", "0"},
+    {"finalS2a", "obj_trap1", "-8,-54", "play", "0"},
     // finalS2b: animation 2 frame 1 (Play comes before the frame index).
-    {5, "obj_trap1", "-98,-156", "anim", "2"},
-    {5, "obj_trap1", "-98,-156", "frame", "1"},
+    {"finalS2b", "obj_trap1", "-98,-156", "anim", "2"},
+    {"finalS2b", "obj_trap1", "-98,-156", "frame", "1"},
     // finalS3a: the darkened golem picture.
-    {6, "sprite2", "365,164", "colour", "0.4,0.4,0.4,1"},
+    {"finalS3a", "sprite2", "365,164", "colour", "0.4,0.4,0.4,1"},
     // finalS3c: the standing guards are plain sprites, turned.
-    {8, "obj_enemy1", "31,1164", "rotation", "135"},
-    {8, "obj_enemy1", "-11,1129", "rotation", "170"},
-    {8, "obj_enemy1", "-46,1078", "rotation", "180"},
-    {8, "obj_enemy1", "-15,1028", "rotation", "200"},
-    {8, "obj_enemy1", "-15,1028", "class", "Orvane::Sprite"},
+    {"finalS3c", "obj_enemy1", "31,1164", "rotation", "135"},
+    {"finalS3c", "obj_enemy1", "-11,1129", "rotation", "170"},
+    {"finalS3c", "obj_enemy1", "-46,1078", "rotation", "180"},
+    {"finalS3c", "obj_enemy1", "-15,1028", "rotation", "200"},
+    {"finalS3c", "obj_enemy1", "-15,1028", "class", "Orvane::Sprite"},
     // finalS4a: the lever's bridge is the end object, hidden, actor 90.
-    {9, "obj_lever1Appear", "", "class", "class_endObject"},
-    {9, "obj_lever1Appear", "", "visible", "0"},
-    {9, "obj_lever1Appear", "", "body", "R"},
-    {9, "obj_lever1Appear", "", "actor", "90"},
+    {"finalS4a", "obj_lever1Appear", "", "class", "class_endObject"},
+    {"finalS4a", "obj_lever1Appear", "", "visible", "0"},
+    {"finalS4a", "obj_lever1Appear", "", "body", "R"},
+    {"finalS4a", "obj_lever1Appear", "", "actor", "90"},
     // finalS4c: the light strips, two of them mirrored.
-    {11, "sprite1", "1048,504", "scale_x", "-0.02"},
-    {11, "sprite1", "1048,504", "opacity", "0.3"},
-    {11, "sprite1", "1036,504", "scale_x", "0.03"},
-    {11, "sprite1", "1036,504", "opacity", "0.3"},
-    {11, "sprite1", "1032,504", "scale_x", "-0.02"},
-    {11, "sprite1", "1032,504", "opacity", "0.5"},
+    {"finalS4c", "sprite1", "1048,504", "scale_x", "-0.02"},
+    {"finalS4c", "sprite1", "1048,504", "opacity", "0.3"},
+    {"finalS4c", "sprite1", "1036,504", "scale_x", "0.03"},
+    {"finalS4c", "sprite1", "1036,504", "opacity", "0.3"},
+    {"finalS4c", "sprite1", "1032,504", "scale_x", "-0.02"},
+    {"finalS4c", "sprite1", "1032,504", "opacity", "0.5"},
     // finalS5a: obj_shooter2 lists down, right, up, left and fires on index 2.
-    {12, "obj_shooter2", "431,-1183", "animations",
+    {"finalS5a", "obj_shooter2", "431,-1183", "animations",
      "spr_shooter_down 2x2 1*3;spr_shooter_right 2x2 1*3;spr_shooter_up 2x2 1*3;spr_shooter_left 2x2 1*3"},
-    {12, "obj_shooter2", "431,-1183", "anim", "2"},
-    {12, "obj_shooter8", "-192,-144", "anim", "3"},
+    {"finalS5a", "obj_shooter2", "431,-1183", "anim", "2"},
+    {"finalS5a", "obj_shooter8", "-192,-144", "anim", "3"},
     // finalS5b: the yellow door; the volume buttons named after their images.
-    {13, "obj_door", "558,-160", "colour", "1,1,0,1"},
-    {13, "volDecB", "", "x", "-100"},
-    {13, "volDecB", "", "animations", "spr_options_volumeDownButton 2x1 1*2"},
-    {13, "volIncB", "", "x", "100"},
-    {13, "volIncB", "", "animations", "spr_options_volumeUpButton 2x1 1*2"},
+    {"finalS5b", "obj_door", "558,-160", "colour", "1,1,0,1"},
+    {"finalS5b", "volDecB", "", "x", "-100"},
+    {"finalS5b", "volDecB", "", "animations", "spr_options_volumeDownButton 2x1 1*2"},
+    {"finalS5b", "volIncB", "", "x", "100"},
+    {"finalS5b", "volIncB", "", "animations", "spr_options_volumeUpButton 2x1 1*2"},
     // finalS6b: the open door on the lower edge.
-    {15, "obj_door", "510,-1280", "frame", "2"},
-    {15, "obj_door", "510,-1280", "scale_x", "1.6"},
-    {15, "obj_door", "510,-1280", "play", "0"},
+    {"finalS6b", "obj_door", "510,-1280", "frame", "2"},
+    {"finalS6b", "obj_door", "510,-1280", "scale_x", "1.6"},
+    {"finalS6b", "obj_door", "510,-1280", "play", "0"},
     // finalS6c: the three chunks named tileMap0 and a citizen turned 90 degrees.
-    {16, "tileMap0", "256,-768", "resource", "tileMap03675"},
-    {16, "tileMap0", "-256,-768", "resource", "tileMap03698"},
-    {16, "tileMap0", "-256,-1280", "resource", "tileMap03699"},
-    {16, "sprite1", "349,-423", "rotation", "90"},
+    {"finalS6c", "tileMap0", "256,-768", "resource", "tileMap03675"},
+    {"finalS6c", "tileMap0", "-256,-768", "resource", "tileMap03698"},
+    {"finalS6c", "tileMap0", "-256,-1280", "resource", "tileMap03699"},
+    {"finalS6c", "sprite1", "349,-423", "rotation", "90"},
 };
 // clang-format on
 
 TEST_F(ContentTest, ChosenObjectsCarryTheirDesignValues) {
-    std::map<int32_t, Built> builds;
+    std::map<std::string, Built> builds;
     for (const Spot& spot : kSpots) {
-        SCOPED_TRACE(std::to_string(spot.level) + " " + spot.name + " " + spot.column);
-        if (!builds.count(spot.level)) builds[spot.level] = Build(spot.level);
+        SCOPED_TRACE(std::string(spot.level) + " " + spot.name + " " + spot.column);
+        const int32_t level = Ambleroot::LevelIndex(spot.level);
+        ASSERT_GE(level, 0) << "no such level";
+        if (!builds.count(spot.level)) builds[spot.level] = Build(level);
         const std::string place = spot.at;
         const std::string* found = nullptr;
         for (const std::string& line : builds[spot.level].lines) {
@@ -444,27 +467,32 @@ public:
 };
 
 TEST_F(ContentTest, ANetworkClientBuildsNoBodiesButEveryChunkMapAndActorIndex) {
+    const int32_t finalS5a = Ambleroot::LevelIndex("finalS5a");
     Start(0);
     ClientPort client;
     game->SetNetworkPort(&client);
-    const Built built = Build(12);
+    const Built built = Build(finalS5a);
     game->SetNetworkPort(nullptr);
     EXPECT_EQ(built.bodies, 0);
-    EXPECT_EQ(built.chunkMaps, 9);
+    int chunks = 0;  // the level's chunk rows: 9
+    for (const std::string& line : TableLines()[finalS5a]) chunks += Cell(line, "kind") == "tilemap";
+    EXPECT_EQ(built.chunkMaps, chunks);
     // The same lines but for the body column.
     std::vector<std::string> expected;
-    for (const std::string& line : TableLines()[12]) {
+    for (const std::string& line : TableLines()[finalS5a]) {
         std::vector<std::string> cells = TestSupport::SplitText(line, '|');
         cells[ColumnOf("body")] = "-";
         expected.push_back(Join(cells, cells.size(), "|"));
     }
-    ExpectSameLines(12, expected, built.lines);
+    ExpectSameLines(finalS5a, expected, built.lines);
 }
 
 // ---------------------------------------------------------------- slots
 
 TEST_F(ContentTest, SlotsNameTheLastBuildAndTheJewelRidesOnItsCarrier) {
-    for (const auto& [level, jewelName] : {std::pair<uint32_t, const char*>{14, "sprite0"}, {15, "sprite5"}}) {
+    const uint32_t finalS6a = gt::LevelNamed("finalS6a"), finalS6b = gt::LevelNamed("finalS6b");
+    for (const auto& [level, jewelName] :
+         {std::pair<uint32_t, const char*>{finalS6a, "sprite0"}, {finalS6b, "sprite5"}}) {
         SCOPED_TRACE(level);
         Start(level);
         auto* carrier = Ambleroot::Resolve<Orvane::GameObject>(Factory().GetJewelCarrier());
@@ -477,9 +505,9 @@ TEST_F(ContentTest, SlotsNameTheLastBuildAndTheJewelRidesOnItsCarrier) {
         game = nullptr;
     }
 
-    // Every row of level 14 resolves to its object while the level lives.
-    Start(14);
-    const Ambleroot::LevelLayerData* main = Ambleroot::GetLevelLayer(14, 2);
+    // Every row of finalS6a resolves to its object while the level lives.
+    Start(finalS6a);
+    const Ambleroot::LevelLayerData* main = Ambleroot::GetLevelLayer(static_cast<int32_t>(finalS6a), 2);
     ASSERT_NE(main, nullptr);
     std::vector<int32_t> handles;
     for (int32_t i = 0; i < main->count; ++i) {
@@ -500,14 +528,15 @@ TEST_F(ContentTest, SlotsNameTheLastBuildAndTheJewelRidesOnItsCarrier) {
     }
 
     // After a switch no slot names an object of the old level.
-    game->GoToLevel(3);
+    const int32_t finalS1 = Ambleroot::LevelIndex(Ambleroot::kFirstStageLevel);
+    game->GoToLevel(static_cast<uint32_t>(finalS1));
     Step();
     for (int32_t i = 0; i < Ambleroot::GetLevelObjectCount(); ++i) {
-        const Ambleroot::LevelLayerData* layer0 = Ambleroot::GetLevelLayer(3, 0);
-        const Ambleroot::LevelLayerData* layer2 = Ambleroot::GetLevelLayer(3, 2);
-        const bool ofLevel3 = (i >= layer0->firstObject && i < layer0->firstObject + layer0->count) ||
-                              (i >= layer2->firstObject && i < layer2->firstObject + layer2->count);
-        EXPECT_EQ(Ambleroot::GetContentObject(i) != nullptr, ofLevel3) << i;
+        const Ambleroot::LevelLayerData* layer0 = Ambleroot::GetLevelLayer(finalS1, 0);
+        const Ambleroot::LevelLayerData* layer2 = Ambleroot::GetLevelLayer(finalS1, 2);
+        const bool ofFinalS1 = (i >= layer0->firstObject && i < layer0->firstObject + layer0->count) ||
+                               (i >= layer2->firstObject && i < layer2->firstObject + layer2->count);
+        EXPECT_EQ(Ambleroot::GetContentObject(i) != nullptr, ofFinalS1) << i;
     }
     EXPECT_EQ(Factory().GetJewelCarrier(), 0);
 }
@@ -524,14 +553,15 @@ void ContentThenNoMemory(MyLevelFactory& factory, Orvane::Layer& layer, int32_t 
 }
 
 TEST_F(ContentTest, ABuildThatFailsMidwayLeavesNothingBehind) {
+    const int32_t finalS5a = Ambleroot::LevelIndex("finalS5a");
     Start(0);
-    builders.Set(12, 3, &ContentThenNoMemory);
+    builders.Set(finalS5a, 3, &ContentThenNoMemory);
     game->UnloadLevel();
-    EXPECT_THROW(Factory().CreateLevel(12), Core::BadAllocation);
+    EXPECT_THROW(Factory().CreateLevel(static_cast<uint32_t>(finalS5a)), Core::BadAllocation);
     game->UnloadLevel();
     for (int32_t i = 0; i < Ambleroot::GetLevelObjectCount(); ++i) EXPECT_EQ(Ambleroot::GetContentObject(i), nullptr);
-    builders.Set(12, 3, &Ambleroot::BuildLayerContent);
-    ExpectSameLines(12, TableLines()[12], Build(12).lines);
+    builders.Set(finalS5a, 3, &Ambleroot::BuildLayerContent);
+    ExpectSameLines(finalS5a, TableLines()[finalS5a], Build(finalS5a).lines);
 }
 
 // ---------------------------------------------------------------- running

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,16 @@ namespace {
 using gt::kFrame;
 
 constexpr int32_t kActors = Ambleroot::kCollisionActorCount;
+// The first stage, and the two after it.
+const uint32_t kFirstStage = gt::LevelNamed(Ambleroot::kFirstStageLevel);
+
+// The levels whose row of the level table mounts the jewel, in order.
+std::vector<int32_t> JewelLevels() {
+    std::vector<int32_t> levels;
+    for (int32_t i = 0; i < Ambleroot::kLevelCount; ++i)
+        if (Ambleroot::kLevelList[i].mountsJewel) levels.push_back(i);
+    return levels;
+}
 
 class FactoryTest : public ::testing::Test {
 protected:
@@ -51,31 +62,17 @@ protected:
     Core::Ref<gt::TestMyGame> game;
 };
 
+// Every name of the level table finds its level; a name that differs in
+// case or by a space, or names no level, leaves the index alone.
 TEST(LevelIndexTest, NamesAreExactAndAMissLeavesTheIndexAlone) {
     MyLevelFactory factory;
-    const char* const names[] = {"SplashScreen_Kelvaro",
-                                 "SplashScreen_Orvane",
-                                 "Title",
-                                 "finalS1",
-                                 "finalS2a",
-                                 "finalS2b",
-                                 "finalS3a",
-                                 "finalS3b",
-                                 "finalS3c",
-                                 "finalS4a",
-                                 "finalS4b",
-                                 "finalS4c",
-                                 "finalS5a",
-                                 "finalS5b",
-                                 "finalS6a",
-                                 "finalS6b",
-                                 "finalS6c"};
-    ASSERT_EQ(factory.GetLevelsCount(), 17u);
-    for (uint32_t i = 0; i < 17; ++i) {
+    const std::vector<gen::LevelRow> rows = gen::ReadLevelList(AMBLE_LEVELS);
+    ASSERT_EQ(factory.GetLevelsCount(), rows.size());
+    for (const gen::LevelRow& row : rows) {
         uint32_t index = 99;
-        EXPECT_TRUE(factory.GetLevelIndex(names[i], index)) << names[i];
-        EXPECT_EQ(index, i) << names[i];
-        EXPECT_STREQ(MyLevelFactory::GetLevelName(static_cast<int32_t>(i)), names[i]);
+        EXPECT_TRUE(factory.GetLevelIndex(row.name, index)) << row.name;
+        EXPECT_EQ(index, static_cast<uint32_t>(row.number)) << row.name;
+        EXPECT_STREQ(MyLevelFactory::GetLevelName(row.number), row.name.c_str());
     }
     for (const char* miss : {"finalS6B", "", "title", "finalS6c ", "NextStage"}) {
         uint32_t index = 99;
@@ -84,11 +81,14 @@ TEST(LevelIndexTest, NamesAreExactAndAMissLeavesTheIndexAlone) {
     }
 }
 
-TEST(LayerBuilderTableTest, HoldsSeventyNineEntriesThatDefaultToTheCollisionFile) {
+// One entry per layer of every level (79 for the committed levels).
+TEST(LayerBuilderTableTest, HoldsOneEntryPerLayerThatDefaultsToTheCollisionFile) {
     gt::BuilderTable builders;
+    const int32_t last = Ambleroot::kLevelCount - 1;
+    const int32_t lastLayer = Ambleroot::kLevelList[last].layerCount - 1;
     int entries = 0;
-    for (int32_t level = -1; level <= 17; ++level) {
-        for (int32_t layer = -1; layer <= 5; ++layer) {
+    for (int32_t level = -1; level <= last + 1; ++level) {
+        for (int32_t layer = -1; layer <= Ambleroot::kMaxLayers; ++layer) {
             if (Ambleroot::GetLayerBuilder(level, layer)) {
                 ++entries;
                 EXPECT_EQ(Ambleroot::GetLayerBuilder(level, layer), &Ambleroot::LoadLayerCollisionOnly);
@@ -96,12 +96,13 @@ TEST(LayerBuilderTableTest, HoldsSeventyNineEntriesThatDefaultToTheCollisionFile
         }
     }
     EXPECT_EQ(entries, Ambleroot::kLayerBuilderCount);
-    EXPECT_FALSE(Ambleroot::SetLayerBuilder(2, 3, &gt::PlaceFadeScreen));
-    EXPECT_FALSE(Ambleroot::SetLayerBuilder(17, 0, &gt::PlaceFadeScreen));
-    EXPECT_TRUE(Ambleroot::SetLayerBuilder(16, 4, &gt::PlaceFadeScreen));
-    EXPECT_EQ(Ambleroot::GetLayerBuilder(16, 4), &gt::PlaceFadeScreen);
-    EXPECT_TRUE(Ambleroot::SetLayerBuilder(16, 4, nullptr));
-    EXPECT_EQ(Ambleroot::GetLayerBuilder(16, 4), &Ambleroot::LoadLayerCollisionOnly);
+    const int32_t title = Ambleroot::LevelIndex(Ambleroot::kTitleLevel);
+    EXPECT_FALSE(Ambleroot::SetLayerBuilder(title, Ambleroot::kLevelList[title].layerCount, &gt::PlaceFadeScreen));
+    EXPECT_FALSE(Ambleroot::SetLayerBuilder(last + 1, 0, &gt::PlaceFadeScreen));
+    EXPECT_TRUE(Ambleroot::SetLayerBuilder(last, lastLayer, &gt::PlaceFadeScreen));
+    EXPECT_EQ(Ambleroot::GetLayerBuilder(last, lastLayer), &gt::PlaceFadeScreen);
+    EXPECT_TRUE(Ambleroot::SetLayerBuilder(last, lastLayer, nullptr));
+    EXPECT_EQ(Ambleroot::GetLayerBuilder(last, lastLayer), &Ambleroot::LoadLayerCollisionOnly);
 }
 
 // Every level as its shell builds it, each reached by a switch, with 116
@@ -110,33 +111,32 @@ TEST_F(FactoryTest, EveryLevelHasItsShape) {
     enum Class { kSplash, kStart, kPlay };
     struct Row {
         Class levelClass;
+        int32_t layers;
         bool clears;
         float blue;  // of the level's and the viewport's clear colour
         float topDepth;
         Math::Vector2D camera;
     };
     const float stage = 140.0f / 255.0f;
-    const Row rows[17] = {
-        {kSplash, true, 0.0f, 724.264f, {0, 0}},       {kSplash, true, 0.0f, 724.264f, {0, 0}},
-        {kStart, false, 0.0f, 724.264f, {0, 0}},       {kPlay, true, stage, 724.264f, {0, 0}},
-        {kPlay, true, stage, 724.264f, {0, 0}},        {kPlay, true, stage, 724.264f, {0, 0}},
-        {kPlay, true, stage, 724.264f, {0, 0}},        {kPlay, true, stage, 724.264f, {0, 0}},
-        {kPlay, true, stage, 724.264f, {0, 0}},        {kPlay, true, stage, 724.264f, {0, 0}},
-        {kPlay, true, stage, 724.264f, {0, 0}},        {kPlay, true, stage, 724.264f, {0, 0}},
-        {kPlay, true, stage, 724.264f, {0, 0}},        {kPlay, true, stage, 724.264f, {0, 0}},
-        {kPlay, true, stage, 724.264f, {0, 0}},        {kPlay, true, stage, 724.264f, {0, 0}},
-        {kSplash, true, stage, 723.264f, {516, -604}},
+    const Row kStage = {kPlay, 5, true, stage, 724.264f, {0, 0}};
+    // The screens and the ending; every other level is a stage.
+    const std::map<std::string, Row> screens = {
+        {"SplashScreen_Kelvaro", {kSplash, 3, true, 0.0f, 724.264f, {0, 0}}},
+        {"SplashScreen_Orvane", {kSplash, 3, true, 0.0f, 724.264f, {0, 0}}},
+        {"Title", {kStart, 3, false, 0.0f, 724.264f, {0, 0}}},
+        {"finalS6c", {kSplash, 5, true, stage, 723.264f, {516, -604}}},
     };
     Start(0);
-    for (int32_t n = 0; n < 17; ++n) {
+    for (int32_t n = 0; n < Ambleroot::kLevelCount; ++n) {
         SCOPED_TRACE(n);
         if (n > 0) game->GoToLevel(static_cast<uint32_t>(n));
         Step();
         ASSERT_EQ(game->GetCurrentLevelIndex(), static_cast<uint32_t>(n));
         EXPECT_EQ(game->GetCollisionAssetsCount(), kActors);
         Orvane::Level& level = Current();
-        const Row& row = rows[n];
         const std::string name = MyLevelFactory::GetLevelName(n);
+        const auto screen = screens.find(name);
+        const Row& row = screen != screens.end() ? screen->second : kStage;
         EXPECT_EQ(level.GetName(), name);
         switch (row.levelClass) {
             case kSplash: EXPECT_NE(dynamic_cast<class_splashScreen*>(&level), nullptr); break;
@@ -148,11 +148,12 @@ TEST_F(FactoryTest, EveryLevelHasItsShape) {
             EXPECT_EQ(level.GetClearColor(), Renderer::Color(0.0f, 0.0f, row.blue, 1.0f));
         }
 
+        const bool screenLayers = row.layers == 3;
         const std::vector<std::string> layerNames =
-            n < 3 ? std::vector<std::string>{name + "_HUD", "layer1", "layer2"}
-                  : std::vector<std::string>{name + "_HUD", "Background", "Main", "Foreground", "layer2"};
-        const std::vector<float> depths = n < 3 ? std::vector<float>{0.0f, 0.0f, row.topDepth}
-                                                : std::vector<float>{0.0f, -1.0f, 0.0f, 1.0f, row.topDepth};
+            screenLayers ? std::vector<std::string>{name + "_HUD", "layer1", "layer2"}
+                         : std::vector<std::string>{name + "_HUD", "Background", "Main", "Foreground", "layer2"};
+        const std::vector<float> depths = screenLayers ? std::vector<float>{0.0f, 0.0f, row.topDepth}
+                                                       : std::vector<float>{0.0f, -1.0f, 0.0f, 1.0f, row.topDepth};
         ASSERT_EQ(level.GetLayersCount(), static_cast<int32_t>(layerNames.size()));
         for (int32_t k = 0; k < level.GetLayersCount(); ++k) {
             const Orvane::Layer* layer = level.GetLayer(k);
@@ -237,10 +238,10 @@ TEST(LevelListTest, NamesAndMusicAreThoseOfTheLevelTable) {
 }
 
 TEST_F(FactoryTest, EveryBuildStartsFromAnEmptyAssetListAndLeaves116Actors) {
-    Start(3);
+    Start(kFirstStage);
     Step();
     EXPECT_EQ(game->GetCollisionAssetsCount(), kActors);
-    game->GoToLevel(4);
+    game->GoToLevel(kFirstStage + 1);
     Step();
     EXPECT_EQ(game->GetCollisionAssetsCount(), kActors);
     game->RestartLevel();
@@ -252,23 +253,23 @@ TEST_F(FactoryTest, EveryBuildStartsFromAnEmptyAssetListAndLeaves116Actors) {
     // Past the last level: the actors are built, no level.
     game->UnloadLevel();
     EXPECT_EQ(game->GetCollisionAssetsCount(), 0);
-    EXPECT_EQ(Factory().CreateLevel(17), nullptr);
+    EXPECT_EQ(Factory().CreateLevel(static_cast<uint32_t>(Ambleroot::kLevelCount)), nullptr);
     EXPECT_EQ(game->GetCollisionAssetsCount(), kActors);
     game->UnloadLevel();
-    Core::Ref<Orvane::Level> built = Factory().CreateLevel(5);
+    Core::Ref<Orvane::Level> built = Factory().CreateLevel(kFirstStage + 2);
     EXPECT_EQ(game->GetCollisionAssetsCount(), kActors);
     built->Unload();
 }
 
 TEST_F(FactoryTest, ARestartBuildsNewObjectsAndOneDebugForm) {
-    Start(3);
+    Start(kFirstStage);
     Step(2);
     const int32_t level = Current().GetHandle();
     const int32_t camera = game->GetRegisteredCamera()->GetHandle();
     const int32_t layer = Current().GetLayer(2)->GetHandle();
     game->RestartLevel();
     Step();
-    EXPECT_EQ(game->GetCurrentLevelIndex(), 3u);
+    EXPECT_EQ(game->GetCurrentLevelIndex(), kFirstStage);
     EXPECT_NE(Current().GetHandle(), level);
     EXPECT_NE(Current().GetLayer(2)->GetHandle(), layer);
     EXPECT_EQ(Ambleroot::Resolve<Orvane::Level>(level), nullptr);
@@ -282,32 +283,39 @@ TEST_F(FactoryTest, ARestartBuildsNewObjectsAndOneDebugForm) {
 
 void PlaceJewelAndCarrier(MyLevelFactory& factory, Orvane::Layer& layer, int32_t level, int32_t layerIndex) {
     Core::Ref<Orvane::Sprite> carrier = gt::MakeSprite("spr_gob", "obj_character0", 10, Math::Vector2D(100, 50));
-    Core::Ref<Orvane::Sprite> jewel =
-        gt::MakeSprite("spr_jewel_hold", level == 15 ? "sprite5" : "sprite0", 20, Math::Vector2D(100, 80));
+    Core::Ref<Orvane::Sprite> jewel = gt::MakeSprite(
+        "spr_jewel_hold", level == JewelLevels().back() ? "sprite5" : "sprite0", 20, Math::Vector2D(100, 80));
     layer.AddGameObject(carrier.Get());
     layer.AddGameObject(jewel.Get());
     factory.SetJewelRecord(carrier->GetHandle(), jewel->GetHandle());
     Ambleroot::LoadLayerCollision(layer, level, layerIndex);
 }
 
-TEST_F(FactoryTest, TheJewelIsMountedOnItsCarrierInLevels14And15Only) {
-    builders.SetRange(13, 15, 2, &PlaceJewelAndCarrier);
-    Start(13);
-    for (int32_t n : {13, 14, 15}) {
+// The jewel levels (14 and 15 today) and the level before them, which
+// mounts nothing, each given a carrier and a jewel record.
+TEST_F(FactoryTest, TheJewelIsMountedOnItsCarrierInTheJewelLevelsOnly) {
+    const std::vector<int32_t> jewels = JewelLevels();
+    ASSERT_FALSE(jewels.empty());
+    const int32_t before = jewels.front() - 1, last = jewels.back();
+    ASSERT_FALSE(Ambleroot::kLevelList[before].mountsJewel);
+    builders.SetRange(before, last, 2, &PlaceJewelAndCarrier);
+    Start(static_cast<uint32_t>(before));
+    for (int32_t n = before; n <= last; ++n) {
         SCOPED_TRACE(n);
-        if (n > 13) game->GoToLevel(static_cast<uint32_t>(n));
+        if (n > before) game->GoToLevel(static_cast<uint32_t>(n));
         Step();
+        const bool mounts = Ambleroot::kLevelList[n].mountsJewel;
         std::vector<Orvane::GameObject*> carrier, jewel;
         Current().GetGameObjectsByName("obj_character0", carrier);
-        Current().GetGameObjectsByName(n == 15 ? "sprite5" : "sprite0", jewel);
+        Current().GetGameObjectsByName(n == last ? "sprite5" : "sprite0", jewel);
         ASSERT_EQ(carrier.size(), 1u);
         ASSERT_EQ(jewel.size(), 1u);
-        EXPECT_EQ(jewel[0]->GetMountSupport(), n == 13 ? nullptr : carrier[0]);
-        EXPECT_EQ(carrier[0]->GetMountsCount(), n == 13 ? 0 : 1);
+        EXPECT_EQ(jewel[0]->GetMountSupport(), mounts ? carrier[0] : nullptr);
+        EXPECT_EQ(carrier[0]->GetMountsCount(), mounts ? 1 : 0);
     }
     // Without a record nothing is mounted.
-    builders.Set(15, 2, nullptr);
-    game->GoToLevel(15);
+    builders.Set(last, 2, nullptr);
+    game->GoToLevel(static_cast<uint32_t>(last));
     Step();
     EXPECT_EQ(Factory().GetJewelCarrier(), 0);
 }
@@ -326,31 +334,32 @@ void FillSlots(MyLevelFactory&, Orvane::Layer& layer, int32_t level, int32_t lay
 TEST_F(FactoryTest, ResetLevelGlobalsZeroesEveryRegisteredSlotAndTheFactorysLinks) {
     MyLevelFactory::RegisterContentSlots(g_slots, 3);
     MyLevelFactory::RegisterContentSlots(g_slots, 3);  // once
-    builders.Set(3, 2, &FillSlots);
-    builders.Set(14, 2, &PlaceJewelAndCarrier);
-    Start(3);
+    const uint32_t jewelLevel = static_cast<uint32_t>(JewelLevels().front());
+    builders.Set(kFirstStage, 2, &FillSlots);
+    builders.Set(jewelLevel, 2, &PlaceJewelAndCarrier);
+    Start(kFirstStage);
     Step();
     EXPECT_NE(g_slots[0], 0);
     EXPECT_EQ(Ambleroot::Resolve<Orvane::Sprite>(g_slots[2])->GetName(), "obj_rock");
 
-    game->GoToLevel(4);
+    game->GoToLevel(kFirstStage + 1);
     Step();
     EXPECT_EQ(g_slots[0] | g_slots[1] | g_slots[2], 0);
 
-    game->GoToLevel(3);
+    game->GoToLevel(kFirstStage);
     Step();
     ASSERT_NE(g_slots[1], 0);
     game->UnloadLevel();
     EXPECT_EQ(g_slots[0] | g_slots[1] | g_slots[2], 0);
     for (int32_t k = 0; k < Ambleroot::kMaxLayers; ++k) EXPECT_EQ(Factory().GetLayer(k), nullptr);
     EXPECT_EQ(Factory().GetViewport(), nullptr);
-    EXPECT_EQ(Factory().GetCamera(3), nullptr);
-    EXPECT_EQ(Factory().GetLevel(3), nullptr);
+    EXPECT_EQ(Factory().GetCamera(kFirstStage), nullptr);
+    EXPECT_EQ(Factory().GetLevel(kFirstStage), nullptr);
 
-    game->GoToLevel(14);
+    game->GoToLevel(jewelLevel);
     Step();
     EXPECT_NE(Factory().GetJewelCarrier(), 0);
-    game->GoToLevel(4);
+    game->GoToLevel(kFirstStage + 1);
     Step();
     EXPECT_EQ(Factory().GetJewelCarrier(), 0);
     EXPECT_EQ(Factory().GetJewel(), 0);
@@ -361,7 +370,7 @@ TEST_F(FactoryTest, ResetLevelGlobalsZeroesEveryRegisteredSlotAndTheFactorysLink
 
 TEST_F(FactoryTest, FindObjectAsksTheLayersInOrderForTheFirstOfItsType) {
     EXPECT_EQ(Ambleroot::FindObject<Orvane::GameObject>("obj_mainCamera"), nullptr);  // no game
-    Start(3);
+    Start(kFirstStage);
     EXPECT_EQ(Ambleroot::FindObject<Orvane::GameObject>("obj_mainCamera"), nullptr);  // no level yet
     Step(2);
     Orvane::Level& level = Current();

@@ -52,8 +52,8 @@ float FreeOf(const GroundCells& ground, std::vector<Vector2D> centres, int32_t w
     return Ambleroot::GroundWays(ground).Free(centres.data(), static_cast<int32_t>(centres.size()), way);
 }
 
-constexpr int32_t kLeft = Ambleroot::kMoveWayLeft, kRight = Ambleroot::kMoveWayRight, kUp = Ambleroot::kMoveWayUp,
-                  kDown = Ambleroot::kMoveWayDown;
+constexpr int32_t kLeft = Ambleroot::kWayLeft, kRight = Ambleroot::kWayRight, kUp = Ambleroot::kWayUp,
+                  kDown = Ambleroot::kWayDown;
 
 }  // namespace
 

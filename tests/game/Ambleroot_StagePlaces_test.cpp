@@ -56,10 +56,13 @@ std::string CellsOffFloor(const FloorPlan::Level& level, const FloorPlan::Ground
 // member's body covers a cell that is not floor.
 TEST(CheckpointRespawn, EveryMemberStandsOnFloorAtEveryCheckpoint) {
     const rd::Stages stages(AMBLE_LEVELS, "Resources");
-    ASSERT_EQ(stages.All().size(), 13u);
+    ASSERT_EQ(stages.All().size(), gt::StageLevels().size()) << "a floor plan for every stage";
     int checked = 0;
+    int checkpoints = 0;  // the stages' checkpoint rows
     for (const rd::Stage& stage : stages.All()) {
         SCOPED_TRACE(stage.plan.name);
+        for (const FloorPlan::Row* row : stage.level.Main())
+            checkpoints += row->at("name").rfind("obj_checkpoint", 0) == 0 ? 1 : 0;
         Ambleroot::InstallLevelContent();
         ft::FakeInput input;
         rt::RecordingRenderer renderer;
@@ -95,7 +98,8 @@ TEST(CheckpointRespawn, EveryMemberStandsOnFloorAtEveryCheckpoint) {
             for (int frame = 0; frame < 2; ++frame) gt::StepFrame(*game, kFrame);
         }
     }
-    EXPECT_EQ(checked, 20) << "the stages' checkpoints";
+    EXPECT_GT(checkpoints, 0);
+    EXPECT_EQ(checked, checkpoints) << "the stages' checkpoints: each row of the level tables";
 }
 
 // The level objects that are hidden but stop the party: visible 0, with a
@@ -106,8 +110,11 @@ TEST(CheckpointRespawn, EveryMemberStandsOnFloorAtEveryCheckpoint) {
 TEST(HiddenWalls, EachStandsInsideTheWalls) {
     const rd::Stages stages(AMBLE_LEVELS, "Resources");
     int checked = 0;
+    int fences = 0;  // the hidden fences, which must be among the walls checked
+    std::set<const FloorPlan::Row*> walls;
     for (const rd::Stage& stage : stages.All()) {
         for (const FloorPlan::Row* row : stage.level.Main()) {
+            fences += row->at("name") == "obj_fence" && row->at("visible") == "0" ? 1 : 0;
             const std::string& body = row->at("body");
             if (row->at("visible") != "0" || (body != "G" && body != "GN")) continue;
             const Ambleroot::CollisionActorData& actor =
@@ -135,9 +142,12 @@ TEST(HiddenWalls, EachStandsInsideTheWalls) {
                                     << " to " << b.x1 << "," << b.y1;
             }
             ++checked;
+            if (row->at("name") == "obj_fence") walls.insert(row);
         }
     }
-    EXPECT_EQ(checked, 14) << "the stages' hidden walls";
+    EXPECT_GT(fences, 0);
+    EXPECT_EQ(static_cast<int>(walls.size()), fences) << "every hidden fence is a hidden wall";
+    EXPECT_GE(checked, fences) << "the stages' hidden walls";
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
-// The stages played along their routes on the game's own levels: each of
-// levels 3 to 16 is its own test (they run in parallel). A stage is reached
+// The stages played along their routes on the game's own levels: each
+// stage of the level table, and the ending, is its own test (they run in
+// parallel). A stage is reached
 // with GoToLevelByName from a fresh game, the driver (RouteDriver.h) plays
 // the stage's route (game/levels/routes.tsv: throws, pushes, doors,
 // formations, and the walk into the exit) from checkpoint 0, and the next
 // level must come within the frames the route's dry run counts and 300
-// more. The ending (16) returns to the title by itself within 360 frames,
+// more. The ending returns to the title by itself within 360 frames,
 // the game won and the winning music on. The routes' dry runs are written
 // to level_routes.tsv for people to read.
 #include <gtest/gtest.h>
@@ -62,7 +63,7 @@ const char* ActionName(rd::Action::Kind kind) {
 // left the party, its effect made), and every walk runs along an axis or at
 // 45 degrees (two arrows held).
 TEST(StageRoutes, EveryStagesRoutePlaysOnTheTables) {
-    ASSERT_EQ(AllStages().All().size(), 13u);
+    ASSERT_EQ(AllStages().All().size(), gt::StageLevels().size()) << "a floor plan for every stage";
     std::ofstream out("level_routes.tsv", std::ios::binary);
     out << "stage\tstep\taction\tx\ty\tkey\n";
     for (const rd::Stage& stage : AllStages().All()) {
@@ -297,7 +298,8 @@ TEST(StageScript, TheLeverThrowAndThePauseOnTheRealFirstStage) {
     ft::FakeInput input;
     rt::RecordingRenderer renderer;
     renderer.logging = false;  // nothing reads it
-    Core::Ref<gt::TestMyGame> game = gt::MakeMyGame(&renderer, 3);
+    const uint32_t finalS1 = gt::LevelNamed("finalS1");
+    Core::Ref<gt::TestMyGame> game = gt::MakeMyGame(&renderer, finalS1);
     int frames = 0;
     for (; frames < 120 && FadeState(*game) != "State_Visible"; ++frames) gt::StepFrame(*game, kFrame);
     ASSERT_EQ(FadeState(*game), "State_Visible");
@@ -346,7 +348,7 @@ TEST(StageScript, TheLeverThrowAndThePauseOnTheRealFirstStage) {
     gt::StepFrame(*game, kFrame);
     EXPECT_FALSE(game->IsPaused());
     EXPECT_EQ(controller->GetPosition(), before);
-    EXPECT_EQ(game->GetCurrentLevelIndex(), 3u);
+    EXPECT_EQ(game->GetCurrentLevelIndex(), finalS1);
 }
 
 class StageRun : public ::testing::TestWithParam<int> {};
@@ -370,10 +372,11 @@ TEST_P(StageRun, TheRouteEndsTheStage) {
     ASSERT_EQ(game->GetCurrentLevelIndex(), static_cast<uint32_t>(level));
     ASSERT_EQ(FadeState(*game), "State_Visible");
 
-    if (level == 16) {
+    if (name == Ambleroot::kEndingLevel) {
+        const uint32_t title = gt::LevelNamed(Ambleroot::kTitleLevel);
         int frames = 0;
-        while (frames < 360 && game->GetCurrentLevelIndex() != 2u) gt::StepFrame(*game, kFrame), ++frames;
-        EXPECT_EQ(game->GetCurrentLevelIndex(), 2u) << "the title after the ending";
+        while (frames < 360 && game->GetCurrentLevelIndex() != title) gt::StepFrame(*game, kFrame), ++frames;
+        EXPECT_EQ(game->GetCurrentLevelIndex(), title) << "the title after the ending";
         EXPECT_TRUE(game->IsGameWon());
         gt::StepFrame(*game, kFrame);
         EXPECT_NE(MusicFile().find("won_edit5.ogg"), std::string::npos) << MusicFile();
@@ -408,7 +411,15 @@ TEST_P(StageRun, TheRouteEndsTheStage) {
                 driver.Respawns());
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels3To16, StageRun, ::testing::Range(3, 17),
+// Every stage, then the ending.
+std::vector<int> StagesAndTheEnding() {
+    std::vector<int> levels;
+    for (int32_t stage : gt::StageLevels()) levels.push_back(stage);
+    levels.push_back(static_cast<int>(gt::LevelNamed(Ambleroot::kEndingLevel)));
+    return levels;
+}
+
+INSTANTIATE_TEST_SUITE_P(StagesAndTheEnding, StageRun, ::testing::ValuesIn(StagesAndTheEnding()),
                          [](const auto& info) { return MyLevelFactory::GetLevelName(info.param); });
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <GL/gl.h>
 #include <SDL.h>
 
+#include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "Internal_TextureOGL.h"
@@ -291,21 +293,48 @@ TEST(TextureSizes, TargetAndMipmapLevels) {
                           {256, 64}, {128, 32}, {64, 16}, {32, 8}, {16, 4}, {8, 2}, {4, 1}, {2, 1}, {1, 1}}));
 }
 
+// A mipmapped image of one colour gets every level down to 1 x 1, each of
+// that colour, and none past it. Sides that halve exactly take the box
+// filter; a side that does not (3 of 6, 1 of 3) takes the resampler.
 TEST_F(TextureTest, MipmappedImagesGetEveryLevelDownToOnePixel) {
-    std::vector<rt::Rgba> pixels(256 * 64, kRed);
-    WritePng("tex-mipmaps.png", 256, 64, pixels);
-    auto texture = LoadTexture("tex-mipmaps.png", true);
-    EXPECT_TRUE(texture->IsMipmapped());
-    const int expected[9][2] = {{256, 64}, {128, 32}, {64, 16}, {32, 8}, {16, 4}, {8, 2}, {4, 1}, {2, 1}, {1, 1}};
-    for (int level = 0; level < 9; ++level) {
-        TexImage image = ReadTexture(*texture, level);
-        EXPECT_EQ(image.width, expected[level][0]) << "level " << level;
-        EXPECT_EQ(image.height, expected[level][1]) << "level " << level;
-        if (!image.pixels.empty()) {
-            EXPECT_EQ(image.At(0, 0), kRed) << "level " << level;
+    struct Case {
+        const char* file;
+        int width, height;
+        rt::Rgba colour;
+        bool nonPowerOfTwo;                       // needs the extension
+        std::vector<std::pair<int, int>> levels;  // every level's size
+    } cases[] = {
+        {"tex-mipmaps.png",
+         256,
+         64,
+         kRed,
+         false,
+         {{256, 64}, {128, 32}, {64, 16}, {32, 8}, {16, 4}, {8, 2}, {4, 1}, {2, 1}, {1, 1}}},
+        // 12 x 6 halves to 6 x 3; 3 x 1 needs the resampler for its height,
+        // 1 x 1 for its width.
+        {"tex-mip-odd.png", 12, 6, kGreen, true, {{12, 6}, {6, 3}, {3, 1}, {1, 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        if (c.nonPowerOfTwo && !IsExtensionSupported("GL_ARB_texture_non_power_of_two")) {
+            std::printf("%s: skipped, no non-power-of-two textures\n", c.file);
+            continue;
         }
+        WritePng(c.file, c.width, c.height,
+                 std::vector<rt::Rgba>(static_cast<std::size_t>(c.width) * c.height, c.colour));
+        auto texture = LoadTexture(c.file, true);
+        EXPECT_TRUE(texture->IsMipmapped());
+        const int count = static_cast<int>(c.levels.size());
+        for (int level = 0; level < count; ++level) {
+            TexImage image = ReadTexture(*texture, level);
+            EXPECT_EQ(std::make_pair(image.width, image.height), c.levels[static_cast<std::size_t>(level)])
+                << "level " << level;
+            if (!image.pixels.empty()) {
+                EXPECT_EQ(image.At(0, 0), c.colour) << "level " << level;
+            }
+        }
+        EXPECT_EQ(ReadTexture(*texture, count).width, 0) << "no level past 1 x 1";
     }
-    EXPECT_EQ(ReadTexture(*texture, 9).width, 0);
 }
 
 // Each level comes from the one before it by the 2 x 2 box filter: a 4 x 4
@@ -335,26 +364,6 @@ TEST_F(TextureTest, MipmapLevelsAreBoxFilteredFromTheLevelBefore) {
     ASSERT_EQ(level2.width, 1);
     // (255 + 0 + 0 + 255 + 2) / 4 and so on: the plain average when all is opaque.
     EXPECT_EQ(level2.At(0, 0), (rt::Rgba{128, 128, 128, 255}));
-}
-
-// Sides that do not halve exactly are resampled instead; every level is
-// still there down to 1 x 1.
-TEST_F(TextureTest, OddMipmapLevelsAreResampled) {
-    if (!IsExtensionSupported("GL_ARB_texture_non_power_of_two")) GTEST_SKIP() << "no non-power-of-two textures";
-    std::vector<rt::Rgba> pixels(12 * 6, kGreen);
-    WritePng("tex-mip-odd.png", 12, 6, pixels);
-    auto texture = LoadTexture("tex-mip-odd.png", true);
-    // 12 x 6 halves to 6 x 3; 3 x 1 needs the resampler for its height, 1 x 1 for its width.
-    const int expected[4][2] = {{12, 6}, {6, 3}, {3, 1}, {1, 1}};
-    for (int level = 0; level < 4; ++level) {
-        TexImage image = ReadTexture(*texture, level);
-        EXPECT_EQ(image.width, expected[level][0]) << "level " << level;
-        EXPECT_EQ(image.height, expected[level][1]) << "level " << level;
-        if (!image.pixels.empty()) {
-            EXPECT_EQ(image.At(0, 0), kGreen) << "level " << level;
-        }
-    }
-    EXPECT_EQ(ReadTexture(*texture, 4).width, 0);
 }
 
 TEST_F(TextureTest, ImagesLargerThanTheDeviceAreRescaledToAPowerOfTwo) {

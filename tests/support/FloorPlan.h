@@ -349,8 +349,8 @@ inline std::vector<Wall> WallsOf(const Level& level, const Row& row) {
     const Ambleroot::CollisionActorData& actor = Ambleroot::GetCollisionActorData(Integer(row, "actor"));
     const Ambleroot::CollisionFrameData& f = actor.animations[Integer(row, "anim")].frames[Integer(row, "frame")];
     const double x = Number(row, "x"), y = Number(row, "y"), flip = row.at("flip_h") == "1" ? -1 : 1;
-    static constexpr int kWays[4] = {Ambleroot::kMoveWayUp, Ambleroot::kMoveWayDown, Ambleroot::kMoveWayRight,
-                                     Ambleroot::kMoveWayLeft};
+    static constexpr int kWays[4] = {Ambleroot::kWayUp, Ambleroot::kWayDown, Ambleroot::kWayRight,
+                                     Ambleroot::kWayLeft};
     std::vector<Wall> walls;
     for (int i = 0; i < f.shapeCount; ++i) {
         const Ambleroot::CollisionShapeData& s = f.shapes[i];
@@ -434,12 +434,12 @@ public:
             double gap = 0;
             bool along = false;
             switch (way) {
-                case Ambleroot::kMoveWayLeft: gap = (x - half) - w.x1, along = w.x0 == w.x1; break;
-                case Ambleroot::kMoveWayRight: gap = w.x0 - (x + half), along = w.x0 == w.x1; break;
-                case Ambleroot::kMoveWayUp: gap = w.y0 - (y + half), along = w.y0 == w.y1; break;
+                case Ambleroot::kWayLeft: gap = (x - half) - w.x1, along = w.x0 == w.x1; break;
+                case Ambleroot::kWayRight: gap = w.x0 - (x + half), along = w.x0 == w.x1; break;
+                case Ambleroot::kWayUp: gap = w.y0 - (y + half), along = w.y0 == w.y1; break;
                 default: gap = (y - half) - w.y1, along = w.y0 == w.y1; break;
             }
-            const bool horizontalMove = way == Ambleroot::kMoveWayLeft || way == Ambleroot::kMoveWayRight;
+            const bool horizontalMove = way == Ambleroot::kWayLeft || way == Ambleroot::kWayRight;
             const bool shares =
                 horizontalMove ? w.y0 <= y + half && y - half <= w.y1 : w.x0 <= x + half && x - half <= w.x1;
             // A wall already within the box (its edge slid over the wall's

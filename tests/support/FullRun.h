@@ -127,6 +127,8 @@ private:
 inline RunResult PlayTheGame(const std::string& levelsFolder, const std::string& resources = "Resources",
                              FrameHook hook = {}) {
     const rd::Stages stages(levelsFolder, resources);
+    const uint32_t title = gt::LevelNamed(Ambleroot::kTitleLevel), ending = gt::LevelNamed(Ambleroot::kEndingLevel);
+    const Ambleroot::LevelEntry& titleEntry = Ambleroot::kLevelList[title];
     FullRun run(std::move(hook));
     // Boot: level 0 made in frame 1.
     run.Step();
@@ -135,8 +137,8 @@ inline RunResult PlayTheGame(const std::string& levelsFolder, const std::string&
     // first frames, so it comes once the splash screen shows).
     run.Steps(58);
     run.Key(Input::KeySpace, 2);
-    EXPECT_TRUE(run.UntilVisible(2, 200)) << "the title after the skip";
-    EXPECT_NE(run.Music().find("title.ogg"), std::string::npos) << run.Music();
+    EXPECT_TRUE(run.UntilVisible(title, 200)) << "the title after the skip";
+    EXPECT_NE(run.Music().find(titleEntry.music), std::string::npos) << run.Music();
     // Start: the mouse in a corner, Down selects "startB", Enter.
     run.ParkMouse();
     run.Steps(2);
@@ -144,8 +146,9 @@ inline RunResult PlayTheGame(const std::string& levelsFolder, const std::string&
     run.Steps(2);
     EXPECT_EQ(run.Menu(), "menu pages 01 selected 1");
     run.Key(Input::KeyReturn);
-    // The stages along their routes.
-    for (uint32_t level = 3; level <= 15; ++level) {
+    // The stages along their routes, each exit to the next level.
+    for (const int32_t stageLevel : gt::StageLevels()) {
+        const auto level = static_cast<uint32_t>(stageLevel);
         const std::string name = MyLevelFactory::GetLevelName(static_cast<int32_t>(level));
         SCOPED_TRACE(name);
         if (!run.UntilVisible(level, 300)) {
@@ -170,10 +173,10 @@ inline RunResult PlayTheGame(const std::string& levelsFolder, const std::string&
         }
     }
     // The ending, without input, back to the title with the game won.
-    EXPECT_TRUE(run.UntilVisible(16, 200));
-    EXPECT_TRUE(run.UntilVisible(2, 400)) << "the title after the ending";
+    EXPECT_TRUE(run.UntilVisible(ending, 200));
+    EXPECT_TRUE(run.UntilVisible(title, 400)) << "the title after the ending";
     EXPECT_TRUE(run.game->IsGameWon());
-    EXPECT_NE(run.Music().find("won_edit5.ogg"), std::string::npos) << run.Music();
+    EXPECT_NE(run.Music().find(titleEntry.musicWon), std::string::npos) << run.Music();
     // Credits: Down until "creditsB" (3), Enter.
     run.ParkMouse();
     run.Steps(2);

@@ -10,12 +10,15 @@
 //   menu pages <hex> selected <n>                 (menu levels only)
 //   layer <index> "<name>"
 //     <class> "<name>" pos <f> <f> rot <f> visible <0|1> opacity <f> anim "<name>" frame <n>
+//     <class> "<name>" pos ... opacity <f> tiles <columns>x<rows> <hex>   (tile maps)
 //   sound "<name>" "<path from \Resources on>" volume <f> loop <0|1>
 //   title "<window title>"
 //   random <state>
 //
 // Objects are a layer's started ones in id order; sprites add their
-// animation and frame. Never in it: handles, addresses, the game's folder
+// animation and frame, tile maps the FNV-1a 64 digest of their tiles (each
+// cell's tile number, visibility and flips, column by column): the ground a
+// stage shows. Never in it: handles, addresses, the game's folder
 // and the frame-rate text's text. Floats are written as their bits and a
 // readable value, so equal bits give equal lines.
 #include <cinttypes>
@@ -31,11 +34,13 @@
 #include "Ambleroot_class_playMenu.h"
 #include "Ambleroot_class_startScreen.h"
 #include "CollisionScene.h"
+#include "Core_Hash.h"
 #include "Orvane_Layer.h"
 #include "Orvane_Level.h"
 #include "Orvane_Random.h"
 #include "Orvane_Sound.h"
 #include "Orvane_Sprite.h"
+#include "Orvane_TileMap.h"
 
 namespace gd {
 
@@ -61,6 +66,23 @@ inline void AddMenu(const Ambleroot::MenuMechanics& menu, std::vector<std::strin
     lines.emplace_back(text);
 }
 
+// "<columns>x<rows> <hex>": a tile map's cells, column by column, each its
+// tile number, visible bit and flips.
+inline std::string TilesDigest(const Orvane::TileMap& map) {
+    Core::Fnv1a64 hash;
+    for (int32_t column = 0; column < map.GetColumnsCount(); ++column) {
+        for (int32_t row = 0; row < map.GetRowsCount(); ++row) {
+            const int32_t cell[4] = {map.GetTile(column, row).GetCollisionRecord(), map.GetVisibleTile(column, row),
+                                     map.GetFlipHorizontal(column, row), map.GetFlipVertical(column, row)};
+            hash.Add(cell, sizeof cell);
+        }
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "%" PRId32 "x%" PRId32 " %016" PRIx64, map.GetColumnsCount(), map.GetRowsCount(),
+                  hash.value);
+    return text;
+}
+
 inline std::string ObjectLine(Orvane::GameObject& object) {
     std::string line = std::string("  ") + object.GetClassName() + " " + Quoted(object.GetName()) + " pos " +
                        Float(object.GetPosition().x) + " " + Float(object.GetPosition().y) + " rot " +
@@ -70,6 +92,7 @@ inline std::string ObjectLine(Orvane::GameObject& object) {
         line += " anim " + Quoted(sprite->GetCurrentAnimationName()) + " frame " +
                 std::to_string(sprite->GetCurrentFrameIndex());
     }
+    if (const auto* map = dynamic_cast<const Orvane::TileMap*>(&object)) line += " tiles " + TilesDigest(*map);
     return line;
 }
 

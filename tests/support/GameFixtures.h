@@ -13,8 +13,10 @@
 //   gt::StepFrame(*game, gt::kFrame);                // frame 1: level 3 made
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "Ambleroot_LevelList.h"
 #include "Ambleroot_MyGame.h"
 #include "Ambleroot_MyLevelFactory.h"
 #include "Core_Memory.h"
@@ -46,6 +48,19 @@ protected:
         fullScreen = on;
     }
 };
+
+// The index of the level of that name in the level list, or UINT32_MAX
+// (no level's) when there is none. The names the game asks for are in
+// Ambleroot_LevelList.h.
+inline uint32_t LevelNamed(std::string_view name) { return static_cast<uint32_t>(Ambleroot::LevelIndex(name)); }
+
+// The stages: the levels of the play-level class, in level order.
+inline std::vector<int32_t> StageLevels() {
+    std::vector<int32_t> stages;
+    for (int32_t i = 0; i < Ambleroot::kLevelCount; ++i)
+        if (Ambleroot::kLevelList[i].shell == Ambleroot::LevelShell::PlayMenu) stages.push_back(i);
+    return stages;
+}
 
 // A test game on the game's own level factory.
 inline Core::Ref<TestMyGame> MakeMyGame(Renderer::IRenderer* sceneRenderer, uint32_t startingLevel = 0) {

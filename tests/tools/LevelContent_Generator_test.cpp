@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "LevelList.h"
 #include "RunCommand.h"
 
 namespace fs = std::filesystem;
@@ -58,12 +59,37 @@ protected:
     std::string folder_, levels_, output_, list_;
 };
 
+// The totals as the committed tables give them: levels and layers from the
+// level table, objects by kind, animations and bodies from the level
+// tables' rows (17 levels, 79 layers, 1227 objects today).
+std::string TotalsOfTheTables() {
+    const std::vector<gen::LevelRow> levels = gen::ReadLevelList(AMBLE_LEVELS);
+    int layers = 0, objects = 0, sprites = 0, texts = 0, chunks = 0, animations = 0, bodies = 0;
+    for (const gen::LevelRow& level : levels) {
+        layers += level.Layers();
+        const gen::Table table(std::string(AMBLE_LEVELS) + "/" + level.TableFile());
+        for (const gen::Row& row : table.Rows()) {
+            const std::string_view kind = table.Cell(row, "kind"), list = table.Cell(row, "animations");
+            ++objects;
+            sprites += kind == "sprite";
+            texts += kind == "text";
+            chunks += kind == "tilemap";
+            if (list != "-") animations += static_cast<int>(std::count(list.begin(), list.end(), ';')) + 1;
+            bodies += table.Cell(row, "body") != "-";
+        }
+    }
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "gen_level_content: %zu levels, %d layers, %d objects (%d sprites, %d texts, %d chunks), "
+                  "%d animations, %d bodies\n",
+                  levels.size(), layers, objects, sprites, texts, chunks, animations, bodies);
+    return line;
+}
+
 TEST_F(GeneratorTest, TheCommittedTablesGiveOneLineOfTotals) {
     const RunResult run = Generate();
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(run.output,
-              "gen_level_content: 17 levels, 79 layers, 1227 objects (1124 sprites, 14 texts, 89 chunks), "
-              "1548 animations, 894 bodies\n");
+    EXPECT_EQ(run.output, TotalsOfTheTables());
     for (const std::string& path : {output_, list_}) {
         EXPECT_TRUE(fs::exists(path)) << path;
         // No temporary file is left beside it.
@@ -71,10 +97,10 @@ TEST_F(GeneratorTest, TheCommittedTablesGiveOneLineOfTotals) {
     }
 }
 
-// One damaged table: in `file`, the line that contains `match` has `from`
+// One damaged table: in `table`, the line that contains `match` has `from`
 // replaced by `to` (the whole line goes when `from` is empty).
 struct Damage {
-    const char* file;
+    const char* table;  // "levels.tsv", or a level whose table it is
     const char* match;
     const char* from;
     const char* to;
@@ -88,38 +114,38 @@ constexpr int kLastLine = -1;
 // clang-format off
 const Damage kDamages[] = {
     // A class the walker cannot construct.
-    {"level03_finalS1.tsv", "\tobj_fence\t", "Orvane::Sprite", "class_fence", "unknown class \"class_fence\""},
+    {"finalS1", "\tobj_fence\t", "Orvane::Sprite", "class_fence", "unknown class \"class_fence\""},
     // A body profile outside the five.
-    {"level03_finalS1.tsv", "\tobj_fence\t", "\tG\t", "\tGX\t", "unknown body profile \"GX\""},
+    {"finalS1", "\tobj_fence\t", "\tG\t", "\tGX\t", "unknown body profile \"GX\""},
     // A row missing: the next row's position is out of sequence.
-    {"level02_Title.tsv", "\texitB\t", "", "", "expected position 4 of layer 0"},
+    {"Title", "\texitB\t", "", "", "expected position 4 of layer 0"},
     // Layers 1, 3 and 4 receive no objects.
-    {"level03_finalS1.tsv", "\tobj_fadeScreen\t", "0\t24\t", "1\t1\t", "objects in layer 1"},
+    {"finalS1", "\tobj_fadeScreen\t", "0\t24\t", "1\t1\t", "objects in layer 1"},
     // A layer beyond the three of a splash screen.
-    {"level00_SplashScreen_Kelvaro.tsv", "\tobj_fadeScreen\t", "0\t2\t", "4\t1\t", "layer 4 beyond the level's 3"},
+    {"SplashScreen_Kelvaro", "\tobj_fadeScreen\t", "0\t2\t", "4\t1\t", "layer 4 beyond the level's 3"},
     // The frame-rate text belongs to the HUD layer.
-    {"level03_finalS1.tsv", "\tobj_tutMsg_1\t",
+    {"finalS1", "\tobj_tutMsg_1\t",
      "sprite\tclass_switch\tobj_tutMsg_1\t649\t-592\t0\tspr_tutTriggerArea 1x1 1*1\t28\tR\t1\t1\t0\t0\t1\t0\t0\t1\t1\t0\t-\t-",
      "text\tclass_FPSText\ttext_FPS\t220\t238\t0\t-\t-\t-\t1\t-\t-\t-\t-\t1\t0\t1\t1\t-\t-\t\\Resources\\Fonts\\Font0\\Font0",
      "a text outside layer 0"},
     // A chunk's files are named after the digit of its name.
-    {"level03_finalS1.tsv", "\ttileMap02370\t", "tileMap02370", "tileMap12370", "does not match its name digit"},
+    {"finalS1", "\ttileMap02370\t", "tileMap02370", "tileMap12370", "does not match its name digit"},
     // Chunks come first in their layer.
-    {"level03_finalS1.tsv", "\ttileMap5\t",
+    {"finalS1", "\ttileMap5\t",
      "tilemap\tclass_tilemap\ttileMap5\t1280\t-768\t0\t-\t-\t-\t1\t-\t-\t-\t-\t1\t0\t1\t1\t-\t-\ttileMap52398",
      "sprite\tOrvane::Sprite\tobj_fence\t271\t-394\t0\tspr_fence_v6 1x1 1*1\t29\tG\t1\t1\t0\t0\t1\t0\t0\t1\t4\t0\t-\t-",
      "a chunk after other objects", 1},
     // A grid holds at most columns x rows frames.
-    {"level02_Title.tsv", "\tvolBar\t", "5x5 1*21", "5x5 1*26", "26 frames for 25 grid cells"},
+    {"Title", "\tvolBar\t", "5x5 1*21", "5x5 1*26", "26 frames for 25 grid cells"},
     // Numbers are finite floats of at most 11 characters.
-    {"level02_Title.tsv", "\tvolBar\t", "\t-20\t", "\t1e40\t", "y: \"1e40\" is not a finite number"},
-    {"level02_Title.tsv", "\tvolBar\t", "\t-20\t", "\t-20.00000001\t", "expected a number of 1 to 11 characters"},
+    {"Title", "\tvolBar\t", "\t-20\t", "\t1e40\t", "y: \"1e40\" is not a finite number"},
+    {"Title", "\tvolBar\t", "\t-20\t", "\t-20.00000001\t", "expected a number of 1 to 11 characters"},
     // Exactly one carrier and one jewel in levels 14 and 15, none elsewhere.
-    {"level14_finalS6a.tsv", "\tobj_col_lone\t", "\t-\t-\t-\n", "\t-\t-\tcarrier\n", "a second carrier"},
-    {"level15_finalS6b.tsv", "\tsprite5\t", "\tjewel", "\t-", "expected one carrier and one jewel record", kLastLine},
-    {"level13_finalS5b.tsv", "\tvolBar\t", "\t-\t-\t-\n", "\t-\t-\tcarrier\n", "a record outside the jewel levels"},
+    {"finalS6a", "\tobj_col_lone\t", "\t-\t-\t-\n", "\t-\t-\tcarrier\n", "a second carrier"},
+    {"finalS6b", "\tsprite5\t", "\tjewel", "\t-", "expected one carrier and one jewel record", kLastLine},
+    {"finalS5b", "\tvolBar\t", "\t-\t-\t-\n", "\t-\t-\tcarrier\n", "a record outside the jewel levels"},
     // Animations must be those of the row's collision actor.
-    {"level03_finalS1.tsv", "\tobj_fence\t", "spr_fence_v6", "spr_blackScreen", "animations differ from those of collision actor 29"},
+    {"finalS1", "\tobj_fence\t", "spr_fence_v6", "spr_blackScreen", "animations differ from those of collision actor 29"},
     // The level table: a class that is no level object, a grid per layer,
     // levels in order, each name once, colours in hexadecimal, grids of at
     // least one unit and tracks named as files.
@@ -132,22 +158,31 @@ const Damage kDamages[] = {
     {"levels.tsv", "\tfinalS3b\t", "cave_edit.ogg", "cave edit.ogg", "music: expected \"-\" or a track"},
     {"levels.tsv", "\tfinalS6c\t", "516,-604", "516", "camera_start: expected x,y"},
     // The shooter order of finalS5a's obj_shooter2 is accepted on that row only.
-    {"level12_finalS5a.tsv", "\t-192\t-144\t",
+    {"finalS5a", "\t-192\t-144\t",
      "spr_shooter_down 2x2 1*3;spr_shooter_up 2x2 1*3;spr_shooter_left 2x2 1*3;spr_shooter_right 2x2 1*3",
      "spr_shooter_down 2x2 1*3;spr_shooter_right 2x2 1*3;spr_shooter_up 2x2 1*3;spr_shooter_left 2x2 1*3",
      "animations differ from those of collision actor 83"},
     // Grids and frame counts must be those of the resources' sprite sheets.
-    {"level02_Title.tsv", "\tvolBar\t", "5x5 1*21", "5x5 1*20", "differs from its sprite sheet"},
+    {"Title", "\tvolBar\t", "5x5 1*21", "5x5 1*20", "differs from its sprite sheet"},
     // A chunk the resources do not make.
-    {"level03_finalS1.tsv", "\ttileMap0\t", "\t256\t-768\t", "\t256\t-256\t", "is not a tile map of the resources"},
+    {"finalS1", "\ttileMap0\t", "\t256\t-768\t", "\t256\t-256\t", "is not a tile map of the resources"},
 };
 // clang-format on
 
+// The file of a damage's table.
+std::string FileOf(const std::string& table) {
+    if (table == gen::kLevelListFile) return table;
+    for (const gen::LevelRow& level : gen::ReadLevelList(AMBLE_LEVELS))
+        if (level.name == table) return level.TableFile();
+    return "no level " + table;
+}
+
 TEST_F(GeneratorTest, EveryDamagedTableStopsItWithFileAndLineAndWritesNothing) {
     for (const Damage& damage : kDamages) {
-        SCOPED_TRACE(std::string(damage.file) + ": " + damage.message);
-        const std::string path = levels_ + "/" + damage.file;
-        const std::string original = ReadText(std::string(AMBLE_LEVELS) + "/" + damage.file);
+        SCOPED_TRACE(std::string(damage.table) + ": " + damage.message);
+        const std::string file = FileOf(damage.table);
+        const std::string path = levels_ + "/" + file;
+        const std::string original = ReadText(std::string(AMBLE_LEVELS) + "/" + file);
         std::vector<std::string> lines = TestSupport::SplitText(original, '\n');
         int damagedLine = 0;
         std::string text;
@@ -179,32 +214,44 @@ TEST_F(GeneratorTest, EveryDamagedTableStopsItWithFileAndLineAndWritesNothing) {
 }
 
 // A table for a level missing from the folder, or a second file that is not
-// a level table: only "levelNN_<name>.tsv" files count, and all 17 must be
-// there.
-TEST_F(GeneratorTest, OnlyLevelTablesCountAndAllSeventeenMustBeThere) {
+// a level table: only "levelNN_<name>.tsv" files count, and the table of
+// every level of levels.tsv must be there.
+TEST_F(GeneratorTest, OnlyLevelTablesCountAndEveryLevelsMustBeThere) {
+    const std::vector<gen::LevelRow> levels = gen::ReadLevelList(AMBLE_LEVELS);
     std::ofstream(levels_ + "/notes_level99.tsv") << "anything\n";
     EXPECT_EQ(Generate().status, 0);
     fs::remove(output_);
     fs::remove(list_);
-    fs::remove(levels_ + "/level16_finalS6c.tsv");
+    fs::remove(levels_ + "/" + levels.back().TableFile());
     const RunResult run = Generate();
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.output.find("expected 17 level tables, found 16"), std::string::npos) << run.output;
+    const std::string expected =
+        "expected " + std::to_string(levels.size()) + " level tables, found " + std::to_string(levels.size() - 1);
+    EXPECT_NE(run.output.find(expected), std::string::npos) << run.output;
     ExpectNothingWritten();
 }
 
 // Each level table is the table of a level that levels.tsv names, under
 // that level's number and name.
 TEST_F(GeneratorTest, ALevelTableThatTheLevelTableDoesNotNameStopsIt) {
+    const std::vector<gen::LevelRow> levels = gen::ReadLevelList(AMBLE_LEVELS);
+    const gen::LevelRow& last = levels.back();
+    const gen::LevelRow& middle = levels[levels.size() / 2];
+    // The table file of a level under a later number or another name.
+    const auto file = [](gen::LevelRow row, int later, const std::string& suffix) {
+        row.number += later;
+        row.name += suffix;
+        return row.TableFile();
+    };
     struct Case {
         const char* why;
-        const char* from;  // a level table of the folder, renamed or copied to `to`
-        const char* to;
+        std::string from;  // a level table of the folder, renamed or copied to `to`
+        std::string to;
         bool copy;
     } cases[] = {
-        {"a level beyond the list", "level16_finalS6c.tsv", "level17_finalS6d.tsv", true},
-        {"a name that is not the level's", "level08_finalS3c.tsv", "level08_finalS3x.tsv", false},
-        {"a number that is not the level's", "level08_finalS3c.tsv", "level09_finalS3c.tsv", true},
+        {"a level beyond the list", last.TableFile(), file(last, 1, "x"), true},
+        {"a name that is not the level's", middle.TableFile(), file(middle, 0, "x"), false},
+        {"a number that is not the level's", middle.TableFile(), file(middle, 1, ""), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);

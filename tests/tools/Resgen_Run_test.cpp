@@ -85,7 +85,9 @@ TEST_F(ScratchFolder, ASecondRunWritesTheSameBytes) {
 
     const std::set<std::string> again = Files(folder_);
     EXPECT_EQ(again, Files(AMBLE_RESOURCES_TREE));
-    EXPECT_EQ(again.size(), 527u);
+    // The total it reports counts the files it wrote.
+    const std::string total = "resgen: " + std::to_string(again.size()) + " files in " + folder_;
+    EXPECT_NE(run.output.find(total), std::string::npos) << run.output;
     for (const std::string& file : again)
         EXPECT_TRUE(ReadText(folder_ + "/" + file) == ReadText(std::string(AMBLE_RESOURCES_TREE) + "/" + file)) << file;
 }
@@ -175,6 +177,9 @@ TEST_F(ScratchFolder, ADamagedTableStopsTheRunWithItsFault) {
          "levels.tsv:31: grids: expected x,y,width,height"},
         {"levels/levels.tsv", "\tcave_edit.ogg\t", "\tcave.ogg\t",
          "levels.tsv:34: music: no track cave.ogg in music.txt"},
+        // A level's chunks with no row of colours and ground: the message
+        // names the table that lacks the row.
+        {"data/themes.tsv", "\nfinalS1\t", "\nfinalS1x\t", "tilemaps.tsv:5: level: finalS1 has no row in themes.tsv"},
         // The floor plans: an exit beyond its Main layer's grid, a level
         // without a table, a damaged number.
         {"levels/floorplans.tsv", "\t1772,-1120,1772,-1058\t", "\t9772,-1120,1772,-1058\t",

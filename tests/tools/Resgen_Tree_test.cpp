@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <set>
+#include <sstream>
 
 #include "Ambleroot_Codes.h"
 #include "Collision_TileMap.h"
@@ -44,18 +46,32 @@ std::pair<int, int> Size(const std::string& text) {
     return {std::stoi(parts.at(0)), std::stoi(parts.at(1))};
 }
 
+// The inventory (tools/resgen/data/inventory.txt) lists exactly the tree's
+// files, each with some bytes: a file the tree gains, such as a new level's
+// tile maps and layer files, wants its line there.
 TEST(GeneratedTree, HoldsEveryFileTheGameReads) {
-    int count = 0;
+    std::set<std::string> listed, tree;
     std::istringstream inventory(ReadText(std::string(AMBLE_RESGEN_DATA) + "/inventory.txt"));
     for (std::string path; std::getline(inventory, path);) {
         if (path.empty() || path[0] == '#') continue;
-        ++count;
+        EXPECT_TRUE(listed.insert(path).second) << path << " twice";
         std::error_code error;
         EXPECT_GT(std::filesystem::file_size(TreePath(path), error), 0u) << path;
     }
-    EXPECT_EQ(count, 528);
+    // The tree's files as the game names them; the generator's own lists
+    // and stamps (hidden files) are not the game's.
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(AMBLE_RESOURCES_TREE)) {
+        if (!entry.is_regular_file() || entry.path().filename().string()[0] == '.') continue;
+        std::string path = "\\Resources\\" + std::filesystem::relative(entry.path(), AMBLE_RESOURCES_TREE).string();
+        std::replace(path.begin(), path.end(), '/', '\\');
+        tree.insert(path);
+    }
+    for (const std::string& path : tree) EXPECT_TRUE(listed.count(path)) << path << " is not in inventory.txt";
+    for (const std::string& path : listed) EXPECT_TRUE(tree.count(path)) << path << " is not in the tree";
 }
 
+// The text files: a rendering and a collision file per chunk of
+// tilemaps.tsv, and a layer file per layer of every level (89 * 2 + 79).
 TEST(GeneratedTree, TextFilesKeepTheReadersRules) {
     int count = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(AMBLE_RESOURCES_TREE)) {
@@ -63,7 +79,9 @@ TEST(GeneratedTree, TextFilesKeepTheReadersRules) {
         ++count;
         EXPECT_EQ(TextRuleFault(ReadText(entry.path().string())), "") << entry.path();
     }
-    EXPECT_EQ(count, 89 * 2 + 79);
+    int layers = 0;
+    for (const gen::LevelRow& level : gen::ReadLevelList(AMBLE_LEVELS)) layers += level.Layers();
+    EXPECT_EQ(count, static_cast<int>(ReadTable("tilemaps.tsv").size()) * 2 + layers);
 }
 
 // Frame i of a sheet is cell (i mod C, i div C) counted from the bottom; the
@@ -104,7 +122,10 @@ TEST(GeneratedTree, SpriteSheetsAreWholeGridsOfTheirFrames) {
         }
         ++sheets;
     }
-    EXPECT_EQ(sheets, 132);
+    // One sheet per file of the tree's Animations folder (132).
+    const auto files = std::distance(std::filesystem::directory_iterator(TreePath("Animations")),
+                                     std::filesystem::directory_iterator());
+    EXPECT_EQ(sheets, files);
 }
 
 // The directions each tile number stops, by the game's movement table.
@@ -113,17 +134,9 @@ struct Stops {
     bool operator==(const Stops& o) const { return up == o.up && down == o.down && left == o.left && right == o.right; }
 };
 Stops StopsOf(long tile) {
-    switch (tile) {
-        case 0: return {true, false, false, false};
-        case 1: return {false, true, false, false};
-        case 2: return {false, false, false, true};
-        case 3: return {false, false, true, false};
-        case 9: return {true, false, false, true};
-        case 10: return {true, false, true, false};
-        case 11: return {false, true, true, false};
-        case 12: return {false, true, false, true};
-        default: return {false, false, false, false};
-    }
+    const auto t = static_cast<int32_t>(tile);
+    return {Ambleroot::TileStops(t, Ambleroot::kWayUp), Ambleroot::TileStops(t, Ambleroot::kWayDown),
+            Ambleroot::TileStops(t, Ambleroot::kWayLeft), Ambleroot::TileStops(t, Ambleroot::kWayRight)};
 }
 
 struct Chunk {
@@ -165,7 +178,14 @@ TEST(GeneratedTree, TileMapChunksAgreeAndCloseTheirLevel) {
     for (const Row& row : ReadTable("tilemaps.tsv"))
         chunks.push_back(
             {row.at("level"), row.at("folder"), row.at("k"), std::stol(row.at("x")), std::stol(row.at("y"))});
-    ASSERT_EQ(chunks.size(), 89u);
+    // A row of tilemaps.tsv for every chunk row of the level tables (89),
+    // and the level tables' arrow shooters (51).
+    const std::vector<FloorPlan::Level> levels = FloorPlan::ReadLevels(AMBLE_LEVELS);
+    std::size_t chunkRows = 0, shooterRows = 0;
+    for (const FloorPlan::Level& level : levels)
+        for (const Row& row : level.objects)
+            chunkRows += row.at("kind") == "tilemap", shooterRows += row.at("class") == "class_arrowBlock";
+    ASSERT_EQ(chunks.size(), chunkRows);
     const GroundRows ground{FloorPlan::ReadTable(std::string(AMBLE_LEVELS) + "/ground.tsv")};
     const auto inLevel = [&chunks](const std::string& level, long x, long y) {
         for (const Chunk& c : chunks)
@@ -201,7 +221,7 @@ TEST(GeneratedTree, TileMapChunksAgreeAndCloseTheirLevel) {
         return false;
     };
     std::size_t shooters = 0, stoppersOnFloor = 0;
-    for (const FloorPlan::Level& level : FloorPlan::ReadLevels(AMBLE_LEVELS))
+    for (const FloorPlan::Level& level : levels)
         for (const FloorPlan::Shooter& s : FloorPlan::Shooters(level)) {
             levelShooters[level.name].push_back(s);
             const std::pair<long, long> cell{std::lround(std::floor(s.StopX() / 16)),
@@ -211,7 +231,7 @@ TEST(GeneratedTree, TileMapChunksAgreeAndCloseTheirLevel) {
             EXPECT_TRUE(stoppers[level.name].emplace(cell, s.stopperTile).second) << level.name << " " << s.name;
             ++stoppersOnFloor;
         }
-    ASSERT_EQ(shooters, 51u);
+    ASSERT_EQ(shooters, shooterRows) << "every shooter stands in a Main layer";
     std::size_t stoppersFound = 0, waterCells = 0;
     // The codes the game's movement and projectiles test.
     using namespace Ambleroot;
@@ -283,13 +303,14 @@ TEST(GeneratedTree, TileMapChunksAgreeAndCloseTheirLevel) {
                 EXPECT_TRUE(StopsOf(tile) == fromOpen) << where << " tile " << tile;
             }
         }
-        // The fall tile shows the water picture: an animation of tile 4
-        // whose every frame is tile 5.
+        // The fall tile shows the water picture: an animation of the hole
+        // tile (4) whose every frame is the water tile (5).
         bool drawnAsWater = false;
         for (const Orvane::TileMapRendering::Animation& a : rendering.animations)
-            if (a.tile.GetCollisionRecord() == 4)
-                drawnAsWater = std::all_of(a.frames.begin(), a.frames.end(),
-                                           [](const Orvane::TileBankEntry& f) { return f.GetCollisionRecord() == 5; });
+            if (a.tile.GetCollisionRecord() == kHoleTile)
+                drawnAsWater = std::all_of(a.frames.begin(), a.frames.end(), [](const Orvane::TileBankEntry& f) {
+                    return f.GetCollisionRecord() == kWaterTile;
+                });
         EXPECT_EQ(drawnAsWater, water);
     }
     EXPECT_EQ(stoppersFound, stoppersOnFloor);
@@ -300,7 +321,10 @@ TEST(GeneratedTree, TileMapChunksAgreeAndCloseTheirLevel) {
 // (tile 17) is cell (1, 1), walls and the hole lie in the bottom row, and
 // cells of tiles no chunk places stay empty.
 TEST(GeneratedTree, TileBanksDrawTheirTilesInTheCellsOfTheirNumbers) {
-    const std::set<int> drawn = {0, 1, 2, 3, 4, 5, 9, 10, 11, 12, 17};
+    using namespace Ambleroot;
+    const std::set<int> drawn = {kWallUpTile,       kWallDownTile,      kWallRightTile,   kWallLeftTile,
+                                 kHoleTile,         kWaterTile,         kWallRightUpTile, kWallLeftUpTile,
+                                 kWallLeftDownTile, kWallRightDownTile, kFloorTile};
     for (const std::string& bank : {std::string("TileMaps\\finalS1\\tileMap02370\\tileBank_tileMap0.png"),
                                     std::string("TileMaps\\finalS4b\\tileMap03043\\tileBank_tileMap0.png")}) {
         SCOPED_TRACE(bank);
@@ -343,9 +367,13 @@ struct RecordedShapes : Orvane::LayerCollisionSink {
 
 TEST(GeneratedTree, LayerCollisionFilesHoldTheirShapesInsideTheirGrids) {
     std::map<std::string, FloorPlan::Plan> plans;  // by level number
-    for (const FloorPlan::Plan& plan : FloorPlan::ReadPlans(AMBLE_LEVELS))
-        if (!plan.exit.empty()) plans.emplace(std::to_string(plan.level), plan);
-    ASSERT_EQ(plans.size(), 12u);
+    std::size_t exitSegments = 0;
+    for (const FloorPlan::Plan& plan : FloorPlan::ReadPlans(AMBLE_LEVELS)) {
+        if (plan.exit.empty()) continue;
+        plans.emplace(std::to_string(plan.level), plan);
+        exitSegments += plan.exit.size();
+    }
+    ASSERT_FALSE(plans.empty());
     // The area (union of the chunks) of each level, by name.
     std::map<std::string, std::array<long, 4>> areas;
     for (const Row& row : ReadTable("tilemaps.tsv")) {
@@ -353,8 +381,9 @@ TEST(GeneratedTree, LayerCollisionFilesHoldTheirShapesInsideTheirGrids) {
         auto& a = areas.emplace(row.at("level"), std::array<long, 4>{x, y, x + 512, y + 512}).first->second;
         a = {std::min(a[0], x), std::min(a[1], y), std::max(a[2], x + 512), std::max(a[3], y + 512)};
     }
-    int files = 0, withShapes = 0, exits = 0;
+    std::size_t files = 0, layers = 0, withShapes = 0, exits = 0;
     for (const gen::LevelRow& level : gen::ReadLevelList(AMBLE_LEVELS)) {
+        layers += static_cast<std::size_t>(level.Layers());
         for (int layer = 0; layer < level.Layers(); ++layer) {
             const std::string path =
                 "Layers Collisions\\level" + std::to_string(level.number) + "_layer" + std::to_string(layer) + ".txt";
@@ -385,7 +414,7 @@ TEST(GeneratedTree, LayerCollisionFilesHoldTheirShapesInsideTheirGrids) {
                 const FloorPlan::Segment& e = p.exit[i];
                 EXPECT_TRUE(s.x0 == e.x1 && s.y0 == e.y1 && s.x1 == e.x2 && s.y1 == e.y2) << "segment " << i;
                 EXPECT_EQ(s.z, 0);
-                EXPECT_EQ(s.id, 250u);
+                EXPECT_EQ(s.id, Ambleroot::kExitSegment);
                 ++exits;
                 // The left normal, and the way from the segment's middle to the
                 // point it must face: the area's centre, or away from the zone's.
@@ -397,9 +426,11 @@ TEST(GeneratedTree, LayerCollisionFilesHoldTheirShapesInsideTheirGrids) {
             }
         }
     }
-    EXPECT_EQ(files, 79);
-    EXPECT_EQ(withShapes, 12);
-    EXPECT_EQ(exits, 24);
+    // A file per layer of every level (79); the stages with an exit (12) and
+    // their segments (24) as floorplans.tsv gives them.
+    EXPECT_EQ(files, layers);
+    EXPECT_EQ(withShapes, plans.size());
+    EXPECT_EQ(exits, exitSegments);
 }
 
 // Skins read through the GUI's ".gui" reader hold the records each control

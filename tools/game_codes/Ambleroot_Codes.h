@@ -48,6 +48,11 @@ constexpr uint32_t kWallRightDown = 109;
 // sinks on it, and a guard falls on its circle.
 constexpr uint32_t kDeathCode = 105;
 
+// Further obstacles: a formation does not fit where a tile, segment or
+// circle of one of these codes is, as with the walls and death. No shape of
+// the game's data carries them.
+constexpr uint32_t kSpareObstacles[] = {111, 112, 113, 114, 116, 117, 118, 119};
+
 // ---- Tile numbers
 
 constexpr int32_t kWallUpTile = 0;  // the wall tiles, by the way they stop
@@ -61,5 +66,25 @@ constexpr int32_t kWallRightDownTile = 12;
 constexpr int32_t kHoleTile = 4;  // the party falls
 constexpr int32_t kWaterTile = 5;
 constexpr int32_t kFloorTile = 17;  // walkable
+
+// The ways of a move, as the party's movement numbers them.
+enum MoveWay : int32_t { kWayLeft = 0, kWayRight = 1, kWayUp = 2, kWayDown = 3 };
+constexpr int32_t kMoveWays = 4;
+
+// The wall tiles that stop a move into their cell, by the move's way, in
+// the order the party's movement tests them. A corner tile stops two ways.
+constexpr int32_t kStoppingTiles[kMoveWays][3] = {
+    {kWallLeftTile, kWallLeftUpTile, kWallLeftDownTile},
+    {kWallRightTile, kWallRightUpTile, kWallRightDownTile},
+    {kWallUpTile, kWallLeftUpTile, kWallRightUpTile},
+    {kWallDownTile, kWallLeftDownTile, kWallRightDownTile},
+};
+
+// Whether a move of that way into a cell of that tile stops.
+constexpr bool TileStops(int32_t tile, MoveWay way) {
+    for (int32_t stopping : kStoppingTiles[way])
+        if (stopping == tile) return true;
+    return false;
+}
 
 }  // namespace Ambleroot

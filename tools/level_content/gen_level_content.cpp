@@ -49,11 +49,13 @@ constexpr std::string_view kLevelHeader =
 constexpr std::size_t kLevelColumns = 24;
 
 // The one row whose animations list its actor's in another order (the four
-// shooter directions; their shapes are identical): level, layer, position.
+// shooter directions; their shapes are identical): level name, layer,
+// position. Keyed by name, so that inserting a level leaves it on its row.
 struct Exception {
-    int level, layer, position;
+    std::string_view level;
+    int layer, position;
 };
-constexpr Exception kAnimationOrderException{12, 2, 108};
+constexpr Exception kAnimationOrderException{"finalS5a", 2, 108};
 
 // The classes a row may construct: the table's name and the walker's
 // enumerator. Sprites first; the text and the chunk close the list.
@@ -317,7 +319,7 @@ void ReadLevel(const std::string& folder, const LevelRow& level, const Reference
             animations = ReadAnimations(c[8], where, references);
             actor = Whole(c[9], where, "actor");
             if (actor < 0 || actor >= kActorCount) Fail(where, "actor " + std::to_string(actor) + " outside 0-115");
-            CheckAgainstActor(animations, actor, where, {level.number, layer, position}, references);
+            CheckAgainstActor(animations, actor, where, {level.name, layer, position}, references);
             profile = ProfileIndex(c[10]);
             if (profile < 0) Fail(where, "unknown body profile \"" + std::string(c[10]) + "\"");
             play = Flag(c[12], where, "play");

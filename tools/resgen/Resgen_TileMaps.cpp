@@ -503,7 +503,8 @@ int GenerateTileMaps(const Inputs& in, Output& out) {
     const Table chunkTable(in.dataFolder, "tilemaps.tsv");
     for (const Table::Row& row : chunkTable.Rows()) {
         Chunk c{row.Text("level"), row.Text("folder"), row.Int("k"), row.Int("x"), row.Int("y")};
-        if (!themes.count(c.level)) row.Fail("level", "no theme for " + c.level);
+        if (!themes.count(c.level))
+            row.Fail("level", c.level + " has no row in themes.tsv (the kind and colours of its ground)");
         levels[c.level].push_back(c);
         chunks.push_back(c);
     }
