@@ -349,8 +349,7 @@ inline std::vector<Wall> WallsOf(const Level& level, const Row& row) {
     const Ambleroot::CollisionActorData& actor = Ambleroot::GetCollisionActorData(Integer(row, "actor"));
     const Ambleroot::CollisionFrameData& f = actor.animations[Integer(row, "anim")].frames[Integer(row, "frame")];
     const double x = Number(row, "x"), y = Number(row, "y"), flip = row.at("flip_h") == "1" ? -1 : 1;
-    static constexpr int kWays[4] = {Ambleroot::kWayUp, Ambleroot::kWayDown, Ambleroot::kWayRight,
-                                     Ambleroot::kWayLeft};
+    static constexpr int kWays[4] = {Ambleroot::kWayUp, Ambleroot::kWayDown, Ambleroot::kWayRight, Ambleroot::kWayLeft};
     std::vector<Wall> walls;
     for (int i = 0; i < f.shapeCount; ++i) {
         const Ambleroot::CollisionShapeData& s = f.shapes[i];
@@ -571,12 +570,15 @@ private:
     mutable Table ground_, walls_;
 };
 
+// How near a driver walks to a pose before it counts it reached (px).
+constexpr double kReached = 1;
+
 // Breadth first over frames from `from` (which itself is not tested: a
 // party may stand touching what it just pushed) until `goal` holds,
 // changing only into the formations `allowed`; R only for a goal by member
 // when `turn` allows it. With `oneArrow` (a route's walk) it holds one arrow
-// a frame at most, and passes only poses the party rests at without
-// settling away from it, since a driver rests between its legs.
+// a frame at most, and passes only poses that rest or settle to a rest a
+// pixel away, since a driver may rest between its legs.
 inline SearchResult Search(const Obstacles& obstacles, int members, const Pose& from, const Goal& goal,
                            const std::vector<int>& allowed = AllFormations(), bool turn = true, bool oneArrow = false) {
     const Ground& ground = obstacles.ground();
@@ -641,10 +643,20 @@ inline SearchResult Search(const Obstacles& obstacles, int members, const Pose& 
             centresOf(p, centres);
             ways.SetFormation(p.formation);
             Ambleroot::SettleOverGround(ways, centres, members, steps);
+            const Pose settled{centres[0].x, centres[0].y, p.formation, p.turns};
+            // A pose the settle moves by a pixel at most is passed when the
+            // pose it settles to stands and rests: a driver counts a pose
+            // within a pixel as reached, and rests there. In a corridor one
+            // member wide no whole pixel rests but one whose settle moves
+            // back and forth and ends where it began.
+            bool rests = settled.x == p.x && settled.y == p.y;
+            if (!rests && std::abs(settled.x - p.x) <= kReached && std::abs(settled.y - p.y) <= kReached &&
+                standing(settled, false)) {
+                Ambleroot::SettleOverGround(ways, centres, members, steps);
+                rests = centres[0].x == settled.x && centres[0].y == settled.y;
+            }
             ways.SetFormation(pose(from).formation);
-            // In a corridor one member wide the settle moves back and forth
-            // and ends where it began: the party rests there.
-            if (centres[0].x != p.x || centres[0].y != p.y) return;
+            if (!rests) return;
         }
         cameFrom[static_cast<std::size_t>(i)] = static_cast<int32_t>(from);
         result.seen[static_cast<std::size_t>(i % area)] = 1;

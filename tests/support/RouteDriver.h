@@ -874,8 +874,8 @@ public:
             }
             Action& a = actions_.front();
             if (a.kind == Action::Kind::Walk) {
-                if (std::abs(a.x - x) > 1) keys.push_back(a.x > x ? Input::KeyRight : Input::KeyLeft);
-                if (std::abs(a.y - y) > 1) keys.push_back(a.y > y ? Input::KeyUp : Input::KeyDown);
+                if (std::abs(a.x - x) > FloorPlan::kReached) keys.push_back(a.x > x ? Input::KeyRight : Input::KeyLeft);
+                if (std::abs(a.y - y) > FloorPlan::kReached) keys.push_back(a.y > y ? Input::KeyUp : Input::KeyDown);
                 if (keys.empty()) {
                     Pop();
                     continue;
