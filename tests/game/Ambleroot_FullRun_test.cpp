@@ -46,7 +46,7 @@ const std::map<std::string, uint64_t> kRecorded = {
     {"6 finalS3a", 0x911087a77608ef5cull},
     {"7 finalS3b", 0x459803cb09fc99d5ull},
     {"8 finalS3c", 0x11f10364b1577ee8ull},
-    {"9 finalS4a", 0x10a1694d7044097bull},
+    {"9 finalS4a", 0x8690116cebbfc216ull},  // the boulder under its lever
 };
 
 // The visits in order, by the level list: the first splash screen (a key
