@@ -50,6 +50,9 @@ bool IsZero(const KeyState& s) { return !(s.pressed || s.triggered || s.held || 
 void UpdateKeyState(KeyState& state, bool heldNow) {
     state.pressed = heldNow ? 1 : 0;
     if (heldNow) {
+        // Down in this update: it did not go up in it, even when it went up
+        // in the last one.
+        state.up = 0;
         if (state.held) {
             state.triggered = 0;
             state.down = 0;

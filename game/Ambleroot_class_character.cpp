@@ -5,6 +5,7 @@
 
 #include "Ambleroot_FindObject.h"
 #include "Ambleroot_LevelObjects.h"
+#include "Ambleroot_PartyMovement.h"
 #include "Ambleroot_class_controller.h"
 #include "Ambleroot_cls_tileMapHelper.h"
 #include "Collision_DynamicObject.h"
@@ -20,9 +21,6 @@ const char* const kBodySuffix = "_col";
 const char* const kFirstChunk = "tileMap0";
 constexpr float kSpacing = 32.0f;  // between the places of a formation
 constexpr float kLastCell = static_cast<float>(cls_tileMapHelper::kChunkCells - 1);
-
-// The hot spots on each side of a move direction (left, right, up, down).
-constexpr uint8_t kEdgeHotSpots[4][2] = {{0, 2}, {1, 3}, {0, 1}, {2, 3}};
 
 // The idle animations' suffixes, in Direction order.
 const char* const kIdleSuffixes[] = {"_idle_up", "_idle_down", "_idle_left", "_idle_right"};
@@ -130,18 +128,17 @@ void class_character::Reset() {
     resetSeen_ = false;
 }
 
-void class_character::GetEdgeHotSpots(Math::Vector2D* out, int32_t start, int32_t moveDirection) const {
-    if (moveDirection < 0 || moveDirection > 3) return;
+bool class_character::GetEdgeHotSpots(Math::Vector2D* out, int32_t start, int32_t moveDirection) const {
     const Orvane::Sprite* body = body_.Get();
-    const Collision2D::DynamicObject* object = body ? body->GetCollisionObject() : nullptr;
-    if (!object) return;
-    out[start] = object->GetCurrentHotSpot(kEdgeHotSpots[moveDirection][0]);
-    out[start + 1] = object->GetCurrentHotSpot(kEdgeHotSpots[moveDirection][1]);
+    if (!body || moveDirection < 0 || moveDirection > 3) return false;
+    Ambleroot::EdgeHotSpots(body->GetPosition(), moveDirection, out + start);
+    return true;
 }
 
 int32_t class_character::GetTileUnderCentre() const {
-    const Math::Vector2D& cell = cells_[kCentreHotSpot];
-    return cls_tileMapHelper::GetTileNumber(tileMap_.Get(), static_cast<int32_t>(cell.x), static_cast<int32_t>(cell.y));
+    const Orvane::Sprite* body = body_.Get();
+    if (!body) return Ambleroot::GroundCells::kOutside;
+    return Ambleroot::TileUnder(Ambleroot::LayerGround(GetLayer()), body->GetPosition());
 }
 
 void class_character::JoinParty(class_controller* controller, int32_t index) {

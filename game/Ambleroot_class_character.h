@@ -72,11 +72,13 @@ public:
 
     // ---- Queries
     // The world positions of the body's two hot spots on the side of a move
-    // direction (0 left: 0, 2; 1 right: 1, 3; 2 up: 0, 1; 3 down: 2, 3) into
-    // out[start] and out[start + 1]; nothing for other directions or
-    // without a body.
-    void GetEdgeHotSpots(Math::Vector2D* out, int32_t start, int32_t moveDirection) const;
-    // The tile number at hot spot 4's cell (0 without a chunk).
+    // direction, where the body stands now (the party's movement rule,
+    // Ambleroot_PartyMovement.h), into out[start] and out[start + 1]; false,
+    // and nothing written, for other directions or without a body.
+    bool GetEdgeHotSpots(Math::Vector2D* out, int32_t start, int32_t moveDirection) const;
+    // The tile number of the world cell under the body's centre, read from
+    // the chunk that holds it (Ambleroot_PartyMovement.h); -1 outside every
+    // chunk or without a body.
     int32_t GetTileUnderCentre() const;
 
     int32_t GetPartyIndex() const { return partyIndex_; }

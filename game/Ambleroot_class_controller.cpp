@@ -12,6 +12,7 @@
 #include "Ambleroot_GameShell.h"
 #include "Ambleroot_LevelList.h"
 #include "Ambleroot_LevelObjects.h"
+#include "Ambleroot_PartyMovement.h"
 #include "Ambleroot_class_camera.h"
 #include "Ambleroot_class_character.h"
 #include "Ambleroot_cls_tileMapHelper.h"
@@ -68,8 +69,7 @@ const WallPair kWallPairs[4] = {{Ambleroot::kBodyEdgeLeft, Ambleroot::kWallLeft}
 constexpr uint32_t kWallCodes[4] = {Ambleroot::kWallUp, Ambleroot::kWallDown, Ambleroot::kWallRight,
                                     Ambleroot::kWallLeft};
 
-// The tiles that stop a move direction are the codes' table, whose ways
-// are the move directions.
+// The move directions are the ways of the party's movement rule.
 constexpr bool SameWay(class_controller::MoveDirection direction, Ambleroot::MoveWay way) {
     return static_cast<int32_t>(direction) == static_cast<int32_t>(way);
 }
@@ -77,29 +77,11 @@ static_assert(SameWay(class_controller::kMoveLeft, Ambleroot::kWayLeft) &&
               SameWay(class_controller::kMoveRight, Ambleroot::kWayRight) &&
               SameWay(class_controller::kMoveUp, Ambleroot::kWayUp) &&
               SameWay(class_controller::kMoveDown, Ambleroot::kWayDown));
-// The cell step of a move direction.
-constexpr int32_t kStep[4][2] = {{-1, 0}, {1, 0}, {0, 1}, {0, -1}};
-
-// The codes that keep a formation from fitting, in the order they are
-// tested: the walls and death, then the spare obstacles.
-constexpr uint32_t kFormationWalls[] = {Ambleroot::kWallUp,     Ambleroot::kWallDown,     Ambleroot::kWallRight,
-                                        Ambleroot::kWallLeft,   Ambleroot::kDeathCode,    Ambleroot::kWallRightUp,
-                                        Ambleroot::kWallLeftUp, Ambleroot::kWallLeftDown, Ambleroot::kWallRightDown};
-constexpr auto kFormationCodes = [] {
-    std::array<uint32_t, std::size(kFormationWalls) + std::size(Ambleroot::kSpareObstacles)> codes{};
-    std::size_t n = 0;
-    for (uint32_t code : kFormationWalls) codes[n++] = code;
-    for (uint32_t code : Ambleroot::kSpareObstacles) codes[n++] = code;
-    return codes;
-}();
 
 // Objects that never stand in a formation's way.
 const char* const kNeverObstructing[] = {"obj_col",     "obj_controller", "obj_groundGold", "obj_checkpoint",
                                          "obj_airGold", "obj_rock",       "obj_character",  "obj_lever"};
 const char* const kDoorPrefix = "obj_door";
-
-// Most hot spots GetFreeDistance takes: two a party place.
-constexpr int32_t kEdgeSlots = 2 * class_controller::kPartySlots;
 
 bool HasWallContact(const Orvane::CollisionData& data) {
     for (uint32_t code : kWallCodes) {
@@ -435,26 +417,38 @@ void class_controller::MoveBy(int32_t moveDirection, float d) {
     SendCommand(Ambleroot::PartyCommand::kMove, way, d);
 }
 
-bool class_controller::StepDirection(uint8_t bit, int32_t facing, int32_t moveDirection) {
-    if (!(held_ & bit)) return false;
-    facing_ = facing;
-    if ((blocked_ & bit) || IsPartyBlocked(moveDirection)) return false;
-    float d = GetFreeDistance(moveDirection);
-    bool moved = false;
-    if (d > 0.0f) {
-        const float limit = moveDirection == kMoveLeft || moveDirection == kMoveRight ? maxSpeedX_ : maxSpeedY_;
-        d = std::min(d, limit);
-        moved = true;
+int32_t class_controller::GetMemberCentres(Math::Vector2D* centres) const {
+    int32_t count = 0;
+    for (int32_t i = 0; i < partyCount_ && count < Ambleroot::kMostMembers; ++i) {
+        const class_character* member = party_[i].Get();
+        const Orvane::Sprite* body = member ? member->GetBody() : nullptr;
+        if (body) centres[count++] = body->GetPosition();
     }
-    // A negative distance moves the party back, away from the stopping tile.
-    MoveBy(moveDirection, d);
-    return moved;
+    return count;
 }
 
 void class_controller::MoveParty() {
     blocked_ &= static_cast<uint8_t>(~released_);
+    // The ways held and not walled: each moves by the ground, in the order
+    // of the arrows, from where the ways before it left the party.
+    uint8_t ways = 0;
+    for (const Arrow& arrow : kArrows) {
+        if (!(held_ & arrow.bit)) continue;
+        facing_ = arrow.facing;
+        if (!(blocked_ & arrow.bit) && !IsPartyBlocked(arrow.move)) ways |= static_cast<uint8_t>(1u << arrow.move);
+    }
     bool moved = false;
-    for (const Arrow& arrow : kArrows) moved = StepDirection(arrow.bit, arrow.facing, arrow.move) || moved;
+    if (ways) {
+        const Ambleroot::LayerGround ground(GetLayer());
+        Math::Vector2D centres[Ambleroot::kMostMembers];
+        const int32_t count = GetMemberCentres(centres);
+        float steps[4];
+        moved = Ambleroot::StepOverGround(Ambleroot::GroundWays(ground), centres, count, ways, maxSpeedX_, maxSpeedY_,
+                                          steps);
+        for (const Arrow& arrow : kArrows) {
+            if (ways & (1u << arrow.move)) MoveBy(arrow.move, steps[arrow.move]);
+        }
+    }
     const Arrow* first = nullptr;
     for (const Arrow& arrow : kArrows) {
         if (held_ & arrow.bit) {
@@ -477,67 +471,25 @@ void class_controller::MoveParty() {
 }
 
 float class_controller::GetFreeDistance(int32_t moveDirection) const {
-    if (moveDirection < 0 || moveDirection > 3) return kFreeDistance;
-    const Orvane::Sprite* body = GetPartyBody();
-    if (!body) return kFreeDistance;
-    // The chunk of the first tile-map result; none (or one that is gone)
-    // leaves the party free.
-    Orvane::GameObject* owner = body->GetCollisionData().GetCollidedTileMapObject(0);
-    if (!owner) return kFreeDistance;
-    const Orvane::TileMap* map = Ambleroot::ChunkOfOwner(owner);
-    const float mx = owner->GetPositionX();
-    const float my = owner->GetPositionY();
-
-    // Two edge hot spots per party place: every place fits (8 places).
-    Math::Vector2D points[kEdgeSlots] = {};
-    int32_t cells[kEdgeSlots][2] = {};
-    const int32_t used = std::min(2 * partyCount_, kEdgeSlots);
-    for (int32_t k = 0; 2 * k < used; ++k) {
-        if (const class_character* member = party_[k].Get()) member->GetEdgeHotSpots(points, 2 * k, moveDirection);
-    }
-    for (int32_t j = 0; j < used; ++j) {
-        cells[j][0] = static_cast<int32_t>(points[j].x - mx) / 16;
-        cells[j][1] = static_cast<int32_t>(points[j].y - my) / 16;
-    }
-    const int32_t dx = kStep[moveDirection][0];
-    const int32_t dy = kStep[moveDirection][1];
-    // The walk ends at the first cell (0, 0).
-    int32_t walked = 0;
-    while (walked < used && (cells[walked][0] != 0 || cells[walked][1] != 0)) ++walked;
-
-    bool free = true;
-    for (int32_t j = 0; j < walked && free; ++j) {
-        const int32_t nx = cells[j][0] + dx;
-        const int32_t ny = cells[j][1] + dy;
-        if (nx >= 0 && ny >= 0 && cls_tileMapHelper::GetTileNumber(map, nx, ny) != Ambleroot::kFloorTile) {
-            free = false;
+    const Ambleroot::LayerGround ground(GetLayer());
+    Math::Vector2D points[2 * Ambleroot::kMostMembers];
+    int32_t used = 0;
+    for (int32_t k = 0; k < partyCount_ && used < 2 * Ambleroot::kMostMembers; ++k) {
+        if (const class_character* member = party_[k].Get()) {
+            if (member->GetEdgeHotSpots(points, used, moveDirection)) used += 2;
         }
     }
-    if (free) return kFreeDistance;
-
-    for (int32_t tile : Ambleroot::kStoppingTiles[moveDirection]) {
-        for (int32_t j = 0; j < walked; ++j) {
-            if (cls_tileMapHelper::GetTileNumber(map, cells[j][0] + dx, cells[j][1] + dy) != tile) continue;
-            // How far the hot spot may still go in its own cell: to 8 px
-            // above the cell's left (bottom) edge moving left (down), to 7
-            // px moving right (up).
-            const float cellX = mx + 16.0f * static_cast<float>(cells[j][0]);
-            const float cellY = my + 16.0f * static_cast<float>(cells[j][1]);
-            switch (moveDirection) {
-                case kMoveLeft: return points[j].x - (cellX + 8.0f);
-                case kMoveRight: return (cellX + 7.0f) - points[j].x;
-                case kMoveUp: return (cellY + 7.0f) - points[j].y;
-                default: return points[j].y - (cellY + 8.0f);
-            }
-        }
-    }
-    return kFreeDistance;
+    return Ambleroot::FreeDistance(ground, points, used, moveDirection);
 }
 
 void class_controller::SettleOnGrid() {
+    const Ambleroot::LayerGround ground(GetLayer());
+    Math::Vector2D centres[Ambleroot::kMostMembers];
+    const int32_t count = GetMemberCentres(centres);
+    float steps[4];
+    Ambleroot::SettleOverGround(Ambleroot::GroundWays(ground), centres, count, steps);
     for (int32_t d = kMoveLeft; d <= kMoveDown; ++d) {
-        const float f = GetFreeDistance(d);
-        if (f < 0.0f) MoveBy(d, f);
+        if (steps[d] < 0.0f) MoveBy(d, steps[d]);
     }
 }
 
@@ -615,12 +567,15 @@ bool class_controller::CanFormationFit(int32_t formation) const {
     // The obstruction test does not depend on the code: asked once, it
     // gives the answer the per-code loop gives.
     if (IsProbeObstructed(formation, partyCount_)) return false;
-    const Orvane::CollisionData data = probe->GetCollisionData();
-    for (uint32_t code : kFormationCodes) {
-        if (Ambleroot::TouchesTileCode(data, static_cast<int32_t>(code)) || data.HasLineSegment(code) ||
-            data.HasCircle(code)) {
+    // The ground under the probe, read from every chunk it lies on.
+    if (const Collision2D::DynamicObject* object = probe->GetCollisionObject()) {
+        const Collision2D::VyxRect r = object->GetCurrentBoundingRectangle();
+        if (!Ambleroot::GroundTakesFormation(Ambleroot::LayerGround(GetLayer()), r.left, r.bottom, r.right, r.top))
             return false;
-        }
+    }
+    const Orvane::CollisionData data = probe->GetCollisionData();
+    for (uint32_t code : Ambleroot::kFormationCodes) {
+        if (data.HasLineSegment(code) || data.HasCircle(code)) return false;
     }
     return true;
 }

@@ -10,6 +10,7 @@
 //   1. ResolveWallCollisions  members' edges against wall edges 101-104
 //   2. ReadInput              edge latch of the arrows 32, 34, 33, 35
 //   3. MoveParty              up to 2 px an axis, limited by the tiles ahead
+//                             (Ambleroot_PartyMovement.h)
 //   4. HandleFormationKeys    Q 69, E 57, W 75 (down chooses, up applies),
 //                             R 70 rotates; then Space 27 "Attack", L 64 skip
 //   5. ApplyRules             joins, checkpoints, exits, deaths
@@ -104,8 +105,9 @@ public:
     void ResolveWallCollisions();
     void ReadInput();
     void MoveParty();
-    // How far the tiles ahead let the party move that way this update; 8 for
-    // a free way or without a chunk under the party body.
+    // How far the tiles ahead let the party move that way this update, by
+    // the ground rule of Ambleroot_PartyMovement.h over the layer's chunks;
+    // 8 for a free way or a layer without chunks.
     float GetFreeDistance(int32_t moveDirection) const;
     void SettleOnGrid();
     void PositionProbes();
@@ -163,8 +165,8 @@ private:
     // A member's body walled on the side of a move direction (0-3).
     bool IsMemberWalled(const class_character& member, int32_t moveDirection) const;
     bool IsAnyMemberWalled(int32_t moveDirection) const;
-    // One direction step of MoveParty; true when it moved a positive way.
-    bool StepDirection(uint8_t bit, int32_t facing, int32_t moveDirection);
+    // The centres of the members' bodies, in member order; their count.
+    int32_t GetMemberCentres(Math::Vector2D* centres) const;
     // Moves the controller by d that way and sends "Move".
     void MoveBy(int32_t moveDirection, float d);
     // A formation key went up: the formation when it fits; nothing pending.

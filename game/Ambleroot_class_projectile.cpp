@@ -4,7 +4,8 @@
 #include "Ambleroot_Codes.h"
 #include "Ambleroot_FindObject.h"
 #include "Ambleroot_LevelObjects.h"
-#include "Ambleroot_cls_tileMapHelper.h"
+#include "Ambleroot_PartyMovement.h"
+#include "Collision_DynamicObject.h"
 #include "Orvane_CollisionData.h"
 #include "Orvane_Registration.h"
 
@@ -78,13 +79,15 @@ bool class_projectile::IsBlocked() {
 }
 
 bool class_projectile::IsWallAhead() {
-    const Orvane::CollisionData data = GetCollisionData();
-    if (!data.GetTileMapEntry(0) || !data.GetCollidedTileMapObject(0)) return true;
-    if (direction_ < kUp || direction_ > kRight) return false;
-    for (int32_t code : kWallCodes[direction_]) {
-        if (Ambleroot::TouchesTileCode(data, code)) return true;
-    }
-    return false;
+    const Collision2D::DynamicObject* object = GetCollisionObject();
+    if (!object) return true;
+    // The cells under the box, read by world cell from the chunk that holds
+    // each: one outside every chunk stops the flight.
+    const Ambleroot::LayerGround ground(GetLayer());
+    const Collision2D::VyxRect r = object->GetCurrentBoundingRectangle();
+    const bool valid = direction_ >= kUp && direction_ <= kRight;
+    return Ambleroot::GroundMeetsCodes(ground, r.left, r.bottom, r.right, r.top,
+                                       valid ? kWallCodes[direction_] : nullptr, valid ? 3 : 0);
 }
 
 void class_projectile::Move(float dt, float speed) {

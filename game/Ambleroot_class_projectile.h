@@ -16,9 +16,11 @@
 // inactive; a projectile with a dynamic object that sees no wall ahead and
 // is not blocked flies, any other stops. IsBlocked: a contact with a
 // segment of code 101-104 (box edges), else !IsPathFree. IsWallAhead: true
-// when it touched no tile map (off the maps, or the map's owner is gone),
-// else the first touched map holds a cell tagged, by direction: up 101,
-// 106, 107; down 102, 108, 109; left 104, 107, 108; right 103, 106, 109.
+// when a cell under its box (a side on a cell's edge takes the cell beyond
+// it), read by world cell from the chunk that holds it, lies outside every
+// chunk (off the maps, or the chunk is gone) or is tagged, by direction:
+// up 101, 106, 107; down 102, 108, 109; left 104, 107, 108; right 103, 106,
+// 109.
 //
 // A projectile's first update after its start only waits: no collision step
 // has seen it yet, so it has no tile-map result and would stop as if off the

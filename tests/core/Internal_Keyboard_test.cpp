@@ -67,6 +67,28 @@ TEST_F(KeyboardTest, AKeyHeldThroughThreeUpdatesThenReleased) {
     }
 }
 
+// A key pressed again in the update right after the one it went up in is
+// down and not up: a quick second tap reads as a fresh press.
+TEST_F(KeyboardTest, AKeyPressedAgainRightAfterItWentUpIsNotUp) {
+    const struct {
+        bool held;
+        const char* states;
+    } updates[] = {
+        {true, "pressed triggered down "},
+        {false, "up "},
+        {true, "pressed triggered down "},
+        {true, "pressed "},
+        {false, "up "},
+        {false, ""},
+    };
+    int step = 0;
+    for (const auto& u : updates) {
+        input_.Hold(kVkLeft, u.held);
+        Step();
+        EXPECT_EQ(States(*keyboard_, Input::KeyLeft), u.states) << "update " << ++step;
+    }
+}
+
 TEST_F(KeyboardTest, ANewKeyboardWaitsUntilEveryKeyIsUpOrAtMost120Updates) {
     Core::Ref<Keyboard> fresh;
     Keyboard::CreateLocal(fresh);

@@ -1,12 +1,12 @@
 // The floor plans on the generated ground: from its first checkpoint, the
 // start party of every stage walks to the stage's exit (read from the
 // generated Main layer file), and in finalS4a, which ends through the bridge
-// its lever shows, to a point below the lever from which a thrown rock
-// reaches it, with the stage's mechanism solved (gates.tsv); and each row of
-// gates.tsv holds: the mechanism closed keeps a lone member from the exit,
-// solved lets the party through. The search (FloorPlan.h) is conservative:
-// boulders stay put, closed doors and guards' sight are kept clear of, and
-// the lane stoppers block like any wall.
+// its lever shows, to a point from which a rock thrown up reaches it, with
+// the stage's mechanism solved (gates.tsv); and each row of gates.tsv holds:
+// the mechanism closed keeps a lone member (or the party, where only its size
+// does) from the exit, solved lets the party through. The search
+// (FloorPlan.h) plays the game's movement rule frame by frame; boulders stay
+// put, and closed doors and guards' sight are kept clear of.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -20,19 +20,18 @@
 
 namespace {
 
-// The explored positions, one pixel each (white), for a person to look at.
-void WriteExplored(const std::string& path, const std::set<std::pair<int, int>>& explored) {
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    for (const auto& p : explored)
-        x0 = std::min(x0, p.first), y0 = std::min(y0, p.second), x1 = std::max(x1, p.first),
-        y1 = std::max(y1, p.second);
-    const int w = x1 - x0 + 1, h = y1 - y0 + 1;
+// The controller's positions the search reached, one pixel each (white),
+// for a person to look at.
+void WriteExplored(const std::string& path, const FloorPlan::SearchResult& found) {
+    const int w = found.width, h = w ? static_cast<int>(found.seen.size()) / w : 0;
     std::vector<uint8_t> rgba(static_cast<std::size_t>(w) * h * 4, 0);
     for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
-    for (const auto& p : explored) {
-        const std::size_t at = (static_cast<std::size_t>(y1 - p.second) * w + (p.first - x0)) * 4;
-        rgba[at] = rgba[at + 1] = rgba[at + 2] = 255;
-    }
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (!found.seen[static_cast<std::size_t>(y) * w + x]) continue;
+            const std::size_t at = (static_cast<std::size_t>(h - 1 - y) * w + x) * 4;
+            rgba[at] = rgba[at + 1] = rgba[at + 2] = 255;
+        }
     TestSupport::WritePng(path, w, h, rgba);
 }
 
@@ -52,23 +51,24 @@ TEST(FloorPlans, EveryStageReachesItsExitFromTheFirstCheckpoint) {
             FloorPlan::SearchExit(stage.level, plan, stage.exits, *stage.ground, stage.solved);
         if (!found.reached) {
             const std::string picture = "level" + std::to_string(plan.level) + "_explored.png";
-            WriteExplored(picture, found.explored);
+            WriteExplored(picture, found);
             ADD_FAILURE() << plan.name << ": no way from (" << plan.startX << "," << plan.startY << ") to the "
-                          << (stage.exits.empty() ? "throw point" : "exit") << " after " << found.explored.size()
+                          << (stage.exits.empty() ? "throw point" : "exit") << " after " << found.states
                           << " positions; see " << picture;
             continue;
         }
-        std::printf("%s: from %g,%g reached at %g,%g, path %d steps, %zu positions\n", plan.name.c_str(), plan.startX,
-                    plan.startY, found.at.x, found.at.y, found.depth, found.explored.size());
+        std::printf("%s: from %g,%g reached at %g,%g, path %d frames, %ld poses\n", plan.name.c_str(), plan.startX,
+                    plan.startY, found.at.x, found.at.y, found.depth, found.states);
     }
 }
 
 // Every row of gates.tsv: a lone member (the first of the stage's party),
 // the whole party, or the party kept out of the square, from the first
-// checkpoint, reaches the exit or not as the row says, in the row's state. A
-// stage's closed row fails without the ground that shuts its mechanism's way
-// (its rows of ground.tsv), its solved row without the search's formations or
-// the state's edits, and a line-row row when the search forms the square.
+// checkpoint, reaches the exit or not as the row says, in the row's state,
+// moved by the game's own movement rule. A stage's closed row fails without
+// the ground that shuts its mechanism's way (its rows of ground.tsv), its
+// solved row without the search's formations or the state's edits, and a
+// line-row row when the search forms the square.
 TEST(StageGates, ClosedKeepsTheExitShutAndSolvedOpensIt) {
     const rd::Stages stages(AMBLE_LEVELS, "Resources");
     const std::vector<rd::Gate> gates = rd::ReadGates(AMBLE_LEVELS);
@@ -82,10 +82,10 @@ TEST(StageGates, ClosedKeepsTheExitShutAndSolvedOpensIt) {
         const FloorPlan::SearchResult found = FloorPlan::SearchExit(stage->level, plan, stage->exits, *stage->ground,
                                                                     gate.state, nullptr, gate.formations);
         EXPECT_EQ(found.reached, gate.reaches)
-            << "after " << found.explored.size() << " positions"
+            << "after " << found.states << " positions"
             << (found.reached ? ", reached at " + std::to_string(found.at.x) + "," + std::to_string(found.at.y)
                               : std::string());
-        if (gate.which == "closed" && gate.lone && !gate.reaches) closed.insert(gate.stage);
+        if (gate.which == "closed" && !gate.reaches) closed.insert(gate.stage);
         if (gate.which == "solved" && !gate.lone && gate.reaches) solved.insert(gate.stage);
     }
     EXPECT_EQ(closed, solved) << "every stage in the table has a closed and a solved row";
@@ -121,7 +121,7 @@ TEST(StageGates, ACheckpointPastTheMechanismStillReachesTheExit) {
                                    FloorPlan::kH};
         const FloorPlan::SearchResult found = FloorPlan::SearchExit(
             stage->level, stage->plan, stage->exits, *stage->ground, FloorPlan::ParseState(c.state), &from);
-        EXPECT_EQ(found.reached, c.reaches) << "after " << found.explored.size() << " positions";
+        EXPECT_EQ(found.reached, c.reaches) << "after " << found.states << " positions";
     }
 }
 
@@ -183,10 +183,47 @@ TEST(StageGates, FinalS5aIsReachedFromEveryCheckpointAndAfterAStrayBoulder) {
         ASSERT_NE(checkpoint, nullptr);
         const FloorPlan::Pose from{FloorPlan::Number(*checkpoint, "x"), FloorPlan::Number(*checkpoint, "y"),
                                    FloorPlan::kH};
-        EXPECT_TRUE(FloorPlan::SearchExit(stage->level, stage->plan, stage->exits, *stage->ground,
-                                          FloorPlan::ParseState(c.state), &from)
-                        .reached);
+        const FloorPlan::SearchResult found = FloorPlan::SearchExit(
+            stage->level, stage->plan, stage->exits, *stage->ground, FloorPlan::ParseState(c.state), &from);
+        if (!found.reached) {
+            const std::string picture = std::string("finalS5a_") + c.checkpoint + "_explored.png";
+            WriteExplored(picture, found);
+            ADD_FAILURE() << "not reached after " << found.states << " poses; see " << picture;
+        }
     }
 }
 
 }  // namespace
+
+// finalS4a's throw: a rock thrown up reaches the lever (496, 352) from any
+// line across its box and the rock's radius, within the rock's range. From
+// below the water window the boulder, where the level puts it, stands in
+// every such line; 16 px to the left, as it stood before, the lines east of
+// x 498 pass it by.
+TEST(StageGates, FinalS4asBoulderStandsInEveryThrowLineToTheLever) {
+    const rd::Stages stages(AMBLE_LEVELS, "Resources", "finalS4a");
+    const rd::Stage* stage = stages.Get("finalS4a");
+    ASSERT_NE(stage, nullptr);
+    const FloorPlan::Row* lever = stage->level.Find("obj_lever1");
+    ASSERT_NE(lever, nullptr);
+    const double lx = FloorPlan::Number(*lever, "x"), ly = FloorPlan::Number(*lever, "y");
+    struct Case {
+        const char* state;
+        double x, y;  // the gob, facing up
+        bool reaches;
+    } cases[] = {
+        {"-", 505, 125, false},
+        {"-", 480, 125, false},
+        {"moved obj_boulder1 480,160", 505, 125, true},
+        {"moved obj_boulder1 480,160", 470, 125, false},  // beside the lever's box
+        {"moved obj_boulder1 400,160", 480, 125, true},   // pushed aside
+        {"moved obj_boulder1 400,160", 496, 100, false},  // beyond the rock's range
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.state) + " from " + std::to_string(c.x) + "," + std::to_string(c.y));
+        const FloorPlan::Obstacles obstacles(FloorPlan::Applied(stage->level, FloorPlan::ParseState(c.state)),
+                                             *stage->ground);
+        const FloorPlan::Goal goal = FloorPlan::RockReachGoal(obstacles, lx, ly, "Up", 0, 1);
+        EXPECT_EQ(goal({c.x, c.y, FloorPlan::kH}), c.reaches);
+    }
+}

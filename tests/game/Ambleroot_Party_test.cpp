@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Ambleroot_PartyMovement.h"
 #include "Ambleroot_class_camera.h"
 #include "Ambleroot_class_object.h"
 #include "Ambleroot_class_projectile.h"
@@ -85,6 +86,35 @@ TEST_F(PartyTest, HotSpotCellsFollowTheOwnerRuleAndClamp) {
     Find<class_tilemap>("tileMap1")->Destroy();
     Step(3);
     EXPECT_EQ(lone->GetHotSpotCell(4), Vector2D(5, 6));
+}
+
+// The fall check reads the world cell under the body's centre from the
+// chunk that holds it. With the centre on the seam x 512 the chunk-local
+// reading took the first chunk of the body's results and clamped its cell
+// 32 onto 31; whichever chunk came first, one row of each pair went wrong.
+TEST_F(PartyTest, TheFallCheckReadsTheCentresCellFromTheChunkThatHoldsIt) {
+    const struct {
+        const char* what;
+        std::vector<TileAt> first, second;  // tileMap0 at (0, 0), tileMap1 at (512, 0)
+        Vector2D centre;
+        int32_t tile;
+    } rows[] = {
+        {"on the seam, the hole east of it", {}, {{0, 12, 4}}, {512, 200}, 4},
+        {"on the seam, the hole west of it", {{31, 12, 4}}, {}, {512, 200}, 17},
+        {"a pixel west of the seam", {{31, 12, 4}}, {}, {511, 200}, 4},
+        {"off both chunks", {}, {}, {1100, 200}, Ambleroot::GroundCells::kOutside},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        class_character* lone = nullptr;
+        StartParty(row.first, [&](wt::Placer& p) {
+            p.Chunk("tileMap1", {512, 0}, row.second);
+            lone = ps::Member<class_character>(p, "obj_lone", row.centre);
+        });
+        Step();
+        ASSERT_EQ(lone->GetBody()->GetPosition(), row.centre);
+        EXPECT_EQ(lone->GetTileUnderCentre(), row.tile);
+    }
 }
 
 TEST_F(PartyTest, ResetStaysUpForTwoUpdates) {
@@ -181,6 +211,21 @@ TEST_F(PartyTest, ArrowsLatchByEdgesAndNothingStaysHeldThroughAPause) {
     EXPECT_EQ(controller->GetPositionX(), kStart.x + 2.0f);
 }
 
+// An arrow pressed again in the update right after the one it went up in
+// is held again: the party moves on at once.
+TEST_F(PartyTest, AnArrowPressedAgainRightAfterItsReleaseMovesOn) {
+    StartParty({});
+    Hold(Input::KeyRight);
+    Step(2);
+    Hold(Input::KeyRight, false);
+    Step();
+    EXPECT_EQ(controller->GetPositionX(), kStart.x + 4.0f);
+    Hold(Input::KeyRight);
+    Step(3);
+    EXPECT_EQ(controller->GetHeldDirections(), class_controller::kRightBit);
+    EXPECT_EQ(controller->GetPositionX(), kStart.x + 10.0f);
+}
+
 TEST_F(PartyTest, MoveOfAFractionMovesMembersByTheWholePart) {
     StartParty({});
     controller->SendCommand("Move", "Right", 1.9f);
@@ -212,20 +257,91 @@ TEST_F(PartyTest, TheTilesAheadLimitEachStep) {
     EXPECT_EQ(Member(0)->GetPositionX(), 176.0f);
 }
 
-TEST_F(PartyTest, GetFreeDistanceAtTheChunksEdgesAndWithoutAChunk) {
-    // Tile 3 in cell 31 of rows 0-1: read without the sign test, cell -1
-    // would be limited to it.
-    StartParty({{31, 0, 3}, {31, 1, 3}, {31, 12, 1}}, nullptr, Vector2D(16.0f, 16.0f));
-    // Hot spots (8, 24) and (8, 8): cells (0, 1) and (0, 0).
-    EXPECT_EQ(controller->GetFreeDistance(class_controller::kMoveLeft), 8.0f) << "a negative neighbour is free";
-    // Moving down, the first edge cell is (0, 0): the walk ends at once.
-    EXPECT_EQ(controller->GetFreeDistance(class_controller::kMoveDown), 8.0f);
-    EXPECT_EQ(controller->GetFreeDistance(class_controller::kMoveRight), 8.0f);
+// The party played by its arrows where the ground's chunks meet, at a
+// chunk's cell (0, 0), at the map's edges and at convex corners with two
+// arrows held: each hot spot reads the cell ahead from the chunk that holds
+// it, a cell outside every chunk stops every way, and the second way's
+// step starts where the first left the party. tileMap0 lies at (0, 0) with
+// tile 3 (stops left) in its cells (31, 20-21) and a wall mass over cells
+// x 20-23, y 20-23; tileMap1 at (512, 0) has tile 2 (stops right) in its
+// column 0, rows 0-15.
+TEST_F(PartyTest, TheArrowsStopAtSeamsTheMapsEdgesAndConvexCorners) {
+    std::vector<wt::TileAt> tiles{{31, 20, 3}, {31, 21, 3}};
+    for (int x = 20; x < 24; ++x)
+        for (int y = 20; y < 24; ++y) {
+            // The faces stop the way into them from the floor beside them;
+            // the inner cells stop up only.
+            const bool left = x == 20, right = x == 23, bottom = y == 20, top = y == 23;
+            int tile = 0;
+            if (bottom)
+                tile = left ? 9 : right ? 10 : 0;
+            else if (top)
+                tile = left ? 12 : right ? 11 : 1;
+            else if (left)
+                tile = 2;
+            else if (right)
+                tile = 3;
+            tiles.push_back({x, y, tile});
+        }
+    StartParty(tiles, [](wt::Placer& p) {
+        std::vector<wt::TileAt> column;
+        for (int y = 0; y < 16; ++y) column.push_back({0, y, 2});
+        p.Chunk("tileMap1", {512, 0}, column);
+    });
+    const struct Case {
+        const char* what;
+        Vector2D start;
+        std::vector<int32_t> keys;
+        Vector2D end;
+    } cases[] = {
+        // Right hot spots from x 498 (cell 31): to 503, 7 px into it.
+        {"right to the wall across the seam", {490, 200}, {Input::KeyRight}, {495, 200}},
+        // Left hot spots from x 522 (tileMap1's cell 0): to 520.
+        {"left to the wall back across the seam", {530, 328}, {Input::KeyLeft}, {528, 328}},
+        // Hot spots (12, 24) and (12, 8): cells (0, 1) and (0, 0); beyond
+        // them no chunk.
+        {"left at the chunk's cell (0, 0)", {20, 16}, {Input::KeyLeft}, {16, 16}},
+        {"down at the chunk's cell (0, 0)", {16, 20}, {Input::KeyDown}, {16, 16}},
+        {"up at the map's top edge", {200, 490}, {Input::KeyUp}, {200, 495}},
+        {"right at the map's far edge", {1000, 200}, {Input::KeyRight}, {1007, 200}},
+        // From below and right of the mass's corner cell (23, 20), up and
+        // left: the party stops 7 px into row 19 and slides on under it.
+        {"up and left under a convex corner", {392, 300}, {Input::KeyUp, Input::KeyLeft}, {352, 303}},
+        // From above and right of its corner (23, 23), left and down: back
+        // up to 8 px into row 24 and on over it.
+        {"left and down over a convex corner", {392, 396}, {Input::KeyLeft, Input::KeyDown}, {352, 400}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        controller->SetPosition(c.start);
+        controller->SendCommand("ChangeFormation", "Horizontal", 1.0f);
+        Step(2);
+        for (int32_t key : c.keys) Hold(key);
+        for (int frame = 0; frame < 20; ++frame) {
+            Step();
+            // No hot spot ever stands in a cell of the mass.
+            for (int32_t way = 0; way < 4; ++way) {
+                Vector2D spots[2];
+                ASSERT_TRUE(Member(0)->GetEdgeHotSpots(spots, 0, way));
+                for (const Vector2D& p : spots) {
+                    const int cx = Ambleroot::WorldCell(p.x), cy = Ambleroot::WorldCell(p.y);
+                    ASSERT_FALSE(cx >= 20 && cx < 24 && cy >= 20 && cy < 24)
+                        << "frame " << frame << " at " << cx << "," << cy;
+                }
+            }
+        }
+        EXPECT_EQ(controller->GetPosition(), c.end);
+        EXPECT_EQ(Member(0)->GetPosition(), c.end);
+        for (int32_t key : c.keys) Hold(key, false);
+        Step();
+    }
+}
 
-    // Off every chunk: no owner, free.
-    controller->SetPosition(Vector2D(-700.0f, -700.0f));
-    controller->SendCommand("ChangeFormation", "Horizontal", 1.0f);
-    Step(2);
+// With no chunk in the layer at all the party moves freely.
+TEST_F(PartyTest, WithoutAnyChunkTheWayIsFree) {
+    StartParty({});
+    Find<class_tilemap>("tileMap0")->Destroy();
+    Step();
     for (int32_t d = 0; d < 4; ++d) EXPECT_EQ(controller->GetFreeDistance(d), 8.0f) << d;
 }
 

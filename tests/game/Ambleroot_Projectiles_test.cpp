@@ -150,6 +150,36 @@ TEST_F(ProjectileTest, WhatStopsEachKindAndWhatItSounds) {
     }
 }
 
+// A rock flying up along the seam x 512 of two chunks meets a wall cell on
+// either side of it: the cells under its box are read by world cell from
+// the chunk that holds each. Reading only the first chunk of its results
+// let it fly through the wall of the other, whichever came first.
+TEST_F(ProjectileTest, WallsAheadAreReadFromTheChunkThatHoldsThem) {
+    const struct {
+        const char* what;
+        float x;                            // the rock's line; its box is 8 px wide
+        std::vector<TileAt> first, second;  // tileMap0 at (0, 0), tileMap1 at (512, 0)
+        bool stops;
+    } rows[] = {
+        {"on the seam, the wall east of it", 512, {}, {{0, 10, 101}}, true},
+        {"on the seam, the wall west of it", 512, {{31, 10, 101}}, {}, true},
+        {"west of the seam, the wall east of it", 500, {}, {{0, 10, 101}}, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        Place([&](wt::Placer& p) {
+            p.Chunk("tileMap0", {0, 0}, row.first);
+            p.Chunk("tileMap1", {512, 0}, row.second);
+        });
+        Start();
+        Launch<class_rock>(kRockActor, "obj_flying", Vector2D(row.x, 104.0f), class_projectile::kUp);
+        // The wall's cell (y 160) lies 52 px above the rock's top.
+        Step(30);
+        EXPECT_EQ(Count("obj_flying"), row.stops ? 0 : 1);
+        EXPECT_EQ(Sounds(), row.stops ? std::vector<std::string>{"Hit_ImpactWood03.wav"} : std::vector<std::string>{});
+    }
+}
+
 TEST_F(ProjectileTest, AFlippedBossArrowFallsSlower) {
     Start();
     Core::Ref<class_bossBattleArrow> arrow =

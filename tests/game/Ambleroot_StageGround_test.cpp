@@ -125,22 +125,24 @@ TEST_F(StageGroundTest, AMemberWhoWalksIntoARiverFalls) {
     input.Hold(Input::KeyToVirtualKey[Input::KeyDown], false);
     EXPECT_TRUE(respawned);
     EXPECT_EQ(controller->GetPosition(), checkpoint);
-    EXPECT_LT(lowest, -944) << "it fell over the river, not before it";
+    // The fall is read in the update that moves the centre past the bank
+    // (y -944), so the last place seen is the bank itself.
+    EXPECT_LE(lowest, -944) << "it fell over the river, not before it";
 }
 
-// finalS4a's boulder (480, 160) stands under the water window (y 176 to 224):
-// the golem (the line's left member, at 480) walks up into it from below
+// finalS4a's boulder (496, 160) stands under the water window (y 176 to 224):
+// the golem (the line's left member, at 496) walks up into it from below
 // and pushes, and the boulder, whose way up is water, stays.
 TEST_F(StageGroundTest, ABoulderPushedTowardWaterStays) {
-    const class_controller* controller = Start(9, {544, 127});
+    const class_controller* controller = Start(9, {560, 127});
     ASSERT_NE(controller, nullptr);
     const auto* boulder = Ambleroot::FindObject<Orvane::Sprite>("obj_boulder1");
     ASSERT_NE(boulder, nullptr);
-    ASSERT_EQ(boulder->GetPosition(), Math::Vector2D(480, 160));
+    ASSERT_EQ(boulder->GetPosition(), Math::Vector2D(496, 160));
     input.Hold(Input::KeyToVirtualKey[Input::KeyUp]);
     for (int frame = 0; frame < 60; ++frame) gt::StepFrame(*game, kFrame);
     input.Hold(Input::KeyToVirtualKey[Input::KeyUp], false);
-    EXPECT_EQ(boulder->GetPosition(), Math::Vector2D(480, 160));
+    EXPECT_EQ(boulder->GetPosition(), Math::Vector2D(496, 160));
     EXPECT_LT(controller->GetPositionY(), 160 - 16) << "the party stands below the boulder";
 }
 

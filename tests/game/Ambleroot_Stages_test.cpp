@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -59,7 +60,8 @@ const char* ActionName(rd::Action::Kind kind) {
 }
 
 // Every stage's route plays on the tables (each step planned where the last
-// left the party, its effect made), and every walk is axis-aligned.
+// left the party, its effect made), and every walk runs along an axis or at
+// 45 degrees (two arrows held).
 TEST(StageRoutes, EveryStagesRoutePlaysOnTheTables) {
     ASSERT_EQ(AllStages().All().size(), gt::StageLevels().size()) << "a floor plan for every stage";
     std::ofstream out("level_routes.tsv", std::ios::binary);
@@ -79,7 +81,8 @@ TEST(StageRoutes, EveryStagesRoutePlaysOnTheTables) {
                 out << stage.plan.name << '\t' << stage.route[i].kind << '\t' << ActionName(a.kind) << '\t' << a.x
                     << '\t' << a.y << '\t' << a.key << '\n';
                 if (a.kind != rd::Action::Kind::Walk) continue;
-                EXPECT_TRUE(a.x == x || a.y == y) << "a diagonal leg to " << a.x << "," << a.y;
+                EXPECT_TRUE(a.x == x || a.y == y || std::abs(a.x - x) == std::abs(a.y - y))
+                    << "a leg to " << a.x << "," << a.y << " neither along an axis nor at 45 degrees";
                 x = a.x, y = a.y;
             }
             x = run.steps[i].end.x, y = run.steps[i].end.y;
@@ -218,7 +221,7 @@ TEST(StageRespawn, AGatedStageIsFinishedAfterAFall) {
         // The boulder pushed; the line one behind the other, the gob on top,
         // walks up into the window (in a row its neighbours meet the wall).
         {"finalS4a",
-         {{"push", {"obj_boulder1", "Left", "384,160"}, "1"}, {"formation", {"V"}, "2"}, {"walk", {"496,120"}, "3"}},
+         {{"push", {"obj_boulder1", "Left", "400,160"}, "1"}, {"formation", {"V"}, "2"}, {"walk", {"496,120"}, "3"}},
          Input::KeyUp},
         // The monkey crosses the bridge over the stream and walks down into
         // the window from the north.

@@ -39,10 +39,10 @@
 //   rd::Driver driver(*stages.Get("finalS1"));
 //   while (...) { driver.BeforeFrame(input); gt::StepFrame(*game, gt::kFrame); }
 //
-// The driver holds one key at a time: a walk holds the arrow toward the
-// current waypoint along the axis that still differs by more than 1 pixel;
-// any other key is held after a frame with nothing held, and released for a
-// frame after; a key let go is not pressed again in the next frame. A jump
+// A walk holds the arrows toward the current waypoint along each axis that
+// still differs by more than 1 pixel (two at once on a diagonal leg); any
+// other key is held alone, after a frame with nothing held, and released
+// for a frame after. A jump
 // of the controller of more than 8 pixels in one frame is a respawn: after a
 // rest of 3 frames, the route starts again from its first step, passing the
 // throws, pushes and opens whose effect the game still shows (more than 3
@@ -191,12 +191,13 @@ private:
 
 // ---------------------------------------------------------------- the exit route
 
-enum class Kind { Walk, Formation, Push, Face, Attack };
+enum class Kind { Walk, Formation, Rotate, Push, Face, Attack };
 
 inline const char* KindName(Kind kind) {
     switch (kind) {
         case Kind::Walk: return "walk";
         case Kind::Formation: return "formation";
+        case Kind::Rotate: return "rotate";
         case Kind::Push: return "push";
         case Kind::Face: return "face";
         default: return "attack";
@@ -206,7 +207,7 @@ inline const char* KindName(Kind kind) {
 struct Step {
     Kind kind;
     double x, y;      // walk: the waypoint; push: where the push starts
-    int32_t key = 0;  // formation, push and face: the key pressed
+    int32_t key = 0;  // formation, rotate, push and face: the key pressed
 };
 
 // Frames a push into an exit holds its arrow.
@@ -237,14 +238,20 @@ inline int32_t ArrowIntoExit(const std::vector<FloorPlan::Segment>& exits, const
     return 0;
 }
 
-// A search's path as waypoints where the direction changes, formation
-// changes where they come, and the end.
+// A search's path (a pose a frame) as waypoints where the frame's move
+// changes (a leg moves the same way every frame: along an axis or at 45
+// degrees), formation changes and turns of the order (R) where they come,
+// and the end.
 inline std::vector<Step> Legs(const FloorPlan::SearchResult& found) {
     std::vector<Step> legs;
     const auto& path = found.path;
     for (std::size_t i = 1; i < path.size(); ++i) {
         if (path[i].formation != path[i - 1].formation) {
             legs.push_back({Kind::Formation, path[i].x, path[i].y, FormationKey(path[i].formation)});
+            continue;
+        }
+        if (path[i].turns != path[i - 1].turns) {
+            legs.push_back({Kind::Rotate, path[i].x, path[i].y, Input::KeyR});
             continue;
         }
         const bool last = i + 1 == path.size();
@@ -354,6 +361,9 @@ inline std::vector<std::string> TableParty(const FloorPlan::Level& level) {
     return party;
 }
 
+// Frames a walk waits for a formation it changes into.
+constexpr int kFormationWait = 60;
+
 // Keys tapped: released before and after.
 inline void AddTap(Planned& p, int32_t key) { p.actions.push_back(Action::Press(Action::Kind::Tap, key)); }
 
@@ -361,12 +371,27 @@ inline void AddTap(Planned& p, int32_t key) { p.actions.push_back(Action::Press(
 inline void AddLegs(Planned& p, const FloorPlan::SearchResult& found, const FloorPlan::Pose& from) {
     FloorPlan::Pose at = from;
     for (const Step& leg : Legs(found)) {
+        if (leg.kind == Kind::Rotate) {
+            AddTap(p, leg.key);
+            p.frames += 3;
+            continue;
+        }
         if (leg.kind == Kind::Formation) {
             AddTap(p, leg.key);
+            const int formation = leg.key == Input::KeyE   ? FloorPlan::kV
+                                  : leg.key == Input::KeyW ? FloorPlan::kC
+                                                           : FloorPlan::kH;
+            p.actions.push_back(Action::Until(
+                Action::Kind::WaitUntil, 0, kFormationWait,
+                [formation] {
+                    const auto* c = Ambleroot::FindObject<class_controller>("obj_controller");
+                    return c && c->GetFormation() == formation;
+                },
+                "the formation the walk takes"));
             p.frames += 3;
         } else {
             p.actions.push_back(Action::WalkTo(leg.x, leg.y));
-            p.frames += static_cast<int>(std::ceil((std::abs(leg.x - at.x) + std::abs(leg.y - at.y)) / 2));
+            p.frames += static_cast<int>(std::ceil(std::max(std::abs(leg.x - at.x), std::abs(leg.y - at.y)) / 2));
             at.x = leg.x, at.y = leg.y;
         }
     }
@@ -377,7 +402,10 @@ inline void AddLegs(Planned& p, const FloorPlan::SearchResult& found, const Floo
 // controller when given.
 inline bool AddSearch(Planned& p, const World& w, const FloorPlan::Obstacles& obstacles, const FloorPlan::Goal& goal,
                       const std::string& what) {
-    const FloorPlan::SearchResult found = FloorPlan::Search(obstacles, w.Members(), w.pose, goal);
+    // The route's own steps turn the order (R); the walks between them do not,
+    // and hold one arrow at a time.
+    const FloorPlan::SearchResult found =
+        FloorPlan::Search(obstacles, w.Members(), w.pose, goal, FloorPlan::AllFormations(), false, true);
     if (!found.reached) {
         p.failure = "no way to " + what;
         return false;
@@ -427,10 +455,11 @@ inline class_enemy* LiveGuard(const std::string& name, double homeX, double home
     return nullptr;
 }
 
-constexpr int kThrowWait = 150;   // a rock flies 224 px at 3 px a frame
-constexpr int kFrameLimit = 60;   // a push's cell, a door's opening, a formation key
-constexpr int kLureWait = 240;    // gold lands, the guard sees it and walks to it
-constexpr int kVolleyWait = 130;  // a shooter fires every 2 s
+constexpr double kRouteMargin = 3;  // px between a route's party and any body
+constexpr int kThrowWait = 150;     // a rock flies 224 px at 3 px a frame
+constexpr int kFrameLimit = 60;     // a push's cell, a door's opening, a formation key
+constexpr int kLureWait = 240;      // gold lands, the guard sees it and walks to it
+constexpr int kVolleyWait = 130;    // a shooter fires every 2 s
 // Between a pusher and what it walks into: the search stops within 4 px
 // of a spot on its 8 px grid, and a body 1 px from another touches it.
 constexpr double kGap = 6;
@@ -500,7 +529,10 @@ struct StepPlan {
     const FloorPlan::Obstacles obstacles;
     Planned p;
 
-    StepPlan(const RouteStep& s, const World& world) : step(s), w(world), obstacles(world.level, *world.stage->ground) {
+    // A route keeps 3 px clear of bodies: the driver stops within a pixel of
+    // each waypoint.
+    StepPlan(const RouteStep& s, const World& world)
+        : step(s), w(world), obstacles(world.level, *world.stage->ground, kRouteMargin) {
         p.end = w.pose;
     }
     const std::vector<std::string>& Args() const { return step.args; }
@@ -517,7 +549,7 @@ struct StepPlan {
     // A walk of the controller to the point x,y.
     bool WalkTo(const std::string& point, const FloorPlan::Obstacles& over) {
         const std::pair<double, double> to = FloorPlan::ParsePoint(point);
-        if (!SearchTo(over, FloorPlan::MemberAtGoal(to.first, to.second, 0), point)) return false;
+        if (!SearchTo(over, FloorPlan::MemberAtGoal(to.first, to.second, 0, w.Members()), point)) return false;
         AddExactWalk(p, to.first, to.second);
         return true;
     }
@@ -529,7 +561,8 @@ struct StepPlan {
         const std::pair<int, int> d = FloorPlan::Direction(facing);
         const std::pair<double, double> spot =
             Behind(FloorPlan::RowBox(w.level, body), d, FloorPlan::Number(body, "x"), FloorPlan::Number(body, "y"));
-        if (!SearchTo(obstacles, FloorPlan::MemberAtGoal(spot.first, spot.second, member), "behind " + body.at("name")))
+        if (!SearchTo(obstacles, FloorPlan::MemberAtGoal(spot.first, spot.second, member, w.Members()),
+                      "behind " + body.at("name")))
             return false;
         const std::pair<double, double> place = FloorPlan::PlaceOf(p.end.formation, member);
         AddExactWalk(p, spot.first - place.first, spot.second - place.second);
@@ -550,7 +583,7 @@ inline bool PlanWalk(StepPlan& s) {
     open.objects.erase(std::remove_if(open.objects.begin(), open.objects.end(),
                                       [](const FloorPlan::Row& r) { return r.at("class") == "class_arrowBlock"; }),
                        open.objects.end());
-    return s.WalkTo(s.Args()[0], FloorPlan::Obstacles(open, *s.w.stage->ground));
+    return s.WalkTo(s.Args()[0], FloorPlan::Obstacles(open, *s.w.stage->ground, kRouteMargin));
 }
 
 inline bool PlanExit(StepPlan& s) {
@@ -571,7 +604,8 @@ inline bool PlanThrow(StepPlan& s) {
     const int gob = s.w.IndexOf("gob");
     if (!lever || gob < 0) return s.Fail("no " + a[0] + " or no gob in the party");
     const double x = FloorPlan::Number(*lever, "x"), y = FloorPlan::Number(*lever, "y");
-    if (!s.SearchTo(s.obstacles, FloorPlan::ThrowGoal(s.obstacles, x, y, a[1], gob), "a throw at " + a[0]))
+    if (!s.SearchTo(s.obstacles, FloorPlan::ThrowGoal(s.obstacles, x, y, a[1], gob, s.w.Members()),
+                    "a throw at " + a[0]))
         return false;
     AddTap(s.p, ArrowKey(a[1]));
     AddTap(s.p, Input::KeySpace);
@@ -627,7 +661,10 @@ inline bool PlanFormation(StepPlan& s) {
     const std::vector<std::string>& a = s.Args();
     if (a.size() != 1 || (a[0] != "H" && a[0] != "V" && a[0] != "C")) return s.Fail("needs H, V or C");
     const int f = a[0] == "V" ? FloorPlan::kV : a[0] == "C" ? FloorPlan::kC : FloorPlan::kH;
-    if (s.obstacles.Blocked(FloorPlan::Footprint(f, s.w.Members(), s.w.pose.x, s.w.pose.y)))
+    const FloorPlan::Box b = FloorPlan::Footprint(f, s.w.Members(), s.w.pose.x, s.w.pose.y);
+    if (FloorPlan::Obstacles(s.w.level, *s.w.stage->ground).Blocked(b) ||
+        !Ambleroot::GroundTakesFormation(s.obstacles.ground(), static_cast<float>(b.x0), static_cast<float>(b.y0),
+                                         static_cast<float>(b.x1), static_cast<float>(b.y1)))
         return s.Fail("it does not fit");
     AddTap(s.p, FormationKey(f));
     s.Wait(
@@ -810,7 +847,7 @@ public:
 
     explicit Driver(const Stage& stage) : stage_(stage) {}
 
-    bool Finished() const { return next_ >= stage_.route.size() && actions_.empty() && held_ == 0; }
+    bool Finished() const { return next_ >= stage_.route.size() && actions_.empty() && held_.empty(); }
     const std::string& Failure() const { return failure_; }
     int Respawns() const { return respawns_; }
 
@@ -819,7 +856,7 @@ public:
         if (!failure_.empty()) return false;
         ++frame_;
         const class_controller* controller = Ambleroot::FindObject<class_controller>("obj_controller");
-        if (!controller) return Hold(input, 0), true;
+        if (!controller) return Hold(input, {}), true;
         const double x = controller->GetPositionX(), y = controller->GetPositionY();
         if (seen_ && std::abs(x - lastX_) + std::abs(y - lastY_) > 8) {
             if (++respawns_ > 3) return Fail("more than 3 respawns", x, y);
@@ -827,13 +864,8 @@ public:
             restUntil_ = frame_ + kRespawnRest;
         }
         seen_ = true, lastX_ = x, lastY_ = y;
-        if (frame_ < restUntil_) return Hold(input, 0), true;
-        // A key pressed again in the update right after its release reads
-        // as gone up again in the next update (the keyboard keeps a key's
-        // "went up" until it is next released), and the party lets it go:
-        // such a key rests a frame.
-        const int32_t resting = releasedFrame_ == frame_ - 1 ? released_ : 0;
-        int32_t key = 0;
+        if (frame_ < restUntil_) return Hold(input, {}), true;
+        std::vector<int32_t> keys;
         while (true) {
             if (actions_.empty()) {
                 if (next_ >= stage_.route.size()) break;
@@ -842,23 +874,17 @@ public:
             }
             Action& a = actions_.front();
             if (a.kind == Action::Kind::Walk) {
-                if (std::abs(a.x - x) > 1) {
-                    key = a.x > x ? Input::KeyRight : Input::KeyLeft;
-                } else if (std::abs(a.y - y) > 1) {
-                    key = a.y > y ? Input::KeyUp : Input::KeyDown;
-                } else {
+                if (std::abs(a.x - x) > FloorPlan::kReached) keys.push_back(a.x > x ? Input::KeyRight : Input::KeyLeft);
+                if (std::abs(a.y - y) > FloorPlan::kReached) keys.push_back(a.y > y ? Input::KeyUp : Input::KeyDown);
+                if (keys.empty()) {
                     Pop();
                     continue;
-                }
-                if (key == resting) {
-                    key = 0;
-                    break;
                 }
                 const double distance = std::abs(a.x - x) + std::abs(a.y - y);
                 if (distance < best_) {
                     best_ = distance, stuck_ = 0;
                 } else if (++stuck_ >= kFrameLimit) {
-                    return Fail("no progress for 60 frames toward (" + Text(a.x, a.y) + ")", x, y, key);
+                    return Fail("no progress for 60 frames toward (" + Text(a.x, a.y) + ")", x, y, keys.front());
                 }
                 break;
             }
@@ -876,21 +902,22 @@ public:
             }
             // A key of its own: nothing held first, then the key, then a
             // frame released.
-            if ((held_ && held_ != a.key) || a.key == resting) break;
+            const bool alone = held_.size() == 1 && held_.front() == a.key;
+            if (!held_.empty() && !alone) break;
             const bool holding = a.kind == Action::Kind::Tap       ? stepFrames_ < 1
                                  : a.kind == Action::Kind::HoldFor ? stepFrames_ < a.frames
                                                                    : !a.done();
             if (holding) {
                 if (a.kind == Action::Kind::HoldUntil && stepFrames_ >= a.frames)
                     return Fail("held " + std::to_string(a.frames) + " frames for " + a.what, x, y, a.key);
-                key = a.key;
+                keys.push_back(a.key);
                 ++stepFrames_;
                 break;
             }
-            if (held_) break;
+            if (!held_.empty()) break;
             Pop();
         }
-        Hold(input, key);
+        Hold(input, keys);
         return true;
     }
 
@@ -927,13 +954,12 @@ private:
         actions_.erase(actions_.begin());
         ResetProgress();
     }
-    void Hold(ft::FakeInput& input, int32_t key) {
-        if (held_ && held_ != key) {
-            input.Hold(Input::KeyToVirtualKey[held_], false);
-            released_ = held_, releasedFrame_ = frame_;
-        }
-        if (key) input.Hold(Input::KeyToVirtualKey[key]);
-        held_ = key;
+    // Holds exactly the keys given.
+    void Hold(ft::FakeInput& input, const std::vector<int32_t>& keys) {
+        for (int32_t key : held_)
+            if (std::find(keys.begin(), keys.end(), key) == keys.end()) input.Hold(Input::KeyToVirtualKey[key], false);
+        for (int32_t key : keys) input.Hold(Input::KeyToVirtualKey[key]);
+        held_ = keys;
     }
     bool Fail(const std::string& what, double x, double y, int32_t key = 0) {
         failure_ = Describe(what, x, y, key);
@@ -947,10 +973,8 @@ private:
     int frame_ = 0, respawns_ = 0, stuck_ = 0, stepFrames_ = 0;
     double best_ = 1e18, lastX_ = 0, lastY_ = 0;
     bool seen_ = false;
-    int32_t held_ = 0;
-    int restUntil_ = 0;     // no key before this frame
-    int32_t released_ = 0;  // the last key let go, and in which frame
-    int releasedFrame_ = 0;
+    std::vector<int32_t> held_;  // the keys held in the last frame
+    int restUntil_ = 0;          // no key before this frame
     std::string failure_;
 };
 

@@ -1,0 +1,150 @@
+#pragma once
+// The party's movement over a stage's ground: one rule that the controller
+// plays and the tests' searches call.
+//
+// The ground is read by world cell: cell (x, y) covers the pixels 16x to
+// 16x + 16 across and 16y to 16y + 16 up, and is read from the chunk that
+// holds it, whichever chunk the party stands on. A cell outside every chunk
+// stops every direction, so the party never leaves the map.
+//
+// Each member has two hot spots on each side, 8 px from its centre on both
+// axes. A step in a direction is limited by the hot spots whose cell ahead
+// stops that direction (the codes header's stopping tiles, or no chunk): such a hot spot may go on to 8 px into its own cell moving left
+// or down, 7 px moving right or up; the nearest limit wins, and a hot spot
+// already past it moves back (a negative distance). With no stopping cell
+// ahead the way is free (8). The arrows move in the order left, right, up,
+// down, each step from the hot spots the steps before it moved, so two
+// arrows held never carry a hot spot into a stopping cell diagonally.
+//
+// A formation's probe stands on the ground where no cell under its box
+// carries a code that keeps formations out (kFormationCodes).
+// The same view serves the fall under a member's centre and the walls that
+// stop projectiles.
+#include <array>
+#include <cstdint>
+#include <iterator>
+
+#include "Ambleroot_Codes.h"
+#include "Math_Vector2D.h"
+
+namespace Orvane {
+class Layer;
+class TileMap;
+}  // namespace Orvane
+
+namespace Ambleroot {
+
+constexpr float kCellSide = 16.0f;
+// What a free way answers: no limit from the tiles.
+constexpr float kFreeWay = 8.0f;
+// Most members a party has, and so places a step reads.
+constexpr int32_t kMostMembers = 8;
+
+// The move directions are the codes header's MoveWay: the index of the
+// tables, and the order a frame's steps take.
+
+// The codes that keep a formation from fitting, in the order they are
+// tested: the walls and death, then the spare obstacles.
+constexpr uint32_t kFormationWalls[] = {kWallUp,      kWallDown,   kWallRight,    kWallLeft,     kDeathCode,
+                                        kWallRightUp, kWallLeftUp, kWallLeftDown, kWallRightDown};
+constexpr auto kFormationCodes = [] {
+    std::array<uint32_t, std::size(kFormationWalls) + std::size(kSpareObstacles)> codes{};
+    std::size_t n = 0;
+    for (uint32_t code : kFormationWalls) codes[n++] = code;
+    for (uint32_t code : kSpareObstacles) codes[n++] = code;
+    return codes;
+}();
+
+// A stage's ground by world cell.
+class GroundCells {
+public:
+    static constexpr int32_t kOutside = -1;
+    virtual ~GroundCells() = default;
+    // The tile number of the world cell; kOutside where no chunk holds it.
+    virtual int32_t TileAt(int32_t cellX, int32_t cellY) const = 0;
+    // The collision code of the world cell's tile; 0 for none or outside.
+    virtual int32_t CodeAt(int32_t cellX, int32_t cellY) const = 0;
+    // No chunk at all: the party moves freely.
+    virtual bool IsEmpty() const = 0;
+};
+
+// The world cell of a coordinate: v / 16 rounded down.
+int32_t WorldCell(float v);
+// The tile stops a move that way (the wall tiles; never floor or water).
+bool StopsMove(int32_t tile, int32_t moveWay);
+// A cell's collision code keeps a formation out.
+bool IsFormationCode(int32_t code);
+
+// The two hot spots of a member centred at `centre` on the side of a move
+// direction, into out[0] and out[1].
+void EdgeHotSpots(const Math::Vector2D& centre, int32_t moveWay, Math::Vector2D out[2]);
+
+// How far the hot spots may move that way by the ground (see above); 8 for
+// a free way, an empty ground or a direction out of 0-3.
+float FreeDistance(const GroundCells& ground, const Math::Vector2D* hotSpots, int32_t count, int32_t moveWay);
+
+// How a step reads the ground: the free distance of the members centred at
+// `centres` that way.
+class FreeWays {
+public:
+    virtual ~FreeWays() = default;
+    virtual float Free(const Math::Vector2D* centres, int32_t count, int32_t moveWay) const = 0;
+};
+
+// The free distance of the members' hot spots over a ground.
+class GroundWays : public FreeWays {
+public:
+    explicit GroundWays(const GroundCells& ground) : ground_(ground) {}
+    float Free(const Math::Vector2D* centres, int32_t count, int32_t moveWay) const override;
+
+private:
+    const GroundCells& ground_;
+};
+
+// One frame's move of the members centred at `centres` (moved in place)
+// with the arrows `ways` held (bit 1 << way): each way's step, in the
+// order of the ways, is its free distance, at most `speedX` or `speedY`
+// when positive; a zero or negative one moves the party back out of its
+// stopping cell. steps[way] gets the distance of each way taken (0 for the
+// others). True when some step moved a positive way.
+bool StepOverGround(const FreeWays& ground, Math::Vector2D* centres, int32_t count, uint8_t ways, float speedX,
+                    float speedY, float steps[4]);
+// A party at rest on the ground: each way in order whose free distance is
+// negative moves the party back by it (steps[way], 0 for the others).
+void SettleOverGround(const FreeWays& ground, Math::Vector2D* centres, int32_t count, float steps[4]);
+
+// No cell under the box (left, bottom, right, top; a side on a cell's edge
+// takes the cell beyond it too) carries a formation code.
+bool GroundTakesFormation(const GroundCells& ground, float left, float bottom, float right, float top);
+// Some cell under the box (read as above) lies outside every chunk or
+// carries one of the `count` collision codes: a wall ahead of a projectile.
+bool GroundMeetsCodes(const GroundCells& ground, float left, float bottom, float right, float top, const int32_t* codes,
+                      int32_t count);
+// The tile of the world cell under a point (kOutside where no chunk holds
+// it): what a member's centre stands on.
+int32_t TileUnder(const GroundCells& ground, const Math::Vector2D& point);
+
+// The ground of a layer's chunks (its tile maps), as they stand when made.
+class LayerGround : public GroundCells {
+public:
+    explicit LayerGround(const Orvane::Layer* layer);
+    int32_t TileAt(int32_t cellX, int32_t cellY) const override;
+    int32_t CodeAt(int32_t cellX, int32_t cellY) const override;
+    bool IsEmpty() const override { return count_ == 0; }
+
+private:
+    struct Chunk {
+        const Orvane::TileMap* map;
+        float x, y;
+        int32_t columns, rows;
+    };
+    // The chunk that holds the cell's centre, and the cell in it; null for
+    // none.
+    const Chunk* Find(int32_t cellX, int32_t cellY, int32_t& column, int32_t& row) const;
+
+    static constexpr int32_t kMostChunks = 64;
+    Chunk chunks_[kMostChunks] = {};
+    int32_t count_ = 0;
+};
+
+}  // namespace Ambleroot

@@ -1,0 +1,164 @@
+// The party's movement rule over a ground of world cells: each hot spot's
+// cell ahead read from the chunk that holds it, across seams and at a
+// chunk's cell (0, 0); no way off the map; two arrows at a convex corner;
+// a formation's ground across a seam.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Ambleroot_Codes.h"
+#include "Ambleroot_PartyMovement.h"
+
+namespace {
+
+using Ambleroot::GroundCells;
+using Math::Vector2D;
+
+// Chunks of 32 x 32 floor cells at given corners, with tiles set by world
+// cell; a wall tile carries its wall code as the game's banks do.
+class TestGround : public GroundCells {
+public:
+    explicit TestGround(std::vector<std::pair<int, int>> corners) : corners_(std::move(corners)) {}
+    TestGround& Set(int cellX, int cellY, int tile) {
+        tiles_[{cellX, cellY}] = tile;
+        return *this;
+    }
+    int32_t TileAt(int32_t cellX, int32_t cellY) const override {
+        bool inside = false;
+        for (const auto& c : corners_)
+            inside = inside || (cellX >= c.first / 16 && cellX < c.first / 16 + 32 && cellY >= c.second / 16 &&
+                                cellY < c.second / 16 + 32);
+        if (!inside) return kOutside;
+        const auto t = tiles_.find({cellX, cellY});
+        return t == tiles_.end() ? Ambleroot::kFloorTile : t->second;
+    }
+    int32_t CodeAt(int32_t cellX, int32_t cellY) const override {
+        static const std::map<int, int> codes{{0, 101}, {1, 102},  {2, 103},  {3, 104},
+                                              {9, 106}, {10, 107}, {11, 108}, {12, 109}};
+        const auto code = codes.find(TileAt(cellX, cellY));
+        return code == codes.end() ? 0 : code->second;
+    }
+    bool IsEmpty() const override { return corners_.empty(); }
+
+private:
+    std::vector<std::pair<int, int>> corners_;
+    std::map<std::pair<int, int>, int> tiles_;
+};
+
+float FreeOf(const GroundCells& ground, std::vector<Vector2D> centres, int32_t way) {
+    return Ambleroot::GroundWays(ground).Free(centres.data(), static_cast<int32_t>(centres.size()), way);
+}
+
+constexpr int32_t kLeft = Ambleroot::kWayLeft, kRight = Ambleroot::kWayRight, kUp = Ambleroot::kWayUp,
+                  kDown = Ambleroot::kWayDown;
+
+}  // namespace
+
+// Each case: the ground, the members' centres, a way and the distance the
+// rule answers. Chunks A (0, 0) and B (512, 0) meet at the seam x 512; C
+// (0, -512) lies below A.
+TEST(PartyMovement, EachHotSpotReadsTheCellAheadFromTheChunkThatHoldsIt) {
+    const TestGround seam = TestGround({{0, 0}, {512, 0}})
+                                .Set(32, 12, Ambleroot::kWallRightTile)  // B's column 0: stops right
+                                .Set(31, 20, Ambleroot::kWallLeftTile)   // A's column 31: stops left
+                                .Set(33, 5, Ambleroot::kWallUpTile);     // B, inside a wall: stops up only
+    const TestGround stacked = TestGround({{0, 0}, {0, -512}}).Set(1, -1, Ambleroot::kWallRightTile);
+    const TestGround lone = TestGround({{0, 0}});
+    const TestGround none = TestGround({});
+    const struct Case {
+        const char* what;
+        const TestGround& ground;
+        std::vector<Vector2D> centres;
+        int32_t way;
+        float distance;
+    } cases[] = {
+        // Hot spots at x 498, cell 31 of A; the cell ahead is B's column 0.
+        {"across the seam into the next chunk", seam, {{490, 200}}, kRight, 5},
+        // Hot spots at x 522 in B's column 0; the cell ahead is A's column 31.
+        {"back across the seam into the first chunk", seam, {{530, 328}}, kLeft, 2},
+        {"a wall tile that stops another way", seam, {{514, 72}}, kRight, 8},
+        {"the same wall tile from below", seam, {{536, 60}}, kUp, 7 - 4},
+        // The first hot spot stands in cell (0, 0); the second's cell ahead,
+        // in C, stops right.
+        {"past a hot spot in cell (0, 0)", stacked, {{-4, 4}}, kRight, 3},
+        // The cell ahead lies in no chunk.
+        {"off the map's left edge", lone, {{20, 200}}, kLeft, 4},
+        {"off the map's bottom edge", lone, {{200, 19}}, kDown, 3},
+        {"off the map's far corner, already past the point", lone, {{500, 500}}, kRight, -5},
+        {"open floor", lone, {{200, 200}}, kUp, 8},
+        // Every member's hot spots: the second's cell ahead stops the line.
+        {"every member of a line", seam, {{530, 200}, {498, 200}, {466, 200}}, kRight, -3},
+        {"no chunk at all", none, {{20, 20}}, kLeft, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(FreeOf(c.ground, c.centres, c.way), c.distance);
+    }
+}
+
+// A party held toward a convex corner with two arrows never carries a hot
+// spot into a cell that stops the way it entered: the second way's step
+// starts from where the first left the hot spots.
+TEST(PartyMovement, TwoArrowsAtAConvexCornerKeepEveryHotSpotOutOfTheWall) {
+    // A wall mass over cells x 0-9, y 10-31: its corner cell (9, 10) stops
+    // left and up, its right face left, its bottom face and inner cells up.
+    // The party starts below and right of the corner and is held up and
+    // left for 100 frames.
+    TestGround ground({{0, 0}});
+    for (int x = 0; x < 10; ++x)
+        for (int y = 10; y < 32; ++y) {
+            const int tile = x != 9    ? Ambleroot::kWallUpTile
+                             : y == 10 ? Ambleroot::kWallLeftUpTile
+                                       : Ambleroot::kWallLeftTile;
+            ground.Set(x, y, tile);
+        }
+    const Ambleroot::GroundWays ways(ground);
+    const uint8_t upLeft = (1u << kUp) | (1u << kLeft);
+    for (float startX = 168; startX <= 180; startX += 1)
+        for (float startY = 148; startY >= 136; startY -= 1) {
+            SCOPED_TRACE("from " + std::to_string(startX) + "," + std::to_string(startY));
+            Vector2D centre(startX, startY);
+            for (int frame = 0; frame < 100; ++frame) {
+                float steps[4];
+                Ambleroot::StepOverGround(ways, &centre, 1, upLeft, 2.0f, 2.0f, steps);
+                for (int32_t way = kLeft; way <= kDown; ++way) {
+                    Vector2D spots[2];
+                    Ambleroot::EdgeHotSpots(centre, way, spots);
+                    for (const Vector2D& p : spots) {
+                        const int32_t tile = ground.TileAt(Ambleroot::WorldCell(p.x), Ambleroot::WorldCell(p.y));
+                        ASSERT_NE(tile, Ambleroot::kWallLeftUpTile) << "frame " << frame;
+                        ASSERT_NE(tile, Ambleroot::kWallLeftTile) << "frame " << frame;
+                        ASSERT_NE(tile, Ambleroot::kWallUpTile) << "frame " << frame;
+                    }
+                }
+            }
+            // Up along the mass's right face, 8 px into the cell beside it, or
+            // (past the corner's cell first) left under the mass to the map's
+            // edge.
+            EXPECT_TRUE(centre == Vector2D(176, startY + 200) || centre == Vector2D(16, 143))
+                << centre.x << "," << centre.y;
+        }
+}
+
+// The ground under a formation's box is read from every chunk it lies on,
+// and a box whose side lies on a cell's edge takes the cell beyond it.
+TEST(PartyMovement, AFormationsGroundIsReadAcrossASeam) {
+    const TestGround ground = TestGround({{0, 0}, {512, 0}}).Set(33, 12, Ambleroot::kWallDownTile);
+    const struct {
+        const char* what;
+        float left, bottom, right, top;
+        bool takes;
+    } cases[] = {
+        {"a wall cell in the second chunk", 400, 184, 536, 216, false},
+        {"all floor in the first chunk", 400, 184, 512, 216, true},
+        {"the right side on the wall cell's edge", 400, 184, 528, 216, false},
+        {"beside the wall cell", 400, 208, 544, 240, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Ambleroot::GroundTakesFormation(ground, c.left, c.bottom, c.right, c.top), c.takes);
+    }
+}
