@@ -1,14 +1,14 @@
 #pragma once
-// The level content: every object the seventeen levels create in their
-// layers (1,227 rows: sprites of 18 classes, the stage frame-rate texts and
-// the tile-map chunks), as constant tables generated at build time from the
-// level tables in game/levels/ (never committed), and the walker that makes
-// them.
+// The level content: every object the levels create in their layers
+// (sprites of 18 classes, the stages' frame-rate texts, the tile-map chunks
+// and the stages' margin maps), as constant tables generated at build time
+// from the level tables in game/levels/ (never committed), and the walker
+// that makes them.
 //
 // InstallLevelContent() fills MyLevelFactory's table of layer builders: each
-// of the 79 entries creates its layer's rows in table order (48 layers have
-// none) and then loads the layer's collision file, as the default builder
-// does. CreateApplication makes that call; tests that want the real levels
+// entry, one per layer of every level, creates its layer's rows in table
+// order (most layers have none) and then loads the layer's collision file,
+// as the default builder does. CreateApplication makes that call; tests that want the real levels
 // make it too. Nothing installs it behind a caller's back.
 //
 // Every object is made by one of three recipes:
@@ -27,7 +27,8 @@
 //           folder "margin", its setters, add; no collision.
 // Each made object's handle goes into its row's content slot (registered
 // with the factory, so ResetLevelGlobals zeroes them); the carrier and the
-// jewel of levels 14 and 15 go into the factory's jewel record.
+// jewel of the levels whose row mounts the jewel (finalS6a and finalS6b) go
+// into the factory's jewel record.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -119,7 +120,7 @@ struct LevelLayerData {
 int32_t GetLevelObjectCount();
 const LevelObjectData& GetLevelObject(int32_t index);
 const LevelAnimationData& GetLevelAnimation(int32_t index);
-// Null outside the 79 layers.
+// Null outside the levels' layers.
 const LevelLayerData* GetLevelLayer(int32_t level, int32_t layer);
 
 // Fills MyLevelFactory's layer-builder table with the content and registers

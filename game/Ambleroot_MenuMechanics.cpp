@@ -45,6 +45,16 @@ bool Activated(GameShell& game) {
 
 }  // namespace
 
+void MenuLevel::Relink() {
+    if (GameShell* game = GetShell()) game->SetPaused(false);
+}
+
+void MenuLevel::OnStart() {
+    if (GameShell* game = GetShell()) game->SetPaused(false);
+    menu_.Start(startPages_);
+    Relink();
+}
+
 MenuMechanics::MenuMechanics(const MenuButton* buttons, std::size_t buttonCount, const MenuRange* ranges,
                              std::size_t rangeCount)
     : buttons_(buttons), buttonCount_(buttonCount), ranges_(ranges), rangeCount_(rangeCount) {}

@@ -35,10 +35,18 @@
 // A named object that does not resolve is skipped: never hovered, never
 // activated, its visibility and frame left alone. Outside MyGame the menu
 // does nothing.
+//
+// MenuLevel is the level class a menu lives in, the base of the title's and
+// the stages' classes: every start (a build, a restart, an arrival) unpauses
+// the game and starts the menu on its start pages; a loaded level, whose
+// menus are closed, unpauses the game. Scripts see it as a "Level"; it
+// saves only the level's own record.
 #include <cstddef>
 #include <cstdint>
 
+#include "Ambleroot_Relinkable.h"
 #include "Math_Vector2D.h"
+#include "Orvane_Level.h"
 
 namespace Orvane {
 class Sprite;
@@ -119,6 +127,27 @@ private:
     bool keyboardStep_ = false;
     float width_ = 0.0f;  // viewport 0, read by BeginFrame
     float height_ = 0.0f;
+};
+
+class MenuLevel : public Orvane::Level, public Relinkable {
+public:
+    void OnStart() override;
+    void OnEnd() override {}
+    void Relink() override;
+
+    const MenuMechanics& GetMenu() const { return menu_; }
+
+protected:
+    // The tables are static and outlive the level; `startPages` open at
+    // every start.
+    MenuLevel(const MenuButton* buttons, std::size_t buttonCount, const MenuRange* ranges, std::size_t rangeCount,
+              MenuPages startPages)
+        : menu_(buttons, buttonCount, ranges, rangeCount), startPages_(startPages) {}
+
+    MenuMechanics menu_;
+
+private:
+    MenuPages startPages_;
 };
 
 }  // namespace Ambleroot

@@ -6,6 +6,7 @@
 
 #include "Ambleroot_DebugForm_FORM.h"
 #include "Ambleroot_LevelContent.h"
+#include "Ambleroot_LevelList.h"
 #include "Ambleroot_Relinkable.h"
 #include "Ambleroot_class_camera.h"
 #include "Ambleroot_class_splashScreen.h"
@@ -115,7 +116,7 @@ void MyGame::PreloadNextLevel() {
             // The title comes after the splash screens (at once on a key) and
             // after the ending; once built, its textures stay.
             Orvane::LevelFactory* factory = GetLevelFactory();
-            if (titleTextures_ || !factory || !factory->GetLevelIndex("Title", next)) next = index;
+            if (titleTextures_ || !factory || !factory->GetLevelIndex(Ambleroot::kTitleLevel, next)) next = index;
         }
         if (next != index && next < GetLevelsCount()) {
             preloadNext_ = Ambleroot::ListLevelImages(static_cast<int32_t>(next));

@@ -46,19 +46,9 @@ const MenuRange kRanges[] = {
 
 CORE_REGISTER_CLASS(kClassName, []() { return new (CORE_HERE) class_playMenu(); })
 
-class_playMenu::class_playMenu() : menu_(kButtons, std::size(kButtons), kRanges, std::size(kRanges)) {}
+class_playMenu::class_playMenu() : MenuLevel(kButtons, std::size(kButtons), kRanges, std::size(kRanges), 0) {}
 
 const char* class_playMenu::GetClassName() const { return kClassName; }
-
-void class_playMenu::Relink() {
-    if (Ambleroot::GameShell* game = Ambleroot::GetShell()) game->SetPaused(false);
-}
-
-void class_playMenu::OnStart() {
-    if (Ambleroot::GameShell* game = Ambleroot::GetShell()) game->SetPaused(false);
-    menu_.Start(0);
-    Relink();
-}
 
 void class_playMenu::Update(float) {
     if (!menu_.BeginFrame()) return;

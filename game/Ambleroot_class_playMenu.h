@@ -1,8 +1,8 @@
 #pragma once
-// class_playMenu: the level class of the thirteen play levels ("finalS1" to
-// "finalS6b", levels 3 to 15) with their pause menu, on the shared
-// MenuMechanics. Escape opens and closes the menu, and the game's paused
-// flag follows it; a fresh open shows the main page.
+// class_playMenu: the level class of the stages (the play levels, "finalS1"
+// to "finalS6b" in the level list) with their pause menu, a MenuLevel.
+// Escape opens and closes the menu, and the game's paused flag follows it;
+// a fresh open shows the main page.
 //
 //   index  button         responds while        action
 //   1      "resumeB"      main page             menu closes, the game unpauses
@@ -16,15 +16,12 @@
 //   9-11   "fullScreenB", "volIncB", "volDecB": the options panel
 //
 // Every build of a play level (start, restart, arrival) begins with the menu
-// closed and the game unpaused. Scripts see it as a "Level"; it saves only
-// the level's own record.
+// closed and the game unpaused.
 #include <cstdint>
 
 #include "Ambleroot_MenuMechanics.h"
-#include "Ambleroot_Relinkable.h"
-#include "Orvane_Level.h"
 
-class class_playMenu : public Orvane::Level, public Ambleroot::Relinkable {
+class class_playMenu : public Ambleroot::MenuLevel {
 public:
     enum Page : Ambleroot::MenuPages {
         kMenuOpen = 1u << 0,  // the menu is shown (the selection range of the main page)
@@ -39,17 +36,9 @@ public:
     const char* GetClassName() const override;
     int32_t GetSize() const override { return static_cast<int32_t>(sizeof(class_playMenu)); }
 
-    void OnStart() override;
-    void OnEnd() override {}
     void Update(float dt) override;
-    // A loaded level: the game is not paused (its menus are closed).
-    void Relink() override;
-
-    const Ambleroot::MenuMechanics& GetMenu() const { return menu_; }
 
 private:
     void HandleEscape();
     void Act(int32_t index);
-
-    Ambleroot::MenuMechanics menu_;
 };

@@ -44,19 +44,10 @@ const MenuRange kRanges[] = {
 
 CORE_REGISTER_CLASS(kClassName, []() { return new (CORE_HERE) class_startScreen(); })
 
-class_startScreen::class_startScreen() : menu_(kButtons, std::size(kButtons), kRanges, std::size(kRanges)) {}
+class_startScreen::class_startScreen()
+    : MenuLevel(kButtons, std::size(kButtons), kRanges, std::size(kRanges), kMainPage) {}
 
 const char* class_startScreen::GetClassName() const { return kClassName; }
-
-void class_startScreen::Relink() {
-    if (Ambleroot::GameShell* game = Ambleroot::GetShell()) game->SetPaused(false);
-}
-
-void class_startScreen::OnStart() {
-    if (Ambleroot::GameShell* game = Ambleroot::GetShell()) game->SetPaused(false);
-    menu_.Start(kMainPage);
-    Relink();
-}
 
 void class_startScreen::Update(float) {
     if (!menu_.BeginFrame()) return;

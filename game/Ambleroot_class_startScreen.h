@@ -1,6 +1,6 @@
 #pragma once
-// class_startScreen: the level class of the title screen ("Title", level 2)
-// and its menu, on the shared MenuMechanics:
+// class_startScreen: the level class of the title screen ("Title") and its
+// menu, a MenuLevel:
 //
 //   index  button         responds while               action
 //   1      "startB"       main page                    level change to "finalS1" (with fade)
@@ -17,15 +17,12 @@
 // The five main buttons are never hidden: "overlayB" covers them while a
 // panel or the confirmation is open. Its start opens the main page and
 // unpauses the game (a pause menu left for the title must not leave the
-// title's music at half volume). Scripts see it as a "Level"; it saves only
-// the level's own record.
+// title's music at half volume).
 #include <cstdint>
 
 #include "Ambleroot_MenuMechanics.h"
-#include "Ambleroot_Relinkable.h"
-#include "Orvane_Level.h"
 
-class class_startScreen : public Orvane::Level, public Ambleroot::Relinkable {
+class class_startScreen : public Ambleroot::MenuLevel {
 public:
     enum Page : Ambleroot::MenuPages {
         kMainPage = 1u << 0,
@@ -40,18 +37,10 @@ public:
     const char* GetClassName() const override;
     int32_t GetSize() const override { return static_cast<int32_t>(sizeof(class_startScreen)); }
 
-    void OnStart() override;
-    void OnEnd() override {}
     void Update(float dt) override;
-    // A loaded level: the game is not paused (its menus are closed).
-    void Relink() override;
-
-    const Ambleroot::MenuMechanics& GetMenu() const { return menu_; }
 
 private:
     void HandleButtons(int32_t first, int32_t last);
     void Act(int32_t index);
     void HandleEscape();
-
-    Ambleroot::MenuMechanics menu_;
 };

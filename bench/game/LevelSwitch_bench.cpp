@@ -19,7 +19,7 @@
 // content installed, built from the generated resources, timed on the main
 // thread's CPU clock:
 //
-//   BM_LevelSwitch/restart            finalS5a (level 12, the largest: 148
+//   BM_LevelSwitch/restart            finalS5a (the largest level: 148
 //                                     objects, nine tile-map chunks, 77 with
 //                                     collision bodies) restarted: every
 //                                     texture is held across the switch
@@ -66,10 +66,11 @@ namespace {
 
 Core::Initializer g_initializer;  // as the game's own start makes one
 
-constexpr int32_t kTitle = 2;
-constexpr int32_t kFinalS4c = 11;
-constexpr int32_t kFinalS5a = 12;
-constexpr int32_t kEnding = 16;  // finalS6c
+// The levels by their names in the level list.
+const int32_t kTitle = Ambleroot::LevelIndex(Ambleroot::kTitleLevel);
+const int32_t kFinalS4c = Ambleroot::LevelIndex("finalS4c");
+const int32_t kFinalS5a = Ambleroot::LevelIndex("finalS5a");
+const int32_t kEnding = Ambleroot::LevelIndex(Ambleroot::kEndingLevel);
 // Frames the level a switch leaves runs before the switch.
 constexpr int kFramesBefore = 5;
 

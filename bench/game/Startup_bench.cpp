@@ -1,5 +1,5 @@
 // Start-up of the game to the end of the first frame that draws the title:
-// MyGame constructed at level 2 (the splash screens' deliberate seconds left
+// MyGame constructed at the title (the splash screens' deliberate seconds left
 // out) on the real window with its OpenGL renderer, the menu content of the
 // title in the factory's builder table, full screen recorded instead of
 // made; then its first Update (the level built and started) and its first
@@ -25,7 +25,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr uint32_t kTitle = 2;
+const uint32_t kTitle = gt::LevelNamed(Ambleroot::kTitleLevel);
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 

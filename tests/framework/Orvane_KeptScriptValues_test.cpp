@@ -12,21 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "CollisionActors.h"
-#include "Collision_CollisionActor.h"
-#include "Collision_DynamicObject.h"
-#include "Collision_TileMap.h"
 #include "Gui_Form.h"
-#include "MiniLevel.h"
-#include "Orvane_Circle.h"
 #include "Orvane_Jukebox.h"
-#include "Orvane_Line.h"
-#include "Orvane_Sound.h"
-#include "Orvane_Sprite.h"
-#include "Orvane_Text.h"
-#include "Orvane_TileBank.h"
-#include "Orvane_TileMap.h"
-#include "PAL_File.h"
 #include "Physics_Engine.h"
 #include "SavedGameFixture.h"
 
@@ -158,46 +145,16 @@ protected:
         FillLevels();
     }
 
-    // Level 0: a sprite on the game's collision asset with a rigid body, a
-    // tile map with its collision map, a text, a sound, a circle, static
-    // shapes, a juke box, and a HUD form whose user data is a plain object.
+    // Level 0: every kind (BuildEveryKind) with static shapes, a juke box,
+    // and a plain object as the HUD form's user data.
     Level* BuildLevel() {
         gt::Shell shell("kept");
-        Collision2D::CollisionActor* actor = ca::NewBoxActor();
-        for (Collision2D::CollisionFrame* frame : actor->GetAnimation(0)->frames) frame->AddHotSpot({5, 5}, true);
-        game_->AddCollisionAsset(actor);
+        BuildEveryKind(shell);
         Layer& main = *shell.layers[0];
-        ml::SpritePlacement placement{"runner", {100, 100}};
-        placement.collision = false;
-        Core::Ref<Sprite> runner = ml::BuildSprite(resources_, main, placement);
-        auto* dynamic = new Collision2D::DynamicObject();
-        dynamic->SetCollisionActor(actor, 0, 0);
-        dynamic->SetCollisionType(1);
-        EXPECT_TRUE(runner->AddCollision(dynamic, main.GetCollisionLayerIndex()));
-        EXPECT_TRUE(runner->AddPhysicalProperties(Physics2D::MassProperties(2.0f, 0.0f, Vector2D()), 0));
-        Core::Ref<TileMap> map = new TileMap(4, 4, bank_, "");
-        map->SetName("ground");
-        main.AddGameObject(map.Get());
-        auto* collisionMap = new Collision2D::TileMap();
-        EXPECT_TRUE(collisionMap->ReadInformationText(sg::CollisionMapText()));
-        EXPECT_TRUE(map->AddCollision(collisionMap, main.GetCollisionLayerIndex()));
-        map->SetTile(1, 0, TileBankEntry(1, 0));
-        Core::Ref<Text> text = new Text();
-        text->SetName("label");
-        text->SetText("kept");
-        main.AddGameObject(text.Get());
-        Core::Ref<Orvane::Sound> sound = new Orvane::Sound();
-        sound->SetName("quiet");
-        main.AddGameObject(sound.Get());
-        Core::Ref<Circle> circle = new Circle(12.0f);
-        circle->SetName("ring");
-        main.AddGameObject(circle.Get());
         EXPECT_NE(main.AddStaticCircle({300, 200}, 10.0f, 0, 7), 0u);
         EXPECT_NE(main.AddStaticLineSegment({0, 0}, {200, 0}, 0, 8), 0u);
         shell.level->SetJukeBox(new JukeBox());
-        auto* form = new GUI::Form();
-        form->SetUserData(Core::Object::Create());
-        game_->GetHUD()->AddForm(form);
+        game_->GetHUD()->GetForms().back()->SetUserData(Core::Object::Create());
         return shell.level;
     }
 
@@ -272,10 +229,6 @@ protected:
         ASSERT_EQ(Core::ObjectHandles::Find(before), nullptr) << "the level before is gone";
         Lua("collectgarbage()");
     }
-
-    ml::Resources resources_;
-    Core::Ref<TileBank> bank_ = new TileBank(new rt::FakeTexture(
-        std::string(PAL::GetExecutableDirectory()) + "\\Resources\\TileMaps\\kept\\bank.png", 256, 256));
 };
 
 }  // namespace

@@ -115,7 +115,6 @@ protected:
     }
 
     ft::FakeInput input_;  // before the game: its devices read it
-    ml::Resources resources_;
 };
 
 }  // namespace

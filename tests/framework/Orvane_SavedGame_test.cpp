@@ -11,21 +11,10 @@
 #include <algorithm>
 #include <random>
 
-#include "CollisionActors.h"
-#include "Collision_CollisionActor.h"
 #include "Collision_Engine.h"
-#include "Collision_TileMap.h"
-#include "Gui_Form.h"
-#include "MiniLevel.h"
 #include "Orvane_Camera.h"
-#include "Orvane_Circle.h"
-#include "Orvane_Line.h"
 #include "Orvane_Random.h"
-#include "Orvane_Sound.h"
 #include "Orvane_Sprite.h"
-#include "Orvane_Text.h"
-#include "Orvane_TileBank.h"
-#include "Orvane_TileMap.h"
 #include "PAL_File.h"
 #include "Physics_Engine.h"
 #include "Physics_RigidBody.h"
@@ -41,52 +30,17 @@ namespace {
 
 class SavedGameTest : public sg::SavedGameTest {
 protected:
-    // Level 0 holds every kind: a sprite with its collision actor and a
-    // rigid body ("runner", moving right), a tile map with its collision
-    // map, the shell's camera, a text, a sound, a circle, a line, and a HUD
-    // form. `ownerless` adds a body no object owns.
+    // Level 0 holds every kind (BuildEveryKind), the runner moving right,
+    // with the shell's camera. `ownerless` adds a body no object owns.
     void AddEveryKindLevel(bool ownerless = false) {
         levels_->Add("every", [this, ownerless](uint32_t) -> Level* {
             gt::Shell shell("every");
-            game_->AddCollisionAsset(ca::NewBoxActor());
-            Layer& main = *shell.layers[0];
-            Core::Ref<Sprite> runner = ml::BuildSprite(resources_, main, {"runner", {100, 100}});
-            EXPECT_TRUE(runner->AddPhysicalProperties(Physics2D::MassProperties(1.0f, 0.0f, Vector2D()), 0));
-            EXPECT_TRUE(runner->SetVelocity({60.0f, 0.0f}));
-            Core::Ref<TileMap> map = new TileMap(4, 4, bank_, "");
-            map->SetName("ground");
-            auto* collisionMap = new Collision2D::TileMap();
-            EXPECT_TRUE(collisionMap->ReadInformationText(sg::CollisionMapText()));
-            main.AddGameObject(map.Get());
-            EXPECT_TRUE(map->AddCollision(collisionMap, main.GetCollisionLayerIndex()));
-            // Every tile placed and shown, as a rendering file places them:
-            // the collision cells then hold what a load mirrors into them.
-            for (int32_t column = 0; column < 4; ++column) {
-                for (int32_t row = 0; row < 4; ++row) {
-                    map->SetTile(column, row, TileBankEntry(static_cast<uint8_t>((column + row) % 2), 0));
-                    map->SetVisibleTile(column, row, true);
-                }
-            }
-            Core::Ref<Text> text = new Text();
-            text->SetName("label");
-            text->SetText("hello");
-            main.AddGameObject(text.Get());
-            Core::Ref<Orvane::Sound> sound = new Orvane::Sound();
-            sound->SetName("quiet");
-            main.AddGameObject(sound.Get());
-            Core::Ref<Circle> circle = new Circle(12.0f);
-            circle->SetName("ring");
-            circle->SetPosition({300, 200});
-            main.AddGameObject(circle.Get());
-            Core::Ref<Line> line = new Line({10, 10}, {50, 40});
-            line->SetName("stroke");
-            main.AddGameObject(line.Get());
+            EXPECT_TRUE(BuildEveryKind(shell)->SetVelocity({60.0f, 0.0f}));
             if (ownerless) {
                 auto* body = new (CORE_HERE)
                     Physics2D::RigidBody(Physics2D::MassProperties(1.0f, 0.0f, Vector2D()), 0, nullptr, nullptr, 0);
                 game_->GetPhysicsEngine()->AddRigidBody(body);
             }
-            GUI::HUD::GetInstance()->AddForm(new GUI::Form());
             return shell.level;
         });
         FillLevels();
@@ -105,12 +59,6 @@ protected:
         game_->GetCurrentLevel()->GetGameObjectsByName(name, found);
         return found.empty() ? nullptr : dynamic_cast<Sprite*>(found[0]);
     }
-
-    ml::Resources resources_;
-    // Named as a bank of this installation, so the name a load rebuilds is
-    // the one saved.
-    Core::Ref<TileBank> bank_ = new TileBank(new rt::FakeTexture(
-        std::string(PAL::GetExecutableDirectory()) + "\\Resources\\TileMaps\\saves\\bank.png", 256, 256));
 };
 
 }  // namespace

@@ -1,4 +1,5 @@
-// The game from boot to quit in process, on the real levels 0-3:
+// The game from boot to quit in process, on the real splash screens, title
+// and first stage:
 // the fake input source plays one script at 1/60 s a frame (boot, splash
 // skipped by a key, title, the options round trip, start, the stage,
 // its pause menu back to the title, exit), and the state digest at the

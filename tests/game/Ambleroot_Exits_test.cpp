@@ -148,28 +148,30 @@ TEST_F(ExitTest, WallProbesKeepThePartyOutOfTheWalls) {
     using Keys = std::vector<int32_t>;
     const int32_t L = Input::KeyLeft, R = Input::KeyRight, U = Input::KeyUp, D = Input::KeyDown;
     const struct Probe {
+        const char* stage;  // the level's name
         const char* what;
-        int32_t level;
         Math::Vector2D start;
         std::vector<std::pair<Keys, int>> holds;  // arrows, frames
     } probes[] = {
-        {"finalS1: the west ring at tileMap0's cell (0, 0)", 3, {296, -760}, {{{L}, 20}, {{L, D}, 30}, {{L, U}, 30}}},
-        {"finalS1: the map's north edge", 3, {600, -300}, {{{U}, 20}, {{U, R}, 30}, {{U, L}, 30}}},
-        {"finalS2a: C2's east wall across the seam y -768", 4, {152, -768}, {{{R}, 20}, {{R, U}, 30}, {{R, D}, 30}}},
-        {"finalS2a: the rock over C1 on the seam x 256", 4, {272, -952}, {{{U}, 20}, {{U, R}, 30}, {{U, L}, 10}}},
-        {"finalS3b: the north room's west wall on the seam x 256", 7, {280, 200}, {{{L}, 20}, {{D}, 40}, {{R}, 60}}},
-        {"finalS4b: the band's corner at the water window", 10, {488, 252}, {{{L, D}, 60}, {{D}, 10}}},
-        {"finalS5a: the room's east wall across the seam y -768",
-         12,
+        {"finalS1", "the west ring at tileMap0's cell (0, 0)", {296, -760}, {{{L}, 20}, {{L, D}, 30}, {{L, U}, 30}}},
+        {"finalS1", "the map's north edge", {600, -300}, {{{U}, 20}, {{U, R}, 30}, {{U, L}, 30}}},
+        {"finalS2a", "C2's east wall across the seam y -768", {152, -768}, {{{R}, 20}, {{R, U}, 30}, {{R, D}, 30}}},
+        {"finalS2a", "the rock over C1 on the seam x 256", {272, -952}, {{{U}, 20}, {{U, R}, 30}, {{U, L}, 10}}},
+        {"finalS3b", "the north room's west wall on the seam x 256", {280, 200}, {{{L}, 20}, {{D}, 40}, {{R}, 60}}},
+        {"finalS4b", "the band's corner at the water window", {488, 252}, {{{L, D}, 60}, {{D}, 10}}},
+        {"finalS5a",
+         "the room's east wall across the seam y -768",
          {752, -768},
          {{{R}, 20}, {{R, U}, 30}, {{R, D}, 30}}},
-        {"finalS6a: the 2-cell wall west of the seam x 256", 14, {368, -344}, {{{L}, 40}, {{L, U}, 20}, {{L, D}, 20}}},
+        {"finalS6a", "the 2-cell wall west of the seam x 256", {368, -344}, {{{L}, 40}, {{L, U}, 20}, {{L, D}, 20}}},
     };
     for (const Probe& probe : probes) {
-        SCOPED_TRACE(probe.what);
-        ASSERT_TRUE(ss::StartAt(probe.level, probe.start));
+        const std::string what = std::string(probe.stage) + ": " + probe.what;
+        SCOPED_TRACE(what);
+        const uint32_t level = gt::LevelNamed(probe.stage);
+        ASSERT_TRUE(ss::StartAt(static_cast<int32_t>(level), probe.start));
         input.ReleaseAll();
-        Core::Ref<gt::TestMyGame> game = gt::MakeMyGame(&renderer, static_cast<uint32_t>(probe.level));
+        Core::Ref<gt::TestMyGame> game = gt::MakeMyGame(&renderer, level);
         ASSERT_TRUE(StepUntilVisible(*game));
         const auto* controller = Ambleroot::FindObject<class_controller>("obj_controller");
         ASSERT_NE(controller, nullptr);
@@ -182,7 +184,7 @@ TEST_F(ExitTest, WallProbesKeepThePartyOutOfTheWalls) {
             for (int32_t key : hold.first) input.Hold(Input::KeyToVirtualKey[key]);
             for (int i = 0; i < hold.second; ++i, ++frame) {
                 gt::StepFrame(*game, kFrame);
-                ASSERT_EQ(game->GetCurrentLevelIndex(), static_cast<uint32_t>(probe.level)) << "frame " << frame;
+                ASSERT_EQ(game->GetCurrentLevelIndex(), level) << "frame " << frame;
                 const Math::Vector2D at = controller->GetPosition();
                 // A respawn jumps; a step moves at most 2 px forward and 8
                 // back out of a stopping cell on each axis.
@@ -206,7 +208,7 @@ TEST_F(ExitTest, WallProbesKeepThePartyOutOfTheWalls) {
             }
             for (int32_t key : hold.first) input.Hold(Input::KeyToVirtualKey[key], false);
         }
-        std::printf("%s: the party at (%g,%g) after %d frames\n", probe.what, last.x, last.y, frame);
+        std::printf("%s: the party at (%g,%g) after %d frames\n", what.c_str(), last.x, last.y, frame);
         game = nullptr;
         ss::Restore();
     }

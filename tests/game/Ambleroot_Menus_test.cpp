@@ -1,5 +1,6 @@
 // The cursor, the title screen's menu and the pause menu, driven through the
-// fake input source at 1/60 s a frame on the menu content of levels 2 and 3.
+// fake input source at 1/60 s a frame on the menu content of the title and
+// the first stage.
 // Each menu has one table of input scripts; every row checks the open pages,
 // the selected index, which menu objects show, and what the menu did.
 #include <gtest/gtest.h>
@@ -32,8 +33,9 @@ using Ambleroot::MenuMechanics;
 using Ambleroot::MenuPages;
 using gt::kFrame;
 
-constexpr uint32_t kTitle = 2;
-constexpr uint32_t kFinalS1 = 3;
+// The levels by their names in the level list.
+const uint32_t kTitle = gt::LevelNamed(Ambleroot::kTitleLevel);
+const uint32_t kFinalS1 = gt::LevelNamed(Ambleroot::kFirstStageLevel);
 
 // The cursor's collision tip lies at (-16..-14, 14..16) from its origin: a
 // mouse this far right and down of a point puts the tip on it.
@@ -85,9 +87,8 @@ protected:
     }
     const MenuMechanics* Menu() const {
         Orvane::Level* level = game->GetCurrentLevel();
-        if (const auto* title = dynamic_cast<const class_startScreen*>(level)) return &title->GetMenu();
-        if (const auto* play = dynamic_cast<const class_playMenu*>(level)) return &play->GetMenu();
-        return nullptr;
+        const auto* menu = dynamic_cast<const Ambleroot::MenuLevel*>(level);
+        return menu ? &menu->GetMenu() : nullptr;
     }
     static Orvane::Sprite* Find(const std::string& name) { return Ambleroot::FindObject<Orvane::Sprite>(name); }
 

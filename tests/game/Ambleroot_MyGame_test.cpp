@@ -42,8 +42,10 @@ namespace {
 
 using gt::kFrame;
 
-constexpr uint32_t kTitle = 2;
-constexpr uint32_t kFinalS1 = 3;
+// The levels by their names in the level list.
+const uint32_t kTitle = gt::LevelNamed(Ambleroot::kTitleLevel);
+const uint32_t kFinalS1 = gt::LevelNamed(Ambleroot::kFirstStageLevel);
+const uint32_t kEnding = gt::LevelNamed(Ambleroot::kEndingLevel);
 
 class MyGameTest : public ::testing::Test {
 protected:
@@ -330,13 +332,19 @@ std::vector<std::string> HostPaths(std::vector<std::string> files) {
 // While a level runs, the pictures (its content's sheets and banks) of the
 // level the player meets next are decoded on a thread of the game's own
 // into the kept images, once: a splash screen's and the ending's next is
-// the title (until the title was built), a stage's the next stage.
+// the title (until the title was built), the title's the first stage, a
+// stage's the level after it in the level list.
 TEST_F(MyGameTest, TheNextLevelsPicturesAreDecodedAheadOnAThreadOfTheGamesOwn) {
     const struct {
         uint32_t level, next;
-    } rows[] = {{0, kTitle}, {1, kTitle}, {kTitle, kFinalS1}, {kFinalS1, 4}, {15, 16}, {16, kTitle}};
+    } rows[] = {{gt::LevelNamed("SplashScreen_Kelvaro"), kTitle},
+                {gt::LevelNamed("SplashScreen_Orvane"), kTitle},
+                {kTitle, kFinalS1},
+                {kFinalS1, kFinalS1 + 1},
+                {kEnding - 1, kEnding},
+                {kEnding, kTitle}};
     for (const auto& row : rows) {
-        SCOPED_TRACE("level " + std::to_string(row.level));
+        SCOPED_TRACE(MyLevelFactory::GetLevelName(static_cast<int32_t>(row.level)));
         PAL::ForgetDecodedImages();
         std::mutex mutex;
         std::vector<std::string> seen;

@@ -81,7 +81,7 @@ TEST(LevelIndexTest, NamesAreExactAndAMissLeavesTheIndexAlone) {
     }
 }
 
-// One entry per layer of every level (79 for the committed levels).
+// One entry per layer of every level.
 TEST(LayerBuilderTableTest, HoldsOneEntryPerLayerThatDefaultsToTheCollisionFile) {
     gt::BuilderTable builders;
     const int32_t last = Ambleroot::kLevelCount - 1;

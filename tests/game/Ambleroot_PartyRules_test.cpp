@@ -325,23 +325,23 @@ TEST_F(RulesTest, DeathsPlayTheirSoundAndRespawn) {
     enum Hazard { kHole, kTrap, kArrow, kGuard, kHoleTile };
     const struct {
         const char* what;
-        uint32_t level;
+        const char* stage;  // the level's name
         Hazard hazard;
         const char* sound;
     } rows[] = {
-        {"water in finalS1", 3, kHole, "drop_into_river.ogg"},
-        {"water in finalS2b", 5, kHole, "drop_into_river.ogg"},
-        {"water in finalS3a", 6, kHole, "drop_into_hole.ogg"},
-        {"an open obj_trap1", 3, kTrap, "drop_into_hole.ogg"},
-        {"an arrow", 3, kArrow, "hit_by_arrow.ogg"},
-        {"a guard", 3, kGuard, "hit_by_guard.ogg"},
-        {"tile 4 in finalS1", 3, kHoleTile, "drop_into_river.ogg"},
-        {"tile 4 in finalS3a", 6, kHoleTile, "drop_into_hole.ogg"},
+        {"water in finalS1", "finalS1", kHole, "drop_into_river.ogg"},
+        {"water in finalS2b", "finalS2b", kHole, "drop_into_river.ogg"},
+        {"water in finalS3a", "finalS3a", kHole, "drop_into_hole.ogg"},
+        {"an open obj_trap1", "finalS1", kTrap, "drop_into_hole.ogg"},
+        {"an arrow", "finalS1", kArrow, "hit_by_arrow.ogg"},
+        {"a guard", "finalS1", kGuard, "hit_by_guard.ogg"},
+        {"tile 4 in finalS1", "finalS1", kHoleTile, "drop_into_river.ogg"},
+        {"tile 4 in finalS3a", "finalS3a", kHoleTile, "drop_into_hole.ogg"},
     };
     for (const auto& row : rows) {
         std::vector<TileAt> tiles;
         if (row.hazard == kHoleTile) tiles.push_back({14, 12, 4});  // x 224..240
-        StartOnLevel(row.level, tiles, [&](wt::Placer& p) {
+        StartOnLevel(gt::LevelNamed(row.stage), tiles, [&](wt::Placer& p) {
             switch (row.hazard) {
                 case kHole: p.Sprite<Orvane::Sprite>(ps::kWaterHoleActor, "obj_waterHole", {260, 200}); break;
                 case kTrap: {

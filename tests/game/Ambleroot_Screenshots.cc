@@ -32,7 +32,8 @@
 namespace {
 
 constexpr int kW = 800, kH = 600;
-constexpr uint32_t kTitle = 2, kFirstStage = 3;
+const uint32_t kTitle = gt::LevelNamed(Ambleroot::kTitleLevel);
+const uint32_t kFirstStage = gt::LevelNamed(Ambleroot::kFirstStageLevel);
 // Frames after a key for a menu page to open and settle.
 constexpr int kSettle = 20;
 // Steps of the Down key from nothing selected to the title's "How to play"

@@ -1,5 +1,5 @@
 // The game program under real X: ambleroot itself (which installs the level
-// content of all seventeen levels) is started, driven with real key events (xdotool,
+// content of every level) is started, driven with real key events (xdotool,
 // XTEST) and watched through its window's pixels (XGetImage): boot, splash
 // skipped by a key, title (its first Down after the pointer jumped across
 // "startB"), stage, pause menu, title, and the exit through "yesB", which

@@ -30,12 +30,14 @@ protected:
     StageGroundTest() { renderer.logging = false; }  // nothing reads it
     void TearDown() override { ss::Restore(); }
 
-    // The level made with the party at `start`, once its fade-in is over.
-    const class_controller* Start(int32_t level, const Math::Vector2D& start, const FloorPlan::State& state = {}) {
+    // The stage of that name made with the party at `start`, once its
+    // fade-in is over.
+    const class_controller* Start(const char* stage, const Math::Vector2D& start, const FloorPlan::State& state = {}) {
         input.ReleaseAll();
         game = nullptr;
-        if (!ss::StartAt(level, start, state)) return nullptr;
-        game = gt::MakeMyGame(&renderer, static_cast<uint32_t>(level));
+        const uint32_t level = gt::LevelNamed(stage);
+        if (!ss::StartAt(static_cast<int32_t>(level), start, state)) return nullptr;
+        game = gt::MakeMyGame(&renderer, level);
         for (int i = 0; i < 120; ++i) {
             gt::StepFrame(*game, kFrame);
             class_camera* camera = game->GetRegisteredCamera();
@@ -71,26 +73,26 @@ double Along(const class_controller& c, int32_t key) {
 TEST_F(StageGroundTest, AnArrowHeldIntoAWallStopsThePartyAtTheWall) {
     struct Case {
         const char* what;
-        int32_t level;
+        const char* stage;
         Math::Vector2D start;
         int32_t key;
         double limit;
     } cases[] = {
         // finalS4a's line of three, west of the window: the band's cells
         // start at y 176, so the party stops at y 176 - 16.
-        {"finalS4a, up into the wall band", 9, {400, 96}, Input::KeyUp, 160},
+        {"finalS4a, up into the wall band", "finalS4a", {400, 96}, Input::KeyUp, 160},
         // The ring's lowest row is y -256..-240: -240 + 16 = -224.
-        {"finalS4a, down into the ring", 9, {400, 96}, Input::KeyDown, 224},
+        {"finalS4a, down into the ring", "finalS4a", {400, 96}, Input::KeyDown, 224},
         // finalS4b's monkey, north of the band between the doors (and south
         // of the stream): the band ends at y 224, so 224 + 16.
-        {"finalS4b, down into the wall band", 10, {700, 400}, Input::KeyDown, -240},
+        {"finalS4b, down into the wall band", "finalS4b", {700, 400}, Input::KeyDown, -240},
         // North of the stream, which ends at y 464: the chunks end at y
         // 768, the ring's row is 752..768: 752 - 16.
-        {"finalS4b, up into the ring", 10, {700, 500}, Input::KeyUp, 736},
+        {"finalS4b, up into the ring", "finalS4b", {700, 500}, Input::KeyUp, 736},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const class_controller* controller = Start(c.level, c.start);
+        const class_controller* controller = Start(c.stage, c.start);
         ASSERT_NE(controller, nullptr);
         double farthest = Along(*controller, c.key), settled = 0;
         input.Hold(Input::KeyToVirtualKey[c.key]);
@@ -111,7 +113,7 @@ TEST_F(StageGroundTest, AnArrowHeldIntoAWallStopsThePartyAtTheWall) {
 // -944 at x 395, 556 px away): it falls and is back at the checkpoint.
 TEST_F(StageGroundTest, AMemberWhoWalksIntoARiverFalls) {
     const Math::Vector2D checkpoint(395, -388);
-    const class_controller* controller = Start(3, checkpoint);
+    const class_controller* controller = Start("finalS1", checkpoint);
     ASSERT_NE(controller, nullptr);
     input.Hold(Input::KeyToVirtualKey[Input::KeyDown]);
     double lowest = controller->GetPositionY();
@@ -134,7 +136,7 @@ TEST_F(StageGroundTest, AMemberWhoWalksIntoARiverFalls) {
 // the golem (the line's left member, at 496) walks up into it from below
 // and pushes, and the boulder, whose way up is water, stays.
 TEST_F(StageGroundTest, ABoulderPushedTowardWaterStays) {
-    const class_controller* controller = Start(9, {560, 127});
+    const class_controller* controller = Start("finalS4a", {560, 127});
     ASSERT_NE(controller, nullptr);
     const auto* boulder = Ambleroot::FindObject<Orvane::Sprite>("obj_boulder1");
     ASSERT_NE(boulder, nullptr);
@@ -166,7 +168,7 @@ TEST_F(StageGroundTest, AShooterInAWallHitsTheLaneBelowAndARockShieldsIt) {
     const Math::Vector2D start(300, -32);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const class_controller* controller = Start(6, start);
+        const class_controller* controller = Start("finalS3a", start);
         ASSERT_NE(controller, nullptr);
         input.Hold(Input::KeyToVirtualKey[Input::KeyRight]);
         for (int frame = 0; frame < 200 && controller->GetPositionX() < c.stopX; ++frame) {
@@ -190,7 +192,7 @@ TEST_F(StageGroundTest, AShooterInAWallHitsTheLaneBelowAndARockShieldsIt) {
 // the pocket west of it the golem pushes it right, out of the corridor,
 // lines up with the corridor and walks down past it.
 TEST_F(StageGroundTest, FinalS3bsBoulderPushedDownTheCorridorStays) {
-    const class_controller* controller = Start(7, {400, 192});
+    const class_controller* controller = Start("finalS3b", {400, 192});
     ASSERT_NE(controller, nullptr);
     const auto* boulder = Ambleroot::FindObject<Orvane::Sprite>("obj_boulder1");
     ASSERT_NE(boulder, nullptr);
@@ -215,7 +217,7 @@ TEST_F(StageGroundTest, FinalS3bsBoulderPushedDownTheCorridorStays) {
     hold(Input::KeyLeft, 60, [&] { return controller->GetPositionX() <= 384; });
     // Down to the south room's top (the exit zone lies 80 px below it).
     hold(Input::KeyDown, 200, [&] { return controller->GetPositionY() < -48; });
-    ASSERT_EQ(game->GetCurrentLevelIndex(), 7u);
+    ASSERT_EQ(game->GetCurrentLevelIndex(), gt::LevelNamed("finalS3b"));
     EXPECT_LT(controller->GetPositionY(), -48) << "the golem went down the corridor";
 }
 
@@ -235,7 +237,7 @@ TEST_F(StageGroundTest, AFenceTheSwitchHidKeepsNoFormationFromTheNeck) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const class_controller* controller = Start(14, {769, -386}, FloorPlan::ParseState(c.state));
+        const class_controller* controller = Start("finalS6a", {769, -386}, FloorPlan::ParseState(c.state));
         ASSERT_NE(controller, nullptr);
         const auto* fence = Ambleroot::FindObject<Orvane::Sprite>("obj_switch1Disappear");
         ASSERT_NE(fence, nullptr);

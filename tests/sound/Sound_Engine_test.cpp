@@ -418,55 +418,68 @@ TEST_F(SoundEngineTest, TheWorkerDecodesOutsideTheEngineMutex) {
     EXPECT_TRUE(WaitFor([&] { return engine_.IsSourcePlaying(stream); }));
 }
 
-// Stops, rewinds and destroys that come while the worker reads the very
-// stream they touch return at once; the worker finishes them when its pass
-// ends. Each case holds the worker inside a read of the stream's file, makes
-// its calls, checks what holds at once, lets the worker go, and checks what
+// The calls that stop, rewind or destroy a playing stream, each with what
+// holds at once and what holds once the worker has done its part (its read
+// ended, or the stream refilled): the two tests below make them in two
+// moments of the worker, on a stream of `buffers` buffers.
+struct StreamCall {
+    const char* reason;
+    std::function<void(SoundEngine&, SoundSource*)> call;
+    std::function<void(SoundEngine&, SoundSource*)> atOnce;
+    std::function<bool(SoundEngine&, SoundSource*, ALuint, int buffers)> ended;
+};
+const StreamCall kStreamCalls[] = {
+    {"a stop: silent and flagged at once; standing at its start with every buffer once refilled",
+     [](SoundEngine& e, SoundSource* s) { EXPECT_TRUE(e.StopSource(s)); },
+     [](SoundEngine& e, SoundSource* s) {
+         EXPECT_FALSE(e.GetSourcePlayFlag(s));
+         EXPECT_FALSE(e.IsSourcePlaying(s));
+     },
+     [](SoundEngine&, SoundSource* s, ALuint, int buffers) {
+         return SourceInt(s, AL_SOURCE_STATE) == AL_INITIAL && SourceInt(s, AL_BUFFERS_QUEUED) == buffers;
+     }},
+    {"a rewind: playing as far as the caller sees, and in OpenAL from the start once refilled",
+     [](SoundEngine& e, SoundSource* s) { EXPECT_TRUE(e.RewindSource(s)); },
+     [](SoundEngine& e, SoundSource* s) {
+         EXPECT_TRUE(e.GetSourcePlayFlag(s));
+         EXPECT_TRUE(e.IsSourcePlaying(s));
+     },
+     [](SoundEngine&, SoundSource* s, ALuint, int buffers) {
+         return SourceInt(s, AL_SOURCE_STATE) == AL_PLAYING && SourceInt(s, AL_BUFFERS_QUEUED) == buffers;
+     }},
+    {"a stop, then a play: the play waits for the start, then the stream plays once refilled",
+     [](SoundEngine& e, SoundSource* s) {
+         EXPECT_TRUE(e.StopSource(s));
+         EXPECT_TRUE(e.PlaySource(s));
+     },
+     [](SoundEngine& e, SoundSource* s) { EXPECT_TRUE(e.GetSourcePlayFlag(s)); },
+     [](SoundEngine& e, SoundSource* s, ALuint, int) {
+         return e.IsSourcePlaying(s) && SourceInt(s, AL_SOURCE_STATE) == AL_PLAYING;
+     }},
+    {"a destroy: out of the play list at once, its OpenAL source deleted",
+     [](SoundEngine& e, SoundSource* s) { EXPECT_TRUE(e.DestroySource(s)); },
+     [](SoundEngine& e, SoundSource* s) { EXPECT_FALSE(e.DestroySource(s)) << "still listed"; },
+     [](SoundEngine&, SoundSource*, ALuint id, int) { return alIsSource(id) == AL_FALSE; }},
+    {"stopping all sounds: nothing listed at once; the source and its file freed",
+     [](SoundEngine& e, SoundSource*) { e.StopAllSounds(); },
+     [](SoundEngine& e, SoundSource*) {
+         EXPECT_EQ(e.GetSourceCount(), 0u);
+         EXPECT_EQ(e.GetSoundFileCount(), 0u);
+     },
+     [](SoundEngine&, SoundSource*, ALuint id, int) { return alIsSource(id) == AL_FALSE; }},
+};
+
+// The calls of kStreamCalls, made while the worker reads the very stream
+// they touch, return at once; the worker finishes them when its pass ends.
+// Each case holds the worker inside a read of the stream's file, makes its
+// call, checks what holds at once, lets the worker go, and checks what
 // holds once the pass has ended.
 TEST_F(SoundEngineTest, StopsDuringTheWorkersReadOfTheirStreamReturnAtOnce) {
-    struct Case {
-        const char* reason;
-        std::function<void(SoundEngine&, SoundSource*)> call;
-        std::function<void(SoundEngine&, SoundSource*)> atOnce;
-        std::function<bool(SoundEngine&, SoundSource*, ALuint)> ended;
-    };
-    const Case cases[] = {
-        {"a stop: silent and flagged at once, standing at its start with its buffers after the pass",
-         [](SoundEngine& e, SoundSource* s) { EXPECT_TRUE(e.StopSource(s)); },
-         [](SoundEngine& e, SoundSource* s) {
-             EXPECT_FALSE(e.GetSourcePlayFlag(s));
-             EXPECT_FALSE(e.IsSourcePlaying(s));
-         },
-         [](SoundEngine&, SoundSource* s, ALuint) {
-             return SourceInt(s, AL_SOURCE_STATE) == AL_INITIAL && SourceInt(s, AL_BUFFERS_QUEUED) == 2;
-         }},
-        {"a rewind of a playing stream: it plays again from the start after the pass",
-         [](SoundEngine& e, SoundSource* s) { EXPECT_TRUE(e.RewindSource(s)); },
-         [](SoundEngine& e, SoundSource* s) { EXPECT_TRUE(e.GetSourcePlayFlag(s)); },
-         [](SoundEngine& e, SoundSource* s, ALuint) { return e.IsSourcePlaying(s); }},
-        {"a stop, then a play: the play waits for the start, then the stream plays",
-         [](SoundEngine& e, SoundSource* s) {
-             EXPECT_TRUE(e.StopSource(s));
-             EXPECT_TRUE(e.PlaySource(s));
-         },
-         [](SoundEngine& e, SoundSource* s) { EXPECT_TRUE(e.GetSourcePlayFlag(s)); },
-         [](SoundEngine& e, SoundSource* s, ALuint) { return e.IsSourcePlaying(s); }},
-        {"a destroy: out of the play list at once, its OpenAL source deleted after the pass",
-         [](SoundEngine& e, SoundSource* s) { EXPECT_TRUE(e.DestroySource(s)); },
-         [](SoundEngine& e, SoundSource* s) { EXPECT_FALSE(e.DestroySource(s)) << "still listed"; },
-         [](SoundEngine&, SoundSource*, ALuint id) { return alIsSource(id) == AL_FALSE; }},
-        {"stopping all sounds: nothing listed at once; the source and its file freed after the pass",
-         [](SoundEngine& e, SoundSource*) { e.StopAllSounds(); },
-         [](SoundEngine& e, SoundSource*) {
-             EXPECT_EQ(e.GetSourceCount(), 0u);
-             EXPECT_EQ(e.GetSoundFileCount(), 0u);
-         },
-         [](SoundEngine&, SoundSource*, ALuint id) { return alIsSource(id) == AL_FALSE; }},
-    };
     const std::string wav = MonoWav("stream.wav", 2.0);
-    for (const Case& c : cases) {
+    constexpr int kBuffers = 2;
+    for (const StreamCall& c : kStreamCalls) {
         SCOPED_TRACE(c.reason);
-        SoundFile* streamed = engine_.LoadStreamedSound(wav, 0.05f, 2);
+        SoundFile* streamed = engine_.LoadStreamedSound(wav, 0.05f, kBuffers);
         ASSERT_NE(streamed, nullptr);
         SoundSource* stream = engine_.Play(streamed, true, true);
         ASSERT_NE(stream, nullptr);
@@ -479,7 +492,7 @@ TEST_F(SoundEngineTest, StopsDuringTheWorkersReadOfTheirStreamReturnAtOnce) {
         c.atOnce(engine_, stream);
         EXPECT_TRUE(hold.StillInside()) << "the calls waited for the worker's read";
         EXPECT_TRUE(hold.Release());
-        EXPECT_TRUE(WaitFor([&] { return c.ended(engine_, stream, id); }));
+        EXPECT_TRUE(WaitFor([&] { return c.ended(engine_, stream, id, kBuffers); }));
         engine_.StopAllSounds();
     }
 }
@@ -491,62 +504,19 @@ void CountMainThreadReads(const SoundFile&) {
     if (std::this_thread::get_id() == g_mainThread) ++g_mainThreadReads;
 }
 
-// Stops, rewinds, destroys and stopping all sounds read nothing on the
-// caller's thread, even of a playing stream whose buffers have all played
-// (the worker refills a stream that stays, and plays it again after a
-// rewind). Each case plays a stream of short chunks until the worker has
-// refilled it, makes its call with the reads counted, checks what holds at
-// once, and what holds once the worker has done its part.
+// The calls of kStreamCalls read nothing on the caller's thread, even of a
+// playing stream whose buffers have all played (the worker refills a
+// stream that stays, and plays it again after a rewind). Each case plays a
+// stream of short chunks until the worker has refilled it, makes its call
+// with the reads counted, checks what holds at once, and what holds once
+// the worker has done its part.
 TEST_F(SoundEngineTest, StopsRewindsAndDestroysReadNothingOnTheCallersThread) {
-    struct Case {
-        const char* reason;
-        std::function<void(SoundEngine&, SoundSource*)> call;
-        std::function<void(SoundEngine&, SoundSource*)> atOnce;
-        std::function<bool(SoundEngine&, SoundSource*, ALuint)> ended;
-    };
-    const Case cases[] = {
-        {"a stop: silent and flagged at once; standing at its start with every buffer once refilled",
-         [](SoundEngine& e, SoundSource* s) { EXPECT_TRUE(e.StopSource(s)); },
-         [](SoundEngine& e, SoundSource* s) {
-             EXPECT_FALSE(e.GetSourcePlayFlag(s));
-             EXPECT_FALSE(e.IsSourcePlaying(s));
-         },
-         [](SoundEngine&, SoundSource* s, ALuint) {
-             return SourceInt(s, AL_SOURCE_STATE) == AL_INITIAL && SourceInt(s, AL_BUFFERS_QUEUED) == 3;
-         }},
-        {"a rewind: playing as far as the caller sees, and in OpenAL once refilled",
-         [](SoundEngine& e, SoundSource* s) { EXPECT_TRUE(e.RewindSource(s)); },
-         [](SoundEngine& e, SoundSource* s) {
-             EXPECT_TRUE(e.GetSourcePlayFlag(s));
-             EXPECT_TRUE(e.IsSourcePlaying(s));
-         },
-         [](SoundEngine&, SoundSource* s, ALuint) {
-             return SourceInt(s, AL_SOURCE_STATE) == AL_PLAYING && SourceInt(s, AL_BUFFERS_QUEUED) == 3;
-         }},
-        {"a stop, then a play: it plays from the start once refilled",
-         [](SoundEngine& e, SoundSource* s) {
-             EXPECT_TRUE(e.StopSource(s));
-             EXPECT_TRUE(e.PlaySource(s));
-         },
-         [](SoundEngine& e, SoundSource* s) { EXPECT_TRUE(e.GetSourcePlayFlag(s)); },
-         [](SoundEngine&, SoundSource* s, ALuint) { return SourceInt(s, AL_SOURCE_STATE) == AL_PLAYING; }},
-        {"a destroy: out of the play list and its OpenAL source deleted",
-         [](SoundEngine& e, SoundSource* s) { EXPECT_TRUE(e.DestroySource(s)); },
-         [](SoundEngine& e, SoundSource* s) { EXPECT_FALSE(e.DestroySource(s)) << "still listed"; },
-         [](SoundEngine&, SoundSource*, ALuint id) { return alIsSource(id) == AL_FALSE; }},
-        {"stopping all sounds: nothing listed, the source and its file freed",
-         [](SoundEngine& e, SoundSource*) { e.StopAllSounds(); },
-         [](SoundEngine& e, SoundSource*) {
-             EXPECT_EQ(e.GetSourceCount(), 0u);
-             EXPECT_EQ(e.GetSoundFileCount(), 0u);
-         },
-         [](SoundEngine&, SoundSource*, ALuint id) { return alIsSource(id) == AL_FALSE; }},
-    };
     const std::string wav = MonoWav("stream.wav", 3.0);
+    constexpr int kBuffers = 3;
     g_mainThread = std::this_thread::get_id();
-    for (const Case& c : cases) {
+    for (const StreamCall& c : kStreamCalls) {
         SCOPED_TRACE(c.reason);
-        SoundFile* streamed = engine_.LoadStreamedSound(wav, 0.05f, 3);
+        SoundFile* streamed = engine_.LoadStreamedSound(wav, 0.05f, kBuffers);
         ASSERT_NE(streamed, nullptr);
         SoundSource* stream = engine_.Play(streamed, true, true);
         ASSERT_NE(stream, nullptr);
@@ -561,7 +531,7 @@ TEST_F(SoundEngineTest, StopsRewindsAndDestroysReadNothingOnTheCallersThread) {
         c.call(engine_, stream);
         EXPECT_EQ(g_mainThreadReads, 0) << "read on the caller's thread";
         c.atOnce(engine_, stream);
-        EXPECT_TRUE(WaitFor([&] { return c.ended(engine_, stream, id); }));
+        EXPECT_TRUE(WaitFor([&] { return c.ended(engine_, stream, id, kBuffers); }));
         SoundFile::SetChunkObserver(nullptr);
         EXPECT_EQ(g_mainThreadReads, 0) << "read on the caller's thread";
         engine_.StopAllSounds();

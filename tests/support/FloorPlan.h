@@ -201,7 +201,7 @@ struct Edit {
 using State = std::vector<Edit>;
 
 inline std::pair<double, double> ParsePoint(const std::string& text) {
-    const std::vector<double> v = Numbers(text);
+    const std::vector<double> v = Numbers(text, {"a state's point", 0}, "x,y");
     if (v.size() != 2) throw std::runtime_error("not a point x,y: \"" + text + "\"");
     return {v[0], v[1]};
 }

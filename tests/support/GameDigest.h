@@ -29,10 +29,9 @@
 #include <vector>
 
 #include "Ambleroot_FindObject.h"
+#include "Ambleroot_MenuMechanics.h"
 #include "Ambleroot_MyGame.h"
 #include "Ambleroot_class_camera.h"
-#include "Ambleroot_class_playMenu.h"
-#include "Ambleroot_class_startScreen.h"
 #include "CollisionScene.h"
 #include "Core_Hash.h"
 #include "Orvane_Layer.h"
@@ -108,8 +107,7 @@ inline std::vector<std::string> DigestLines(MyGame& game) {
     const Orvane::Sprite* screen = Ambleroot::FindObject<Orvane::Sprite>("obj_fadeScreen");
     lines.push_back("fade " + (camera ? camera->GetFadeMachine()->GetCurrentStateName() : std::string("-")) +
                     " screen-opacity " + (screen ? Float(screen->GetOpacity()) : std::string("-")));
-    if (const auto* title = dynamic_cast<const class_startScreen*>(level)) AddMenu(title->GetMenu(), lines);
-    if (const auto* play = dynamic_cast<const class_playMenu*>(level)) AddMenu(play->GetMenu(), lines);
+    if (const auto* menu = dynamic_cast<const Ambleroot::MenuLevel*>(level)) AddMenu(menu->GetMenu(), lines);
     std::vector<Orvane::GameObject*> objects;
     for (int32_t i = 0; level && i < level->GetLayersCount(); ++i) {
         const Orvane::Layer* layer = level->GetLayer(i);

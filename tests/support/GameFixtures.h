@@ -8,9 +8,10 @@
 //   ft::FakeInput input;
 //   rt::RecordingRenderer renderer;
 //   gt::BuilderTable builders;                       // restores the defaults
-//   builders.Set(3, 0, &gt::PlaceFadeScreen);
-//   Core::Ref<gt::TestMyGame> game = gt::MakeMyGame(&renderer, 3);
-//   gt::StepFrame(*game, gt::kFrame);                // frame 1: level 3 made
+//   const uint32_t stage = gt::LevelNamed("finalS2a");
+//   builders.Set(stage, 0, &gt::PlaceFadeScreen);
+//   Core::Ref<gt::TestMyGame> game = gt::MakeMyGame(&renderer, stage);
+//   gt::StepFrame(*game, gt::kFrame);                // frame 1: the level made
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Ambleroot_Codes.h"
@@ -21,8 +22,11 @@
 
 namespace FloorPlan {
 
-// One row of a table: column name -> cell.
-using Row = std::map<std::string, std::string>;
+// One row of a table: column name -> cell, and where the row stands in its
+// file.
+struct Row : std::map<std::string, std::string> {
+    gen::Where where;
+};
 
 // The rows of a table (GenTable.h), each as its cells by column name.
 inline std::vector<Row> ReadTable(const std::string& path) {
@@ -30,6 +34,7 @@ inline std::vector<Row> ReadTable(const std::string& path) {
     std::vector<Row> rows;
     for (const gen::Row& cells : table.Rows()) {
         Row row;
+        row.where = cells.first;
         for (std::size_t i = 0; i < cells.second.size(); ++i)
             row[std::string(table.Columns()[i])] = std::string(cells.second[i]);
         rows.push_back(std::move(row));
@@ -37,10 +42,24 @@ inline std::vector<Row> ReadTable(const std::string& path) {
     return rows;
 }
 
-inline double Number(const Row& row, const std::string& column) { return std::stod(row.at(column)); }
+// Cells read with the generators' checked readers: a cell that is not a
+// number, or one beyond any place or count the tables hold, stops the test
+// with "file:line: column: ..." (a gen::Error).
+constexpr int kMostCell = 1000000;
+inline double Number(const Row& row, const std::string& column) {
+    return gen::Number(row.at(column), row.where, column.c_str(), -kMostCell, kMostCell);
+}
+// A whole number; "-" (not applicable) reads 0.
 inline int Integer(const Row& row, const std::string& column) {
     const std::string& cell = row.at(column);
-    return cell == "-" ? 0 : std::stoi(cell);
+    return cell == "-" ? 0 : gen::Whole(cell, row.where, column.c_str(), -kMostCell, kMostCell);
+}
+// The whole numbers of a cell split at `separator` ("32x32", "1,2").
+inline std::vector<int> Wholes(const Row& row, const std::string& column, const char* separator) {
+    std::vector<int> values;
+    for (std::string_view part : gen::Split(row.at(column), separator))
+        values.push_back(gen::Whole(part, row.where, column.c_str(), -kMostCell, kMostCell));
+    return values;
 }
 inline bool StartsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
 
@@ -130,10 +149,12 @@ struct Plan {
     std::vector<Segment> exit;       // user id 250, in file order
 };
 
-inline std::vector<double> Numbers(const std::string& text) {
+// The comma-separated numbers of a text ("x,y"), read with the checked
+// reader; a fault names `where`.
+inline std::vector<double> Numbers(const std::string& text, const gen::Where& where, const char* what) {
     std::vector<double> values;
-    std::istringstream split(text);
-    for (std::string v; std::getline(split, v, ',');) values.push_back(std::stod(v));
+    for (std::string_view part : gen::Split(text, ","))
+        values.push_back(gen::Number(part, where, what, -kMostCell, kMostCell));
     return values;
 }
 
@@ -141,14 +162,14 @@ inline std::vector<Plan> ReadPlans(const std::string& folder) {
     std::vector<Plan> plans;
     for (const Row& row : ReadTable(folder + "/floorplans.tsv")) {
         Plan plan{Integer(row, "level"), row.at("name"), 0, 0, {}, row.at("exit_kind"), {}};
-        const std::vector<double> start = Numbers(row.at("start"));
+        const std::vector<double> start = Numbers(row.at("start"), row.where, "start");
         plan.startX = start.at(0), plan.startY = start.at(1);
         std::istringstream members(row.at("party"));
         for (std::string m; std::getline(members, m, '+');) plan.party.push_back(m);
         if (row.at("exit_segments_250") != "-") {
             std::istringstream segments(row.at("exit_segments_250"));
             for (std::string s; std::getline(segments, s, ';');) {
-                const std::vector<double> v = Numbers(s);
+                const std::vector<double> v = Numbers(s, row.where, "exit_segments_250");
                 plan.exit.push_back({static_cast<float>(v.at(0)), static_cast<float>(v.at(1)),
                                      static_cast<float>(v.at(2)), static_cast<float>(v.at(3))});
             }

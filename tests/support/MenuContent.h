@@ -1,5 +1,5 @@
 #pragma once
-// The content of levels 0-3 that the menus need, as layer builders of
+// The content of the first levels that the menus need, as layer builders of
 // MyLevelFactory's table, made as the level content makes its objects:
 // animations from the generated sheets under Resources\Animations (every
 // frame 1 s), the class, a collision body for a profile (R: bounding
@@ -7,12 +7,12 @@
 // network client), the content's setters, the HUD flag, AddGameObject; then
 // the layer's collision file.
 //
-//   level 0, 1  the logo "sprite0" and "obj_fadeScreen"
-//   level 2     the title's 19 objects ("startB" is the whole title picture
-//               and the start button)
-//   level 3     the stage HUD's 24 objects: "text_FPS", the icon bar and its
-//               four icons, the pause menu (hidden), "cursor",
-//               "obj_fadeScreen"
+//   the splash screens  the logo "sprite0" and "obj_fadeScreen"
+//   the title           its 19 objects ("startB" is the whole title picture
+//                       and the start button)
+//   the first stage     the stage HUD's 24 objects: "text_FPS", the icon bar
+//                       and its four icons, the pause menu (hidden),
+//                       "cursor", "obj_fadeScreen"
 //
 // The other layers keep the default builder.
 //
@@ -36,6 +36,10 @@
 #include "Orvane_SpriteAnimation.h"
 
 namespace mc {
+
+// The splash screens by their names in the level list.
+inline constexpr char kKelvaroLevel[] = "SplashScreen_Kelvaro";
+inline constexpr char kOrvaneLevel[] = "SplashScreen_Orvane";
 
 enum class Body { None, R, RI };
 
@@ -190,7 +194,7 @@ void CreateRows(MyLevelFactory& factory, Orvane::Layer& layer, int32_t layerInde
 }
 
 inline void BuildSplashLayer(MyLevelFactory& factory, Orvane::Layer& layer, int32_t level, int32_t layerIndex) {
-    if (level == 0) {
+    if (level == Ambleroot::LevelIndex(kKelvaroLevel)) {
         CreateRows(factory, layer, layerIndex, kKelvaroSplash);
     } else {
         CreateRows(factory, layer, layerIndex, kOrvaneSplash);
@@ -209,12 +213,13 @@ inline void BuildStageHudLayer(MyLevelFactory& factory, Orvane::Layer& layer, in
     Ambleroot::LoadLayerCollision(layer, level, layerIndex);
 }
 
-// Layer 0 of levels 0-3 from the tables above.
+// Layer 0 of the splash screens, the title and the first stage from the
+// tables above.
 inline void InstallMenuContent() {
-    Ambleroot::SetLayerBuilder(0, 0, &BuildSplashLayer);
-    Ambleroot::SetLayerBuilder(1, 0, &BuildSplashLayer);
-    Ambleroot::SetLayerBuilder(2, 0, &BuildTitleLayer);
-    Ambleroot::SetLayerBuilder(3, 0, &BuildStageHudLayer);
+    Ambleroot::SetLayerBuilder(Ambleroot::LevelIndex(kKelvaroLevel), 0, &BuildSplashLayer);
+    Ambleroot::SetLayerBuilder(Ambleroot::LevelIndex(kOrvaneLevel), 0, &BuildSplashLayer);
+    Ambleroot::SetLayerBuilder(Ambleroot::LevelIndex(Ambleroot::kTitleLevel), 0, &BuildTitleLayer);
+    Ambleroot::SetLayerBuilder(Ambleroot::LevelIndex(Ambleroot::kFirstStageLevel), 0, &BuildStageHudLayer);
 }
 
 }  // namespace mc

@@ -206,7 +206,7 @@ inline void PlaceFixtureStage(wt::Placer& p, bool withJoin) {
     Controller(p, FixtureStage::kCheckpoint0);
 }
 
-// The fixture stage as level 3 ("finalS1") of the game's factory, with the
+// The fixture stage as the first stage ("finalS1") of the game's factory, with the
 // party HUD in layer 0; the builder table restores the defaults.
 inline void InstallFixtureStage(gt::BuilderTable& builders, bool withJoin) {
     wt::CurrentPlacing() = [withJoin](wt::Placer& p) { PlaceFixtureStage(p, withJoin); };

@@ -152,7 +152,7 @@ inline std::vector<std::pair<std::string, RouteStep>> ReadRoutes(const std::stri
     return steps;
 }
 
-// The 13 stages of floorplans.tsv, read from the committed tables and the
+// The stages of floorplans.tsv, read from the committed tables and the
 // generated files under `resources`; only the one named `only` when given
 // (a test that plays one stage reads no other stage's tile maps).
 class Stages {

@@ -4,8 +4,9 @@
 // its mechanism (FloorPlan.h) made on it (objects gone removed, doors
 // opened, objects moved) and checkpoint 0, where the party starts, moved.
 //
-//   ss::StartAt(3, Math::Vector2D(395, -500), state);   // until ss::Restore()
-//   Core::Ref<gt::TestMyGame> game = gt::MakeMyGame(&renderer, 3);
+//   const uint32_t level = gt::LevelNamed("finalS1");
+//   ss::StartAt(level, Math::Vector2D(395, -500), state);   // until ss::Restore()
+//   Core::Ref<gt::TestMyGame> game = gt::MakeMyGame(&renderer, level);
 //
 // The builder table holds plain functions, so the start and the state are
 // kept here between StartAt and the level's making.

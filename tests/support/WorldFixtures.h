@@ -39,7 +39,7 @@
 
 namespace wt {
 
-constexpr uint32_t kStage = 3;  // "finalS1"
+inline const uint32_t kStage = gt::LevelNamed(Ambleroot::kFirstStageLevel);
 constexpr int32_t kMainLayer = 2;
 
 // One cell of a chunk that is not floor.

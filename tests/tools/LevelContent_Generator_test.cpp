@@ -61,7 +61,7 @@ protected:
 
 // The totals as the committed tables give them: levels and layers from the
 // level table, objects by kind, animations and bodies from the level
-// tables' rows (17 levels, 79 layers, 1227 objects today).
+// tables' rows.
 std::string TotalsOfTheTables() {
     const std::vector<gen::LevelRow> levels = gen::ReadLevelList(AMBLE_LEVELS);
     int layers = 0, objects = 0, sprites = 0, texts = 0, chunks = 0, margins = 0, animations = 0, bodies = 0;
@@ -160,7 +160,8 @@ const Damage kDamages[] = {
     // A byte order mark, and a level table's header without a column.
     {"levels.tsv", "# The game's levels", "# The", "\xEF\xBB\xBF# The", "starts with a UTF-8 byte order mark"},
     {"finalS1", "layer\tpos\t", "\trecord", "", "expected the header \"layer\tpos"},
-    // Exactly one carrier and one jewel in levels 14 and 15, none elsewhere.
+    // Exactly one carrier and one jewel in the levels that mount the jewel
+    // (finalS6a and finalS6b), none elsewhere.
     {"finalS6a", "\tobj_col_lone\t", "\t-\t-\t-\n", "\t-\t-\tcarrier\n", "a second carrier"},
     {"finalS6b", "\tsprite5\t", "\tjewel", "\t-", "expected one carrier and one jewel record", kLastLine},
     {"finalS5b", "\tvolBar\t", "\t-\t-\t-\n", "\t-\t-\tcarrier\n", "a record outside the jewel levels"},

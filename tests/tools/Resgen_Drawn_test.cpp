@@ -115,14 +115,14 @@ TEST_F(GeneratedDrawing, SpritesAndTextShowTheirGeneratedPixels) {
     std::vector<Expected> expected;
     for (const Shown& s : shown) {
         const Row& row = sheets.at(s.name);
-        const std::vector<std::string> grid = SplitAt(row.at("grid"), 'x'), frame = SplitAt(row.at("frame"), 'x');
-        const int columns = std::stoi(grid[0]), fw = std::stoi(frame[0]), fh = std::stoi(frame[1]);
-        const int frames = std::stoi(row.at("frames"));
+        const std::vector<int> grid = FloorPlan::Wholes(row, "grid", "x"), frame = FloorPlan::Wholes(row, "frame", "x");
+        const int columns = grid.at(0), fw = frame.at(0), fh = frame.at(1);
+        const int frames = FloorPlan::Integer(row, "frames");
         const std::string path = TreePath(std::string("Animations\\") + s.name + ".png");
         // Cut as the game cuts its sheets: frame i at column i mod C, row
         // i div C, the frame size the image's size over the grid.
         Core::Ref<Orvane::SpriteAnimation> cut(
-            new Orvane::SpriteAnimation(path, columns, std::stoi(grid[1]), std::vector<float>(frames, 1.0f)));
+            new Orvane::SpriteAnimation(path, columns, grid.at(1), std::vector<float>(frames, 1.0f)));
         ASSERT_EQ(cut->GetFrameWidth(), fw);
         ASSERT_EQ(cut->GetFrameHeight(), fh);
         Engine::SpriteAnimationList animations;
@@ -214,9 +214,9 @@ TEST_F(GeneratedDrawing, FontMetricsDescribeTheirGlyphImages) {
         const std::string base = "Fonts\\" + row.at("name") + "\\" + row.at("name");
         SCOPED_TRACE(base);
         Core::Ref<Engine::BitmapFont> font(new Engine::BitmapFont(TreePath(base)));
-        const int cell = std::stoi(row.at("cell"));
+        const int cell = FloorPlan::Integer(row, "cell");
         ASSERT_EQ(font->GetCellSize(), cell);
-        EXPECT_GE(font->GetLineHeight(), std::stof(row.at("size")));
+        EXPECT_GE(font->GetLineHeight(), FloorPlan::Number(row, "size"));
         PAL::Image image;
         ASSERT_TRUE(PAL::LoadImageFile(TreePath(base + ".png"), image));
         ASSERT_EQ(image.width, image.height);

@@ -41,9 +41,10 @@ int Alpha(const PAL::Image& image, int x, int yFromTop) {
     return image.pixels[(static_cast<std::size_t>(yFromTop) * image.width + x) * 4 + 3];
 }
 
-std::pair<int, int> Size(const std::string& text) {
-    const std::vector<std::string> parts = SplitAt(text, 'x');
-    return {std::stoi(parts.at(0)), std::stoi(parts.at(1))};
+// A cell "WxH" as two whole numbers.
+std::pair<int, int> Size(const Row& row, const std::string& column) {
+    const std::vector<int> parts = FloorPlan::Wholes(row, column, "x");
+    return {parts.at(0), parts.at(1)};
 }
 
 // The inventory (tools/resgen/data/inventory.txt) lists exactly the tree's
@@ -72,7 +73,7 @@ TEST(GeneratedTree, HoldsEveryFileTheGameReads) {
 
 // The text files: a rendering and a collision file per chunk of
 // tilemaps.tsv, a rendering file per stage's margin map, and a layer file
-// per layer of every level (89 * 2 + 14 + 79).
+// per layer of every level.
 TEST(GeneratedTree, TextFilesKeepTheReadersRules) {
     int count = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(AMBLE_RESOURCES_TREE)) {
@@ -100,9 +101,9 @@ TEST(GeneratedTree, SpriteSheetsAreWholeGridsOfTheirFrames) {
     int sheets = 0;
     for (const Row& row : ReadTable("animations.tsv")) {
         SCOPED_TRACE(row.at("name"));
-        const auto grid = Size(row.at("grid"));
-        const auto frame = Size(row.at("frame"));
-        const int frames = std::stoi(row.at("frames"));
+        const auto grid = Size(row, "grid");
+        const auto frame = Size(row, "frame");
+        const int frames = FloorPlan::Integer(row, "frames");
         const PAL::Image image = Image("Animations\\" + row.at("name") + ".png");
         ASSERT_EQ(image.width, grid.first * frame.first);
         ASSERT_EQ(image.height, grid.second * frame.second);
@@ -157,8 +158,9 @@ struct GroundRows {
         for (const Row& r : rows) {
             if (r.at("level") != level) continue;
             const std::string& op = r.at("op");
-            const bool inside = op == "fill-wall" || (x >= std::stol(r.at("x0")) && x < std::stol(r.at("x1")) &&
-                                                      y >= std::stol(r.at("y0")) && y < std::stol(r.at("y1")));
+            const bool inside =
+                op == "fill-wall" || (x >= FloorPlan::Integer(r, "x0") && x < FloorPlan::Integer(r, "x1") &&
+                                      y >= FloorPlan::Integer(r, "y0") && y < FloorPlan::Integer(r, "y1"));
             if (inside) cell = op == "water" ? Cell::Water : op == "floor" ? Cell::Floor : Cell::Wall;
         }
         return cell;
@@ -180,10 +182,10 @@ struct GroundRows {
 TEST(GeneratedTree, TileMapChunksAgreeAndCloseTheirLevel) {
     std::vector<Chunk> chunks;
     for (const Row& row : ReadTable("tilemaps.tsv"))
-        chunks.push_back(
-            {row.at("level"), row.at("folder"), row.at("k"), std::stol(row.at("x")), std::stol(row.at("y"))});
-    // A row of tilemaps.tsv for every chunk row of the level tables (89),
-    // and the level tables' arrow shooters (51).
+        chunks.push_back({row.at("level"), row.at("folder"), row.at("k"), FloorPlan::Integer(row, "x"),
+                          FloorPlan::Integer(row, "y")});
+    // A row of tilemaps.tsv for every chunk row of the level tables, and
+    // the level tables' arrow shooters.
     const std::vector<FloorPlan::Level> levels = FloorPlan::ReadLevels(AMBLE_LEVELS);
     std::size_t chunkRows = 0, shooterRows = 0;
     for (const FloorPlan::Level& level : levels)
@@ -349,8 +351,8 @@ TEST(GeneratedTree, TileBanksDrawTheirTilesInTheCellsOfTheirNumbers) {
 }
 
 // Layer files read through the framework's reader hold their shapes inside
-// the layer's collision grid. The Main layer files of the twelve stages with
-// an exit hold exactly its segments from floorplans.tsv (z 0, user id 250,
+// the layer's collision grid. The Main layer files of the stages with an
+// exit hold exactly its segments from floorplans.tsv (z 0, user id 250,
 // in file order), each facing the party: a segment reports a contact only
 // from its left side (normal (-dy, dx)), so an edge exit's left normal
 // points into the level and a zone's four normals point out of the zone.
@@ -384,7 +386,7 @@ TEST(GeneratedTree, LayerCollisionFilesHoldTheirShapesInsideTheirGrids) {
     // The area (union of the chunks) of each level, by name.
     std::map<std::string, std::array<long, 4>> areas;
     for (const Row& row : ReadTable("tilemaps.tsv")) {
-        const long x = std::stol(row.at("x")), y = std::stol(row.at("y"));
+        const long x = FloorPlan::Integer(row, "x"), y = FloorPlan::Integer(row, "y");
         auto& a = areas.emplace(row.at("level"), std::array<long, 4>{x, y, x + 512, y + 512}).first->second;
         a = {std::min(a[0], x), std::min(a[1], y), std::max(a[2], x + 512), std::max(a[3], y + 512)};
     }
