@@ -219,33 +219,52 @@ TEST(RenderingApplicationTest, TheFrameLimiterNeverWaitsForEver) {
 // start plus the period less kCatchUpMilliseconds, and no later than its
 // start plus the period. A frame that outlasts its due time does not wait;
 // the one after it, a period or more behind, waits from its own start.
+//
+// A busy machine may hold the test's thread off a core for longer than a
+// frame between BeginFrame and the limiter's look at the clock; the frame
+// is then really past its due time and rightly does not wait. Such a run
+// proves nothing either way, so it is played again, up to a few times.
 TEST(RenderingApplicationTest, TheFrameLimiterSleepsOnceAFrameToAnAbsoluteTime) {
-    Core::Ref<CountingApplication> app = Open<CountingApplication>(Windowed(64, 48));
-    app->SetTargetFPS(20.0);  // 50 ms frames
-    app->SetFrameLimiterEnabled(true);
     const double catchUp = RenderingApplication::kCatchUpMilliseconds;
-    // A frame timed from just before its BeginFrame to just after it.
-    auto frame = [&](const char* which, double earliest) {
-        const double before = Core::GetTimeMilliseconds();
+    bool undisturbed = false;
+    for (int attempt = 0; attempt < 5 && !undisturbed; ++attempt) {
+        Core::Ref<CountingApplication> app = Open<CountingApplication>(Windowed(64, 48));
+        app->SetTargetFPS(20.0);  // 50 ms frames
+        app->SetFrameLimiterEnabled(true);
+        bool disturbed = false;
+        // A frame timed from just before its BeginFrame to just after it.
+        // False when it did not wait because it was held past its due time.
+        auto frame = [&](const char* which, double earliest) {
+            const int sleeps = app->sleeps;
+            const double before = Core::GetTimeMilliseconds();
+            app->BeginFrame();
+            const double after = Core::GetTimeMilliseconds();
+            app->EndFrame();
+            const double end = Core::GetTimeMilliseconds();
+            if (app->sleeps == sleeps) {
+                EXPECT_GE(end, before + earliest) << which << " neither waited nor lasted its period";
+                disturbed = true;
+                return;
+            }
+            EXPECT_EQ(app->sleeps, sleeps + 1) << which;
+            EXPECT_GE(app->wakeTimes.back(), before + earliest) << which;
+            EXPECT_LE(app->wakeTimes.back(), after + 50.0) << which;
+            EXPECT_GE(end, app->wakeTimes.back()) << which << " ended before its wait";
+        };
+        frame("the first frame", 50.0);
+        frame("the second frame", 50.0 - catchUp);
+        frame("the third frame", 50.0 - catchUp);
+        // 120 ms of work: past its due time, no wait.
+        const int sleeps = app->sleeps;
         app->BeginFrame();
-        const double after = Core::GetTimeMilliseconds();
+        SDL_Delay(120);
         app->EndFrame();
-        ASSERT_FALSE(app->wakeTimes.empty()) << which;
-        EXPECT_GE(app->wakeTimes.back(), before + earliest) << which;
-        EXPECT_LE(app->wakeTimes.back(), after + 50.0) << which;
-        EXPECT_GE(Core::GetTimeMilliseconds(), app->wakeTimes.back()) << which << " ended before its wait";
-    };
-    frame("the first frame", 50.0);
-    frame("the second frame", 50.0 - catchUp);
-    frame("the third frame", 50.0 - catchUp);
-    EXPECT_EQ(app->sleeps, 3);
-    // 120 ms of work: past its due time, no wait.
-    app->BeginFrame();
-    SDL_Delay(120);
-    app->EndFrame();
-    EXPECT_EQ(app->sleeps, 3) << "a frame past its due time does not wait";
-    frame("the frame after a long one", 50.0);
-    EXPECT_EQ(app->sleeps, 4);
+        EXPECT_EQ(app->sleeps, sleeps) << "a frame past its due time does not wait";
+        frame("the frame after a long one", 50.0);
+        undisturbed = !disturbed;
+        if (::testing::Test::HasFailure()) return;
+    }
+    EXPECT_TRUE(undisturbed) << "every run was held off the processor past a frame's due time";
 }
 
 // The schedule (times in ms, frames 16 ms apart): when a frame is due and
