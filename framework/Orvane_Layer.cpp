@@ -17,6 +17,7 @@
 #include "Orvane_Line.h"
 #include "Orvane_NetworkPort.h"
 #include "Orvane_ObjectHandle.h"
+#include "Orvane_TileMap.h"
 
 namespace Orvane {
 
@@ -191,6 +192,20 @@ void Layer::StoreById(GameObject* object) {
         object->TakeId();
     }
     objectsById_[object->GetID()] = object;
+    if (auto* map = dynamic_cast<TileMap*>(object)) {
+        const auto byId = [](const TileMap* a, const TileMap* b) { return a->GetID() < b->GetID(); };
+        if (std::find(tileMaps_.begin(), tileMaps_.end(), map) == tileMaps_.end()) {
+            tileMaps_.insert(std::upper_bound(tileMaps_.begin(), tileMaps_.end(), map, byId), map);
+            ++tileMapsRevision_;
+        }
+    }
+}
+
+void Layer::DropTileMap(GameObject* object) {
+    const auto it = std::find(tileMaps_.begin(), tileMaps_.end(), dynamic_cast<TileMap*>(object));
+    if (it == tileMaps_.end()) return;
+    tileMaps_.erase(it);
+    ++tileMapsRevision_;
 }
 
 bool Layer::IsStarted(const GameObject* object) const {
@@ -202,6 +217,7 @@ void Layer::End(GameObject* object) {
     group_->RemoveChild(object->node_);
     if (IsStarted(object)) {
         objectsById_.erase(object->GetID());
+        DropTileMap(object);
         object->OnEnd();
     } else {
         // Added and removed while the removals ran (from an OnEnd): its

@@ -49,6 +49,7 @@ class Circle;
 class GameObject;
 class Line;
 class NetObjectID;
+class TileMap;
 
 class Layer : public Core::Object {
 public:
@@ -112,6 +113,12 @@ public:
     int32_t GetGameObjectsCount() const { return static_cast<int32_t>(objectsById_.size()); }
     // The started objects in id order, then those whose addition is queued.
     void GetHeldGameObjects(std::vector<GameObject*>& list) const;
+    // The started tile maps in id order, kept as they start and end (and as
+    // a loaded layer takes its started objects), so no caller casts every
+    // object to find them.
+    const std::vector<TileMap*>& GetTileMaps() const { return tileMaps_; }
+    // Changes whenever a tile map enters or leaves that list.
+    uint32_t GetTileMapsRevision() const { return tileMapsRevision_; }
 
     // ---- Per-frame passes
     void Update(float dt);
@@ -184,8 +191,10 @@ private:
     bool CanRemove(const GameObject* object) const;
     void Start(GameObject* object);
     // Enters the object in the id map under its id, or under a fresh id when
-    // another object holds that one.
+    // another object holds that one; a tile map also in tileMaps_.
     void StoreById(GameObject* object);
+    // Takes a tile map that left the id map out of tileMaps_.
+    void DropTileMap(GameObject* object);
     bool IsStarted(const GameObject* object) const;
     void End(GameObject* object);
     void UpdateTransform();
@@ -200,6 +209,8 @@ private:
     ObjectList pendingRemovals_;
     std::map<uint32_t, Core::Ref<GameObject>> objectsById_;
     std::map<std::string, ObjectList> objectsByName_;  // emptied lists stay
+    std::vector<TileMap*> tileMaps_;                   // held by objectsById_
+    uint32_t tileMapsRevision_ = 0;
     std::string name_;
     float z_ = 0.0f;
     float scaleX_ = 1.0f;

@@ -4,7 +4,9 @@
 #include "Ambleroot_PartyMovement.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "Ambleroot_Codes.h"
@@ -152,28 +154,95 @@ int32_t TileUnder(const GroundCells& ground, const Math::Vector2D& point) {
 
 // ---------------------------------------------------------------- a layer's chunks
 
+namespace {
+
+// The table of a ground view covers world cells this far from the origin at
+// most (16.7 million px), and this many cells (4 MB).
+constexpr double kFarthestCell = 1 << 20;
+constexpr int64_t kMostCells = int64_t{1} << 22;
+// Layers whose views are kept at once.
+constexpr std::size_t kHeldGrounds = 4;
+
+// The world cell of a coordinate within kFarthestCell cells of the origin.
+int64_t NearCell(double v) { return static_cast<int64_t>(std::floor(v / kCellSide)); }
+
+}  // namespace
+
 LayerGround::LayerGround(const Orvane::Layer* layer) {
     if (!layer) return;
-    static thread_local std::vector<Orvane::GameObject*> objects;
-    objects.clear();
-    layer->GetGameObjects(objects);
-    for (const Orvane::GameObject* object : objects) {
-        const auto* map = dynamic_cast<const Orvane::TileMap*>(object);
-        if (!map || count_ >= kMostChunks) continue;
-        chunks_[count_++] = {map, map->GetPositionX(), map->GetPositionY(), map->GetColumnsCount(),
-                             map->GetRowsCount()};
+    const std::vector<Orvane::TileMap*>& maps = layer->GetTileMaps();
+    chunks_.reserve(std::min(maps.size(), kMostChunks));
+    for (const Orvane::TileMap* map : maps) {
+        if (chunks_.size() >= kMostChunks) break;
+        chunks_.push_back({map, map->GetPositionX(), map->GetPositionY(), map->GetColumnsCount(), map->GetRowsCount()});
+    }
+    BuildCells();
+}
+
+void LayerGround::BuildCells() {
+    // Each chunk's cells lie in its square grown by a cell against rounding.
+    struct Box {
+        int64_t left, bottom, right, top;
+    };
+    std::vector<Box> boxes;
+    boxes.reserve(chunks_.size());
+    const double farthest = kCellSide * kFarthestCell;
+    for (const Chunk& c : chunks_) {
+        const double x = c.x, y = c.y;
+        const double right = x + kCellSide * std::max(c.columns, 0);
+        const double top = y + kCellSide * std::max(c.rows, 0);
+        for (double v : {x, y, right, top})
+            if (!(std::abs(v) < farthest)) return;
+        boxes.push_back({NearCell(x) - 1, NearCell(y) - 1, NearCell(right) + 1, NearCell(top) + 1});
+    }
+    if (boxes.empty()) return;
+    Box all = boxes.front();
+    for (const Box& b : boxes) {
+        all.left = std::min(all.left, b.left);
+        all.bottom = std::min(all.bottom, b.bottom);
+        all.right = std::max(all.right, b.right);
+        all.top = std::max(all.top, b.top);
+    }
+    const int64_t width = all.right - all.left + 1, height = all.top - all.bottom + 1;
+    if (width * height > kMostCells) return;
+    left_ = static_cast<int32_t>(all.left);
+    bottom_ = static_cast<int32_t>(all.bottom);
+    width_ = static_cast<int32_t>(width);
+    height_ = static_cast<int32_t>(height);
+    cells_.assign(static_cast<std::size_t>(width * height), 0);
+    // In chunk order, a cell keeps the first chunk that holds it.
+    for (std::size_t i = 0; i < chunks_.size(); ++i) {
+        const Box& b = boxes[i];
+        for (int64_t cy = b.bottom; cy <= b.top; ++cy)
+            for (int64_t cx = b.left; cx <= b.right; ++cx) {
+                uint8_t& at = cells_[static_cast<std::size_t>((cy - all.bottom) * width + (cx - all.left))];
+                int32_t column = 0, row = 0;
+                if (at == 0 && Holds(chunks_[i], static_cast<int32_t>(cx), static_cast<int32_t>(cy), column, row))
+                    at = static_cast<uint8_t>(i + 1);
+            }
     }
 }
 
-const LayerGround::Chunk* LayerGround::Find(int32_t cellX, int32_t cellY, int32_t& column, int32_t& row) const {
+bool LayerGround::Holds(const Chunk& c, int32_t cellX, int32_t cellY, int32_t& column, int32_t& row) {
     const float x = kCellSide * (static_cast<float>(cellX) + 0.5f);
     const float y = kCellSide * (static_cast<float>(cellY) + 0.5f);
-    for (int32_t i = 0; i < count_; ++i) {
-        const Chunk& c = chunks_[i];
-        column = WorldCell(x - c.x);
-        row = WorldCell(y - c.y);
-        if (column >= 0 && column < c.columns && row >= 0 && row < c.rows) return &c;
+    column = WorldCell(x - c.x);
+    row = WorldCell(y - c.y);
+    return column >= 0 && column < c.columns && row >= 0 && row < c.rows;
+}
+
+const LayerGround::Chunk* LayerGround::Find(int32_t cellX, int32_t cellY, int32_t& column, int32_t& row) const {
+    if (!cells_.empty()) {
+        const int64_t dx = int64_t{cellX} - left_, dy = int64_t{cellY} - bottom_;
+        if (dx < 0 || dy < 0 || dx >= width_ || dy >= height_) return nullptr;
+        const uint8_t at = cells_[static_cast<std::size_t>(dy * width_ + dx)];
+        if (at == 0) return nullptr;
+        const Chunk& c = chunks_[at - 1];
+        Holds(c, cellX, cellY, column, row);
+        return &c;
     }
+    for (const Chunk& c : chunks_)
+        if (Holds(c, cellX, cellY, column, row)) return &c;
     return nullptr;
 }
 
@@ -189,6 +258,30 @@ int32_t LayerGround::CodeAt(int32_t cellX, int32_t cellY) const {
     const Collision2D::TileMap* collision = chunk ? chunk->map->GetTileMapCollisionObject() : nullptr;
     const Collision2D::Cell* cell = collision ? collision->GetCell(column, row) : nullptr;
     return cell && cell->isUsed ? static_cast<int32_t>(cell->Id()) : 0;
+}
+
+const LayerGround& GroundOf(const Orvane::Layer* layer) {
+    static const LayerGround kNoGround(nullptr);
+    if (!layer) return kNoGround;
+    struct Held {
+        int32_t layer = 0;
+        uint32_t revision = 0;
+        std::unique_ptr<LayerGround> ground;
+    };
+    // By layer handle, which no later layer takes.
+    thread_local std::array<Held, kHeldGrounds> held;
+    thread_local std::size_t next = 0;
+    Held* slot = nullptr;
+    for (Held& h : held) {
+        if (!h.ground || h.layer != layer->GetHandle()) continue;
+        if (h.revision == layer->GetTileMapsRevision()) return *h.ground;
+        slot = &h;
+    }
+    if (!slot) slot = &held[next++ % kHeldGrounds];
+    slot->layer = layer->GetHandle();
+    slot->revision = layer->GetTileMapsRevision();
+    slot->ground = std::make_unique<LayerGround>(layer);
+    return *slot->ground;
 }
 
 }  // namespace Ambleroot

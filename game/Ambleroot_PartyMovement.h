@@ -23,6 +23,7 @@
 #include <array>
 #include <cstdint>
 #include <iterator>
+#include <vector>
 
 #include "Ambleroot_Codes.h"
 #include "Math_Vector2D.h"
@@ -124,13 +125,16 @@ bool GroundMeetsCodes(const GroundCells& ground, float left, float bottom, float
 // it): what a member's centre stands on.
 int32_t TileUnder(const GroundCells& ground, const Math::Vector2D& point);
 
-// The ground of a layer's chunks (its tile maps), as they stand when made.
+// The ground of a layer's chunks (its first 64 started tile maps in id
+// order; where chunks overlap the first holds the cell), as they stand when
+// made. A world cell finds its chunk in one step, through a table of the
+// cells in the box of the chunks.
 class LayerGround : public GroundCells {
 public:
     explicit LayerGround(const Orvane::Layer* layer);
     int32_t TileAt(int32_t cellX, int32_t cellY) const override;
     int32_t CodeAt(int32_t cellX, int32_t cellY) const override;
-    bool IsEmpty() const override { return count_ == 0; }
+    bool IsEmpty() const override { return chunks_.empty(); }
 
 private:
     struct Chunk {
@@ -138,13 +142,25 @@ private:
         float x, y;
         int32_t columns, rows;
     };
+    // Whether the chunk holds the cell's centre; the cell in it.
+    static bool Holds(const Chunk& chunk, int32_t cellX, int32_t cellY, int32_t& column, int32_t& row);
     // The chunk that holds the cell's centre, and the cell in it; null for
     // none.
     const Chunk* Find(int32_t cellX, int32_t cellY, int32_t& column, int32_t& row) const;
+    void BuildCells();
 
-    static constexpr int32_t kMostChunks = 64;
-    Chunk chunks_[kMostChunks] = {};
-    int32_t count_ = 0;
+    static constexpr std::size_t kMostChunks = 64;
+    std::vector<Chunk> chunks_;
+    // By world cell of the box (row by row from its lower-left cell): the
+    // index + 1 of the chunk that holds the cell, 0 for none. Empty (every
+    // look-up tries the chunks in order) for a box too large or too far out.
+    std::vector<uint8_t> cells_;
+    int32_t left_ = 0, bottom_ = 0, width_ = 0, height_ = 0;
 };
+
+// The ground view of a layer: made when first asked, and made again when a
+// tile map of the layer has started or ended since. Game code reads the
+// ground through it; a chunk stands where it started.
+const LayerGround& GroundOf(const Orvane::Layer* layer);
 
 }  // namespace Ambleroot

@@ -138,7 +138,7 @@ bool class_character::GetEdgeHotSpots(Math::Vector2D* out, int32_t start, int32_
 int32_t class_character::GetTileUnderCentre() const {
     const Orvane::Sprite* body = body_.Get();
     if (!body) return Ambleroot::GroundCells::kOutside;
-    return Ambleroot::TileUnder(Ambleroot::LayerGround(GetLayer()), body->GetPosition());
+    return Ambleroot::TileUnder(Ambleroot::GroundOf(GetLayer()), body->GetPosition());
 }
 
 void class_character::JoinParty(class_controller* controller, int32_t index) {

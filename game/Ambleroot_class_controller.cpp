@@ -439,7 +439,7 @@ void class_controller::MoveParty() {
     }
     bool moved = false;
     if (ways) {
-        const Ambleroot::LayerGround ground(GetLayer());
+        const Ambleroot::LayerGround& ground = Ambleroot::GroundOf(GetLayer());
         Math::Vector2D centres[Ambleroot::kMostMembers];
         const int32_t count = GetMemberCentres(centres);
         float steps[4];
@@ -471,7 +471,7 @@ void class_controller::MoveParty() {
 }
 
 float class_controller::GetFreeDistance(int32_t moveDirection) const {
-    const Ambleroot::LayerGround ground(GetLayer());
+    const Ambleroot::LayerGround& ground = Ambleroot::GroundOf(GetLayer());
     Math::Vector2D points[2 * Ambleroot::kMostMembers];
     int32_t used = 0;
     for (int32_t k = 0; k < partyCount_ && used < 2 * Ambleroot::kMostMembers; ++k) {
@@ -483,7 +483,7 @@ float class_controller::GetFreeDistance(int32_t moveDirection) const {
 }
 
 void class_controller::SettleOnGrid() {
-    const Ambleroot::LayerGround ground(GetLayer());
+    const Ambleroot::LayerGround& ground = Ambleroot::GroundOf(GetLayer());
     Math::Vector2D centres[Ambleroot::kMostMembers];
     const int32_t count = GetMemberCentres(centres);
     float steps[4];
@@ -570,7 +570,7 @@ bool class_controller::CanFormationFit(int32_t formation) const {
     // The ground under the probe, read from every chunk it lies on.
     if (const Collision2D::DynamicObject* object = probe->GetCollisionObject()) {
         const Collision2D::VyxRect r = object->GetCurrentBoundingRectangle();
-        if (!Ambleroot::GroundTakesFormation(Ambleroot::LayerGround(GetLayer()), r.left, r.bottom, r.right, r.top))
+        if (!Ambleroot::GroundTakesFormation(Ambleroot::GroundOf(GetLayer()), r.left, r.bottom, r.right, r.top))
             return false;
     }
     const Orvane::CollisionData data = probe->GetCollisionData();

@@ -83,7 +83,7 @@ bool class_projectile::IsWallAhead() {
     if (!object) return true;
     // The cells under the box, read by world cell from the chunk that holds
     // each: one outside every chunk stops the flight.
-    const Ambleroot::LayerGround ground(GetLayer());
+    const Ambleroot::LayerGround& ground = Ambleroot::GroundOf(GetLayer());
     const Collision2D::VyxRect r = object->GetCurrentBoundingRectangle();
     const bool valid = direction_ >= kUp && direction_ <= kRight;
     return Ambleroot::GroundMeetsCodes(ground, r.left, r.bottom, r.right, r.top,

@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "Collision_Engine.h"
+#include "Core_File.h"
 #include "FrameworkTestSupport.h"
 #include "Orvane_Circle.h"
 #include "Orvane_Line.h"
 #include "Orvane_NetworkPort.h"
+#include "Orvane_TileMap.h"
 
 using namespace Orvane;
 
@@ -228,6 +230,51 @@ TEST_F(LayerTest, AnIdAlreadyInTheLayerGivesTheNewcomerAFreshId) {
     EXPECT_EQ(layer->GetGameObjectsCount(), 2);
     EXPECT_EQ(log, "firstS secondS firstT secondT ");
     layer->ReleaseAll();
+}
+
+// The layer lists its started tile maps in id order as they start and end,
+// and a loaded layer lists those it took started.
+TEST_F(LayerTest, TheTileMapsListFollowsTheStartedMapsInIdOrder) {
+    std::string log;
+    Core::Ref<Layer> layer = new Layer();
+    Core::Ref<TileMap> first = new TileMap();
+    Core::Ref<TileMap> second = new TileMap();
+    Core::Ref<Probe> other = new Probe("other", log);
+    ASSERT_LT(first->GetID(), second->GetID());
+    using Maps = std::vector<TileMap*>;
+    uint32_t revision = layer->GetTileMapsRevision();
+    const auto changed = [&] {
+        const bool moved = layer->GetTileMapsRevision() != revision;
+        revision = layer->GetTileMapsRevision();
+        return moved;
+    };
+
+    layer->AddGameObject(second.Get());
+    layer->AddGameObject(first.Get());
+    EXPECT_TRUE(layer->GetTileMaps().empty()) << "queued maps are not started";
+    layer->Update(0);
+    EXPECT_EQ(layer->GetTileMaps(), (Maps{first.Get(), second.Get()})) << "by id, not by addition";
+    EXPECT_TRUE(changed());
+
+    layer->AddGameObject(other.Get());
+    layer->Update(0);
+    EXPECT_FALSE(changed()) << "another object changes no map";
+
+    Core::MemoryFile out;
+    out.WriteObject(layer.Get());
+    Core::MemoryFile in(out.GetData(), out.GetSize());
+    Core::Ref<Layer> loaded = dynamic_cast<Layer*>(in.ReadObject());
+    ASSERT_TRUE(loaded);
+    ASSERT_EQ(loaded->GetTileMaps().size(), 2u);
+    EXPECT_LT(loaded->GetTileMaps()[0]->GetID(), loaded->GetTileMaps()[1]->GetID());
+
+    layer->RemoveGameObject(first.Get());
+    EXPECT_EQ(layer->GetTileMaps(), (Maps{first.Get(), second.Get()})) << "until the removal is applied";
+    layer->Update(0);
+    EXPECT_EQ(layer->GetTileMaps(), Maps{second.Get()});
+    EXPECT_TRUE(changed());
+    layer->ReleaseAll();
+    loaded->ReleaseAll();
 }
 
 TEST_F(LayerTest, NetworkObjectsNeedTheReplicationsConsent) {

@@ -354,6 +354,36 @@ TEST_F(PartyTest, TheChunkOfThePartyGoneLeavesTheWayFree) {
     EXPECT_EQ(controller->GetFreeDistance(class_controller::kMoveRight), 8.0f);
 }
 
+// The stage's ground view follows the chunks that start and end while the
+// stage runs. tileMap0 at (0, 0) has tile 3 in its cell (20, 5); tileMap1,
+// added at (256, 0), overlaps it and has holes (4) in its cells (4, 5) (world
+// cell 20) and (24, 5) (world cell 40); tileMap2, added at (1032, 0), off the
+// cell grid, has tile 2 in its cell (0, 5), which holds world cell 64's
+// centre (1032) but not cell 63's (1016).
+TEST_F(PartyTest, TheGroundFollowsTheChunksThatStartAndEnd) {
+    StartParty({{20, 5, 3}});
+    const auto tileAt = [&](int32_t x, int32_t y) { return Ambleroot::GroundOf(controller->GetLayer()).TileAt(x, y); };
+    constexpr int32_t kOutside = Ambleroot::GroundCells::kOutside;
+    EXPECT_EQ(tileAt(20, 5), 3);
+    EXPECT_EQ(tileAt(40, 5), kOutside);
+
+    wt::Placer placer(*controller->GetLayer());
+    placer.Chunk("tileMap1", {256, 0}, {{4, 5, 4}, {24, 5, 4}});
+    placer.Chunk("tileMap2", {1032, 0}, {{0, 5, 2}});
+    EXPECT_EQ(tileAt(40, 5), kOutside) << "not started yet";
+    Step();
+    const struct {
+        int32_t x, y, tile;
+    } added[] = {{20, 5, 3}, {40, 5, 4}, {47, 5, 17}, {48, 5, kOutside}, {63, 5, kOutside}, {64, 5, 2}, {65, 5, 17}};
+    for (const auto& cell : added) EXPECT_EQ(tileAt(cell.x, cell.y), cell.tile) << cell.x << "," << cell.y;
+
+    Find<class_tilemap>("tileMap0")->Destroy();
+    Step();
+    EXPECT_EQ(tileAt(20, 5), 4) << "tileMap1 holds the cell now";
+    EXPECT_EQ(tileAt(5, 5), kOutside);
+    EXPECT_EQ(tileAt(40, 5), 4);
+}
+
 TEST_F(PartyTest, EightMembersFitTheEdgeList) {
     // Eight members in a row to the left of (400, 200): the last stands at
     // 176, its left hot spots (168) right on the point 8 px into cell 10,
