@@ -355,6 +355,10 @@ void class_controller::ReadInput() {
             held_ |= arrow.bit;
         }
     }
+    // A way stays blocked only while its arrow is held: a fresh press asks
+    // the walls again (a formation change or a respawn can touch a wall on
+    // a side no arrow pushed toward).
+    blocked_ &= held_;
 }
 
 // ---------------------------------------------------------------- walls

@@ -2,9 +2,10 @@
 // own rules: an arrow held into a wall, the ring or an inner one, stops the
 // party at the wall; a river takes a member who walks in (a respawn at the
 // checkpoint); a boulder pushed toward water stays where it is, and so does
-// finalS3b's, pushed down its corridor; and a fence that finalS6a's switch
-// hid keeps no formation from the neck. Each stage is started with its
-// checkpoint 0 moved (StageStart.h).
+// finalS3b's, pushed down its corridor; a fence that finalS6a's switch
+// hid keeps no formation from the neck; and a wall met in a formation change
+// refuses no later press. Each stage is started with its checkpoint 0
+// moved (StageStart.h).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -248,5 +249,35 @@ TEST_F(StageGroundTest, AFenceTheSwitchHidKeepsNoFormationFromTheNeck) {
         input.Hold(Input::KeyToVirtualKey[Input::KeyW], false);
         for (int frame = 0; frame < 3; ++frame) gt::StepFrame(*game, kFrame);
         EXPECT_EQ(controller->GetFormation() == class_controller::kCube, c.square);
+    }
+}
+
+// finalS4c, solved, the party of four in a row at (544, 512): E stands it
+// in a column whose lower members touch the wall below for one collision
+// step. That touch, on a side no arrow pushed toward, keeps nothing
+// refused: Down then walks the column down, and so do a release and a
+// fresh press.
+TEST_F(StageGroundTest, AWallMetInAFormationChangeRefusesNoLaterPress) {
+    const FloorPlan::State solved = FloorPlan::ParseState(
+        "open obj_door@415,516; open obj_door@608,336; open obj_door@988,697; moved obj_boulder1 1104,560; "
+        "gone obj_switch1Disappear; open obj_door@863,521");
+    const class_controller* controller = Start("finalS4c", {544, 512}, solved);
+    ASSERT_NE(controller, nullptr);
+    ASSERT_EQ(controller->GetPartyCount(), 4);
+    const int e = Input::KeyToVirtualKey[Input::KeyE], down = Input::KeyToVirtualKey[Input::KeyDown];
+    input.Hold(e);
+    gt::StepFrame(*game, kFrame);
+    input.Hold(e, false);
+    for (int frame = 0; frame < 30; ++frame) gt::StepFrame(*game, kFrame);
+    ASSERT_EQ(controller->GetFormation(), class_controller::kVertical);
+    ASSERT_EQ(controller->GetPosition(), Math::Vector2D(544, 512));
+    for (int press = 0; press < 2; ++press) {
+        SCOPED_TRACE(press == 0 ? "the first press" : "a fresh press");
+        const float before = controller->GetPositionY();
+        input.Hold(down);
+        for (int frame = 0; frame < 5; ++frame) gt::StepFrame(*game, kFrame);
+        input.Hold(down, false);
+        gt::StepFrame(*game, kFrame);
+        EXPECT_EQ(controller->GetPositionY(), before - 10) << "Down was refused";
     }
 }
