@@ -3,15 +3,17 @@
 // party at the wall; a river takes a member who walks in (a respawn at the
 // checkpoint); a boulder pushed toward water stays where it is, and so does
 // finalS3b's, pushed down its corridor; a fence that finalS6a's switch
-// hid keeps no formation from the neck; and a wall met in a formation change
-// refuses no later press. Each stage is started with its checkpoint 0
-// moved (StageStart.h).
+// hid keeps no formation from the neck; a wall met in a formation change
+// refuses no later press; and two arrows held into an opening door leave
+// the party at rest. Each stage is started with its checkpoint 0 moved
+// (StageStart.h).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "Ambleroot_FindObject.h"
 #include "Ambleroot_LevelContent.h"
@@ -20,6 +22,7 @@
 #include "FakeInput.h"
 #include "GameFixtures.h"
 #include "Internal_Keyboard.h"
+#include "Orvane_Layer.h"
 #include "StageStart.h"
 
 namespace {
@@ -279,5 +282,39 @@ TEST_F(StageGroundTest, AWallMetInAFormationChangeRefusesNoLaterPress) {
         input.Hold(down, false);
         gt::StepFrame(*game, kFrame);
         EXPECT_EQ(controller->GetPositionY(), before - 10) << "Down was refused";
+    }
+}
+
+// finalS4b's monkey walks into a door window (the west door at x 560, the
+// east one at 848) with Down and Right held: the door swings open, and its
+// leaf and the window's side refuse the two ways in turn. Each refused
+// step is undone, and the other way's step does not free it again: the
+// monkey comes to rest instead of stepping back and forth every frame.
+TEST_F(StageGroundTest, TwoArrowsHeldIntoAnOpeningDoorLeaveThePartyAtRest) {
+    const int down = Input::KeyToVirtualKey[Input::KeyDown], right = Input::KeyToVirtualKey[Input::KeyRight];
+    for (const float doorX : {560.0f, 848.0f}) {
+        SCOPED_TRACE(doorX);
+        const class_controller* controller = Start("finalS4b", {doorX - 16, 242});
+        ASSERT_NE(controller, nullptr);
+        const Orvane::Sprite* door = nullptr;
+        std::vector<Orvane::GameObject*> doors;
+        controller->GetLayer()->GetGameObjectsByName("obj_door", doors);
+        for (Orvane::GameObject* object : doors)
+            if (object->GetPositionX() == doorX) door = dynamic_cast<const Orvane::Sprite*>(object);
+        ASSERT_NE(door, nullptr);
+        input.Hold(down);
+        input.Hold(right);
+        std::vector<Math::Vector2D> seen;
+        for (int frame = 0; frame < 160; ++frame) {
+            gt::StepFrame(*game, kFrame);
+            seen.push_back(controller->GetPosition());
+        }
+        input.Hold(down, false);
+        input.Hold(right, false);
+        EXPECT_NE(door->GetCurrentFrameIndex(), 0) << "the door opened";
+        int returns = 0;  // frames back where the party stood two frames before
+        for (std::size_t i = 2; i < seen.size(); ++i) returns += seen[i] == seen[i - 2] && seen[i] != seen[i - 1];
+        EXPECT_EQ(returns, 0);
+        EXPECT_EQ(seen.back(), seen[seen.size() - 120]) << "still moving";
     }
 }
