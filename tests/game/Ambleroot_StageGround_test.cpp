@@ -4,8 +4,9 @@
 // checkpoint); a boulder pushed toward water stays where it is, and so does
 // finalS3b's, pushed down its corridor; a fence that finalS6a's switch
 // hid keeps no formation from the neck; a wall met in a formation change
-// refuses no later press; and two arrows held into an opening door leave
-// the party at rest. Each stage is started with its checkpoint 0 moved
+// refuses no later press; two arrows held into an opening door leave the
+// party at rest; and the party on a stage's lowest row is drawn above the
+// HUD bar. Each stage is started with its checkpoint 0 moved
 // (StageStart.h).
 #include <gtest/gtest.h>
 
@@ -18,11 +19,16 @@
 #include "Ambleroot_FindObject.h"
 #include "Ambleroot_LevelContent.h"
 #include "Ambleroot_class_camera.h"
+#include "Ambleroot_class_character.h"
 #include "Ambleroot_class_controller.h"
 #include "FakeInput.h"
 #include "GameFixtures.h"
 #include "Internal_Keyboard.h"
+#include "Math_Matrix4x4.h"
+#include "Math_Vector2D.h"
+#include "Math_Vector4D.h"
 #include "Orvane_Layer.h"
+#include "RecordingRenderer.h"
 #include "StageStart.h"
 
 namespace {
@@ -316,5 +322,51 @@ TEST_F(StageGroundTest, TwoArrowsHeldIntoAnOpeningDoorLeaveThePartyAtRest) {
         for (std::size_t i = 2; i < seen.size(); ++i) returns += seen[i] == seen[i - 2] && seen[i] != seen[i - 1];
         EXPECT_EQ(returns, 0);
         EXPECT_EQ(seen.back(), seen[seen.size() - 120]) << "still moving";
+    }
+}
+
+// Where a point of a draw's quad (-0.5 to 0.5 on each axis, scaled by the
+// draw's world matrix) comes on an 800 x 600 screen, in pixels from its
+// bottom left corner.
+Math::Vector2D OnScreen(const rt::DrawRecord& draw, float x, float y) {
+    Math::Matrix4x4 viewWorld, all;
+    draw.view.Multiply(viewWorld, draw.world);
+    draw.projection.Multiply(all, viewWorld);
+    Math::Vector4D clip;
+    Math::Matrix4x4::TransformVector4(clip, all, Math::Vector4D().Set(x, y, 0, 1));
+    return Math::Vector2D((clip.x / clip.w + 1) * 400, (clip.y / clip.w + 1) * 300);
+}
+
+// finalS1's party on the map's lowest free row (y -1248, the ring's row
+// below it ends at -1280), under the HUD bar's middle and at its left end:
+// once the camera has come to rest, the drawn members stand wholly above
+// the bar, as the drawn frame shows them.
+TEST_F(StageGroundTest, ThePartyAtAStagesSouthEdgeIsDrawnAboveTheHudBar) {
+    for (const float x : {567.0f, 855.0f}) {
+        SCOPED_TRACE(x);
+        const class_controller* controller = Start("finalS1", {x, -1248});
+        ASSERT_NE(controller, nullptr);
+        for (int frame = 0; frame < 200; ++frame) gt::StepFrame(*game, kFrame);
+        renderer.logging = true;
+        renderer.ClearLog();
+        gt::StepFrame(*game, kFrame);
+        renderer.logging = false;
+        const class_character* member = controller->GetMember(0);
+        ASSERT_NE(member, nullptr);
+        const rt::DrawRecord* bar = nullptr;
+        const rt::DrawRecord* picture = nullptr;
+        for (const rt::DrawRecord& d : renderer.draws) {
+            const std::string file = d.texture ? d.texture->GetFileName() : "";
+            if (file.find("ui_bottomBar") != std::string::npos) bar = &d;
+            if (file.find(member->GetCurrentAnimationName()) != std::string::npos &&
+                d.world.m[12] == member->GetPositionX() && d.world.m[13] == member->GetPositionY())
+                picture = &d;
+        }
+        ASSERT_NE(bar, nullptr);
+        ASSERT_NE(picture, nullptr);
+        const Math::Vector2D barLeft = OnScreen(*bar, -0.5f, 0.5f), barRight = OnScreen(*bar, 0.5f, 0.5f);
+        const Math::Vector2D left = OnScreen(*picture, -0.5f, -0.5f), right = OnScreen(*picture, 0.5f, -0.5f);
+        ASSERT_TRUE(right.x > barLeft.x && left.x < barRight.x) << "the member stands over the bar";
+        EXPECT_GE(left.y, barLeft.y) << "the member's feet are drawn under the bar";
     }
 }
