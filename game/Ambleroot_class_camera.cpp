@@ -22,6 +22,8 @@ const char* const kClassName = "class_camera";
 // Each tile-map object covers 512 x 512 world units from its position.
 constexpr float kTileMapSide = 512.0f;
 constexpr float kNoBound = 9999.0f;
+// The bar along the bottom of a stage's HUD.
+const char* const kHudBarName = "obj_ui_iconBar";
 
 Orvane::Level* CurrentLevel() {
     Orvane::GameServices* services = Orvane::GetServices();
@@ -134,9 +136,22 @@ void class_camera::ComputeBounds() {
         bounds_.top -= height * h / longest;
         bounds_.left += width * h / longest;
         bounds_.bottom += height * h / longest;
+        // The stage HUD's bar covers the bottom of the screen. The camera
+        // goes on below the map's south edge by the bar's height, so that
+        // the map's lowest rows, and the party on them, are drawn above it.
+        bounds_.bottom -= HudBarHeight(height) * 2.0f * h / longest;
     }
     if (bounds_.left > bounds_.right) std::swap(bounds_.left, bounds_.right);
     if (bounds_.top < bounds_.bottom) std::swap(bounds_.top, bounds_.bottom);
+}
+
+float class_camera::HudBarHeight(float screenHeight) {
+    const Orvane::Sprite* bar = Ambleroot::FindObject<Orvane::Sprite>(kHudBarName);
+    if (!bar) return 0.0f;
+    // HUD positions are screen pixels from the screen's centre.
+    const float half =
+        0.5f * static_cast<float>(bar->GetFrameHeight(bar->GetCurrentAnimationIndex())) * std::fabs(bar->GetScale().y);
+    return std::clamp(0.5f * screenHeight + bar->GetPositionY() + half, 0.0f, screenHeight);
 }
 
 void class_camera::FindTarget(bool place) {

@@ -114,6 +114,9 @@ private:
     void FollowTarget(float dt);
     // The bounds of the level's "tileMap" objects, shrunk by the half view.
     void ComputeBounds();
+    // How many pixels up from the screen's bottom the stage HUD's bar
+    // covers (0 without one).
+    static float HudBarHeight(float screenHeight);
     // The target and whether to follow it; `place` puts the camera where
     // the party controller started.
     void FindTarget(bool place);

@@ -184,6 +184,7 @@ void class_controller::FindCheckpoints() {
 void class_controller::InitState() {
     held_ = 0;
     blocked_ = 0;
+    stepTaken_ = false;
     pendingFormation_ = kNoFormation;
     maxSpeedX_ = kMaxSpeed;
     maxSpeedY_ = kMaxSpeed;
@@ -355,6 +356,10 @@ void class_controller::ReadInput() {
             held_ |= arrow.bit;
         }
     }
+    // A way stays blocked only while its arrow is held: a fresh press asks
+    // the walls again (a formation change or a respawn can touch a wall on
+    // a side no arrow pushed toward).
+    blocked_ &= held_;
 }
 
 // ---------------------------------------------------------------- walls
@@ -385,8 +390,15 @@ bool class_controller::IsPartyBlocked(int32_t moveDirection) const {
 }
 
 void class_controller::ResolveWallCollisions() {
+    // A step that the bodies took (no wall met after it) frees every
+    // way. A step that met a wall is undone below and frees nothing: with
+    // two arrows held into a corner, each way stays refused, instead of
+    // the other way's step freeing it again every update.
+    const bool stepTaken = stepTaken_;
+    stepTaken_ = false;
     if (!IsPartyBlocked(kAny)) {
         savedPosition_ = GetPosition();
+        if (stepTaken) blocked_ = 0;
         return;
     }
     if (IsAnyMemberWalled(kMoveLeft)) {
@@ -467,7 +479,7 @@ void class_controller::MoveParty() {
         if (body && body->GetCollisionData().GetTileMapCount() > 0) SettleOnGrid();
     }
     released_ = 0;
-    if (moved) blocked_ = 0;
+    stepTaken_ = moved;
 }
 
 float class_controller::GetFreeDistance(int32_t moveDirection) const {
@@ -735,6 +747,7 @@ bool class_controller::RequestExit(const char* level) const {
 void class_controller::RespawnAtCheckpoint() {
     held_ = 0;
     blocked_ = 0;
+    stepTaken_ = false;
     // The respawn point counts on with every activation and skip; the list
     // holds only the checkpoints found, so the last one stands for any
     // count past it. With none found the party stays where it is.

@@ -195,6 +195,9 @@ private:
     Math::Vector2D savedPosition_;
     Math::Vector2D startPosition_;
     uint8_t blocked_ = 0;
+    // The last movement step went a positive way: the next update learns
+    // from the walls whether the bodies took it.
+    bool stepTaken_ = false;
     int32_t pendingFormation_ = kNoFormation;
     Ambleroot::Link<class_camera> camera_;
     uint8_t released_ = 0;

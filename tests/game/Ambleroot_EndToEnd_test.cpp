@@ -175,12 +175,16 @@ is::Script ScriptV2Branch() {
 }
 
 // The recorded digests of v2 and its branch, by check; those on a stage
-// recorded again when the digest took in the chunks' tiles.
+// recorded again when the digest took in the chunks' tiles; "lever" and
+// "camera back" again when the camera came to go below the map by the HUD
+// bar's height (the stage's one chunk is lower than the view, so the
+// camera's swapped range of heights shrank, and the lever's pan stops
+// lower).
 const std::map<std::string, uint64_t> kRecordedV2 = {
     {"stage", 0x51b35df6c846f910ull},
     {"joined, checkpoint 1", 0x20fd98d47a1fd6cfull},
-    {"lever", 0x6c0161bc7fa26cddull},
-    {"camera back", 0x275bcdf6be480fd5ull},
+    {"lever", 0x7fa9c860d741bf26ull},
+    {"camera back", 0x59ca17de87f36148ull},
     {"respawned", 0xadc298afa6adbff3ull},
     {"paused", 0xd79aeed24ae50d8cull},
     {"resumed", 0xc1d8aa479d6fb2a6ull},

@@ -29,25 +29,28 @@ namespace {
 // Recorded from this test's first run on the committed levels; the
 // ending's again when its camera stopped being taken off its tableau; the
 // stages' and the ending's again when the digest took in the chunks' tiles,
-// when every stage gained its margin map (finalS4b also its stream), and
-// finalS4a's when its boulder moved under its lever.
+// when every stage gained its margin map (finalS4b also its stream),
+// finalS4a's when its boulder moved under its lever, and those of the
+// stages that start with the camera at its south bound (finalS2a, finalS3a,
+// finalS3c, finalS5a, finalS5b, finalS6b) when the camera came to go below
+// the map by the HUD bar's height.
 const std::map<std::string, uint64_t> kRecorded = {
     {"0 SplashScreen_Kelvaro", 0x39dc48ffeaf9394full},
     {"10 finalS4b", 0x1b8c227b8a9a7e3cull},
     {"11 finalS4c", 0xfae9520867ae4a4cull},
-    {"12 finalS5a", 0x25673312c253851aull},
-    {"13 finalS5b", 0x230f60bbda5f9cecull},
+    {"12 finalS5a", 0x5a3f306997381dcfull},
+    {"13 finalS5b", 0x37065dad2ff25cb5ull},
     {"14 finalS6a", 0x30f68904fac99ae9ull},
-    {"15 finalS6b", 0xab771d42de7b9cd7ull},
+    {"15 finalS6b", 0x8e1c2cbf4c956c26ull},
     {"16 finalS6c", 0xdcc3079f042db23dull},  // the camera on its tableau, not far off
     {"2 Title", 0xf6338caf7ff8ba18ull},
     {"2 Title again", 0xe5faf5ea4d0fcb8eull},
     {"3 finalS1", 0xea175d5423e64b92ull},
-    {"4 finalS2a", 0x26294116baf41223ull},
+    {"4 finalS2a", 0xe8b46e4fae404603ull},
     {"5 finalS2b", 0xa6d816f0dde3da13ull},
-    {"6 finalS3a", 0xcdb4947bb88128e0ull},
+    {"6 finalS3a", 0x4ae1a784c330b221ull},
     {"7 finalS3b", 0x59742958a570919dull},
-    {"8 finalS3c", 0x6e41a06b408ed83cull},
+    {"8 finalS3c", 0xa5f1a9766d9198bcull},
     {"9 finalS4a", 0x700f872c0f03c869ull},
 };
 

@@ -2,23 +2,33 @@
 // own rules: an arrow held into a wall, the ring or an inner one, stops the
 // party at the wall; a river takes a member who walks in (a respawn at the
 // checkpoint); a boulder pushed toward water stays where it is, and so does
-// finalS3b's, pushed down its corridor; and a fence that finalS6a's switch
-// hid keeps no formation from the neck. Each stage is started with its
-// checkpoint 0 moved (StageStart.h).
+// finalS3b's, pushed down its corridor; a fence that finalS6a's switch
+// hid keeps no formation from the neck; a wall met in a formation change
+// refuses no later press; two arrows held into an opening door leave the
+// party at rest; and the party on a stage's lowest row is drawn above the
+// HUD bar. Each stage is started with its checkpoint 0 moved
+// (StageStart.h).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "Ambleroot_FindObject.h"
 #include "Ambleroot_LevelContent.h"
 #include "Ambleroot_class_camera.h"
+#include "Ambleroot_class_character.h"
 #include "Ambleroot_class_controller.h"
 #include "FakeInput.h"
 #include "GameFixtures.h"
 #include "Internal_Keyboard.h"
+#include "Math_Matrix4x4.h"
+#include "Math_Vector2D.h"
+#include "Math_Vector4D.h"
+#include "Orvane_Layer.h"
+#include "RecordingRenderer.h"
 #include "StageStart.h"
 
 namespace {
@@ -248,5 +258,115 @@ TEST_F(StageGroundTest, AFenceTheSwitchHidKeepsNoFormationFromTheNeck) {
         input.Hold(Input::KeyToVirtualKey[Input::KeyW], false);
         for (int frame = 0; frame < 3; ++frame) gt::StepFrame(*game, kFrame);
         EXPECT_EQ(controller->GetFormation() == class_controller::kCube, c.square);
+    }
+}
+
+// finalS4c, solved, the party of four in a row at (544, 512): E stands it
+// in a column whose lower members touch the wall below for one collision
+// step. That touch, on a side no arrow pushed toward, keeps nothing
+// refused: Down then walks the column down, and so do a release and a
+// fresh press.
+TEST_F(StageGroundTest, AWallMetInAFormationChangeRefusesNoLaterPress) {
+    const FloorPlan::State solved = FloorPlan::ParseState(
+        "open obj_door@415,516; open obj_door@608,336; open obj_door@988,697; moved obj_boulder1 1104,560; "
+        "gone obj_switch1Disappear; open obj_door@863,521");
+    const class_controller* controller = Start("finalS4c", {544, 512}, solved);
+    ASSERT_NE(controller, nullptr);
+    ASSERT_EQ(controller->GetPartyCount(), 4);
+    const int e = Input::KeyToVirtualKey[Input::KeyE], down = Input::KeyToVirtualKey[Input::KeyDown];
+    input.Hold(e);
+    gt::StepFrame(*game, kFrame);
+    input.Hold(e, false);
+    for (int frame = 0; frame < 30; ++frame) gt::StepFrame(*game, kFrame);
+    ASSERT_EQ(controller->GetFormation(), class_controller::kVertical);
+    ASSERT_EQ(controller->GetPosition(), Math::Vector2D(544, 512));
+    for (int press = 0; press < 2; ++press) {
+        SCOPED_TRACE(press == 0 ? "the first press" : "a fresh press");
+        const float before = controller->GetPositionY();
+        input.Hold(down);
+        for (int frame = 0; frame < 5; ++frame) gt::StepFrame(*game, kFrame);
+        input.Hold(down, false);
+        gt::StepFrame(*game, kFrame);
+        EXPECT_EQ(controller->GetPositionY(), before - 10) << "Down was refused";
+    }
+}
+
+// finalS4b's monkey walks into a door window (the west door at x 560, the
+// east one at 848) with Down and Right held: the door swings open, and its
+// leaf and the window's side refuse the two ways in turn. Each refused
+// step is undone, and the other way's step does not free it again: the
+// monkey comes to rest instead of stepping back and forth every frame.
+TEST_F(StageGroundTest, TwoArrowsHeldIntoAnOpeningDoorLeaveThePartyAtRest) {
+    const int down = Input::KeyToVirtualKey[Input::KeyDown], right = Input::KeyToVirtualKey[Input::KeyRight];
+    for (const float doorX : {560.0f, 848.0f}) {
+        SCOPED_TRACE(doorX);
+        const class_controller* controller = Start("finalS4b", {doorX - 16, 242});
+        ASSERT_NE(controller, nullptr);
+        const Orvane::Sprite* door = nullptr;
+        std::vector<Orvane::GameObject*> doors;
+        controller->GetLayer()->GetGameObjectsByName("obj_door", doors);
+        for (Orvane::GameObject* object : doors)
+            if (object->GetPositionX() == doorX) door = dynamic_cast<const Orvane::Sprite*>(object);
+        ASSERT_NE(door, nullptr);
+        input.Hold(down);
+        input.Hold(right);
+        std::vector<Math::Vector2D> seen;
+        for (int frame = 0; frame < 160; ++frame) {
+            gt::StepFrame(*game, kFrame);
+            seen.push_back(controller->GetPosition());
+        }
+        input.Hold(down, false);
+        input.Hold(right, false);
+        EXPECT_NE(door->GetCurrentFrameIndex(), 0) << "the door opened";
+        int returns = 0;  // frames back where the party stood two frames before
+        for (std::size_t i = 2; i < seen.size(); ++i) returns += seen[i] == seen[i - 2] && seen[i] != seen[i - 1];
+        EXPECT_EQ(returns, 0);
+        EXPECT_EQ(seen.back(), seen[seen.size() - 120]) << "still moving";
+    }
+}
+
+// Where a point of a draw's quad (-0.5 to 0.5 on each axis, scaled by the
+// draw's world matrix) comes on an 800 x 600 screen, in pixels from its
+// bottom left corner.
+Math::Vector2D OnScreen(const rt::DrawRecord& draw, float x, float y) {
+    Math::Matrix4x4 viewWorld, all;
+    draw.view.Multiply(viewWorld, draw.world);
+    draw.projection.Multiply(all, viewWorld);
+    Math::Vector4D clip;
+    Math::Matrix4x4::TransformVector4(clip, all, Math::Vector4D().Set(x, y, 0, 1));
+    return Math::Vector2D((clip.x / clip.w + 1) * 400, (clip.y / clip.w + 1) * 300);
+}
+
+// finalS1's party on the map's lowest free row (y -1248, the ring's row
+// below it ends at -1280), under the HUD bar's middle and at its left end:
+// once the camera has come to rest, the drawn members stand wholly above
+// the bar, as the drawn frame shows them.
+TEST_F(StageGroundTest, ThePartyAtAStagesSouthEdgeIsDrawnAboveTheHudBar) {
+    for (const float x : {567.0f, 855.0f}) {
+        SCOPED_TRACE(x);
+        const class_controller* controller = Start("finalS1", {x, -1248});
+        ASSERT_NE(controller, nullptr);
+        for (int frame = 0; frame < 200; ++frame) gt::StepFrame(*game, kFrame);
+        renderer.logging = true;
+        renderer.ClearLog();
+        gt::StepFrame(*game, kFrame);
+        renderer.logging = false;
+        const class_character* member = controller->GetMember(0);
+        ASSERT_NE(member, nullptr);
+        const rt::DrawRecord* bar = nullptr;
+        const rt::DrawRecord* picture = nullptr;
+        for (const rt::DrawRecord& d : renderer.draws) {
+            const std::string file = d.texture ? d.texture->GetFileName() : "";
+            if (file.find("ui_bottomBar") != std::string::npos) bar = &d;
+            if (file.find(member->GetCurrentAnimationName()) != std::string::npos &&
+                d.world.m[12] == member->GetPositionX() && d.world.m[13] == member->GetPositionY())
+                picture = &d;
+        }
+        ASSERT_NE(bar, nullptr);
+        ASSERT_NE(picture, nullptr);
+        const Math::Vector2D barLeft = OnScreen(*bar, -0.5f, 0.5f), barRight = OnScreen(*bar, 0.5f, 0.5f);
+        const Math::Vector2D left = OnScreen(*picture, -0.5f, -0.5f), right = OnScreen(*picture, 0.5f, -0.5f);
+        ASSERT_TRUE(right.x > barLeft.x && left.x < barRight.x) << "the member stands over the bar";
+        EXPECT_GE(left.y, barLeft.y) << "the member's feet are drawn under the bar";
     }
 }
