@@ -29,20 +29,22 @@ namespace {
 // Recorded from this test's first run on the committed levels; the
 // ending's again when its camera stopped being taken off its tableau; the
 // stages' and the ending's again when the digest took in the chunks' tiles,
-// when every stage gained its margin map (finalS4b also its stream), and
-// finalS4a's when its boulder moved under its lever.
+// when every stage gained its margin map (finalS4b also its stream),
+// finalS4a's when its boulder moved under its lever, and finalS1's,
+// finalS4c's, finalS5b's, finalS6a's and finalS6b's when a strip of wall
+// was laid in front of each one's hidden fence.
 const std::map<std::string, uint64_t> kRecorded = {
     {"0 SplashScreen_Kelvaro", 0x39dc48ffeaf9394full},
     {"10 finalS4b", 0x1b8c227b8a9a7e3cull},
-    {"11 finalS4c", 0xfae9520867ae4a4cull},
+    {"11 finalS4c", 0x4e1d9e930f33ab03ull},
     {"12 finalS5a", 0x25673312c253851aull},
-    {"13 finalS5b", 0x230f60bbda5f9cecull},
-    {"14 finalS6a", 0x30f68904fac99ae9ull},
-    {"15 finalS6b", 0xab771d42de7b9cd7ull},
+    {"13 finalS5b", 0x5eabd5a73555e821ull},
+    {"14 finalS6a", 0x5eb2692f86a6c57full},
+    {"15 finalS6b", 0x5606b2fa2b0730c8ull},
     {"16 finalS6c", 0xdcc3079f042db23dull},  // the camera on its tableau, not far off
     {"2 Title", 0xf6338caf7ff8ba18ull},
     {"2 Title again", 0xe5faf5ea4d0fcb8eull},
-    {"3 finalS1", 0xea175d5423e64b92ull},
+    {"3 finalS1", 0x0edbbb319e8fe6efull},
     {"4 finalS2a", 0x26294116baf41223ull},
     {"5 finalS2b", 0xa6d816f0dde3da13ull},
     {"6 finalS3a", 0xcdb4947bb88128e0ull},
