@@ -32,7 +32,8 @@ namespace {
 // when every stage gained its margin map (finalS4b also its stream),
 // finalS4a's when its boulder moved under its lever, and finalS1's,
 // finalS4c's, finalS5b's, finalS6a's and finalS6b's when a strip of wall
-// was laid in front of each one's hidden fence.
+// was laid in front of each one's hidden fence, and finalS3a's when its
+// west wall took a block under the cave mouth's dark patches.
 const std::map<std::string, uint64_t> kRecorded = {
     {"0 SplashScreen_Kelvaro", 0x39dc48ffeaf9394full},
     {"10 finalS4b", 0x1b8c227b8a9a7e3cull},
@@ -47,7 +48,7 @@ const std::map<std::string, uint64_t> kRecorded = {
     {"3 finalS1", 0x0edbbb319e8fe6efull},
     {"4 finalS2a", 0x26294116baf41223ull},
     {"5 finalS2b", 0xa6d816f0dde3da13ull},
-    {"6 finalS3a", 0xcdb4947bb88128e0ull},
+    {"6 finalS3a", 0xddf5d10814315a02ull},
     {"7 finalS3b", 0x59742958a570919dull},
     {"8 finalS3c", 0x6e41a06b408ed83cull},
     {"9 finalS4a", 0x700f872c0f03c869ull},
