@@ -33,7 +33,10 @@ namespace {
 // finalS4a's when its boulder moved under its lever, and those of the
 // stages that start with the camera at its south bound (finalS2a, finalS3a,
 // finalS3c, finalS5a, finalS5b, finalS6b) when the camera came to go below
-// the map by the HUD bar's height.
+// the map by the HUD bar's height, and finalS1's, finalS4c's, finalS5b's,
+// finalS6a's and finalS6b's when a strip of wall was laid in front of each
+// one's hidden fence, and finalS3a's when its west wall took a block under
+// the cave mouth's dark patches.
 const std::map<std::string, uint64_t> kRecorded = {
     {"0 SplashScreen_Kelvaro", 0x39dc48ffeaf9394full},
     {"10 finalS4b", 0x1b8c227b8a9a7e3cull},

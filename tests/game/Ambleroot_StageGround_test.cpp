@@ -99,6 +99,9 @@ TEST_F(StageGroundTest, AnArrowHeldIntoAWallStopsThePartyAtTheWall) {
         // North of the stream, which ends at y 464: the chunks end at y
         // 768, the ring's row is 752..768: 752 - 16.
         {"finalS4b, up into the ring", "finalS4b", {700, 500}, Input::KeyUp, 736},
+        // finalS1's gob, from its checkpoint, west into the ring's hedge,
+        // thickened to x 288 over the hidden fence: 288 + 16.
+        {"finalS1, left from the start into the hedge", "finalS1", {395, -388}, Input::KeyLeft, -304},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

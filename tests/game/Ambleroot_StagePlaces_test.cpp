@@ -3,16 +3,16 @@
 // of the checkpoint, and each member's 32 px body must stand on floor (a
 // member put into a wall could walk on through it, or stand stuck there).
 // Every hidden wall (an object drawn nowhere whose body still stops the
-// party) stands in the ground's walls or along their faces, where a player
-// sees why the way ends.
+// party) lies wholly in the ground's walls, where a player sees why the way
+// ends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
 #include <utility>
 
-#include "Ambleroot_CollisionActors.h"
 #include "Ambleroot_FindObject.h"
 #include "Ambleroot_LevelContent.h"
 #include "Ambleroot_class_camera.h"
@@ -103,10 +103,10 @@ TEST(CheckpointRespawn, EveryMemberStandsOnFloorAtEveryCheckpoint) {
 }
 
 // The level objects that are hidden but stop the party: visible 0, with a
-// geometry body whose frame has wall edges (codes 101 to 104). Each edge
-// lies on wall cells (neither floor nor water, or off the chunks), or on
-// open cells beside one: in a wall mass or along a wall's face, never out
-// in the open.
+// geometry body whose frame has wall edges (codes 101 to 104). Every cell
+// under the body's box is wall (neither floor nor water, or off the
+// chunks): a body that reached out of the walls would stop the party on
+// open ground, where a player sees nothing in the way.
 TEST(HiddenWalls, EachStandsInsideTheWalls) {
     const rd::Stages stages(AMBLE_LEVELS, "Resources");
     int checked = 0;
@@ -117,30 +117,21 @@ TEST(HiddenWalls, EachStandsInsideTheWalls) {
             fences += row->at("name") == "obj_fence" && row->at("visible") == "0" ? 1 : 0;
             const std::string& body = row->at("body");
             if (row->at("visible") != "0" || (body != "G" && body != "GN")) continue;
-            const Ambleroot::CollisionActorData& actor =
-                Ambleroot::GetCollisionActorData(FloorPlan::Integer(*row, "actor"));
-            const Ambleroot::CollisionFrameData& frame =
-                actor.animations[FloorPlan::Integer(*row, "anim")].frames[FloorPlan::Integer(*row, "frame")];
-            bool wall = false;
-            for (int i = 0; i < frame.shapeCount; ++i)
-                wall = wall || (frame.shapes[i].code >= 101 && frame.shapes[i].code <= 104);
-            if (!wall) continue;
+            if (FloorPlan::WallsOf(stage.level, *row).empty()) continue;
             SCOPED_TRACE(stage.plan.name + ": " + row->at("name") + " at " + row->at("x") + "," + row->at("y"));
-            for (const FloorPlan::Box& b : FloorPlan::EdgeBoxes(stage.level, *row)) {
-                std::string open;
-                for (int cx = static_cast<int>(std::floor(b.x0 / 16)); cx * 16 <= b.x1; ++cx)
-                    for (int cy = static_cast<int>(std::floor(b.y0 / 16)); cy * 16 <= b.y1; ++cy) {
-                        const auto isWall = [&](int x, int y) {
-                            const int tile = stage.ground->Tile(x, y);
-                            return tile != FloorPlan::kFloorTile && tile != FloorPlan::kFallTile;
-                        };
-                        if (!isWall(cx, cy) && !isWall(cx - 1, cy) && !isWall(cx + 1, cy) && !isWall(cx, cy - 1) &&
-                            !isWall(cx, cy + 1))
-                            open += " " + std::to_string(cx * 16) + "," + std::to_string(cy * 16);
-                    }
-                EXPECT_EQ(open, "") << "open cells, no wall beside them, under the edge " << b.x0 << "," << b.y0
-                                    << " to " << b.x1 << "," << b.y1;
-            }
+            // The box of its wall edges (the frame's rectangle may be wider).
+            FloorPlan::Box b{1e9, 1e9, -1e9, -1e9};
+            for (const FloorPlan::Wall& w : FloorPlan::WallsOf(stage.level, *row))
+                b = {std::min(b.x0, w.x0), std::min(b.y0, w.y0), std::max(b.x1, w.x1), std::max(b.y1, w.y1)};
+            std::string open;
+            for (int cx = static_cast<int>(std::floor(b.x0 / 16)); cx * 16 < b.x1; ++cx)
+                for (int cy = static_cast<int>(std::floor(b.y0 / 16)); cy * 16 < b.y1; ++cy) {
+                    const int tile = stage.ground->Tile(cx, cy);
+                    if (tile == FloorPlan::kFloorTile || tile == FloorPlan::kFallTile)
+                        open += " " + std::to_string(cx * 16) + "," + std::to_string(cy * 16);
+                }
+            EXPECT_EQ(open, "") << "cells of floor or water under the box " << b.x0 << "," << b.y0 << " to " << b.x1
+                                << "," << b.y1;
             ++checked;
             if (row->at("name") == "obj_fence") walls.insert(row);
         }

@@ -9,7 +9,8 @@
 // the line y = 30. Facing down shows the face, up the back of the head,
 // right a profile (left is right mirrored). The four frames of an idle sheet
 // bob and lift a foot in turn and blink in frame 2; "alone" waits, seated
-// with a thought bubble.
+// with a thought bubble. A citizen may also be seen from straight above
+// ("above"), for one that level content turns.
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -315,6 +316,29 @@ void Citizen(const Body& b) {
     c.Fill(Shape::Circle({19.4f, b.Y(13.6f)}, 1), WithAlpha(dress, 160));
 }
 
+// A citizen seen from straight above, facing the frame's bottom: the hair
+// and bun on top of the head, the face's front edge, the shoulders and
+// hands, the round skirt and the toes under its hem. Level content turns
+// some of them a quarter turn to face a tableau; seen from above, a turned
+// one still stands.
+void CitizenFromAbove(const LookFrame& f) {
+    const Rgba dress = f.colour, hair = {109, 76, 65, 255}, apron = {245, 240, 230, 255};
+    Canvas& c = f.canvas;
+    Canvas::Saved saved(c);
+    c.Scale(f.w / kSide, f.h / kSide);
+    GroundShadow(c, 16.5f, 17.5f, 11, 10);
+    for (const float side : {-1.0f, 1.0f}) Solid(c, Shape::Ellipse(16 + side * 3.6f, 26, 2.3f, 2.6f), kBoots, 0.8f);
+    Solid(c, Shape::Ellipse(16, 18, 9.5f, 7.8f), dress);                    // the skirt
+    Solid(c, Shape::Ellipse(16, 22.6f, 4.6f, 2.4f), apron, 0.7f);           // the apron's front
+    Solid(c, Shape::Ellipse(16, 15.8f, 8.6f, 4.6f), Shade(dress, -0.12f));  // the shoulders
+    for (const float side : {-1.0f, 1.0f}) Solid(c, Shape::Ellipse(16 + side * 8.6f, 19, 2, 2.6f), kSkin, 0.8f);
+    Solid(c, Shape::Circle({16, 16.4f}, 5.7f), kSkin);            // the face's front edge shows below the hair
+    Solid(c, Shape::Ellipse(16, 14.8f, 5.9f, 5.3f), hair, 0.8f);  // the hair, parted toward the back
+    c.Stroke(Shape::Segment({16, 10.2f}, {16, 17.5f}), 0.7f, Shade(hair, -0.3f));
+    Solid(c, Shape::Circle({16, 9.2f}, 2.5f), Shade(hair, 0.1f), 0.8f);  // the bun
+    c.Fill(Shape::Ellipse(16, 21.4f, 0.9f, 0.7f), Shade(kSkin, -0.2f));  // the nose
+}
+
 // The king: a gob in a red cape, a gold crown on his head.
 void King(const Body& b) {
     const Rgba cape = {183, 28, 28, 255}, ermine = {250, 246, 238, 255};
@@ -430,6 +454,10 @@ bool DrawFigureLook(const std::string& look, const LookFrame& f) {
     }
     if (look == "icons") {
         Icons(f);
+        return true;
+    }
+    if (look == "citizen" && f.variant == "above") {
+        CitizenFromAbove(f);
         return true;
     }
     const KindDrawing draw = KindOf(look);

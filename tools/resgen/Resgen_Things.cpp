@@ -149,21 +149,25 @@ void Switch(const LookFrame& f) {
 }
 
 // The checkpoint: a pole with a grey flag furled against it (not yet
-// reached) or a coloured flag flying, its wave moving frame by frame.
+// reached) or a coloured flag flying, its wave moving frame by frame. The
+// pole's tip stands an eighth of the frame below its top, so that a sign
+// standing just behind the checkpoint shows its post over the flag.
 void Checkpoint(const LookFrame& f) {
     Canvas& c = f.canvas;
-    const float pole = 2.5f, px = f.w * 0.25f;
+    const float pole = 2.5f, px = f.w * 0.25f, tip = f.h * 0.12f;
     GroundShadow(c, px + 4, f.h - 3, 9, 2.5f);
     Solid(c, Shape::Ellipse(px + pole / 2, f.h - 4, 5, 2.5f), kStoneGrey, 0.8f);
-    Solid(c, Shape::Rect(px, 5, pole, f.h - 9), {110, 110, 116, 255}, 0.8f);
-    Solid(c, Shape::Circle({px + pole / 2, 4.5f}, 2.2f), {255, 213, 79, 255}, 0.8f);
+    Solid(c, Shape::Rect(px, tip + 5, pole, f.h - tip - 9), {110, 110, 116, 255}, 0.8f);
+    Solid(c, Shape::Circle({px + pole / 2, tip + 4.5f}, 2.2f), {255, 213, 79, 255}, 0.8f);
     if (f.variant == "inactive") {
-        Solid(c, Shape::Polygon({{px + pole, 8}, {px + pole + 5, 10}, {px + pole + 4, 34}, {px + pole, 36}}), f.colour,
-              0.8f);
+        Solid(c,
+              Shape::Polygon(
+                  {{px + pole, tip + 8}, {px + pole + 5, tip + 10}, {px + pole + 4, tip + 34}, {px + pole, tip + 36}}),
+              f.colour, 0.8f);
         return;
     }
     const float phase = f.frame * 2 * kPi / std::max(1, f.frames);
-    const float top = 7, depth = 20, length = f.w - px - pole - 1.5f;
+    const float top = tip + 7, depth = 16, length = f.w - px - pole - 1.5f;
     Shape flag;
     const float x0 = px + pole, x1 = x0 + length;
     const float a = std::sin(phase) * 3, b = std::sin(phase + kPi) * 3;
