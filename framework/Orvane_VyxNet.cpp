@@ -250,6 +250,7 @@ void VyxNet::CloseNow() {
     templates_.clear();
     localPlayer_.Reset();
     allPlayers_->Clear();
+    DropSessionGroups();
     pings_.clear();
     closing_ = false;
     if (wasInSession) RaiseSession(SessionClosed, host);

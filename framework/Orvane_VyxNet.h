@@ -282,6 +282,9 @@ private:
     // host's player was removed.
     void LeaveSession(VyxPlayer* removed, bool local);
     void RemoveGroupsOwnedBy(VyxPlayer* owner);
+    // A session's end: every group but "All_Players" goes, emptied first so
+    // that no one still holding a group holds the session's players.
+    void DropSessionGroups();
 
     void HandleHostEvent(Network::Vyx_Event& event);
     void HandleClientEvent(Network::Vyx_Event& event);

@@ -354,6 +354,7 @@ void VyxNet::LeaveSession(VyxPlayer* removed, bool local) {
         session_->CloseSocket(KeyStream, false);
         session_->CloseSocket(KeyClientDatagram, false);
         allPlayers_->Clear();
+        DropSessionGroups();
         localPlayer_.Reset();
         RaiseSession(SessionClosed, hostAddress_);
         return;
@@ -363,6 +364,7 @@ void VyxNet::LeaveSession(VyxPlayer* removed, bool local) {
         session_->StopListening(false);
         session_->CloseSocket(KeyHostDatagram, false);
         allPlayers_->Clear();
+        DropSessionGroups();
         localPlayer_.Reset();
         RaiseSession(SessionClosed, hostAddress_);
         return;
@@ -428,6 +430,16 @@ void VyxNet::RemoveGroupsOwnedBy(VyxPlayer* owner) {
     groups_.erase(std::remove_if(groups_.begin(), groups_.end(),
                                  [owner](const Core::Ref<VyxGroup>& g) { return g->GetOwner() == owner; }),
                   groups_.end());
+}
+
+void VyxNet::DropSessionGroups() {
+    std::vector<Core::Ref<VyxGroup>> dropped;
+    dropped.swap(groups_);
+    groups_.push_back(allPlayers_);
+    for (const auto& group : dropped) {
+        group->Clear();
+        group->SetOwner(nullptr);
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -197,10 +197,11 @@ void HUD::Draw() {
     if (Engine::RenderQueue* queue = Engine::RenderQueue::GetInstance()) queue->RenderScreenObjects();
 }
 
-void HUD::DetachFromHUD(Control* control) {
+void HUD::DetachFromHUD(Control* control, std::vector<Core::Ref<Core::Object>>& userData) {
     control->destroyed_ = true;
-    for (std::size_t i = 0; i < control->children_.size(); ++i) DetachFromHUD(control->children_[i].Get());
+    for (std::size_t i = 0; i < control->children_.size(); ++i) DetachFromHUD(control->children_[i].Get(), userData);
     ForgetControl(control);
+    userData.push_back(std::move(control->userData_));
     control->selectedChild_ = nullptr;
     control->lastAdded_ = nullptr;
     std::vector<Core::Ref<Control>> children;
@@ -210,9 +211,12 @@ void HUD::DetachFromHUD(Control* control) {
 void HUD::DestroyNow(Control* control) {
     // A control detached with an ancestor earlier in this pass is gone already.
     if (!control || control->destroyed_) return;
+    // The tree lets go of its user data, which may name the tree itself and
+    // would keep it alive; released last, once the tree is off every list.
+    std::vector<Core::Ref<Core::Object>> userData;
     Core::Ref<Control> keep(control);
     // Detaching also clears the HUD's pointers to it.
-    DetachFromHUD(control);
+    DetachFromHUD(control, userData);
     if (Control* parent = control->GetParent())
         parent->pendingRemovals_.push_back(keep);
     else

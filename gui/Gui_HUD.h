@@ -125,7 +125,8 @@ public:
     static float& UpdateCounter();
 
 private:
-    void DetachFromHUD(Control* control);
+    // Takes the tree off the HUD; its user data moves to `userData`.
+    void DetachFromHUD(Control* control, std::vector<Core::Ref<Core::Object>>& userData);
     // Rebuilds the parent pointers of a loaded tree from its child lists and
     // drops what no tree may hold: repeated or too deep children, and child,
     // tab-order and focus references that name no child.

@@ -493,6 +493,14 @@ bool AreListedOnce(const Core::Vector<Core::Ref<T>>& list) {
     return true;
 }
 
+// Whether a list holds the body. The static body is the world: in a slot
+// it would be stepped like any other body, and the world would move.
+bool NamesBody(const Core::Vector<Core::Ref<RigidBody>>& list, const RigidBody* body) {
+    for (const Core::Ref<RigidBody>& entry : list)
+        if (entry && entry.Get() == body) return true;
+    return false;
+}
+
 // Contact matching keeps at most the engine's own bounds.
 bool AreUsableKeptBounds(int32_t kept, int32_t keptPerContact) {
     return kept >= 0 && kept <= PhysicsEngine::kMaxKeptContacts && keptPerContact >= 0 &&
@@ -562,7 +570,7 @@ void PhysicsEngine::Load(Core::File& file) {
     }
     ok = ok && AreUsableKeptBounds(keptLimit, keptPerContactLimit) &&
          AreFreeIds(ids, 1, slots.size(), [&](uint32_t slot) { return !slots[slot]; }) && AreListedOnce(slots) &&
-         AreListedOnce(savedJoints);
+         AreListedOnce(savedJoints) && !NamesBody(slots, savedStatic.Get());
     for (const Core::Ref<Joint>& joint : savedJoints) ok = ok && joint->GetBody1() && joint->GetBody2();
     if (ok) {
         Core::Vector<RigidBody*> reached{savedStatic.Get()};
@@ -585,7 +593,6 @@ void PhysicsEngine::Load(Core::File& file) {
     auto ownStatic = [&](Core::Ref<RigidBody>& body) {
         if (body == savedStatic) body = staticBody;
     };
-    for (Core::Ref<RigidBody>& body : slots) ownStatic(body);
     for (Core::Ref<RigidBody>& body : steps) ownStatic(body);
     for (Core::Ref<Joint>& joint : savedJoints) {
         Core::Ref<RigidBody> first(joint->GetBody1()), second(joint->GetBody2());

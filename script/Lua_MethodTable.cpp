@@ -51,14 +51,16 @@ int DispatchMethod(lua_State* state) {
 // __index of a class with properties: (object, key).
 int IndexProperty(lua_State* state) {
     const MethodTableBase* table = TableOfUpvalue(state);
-    void* object = CheckObject(state, 1, table->GetName());
     if (lua_type(state, 2) == LUA_TSTRING) {
         if (const Property* property = table->FindProperty(lua_tostring(state, 2))) {
+            void* object = CheckObject(state, 1, table->GetName());
             if (property->get) return property->get(state, object);
             lua_pushnil(state);
             return 1;
         }
     }
+    // A method is looked up without its object: the call checks the
+    // receiver, and names the method when it holds no object.
     lua_pushvalue(state, 2);
     lua_rawget(state, lua_upvalueindex(2));  // the methods
     return 1;

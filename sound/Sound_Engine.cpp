@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "PAL_SoundLibrary.h"
 #include "PAL_System.h"
@@ -352,24 +353,26 @@ void SoundEngine::Apply(Refill& refill, std::vector<Refill>& again) {
     // A source let go waits for deletion.
     if (std::find_if(letGo_.begin(), letGo_.end(), [&](const SoundSource& s) { return &s == &source; }) != letGo_.end())
         return;
-    if (refill.after == Refill::kFinishPending) {
-        // Fresh from the start, whatever stop or rewind came meanwhile: the
-        // stream stands there, and plays again when a restart is pending.
-        const SoundSource::Pending pending = source.pending_;
-        source.pending_ = SoundSource::kNothingPending;
-        QueueChunks(refill);
-        CheckedAL([&] { alSourceRewind(source.id_); });
-        if (pending == SoundSource::kRestart) source.playing_ = CheckedAL([&] { alSourcePlay(source.id_); });
+    // A stop or rewind asked for meanwhile: a stream finishing one takes it
+    // over (it is refilled from its start whatever came); any other is
+    // refilled from its start by the next pass, and the chunks read on from
+    // where it was are not queued.
+    SoundSource::Pending pending = SoundSource::kNothingPending;
+    if (refill.after == Refill::kFinishPending)
+        std::swap(pending, source.pending_);
+    else if (source.pending_ != SoundSource::kNothingPending)
         return;
-    }
-    // One stopped or rewound meanwhile is refilled from its start by the next
-    // pass: the chunks read on from where it was are not queued.
-    if (source.pending_ != SoundSource::kNothingPending) return;
     // A one-shot stream that has ended is stopped before its fresh chunks
     // are queued, then rewound (which makes them all pending).
     const bool stopped = refill.after == Refill::kStandReady && CheckedAL([&] { alSourceStop(source.id_); });
     QueueChunks(refill);
     switch (refill.after) {
+        case Refill::kFinishPending:
+            // Fresh from the start: the stream stands there, and plays again
+            // when a restart was pending.
+            CheckedAL([&] { alSourceRewind(source.id_); });
+            if (pending == SoundSource::kRestart) source.playing_ = CheckedAL([&] { alSourcePlay(source.id_); });
+            return;
         case Refill::kPlay: source.playing_ = CheckedAL([&] { alSourcePlay(source.id_); }); return;
         case Refill::kStandReady:
             if (stopped) {

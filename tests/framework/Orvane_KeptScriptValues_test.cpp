@@ -268,6 +268,13 @@ TEST_F(KeptScriptValuesTest, KeptValuesOfGoneObjectsAreScriptErrorsAfterEveryCha
             }
             EXPECT_EQ(called.rfind("error: ", 0), 0u) << row.get << ": " << called;
             EXPECT_NE(called.find(gone), std::string::npos) << row.get << ": " << called;
+            // Every table names the method called on the gone value.
+            const std::string call(row.call);
+            if (const std::size_t at = call.find("v:"); at != std::string::npos) {
+                const std::string method = call.substr(at + 2, call.find('(', at) - at - 2);
+                EXPECT_NE(called.find("calling '" + method + "' on bad self (" + gone + ")"), std::string::npos)
+                    << row.get << ": " << called;
+            }
             if (!row.pass) continue;
             const std::string passed = UseKept(i, row.pass);
             EXPECT_NE(passed.find("bad argument #1 to '"), std::string::npos) << row.pass << ": " << passed;

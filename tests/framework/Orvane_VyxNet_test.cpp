@@ -9,6 +9,7 @@
 #include <memory>
 #include <thread>
 
+#include "Core_ObjectHandle.h"
 #include "Internal_Keyboard.h"
 #include "Orvane_VyxNet.h"
 #include "ScriptedHost.h"
@@ -522,6 +523,71 @@ TEST_F(VyxNetTest, ShutdownOfJoinedClientLeavesNothingOpen) {
     }
     EXPECT_EQ(CountOpenDescriptors(), before);
     EXPECT_EQ(HeardCount(SessionClosed), 1u);
+}
+
+// A session's groups end with it: a group the host made and one a client
+// made are gone after the host shuts down, and a new session finds neither.
+TEST_F(VyxNetTest, AHostsGroupsEndWithItsSession) {
+    SKIP_WITHOUT_PRIVATE_NETWORK();
+    WirePeer a, b;
+    ASSERT_TRUE(HostWithTwoPlayers(a, b));
+    int32_t hostsGroup = 0;
+    {
+        Core::Ref<VyxGroup> team(new VyxGroup("team", nullptr));
+        ASSERT_TRUE(team->AddPlayer(net->FindSessionPlayer(2)));
+        ASSERT_TRUE(net->CreateGroup(team.Get()));
+        hostsGroup = team->GetHandle();
+    }
+    b.SendStream(GroupCreate, Bytes().Int32(3).Int32(77).Text("mates").Int32(2));
+    ASSERT_TRUE(Pump({&a, &b}, [&] { return net->GetGroups().size() == 3; }));
+    const int32_t clientsGroup = net->GetGroups().back()->GetHandle();
+    ASSERT_NE(net->FindGroupByName("team", nullptr), nullptr);
+
+    ASSERT_TRUE(net->Shutdown());
+    ASSERT_EQ(net->GetGroups().size(), 1u);
+    EXPECT_EQ(net->GetGroups()[0].Get(), net->GetAllPlayers());
+    EXPECT_EQ(Core::ObjectHandles::Find(hostsGroup), nullptr);
+    EXPECT_EQ(Core::ObjectHandles::Find(clientsGroup), nullptr);
+    EXPECT_EQ(net->FindGroupByName("team", nullptr), nullptr);
+
+    ASSERT_TRUE(Host());
+    EXPECT_EQ(net->FindGroupByName("team", nullptr), nullptr);
+    EXPECT_EQ(net->GetGroups().size(), 1u);
+    EXPECT_EQ(net->GetAllPlayers()->GetMemberCount(), 1);
+}
+
+// A client's own group ends when its session does: when it shuts down, and
+// when the host leaves.
+TEST_F(VyxNetTest, AClientsGroupsEndWithItsSession) {
+    for (const bool hostLeaves : {false, true}) {
+        SCOPED_TRACE(hostLeaves ? "the host leaves" : "the client shuts down");
+        net.reset();
+        net = std::make_unique<VyxNet>();
+        ScriptedHost host;
+        ASSERT_TRUE(host.Start(2));
+        ASSERT_TRUE(Browse());
+        ASSERT_TRUE(net->JoinSession("Me", host.peer.ListenAddress(), ""));
+        host.Finish();
+        ASSERT_TRUE(Pump({}, [&] { return net->FindSessionPlayer(1) != nullptr; }));
+        int32_t handle = 0;
+        {
+            Core::Ref<VyxGroup> team(new VyxGroup("team", nullptr));
+            ASSERT_TRUE(team->AddPlayer(net->FindSessionPlayer(1)));
+            ASSERT_TRUE(net->CreateGroup(team.Get()));
+            handle = team->GetHandle();
+        }
+        ASSERT_NE(net->FindGroupByName("team", nullptr), nullptr);
+        if (hostLeaves) {
+            host.peer.SendStream(PlayerRemoved, Bytes().Player(1, 1, host.peer.ListenAddress(), "Hosty"));
+            ASSERT_TRUE(Pump({}, [&] { return net->GetLocalPlayer() == nullptr; }));
+        } else {
+            ASSERT_TRUE(net->Shutdown());
+        }
+        ASSERT_EQ(net->GetGroups().size(), 1u);
+        EXPECT_EQ(net->GetGroups()[0].Get(), net->GetAllPlayers());
+        EXPECT_EQ(Core::ObjectHandles::Find(handle), nullptr);
+        EXPECT_EQ(net->FindGroupByName("team", nullptr), nullptr);
+    }
 }
 
 TEST_F(VyxNetTest, ShutdownFromAHookFinishesAfterTheUpdate) {

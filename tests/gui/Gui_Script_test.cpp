@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "Core_ObjectHandle.h"
 #include "GuiTest.h"
 #include "Gui_Button.h"
 #include "Gui_Form.h"
@@ -145,4 +146,43 @@ TEST_F(GuiScriptTest, AScriptBuildsQueriesAndDestroysControls) {
     EXPECT_TRUE(hud.GetForms().empty());
     EXPECT_TRUE(hud.GetAllControls().empty());
     EXPECT_EQ(hud.GetModal(), nullptr);
+}
+
+// User data that names its own tree (the form, or the form of the control
+// that holds it) is let go when the script destroys the tree: the tree is
+// freed, and the script's values answer that they hold no object.
+TEST_F(GuiScriptTest, ADestroyedTreeLetsGoOfUserDataThatNamesIt) {
+    const struct {
+        const char* name;
+        const char* setUp;
+    } cases[] = {
+        {"the form names itself", "form:SetUserData(form)"},
+        {"the button names its form", "ok:SetUserData(form)"},
+        {"the form names its button", "form:SetUserData(ok)"},
+        {"each names the other", "form:SetUserData(ok) ok:SetUserData(form)"},
+        {"the button names itself", "ok:SetUserData(ok)"},
+    };
+    GUI::HUD& hud = gui_.Hud();
+    const int32_t handlesBefore = Core::ObjectHandles::GetLiveCount();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            auto* form = new GUI::Form();
+            form->SetName("main");
+            hud.AddForm(form);
+            auto* ok = new GUI::Button();
+            ok->SetName("ok");
+            form->AddControl(ok);
+            Set("form", form);
+            Set("ok", ok);
+        }
+        EXPECT_EQ(Run(std::string(c.setUp) + " return form:GetControl('ok'):GetName()"), "ok");
+        EXPECT_EQ(Run("form:Destroy()"), "none");
+        gui_.Frame();
+        gui_.Frame();
+        EXPECT_TRUE(hud.GetForms().empty());
+        EXPECT_NE(Run("return form:GetName()").find("Form holds no object"), std::string::npos);
+        EXPECT_NE(Run("return ok:GetName()").find("Button holds no object"), std::string::npos);
+        EXPECT_EQ(Core::ObjectHandles::GetLiveCount(), handlesBefore);
+    }
 }

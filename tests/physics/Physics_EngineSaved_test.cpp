@@ -198,6 +198,8 @@ TEST_F(EngineTest, DamagedRecordsFailTheFileAndChangeNothing) {
         // A body in two slots is stepped twice a frame, and removing one of
         // its ids leaves it stepping under the other.
         {"one body in two slots", [&](Record& r) { r.slots[1] = first.Get(), r.freeIds.clear(); }},
+        // The static body in a slot would be stepped, and the world moves.
+        {"the static body in a slot", [&](Record& r) { r.slots[1] = savedStatic.Get(), r.freeIds.clear(); }},
         {"no static body", [](Record& r) { r.staticBody = nullptr; }},
         {"static body of another class", [&](Record& r) { r.staticBody = notABody.Get(); }},
         {"empty entry among the bodies of the last solve", [](Record& r) { r.steps.push_back(nullptr); }},

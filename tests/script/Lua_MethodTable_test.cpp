@@ -266,6 +266,8 @@ TEST_F(MethodTableTest, ArgumentErrorsNameTheArgumentTheScriptWrote) {
     lua_setglobal(L, "empty");
     Core::PushUserdata(L, nullptr, "TestArguments");
     lua_setglobal(L, "none");
+    Core::PushUserdata(L, nullptr, "TestRecord");
+    lua_setglobal(L, "gone");
 
     struct Case {
         const char* code;
@@ -283,6 +285,8 @@ TEST_F(MethodTableTest, ArgumentErrorsNameTheArgumentTheScriptWrote) {
         {"counter:Take(empty)", "bad argument #1 to 'Take' (TestCounter holds no object)"},
         // The receiver itself.
         {"none:Two(1, 'y')", "calling 'Two' on bad self (TestArguments holds no object)"},
+        // A class with properties finds its methods the same way.
+        {"gone:Area()", "calling 'Area' on bad self (TestRecord holds no object)"},
         {"a.Two(counter, 1, 'y')", "bad argument #1 to 'Two' (TestArguments expected, got userdata)"},
     };
     for (const Case& c : cases) {

@@ -250,6 +250,9 @@ TEST_F(ScratchFolder, ADamagedTableStopsTheRunWithItsFault) {
          "tilemaps.tsv:6: x: over the chunk of line 5"},
         {"data/themes.tsv", "ground\n", "ground\nfinalS1\t6fa35aff\t2f5d2aff\t1a1410ff\t2a6fd6ff\tgrass\n",
          "themes.tsv:6: level: a second theme for \"finalS1\""},
+        // Colours for a level the game does not have were drawn unused.
+        {"data/themes.tsv", "ground\n", "ground\nfinalS9\t6fa35aff\t2f5d2aff\t1a1410ff\t2a6fd6ff\tgrass\n",
+         "themes.tsv:5: level: no level \"finalS9\" in levels.tsv"},
         // A shooter's place was cast to int whatever it was: undefined for
         // these three.
         {"levels/level03_finalS1.tsv", "\tclass_switch\tobj_tutMsg_1\t649\t", "\tclass_arrowBlock\tobj_tutMsg_1\tnan\t",
@@ -268,6 +271,8 @@ TEST_F(ScratchFolder, ADamagedTableStopsTheRunWithItsFault) {
         // A byte order mark from an editor read as part of the first column.
         {"data/themes.tsv", "# Colours", "\xEF\xBB\xBF# Colours", "themes.tsv:1: starts with a UTF-8 byte order mark"},
         {"data/music.txt", "# ", "\xEF\xBB\xBF# ", "music.txt:1: starts with a UTF-8 byte order mark"},
+        {"levels/levels.tsv", "# ", "\xEF\xBB\xBF# ", "levels.tsv:1: starts with a UTF-8 byte order mark"},
+        {"levels/ground.tsv", "# ", "\xEF\xBB\xBF# ", "ground.tsv:1: starts with a UTF-8 byte order mark"},
         // A page or caption too long for its frame even at the smallest size
         // was left out of the picture without a word.
         {"data/animations.tsv", "Orvane engine\t\t",
@@ -290,6 +295,40 @@ TEST_F(ScratchFolder, ADamagedTableStopsTheRunWithItsFault) {
         const RunResult run = Generate(folder_ + "/data", folder_ + "/levels", folder_ + "/Resources");
         EXPECT_EQ(run.status, 1);
         EXPECT_NE(run.output.find(d.message), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find(folder_), std::string::npos) << "a table is named, not its path: " << run.output;
+    }
+}
+
+// A table that is missing or holds no header: the message names the table,
+// at line 1 for an empty one.
+TEST_F(ScratchFolder, AMissingOrEmptyTableIsNamed) {
+    const struct {
+        const char* table;
+        bool missing;  // else empty
+        const char* message;
+    } cases[] = {
+        {"data/themes.tsv", true, "themes.tsv: cannot open"},
+        {"data/themes.tsv", false, "themes.tsv:1: no header line"},
+        {"data/music.txt", true, "music.txt: cannot open"},
+        {"levels/levels.tsv", true, "levels.tsv: cannot open"},
+        {"levels/levels.tsv", false, "levels.tsv:1: no header line"},
+        {"levels/ground.tsv", true, "ground.tsv: missing"},
+        {"levels/ground.tsv", false, "ground.tsv:1: no header line"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        CopyShortData(folder_ + "/data", folder_ + "/levels");
+        const std::string path = folder_ + "/" + c.table;
+        if (c.missing)
+            fs::remove(path);
+        else
+            std::ofstream(path, std::ios::binary | std::ios::trunc).flush();
+        const RunResult run = Generate(folder_ + "/data", folder_ + "/levels", folder_ + "/Resources");
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find(folder_), std::string::npos) << run.output;
     }
 }
 

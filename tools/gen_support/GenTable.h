@@ -210,23 +210,30 @@ inline void RefuseByteOrderMark(std::string_view text, const std::string& path) 
         Fail({path, 1}, "starts with a UTF-8 byte order mark: save the file as plain UTF-8 without one");
 }
 
-// A file's lines, kept for as long as the rows that view them.
+// A file's lines, kept for as long as the rows that view them; `path` is
+// the name its messages give.
 struct Lines {
     std::string path;
     std::vector<std::string> lines;
 };
 
-inline Lines ReadLines(const std::string& path) {
+// The file at `path`; its messages name it `shownAs` (the table's name),
+// or by its path when that is empty.
+inline Lines ReadLines(const std::string& path, const std::string& shownAs = {}) {
+    Lines file{shownAs.empty() ? path : shownAs, {}};
     std::ifstream in(path, std::ios::binary);
-    if (!in) Fail({path, 0}, "cannot open");
-    Lines file{path, {}};
+    if (!in) throw Error(file.path + ": cannot open");
     for (std::string line; std::getline(in, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         file.lines.push_back(line);
     }
-    if (!file.lines.empty()) RefuseByteOrderMark(file.lines[0], path);
+    if (!file.lines.empty()) RefuseByteOrderMark(file.lines[0], file.path);
     return file;
 }
+
+// The line a message about a whole file gives: its last, and 1 for an
+// empty file.
+inline int LastLine(const Lines& file) { return std::max(1, static_cast<int>(file.lines.size())); }
 
 using Row = std::pair<Where, std::vector<std::string_view>>;
 
@@ -265,7 +272,7 @@ inline Sheet ReadSheet(const Lines& file, std::string_view header, std::size_t c
                  "expected " + std::to_string(columns) + " tab-separated cells, found " + std::to_string(cells.size()));
         sheet.rows.emplace_back(where, std::move(cells));
     }
-    if (!sawHeader) Fail({file.path, static_cast<int>(file.lines.size())}, "no header line");
+    if (!sawHeader) Fail({file.path, LastLine(file)}, "no header line");
     return sheet;
 }
 

@@ -153,9 +153,10 @@ inline LevelRow ReadRow(const Row& row, int number) {
 
 // Every row of the level table of a level folder (game/levels), checked:
 // levels 0, 1, 2, ... in order, at least one and at most 100, each name once.
-inline std::vector<LevelRow> ReadLevelList(const std::string& levelsFolder) {
+// Messages name the table by its path, or `shownAs` when given.
+inline std::vector<LevelRow> ReadLevelList(const std::string& levelsFolder, const std::string& shownAs = {}) {
     const std::string path = levelsFolder + "/" + std::string(kLevelListFile);
-    const Lines file = ReadLines(path);
+    const Lines file = ReadLines(path, shownAs);
     std::vector<LevelRow> levels;
     std::set<std::string> names;
     for (const Row& row : Rows(file, kLevelListHeader, kHeaderColumns)) {
@@ -164,7 +165,7 @@ inline std::vector<LevelRow> ReadLevelList(const std::string& levelsFolder) {
         levels.push_back(level_list::ReadRow(row, static_cast<int>(levels.size())));
         if (!names.insert(levels.back().name).second) Fail(row.first, "name: a second level " + levels.back().name);
     }
-    if (levels.empty()) Fail({path, static_cast<int>(file.lines.size())}, "no levels");
+    if (levels.empty()) Fail({file.path, LastLine(file)}, "no levels");
     return levels;
 }
 

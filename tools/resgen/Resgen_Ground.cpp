@@ -62,8 +62,9 @@ std::vector<GroundRow> ReadGround(const std::string& folder, const std::vector<L
     std::map<std::string, bool> stages;  // name -> a stage
     for (const LevelTable& level : levels) stages[level.name] = level.stage;
     if (!std::filesystem::exists(path))
-        throw Error(path + ": missing: it holds the walls and water of every stage, which would all be open floor");
-    const gen::Lines file = gen::ReadLines(path);
+        throw Error(std::string(kGroundFile) +
+                    ": missing: it holds the walls and water of every stage, which would all be open floor");
+    const gen::Lines file = gen::ReadLines(path, kGroundFile);
     for (const gen::Row& row : gen::Rows(file, kHeader, kColumns)) {
         GroundRow g{
             std::string(row.second[0]), kGroundFile + (":" + std::to_string(row.first.line)), OpOf(row), 0, 0, 0, 0};

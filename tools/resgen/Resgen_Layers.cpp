@@ -84,7 +84,7 @@ std::string LayerFile(const std::vector<std::string>& segments) {
 }  // namespace
 
 int GenerateLayers(const Inputs& in, Output& out) {
-    const std::vector<gen::LevelRow> levels = gen::ReadLevelList(in.levelsFolder);
+    const std::vector<gen::LevelRow> levels = gen::ReadLevelList(in.levelsFolder, std::string(gen::kLevelListFile));
     const Table plans(in.levelsFolder, "floorplans.tsv");
     std::map<int, Exit> exits = ReadExits(plans, levels);
     int files = 0;

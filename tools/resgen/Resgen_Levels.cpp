@@ -7,7 +7,7 @@ namespace Resgen {
 
 std::vector<LevelTable> ListLevelTables(const std::string& folder) {
     std::vector<LevelTable> levels;
-    for (const gen::LevelRow& row : gen::ReadLevelList(folder))
+    for (const gen::LevelRow& row : gen::ReadLevelList(folder, std::string(gen::kLevelListFile)))
         levels.push_back({row.number, row.name, row.TableFile(), row.Layers() == gen::kStageLayers});
     return levels;
 }

@@ -208,7 +208,7 @@ void CheckLevelMusic(const std::vector<Track>& tracks, const std::string& levels
         if (!track.empty() && std::none_of(tracks.begin(), tracks.end(), made))
             gen::Fail(level.where, std::string(column) + ": no track " + track + " in music.txt");
     };
-    for (const gen::LevelRow& level : gen::ReadLevelList(levelsFolder)) {
+    for (const gen::LevelRow& level : gen::ReadLevelList(levelsFolder, std::string(gen::kLevelListFile))) {
         check(level, "music", level.music);
         check(level, "music_won", level.musicWon);
     }
@@ -217,7 +217,7 @@ void CheckLevelMusic(const std::vector<Track>& tracks, const std::string& levels
 }  // namespace
 
 int GenerateMusic(const Inputs& in, Output& out) {
-    const std::vector<Track> tracks = ReadTracks(ReadFile(in.dataFolder + "/music.txt"));
+    const std::vector<Track> tracks = ReadTracks(ReadFile(in.dataFolder + "/music.txt", "music.txt"));
     CheckLevelMusic(tracks, in.levelsFolder);
     for (const Track& t : tracks) {
         if (t.file.size() < 5 || t.file.compare(t.file.size() - 4, 4, ".ogg") != 0)

@@ -6,16 +6,16 @@
 
 namespace Resgen {
 
-std::string ReadFile(const std::string& path) {
+std::string ReadFile(const std::string& path, const std::string& shownAs) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw Error("cannot read " + path);
+    if (!in) throw Error(shownAs.empty() ? "cannot read " + path : shownAs + ": cannot open");
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
 }
 
 Table::Table(const std::string& folder, const std::string& name) : name_(name) {
-    const gen::Lines file = gen::ReadLines(folder + "/" + name);
+    const gen::Lines file = gen::ReadLines(folder + "/" + name, name);
     const gen::Sheet sheet = gen::ReadSheet(file, {}, gen::kHeaderColumns);
     header_ = {name_, sheet.headerWhere.line};
     for (std::string_view column : sheet.header) columns_.emplace_back(column);

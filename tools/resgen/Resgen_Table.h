@@ -60,7 +60,8 @@ private:
     std::vector<Row> rows_;
 };
 
-// The whole contents of a file; throws when it cannot be read.
-std::string ReadFile(const std::string& path);
+// The whole contents of a file; throws when it cannot be read, naming the
+// file `shownAs` (a table's name) or else by its path.
+std::string ReadFile(const std::string& path, const std::string& shownAs = {});
 
 }  // namespace Resgen

@@ -90,6 +90,7 @@ enum class Ground;
 struct Theme {
     Rgba floor, wall, hole, water;
     Ground ground;
+    int line;  // of themes.tsv
 };
 
 struct Chunk {
@@ -416,8 +417,8 @@ std::map<std::string, Theme> ReadThemes(const std::string& dataFolder) {
     std::map<std::string, Theme> themes;
     const Table table(dataFolder, "themes.tsv");
     for (const Table::Row& row : table.Rows()) {
-        const Theme theme{row.Colour("floor"), row.Colour("wall"), row.Colour("hole"), row.Colour("water"),
-                          GroundOf(row)};
+        const Theme theme{row.Colour("floor"), row.Colour("wall"), row.Colour("hole"),
+                          row.Colour("water"), GroundOf(row),      row.line};
         if (!themes.emplace(row.Text("level"), theme).second)
             row.Fail("level", "a second theme for " + gen::Quote(row.Text("level")));
     }
@@ -579,6 +580,12 @@ int GenerateTileMaps(const Inputs& in, Output& out) {
     const std::vector<Chunk> chunks = ReadChunks(in.dataFolder, themes);
     for (const Chunk& c : chunks) levels[c.level].push_back(c);
     const std::vector<LevelTable> tables = ListLevelTables(in.levelsFolder);
+    for (const auto& [level, theme] : themes) {
+        const bool listed =
+            std::any_of(tables.begin(), tables.end(), [&](const LevelTable& t) { return t.name == level; });
+        if (!listed)
+            throw Error("themes.tsv:" + Str(theme.line) + ": level: no level " + gen::Quote(level) + " in levels.tsv");
+    }
     const std::vector<Shooter> shooters = ReadShooters(in.levelsFolder, tables);
     const std::vector<GroundRow> groundRows = ReadGround(in.levelsFolder, tables);
     for (const Shooter& s : shooters)
