@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
-#include <ctime>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <limits>
 #include <list>
 #include <mutex>
@@ -56,10 +56,10 @@ struct FileStamp {
     }
 };
 
-// A file last changed this long before it was read will show a later
-// change in its stamp: file times come from a clock that may lag the
+// A file last changed kImageFileSettledSeconds before it was read will show
+// a later change in its stamp: file times come from a clock that may lag the
 // system's by a tick, and some file systems keep whole seconds only.
-constexpr time_t kSettledSeconds = 3;
+constexpr time_t kSettledSeconds = kImageFileSettledSeconds;
 
 // A file's bytes as read for decoding, in storage that is not cleared first
 // (it is written whole).
