@@ -1,16 +1,21 @@
 #include "PAL_Image.h"
 
 #include <SDL.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <limits>
 #include <list>
 #include <mutex>
 #include <system_error>
+#include <unordered_map>
 
 #include "PAL_ImageCodecs.h"
 
@@ -32,36 +37,123 @@ bool ReadWholeFile(const std::string& hostPath, std::vector<uint8_t>& bytes) {
     return ok;
 }
 
-// The images LoadSharedImageFile decoded, by host path, each with the bytes of
-// the file it came from. An entry serves a load of any file that holds
-// exactly those bytes (decoding depends on nothing else), so a file that
-// changed is decoded anew, and a copy of a file under another name is not.
-// The least recently used entries go once the pixels kept pass
-// kImageCacheBytes. Levels load the same sprite sheets,
-// tile banks and skins again at every switch; this spares their decoding.
+// What identifies a file's content without reading it: the file itself
+// (device, inode), its size, and the moments of its last write (mtime) and
+// last change of any kind (ctime, which no caller can set back).
+struct FileStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    timespec changed{};
+
+    explicit FileStamp(const struct stat& st)
+        : device(st.st_dev), inode(st.st_ino), size(st.st_size), modified(st.st_mtim), changed(st.st_ctim) {}
+    bool operator==(const FileStamp& o) const {
+        return device == o.device && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec &&
+               modified.tv_nsec == o.modified.tv_nsec && changed.tv_sec == o.changed.tv_sec &&
+               changed.tv_nsec == o.changed.tv_nsec;
+    }
+};
+
+// A file last changed kImageFileSettledSeconds before it was read will show
+// a later change in its stamp: file times come from a clock that may lag the
+// system's by a tick, and some file systems keep whole seconds only.
+constexpr time_t kSettledSeconds = kImageFileSettledSeconds;
+
+// A file's bytes as read for decoding, in storage that is not cleared first
+// (it is written whole).
+struct FileBytes {
+    std::unique_ptr<uint8_t[]> data;
+    std::size_t size = 0;
+
+    bool operator==(const FileBytes& o) const {
+        return size == o.size && (size == 0 || std::memcmp(data.get(), o.data.get(), size) == 0);
+    }
+};
+
+// Reads a regular file whole. `stamp` is the file's as opened; `settled`
+// tells whether a later change will show in it (see kSettledSeconds).
+bool ReadFileBytes(const std::string& hostPath, FileBytes& bytes, std::unique_ptr<FileStamp>& stamp, bool& settled) {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxFileBytes;
+    if (ok) {
+        bytes.size = static_cast<std::size_t>(st.st_size);
+        bytes.data.reset(new uint8_t[std::max<std::size_t>(bytes.size, 1)]);
+        std::size_t done = 0;
+        while (ok && done < bytes.size) {
+            const ssize_t n = ::read(fd, bytes.data.get() + done, bytes.size - done);
+            if (n < 0 && errno == EINTR) continue;
+            ok = n > 0;
+            if (ok) done += static_cast<std::size_t>(n);
+        }
+        stamp.reset(new FileStamp(st));
+        settled = st.st_ctim.tv_sec + kSettledSeconds < now.tv_sec;
+    }
+    ::close(fd);
+    return ok;
+}
+
+// The images LoadSharedImageFile decoded, each with the bytes of the file it
+// came from. An entry serves a load of any file that holds exactly those
+// bytes (decoding depends on nothing else), so a file that changed is
+// decoded anew, and a copy of a file under another name is not. A file whose
+// bytes were found kept is known by its stamp from then on, and loaded again
+// without being read while its stamp stays the same; files changed shortly
+// before they were read are read every time. The least recently used entries
+// go once the pixels kept pass kImageCacheBytes. Levels load the same sprite
+// sheets, tile banks and skins again at every switch; this spares their
+// decoding, and the preload's reading spares a level's switch reading them.
 // Entries are handed out shared, never copied: an image is never changed
 // once kept, and one that goes stays alive for whoever still holds it.
 class DecodedImageCache {
+    struct Entry;
+
 public:
     static DecodedImageCache& Instance() {
         static DecodedImageCache cache;
         return cache;
     }
 
+    // The image kept for the path when the file's stamp is the one its bytes
+    // were last found with.
+    std::shared_ptr<const Image> FindByStamp(const std::string& hostPath) {
+        struct stat st;
+        if (::stat(hostPath.c_str(), &st) != 0) return nullptr;
+        std::lock_guard<std::mutex> lock(mutex_);
+        const auto known = stamps_.find(hostPath);
+        if (known == stamps_.end() || !(known->second.stamp == FileStamp(st))) return nullptr;
+        entries_.splice(entries_.begin(), entries_, known->second.entry);
+        return known->second.entry->image;
+    }
     // The entry of the path when it holds these bytes, else any entry that
     // holds them (the same picture under another name: the tile banks of a
-    // stage's chunks are one image in as many files).
-    std::shared_ptr<const Image> Find(const std::string& hostPath, const std::vector<uint8_t>& bytes) {
+    // stage's chunks are one image in as many files). A settled stamp is
+    // remembered for the path.
+    std::shared_ptr<const Image> Find(const std::string& hostPath, const FileBytes& bytes, const FileStamp& stamp,
+                                      bool settled) {
         std::lock_guard<std::mutex> lock(mutex_);
         const auto same = Lookup(hostPath, bytes);
         if (same == entries_.end()) return nullptr;
         entries_.splice(entries_.begin(), entries_, same);
+        Remember(hostPath, stamp, settled, same);
         return same->image;
     }
-    // The same, leaving the order of use as it is.
-    bool Holds(const std::string& hostPath, const std::vector<uint8_t>& bytes) {
+    // The same, leaving the order of use and the stamps as they are.
+    bool Holds(const std::string& hostPath, const FileBytes& bytes) {
         std::lock_guard<std::mutex> lock(mutex_);
         return Lookup(hostPath, bytes) != entries_.end();
+    }
+    bool HoldsByStamp(const std::string& hostPath) {
+        struct stat st;
+        if (::stat(hostPath.c_str(), &st) != 0) return false;
+        std::lock_guard<std::mutex> lock(mutex_);
+        const auto known = stamps_.find(hostPath);
+        return known != stamps_.end() && known->second.stamp == FileStamp(st);
     }
 
     // A preload's decoding of the file, which a load of it waits for rather
@@ -91,46 +183,71 @@ public:
     void Clear() {
         std::lock_guard<std::mutex> lock(mutex_);
         entries_.clear();
+        stamps_.clear();
         pixelBytes_ = 0;
     }
 
-    void Keep(const std::string& hostPath, std::vector<uint8_t> bytes, std::shared_ptr<const Image> image) {
+    void Keep(const std::string& hostPath, FileBytes bytes, const FileStamp& stamp, bool settled,
+              std::shared_ptr<const Image> image) {
         if (image->pixels.size() > kImageCacheBytes) return;
         std::lock_guard<std::mutex> lock(mutex_);
         for (auto it = entries_.begin(); it != entries_.end(); ++it) {
             if (it->hostPath != hostPath) continue;
-            pixelBytes_ -= it->image->pixels.size();
-            entries_.erase(it);
+            Erase(it);
             break;
         }
         pixelBytes_ += image->pixels.size();
-        entries_.push_front({hostPath, std::move(bytes), std::move(image)});
-        while (pixelBytes_ > kImageCacheBytes) {
-            pixelBytes_ -= entries_.back().image->pixels.size();
-            entries_.pop_back();
-        }
+        entries_.push_front({hostPath, std::move(bytes), std::move(image), {}});
+        Remember(hostPath, stamp, settled, entries_.begin());
+        while (pixelBytes_ > kImageCacheBytes) Erase(std::prev(entries_.end()));
     }
 
 private:
     struct Entry {
         std::string hostPath;
-        std::vector<uint8_t> bytes;
+        FileBytes bytes;
         std::shared_ptr<const Image> image;
+        std::vector<std::string> stamped;  // paths whose stamps name this entry
+    };
+    struct Known {
+        FileStamp stamp;
+        std::list<Entry>::iterator entry;
     };
     // Under the lock.
-    std::list<Entry>::iterator Lookup(const std::string& hostPath, const std::vector<uint8_t>& bytes) {
+    std::list<Entry>::iterator Lookup(const std::string& hostPath, const FileBytes& bytes) {
         auto same = entries_.end();
         for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-            if (it->bytes.size() != bytes.size() || it->bytes != bytes) continue;
+            if (!(it->bytes == bytes)) continue;
             same = it;
             if (it->hostPath == hostPath) break;
         }
         return same;
     }
+    void Remember(const std::string& hostPath, const FileStamp& stamp, bool settled, std::list<Entry>::iterator entry) {
+        const auto known = stamps_.find(hostPath);
+        if (known != stamps_.end()) {
+            if (known->second.entry == entry && known->second.stamp == stamp) return;
+            Forget(known);
+        }
+        if (!settled) return;
+        stamps_.emplace(hostPath, Known{stamp, entry});
+        entry->stamped.push_back(hostPath);
+    }
+    void Forget(std::unordered_map<std::string, Known>::iterator known) {
+        std::vector<std::string>& paths = known->second.entry->stamped;
+        paths.erase(std::find(paths.begin(), paths.end(), known->first));
+        stamps_.erase(known);
+    }
+    void Erase(std::list<Entry>::iterator entry) {
+        for (const std::string& path : entry->stamped) stamps_.erase(path);
+        pixelBytes_ -= entry->image->pixels.size();
+        entries_.erase(entry);
+    }
 
     std::mutex mutex_;
     std::condition_variable preloaded_;
     std::list<Entry> entries_;  // the most recently used first
+    std::unordered_map<std::string, Known> stamps_;
     std::size_t pixelBytes_ = 0;
     std::vector<std::string> preloading_;  // host paths
 };
@@ -216,16 +333,19 @@ bool DecodeImage(const uint8_t* bytes, std::size_t count, Image& out) {
 namespace {
 
 std::shared_ptr<const Image> LoadAndKeep(const std::string& hostPath, bool waitForPreload) {
-    std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(hostPath, bytes)) return nullptr;
     DecodedImageCache& cache = DecodedImageCache::Instance();
-    if (std::shared_ptr<const Image> kept = cache.Find(hostPath, bytes)) return kept;
+    if (std::shared_ptr<const Image> kept = cache.FindByStamp(hostPath)) return kept;
     if (waitForPreload && cache.WaitForPreload(hostPath)) {
-        if (std::shared_ptr<const Image> kept = cache.Find(hostPath, bytes)) return kept;
+        if (std::shared_ptr<const Image> kept = cache.FindByStamp(hostPath)) return kept;
     }
+    FileBytes bytes;
+    std::unique_ptr<FileStamp> stamp;
+    bool settled = false;
+    if (!ReadFileBytes(hostPath, bytes, stamp, settled)) return nullptr;
+    if (std::shared_ptr<const Image> kept = cache.Find(hostPath, bytes, *stamp, settled)) return kept;
     auto image = std::make_shared<Image>();
-    if (!DecodeImage(bytes.data(), bytes.size(), *image)) return nullptr;
-    cache.Keep(hostPath, std::move(bytes), image);
+    if (!DecodeImage(bytes.data.get(), bytes.size, *image)) return nullptr;
+    cache.Keep(hostPath, std::move(bytes), *stamp, settled, image);
     return image;
 }
 
@@ -243,8 +363,12 @@ bool LoadImageFile(const std::string& hostPath, Image& out) {
 void ForgetDecodedImages() { DecodedImageCache::Instance().Clear(); }
 
 bool IsImageKept(const std::string& hostPath) {
-    std::vector<uint8_t> bytes;
-    return ReadWholeFile(hostPath, bytes) && DecodedImageCache::Instance().Holds(hostPath, bytes);
+    DecodedImageCache& cache = DecodedImageCache::Instance();
+    if (cache.HoldsByStamp(hostPath)) return true;
+    FileBytes bytes;
+    std::unique_ptr<FileStamp> stamp;
+    bool settled = false;
+    return ReadFileBytes(hostPath, bytes, stamp, settled) && cache.Holds(hostPath, bytes);
 }
 
 namespace {

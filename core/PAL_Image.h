@@ -35,6 +35,11 @@ inline bool IsImageSizeAccepted(int64_t width, int64_t height) {
 // Pixels of decoded files kept for loading them again (LoadImageFile).
 constexpr std::size_t kImageCacheBytes = std::size_t{64} << 20;
 
+// A file last changed at least this many seconds before a load read it is
+// known by its stamp (device, inode, size, modification and change times)
+// from then on: loaded again while the stamp is the same, it is not read.
+constexpr int kImageFileSettledSeconds = 3;
+
 // Decodes a PNG, BMP or JPG file (host path). False when the file is missing,
 // not an image stb can read, or larger than the limits above. A file loaded
 // before with the same bytes gives the pixels kept from then, undecoded.

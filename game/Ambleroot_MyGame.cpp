@@ -12,6 +12,8 @@
 #include "Ambleroot_class_splashScreen.h"
 #include "Ambleroot_class_startScreen.h"
 #include "Core_String.h"
+#include "Engine_SceneGraph.h"
+#include "Engine_TileMap.h"
 #include "Gui_Form.h"
 #include "Gui_HUD.h"
 #include "Internal_Keyboard.h"
@@ -101,6 +103,19 @@ void MyGame::PreLevelUpdate(float) {
     SetMasterVolume(volume_);
     KeepTitleTextures();
     PreloadNextLevel();
+    // A splash screen's frames after its first have time to spare.
+    readyDriver_ = !driverReadied_ && dynamic_cast<class_splashScreen*>(GetCurrentLevel());
+}
+
+void MyGame::EndFrame() {
+    if (readyDriver_) {
+        readyDriver_ = false;
+        driverReadied_ = true;
+        // Only the game's own renderer draws through the driver.
+        Engine::SceneGraph* scene = GetSceneGraph();
+        if (scene && scene->GetRenderer() == GetRenderer()) Engine::TileMap::DrawUnseen();
+    }
+    Orvane::Game::EndFrame();
 }
 
 void MyGame::PreloadNextLevel() {

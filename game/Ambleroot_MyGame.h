@@ -128,6 +128,11 @@ public:
     void SetTitle(const std::string& title) override { Orvane::Game::SetTitle(title); }
     void Quit() override { Orvane::Game::Quit(); }
 
+    // The frame's end: once, in a splash screen's frame after its first, the
+    // driver is readied for the draws the first stage brings (tile maps)
+    // before the frame is shown.
+    void EndFrame() override;
+
 protected:
     // The one place the game reads and switches the display mode.
     virtual bool IsDisplayFullScreen();
@@ -167,6 +172,8 @@ private:
     uint32_t preloadedFor_ = UINT32_MAX;    // the level whose next level is listed
     std::vector<std::string> preloadNext_;  // host paths, until the batch starts
     PAL::ImagePreload preload_;
+    bool driverReadied_ = false;  // DrawUnseen done (or not needed: another renderer)
+    bool readyDriver_ = false;    // due at this frame's end
 };
 
 namespace Ambleroot {

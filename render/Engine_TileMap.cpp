@@ -332,4 +332,29 @@ void TileMap::Draw() {
     }
 }
 
+void TileMap::DrawUnseen() {
+    RenderQueue* queue = RenderQueue::GetInstance();
+    Renderer::IRenderer* renderer = queue ? queue->GetRenderer() : nullptr;
+    if (!renderer) return;
+    // The placeholder image: a bank's size and format, no file read.
+    Core::Ref<TileBank> bank(new (CORE_HERE) TileBank(Renderer::LoadTexture("", false)));
+    Core::Ref<TileMap> map(new (CORE_HERE) TileMap(1, 1, bank));
+    map->SetTileVisible(0, 0, true);
+    map->SetOpacity(0.0f);
+    // The tile fills the picture, so it reaches every stage of a draw.
+    const Math::Matrix4x4 view = renderer->GetViewMatrix(), projection = renderer->GetProjectionMatrix();
+    renderer->SetViewMatrix(Math::Matrix4x4());
+    renderer->SetProjectionMatrix(Math::Matrix4x4());
+    Math::Matrix4x4 move, scale, world;
+    Math::Matrix4x4::MakeTranslation(move, -1.0f, -1.0f, 0.0f);
+    Math::Matrix4x4::MakeScale(scale, 2.0f, 2.0f, 1.0f);
+    move.Multiply(world, scale);
+    for (auto& column : map->chunks_)
+        for (TileMapChunk& chunk : column) map->SubmitChunk(chunk, world);
+    queue->Render();
+    queue->Clear();
+    renderer->SetViewMatrix(view);
+    renderer->SetProjectionMatrix(projection);
+}
+
 }  // namespace Engine

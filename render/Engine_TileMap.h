@@ -88,6 +88,14 @@ public:
 
     TileMap* Clone() const override;
 
+    // Draws one tile through the render queue and its renderer without
+    // changing a pixel (at opacity 0 the alpha test passes no fragment), so
+    // that the driver makes what tile-map draws need before the first level
+    // with tile maps shows: a program made while a splash screen shows
+    // instead of in that level's first frame. The queue must hold nothing
+    // (between frames' renders).
+    static void DrawUnseen();
+
     bool IsLeaf() const override { return true; }
     // Update callback, then the tile animations.
     void Update(float dt) override;

@@ -7,11 +7,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "PAL_Image.h"
@@ -311,6 +314,65 @@ TEST(ImageDecoding, LoadingAFileAgainGivesWhatItHoldsNow) {
         EXPECT_EQ(image.pixels[2], 200 - row.red);
     }
     std::remove(path.c_str());
+}
+
+// Files last changed long enough before they are read are known by their
+// stamp, and loaded again without being read: a change of any kind shows in
+// the stamp. A file rewritten in place with bytes of the same size and its
+// modification time set back (only the change time differs), and one
+// replaced by another file of the same size, give what they hold now; a
+// second name with the same bytes shares the first's image.
+TEST(ImageDecoding, SettledFilesKnownByTheirStampGiveWhatTheyHoldNow) {
+    const auto solid = [](uint8_t r, uint8_t g, uint8_t b) {
+        std::vector<uint8_t> rgba;
+        for (int i = 0; i < 4; ++i) rgba.insert(rgba.end(), {r, g, b, 255});
+        return rgba;
+    };
+    const std::vector<uint8_t> red = solid(200, 0, 0), blue = solid(0, 0, 200), green = solid(0, 200, 0);
+    ASSERT_EQ(EncodePng(2, 2, red).size(), EncodePng(2, 2, blue).size());
+    ASSERT_EQ(EncodePng(2, 2, red).size(), EncodePng(2, 2, green).size());
+    const std::string stem = "image_settled_" + std::to_string(::getpid());
+    const std::string a = stem + "_a.png", b = stem + "_b.png", c = stem + "_c.png";
+    for (const std::string& path : {a, b}) ASSERT_TRUE(TestSupport::WritePng(path, 2, 2, red));
+    struct stat st;
+    ASSERT_EQ(::stat(b.c_str(), &st), 0);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(PAL::kImageFileSettledSeconds + 5);
+    while (std::time(nullptr) <= st.st_ctim.tv_sec + PAL::kImageFileSettledSeconds &&
+           std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    PAL::ForgetDecodedImages();
+
+    const std::shared_ptr<const PAL::Image> first = PAL::LoadSharedImageFile(a);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->pixels, red);
+    EXPECT_EQ(PAL::LoadSharedImageFile(a), first) << "unchanged: the kept image";
+    EXPECT_EQ(PAL::LoadSharedImageFile(b), first) << "the same bytes under another name";
+    EXPECT_EQ(PAL::LoadSharedImageFile(b), first) << "the other name again";
+
+    // a rewritten in place, its modification time set back.
+    ASSERT_EQ(::stat(a.c_str(), &st), 0);
+    const std::vector<uint8_t> bluePng = EncodePng(2, 2, blue);
+    std::FILE* f = std::fopen(a.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(std::fwrite(bluePng.data(), 1, bluePng.size(), f), bluePng.size());
+    std::fclose(f);
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, a.c_str(), times, 0), 0);
+    std::shared_ptr<const PAL::Image> now = PAL::LoadSharedImageFile(a);
+    ASSERT_NE(now, nullptr);
+    EXPECT_EQ(now->pixels, blue) << "rewritten in place, the modification time kept";
+    // b replaced by another file of the same size.
+    ASSERT_TRUE(TestSupport::WritePng(c, 2, 2, green));
+    ASSERT_EQ(std::rename(c.c_str(), b.c_str()), 0);
+    now = PAL::LoadSharedImageFile(b);
+    ASSERT_NE(now, nullptr);
+    EXPECT_EQ(now->pixels, green) << "replaced";
+    EXPECT_TRUE(PAL::IsImageKept(b));
+    std::remove(b.c_str());
+    EXPECT_EQ(PAL::LoadSharedImageFile(b), nullptr) << "removed";
+    EXPECT_FALSE(PAL::IsImageKept(b));
+    EXPECT_EQ(first->pixels, red) << "what the first holder got is unchanged";
+    std::remove(a.c_str());
 }
 
 // A kept image is handed out itself, never copied, and never changes: a

@@ -324,6 +324,26 @@ TEST_F(ScenePixelTest, TileMapDrawsVisibleTilesOnly) {
     EXPECT_PIXEL(208, 38, kBlack);
 }
 
+// The tile-map draw made only to ready the driver changes no pixel of a
+// frame (tiles, sprite and clear colour drawn), and the next frame is drawn
+// as it was.
+TEST_F(ScenePixelTest, TileMapDrawUnseenChangesNoPixel) {
+    Image bank(256, 256);
+    bank.Fill(0, 0, 256, 256, kBlue);
+    bank.Write("h_unseen_bank.png");
+    Core::Ref<Engine::TileBank> tileBank(new Engine::TileBank(Renderer::LoadTexture("h_unseen_bank.png", false)));
+    Core::Ref<Engine::TileMap> map(new Engine::TileMap(4, 3, tileBank));
+    At(40, 30)->AddChild(map);
+    for (int x = 0; x < 4; ++x)
+        for (int y = 0; y < 3; ++y) map->SetTileVisible(x, y, true);
+    Frame();
+    const std::vector<uint8_t> before = rt::ReadBackFrame(kW, kH);
+    Engine::TileMap::DrawUnseen();
+    EXPECT_TRUE(rt::SameFrames(rt::ReadBackFrame(kW, kH), before, kW));
+    Frame();
+    EXPECT_TRUE(rt::SameFrames(rt::ReadBackFrame(kW, kH), before, kW)) << "the next frame";
+}
+
 TEST_F(ScenePixelTest, TileBankLoadsItsImageFromTheTileMapsFolder) {
     const std::string exe = PAL::GetExecutableDirectory();
     std::filesystem::create_directories(exe + "/Resources/TileMaps/hLevel/hMap");

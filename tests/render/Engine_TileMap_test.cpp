@@ -7,6 +7,8 @@
 #include "Engine_TileMap.h"
 #include "Engine_TransformationGroup.h"
 #include "RecordingRenderer.h"
+#include "SameFloats.h"
+#include "TestMatrices.h"
 
 namespace {
 
@@ -169,6 +171,42 @@ TEST(TileMap, AnimatedTilesStepThroughTheirFrames) {
     EXPECT_EQ(copy->GetTileBank().Get(), bank.Get());
     EXPECT_NE(copy->GetEffect().Get(), map->GetEffect().Get());
     EXPECT_EQ(copy->GetEffect()->GetTexture(1).Get(), bank->GetTexture().Get());
+}
+
+// DrawUnseen sends one tile-map draw through the queue's renderer that
+// leaves every pixel as it was (colour alpha 0 under the tile-map effect's
+// alpha test, no depth writes) over the whole picture (identity view and
+// projection, the tile stretched over -1..1). The view and projection are
+// put back, and the queue is left empty for the next render.
+TEST(TileMap, DrawUnseenDrawsOneTransparentTileOverThePicture) {
+    rt::RecordingScope renderer;
+    Core::Ref<Engine::SceneGraph> scene(new Engine::SceneGraph(renderer.Get()));
+    scene->SetViewCount(1);
+    const Math::Matrix4x4 view = rt::Translation(5.0f, 6.0f, -7.0f), projection = rt::Translation(1.0f, 2.0f, 3.0f);
+    renderer->SetViewMatrix(view);
+    renderer->SetProjectionMatrix(projection);
+    TileMap::DrawUnseen();
+    ASSERT_EQ(renderer->draws.size(), 1u);
+    const rt::DrawRecord& draw = renderer->draws[0];
+    EXPECT_EQ(draw.color.a, 0.0f);
+    EXPECT_FALSE(draw.depthWrite);
+    EXPECT_TRUE(draw.blending);
+    EXPECT_TRUE(rt::SameFloats(draw.view, Math::Matrix4x4()));
+    EXPECT_TRUE(rt::SameFloats(draw.projection, Math::Matrix4x4()));
+    const struct {
+        float x, y;  // a corner of the tile, in tiles
+        float clipX, clipY;
+    } corners[] = {{0, 0, -1, -1}, {1, 1, 1, 1}};
+    for (const auto& c : corners) {
+        Math::Vector3D clip;
+        Math::Matrix4x4::TransformPoint(clip, draw.world, Math::Vector3D(c.x, c.y, 0.0f));
+        EXPECT_FLOAT_EQ(clip.x, c.clipX);
+        EXPECT_FLOAT_EQ(clip.y, c.clipY);
+    }
+    EXPECT_TRUE(rt::SameFloats(renderer->GetViewMatrix(), view));
+    EXPECT_TRUE(rt::SameFloats(renderer->GetProjectionMatrix(), projection));
+    scene->Render();
+    EXPECT_EQ(renderer->draws.size(), 1u) << "nothing left queued";
 }
 
 class TileMapDrawTest : public ::testing::Test {
