@@ -1,5 +1,6 @@
 # Level switches: every switch of the game played through as a player
-# starts it (its own window and renderer, the wall clock); and those of MyGame
+# starts it (its own window and renderer, the wall clock), in a window and
+# full screen; and those of MyGame
 # with its scene drawn into a recording renderer, on the main thread's CPU
 # clock: the largest level, finalS5a, restarted and
 # entered from finalS4c, and the ending's way back to the title, each with

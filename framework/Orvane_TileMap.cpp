@@ -14,9 +14,11 @@
 
 namespace Orvane {
 
-TileMap::TileMap(int32_t columns, int32_t rows, const Core::Ref<TileBank>& bank, const std::string& renderingPath) {
+TileMap::TileMap(int32_t columns, int32_t rows, const Core::Ref<TileBank>& bank, const std::string& renderingPath,
+                 int32_t chunkOriginColumn, int32_t chunkOriginRow) {
     SetEngineMap(new (CORE_HERE) Engine::TileMap(std::max(columns, 1), std::max(rows, 1),
-                                                 bank ? bank->GetEngineBank() : Core::Ref<Engine::TileBank>()));
+                                                 bank ? bank->GetEngineBank() : Core::Ref<Engine::TileBank>(),
+                                                 chunkOriginColumn, chunkOriginRow));
     std::string text;
     if (Core::ReadTextFile(renderingPath, text)) ReadRendering(text, bank.Get());
 }

@@ -44,7 +44,10 @@ public:
     // A columns x rows engine map over the bank's engine bank, filled from
     // the rendering file at the path (Orvane_TileMapFile.h; a file that
     // cannot be read leaves every tile hidden). Counts below 1 count as 1.
-    TileMap(int32_t columns, int32_t rows, const Core::Ref<TileBank>& bank, const std::string& renderingPath);
+    // The chunk origin lines up the engine map's chunks (Engine::TileMap);
+    // a saved map loads with the default one.
+    TileMap(int32_t columns, int32_t rows, const Core::Ref<TileBank>& bank, const std::string& renderingPath,
+            int32_t chunkOriginColumn = 0, int32_t chunkOriginRow = 0);
     // The object part and a clone of the engine map (bank shared).
     TileMap(const TileMap& source);
 

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Ambleroot_Link.h"
@@ -51,6 +53,7 @@ static_assert(std::size(kLevelLayerData) == kLayerBuilderCount, "one layer row p
 // The chunks' fixed settings.
 constexpr int32_t kChunkTiles = 32;
 constexpr float kChunkSide = 512.0f;
+constexpr float kCellSide = kChunkSide / static_cast<float>(kChunkTiles);
 constexpr int32_t kHudLayer = 0;
 
 // One object handle per row, zeroed by the factory's ResetLevelGlobals.
@@ -241,12 +244,31 @@ Orvane::GameObject* BuildChunk(Orvane::Layer& layer, const LevelLayerData& layer
     return map.Get();
 }
 
+// The cell of the margin map where one of its level's chunks starts (0, 0
+// without chunks). The margin map's engine chunks line up with it, so that
+// those under the level's chunks hold only their ring, and the camera, which
+// at rest keeps its view inside the level's chunks, then draws nothing else
+// of it.
+std::pair<int32_t, int32_t> MarginChunkOrigin(const LevelLayerData& layerData, const LevelObjectData& margin) {
+    for (const LevelLayerData& data : kLevelLayerData) {
+        if (data.level != layerData.level) continue;
+        for (int32_t i = data.firstObject; i < data.firstObject + data.count; ++i) {
+            const LevelObjectData& row = kLevelObjectData[i];
+            if (row.kind != LevelObjectKind::Chunk) continue;
+            return {static_cast<int32_t>(std::lround((row.x - margin.x) / kCellSide)),
+                    static_cast<int32_t>(std::lround((row.y - margin.y) / kCellSide))};
+        }
+    }
+    return {0, 0};
+}
+
 Orvane::GameObject* BuildMargin(Orvane::Layer& layer, const LevelLayerData& layerData, const LevelObjectData& row,
                                 const Tag& tag) {
     const std::string folder = ChunkFolder(layerData, row);
     Core::Ref<Orvane::TileBank> bank = new (tag.file, tag.line) Orvane::TileBank(MarginBankPath(layerData, row));
-    Core::Ref<class_tilemap> map =
-        new (tag.file, tag.line) class_tilemap(row.columns, row.rows, bank, folder + "rendering_margin.txt");
+    const auto [originColumn, originRow] = MarginChunkOrigin(layerData, row);
+    Core::Ref<class_tilemap> map = new (tag.file, tag.line)
+        class_tilemap(row.columns, row.rows, bank, folder + "rendering_margin.txt", originColumn, originRow);
     SetMapFields(*map, row);
     layer.AddGameObject(map.Get(), false, nullptr);
     return map.Get();

@@ -14,9 +14,10 @@ class class_tilemap : public Orvane::TileMap {
 public:
     // The class registry's: no engine map until Load.
     class_tilemap() = default;
-    // All four go to Orvane::TileMap; the bank is held (a count of its own)
-    // for the whole call.
-    class_tilemap(int32_t columns, int32_t rows, Core::Ref<Orvane::TileBank> bank, const std::string& renderingPath);
+    // All go to Orvane::TileMap; the bank is held (a count of its own) for
+    // the whole call.
+    class_tilemap(int32_t columns, int32_t rows, Core::Ref<Orvane::TileBank> bank, const std::string& renderingPath,
+                  int32_t chunkOriginColumn = 0, int32_t chunkOriginRow = 0);
     class_tilemap(const class_tilemap& source) = default;
 
     class_tilemap* Clone() const override;

@@ -1,5 +1,6 @@
 #include "Engine_TileMap.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Core_ClassRegistry.h"
@@ -68,9 +69,13 @@ bool Culled(const Math::Frustum& box, const Math::Matrix4x4& matrix) {
 
 }  // namespace
 
-TileMap::TileMap(int32_t columns, int32_t rows, Core::Ref<TileBank> bank) : bank_(bank) {
+TileMap::TileMap(int32_t columns, int32_t rows, Core::Ref<TileBank> bank, int32_t chunkOriginColumn,
+                 int32_t chunkOriginRow)
+    : bank_(bank) {
     if (columns < 0) columns = 0;
     if (rows < 0) rows = 0;
+    shiftX_ = (kChunkSize - chunkOriginColumn % kChunkSize) % kChunkSize;
+    shiftY_ = (kChunkSize - chunkOriginRow % kChunkSize) % kChunkSize;
     const float cellSize = bank_ ? bank_->GetCellSize() : 0.0f;
     BuildChunkGrid(columns, rows, static_cast<int32_t>(cellSize));
     currentFrames_.assign(TileBank::kEntries, 0);
@@ -84,8 +89,6 @@ TileMap::TileMap(int32_t columns, int32_t rows, Core::Ref<TileBank> bank) : bank
             tile.flags = 0;
         }
     }
-    for (int32_t cx = 0; cx < GetChunkColumns(); ++cx)
-        for (int32_t cy = 0; cy < GetChunkRows(); ++cy) BuildChunk(cx, cy);
     const float w = std::trunc(cellSize * static_cast<float>(columns));
     const float h = std::trunc(cellSize * static_cast<float>(rows));
     box_ = FlatBox(0.0f, w, 0.0f, h);
@@ -100,10 +103,15 @@ TileMap::TileMap(const TileMap& other)
       frameTimers_(TileBank::kEntries, 0.0f),
       bank_(other.bank_),
       color_(other.color_),
-      opacity_(other.opacity_) {
-    for (auto& column : chunks_)
-        for (TileMapChunk& chunk : column)
+      opacity_(other.opacity_),
+      shiftX_(other.shiftX_),
+      shiftY_(other.shiftY_) {
+    for (auto& column : chunks_) {
+        for (TileMapChunk& chunk : column) {
             if (chunk.mesh) chunk.mesh = chunk.mesh->Clone();
+            chunk.shownMesh.Reset();
+        }
+    }
     effect_ = MakeEffect();
 }
 
@@ -122,27 +130,32 @@ Core::Ref<Renderer::Effect> TileMap::MakeEffect() const {
 }
 
 void TileMap::BuildChunkGrid(int32_t columns, int32_t rows, int32_t cell) {
-    const int32_t chunkColumns = (columns + kChunkSize - 1) / kChunkSize;
-    const int32_t chunkRows = (rows + kChunkSize - 1) / kChunkSize;
-    const float side = static_cast<float>(kChunkSize * cell);
+    const int32_t chunkColumns = (columns + shiftX_ + kChunkSize - 1) / kChunkSize;
+    const int32_t chunkRows = (rows + shiftY_ + kChunkSize - 1) / kChunkSize;
     chunks_.assign(static_cast<std::size_t>(chunkColumns),
                    Core::Vector<TileMapChunk>(static_cast<std::size_t>(chunkRows)));
+    // A chunk's box covers its 16 x 16 places on the grid, also where the
+    // map's edge cuts it.
+    const auto edge = [cell](int32_t place) { return static_cast<float>(place * cell); };
     for (int32_t cx = 0; cx < chunkColumns; ++cx) {
         for (int32_t cy = 0; cy < chunkRows; ++cy) {
             TileMapChunk& chunk = chunks_[static_cast<std::size_t>(cx)][static_cast<std::size_t>(cy)];
-            chunk.x0 = kChunkSize * cx;
-            chunk.x1 = cx == chunkColumns - 1 ? columns : chunk.x0 + kChunkSize;
-            chunk.y0 = kChunkSize * cy;
-            chunk.y1 = cy == chunkRows - 1 ? rows : chunk.y0 + kChunkSize;
+            const int32_t left = kChunkSize * cx - shiftX_;
+            const int32_t bottom = kChunkSize * cy - shiftY_;
+            chunk.x0 = std::max(left, 0);
+            chunk.x1 = std::min(left + kChunkSize, columns);
+            chunk.y0 = std::max(bottom, 0);
+            chunk.y1 = std::min(bottom + kChunkSize, rows);
             chunk.mesh.Reset();
-            chunk.box = FlatBox(side * static_cast<float>(cx), side * static_cast<float>(cx + 1),
-                                side * static_cast<float>(cy), side * static_cast<float>(cy + 1));
+            chunk.shownMesh.Reset();
+            chunk.shown = 0;
+            chunk.box = FlatBox(edge(left), edge(left + kChunkSize), edge(bottom), edge(bottom + kChunkSize));
         }
     }
 }
 
 int32_t TileMap::FirstVertex(const TileMapChunk& chunk, int32_t x, int32_t y) {
-    return 6 * ((chunk.y1 - chunk.y0) * (x % kChunkSize) + (y % kChunkSize));
+    return 6 * ((chunk.y1 - chunk.y0) * (x - chunk.x0) + (y - chunk.y0));
 }
 
 uint8_t TileMap::DisplayedIndex(const TileMapTile& tile) const {
@@ -197,22 +210,49 @@ void TileMap::AppendTile(Mesh& mesh, int32_t x, int32_t y, const TileMapTile& ti
     WriteTexCoords(mesh, first, tile);
 }
 
-void TileMap::BuildChunk(int32_t cx, int32_t cy) {
-    TileMapChunk& chunk = chunks_[static_cast<std::size_t>(cx)][static_cast<std::size_t>(cy)];
+Core::Ref<Mesh> TileMap::NewChunkMesh(int32_t tiles) const {
     Core::Ref<Mesh> mesh(new (CORE_HERE) Mesh());
-    const int32_t k = (chunk.x1 - chunk.x0) * (chunk.y1 - chunk.y0);
-    mesh->AddSubMesh(SubMesh(0, 6 * k - 1, -1, true));
-    mesh->ReservePositions(static_cast<uint32_t>(6 * k));
-    mesh->ReserveTexCoords(static_cast<uint32_t>(6 * k));
+    mesh->AddSubMesh(SubMesh(0, 6 * tiles - 1, -1, true));
+    mesh->ReservePositions(static_cast<uint32_t>(6 * tiles));
+    mesh->ReserveTexCoords(static_cast<uint32_t>(6 * tiles));
+    mesh->AddEffect(effect_);
+    return mesh;
+}
+
+void TileMap::BuildChunk(TileMapChunk& chunk) {
+    Core::Ref<Mesh> mesh = NewChunkMesh((chunk.x1 - chunk.x0) * (chunk.y1 - chunk.y0));
     for (int32_t x = chunk.x0; x < chunk.x1; ++x)
         for (int32_t y = chunk.y0; y < chunk.y1; ++y) AppendTile(*mesh, x, y, TileAt(x, y));
-    mesh->AddEffect(effect_);
     chunk.mesh = mesh;
+}
+
+void TileMap::BuildShownMesh(TileMapChunk& chunk) {
+    Core::Ref<Mesh> mesh = NewChunkMesh(chunk.shown);
+    for (int32_t x = chunk.x0; x < chunk.x1; ++x) {
+        for (int32_t y = chunk.y0; y < chunk.y1; ++y) {
+            const TileMapTile& tile = TileAt(x, y);
+            if (tile.flags & TileMapTile::kVisible) AppendTile(*mesh, x, y, tile);
+        }
+    }
+    chunk.shownMesh = mesh;
+}
+
+const TileMapChunk& TileMap::GetChunk(int32_t cx, int32_t cy) {
+    TileMapChunk& chunk = chunks_[static_cast<std::size_t>(cx)][static_cast<std::size_t>(cy)];
+    if (!chunk.mesh) BuildChunk(chunk);
+    return chunk;
+}
+
+void TileMap::TileChanged(int32_t x, int32_t y, int32_t shownChange) {
+    TileMapChunk& chunk = ChunkOf(x, y);
+    chunk.shown += shownChange;
+    chunk.shownMesh.Reset();
 }
 
 void TileMap::RebuildTile(int32_t x, int32_t y) {
     if (!Contains(x, y)) return;
     TileMapChunk& chunk = ChunkOf(x, y);
+    chunk.shownMesh.Reset();
     if (!chunk.mesh) return;
     const TileMapTile& tile = TileAt(x, y);
     const int32_t first = FirstVertex(chunk, x, y);
@@ -227,7 +267,10 @@ TileMapTile TileMap::GetTile(int32_t x, int32_t y) const {
 
 void TileMap::SetTile(int32_t x, int32_t y, const TileMapTile& tile) {
     if (!Contains(x, y)) return;
-    TileAt(x, y) = tile;
+    TileMapTile& at = TileAt(x, y);
+    const int32_t was = (at.flags & TileMapTile::kVisible) != 0;
+    at = tile;
+    ChunkOf(x, y).shown += ((tile.flags & TileMapTile::kVisible) != 0) - was;
     RebuildTile(x, y);
 }
 
@@ -236,10 +279,12 @@ bool TileMap::IsTileVisible(int32_t x, int32_t y) const { return (GetTile(x, y).
 bool TileMap::SetTileFlag(int32_t x, int32_t y, uint8_t flag, bool on) {
     if (!Contains(x, y)) return false;
     TileMapTile& tile = TileAt(x, y);
+    const bool was = (tile.flags & flag) != 0;
     if (on)
         tile.flags |= flag;
     else
         tile.flags &= static_cast<uint8_t>(~flag);
+    if (was != on) TileChanged(x, y, flag == TileMapTile::kVisible ? (on ? 1 : -1) : 0);
     return true;
 }
 
@@ -289,21 +334,27 @@ void TileMap::Update(float dt) {
 }
 
 void TileMap::RefreshAnimatedTiles(TileMapChunk& chunk) {
-    if (!bank_ || !chunk.mesh) return;
+    if (!bank_) return;
+    int32_t shown = 0;  // the tile's place in the visible tiles' mesh
     for (int32_t x = chunk.x0; x < chunk.x1; ++x) {
         for (int32_t y = chunk.y0; y < chunk.y1; ++y) {
             const TileMapTile& tile = TileAt(x, y);
-            if (!bank_->GetEntry(tile.index).empty()) WriteTexCoords(*chunk.mesh, FirstVertex(chunk, x, y), tile);
+            const bool visible = (tile.flags & TileMapTile::kVisible) != 0;
+            if (!bank_->GetEntry(tile.index).empty()) {
+                if (chunk.mesh) WriteTexCoords(*chunk.mesh, FirstVertex(chunk, x, y), tile);
+                if (visible && chunk.shownMesh) WriteTexCoords(*chunk.shownMesh, 6 * shown, tile);
+            }
+            shown += visible;
         }
     }
 }
 
-void TileMap::SubmitChunk(const TileMapChunk& chunk, const Math::Matrix4x4& world) {
+void TileMap::SubmitChunk(const Core::Ref<Mesh>& mesh, const Math::Matrix4x4& world) {
     RenderQueue* queue = RenderQueue::GetInstance();
-    if (!queue || !chunk.mesh) return;
+    if (!queue) return;
     RenderItem item;
     item.effect = effect_;
-    item.mesh = chunk.mesh;
+    item.mesh = mesh;
     item.subMeshIndex = 0;
     item.primitiveKind = Renderer::PrimitiveTriangles;
     item.worldMatrix = world;
@@ -325,9 +376,15 @@ void TileMap::Draw() {
     if (!hud_ && Culled(box_, parentWorld)) return;
     for (auto& column : chunks_) {
         for (TileMapChunk& chunk : column) {
+            // A chunk without a visible tile draws nothing.
+            if (chunk.shown == 0) continue;
             if (!hud_ && Culled(chunk.box, parentWorld)) continue;
+            // Every tile shows: the every-tile mesh is the visible tiles' one.
+            const bool whole = chunk.shown == (chunk.x1 - chunk.x0) * (chunk.y1 - chunk.y0);
+            if (whole && !chunk.mesh) BuildChunk(chunk);
+            if (!whole && !chunk.shownMesh) BuildShownMesh(chunk);
             RefreshAnimatedTiles(chunk);
-            SubmitChunk(chunk, world);
+            SubmitChunk(whole ? chunk.mesh : chunk.shownMesh, world);
         }
     }
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Tile maps: a grid of square tiles cut from one tile-set image of 16 by 16
-// cells, built as one mesh per chunk of 16 by 16 tiles. Chunks are culled as
-// a whole; tiles whose bank entry has frames animate.
+// cells, drawn as one mesh per chunk of 16 by 16 tiles. Chunks are culled as
+// a whole; a chunk draws only its visible tiles, and one without any is not
+// drawn. Tiles whose bank entry has frames animate.
 #include <cstdint>
 #include <string>
 
@@ -71,7 +72,14 @@ private:
 struct TileMapChunk {
     int32_t x0 = 0, x1 = 0;  // first column, one past the last
     int32_t y0 = 0, y1 = 0;  // first row, one past the last
+    // Every tile, six vertices each (TileMap::FirstVertex), a hidden one's
+    // at one point. Made when first asked for (TileMap::GetChunk), or drawn
+    // when every tile of the chunk shows.
     Core::Ref<Mesh> mesh;
+    // The visible tiles alone, in the same order: what a chunk with hidden
+    // tiles draws. Made when drawn, dropped when a tile of the chunk changes.
+    Core::Ref<Mesh> shownMesh;
+    int32_t shown = 0;  // visible tiles
     Math::Frustum box;  // in map pixels
 };
 
@@ -79,8 +87,12 @@ class TileMap : public Node {
 public:
     static constexpr int32_t kChunkSize = 16;
 
-    // Every tile hidden, showing the bank image repeated.
-    TileMap(int32_t columns, int32_t rows, Core::Ref<TileBank> bank);
+    // Every tile hidden, showing the bank image repeated. The chunks' edges
+    // fall on the columns and rows that equal the chunk origin modulo 16
+    // (a first chunk may be narrower): a map laid around others lines its
+    // chunks up with theirs.
+    TileMap(int32_t columns, int32_t rows, Core::Ref<TileBank> bank, int32_t chunkOriginColumn = 0,
+            int32_t chunkOriginRow = 0);
     // Node part, tiles and chunks copied (meshes cloned); the bank shared; a
     // new effect; every animation back at its first frame.
     TileMap(const TileMap& other);
@@ -101,7 +113,7 @@ public:
     void Update(float dt) override;
     void Submit(const Orvane::ViewFrustum&) override { Draw(); }
     void DrawTree() override { Draw(); }
-    // Queues every chunk that is not outside the view.
+    // Queues every chunk with a visible tile that is not outside the view.
     void Draw() override;
 
     int32_t GetColumnsCount() const { return static_cast<int32_t>(tiles_.size()); }
@@ -124,9 +136,8 @@ public:
 
     int32_t GetChunkColumns() const { return static_cast<int32_t>(chunks_.size()); }
     int32_t GetChunkRows() const { return chunks_.empty() ? 0 : static_cast<int32_t>(chunks_[0].size()); }
-    const TileMapChunk& GetChunk(int32_t cx, int32_t cy) const {
-        return chunks_[static_cast<std::size_t>(cx)][static_cast<std::size_t>(cy)];
-    }
+    // The chunk, its every-tile mesh made first.
+    const TileMapChunk& GetChunk(int32_t cx, int32_t cy);
     const Math::Frustum& GetBox() const { return box_; }
     int32_t GetCurrentFrame(uint8_t index) const { return currentFrames_[index]; }
 
@@ -140,13 +151,20 @@ private:
         return x >= 0 && y >= 0 && x < GetColumnsCount() && y < GetRowsCount();
     }
     TileMapChunk& ChunkOf(int32_t x, int32_t y) {
-        return chunks_[static_cast<std::size_t>(x / kChunkSize)][static_cast<std::size_t>(y / kChunkSize)];
+        return chunks_[static_cast<std::size_t>((x + shiftX_) / kChunkSize)]
+                      [static_cast<std::size_t>((y + shiftY_) / kChunkSize)];
     }
     TileMapTile& TileAt(int32_t x, int32_t y) {
         return tiles_[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)];
     }
     void BuildChunkGrid(int32_t columns, int32_t rows, int32_t cell);
-    void BuildChunk(int32_t cx, int32_t cy);
+    // The chunk's every-tile mesh, or its visible tiles' mesh.
+    void BuildChunk(TileMapChunk& chunk);
+    void BuildShownMesh(TileMapChunk& chunk);
+    Core::Ref<Mesh> NewChunkMesh(int32_t tiles) const;
+    // After a change of tile (x, y): its chunk's visible count moves by
+    // `shownChange` and its visible tiles' mesh is made again when drawn.
+    void TileChanged(int32_t x, int32_t y, int32_t shownChange);
     // The cell the tile shows now (its animation frame when its entry has frames).
     uint8_t DisplayedIndex(const TileMapTile& tile) const;
     void WritePositions(Mesh& mesh, int32_t first, int32_t x, int32_t y, const TileMapTile& tile) const;
@@ -156,7 +174,7 @@ private:
     void RewriteTexCoords(int32_t x, int32_t y);
     void AppendTile(Mesh& mesh, int32_t x, int32_t y, const TileMapTile& tile) const;
     void RefreshAnimatedTiles(TileMapChunk& chunk);
-    void SubmitChunk(const TileMapChunk& chunk, const Math::Matrix4x4& world);
+    void SubmitChunk(const Core::Ref<Mesh>& mesh, const Math::Matrix4x4& world);
     Core::Ref<Renderer::Effect> MakeEffect() const;
 
     Math::Frustum box_;
@@ -168,6 +186,9 @@ private:
     Core::Ref<Renderer::Effect> effect_;
     Renderer::Color color_{1.0f, 1.0f, 1.0f, 1.0f};
     float opacity_ = 1.0f;
+    // Columns and rows the chunk grid starts before cell (0, 0).
+    int32_t shiftX_ = 0;
+    int32_t shiftY_ = 0;
 };
 
 }  // namespace Engine

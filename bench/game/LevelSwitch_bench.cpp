@@ -12,7 +12,16 @@
 // the slowest and the median switch; and the same on the main thread's CPU
 // clock ("cpu_ms": what a loaded machine stretches the wall time from). Goals: every switch under 100 ms at
 // its worst round, 50 ms median. One process is one run: rounds are
-// separate runs (bench/game/run-rounds game_switch:SwitchesAsPlayed)..
+// separate runs (bench/game/run-rounds game_switch:SwitchesAsPlayed/).
+//
+// BM_SwitchesAsPlayedFullScreen: the same at the game's own display
+// setting, its window full screen (Frames::kPlayedFullScreen): on a display
+// larger than the game's 800 x 600 picture (run-rounds' 1024 x 768) every
+// frame is drawn scaled, as a player's is. A played run takes a process of
+// its own: run in one process after the other, it is skipped
+// (bench/game/run-rounds game_switch:SwitchesAsPlayedFullScreen). Both
+// report the surface their switches drew on ("surface width", "surface
+// height": 800 x 600 in the window, the display's size full screen).
 //
 // BM_LevelSwitch: level switches of the real MyGame (its window open, its
 // scene drawn into a recording renderer that keeps no log), with the level
@@ -55,6 +64,8 @@
 #include "Ambleroot_MyLevelFactory.h"
 #include "Ambleroot_class_camera.h"
 #include "Core_Initializer.h"
+#include "Core_PictureFit.h"
+#include "Engine_RenderingApplication.h"
 #include "FullRun.h"
 #include "GameFixtures.h"
 #include "Orvane_Layer.h"
@@ -184,9 +195,18 @@ void LevelSwitch(benchmark::State& state, int32_t from, int32_t to, bool decoded
     game.Reset();
 }
 
-void BM_SwitchesAsPlayed(benchmark::State& state) {
+// A process's first played run: what a player's start meets.
+bool g_playedARun = false;
+
+void SwitchesAsPlayed(benchmark::State& state, fr::Frames frames) {
+    if (g_playedARun) {
+        state.SkipWithError("a played run needs a process of its own (filter it alone)");
+        return;
+    }
+    g_playedARun = true;
     std::map<std::string, double> into, intoCpu;  // by the visit the switch starts
     std::vector<double> switches, switchesCpu;
+    int32_t surfaceWidth = 0, surfaceHeight = 0;
     for (auto _ : state) {
         into.clear(), intoCpu.clear(), switches.clear(), switchesCpu.clear();
         double cpuBefore = Now();
@@ -198,12 +218,18 @@ void BM_SwitchesAsPlayed(benchmark::State& state) {
                 const double cpu = Now() - cpuBefore;
                 cpuBefore = Now();
                 if (!switched) return;
+                // The surface the switch drew on (the display's size full screen).
+                if (Engine::RenderingApplication* app = Engine::RenderingApplication::GetInstance()) {
+                    const Core::PictureFit fit = app->GetWindow().GetPictureFit();
+                    surfaceWidth = fit.GetSurfaceWidth();
+                    surfaceHeight = fit.GetSurfaceHeight();
+                }
                 into[visit] = ms;
                 intoCpu[visit] = cpu;
                 switches.push_back(ms);
                 switchesCpu.push_back(cpu);
             },
-            fr::Frames::kPlayed);
+            frames);
     }
     for (const auto& one : into) state.counters["into " + one.first + "_ms"] = one.second;
     for (const auto& one : intoCpu) state.counters["into " + one.first + " cpu_ms"] = one.second;
@@ -214,9 +240,16 @@ void BM_SwitchesAsPlayed(benchmark::State& state) {
     state.counters["switch p50_ms"] = switches.empty() ? 0.0 : switches[switches.size() / 2];
     state.counters["switch max cpu_ms"] = switchesCpu.empty() ? 0.0 : switchesCpu.back();
     state.counters["switch p50 cpu_ms"] = switchesCpu.empty() ? 0.0 : switchesCpu[switchesCpu.size() / 2];
+    state.counters["surface width"] = surfaceWidth;
+    state.counters["surface height"] = surfaceHeight;
 }
+
+void BM_SwitchesAsPlayed(benchmark::State& state) { SwitchesAsPlayed(state, fr::Frames::kPlayed); }
 // First: a process's first pass through every level.
 BENCHMARK(BM_SwitchesAsPlayed)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_SwitchesAsPlayedFullScreen(benchmark::State& state) { SwitchesAsPlayed(state, fr::Frames::kPlayedFullScreen); }
+BENCHMARK(BM_SwitchesAsPlayedFullScreen)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_LevelSwitch(benchmark::State& state, int32_t from, int32_t to) {
     LevelSwitch(state, from, to, state.range(0) != 0);

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "Ambleroot_FindObject.h"
 #include "Ambleroot_LevelContent.h"
 #include "Ambleroot_MyGame.h"
 #include "Ambleroot_MyLevelFactory.h"
@@ -648,6 +649,64 @@ TEST_F(ContentTest, NoStageShowsItsClearColourWhileItsCameraEasesIn) {
         }
         game = nullptr;
     }
+}
+
+// The indices a frame draws: all of them, and the margin map's (drawn from
+// its own bank picture, in the folder "margin").
+struct DrawnIndices {
+    int64_t all = 0;
+    int64_t margin = 0;
+};
+
+DrawnIndices CountIndices(const rt::RecordingRenderer& renderer) {
+    DrawnIndices n;
+    for (const rt::DrawRecord& d : renderer.draws) {
+        if (d.call != "DrawIndexedRange" && d.call != "DrawIndexed") continue;
+        const int64_t count = d.last - d.first + 1;
+        n.all += count;
+        if (d.texture && d.texture->GetFileName().find("\\margin\\") != std::string::npos) n.margin += count;
+    }
+    return n;
+}
+
+// At rest the camera keeps its view inside a stage's chunks, where the
+// margin map shows only under their ring: a frame then draws at most a tenth
+// more indices for it than without it, with the camera at the party's start
+// and in each corner of its bounds (the margin's chunks under the stage's
+// hold their ring alone, and those without a visible tile draw nothing).
+TEST_F(ContentTest, AStageAtRestDrawsLittleOfItsMarginMap) {
+    for (uint32_t level = 0; level < static_cast<uint32_t>(kLevels); ++level) {
+        if (Ambleroot::GetLevelLayerCount(static_cast<int32_t>(level)) != 5) continue;  // the stages
+        SCOPED_TRACE(MyLevelFactory::GetLevelName(static_cast<int32_t>(level)));
+        renderer.logging = false;
+        Start(level);
+        Step(70);
+        auto* camera = Ambleroot::FindObject<class_camera>("obj_mainCamera");
+        ASSERT_NE(camera, nullptr);
+        Core::Ref<Orvane::GameObject> corner = new Orvane::GameObject();
+        game->GetCurrentLevel()->GetLayer(2)->AddGameObject(corner.Get(), false, nullptr);
+        const Math::Vector2D places[] = {
+            camera->GetPosition(), {-1e5f, -1e5f}, {1e5f, -1e5f}, {-1e5f, 1e5f}, {1e5f, 1e5f}};
+        int64_t margin = 0;
+        for (const Math::Vector2D& place : places) {
+            corner->SetPosition(place);
+            camera->SetTarget(corner.Get(), true, false, 0.0f);
+            Step();
+            renderer.ClearLog();
+            renderer.logging = true;
+            Step();
+            renderer.logging = false;
+            const DrawnIndices n = CountIndices(renderer);
+            EXPECT_GT(n.all, n.margin);
+            EXPECT_LE(n.margin * 10, n.all - n.margin)
+                << "at " << camera->GetPositionX() << ", " << camera->GetPositionY();
+            margin += n.margin;
+        }
+        // The ring shows in some corner.
+        EXPECT_GT(margin, 0);
+        game = nullptr;
+    }
+    renderer.ClearLog();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Tile banks and tile maps: chunking, tile vertices and texture coordinates,
-// flips, visibility, animation, culling and the saved bank record.
+// flips, visibility, animation, culling, what a chunk with hidden tiles
+// draws, and the saved bank record.
 #include <gtest/gtest.h>
 
 #include "Core_File.h"
@@ -216,7 +217,9 @@ protected:
         scene_->SetViewCount(1);
         holder_ = new Engine::TransformationGroup();
         scene_->AddChild(holder_);
-        map_ = new TileMap(40, 20, Bank(128));  // 8-pixel tiles
+        map_ = new TileMap(40, 20, Bank(128));  // 8-pixel tiles, every one shown
+        for (int x = 0; x < 40; ++x)
+            for (int y = 0; y < 20; ++y) map_->SetTileVisible(x, y, true);
         holder_->AddChild(map_);
     }
     Engine::RenderQueue& Queue() { return scene_->GetRenderQueue(); }
@@ -275,6 +278,90 @@ TEST_F(TileMapDrawTest, ChunksOutsideTheViewAreCulled) {
     map_->SetHUD(true);
     map_->Draw();
     EXPECT_EQ(Queue().GetOverlayItems().size(), 6u);
+}
+
+// A chunk draws its visible tiles alone, in the every-tile mesh's order, and
+// a chunk without any is not queued; a change of a tile shows in the next
+// draw, an animated tile's frame too.
+TEST_F(TileMapDrawTest, AChunkDrawsItsVisibleTilesAlone) {
+    Core::Ref<TileBank> bank = Bank(128);
+    bank->SetEntry(0x05, {Engine::TileAnimationFrame(0x21, 0.5f), Engine::TileAnimationFrame(0x33, 0.5f)});
+    Core::Ref<TileMap> map(new TileMap(40, 20, bank));
+    holder_->RemoveChild(map_);
+    holder_->AddChild(map);
+    scene_->MakeCurrentAndUpdate(0.0f);
+    const auto drawn = [&]() {
+        Queue().Clear();
+        map->Draw();
+        return Queue().GetTransparentItems();
+    };
+    EXPECT_TRUE(drawn().empty());
+
+    // Chunk (1, 0) shows three tiles, one of them animated; chunk (2, 1)
+    // shows every tile.
+    const int shown[][2] = {{17, 3}, {20, 0}, {20, 15}};
+    for (const auto& at : shown) map->SetTile(at[0], at[1], TileMapTile(at[0] == 20 && at[1] == 0 ? 0x05 : 0x12));
+    for (int x = 32; x < 40; ++x)
+        for (int y = 16; y < 20; ++y) map->SetTileVisible(x, y, true);
+    auto items = drawn();
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[1].mesh.Get(), map->GetChunk(2, 1).mesh.Get());
+    const Engine::Mesh& some = *items[0].mesh;
+    ASSERT_EQ(some.GetPositionCount(), 3 * 6);
+    EXPECT_EQ(some.GetSubMesh(0).last, 3 * 6 - 1);
+    const Engine::TileMapChunk& chunk = map->GetChunk(1, 0);
+    for (int k = 0; k < 3; ++k) {
+        const int first = TileMap::FirstVertex(chunk, shown[k][0], shown[k][1]);
+        for (int v = 0; v < 6; ++v) {
+            EXPECT_EQ(some.GetPosition(6 * k + v).x, chunk.mesh->GetPosition(first + v).x) << k;
+            EXPECT_EQ(some.GetPosition(6 * k + v).y, chunk.mesh->GetPosition(first + v).y) << k;
+            EXPECT_EQ(some.GetTexCoord(6 * k + v).u, chunk.mesh->GetTexCoord(first + v).u) << k;
+        }
+    }
+
+    // The animated tile (second) shows its next frame in the drawn mesh.
+    const float before = drawn()[0].mesh->GetTexCoord(6).u;
+    scene_->MakeCurrentAndUpdate(0.6f);
+    EXPECT_NE(drawn()[0].mesh->GetTexCoord(6).u, before);
+
+    // Hidden again, a tile leaves the drawn mesh; the last one hidden, the
+    // chunk is not drawn.
+    map->SetTileVisible(17, 3, false);
+    items = drawn();
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].mesh->GetPositionCount(), 2 * 6);
+    EXPECT_EQ(items[0].mesh->GetPosition(0).x, 20.0f);
+    map->SetTileVisible(20, 0, false);
+    map->SetTile(20, 15, TileMapTile());
+    ASSERT_EQ(drawn().size(), 1u);
+}
+
+// A chunk origin of 26 puts the chunks' edges on columns and rows 10, 26
+// and 42: the first chunk column is 10 wide, and a tile's vertices lie in
+// the chunk that holds it.
+TEST(TileMap, TheChunkOriginLinesTheChunksUp) {
+    Core::Ref<TileMap> map(new TileMap(40, 20, Bank(), 26, 26));
+    ASSERT_EQ(map->GetChunkColumns(), 3);
+    ASSERT_EQ(map->GetChunkRows(), 2);
+    const int edges[][2] = {{0, 10}, {10, 26}, {26, 40}};
+    for (int cx = 0; cx < 3; ++cx) {
+        const Engine::TileMapChunk& chunk = map->GetChunk(cx, 1);
+        EXPECT_EQ(chunk.x0, edges[cx][0]);
+        EXPECT_EQ(chunk.x1, edges[cx][1]);
+        EXPECT_EQ(chunk.y0, 10);
+        EXPECT_EQ(chunk.y1, 20);
+        EXPECT_EQ(chunk.mesh->GetPositionCount(), 6 * (chunk.x1 - chunk.x0) * 10);
+        // Its box: its 16 x 16 places of 16 pixels.
+        EXPECT_FLOAT_EQ(chunk.box.corners[6].x, 16.0f * static_cast<float>(16 * cx - 6));
+        EXPECT_FLOAT_EQ(chunk.box.corners[0].x, 16.0f * static_cast<float>(16 * cx + 10));
+    }
+    for (const auto& at : {std::pair{9, 9}, std::pair{10, 10}, std::pair{25, 19}, std::pair{26, 0}}) {
+        map->SetTile(at.first, at.second, TileMapTile(0x12));
+        const Engine::TileMapChunk& chunk = map->GetChunk(at.first < 10 ? 0 : at.first < 26 ? 1 : 2, at.second / 10);
+        const int first = TileMap::FirstVertex(chunk, at.first, at.second);
+        EXPECT_EQ(chunk.mesh->GetPosition(first + 2).x, static_cast<float>(at.first + 1));
+        EXPECT_EQ(chunk.mesh->GetPosition(first + 2).y, static_cast<float>(at.second + 1));
+    }
 }
 
 TEST(TileBank, SavedRecordKeepsThePathFromTheTileMapsFolder) {

@@ -18,7 +18,8 @@
 //
 // Played (Frames::kPlayed) the run takes the path a player's start takes
 // instead: the scene drawn on the game's own window and presented every
-// frame, each frame timed on the wall clock from its start to its
+// frame (Frames::kPlayedFullScreen: that window full screen, as the game
+// sets it, filling the display and drawn scaled when the display is larger), each frame timed on the wall clock from its start to its
 // presentation, and the splash screens played through without a key at
 // 60 frames a second of real time, as a player sees them (what the game
 // does in the background meanwhile has the time it has in play). From the
@@ -49,7 +50,9 @@
 
 namespace fr {
 
-enum class Frames { kRecorded, kPlayed };
+enum class Frames { kRecorded, kPlayed, kPlayedFullScreen };
+
+inline bool IsPlayed(Frames frames) { return frames != Frames::kRecorded; }
 
 using FrameHook = std::function<void(double ms, const std::string& visit, bool switched)>;
 
@@ -66,9 +69,10 @@ public:
         renderer.logging = false;          // nothing reads it, and over 8,000 frames its growth would cost seconds
         Ambleroot::InstallLevelContent();  // what CreateApplication calls
         EXPECT_TRUE(PAL::PumpMessages());
-        game = gt::MakeMyGame(frames == Frames::kPlayed ? nullptr : &renderer, 0);
+        game = gt::MakeMyGame(IsPlayed(frames) ? nullptr : &renderer, 0,
+                              frames == Frames::kPlayedFullScreen ? gt::FullScreenSettings() : gt::WindowSettings());
         // Played frames are paced here, outside their timing.
-        if (frames == Frames::kPlayed) game->SetFrameLimiterEnabled(false);
+        if (IsPlayed(frames)) game->SetFrameLimiterEnabled(false);
     }
 
     std::string Fade() const {
@@ -87,7 +91,7 @@ public:
 
     // One frame; a new level's first visible frame records its digest.
     void Step() {
-        const double ms = frames_ == Frames::kPlayed ? PlayedFrame() : RecordedFrame();
+        const double ms = IsPlayed(frames_) ? PlayedFrame() : RecordedFrame();
         ++result.total;
         const uint32_t index = game->GetCurrentLevelIndex();
         const bool switched = visits_.empty() || index != current_;
@@ -171,7 +175,7 @@ inline RunResult PlayTheGame(const std::string& levelsFolder, const std::string&
     // Boot: level 0 made in frame 1.
     run.Step();
     EXPECT_EQ(run.game->GetCurrentLevelIndex(), 0u);
-    if (frames == Frames::kPlayed) {
+    if (IsPlayed(frames)) {
         // The splash screens played through.
         EXPECT_TRUE(run.UntilVisible(title, 1200)) << "the title after the splash screens";
         run.StopPacing();

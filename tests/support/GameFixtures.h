@@ -32,22 +32,29 @@ namespace gt {
 // Every game test runs its frames at exactly 1/60 s.
 constexpr float kFrame = 1.0f / 60.0f;
 
-// MyGame with its display switches recorded.
+// MyGame with its display switches recorded. Made with the full-screen
+// settings (FullScreenSettings), it makes them too, as the game does: its
+// window then fills the display.
 class TestMyGame : public MyGame {
 public:
-    TestMyGame(Orvane::LevelFactory* factory, Renderer::IRenderer* sceneRenderer, uint32_t startingLevel)
-        : MyGame(factory, WindowSettings(), startingLevel, sceneRenderer) {}
+    TestMyGame(Orvane::LevelFactory* factory, Renderer::IRenderer* sceneRenderer, uint32_t startingLevel,
+               const Engine::ApplicationSettings& settings = WindowSettings())
+        : MyGame(factory, settings, startingLevel, sceneRenderer), ownDisplay_(settings.fullScreen) {}
     ~TestMyGame() override { Shutdown(); }
 
     std::vector<bool> displayRequests;  // every SetDisplayFullScreen, in order
     bool fullScreen = false;
 
 protected:
-    bool IsDisplayFullScreen() override { return fullScreen; }
+    bool IsDisplayFullScreen() override { return ownDisplay_ ? MyGame::IsDisplayFullScreen() : fullScreen; }
     void SetDisplayFullScreen(bool on) override {
         displayRequests.push_back(on);
         fullScreen = on;
+        if (ownDisplay_) MyGame::SetDisplayFullScreen(on);
     }
+
+private:
+    bool ownDisplay_;
 };
 
 // The index of the level of that name in the level list, or UINT32_MAX
@@ -64,8 +71,9 @@ inline std::vector<int32_t> StageLevels() {
 }
 
 // A test game on the game's own level factory.
-inline Core::Ref<TestMyGame> MakeMyGame(Renderer::IRenderer* sceneRenderer, uint32_t startingLevel = 0) {
-    return Core::Ref<TestMyGame>(new TestMyGame(new MyLevelFactory(), sceneRenderer, startingLevel));
+inline Core::Ref<TestMyGame> MakeMyGame(Renderer::IRenderer* sceneRenderer, uint32_t startingLevel = 0,
+                                        const Engine::ApplicationSettings& settings = WindowSettings()) {
+    return Core::Ref<TestMyGame>(new TestMyGame(new MyLevelFactory(), sceneRenderer, startingLevel, settings));
 }
 
 // Installs fixture builders and puts the default ones back when it goes.

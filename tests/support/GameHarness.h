@@ -39,6 +39,14 @@ inline Engine::ApplicationSettings WindowSettings() {
     return settings;
 }
 
+// The game's own display setting: its 800 x 600 picture full screen, which
+// fills a larger display and is drawn scaled to it (without the swap wait).
+inline Engine::ApplicationSettings FullScreenSettings() {
+    Engine::ApplicationSettings settings = WindowSettings();
+    settings.fullScreen = true;
+    return settings;
+}
+
 // Levels made by the test's functions, in order.
 class LevelList : public Orvane::LevelFactory {
 public:
