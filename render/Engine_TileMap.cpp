@@ -407,7 +407,10 @@ void TileMap::DrawUnseen() {
     Math::Matrix4x4::MakeScale(scale, 2.0f, 2.0f, 1.0f);
     move.Multiply(world, scale);
     for (auto& column : map->chunks_)
-        for (TileMapChunk& chunk : column) map->SubmitChunk(chunk, world);
+        for (TileMapChunk& chunk : column) {
+            if (!chunk.mesh) map->BuildChunk(chunk);
+            map->SubmitChunk(chunk.mesh, world);
+        }
     queue->Render();
     queue->Clear();
     renderer->SetViewMatrix(view);
