@@ -29,8 +29,9 @@ namespace {
 // Recorded from this test's first run on the committed levels; the
 // ending's again when its camera stopped being taken off its tableau; the
 // stages' and the ending's again when the digest took in the chunks' tiles,
-// when every stage gained its margin map (finalS4b also its stream), and
-// finalS4a's when its boulder moved under its lever.
+// when every stage gained its margin map (finalS4b also its stream),
+// finalS4a's when its boulder moved under its lever, and again when it
+// stood back at its place beside a narrower water window.
 const std::map<std::string, uint64_t> kRecorded = {
     {"0 SplashScreen_Kelvaro", 0x39dc48ffeaf9394full},
     {"10 finalS4b", 0x1b8c227b8a9a7e3cull},
@@ -48,7 +49,7 @@ const std::map<std::string, uint64_t> kRecorded = {
     {"6 finalS3a", 0xcdb4947bb88128e0ull},
     {"7 finalS3b", 0x59742958a570919dull},
     {"8 finalS3c", 0x6e41a06b408ed83cull},
-    {"9 finalS4a", 0x700f872c0f03c869ull},
+    {"9 finalS4a", 0x4d9f566cc084613eull},
 };
 
 // The visits in order, by the level list: the first splash screen (a key

@@ -221,7 +221,7 @@ TEST(StageRespawn, AGatedStageIsFinishedAfterAFall) {
         // The boulder pushed; the line one behind the other, the gob on top,
         // walks up into the window (in a row its neighbours meet the wall).
         {"finalS4a",
-         {{"push", {"obj_boulder1", "Left", "400,160"}, "1"}, {"formation", {"V"}, "2"}, {"walk", {"496,120"}, "3"}},
+         {{"push", {"obj_boulder1", "Left", "400,160"}, "1"}, {"formation", {"V"}, "2"}, {"walk", {"480,120"}, "3"}},
          Input::KeyUp},
         // The monkey crosses the bridge over the stream and walks down into
         // the window from the north.

@@ -13,10 +13,13 @@
 //   kind       arguments                 what the party does
 //   walk       x,y                       walks there (the controller)
 //   exit       -                         walks beside the exit and into it
-//   throw      lever facing              walks to where the gob, facing that
+//   throw      lever facing [across]     walks to where the gob, facing that
 //                                        way, has the lever 40 to 200 px
-//                                        ahead in a clear line; faces it,
-//                                        throws, and waits for the lever
+//                                        ahead in a clear line (or the line
+//                                        at `across`, x or y, beside the
+//                                        lever's centre, within its box);
+//                                        faces it, throws, and waits for
+//                                        the lever
 //   push       boulder facing x,y        walks the golem in line behind the
 //                                        boulder, then holds the arrow until
 //                                        the boulder stands at x,y or past
@@ -487,7 +490,7 @@ inline std::pair<double, double> Behind(const FloorPlan::Box& box, std::pair<int
 // whose guard lives).
 inline std::function<bool()> EffectShown(const RouteStep& step) {
     const std::vector<std::string>& a = step.args;
-    if (step.kind == "throw" && a.size() == 2) {
+    if (step.kind == "throw" && (a.size() == 2 || a.size() == 3)) {
         const std::string name = a[0];
         return [name] {
             const Orvane::Sprite* lever = LiveSprite(name);
@@ -598,13 +601,21 @@ inline bool PlanExit(StepPlan& s) {
 }
 
 inline bool PlanThrow(StepPlan& s) {
-    if (!s.Need(2, "a lever and a facing")) return false;
     const std::vector<std::string>& a = s.Args();
+    if (a.size() != 3 && !s.Need(2, "a lever, a facing and maybe the line across")) return false;
     const FloorPlan::Row* lever = s.w.Find(a[0]);
     const int gob = s.w.IndexOf("gob");
     if (!lever || gob < 0) return s.Fail("no " + a[0] + " or no gob in the party");
     const double x = FloorPlan::Number(*lever, "x"), y = FloorPlan::Number(*lever, "y");
-    if (!s.SearchTo(s.obstacles, FloorPlan::ThrowGoal(s.obstacles, x, y, a[1], gob, s.w.Members()),
+    const bool across = a.size() == 3;
+    std::vector<double> line{0};
+    if (across) line = FloorPlan::Numbers(a[2], {"a throw's line across", 0}, "the line across");
+    if (line.size() != 1) return s.Fail("the line across is one number: " + a[2]);
+    const bool upright = FloorPlan::Direction(a[1]).first == 0;
+    if (across && std::abs(line[0] - (upright ? x : y)) > FloorPlan::kLeverHalf)
+        return s.Fail("the line " + a[2] + " misses " + a[0] + "'s box");
+    const double aimX = across && upright ? line[0] : x, aimY = across && !upright ? line[0] : y;
+    if (!s.SearchTo(s.obstacles, FloorPlan::ThrowGoal(s.obstacles, aimX, aimY, a[1], gob, s.w.Members()),
                     "a throw at " + a[0]))
         return false;
     AddTap(s.p, ArrowKey(a[1]));
