@@ -31,7 +31,8 @@ namespace {
 // stages' and the ending's again when the digest took in the chunks' tiles,
 // when every stage gained its margin map (finalS4b also its stream),
 // finalS4a's when its boulder moved under its lever, and again when it
-// stood back at its place beside a narrower water window.
+// stood back at its place beside a narrower water window, and finalS2a's
+// when its corridors past the guards narrowed.
 const std::map<std::string, uint64_t> kRecorded = {
     {"0 SplashScreen_Kelvaro", 0x39dc48ffeaf9394full},
     {"10 finalS4b", 0x1b8c227b8a9a7e3cull},
@@ -44,7 +45,7 @@ const std::map<std::string, uint64_t> kRecorded = {
     {"2 Title", 0xf6338caf7ff8ba18ull},
     {"2 Title again", 0xe5faf5ea4d0fcb8eull},
     {"3 finalS1", 0xea175d5423e64b92ull},
-    {"4 finalS2a", 0x26294116baf41223ull},
+    {"4 finalS2a", 0xbe1ff8a9f86c454ull},
     {"5 finalS2b", 0xa6d816f0dde3da13ull},
     {"6 finalS3a", 0xcdb4947bb88128e0ull},
     {"7 finalS3b", 0x59742958a570919dull},

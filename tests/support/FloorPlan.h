@@ -393,6 +393,8 @@ public:
                 continue;
             }
             const int frame = Integer(*row, "frame");
+            // A trap that holds a guard (frame 1 of its opening) is walked over.
+            if (row->at("class") == "class_trap" && frame == 1) continue;
             const std::vector<Wall> walls = WallsOf(level, *row);
             // Bodies with walls: their segments in the game's meeting, their
             // boxes for a formation's probe; every box for a route's walks.
@@ -403,10 +405,7 @@ public:
                 continue;
             }
             Box b = RowBox(level, *row);
-            if (row->at("class") == "class_trap") {
-                if (frame == 1) continue;
-                b = {b.x0 - 8, b.y0 - 8, b.x1 + 8, b.y1 + 8};
-            }
+            if (row->at("class") == "class_trap") b = {b.x0 - 8, b.y0 - 8, b.x1 + 8, b.y1 + 8};
             to.push_back(b);
         }
     }

@@ -27,11 +27,12 @@
 //                                        then holds the arrow until it opens
 //   formation  H|V|C                     Q, E or W (it must fit)
 //   rotate     -                         R: every member one place on
-//   lure       guard x,y facing          walks the controller to x,y, faces,
+//   lure       guard x,y facing [trap]   walks the controller to x,y, faces,
 //                                        throws (the lep's gold) and waits
 //                                        until the guard (by its home,
 //                                        "name@x,y" for a repeated name) is
-//                                        lured
+//                                        lured; the trap named ("name@x,y")
+//                                        holds it after, open to walk over
 //   volley     shooter frames            waits for the shooter's next shot,
 //                                        then the frames
 //   cross      x,y                       walks there as walk does, over the
@@ -514,7 +515,7 @@ inline std::function<bool()> EffectShown(const RouteStep& step) {
             return sprite && sprite->GetCurrentFrameIndex() != 0;
         };
     }
-    if (step.kind == "lure" && a.size() == 3) {
+    if (step.kind == "lure" && (a.size() == 3 || a.size() == 4)) {
         const FloorPlan::NameAt guard = FloorPlan::ParseNameAt(a[0]);
         return [guard] {
             return guard.placed ? LiveGuard(guard.name, guard.x, guard.y) == nullptr
@@ -697,8 +698,8 @@ inline bool PlanRotate(StepPlan& s) {
 }
 
 inline bool PlanLure(StepPlan& s) {
-    if (!s.Need(3, "a guard, x,y and a facing")) return false;
     const std::vector<std::string>& a = s.Args();
+    if (a.size() != 4 && !s.Need(3, "a guard, x,y, a facing and maybe the trap it falls in")) return false;
     // The guard by its home, the table's place: one that chased the party
     // rests a few pixels off it.
     const World asPlaced{s.w.stage, s.w.stage->level, s.w.pose, s.w.party};
@@ -719,6 +720,12 @@ inline bool PlanLure(StepPlan& s) {
     s.p.frames += 6 + kLureWait / 2;
     // A second gold for the same guard finds it gone already.
     if (s.w.Find(a[0])) s.p.effect.push_back({FloorPlan::Edit::Kind::Gone, name, true, hx, hy});
+    // The trap the guard falls in holds it (frame 1): the way over it is open.
+    if (a.size() == 4) {
+        const FloorPlan::State trap = FloorPlan::ParseState("open " + a[3]);
+        if (!s.w.Find(a[3])) return s.Fail("no " + a[3]);
+        s.p.effect.insert(s.p.effect.end(), trap.begin(), trap.end());
+    }
     return true;
 }
 
@@ -814,10 +821,18 @@ inline FloorPlan::State StateOf(const Stage& stage) {
     for (const FloorPlan::Row* row : stage.level.Main()) {
         const std::string& name = row->at("name");
         const std::string& body = row->at("body");
-        if ((body != "G" && body != "GN") || FloorPlan::NeverBlocks(name) || row->at("class") == "class_trap" ||
-            row->at("class") == "class_arrowBlock")
+        if ((body != "G" && body != "GN") || FloorPlan::NeverBlocks(name) || row->at("class") == "class_arrowBlock")
             continue;
         const double x = FloorPlan::Number(*row, "x"), y = FloorPlan::Number(*row, "y");
+        if (row->at("class") == "class_trap") {
+            // One that holds a guard is open to walk over.
+            const auto* trap = dynamic_cast<const Orvane::Sprite*>(LiveAt(name, x, y));
+            const std::string& anim = trap ? trap->GetCurrentAnimationName() : std::string();
+            if (trap && anim.size() >= 4 && anim.compare(anim.size() - 4, 4, "open") == 0 &&
+                trap->GetCurrentFrameIndex() == 1)
+                state.push_back({FloorPlan::Edit::Kind::Open, name, true, x, y});
+            continue;
+        }
         const Orvane::GameObject* live = row->at("class") == "class_enemy" ? LiveGuard(name, x, y) : LiveAt(name, x, y);
         if (!live || (!live->GetVisible() && row->at("visible") == "1")) {
             state.push_back({FloorPlan::Edit::Kind::Gone, name, true, x, y});
