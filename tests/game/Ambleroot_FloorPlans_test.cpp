@@ -195,11 +195,13 @@ TEST(StageGates, FinalS5aIsReachedFromEveryCheckpointAndAfterAStrayBoulder) {
 
 }  // namespace
 
-// finalS4a's throw: a rock thrown up reaches the lever (496, 352) from any
-// line across its box and the rock's radius, within the rock's range. From
-// below the water window the boulder, where the level puts it, stands in
-// every such line; 16 px to the left, as it stood before, the lines east of
-// x 498 pass it by.
+// finalS4a's throw, as the search sees it: a rock thrown up reaches the
+// lever (496, 352) from any line across its box and the rock's radius,
+// within the rock's range, over a clear flight. From below the water window
+// (x 464..496) the boulder, where the level puts it (480, 160), stands in
+// every such line, and the band's wall east of the window in the rest;
+// pushed aside, the window's lines west of x 492 reach the lever. The game
+// itself throws from every line in the stage ground test.
 TEST(StageGates, FinalS4asBoulderStandsInEveryThrowLineToTheLever) {
     const rd::Stages stages(AMBLE_LEVELS, "Resources", "finalS4a");
     const rd::Stage* stage = stages.Get("finalS4a");
@@ -212,12 +214,12 @@ TEST(StageGates, FinalS4asBoulderStandsInEveryThrowLineToTheLever) {
         double x, y;  // the gob, facing up
         bool reaches;
     } cases[] = {
-        {"-", 505, 125, false},
-        {"-", 480, 125, false},
-        {"moved obj_boulder1 480,160", 505, 125, true},
-        {"moved obj_boulder1 480,160", 470, 125, false},  // beside the lever's box
-        {"moved obj_boulder1 400,160", 480, 125, true},   // pushed aside
-        {"moved obj_boulder1 400,160", 496, 100, false},  // beyond the rock's range
+        {"-", 486, 125, false},                           // the boulder
+        {"-", 505, 125, false},                           // the wall east of the window
+        {"moved obj_boulder1 400,160", 486, 125, true},   // pushed aside
+        {"moved obj_boulder1 400,160", 505, 125, false},  // the wall still
+        {"moved obj_boulder1 400,160", 470, 125, false},  // beside the lever's box
+        {"moved obj_boulder1 400,160", 486, 100, false},  // beyond the rock's range
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.state) + " from " + std::to_string(c.x) + "," + std::to_string(c.y));

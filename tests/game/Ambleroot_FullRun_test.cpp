@@ -30,7 +30,9 @@ namespace {
 // ending's again when its camera stopped being taken off its tableau; the
 // stages' and the ending's again when the digest took in the chunks' tiles,
 // when every stage gained its margin map (finalS4b also its stream),
-// finalS4a's when its boulder moved under its lever, and those of the
+// finalS4a's when its boulder moved under its lever and again when it
+// stood back at its place beside a narrower water window, finalS2a's when
+// its corridors past the guards narrowed, and those of the
 // stages that start with the camera at its south bound (finalS2a, finalS3a,
 // finalS3c, finalS5a, finalS5b, finalS6b) when the camera came to go below
 // the map by the HUD bar's height, and finalS1's, finalS4c's, finalS5b's,
@@ -54,7 +56,7 @@ const std::map<std::string, uint64_t> kRecorded = {
     {"6 finalS3a", 0x39a6d5d075a109a3ull},
     {"7 finalS3b", 0x59742958a570919dull},
     {"8 finalS3c", 0xa5f1a9766d9198bcull},
-    {"9 finalS4a", 0x700f872c0f03c869ull},
+    {"9 finalS4a", 0x4d9f566cc084613eull},
 };
 
 // The visits in order, by the level list: the first splash screen (a key

@@ -21,6 +21,7 @@
 #include "Ambleroot_class_camera.h"
 #include "Ambleroot_class_character.h"
 #include "Ambleroot_class_controller.h"
+#include "Ambleroot_class_lever.h"
 #include "FakeInput.h"
 #include "GameFixtures.h"
 #include "Internal_Keyboard.h"
@@ -145,22 +146,84 @@ TEST_F(StageGroundTest, AMemberWhoWalksIntoARiverFalls) {
     EXPECT_LE(lowest, -944) << "it fell over the river, not before it";
 }
 
-// finalS4a's boulder (496, 160) stands under the water window (y 176 to 224):
-// the golem (the line's left member, at 496) walks up into it from below
-// and pushes, and the boulder, whose way up is water, stays.
+// finalS4a's boulder (480, 160) stands under the water window (x 464 to
+// 496, y 176 to 224): the golem (the line's left member, at 480) walks up
+// into it from below and pushes, and the boulder, whose way up is water,
+// stays.
 TEST_F(StageGroundTest, ABoulderPushedTowardWaterStays) {
-    const class_controller* controller = Start("finalS4a", {560, 127});
+    const class_controller* controller = Start("finalS4a", {544, 127});
     ASSERT_NE(controller, nullptr);
     const auto* boulder = Ambleroot::FindObject<Orvane::Sprite>("obj_boulder1");
     ASSERT_NE(boulder, nullptr);
-    ASSERT_EQ(boulder->GetPosition(), Math::Vector2D(496, 160));
+    ASSERT_EQ(boulder->GetPosition(), Math::Vector2D(480, 160));
     input.Hold(Input::KeyToVirtualKey[Input::KeyUp]);
     for (int frame = 0; frame < 60; ++frame) gt::StepFrame(*game, kFrame);
     input.Hold(Input::KeyToVirtualKey[Input::KeyUp], false);
-    EXPECT_EQ(boulder->GetPosition(), Math::Vector2D(496, 160));
+    EXPECT_EQ(boulder->GetPosition(), Math::Vector2D(480, 160));
     EXPECT_LT(controller->GetPositionY(), 160 - 16) << "the party stands below the boulder";
 }
 
+// finalS4a's lever (496, 352) stands north of the wall band, the party
+// south of it. The gob, the line's first member, respawns at every x across
+// the lines a rock thrown up could meet the lever's box on (its box and the
+// rock's radius, with a margin), just below the boulder, faces up and
+// throws. With the boulder where the level puts it (480, 160) no rock
+// reaches the lever: the boulder stands across the window's lines, the
+// band's wall east of the window across the rest. Pushed aside, the window
+// lets through the rocks of x 479 (the box's west edge less the rock's
+// radius) to the last line whose rock clears the wall at x 496.
+TEST_F(StageGroundTest, FinalS4asLeverIsReachedOnlyWithTheBoulderPushedAside) {
+    struct Case {
+        const char* state;
+        int firstReach, lastReach;  // the lines a rock reaches the lever on; none when first > last
+    } cases[] = {
+        {"-", 1, 0},
+        {"moved obj_boulder1 400,160", 479, 491},
+    };
+    const float y = 125;  // the row's top at 141, below the boulder's box (145)
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        const FloorPlan::State state = FloorPlan::ParseState(c.state);
+        const class_lever* lever = nullptr;
+        class_controller* controller = nullptr;
+        int first = 1, last = 0;
+        for (int x = 456; x <= 536; ++x) {
+            SCOPED_TRACE("from x " + std::to_string(x));
+            if (!lever || lever->GetCurrentFrameIndex() != 0) {
+                // A new stage for the first line and after each hit, whose
+                // bridge ends the stage.
+                controller = const_cast<class_controller*>(Start("finalS4a", {static_cast<float>(x), y}, state));
+                ASSERT_NE(controller, nullptr);
+                lever = Ambleroot::FindObject<class_lever>("obj_lever1");
+                ASSERT_NE(lever, nullptr);
+            } else {
+                // As after a fall: the party back at its checkpoint, moved here.
+                auto* checkpoint = Ambleroot::FindObject<Orvane::Sprite>("obj_checkpoint0");
+                ASSERT_NE(checkpoint, nullptr);
+                checkpoint->SetPosition({static_cast<float>(x), y});
+                controller->RespawnAtCheckpoint();
+                for (int frame = 0; frame < 3; ++frame) gt::StepFrame(*game, kFrame);
+            }
+            ASSERT_EQ(controller->GetPosition(), Math::Vector2D(static_cast<float>(x), y));
+            for (int32_t key : {Input::KeyUp, Input::KeySpace}) {
+                input.Hold(Input::KeyToVirtualKey[key]);
+                gt::StepFrame(*game, kFrame);
+                input.Hold(Input::KeyToVirtualKey[key], false);
+                gt::StepFrame(*game, kFrame);
+            }
+            ASSERT_EQ(controller->GetPositionX(), x);
+            // The rock flies its 224 px in 75 frames; the gob throws again
+            // a second after the last throw.
+            for (int frame = 0; frame < 80 && lever->GetCurrentFrameIndex() == 0; ++frame) gt::StepFrame(*game, kFrame);
+            if (lever->GetCurrentFrameIndex() == 0) continue;
+            if (first > last) first = x;
+            EXPECT_TRUE(last == 0 || last == x - 1) << "a gap in the lines that reach the lever";
+            last = x;
+        }
+        EXPECT_EQ(first, c.firstReach);
+        EXPECT_EQ(last, c.lastReach);
+    }
+}
 }  // namespace
 
 // finalS3a's shooters stand in the wall above the gallery and fire down

@@ -221,7 +221,7 @@ TEST(StageRespawn, AGatedStageIsFinishedAfterAFall) {
         // The boulder pushed; the line one behind the other, the gob on top,
         // walks up into the window (in a row its neighbours meet the wall).
         {"finalS4a",
-         {{"push", {"obj_boulder1", "Left", "400,160"}, "1"}, {"formation", {"V"}, "2"}, {"walk", {"496,120"}, "3"}},
+         {{"push", {"obj_boulder1", "Left", "400,160"}, "1"}, {"formation", {"V"}, "2"}, {"walk", {"480,120"}, "3"}},
          Input::KeyUp},
         // The monkey crosses the bridge over the stream and walks down into
         // the window from the north.
@@ -284,6 +284,69 @@ TEST(StageRespawn, AGatedStageIsFinishedAfterAFall) {
             gt::StepFrame(*game, kFrame);
         }
         EXPECT_EQ(game->GetCurrentLevelIndex(), level + 1);
+    }
+}
+
+// finalS2a's guards are lured, not outrun: from the start, with no gold
+// thrown, the lep runs for the gob's meadow past the guards at home, by
+// the arrows alone, as a player would, and the stage goes on. The first
+// run is the way that outran the guards up C2's east side when C2 was
+// 160 px wide (the next level came at frame 533); the second goes up C2's
+// line into its guards. The guards chase at 1 px a frame against the
+// lep's 2; in C2, 64 px wide, a chasing guard turns onto the lep's line
+// before it can go round.
+TEST(StageChase, FinalS2asGuardsAreNotOutrun) {
+    using Keys = std::vector<int32_t>;
+    const int32_t L = Input::KeyLeft, R = Input::KeyRight, U = Input::KeyUp, D = Input::KeyDown;
+    const struct Run {
+        const char* what;
+        std::vector<std::pair<Keys, int>> holds;  // arrows, frames
+    } runs[] = {
+        {"up C2's east side",
+         {{{L}, 93},
+          {{L, U}, 40},
+          {{U}, 188},
+          {{R, D}, 1},
+          {{U}, 1},
+          {{R, U}, 43},
+          {{R}, 1},
+          {{R, U}, 12},
+          {{U}, 121}}},
+        {"up C2's line", {{{L}, 170}, {{U}, 330}}},
+    };
+    const uint32_t level = gt::LevelNamed("finalS2a");
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.what);
+        Ambleroot::InstallLevelContent();
+        ft::FakeInput input;
+        rt::RecordingRenderer renderer;
+        renderer.logging = false;  // nothing reads it
+        Core::Ref<gt::TestMyGame> game = gt::MakeMyGame(&renderer, level);
+        for (int i = 0; i < 120 && FadeState(*game) != "State_Visible"; ++i) gt::StepFrame(*game, kFrame);
+        ASSERT_EQ(FadeState(*game), "State_Visible");
+        const auto* controller = Ambleroot::FindObject<class_controller>("obj_controller");
+        ASSERT_NE(controller, nullptr);
+        const Math::Vector2D start = controller->GetPosition();
+        int frame = 0, respawns = 0;
+        Math::Vector2D last = start;
+        const auto step = [&] {
+            gt::StepFrame(*game, kFrame);
+            ++frame;
+            if (game->GetCurrentLevelIndex() != level) return;
+            const Math::Vector2D at = controller->GetPosition();
+            if (std::abs(at.x - last.x) + std::abs(at.y - last.y) > 8) ++respawns;
+            last = at;
+        };
+        for (const auto& hold : run.holds) {
+            for (int32_t key : hold.first) input.Hold(Input::KeyToVirtualKey[key]);
+            for (int i = 0; i < hold.second && game->GetCurrentLevelIndex() == level; ++i) step();
+            for (int32_t key : hold.first) input.Hold(Input::KeyToVirtualKey[key], false);
+        }
+        // A stage that ended would switch within a fade-out.
+        for (int i = 0; i < 120 && game->GetCurrentLevelIndex() == level; ++i) step();
+        ASSERT_EQ(game->GetCurrentLevelIndex(), level) << "the next level came at frame " << frame;
+        std::printf("finalS2a, %s: %d respawns; the lep at %g,%g\n", run.what, respawns, controller->GetPositionX(),
+                    controller->GetPositionY());
     }
 }
 

@@ -393,6 +393,8 @@ public:
                 continue;
             }
             const int frame = Integer(*row, "frame");
+            // A trap that holds a guard (frame 1 of its opening) is walked over.
+            if (row->at("class") == "class_trap" && frame == 1) continue;
             const std::vector<Wall> walls = WallsOf(level, *row);
             // Bodies with walls: their segments in the game's meeting, their
             // boxes for a formation's probe; every box for a route's walks.
@@ -403,10 +405,7 @@ public:
                 continue;
             }
             Box b = RowBox(level, *row);
-            if (row->at("class") == "class_trap") {
-                if (frame == 1) continue;
-                b = {b.x0 - 8, b.y0 - 8, b.x1 + 8, b.y1 + 8};
-            }
+            if (row->at("class") == "class_trap") b = {b.x0 - 8, b.y0 - 8, b.x1 + 8, b.y1 + 8};
             to.push_back(b);
         }
     }
@@ -450,9 +449,13 @@ public:
         return nearest;
     }
     // A thrown thing flies through the box: every cell is floor or water and
-    // no body stands in it.
+    // no body stands in it. A projectile reads the cells under its box with
+    // both edges in (Ambleroot::GroundMeetsCodes): a box whose edge lies on
+    // a wall cell's edge meets the wall.
     bool FlightClear(const Box& b) const {
-        if (!AllTiles(b, [](int tile) { return tile == kFloorTile || tile == kFallTile; })) return false;
+        for (int cx = static_cast<int>(std::floor(b.x0 / 16)); cx <= static_cast<int>(std::floor(b.x1 / 16)); ++cx)
+            for (int cy = static_cast<int>(std::floor(b.y0 / 16)); cy <= static_cast<int>(std::floor(b.y1 / 16)); ++cy)
+                if (ground_.Tile(cx, cy) != kFloorTile && ground_.Tile(cx, cy) != kFallTile) return false;
         for (const std::vector<Box>* list : {&boxes_, &walled_})
             for (const Box& o : *list)
                 if (b.Overlaps(o)) return false;
@@ -466,13 +469,6 @@ private:
         for (const Box& o : boxes)
             if (touch.Overlaps(o)) return true;
         return false;
-    }
-    template <class Accept>
-    bool AllTiles(const Box& b, Accept accept) const {
-        for (int cx = static_cast<int>(std::floor(b.x0 / 16)); cx * 16 < b.x1; ++cx)
-            for (int cy = static_cast<int>(std::floor(b.y0 / 16)); cy * 16 < b.y1; ++cy)
-                if (!accept(ground_.Tile(cx, cy))) return false;
-        return true;
     }
 
     const Ground& ground_;

@@ -13,10 +13,13 @@
 //   kind       arguments                 what the party does
 //   walk       x,y                       walks there (the controller)
 //   exit       -                         walks beside the exit and into it
-//   throw      lever facing              walks to where the gob, facing that
+//   throw      lever facing [across]     walks to where the gob, facing that
 //                                        way, has the lever 40 to 200 px
-//                                        ahead in a clear line; faces it,
-//                                        throws, and waits for the lever
+//                                        ahead in a clear line (or the line
+//                                        at `across`, x or y, beside the
+//                                        lever's centre, within its box);
+//                                        faces it, throws, and waits for
+//                                        the lever
 //   push       boulder facing x,y        walks the golem in line behind the
 //                                        boulder, then holds the arrow until
 //                                        the boulder stands at x,y or past
@@ -24,11 +27,12 @@
 //                                        then holds the arrow until it opens
 //   formation  H|V|C                     Q, E or W (it must fit)
 //   rotate     -                         R: every member one place on
-//   lure       guard x,y facing          walks the controller to x,y, faces,
+//   lure       guard x,y facing [trap]   walks the controller to x,y, faces,
 //                                        throws (the lep's gold) and waits
 //                                        until the guard (by its home,
 //                                        "name@x,y" for a repeated name) is
-//                                        lured
+//                                        lured; the trap named ("name@x,y")
+//                                        holds it after, open to walk over
 //   volley     shooter frames            waits for the shooter's next shot,
 //                                        then the frames
 //   cross      x,y                       walks there as walk does, over the
@@ -487,7 +491,7 @@ inline std::pair<double, double> Behind(const FloorPlan::Box& box, std::pair<int
 // whose guard lives).
 inline std::function<bool()> EffectShown(const RouteStep& step) {
     const std::vector<std::string>& a = step.args;
-    if (step.kind == "throw" && a.size() == 2) {
+    if (step.kind == "throw" && (a.size() == 2 || a.size() == 3)) {
         const std::string name = a[0];
         return [name] {
             const Orvane::Sprite* lever = LiveSprite(name);
@@ -511,7 +515,7 @@ inline std::function<bool()> EffectShown(const RouteStep& step) {
             return sprite && sprite->GetCurrentFrameIndex() != 0;
         };
     }
-    if (step.kind == "lure" && a.size() == 3) {
+    if (step.kind == "lure" && (a.size() == 3 || a.size() == 4)) {
         const FloorPlan::NameAt guard = FloorPlan::ParseNameAt(a[0]);
         return [guard] {
             return guard.placed ? LiveGuard(guard.name, guard.x, guard.y) == nullptr
@@ -598,13 +602,21 @@ inline bool PlanExit(StepPlan& s) {
 }
 
 inline bool PlanThrow(StepPlan& s) {
-    if (!s.Need(2, "a lever and a facing")) return false;
     const std::vector<std::string>& a = s.Args();
+    if (a.size() != 3 && !s.Need(2, "a lever, a facing and maybe the line across")) return false;
     const FloorPlan::Row* lever = s.w.Find(a[0]);
     const int gob = s.w.IndexOf("gob");
     if (!lever || gob < 0) return s.Fail("no " + a[0] + " or no gob in the party");
     const double x = FloorPlan::Number(*lever, "x"), y = FloorPlan::Number(*lever, "y");
-    if (!s.SearchTo(s.obstacles, FloorPlan::ThrowGoal(s.obstacles, x, y, a[1], gob, s.w.Members()),
+    const bool across = a.size() == 3;
+    std::vector<double> line{0};
+    if (across) line = FloorPlan::Numbers(a[2], {"a throw's line across", 0}, "the line across");
+    if (line.size() != 1) return s.Fail("the line across is one number: " + a[2]);
+    const bool upright = FloorPlan::Direction(a[1]).first == 0;
+    if (across && std::abs(line[0] - (upright ? x : y)) > FloorPlan::kLeverHalf)
+        return s.Fail("the line " + a[2] + " misses " + a[0] + "'s box");
+    const double aimX = across && upright ? line[0] : x, aimY = across && !upright ? line[0] : y;
+    if (!s.SearchTo(s.obstacles, FloorPlan::ThrowGoal(s.obstacles, aimX, aimY, a[1], gob, s.w.Members()),
                     "a throw at " + a[0]))
         return false;
     AddTap(s.p, ArrowKey(a[1]));
@@ -686,8 +698,8 @@ inline bool PlanRotate(StepPlan& s) {
 }
 
 inline bool PlanLure(StepPlan& s) {
-    if (!s.Need(3, "a guard, x,y and a facing")) return false;
     const std::vector<std::string>& a = s.Args();
+    if (a.size() != 4 && !s.Need(3, "a guard, x,y, a facing and maybe the trap it falls in")) return false;
     // The guard by its home, the table's place: one that chased the party
     // rests a few pixels off it.
     const World asPlaced{s.w.stage, s.w.stage->level, s.w.pose, s.w.party};
@@ -708,6 +720,12 @@ inline bool PlanLure(StepPlan& s) {
     s.p.frames += 6 + kLureWait / 2;
     // A second gold for the same guard finds it gone already.
     if (s.w.Find(a[0])) s.p.effect.push_back({FloorPlan::Edit::Kind::Gone, name, true, hx, hy});
+    // The trap the guard falls in holds it (frame 1): the way over it is open.
+    if (a.size() == 4) {
+        const FloorPlan::State trap = FloorPlan::ParseState("open " + a[3]);
+        if (!s.w.Find(a[3])) return s.Fail("no " + a[3]);
+        s.p.effect.insert(s.p.effect.end(), trap.begin(), trap.end());
+    }
     return true;
 }
 
@@ -803,10 +821,18 @@ inline FloorPlan::State StateOf(const Stage& stage) {
     for (const FloorPlan::Row* row : stage.level.Main()) {
         const std::string& name = row->at("name");
         const std::string& body = row->at("body");
-        if ((body != "G" && body != "GN") || FloorPlan::NeverBlocks(name) || row->at("class") == "class_trap" ||
-            row->at("class") == "class_arrowBlock")
+        if ((body != "G" && body != "GN") || FloorPlan::NeverBlocks(name) || row->at("class") == "class_arrowBlock")
             continue;
         const double x = FloorPlan::Number(*row, "x"), y = FloorPlan::Number(*row, "y");
+        if (row->at("class") == "class_trap") {
+            // One that holds a guard is open to walk over.
+            const auto* trap = dynamic_cast<const Orvane::Sprite*>(LiveAt(name, x, y));
+            const std::string& anim = trap ? trap->GetCurrentAnimationName() : std::string();
+            if (trap && anim.size() >= 4 && anim.compare(anim.size() - 4, 4, "open") == 0 &&
+                trap->GetCurrentFrameIndex() == 1)
+                state.push_back({FloorPlan::Edit::Kind::Open, name, true, x, y});
+            continue;
+        }
         const Orvane::GameObject* live = row->at("class") == "class_enemy" ? LiveGuard(name, x, y) : LiveAt(name, x, y);
         if (!live || (!live->GetVisible() && row->at("visible") == "1")) {
             state.push_back({FloorPlan::Edit::Kind::Gone, name, true, x, y});

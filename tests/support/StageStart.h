@@ -16,6 +16,7 @@
 
 #include "Ambleroot_LevelContent.h"
 #include "Ambleroot_MyLevelFactory.h"
+#include "Ambleroot_class_trap.h"
 #include "FloorPlan.h"
 #include "Math_Vector2D.h"
 #include "Orvane_Layer.h"
@@ -47,8 +48,16 @@ inline void MakeState(Orvane::Layer& layer, const FloorPlan::State& state) {
             if (e.kind == FloorPlan::Edit::Kind::Gone) layer.RemoveGameObject(object);
             if (e.kind == FloorPlan::Edit::Kind::Moved)
                 object->SetPosition(Math::Vector2D(static_cast<float>(e.toX), static_cast<float>(e.toY)));
-            if (auto* sprite = dynamic_cast<Orvane::Sprite*>(object); sprite && e.kind == FloorPlan::Edit::Kind::Open)
-                sprite->SetCurrentFrameIndex(1);
+            if (e.kind != FloorPlan::Edit::Kind::Open) continue;
+            auto* sprite = dynamic_cast<Orvane::Sprite*>(object);
+            if (!sprite) continue;
+            if (dynamic_cast<class_trap*>(object)) {
+                // Its "..._open" animation, stopped (frame 1: holding a guard).
+                const std::string& active = sprite->GetCurrentAnimationName();
+                sprite->SetCurrentAnimationName(active.substr(0, active.rfind('_') + 1) + "open", false);
+                sprite->Stop();
+            }
+            sprite->SetCurrentFrameIndex(dynamic_cast<class_trap*>(object) ? e.frame : 1);
         }
     }
 }
