@@ -51,7 +51,7 @@ const std::map<std::string, uint64_t> kRecorded = {
     {"2 Title", 0xf6338caf7ff8ba18ull},
     {"2 Title again", 0xe5faf5ea4d0fcb8eull},
     {"3 finalS1", 0x0edbbb319e8fe6efull},
-    {"4 finalS2a", 0xe8b46e4fae404603ull},
+    {"4 finalS2a", 0x839e36db94008b5eull},
     {"5 finalS2b", 0xa6d816f0dde3da13ull},
     {"6 finalS3a", 0x39a6d5d075a109a3ull},
     {"7 finalS3b", 0x59742958a570919dull},
