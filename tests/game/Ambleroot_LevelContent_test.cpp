@@ -28,6 +28,7 @@
 #include "Collision_Layer.h"
 #include "Core_Hash.h"
 #include "Core_Memory.h"
+#include "Engine_TileMap.h"
 #include "FakeInput.h"
 #include "GLDriverPin.h"
 #include "GameFixtures.h"
@@ -669,12 +670,17 @@ DrawnIndices CountIndices(const rt::RecordingRenderer& renderer) {
     return n;
 }
 
-// At rest the camera keeps its view inside a stage's chunks, where the
-// margin map shows only under their ring: a frame then draws at most a tenth
-// more indices for it than without it, with the camera at the party's start
-// and in each corner of its bounds (the margin's chunks under the stage's
-// hold their ring alone, and those without a visible tile draw nothing).
+// At rest the camera keeps its view inside a stage's chunks, but for the
+// strip below the map that its south bound shows above the HUD bar: there
+// the margin map shows under the chunks' ring and in that strip. A frame
+// then draws for it at most a tenth more indices than without it, and one
+// row of the margin's whole chunks across the view for the strip, with the
+// camera at the party's start and in each corner of its bounds (the margin's
+// chunks under the stage's hold their ring alone, and those without a
+// visible tile draw nothing). Drawn whole it came to twelve chunks.
 TEST_F(ContentTest, AStageAtRestDrawsLittleOfItsMarginMap) {
+    constexpr int64_t kChunkIndices = 6 * Engine::TileMap::kChunkSize * Engine::TileMap::kChunkSize;
+    constexpr int64_t kChunksAcross = 800 / (16 * Engine::TileMap::kChunkSize) + 2;  // a view 800 px wide, 16 px cells
     for (uint32_t level = 0; level < static_cast<uint32_t>(kLevels); ++level) {
         if (Ambleroot::GetLevelLayerCount(static_cast<int32_t>(level)) != 5) continue;  // the stages
         SCOPED_TRACE(MyLevelFactory::GetLevelName(static_cast<int32_t>(level)));
@@ -698,7 +704,7 @@ TEST_F(ContentTest, AStageAtRestDrawsLittleOfItsMarginMap) {
             renderer.logging = false;
             const DrawnIndices n = CountIndices(renderer);
             EXPECT_GT(n.all, n.margin);
-            EXPECT_LE(n.margin * 10, n.all - n.margin)
+            EXPECT_LE(n.margin * 10, n.all - n.margin + 10 * kChunksAcross * kChunkIndices)
                 << "at " << camera->GetPositionX() << ", " << camera->GetPositionY();
             margin += n.margin;
         }
