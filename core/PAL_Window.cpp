@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <map>
+#include <string>
 
 #include "PAL_Input.h"
 #include "PAL_Path.h"
@@ -77,6 +78,17 @@ void CentredCorner(int width, int height, int& x, int& y) {
     }
 }
 
+// SDL's reasons for a display it could not open do not name it: the name
+// goes with the reason, as the error text of the call that failed.
+void NameTheDisplay() {
+    const std::string reason = SDL_GetError();
+    const char* display = std::getenv("DISPLAY");
+    if (display && display[0] != '\0')
+        SDL_SetError("%s: the X display \"%s\" cannot be opened", reason.c_str(), display);
+    else
+        SDL_SetError("%s: no X display is named (DISPLAY is not set)", reason.c_str());
+}
+
 }  // namespace
 
 bool EnsureVideo() {
@@ -85,6 +97,10 @@ bool EnsureVideo() {
     // Closing the last window asks the application (its close callback may
     // veto); it never quits behind the application's back.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // Unless SDL_VIDEODRIVER names one, only drivers that show a window on
+    // a desktop: SDL would otherwise fall back to drawing off the screen,
+    // and the program would run where nobody can see it.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     X11::EndProcessOnLostDisplay();
     return true;
@@ -112,21 +128,34 @@ bool Window::IsClassRegistered() { return g_classRegistered; }
 
 void Window::SetIconLoader(IconLoader loader) { g_iconLoader = loader; }
 
+// Without its window the program can show nothing: a video subsystem that
+// does not start, or a window that cannot be made, ends the process through
+// the call check with SDL's reason and the display it tried.
 Window::Window(int width, int height) : pictureWidth_(width), pictureHeight_(height) {
-    if (!EnsureVideo()) return;
+    SetApiCallContext("SDL_InitSubSystem", "PAL::Window::Window", __LINE__, "PAL_Window");
+    if (!EnsureVideo()) {
+        NameTheDisplay();
+        CheckApiCall(true);
+        return;
+    }
 
     int x = 0, y = 0;
     CentredCorner(width, height, x, y);
     g_classRegistered = true;
 
     const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
+    SetApiCallContext("SDL_CreateWindow", "PAL::Window::Window", __LINE__, "PAL_Window");
     ApplyGLSettings(g_glSettings, true);
     window_ = SDL_CreateWindow("", x, y, width, height, flags);
     if (!window_ && g_glSettings.multisampleCount > 0) {
         ApplyGLSettings(g_glSettings, false);  // no multisampled visual: carry on without
         window_ = SDL_CreateWindow("", x, y, width, height, flags);
     }
-    if (!window_) return;
+    if (!window_) {
+        NameTheDisplay();
+        CheckApiCall(true);
+        return;
+    }
     Windows()[SDL_GetWindowID(window_)] = this;
     X11::Watch(window_);
     X11::SetClassName(window_, kClassName);

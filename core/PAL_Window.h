@@ -50,7 +50,10 @@ public:
     static constexpr const char* kClassName = "VYX3DRenderingWindow";
 
     // Creates the window hidden, with the client area centred on the screen
-    // when it fits (else at the screen's top-left corner).
+    // when it fits (else at the screen's top-left corner). When the video
+    // subsystem does not start or the window cannot be made, the process ends
+    // through the call check (PAL_System.h) with SDL's reason and the X
+    // display it tried.
     Window(int width, int height);
     virtual ~Window();
     Window(const Window&) = delete;
@@ -106,7 +109,7 @@ public:
     bool SetPixelFormat(int index);
     int GetPixelFormat() const { return pixelFormat_; }
 
-    // Null when the window could not be made or was destroyed.
+    // Null once the window was destroyed.
     SDL_Window* GetHandle() const { return window_; }
     // The window the renderer makes its OpenGL context current on.
     SDL_Window* GetDeviceContext() const { return window_; }
