@@ -9,10 +9,13 @@
 // read from the screen's pixels. Expected places come from the screen and
 // the window as the X server has them: the 800 x 600 picture scaled to fit a
 // full screen (one factor, centred), unscaled in a window. The game whose
-// display goes away runs in a process of its own (saving_game).
+// display goes away runs in a process of its own (saving_game) and says why
+// it ended.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,7 +23,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -346,8 +351,16 @@ protected:
             ::unlink(path.c_str());
             OwnDisplay lost;
             ASSERT_TRUE(lost.Start(1024, 768, windowManager));
+            const std::string lostName = DisplayString(lost.X());
+            // Its standard error, for the line that says why it ended.
+            const std::string log = path + ".stderr";
+            posix_spawn_file_actions_t actions;
+            posix_spawn_file_actions_init(&actions);
+            posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             gt::ChildProcess game;
-            ASSERT_TRUE(game.Start({helper, slot}));
+            const bool started = game.Start({helper, slot}, &actions);
+            posix_spawn_file_actions_destroy(&actions);
+            ASSERT_TRUE(started);
             const Clock::time_point deadline = Clock::now() + std::chrono::seconds(120);
             while (::access(path.c_str(), F_OK) != 0 && !game.Ended() && Clock::now() < deadline)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -365,6 +378,12 @@ protected:
             EXPECT_TRUE(WIFEXITED(game.WaitStatus()) &&
                         WEXITSTATUS(game.WaitStatus()) == PAL::X11::kLostDisplayExitCode)
                 << "wait status " << game.WaitStatus();
+            std::ifstream in(log);
+            const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            ::unlink(log.c_str());
+            EXPECT_NE(said.find("The connection to the X server \"" + lostName + "\" was lost: the program ends.\n"),
+                      std::string::npos)
+                << "it said: " << said;
             slots.push_back(slot);
         }
 
