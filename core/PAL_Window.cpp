@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <map>
@@ -278,6 +279,64 @@ void Window::RefreshSurfaceArea() {
         SDL_GetWindowSize(window_, &a.width, &a.height);
     }
     surface_ = a;
+    CarryPointer();
+}
+
+void Window::KeepPointerOnPicture() {
+    keptPointer_ = KeptPointer();
+    if (!Live() || SDL_GetMouseFocus() != window_) return;
+    int x = 0, y = 0;
+    SDL_GetMouseState(&x, &y);
+    const Core::PictureFit fit = GetPictureFit();
+    int64_t pictureX = 0, pictureY = 0;
+    fit.PointToPicture(x, y, pictureX, pictureY);
+    if (pictureX < 0 || pictureY < 0 || pictureX >= fit.GetPictureWidth() || pictureY >= fit.GetPictureHeight()) return;
+    keptPointer_.on = true;
+    keptPointer_.pictureX = pictureX;
+    keptPointer_.pictureY = pictureY;
+    keptPointer_.windowX = x;
+    keptPointer_.windowY = y;
+    keptPointer_.screenX = surface_.left + x;
+    keptPointer_.screenY = surface_.top + y;
+}
+
+void Window::CarryPointer() {
+    KeptPointer& kept = keptPointer_;
+    if (!kept.on) return;
+    if (!Live()) {
+        kept.on = false;
+        return;
+    }
+    // The middle of the surface pixels that show the picture pixel.
+    const Core::PictureFit fit = GetPictureFit();
+    int64_t left = 0, top = 0, right = 0, bottom = 0;
+    fit.PointToSurface(kept.pictureX, kept.pictureY, left, top);
+    fit.PointToSurface(kept.pictureX + 1, kept.pictureY + 1, right, bottom);
+    const int x = static_cast<int>((left + std::max(left, right - 1)) / 2);
+    const int y = static_cast<int>((top + std::max(top, bottom - 1)) / 2);
+    if (x == kept.windowX && y == kept.windowY && surface_.left + x == kept.screenX &&
+        surface_.top + y == kept.screenY) {
+        // The pixel stayed put. Done once the player moved the pointer away
+        // from it, or once the window has settled. Until then SDL's record
+        // is set again where motion events from before the last put (read
+        // only now) took it elsewhere.
+        int atX = x, atY = y;
+        if (!X11::PointerInWindow(window_, atX, atY)) SDL_GetMouseState(&atX, &atY);
+        if (atX != x || atY != y || ++kept.steadyPumps >= kSettlePumps) {
+            kept.on = false;
+            return;
+        }
+        int recordX = 0, recordY = 0;
+        SDL_GetMouseState(&recordX, &recordY);
+        if (recordX != x || recordY != y) SDL_WarpMouseInWindow(window_, x, y);
+        return;
+    }
+    kept.windowX = x;
+    kept.windowY = y;
+    kept.screenX = surface_.left + x;
+    kept.screenY = surface_.top + y;
+    kept.steadyPumps = 0;
+    SDL_WarpMouseInWindow(window_, x, y);
 }
 
 void Window::SetPicture(int width, int height, bool scaleToFit) {

@@ -257,6 +257,20 @@ bool CoverArea(SDL_Window* window, int left, int top, int width, int height) {
     return true;
 }
 
+bool PointerInWindow(SDL_Window* window, int& x, int& y) {
+    SDL_SysWMinfo info;
+    if (!Info(window, info)) return false;
+    ::Window root = 0, child = 0;
+    int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
+    unsigned int mask = 0;
+    if (!XQueryPointer(info.info.x11.display, info.info.x11.window, &root, &child, &rootX, &rootY, &windowX, &windowY,
+                       &mask))
+        return false;
+    x = windowX;
+    y = windowY;
+    return true;
+}
+
 void ClearIcon(SDL_Window* window) {
     SDL_SysWMinfo info;
     if (!Info(window, info)) return;
