@@ -279,7 +279,6 @@ void Window::RefreshSurfaceArea() {
         SDL_GetWindowSize(window_, &a.width, &a.height);
     }
     surface_ = a;
-    CarryPointer();
 }
 
 void Window::KeepPointerOnPicture() {
@@ -314,15 +313,15 @@ void Window::CarryPointer() {
     fit.PointToSurface(kept.pictureX + 1, kept.pictureY + 1, right, bottom);
     const int x = static_cast<int>((left + std::max(left, right - 1)) / 2);
     const int y = static_cast<int>((top + std::max(top, bottom - 1)) / 2);
-    if (x == kept.windowX && y == kept.windowY && surface_.left + x == kept.screenX &&
+    if (kept.placed && x == kept.windowX && y == kept.windowY && surface_.left + x == kept.screenX &&
         surface_.top + y == kept.screenY) {
         // The pixel stayed put. Done once the player moved the pointer away
-        // from it, or once the window has settled. Until then SDL's record
-        // is set again where motion events from before the last put (read
-        // only now) took it elsewhere.
-        int atX = x, atY = y;
-        if (!X11::PointerInWindow(window_, atX, atY)) SDL_GetMouseState(&atX, &atY);
-        if (atX != x || atY != y || ++kept.steadyPumps >= kSettlePumps) {
+        // from where it was put on the screen, or once the window has
+        // settled. Until then SDL's record is set again where motion events
+        // from before the last put (read only now) took it elsewhere.
+        int atX = kept.screenX, atY = kept.screenY;
+        if (!X11::PointerOnScreen(window_, atX, atY)) SDL_GetGlobalMouseState(&atX, &atY);
+        if (atX != kept.screenX || atY != kept.screenY || ++kept.steadyPumps >= kSettlePumps) {
             kept.on = false;
             return;
         }
@@ -336,6 +335,7 @@ void Window::CarryPointer() {
     kept.screenX = surface_.left + x;
     kept.screenY = surface_.top + y;
     kept.steadyPumps = 0;
+    kept.placed = true;
     SDL_WarpMouseInWindow(window_, x, y);
 }
 
@@ -386,7 +386,10 @@ bool PumpMessages() {
     SDL_PumpEvents();
     // The windows' real areas, once a frame: a window manager (or none)
     // decides them after the requests that asked for them.
-    for (auto& entry : Windows()) entry.second->RefreshSurfaceArea();
+    for (auto& entry : Windows()) {
+        entry.second->RefreshSurfaceArea();
+        entry.second->CarryPointer();
+    }
     SDL_Event event;
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
         NoteInputEvent(event);

@@ -102,9 +102,11 @@ public:
     // window settles (a window manager answers later), each message pump
     // that finds that pixel elsewhere on the screen puts the pointer on it
     // again, and SDL's record of the pointer with it (the system sends no
-    // motion for a window that moves under a resting pointer). It stops at
-    // the player's first move of the pointer, or once the pixel has stayed
-    // put for kSettlePumps pumps. Nothing when the pointer is off the picture.
+    // motion for a window that moves under a resting pointer); the first
+    // pump after the call always does, as SDL may move the pointer itself
+    // during a switch. It stops at the player's first move of the pointer,
+    // or once the pixel has stayed put for kSettlePumps pumps. Nothing when
+    // the pointer is off the picture.
     void KeepPointerOnPicture();
     static constexpr int kSettlePumps = 120;
     // The window of this handle (null for a window made elsewhere).
@@ -147,6 +149,7 @@ private:
     // last put for it (in the window, and on the screen).
     struct KeptPointer {
         bool on = false;
+        bool placed = false;  // put there by a pump since the call
         int64_t pictureX = 0, pictureY = 0;
         int windowX = 0, windowY = 0;
         int screenX = 0, screenY = 0;

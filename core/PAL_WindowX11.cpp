@@ -257,7 +257,7 @@ bool CoverArea(SDL_Window* window, int left, int top, int width, int height) {
     return true;
 }
 
-bool PointerInWindow(SDL_Window* window, int& x, int& y) {
+bool PointerOnScreen(SDL_Window* window, int& x, int& y) {
     SDL_SysWMinfo info;
     if (!Info(window, info)) return false;
     ::Window root = 0, child = 0;
@@ -266,8 +266,8 @@ bool PointerInWindow(SDL_Window* window, int& x, int& y) {
     if (!XQueryPointer(info.info.x11.display, info.info.x11.window, &root, &child, &rootX, &rootY, &windowX, &windowY,
                        &mask))
         return false;
-    x = windowX;
-    y = windowY;
+    x = rootX;
+    y = rootY;
     return true;
 }
 
