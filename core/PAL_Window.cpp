@@ -79,15 +79,19 @@ void CentredCorner(int width, int height, int& x, int& y) {
     }
 }
 
-// SDL's reasons for a display it could not open do not name it: the name
-// goes with the reason, as the error text of the call that failed.
-void NameTheDisplay() {
+// Ends the process through the call check for a call of the window's
+// constructor that failed. SDL's reasons for a display it could not open do
+// not name it: the name goes with the reason, as the call's error text.
+[[noreturn]] void EndWithoutWindow(const char* apiName, int line) {
     const std::string reason = SDL_GetError();
+    SetApiCallContext(apiName, "PAL::Window::Window", line, "PAL_Window");
     const char* display = std::getenv("DISPLAY");
     if (display && display[0] != '\0')
         SDL_SetError("%s: the X display \"%s\" cannot be opened", reason.c_str(), display);
     else
         SDL_SetError("%s: no X display is named (DISPLAY is not set)", reason.c_str());
+    CheckApiCall(true);
+    std::_Exit(ApiCallExitCode(kSdlCallError));  // the check ends it; this only says so
 }
 
 }  // namespace
@@ -133,30 +137,20 @@ void Window::SetIconLoader(IconLoader loader) { g_iconLoader = loader; }
 // does not start, or a window that cannot be made, ends the process through
 // the call check with SDL's reason and the display it tried.
 Window::Window(int width, int height) : pictureWidth_(width), pictureHeight_(height) {
-    SetApiCallContext("SDL_InitSubSystem", "PAL::Window::Window", __LINE__, "PAL_Window");
-    if (!EnsureVideo()) {
-        NameTheDisplay();
-        CheckApiCall(true);
-        return;
-    }
+    if (!EnsureVideo()) EndWithoutWindow("SDL_InitSubSystem", __LINE__);
 
     int x = 0, y = 0;
     CentredCorner(width, height, x, y);
     g_classRegistered = true;
 
     const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
-    SetApiCallContext("SDL_CreateWindow", "PAL::Window::Window", __LINE__, "PAL_Window");
     ApplyGLSettings(g_glSettings, true);
     window_ = SDL_CreateWindow("", x, y, width, height, flags);
     if (!window_ && g_glSettings.multisampleCount > 0) {
         ApplyGLSettings(g_glSettings, false);  // no multisampled visual: carry on without
         window_ = SDL_CreateWindow("", x, y, width, height, flags);
     }
-    if (!window_) {
-        NameTheDisplay();
-        CheckApiCall(true);
-        return;
-    }
+    if (!window_) EndWithoutWindow("SDL_CreateWindow", __LINE__);
     Windows()[SDL_GetWindowID(window_)] = this;
     X11::Watch(window_);
     X11::SetClassName(window_, kClassName);
