@@ -4,9 +4,11 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <map>
+#include <string>
 
 #include "PAL_Input.h"
 #include "PAL_Path.h"
@@ -77,6 +79,21 @@ void CentredCorner(int width, int height, int& x, int& y) {
     }
 }
 
+// Ends the process through the call check for a call of the window's
+// constructor that failed. SDL's reasons for a display it could not open do
+// not name it: the name goes with the reason, as the call's error text.
+[[noreturn]] void EndWithoutWindow(const char* apiName, int line) {
+    const std::string reason = SDL_GetError();
+    SetApiCallContext(apiName, "PAL::Window::Window", line, "PAL_Window");
+    const char* display = std::getenv("DISPLAY");
+    if (display && display[0] != '\0')
+        SDL_SetError("%s: the X display \"%s\" cannot be opened", reason.c_str(), display);
+    else
+        SDL_SetError("%s: no X display is named (DISPLAY is not set)", reason.c_str());
+    CheckApiCall(true);
+    std::_Exit(ApiCallExitCode(kSdlCallError));  // the check ends it; this only says so
+}
+
 }  // namespace
 
 bool EnsureVideo() {
@@ -85,6 +102,10 @@ bool EnsureVideo() {
     // Closing the last window asks the application (its close callback may
     // veto); it never quits behind the application's back.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // Unless SDL_VIDEODRIVER names one, only drivers that show a window on
+    // a desktop: SDL would otherwise fall back to drawing off the screen,
+    // and the program would run where nobody can see it.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     X11::EndProcessOnLostDisplay();
     return true;
@@ -112,8 +133,11 @@ bool Window::IsClassRegistered() { return g_classRegistered; }
 
 void Window::SetIconLoader(IconLoader loader) { g_iconLoader = loader; }
 
+// Without its window the program can show nothing: a video subsystem that
+// does not start, or a window that cannot be made, ends the process through
+// the call check with SDL's reason and the display it tried.
 Window::Window(int width, int height) : pictureWidth_(width), pictureHeight_(height) {
-    if (!EnsureVideo()) return;
+    if (!EnsureVideo()) EndWithoutWindow("SDL_InitSubSystem", __LINE__);
 
     int x = 0, y = 0;
     CentredCorner(width, height, x, y);
@@ -126,7 +150,7 @@ Window::Window(int width, int height) : pictureWidth_(width), pictureHeight_(hei
         ApplyGLSettings(g_glSettings, false);  // no multisampled visual: carry on without
         window_ = SDL_CreateWindow("", x, y, width, height, flags);
     }
-    if (!window_) return;
+    if (!window_) EndWithoutWindow("SDL_CreateWindow", __LINE__);
     Windows()[SDL_GetWindowID(window_)] = this;
     X11::Watch(window_);
     X11::SetClassName(window_, kClassName);
@@ -251,6 +275,64 @@ void Window::RefreshSurfaceArea() {
     surface_ = a;
 }
 
+void Window::KeepPointerOnPicture() {
+    keptPointer_ = KeptPointer();
+    if (!Live() || SDL_GetMouseFocus() != window_) return;
+    int x = 0, y = 0;
+    SDL_GetMouseState(&x, &y);
+    const Core::PictureFit fit = GetPictureFit();
+    int64_t pictureX = 0, pictureY = 0;
+    fit.PointToPicture(x, y, pictureX, pictureY);
+    if (pictureX < 0 || pictureY < 0 || pictureX >= fit.GetPictureWidth() || pictureY >= fit.GetPictureHeight()) return;
+    keptPointer_.on = true;
+    keptPointer_.pictureX = pictureX;
+    keptPointer_.pictureY = pictureY;
+    keptPointer_.windowX = x;
+    keptPointer_.windowY = y;
+    keptPointer_.screenX = surface_.left + x;
+    keptPointer_.screenY = surface_.top + y;
+}
+
+void Window::CarryPointer() {
+    KeptPointer& kept = keptPointer_;
+    if (!kept.on) return;
+    if (!Live()) {
+        kept.on = false;
+        return;
+    }
+    // The middle of the surface pixels that show the picture pixel.
+    const Core::PictureFit fit = GetPictureFit();
+    int64_t left = 0, top = 0, right = 0, bottom = 0;
+    fit.PointToSurface(kept.pictureX, kept.pictureY, left, top);
+    fit.PointToSurface(kept.pictureX + 1, kept.pictureY + 1, right, bottom);
+    const int x = static_cast<int>((left + std::max(left, right - 1)) / 2);
+    const int y = static_cast<int>((top + std::max(top, bottom - 1)) / 2);
+    if (kept.placed && x == kept.windowX && y == kept.windowY && surface_.left + x == kept.screenX &&
+        surface_.top + y == kept.screenY) {
+        // The pixel stayed put. Done once the player moved the pointer away
+        // from where it was put on the screen, or once the window has
+        // settled. Until then SDL's record is set again where motion events
+        // from before the last put (read only now) took it elsewhere.
+        int atX = kept.screenX, atY = kept.screenY;
+        if (!X11::PointerOnScreen(window_, atX, atY)) SDL_GetGlobalMouseState(&atX, &atY);
+        if (atX != kept.screenX || atY != kept.screenY || ++kept.steadyPumps >= kSettlePumps) {
+            kept.on = false;
+            return;
+        }
+        int recordX = 0, recordY = 0;
+        SDL_GetMouseState(&recordX, &recordY);
+        if (recordX != x || recordY != y) SDL_WarpMouseInWindow(window_, x, y);
+        return;
+    }
+    kept.windowX = x;
+    kept.windowY = y;
+    kept.screenX = surface_.left + x;
+    kept.screenY = surface_.top + y;
+    kept.steadyPumps = 0;
+    kept.placed = true;
+    SDL_WarpMouseInWindow(window_, x, y);
+}
+
 void Window::SetPicture(int width, int height, bool scaleToFit) {
     pictureWidth_ = width;
     pictureHeight_ = height;
@@ -298,7 +380,10 @@ bool PumpMessages() {
     SDL_PumpEvents();
     // The windows' real areas, once a frame: a window manager (or none)
     // decides them after the requests that asked for them.
-    for (auto& entry : Windows()) entry.second->RefreshSurfaceArea();
+    for (auto& entry : Windows()) {
+        entry.second->RefreshSurfaceArea();
+        entry.second->CarryPointer();
+    }
     SDL_Event event;
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
         NoteInputEvent(event);

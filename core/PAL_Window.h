@@ -3,6 +3,7 @@
 // created hidden and centred for a client size, with its style flags, title,
 // icon and close callback; the picture drawn into it and where that picture
 // lands on the window's real surface; and the message pump of the main loop.
+#include <cstdint>
 #include <string>
 
 #include "Core_PictureFit.h"
@@ -50,7 +51,10 @@ public:
     static constexpr const char* kClassName = "VYX3DRenderingWindow";
 
     // Creates the window hidden, with the client area centred on the screen
-    // when it fits (else at the screen's top-left corner).
+    // when it fits (else at the screen's top-left corner). When the video
+    // subsystem does not start or the window cannot be made, the process ends
+    // through the call check (PAL_System.h) with SDL's reason and the X
+    // display it tried.
     Window(int width, int height);
     virtual ~Window();
     Window(const Window&) = delete;
@@ -93,6 +97,18 @@ public:
     // Where the picture lands on the surface now: the one rule the renderer
     // draws by and the pointer reads by.
     Core::PictureFit GetPictureFit() const;
+    // Before a change of the window's place, size or picture (a display
+    // switch): the picture pixel under the pointer stays under it. While the
+    // window settles (a window manager answers later), each message pump
+    // that finds that pixel elsewhere on the screen puts the pointer on it
+    // again, and SDL's record of the pointer with it (the system sends no
+    // motion for a window that moves under a resting pointer); the first
+    // pump after the call always does, as SDL may move the pointer itself
+    // during a switch. It stops at the player's first move of the pointer,
+    // or once the pixel has stayed put for kSettlePumps pumps. Nothing when
+    // the pointer is off the picture.
+    void KeepPointerOnPicture();
+    static constexpr int kSettlePumps = 120;
     // The window of this handle (null for a window made elsewhere).
     static const Window* FromHandle(SDL_Window* handle);
 
@@ -106,7 +122,7 @@ public:
     bool SetPixelFormat(int index);
     int GetPixelFormat() const { return pixelFormat_; }
 
-    // Null when the window could not be made or was destroyed.
+    // Null once the window was destroyed.
     SDL_Window* GetHandle() const { return window_; }
     // The window the renderer makes its OpenGL context current on.
     SDL_Window* GetDeviceContext() const { return window_; }
@@ -129,9 +145,21 @@ private:
     struct Area {
         int left = 0, top = 0, width = 0, height = 0;
     };
+    // The picture pixel kept under the pointer, and where the pointer was
+    // last put for it (in the window, and on the screen).
+    struct KeptPointer {
+        bool on = false;
+        bool placed = false;  // put there by a pump since the call
+        int64_t pictureX = 0, pictureY = 0;
+        int windowX = 0, windowY = 0;
+        int screenX = 0, screenY = 0;
+        int steadyPumps = 0;
+    };
+    void CarryPointer();
 
     SDL_Window* window_ = nullptr;
     Area surface_;
+    KeptPointer keptPointer_;
     int pictureWidth_ = 0;
     int pictureHeight_ = 0;
     bool scaleToFit_ = false;

@@ -60,10 +60,25 @@ int ErrorHandler(Display* display, XErrorEvent* error) {
     return g_previousHandler ? g_previousHandler(display, error) : 0;
 }
 
+// The watch thread and the thread whose X call failed may both get here: the
+// first says why and ends the process once the line is written; any later
+// one waits for that end.
 [[noreturn]] void EndForLostDisplay(const char* name) {
-    static std::atomic<bool> said{false};
-    if (!said.exchange(true))
-        std::fprintf(stderr, "The connection to the X server \"%s\" was lost: the program ends.\n", name);
+    static std::atomic<bool> ending{false};
+    if (ending.exchange(true)) {
+        for (;;) ::pause();
+    }
+    char line[512];
+    const int length =
+        std::snprintf(line, sizeof line, "The connection to the X server \"%s\" was lost: the program ends.\n", name);
+    std::size_t left = length > 0 ? std::min<std::size_t>(static_cast<std::size_t>(length), sizeof line - 1) : 0;
+    for (const char* at = line; left > 0;) {
+        const ssize_t written = ::write(STDERR_FILENO, at, left);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) break;
+        at += written;
+        left -= static_cast<std::size_t>(written);
+    }
     ::_exit(kLostDisplayExitCode);
 }
 
@@ -239,6 +254,20 @@ bool CoverArea(SDL_Window* window, int left, int top, int width, int height) {
                       static_cast<unsigned int>(height));
     XRaiseWindow(display, info.info.x11.window);
     XSync(display, False);
+    return true;
+}
+
+bool PointerOnScreen(SDL_Window* window, int& x, int& y) {
+    SDL_SysWMinfo info;
+    if (!Info(window, info)) return false;
+    ::Window root = 0, child = 0;
+    int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
+    unsigned int mask = 0;
+    if (!XQueryPointer(info.info.x11.display, info.info.x11.window, &root, &child, &rootX, &rootY, &windowX, &windowY,
+                       &mask))
+        return false;
+    x = rootX;
+    y = rootY;
     return true;
 }
 

@@ -45,6 +45,10 @@ bool GetScreenArea(SDL_Window* window, int& left, int& top, int& width, int& hei
 // true when it did. A full-screen request is answered by the window manager
 // alone: where none runs, the window would keep its old place and size.
 bool CoverArea(SDL_Window* window, int left, int top, int width, int height);
+// The pointer's place on the screen of the window, as the X server has it
+// now (a round trip). False (values untouched) when the window is not a live
+// X11 window or the pointer is on another screen.
+bool PointerOnScreen(SDL_Window* window, int& x, int& y);
 // Removes the icon property of a live window (the caller checks that another
 // client has not destroyed it).
 void ClearIcon(SDL_Window* window);

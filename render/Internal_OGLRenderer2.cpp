@@ -387,6 +387,7 @@ ConstantTriple OGLRenderer::GetConstantTriple() { return ConstantTriple(); }
 
 void OGLRenderer::ToggleFullScreen() {
     PAL::Window* window = settings_.window;
+    if (window) window->KeepPointerOnPicture();
     if (!settings_.fullScreen) {
         adapter_->SetRequestedMode({settings_.width, settings_.height, settings_.colorBits, settings_.refreshRate});
         if (window && adapter_->TestRequestedMode()) {

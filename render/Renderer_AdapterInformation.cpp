@@ -215,7 +215,8 @@ void LoadExtensionEntryPoints() {
 RenderingContext::RenderingContext(SDL_Window* window, int32_t pixelFormat)
     : window_(window), pixelFormat_(pixelFormat) {
     PAL::SetApiCallContext("SDL_GL_CreateContext", "Renderer::RenderingContext::RenderingContext", __LINE__, kSource);
-    context_ = window ? PAL::CreateGLContext(window) : nullptr;
+    // Without a window the call fails with SDL's reason, which the check shows.
+    context_ = PAL::CreateGLContext(window);
     PAL::CheckApiCall(context_ == nullptr);
 #if defined(__SANITIZE_ADDRESS__)
     if (context_) PAL::PinGLDriverModules();

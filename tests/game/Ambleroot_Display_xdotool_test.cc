@@ -9,10 +9,13 @@
 // read from the screen's pixels. Expected places come from the screen and
 // the window as the X server has them: the 800 x 600 picture scaled to fit a
 // full screen (one factor, centred), unscaled in a window. The game whose
-// display goes away runs in a process of its own (saving_game).
+// display goes away runs in a process of its own (saving_game) and says why
+// it ended.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,7 +23,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -346,8 +351,16 @@ protected:
             ::unlink(path.c_str());
             OwnDisplay lost;
             ASSERT_TRUE(lost.Start(1024, 768, windowManager));
+            const std::string lostName = DisplayString(lost.X());
+            // Its standard error, for the line that says why it ended.
+            const std::string log = path + ".stderr";
+            posix_spawn_file_actions_t actions;
+            posix_spawn_file_actions_init(&actions);
+            posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             gt::ChildProcess game;
-            ASSERT_TRUE(game.Start({helper, slot}));
+            const bool started = game.Start({helper, slot}, &actions);
+            posix_spawn_file_actions_destroy(&actions);
+            ASSERT_TRUE(started);
             const Clock::time_point deadline = Clock::now() + std::chrono::seconds(120);
             while (::access(path.c_str(), F_OK) != 0 && !game.Ended() && Clock::now() < deadline)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -365,6 +378,12 @@ protected:
             EXPECT_TRUE(WIFEXITED(game.WaitStatus()) &&
                         WEXITSTATUS(game.WaitStatus()) == PAL::X11::kLostDisplayExitCode)
                 << "wait status " << game.WaitStatus();
+            std::ifstream in(log);
+            const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            ::unlink(log.c_str());
+            EXPECT_NE(said.find("The connection to the X server \"" + lostName + "\" was lost: the program ends.\n"),
+                      std::string::npos)
+                << "it said: " << said;
             slots.push_back(slot);
         }
 
@@ -377,6 +396,73 @@ protected:
             ::unlink((std::string(PAL::GetExecutableDirectory()) + "/Saves/" + slot).c_str());
             ::unlink((std::string(PAL::GetExecutableDirectory()) + "/Saves/." + slot + ".tmp").c_str());
         }
+    }
+
+    // The pointer's place on the screen.
+    void PointerOnScreen(int& x, int& y) {
+        ::Window root = 0, child = 0;
+        int windowX = 0, windowY = 0;
+        unsigned int mask = 0;
+        x = y = -1;
+        XQueryPointer(display_.X(), display_.Root(), &root, &child, &x, &y, &windowX, &windowY, &mask);
+    }
+
+    // The picture pixel under the pointer (y from the top), or false when
+    // the pointer is off the picture.
+    bool PicturePointUnderThePointer(int& pictureX, int& pictureY) {
+        int x = 0, y = 0;
+        PointerOnScreen(x, y);
+        const Placement p = PictureOnScreen();
+        pictureX = static_cast<int>(std::floor((x - p.left) / p.scale));
+        pictureY = static_cast<int>(std::floor((y - p.top) / p.scale));
+        return pictureX >= 0 && pictureY >= 0 && pictureX < kPictureWidth && pictureY < kPictureHeight;
+    }
+
+    // A click on "fullScreenB" where the pointer is: the display switches,
+    // and once the window has settled (with no pointer motion of the
+    // player's), the pointer still lies on the button's picture pixel it
+    // was on, and the game reads that pixel and draws its cursor there.
+    void SwitchWithThePointerResting(bool toFullScreen) {
+        SCOPED_TRACE(toFullScreen ? "to full screen" : "to a window");
+        int pictureX = 0, pictureY = 0;
+        ASSERT_TRUE(PicturePointUnderThePointer(pictureX, pictureY));
+        ASSERT_TRUE(Click());
+        ASSERT_TRUE(RunUntil(10.0, [&] { return Game().IsFullScreen() == toFullScreen; })) << "no switch";
+        // Settled: the window's area unchanged over 30 frames.
+        int area[4] = {}, last[4] = {-1, -1, -1, -1};
+        for (int steady = 0, frames = 0; steady < 30 && frames < 3000; ++frames) {
+            ASSERT_TRUE(Frame());
+            WindowArea(area[0], area[1], area[2], area[3]);
+            steady = std::equal(area, area + 4, last) ? steady + 1 : 0;
+            std::copy(area, area + 4, last);
+        }
+        int x = -1, y = -1;
+        EXPECT_TRUE(PicturePointUnderThePointer(x, y)) << "the pointer is off the picture";
+        EXPECT_EQ(x, pictureX);
+        EXPECT_EQ(y, pictureY);
+        Input::Mouse* mouse = Input::Mouse::GetInstance();
+        ASSERT_NE(mouse, nullptr);
+        EXPECT_EQ(mouse->GetPositionX(), pictureX) << "the game reads another point";
+        EXPECT_EQ(mouse->GetPositionY(), kPictureHeight - 1 - pictureY);
+        Orvane::Sprite* cursor = Ambleroot::FindObject<Orvane::Sprite>("cursor");
+        ASSERT_NE(cursor, nullptr);
+        EXPECT_EQ(cursor->GetPosition().x, static_cast<float>(pictureX - kPictureWidth / 2))
+            << "the cursor is drawn elsewhere";
+        EXPECT_EQ(cursor->GetPosition().y, static_cast<float>(kPictureHeight / 2 - 1 - pictureY));
+    }
+
+    // Under a window manager: from the title's options, full screen off and
+    // on again by clicks on "fullScreenB" with the pointer left where the
+    // click was.
+    void ThePointerStaysOnThePictureAcrossSwitches(int screenWidth, int screenHeight) {
+        ASSERT_TRUE(StartGame(screenWidth, screenHeight, true));
+        ASSERT_TRUE(RunUntil(120.0, [&] { return OnVisibleTitle(); })) << "no title";
+        ASSERT_TRUE(ClickSprite("optionsB", [] { return Visible("fullScreenB"); })) << "the options did not open";
+        int x = 0, y = 0;
+        SpriteCentre("fullScreenB", x, y);
+        PointAt(x, y);
+        SwitchWithThePointerResting(false);
+        SwitchWithThePointerResting(true);
     }
 
     OwnDisplay display_;
@@ -434,6 +520,14 @@ TEST_F(DisplayTest, ThePointerAndTheCursorAgreeAfterAFullScreenRoundTripWithoutA
 
     // And a click on "backB" takes the options page away.
     EXPECT_TRUE(ClickSprite("backB", [] { return !Visible("fullScreenB"); })) << "the options stayed open";
+}
+
+TEST_F(DisplayTest, ThePointerStaysOnThePictureAcrossFullScreenSwitchesOnA1024x768Screen) {
+    ThePointerStaysOnThePictureAcrossSwitches(1024, 768);
+}
+
+TEST_F(DisplayTest, ThePointerStaysOnThePictureAcrossFullScreenSwitchesOnA1920x1080Screen) {
+    ThePointerStaysOnThePictureAcrossSwitches(1920, 1080);
 }
 
 TEST_F(DisplayTest, TheGameEndsWithinTwoSecondsWhenItsDisplayGoesAway) { TheGameEndsWhenItsDisplayGoesAway(false); }

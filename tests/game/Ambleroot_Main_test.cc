@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "PAL_System.h"
 
@@ -26,6 +32,22 @@ std::string Field(const std::string& shell, const std::string& name) {
     return std::string();
 }
 
+std::string GamePath() { return std::string(PAL::GetExecutableDirectory()) + "/../../ambleroot"; }
+
+// Waits up to about `seconds` for the child; a child still running then is
+// killed. True when it ended by itself.
+bool WaitFor(pid_t pid, int seconds, int& status) {
+    pid_t done = 0;
+    for (int i = 0; i < seconds * 100 && done == 0; ++i) {
+        done = ::waitpid(pid, &status, WNOHANG);
+        if (done == 0) PAL::SleepMilliseconds(10);
+    }
+    if (done != 0) return true;
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    return false;
+}
+
 }  // namespace
 
 // The built game opens its 800 by 600 window, titled "Ambleroot" until its
@@ -34,7 +56,7 @@ std::string Field(const std::string& shell, const std::string& name) {
 // borderless at (0, 0), and where the display has no 800 x 600 mode it takes
 // the mode the display has.
 TEST(AmblerootExecutable, OpensItsWindowAndExitsWithZeroWhenTheWindowIsClosed) {
-    std::string game = std::string(PAL::GetExecutableDirectory()) + "/../../ambleroot";
+    std::string game = GamePath();
     ASSERT_EQ(::access(game.c_str(), X_OK), 0) << "build the ambleroot target first: " << game;
 
     pid_t pid = -1;
@@ -74,16 +96,65 @@ TEST(AmblerootExecutable, OpensItsWindowAndExitsWithZeroWhenTheWindowIsClosed) {
     EXPECT_TRUE(windowed || wholeScreen) << shell;
 
     int status = 0;
-    pid_t done = 0;
-    for (int i = 0; i < 6000 && done == 0; ++i) {  // up to about 60 s
-        done = ::waitpid(pid, &status, WNOHANG);
-        if (done == 0) PAL::SleepMilliseconds(10);
-    }
-    if (done == 0) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, &status, 0);
-        FAIL() << "the game did not end after its window was closed";
-    }
+    if (!WaitFor(pid, 60, status)) FAIL() << "the game did not end after its window was closed";
     ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// Where no X display can be opened (none named, or one that no server
+// serves), the built game says why on stderr, naming the display it tried,
+// and ends at once with a code other than 0.
+TEST(AmblerootExecutable, EndsWithTheReasonWhenNoDisplayCanBeOpened) {
+    const std::string game = GamePath();
+    ASSERT_EQ(::access(game.c_str(), X_OK), 0) << "build the ambleroot target first: " << game;
+    // A display number that no server of this machine serves.
+    int number = 277;
+    struct stat st;
+    while (::stat(("/tmp/.X11-unix/X" + std::to_string(number)).c_str(), &st) == 0) ++number;
+    const std::string unserved = ":" + std::to_string(number);
+    const struct {
+        const char* what;
+        std::string display;  // "" leaves DISPLAY unset
+        std::string named;    // what the message must say
+    } cases[] = {
+        {"DISPLAY unset", "", "DISPLAY is not set"},
+        {"DISPLAY naming no server", unserved, "the X display \"" + unserved + "\" cannot be opened"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // As started from a desktop's shell: no video driver chosen (SDL
+        // would otherwise fall back to drawing off the screen).
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) {
+            const std::string entry = *e;
+            const std::string name = entry.substr(0, entry.find('='));
+            if (name != "DISPLAY" && name != "WAYLAND_DISPLAY" && name != "SDL_VIDEODRIVER") env.push_back(entry);
+        }
+        if (!c.display.empty()) env.push_back("DISPLAY=" + c.display);
+        std::vector<char*> envp;
+        for (std::string& e : env) envp.push_back(&e[0]);
+        envp.push_back(nullptr);
+
+        const std::string log = std::string(PAL::GetExecutableDirectory()) + "/no_display_stderr.txt";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        pid_t pid = -1;
+        std::string program = game;
+        char* argv[] = {&program[0], nullptr};
+        const int spawned = posix_spawn(&pid, game.c_str(), &actions, nullptr, argv, envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        ASSERT_EQ(spawned, 0);
+
+        int status = 0;
+        const bool ended = WaitFor(pid, 60, status);
+        std::ifstream in(log);
+        const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ::unlink(log.c_str());
+        ASSERT_TRUE(ended) << "the game still ran without a display; it said: " << said;
+        ASSERT_TRUE(WIFEXITED(status)) << "status " << status << "; it said: " << said;
+        EXPECT_NE(WEXITSTATUS(status), 0) << said;
+        EXPECT_NE(said.find("Error: The \"SDL_InitSubSystem\" function failed"), std::string::npos) << said;
+        EXPECT_NE(said.find(c.named), std::string::npos) << said;
+    }
 }
