@@ -151,6 +151,9 @@ Window::Window(int width, int height) : pictureWidth_(width), pictureHeight_(hei
         window_ = SDL_CreateWindow("", x, y, width, height, flags);
     }
     if (!window_) EndWithoutWindow("SDL_CreateWindow", __LINE__);
+#if defined(__SANITIZE_ADDRESS__)
+    PinGLDriverModules();  // making an OpenGL window loaded the driver to probe it
+#endif
     Windows()[SDL_GetWindowID(window_)] = this;
     X11::Watch(window_);
     X11::SetClassName(window_, kClassName);

@@ -36,7 +36,8 @@ const GLSettings& GetGLSettings();
 // process ends; returns how many it found. The window system unloads the
 // driver when the last window closes, before a leak checker runs, and what
 // the driver leaked could then not be told apart from the program's own
-// leaks. Sanitizer builds pin the driver whenever a context is made.
+// leaks. Sanitizer builds pin the driver whenever an OpenGL window or a
+// context is made.
 int PinGLDriverModules();
 
 class Window {
