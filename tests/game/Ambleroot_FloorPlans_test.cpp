@@ -6,7 +6,8 @@
 // the mechanism closed keeps a lone member (or the party, where only its size
 // does) from the exit, solved lets the party through. The search
 // (FloorPlan.h) plays the game's movement rule frame by frame; boulders stay
-// put, and closed doors and guards' sight are kept clear of.
+// put, and closed doors and guards' sight are kept clear of (in a row
+// whose guards are played, the game plays them instead).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -68,7 +69,10 @@ TEST(FloorPlans, EveryStageReachesItsExitFromTheFirstCheckpoint) {
 // moved by the game's own movement rule. A stage's closed row fails without
 // the ground that shuts its mechanism's way (its rows of ground.tsv), its
 // solved row without the search's formations or the state's edits, and a
-// line-row row when the search forms the square.
+// line-row row when the search forms the square. A row whose walking
+// guards are played ("played") is searched with them left out; where that
+// finds a way the row says the guards' chase holds it, which the stage
+// tests play in the game (StageGates.AWayPastThePlayedGuardsEndsCaught).
 TEST(StageGates, ClosedKeepsTheExitShutAndSolvedOpensIt) {
     const rd::Stages stages(AMBLE_LEVELS, "Resources");
     const std::vector<rd::Gate> gates = rd::ReadGates(AMBLE_LEVELS);
@@ -80,13 +84,19 @@ TEST(StageGates, ClosedKeepsTheExitShutAndSolvedOpensIt) {
         FloorPlan::Plan plan = stage->plan;
         if (gate.lone) plan.party.resize(1);
         const FloorPlan::SearchResult found = FloorPlan::SearchExit(stage->level, plan, stage->exits, *stage->ground,
-                                                                    gate.state, nullptr, gate.formations);
+                                                                    gate.state, nullptr, gate.formations, gate.guards);
+        if (gate.which == "closed" && !gate.reaches) closed.insert(gate.stage);
+        if (gate.which == "solved" && !gate.lone && gate.reaches) solved.insert(gate.stage);
+        const bool chased = gate.guards == FloorPlan::Obstacles::Guards::Played && !gate.reaches;
+        if (chased && found.reached) {
+            std::printf("%s, %s: a way past the guards, played in the stage tests\n", gate.stage.c_str(),
+                        gate.which.c_str());
+            continue;
+        }
         EXPECT_EQ(found.reached, gate.reaches)
             << "after " << found.states << " positions"
             << (found.reached ? ", reached at " + std::to_string(found.at.x) + "," + std::to_string(found.at.y)
                               : std::string());
-        if (gate.which == "closed" && !gate.reaches) closed.insert(gate.stage);
-        if (gate.which == "solved" && !gate.lone && gate.reaches) solved.insert(gate.stage);
     }
     EXPECT_EQ(closed, solved) << "every stage in the table has a closed and a solved row";
 }

@@ -25,6 +25,7 @@
 #include "Ambleroot_class_camera.h"
 #include "Ambleroot_class_character.h"
 #include "Ambleroot_class_controller.h"
+#include "Ambleroot_class_enemy.h"
 #include "FakeInput.h"
 #include "GameFixtures.h"
 #include "Orvane_Sound.h"
@@ -348,6 +349,187 @@ TEST(StageChase, FinalS2asGuardsAreNotOutrun) {
         std::printf("finalS2a, %s: %d respawns; the lep at %g,%g\n", run.what, respawns, controller->GetPositionX(),
                     controller->GetPositionY());
     }
+}
+
+// How a played way ended: caught (a respawn), at the exit (the next
+// level), or stuck; the frame and where the controller stood last.
+enum class Played { Caught, Exited, Stuck };
+struct PlayedWay {
+    Played end;
+    int frame;
+    double x, y;
+};
+
+const char* PlayedName(Played p) {
+    return p == Played::Caught ? "caught" : p == Played::Exited ? "at the exit" : "stuck";
+}
+
+// The state's "gone" edits made on the live stage: a guard (by its home)
+// or another row's object destroyed. A played row edits by "gone" only.
+void MakeLive(const FloorPlan::State& state) {
+    for (const FloorPlan::Edit& e : state) {
+        ASSERT_EQ(e.kind, FloorPlan::Edit::Kind::Gone) << e.name << ": a played row's edit that is not \"gone\"";
+        std::vector<Orvane::GameObject*> found;
+        if (e.placed) {
+            Orvane::GameObject* guard = rd::LiveGuard(e.name, e.x, e.y);
+            found.push_back(guard ? guard : rd::LiveAt(e.name, e.x, e.y));
+        } else {
+            Orvane::GetCurrentLevelObjectsByName(e.name, found);
+        }
+        for (Orvane::GameObject* o : found) {
+            ASSERT_NE(o, nullptr) << e.name;
+            o->Destroy();
+        }
+    }
+}
+
+// A lone member's way (a search's path) played on the live stage from its
+// first checkpoint, through the game's input: each leg's arrows held until
+// the controller stands within a pixel of its end (two at once on a
+// diagonal leg), then the arrow into the exit. With a feint, the first
+// time a walking guard starts to chase, the member turns and goes back
+// along the way it came for `feint` frames (the arrows it held, reversed),
+// drawing the guard out, then runs on along the way. Ends at the first
+// respawn (caught), the next level, or 60 frames without progress.
+PlayedWay PlayWay(gt::TestMyGame& game, ft::FakeInput& input, const rd::Stage& stage,
+                  const FloorPlan::SearchResult& way, int feint = 0) {
+    const uint32_t level = static_cast<uint32_t>(stage.plan.level);
+    const auto* controller = Ambleroot::FindObject<class_controller>("obj_controller");
+    std::vector<rd::Step> legs = rd::Legs(way);
+    const int32_t into = rd::ArrowIntoExit(stage.exits, way.at, 1);
+    std::vector<int32_t> held;
+    const auto hold = [&](const std::vector<int32_t>& keys) {
+        for (int32_t k : held) input.Hold(Input::KeyToVirtualKey[k], false);
+        for (int32_t k : keys) input.Hold(Input::KeyToVirtualKey[k]);
+        held = keys;
+    };
+    const auto chased = [&stage] {
+        for (const FloorPlan::Row* row : stage.level.Main()) {
+            if (row->at("class") != "class_enemy") continue;
+            std::vector<Orvane::GameObject*> guards;
+            Orvane::GetCurrentLevelObjectsByName(row->at("name"), guards);
+            for (Orvane::GameObject* g : guards)
+                if (const auto* guard = dynamic_cast<const class_enemy*>(g); guard && guard->IsChasing()) return true;
+        }
+        return false;
+    };
+    const auto back = [](int32_t key) {
+        return key == Input::KeyLeft    ? Input::KeyRight
+               : key == Input::KeyRight ? Input::KeyLeft
+               : key == Input::KeyUp    ? Input::KeyDown
+                                        : Input::KeyUp;
+    };
+    Math::Vector2D last = controller->GetPosition();
+    std::size_t leg = 0;
+    int stuck = 0, pushed = 0, retreat = -1;  // frames of the feint left; -1 before it
+    double best = 1e18;
+    std::vector<std::pair<std::vector<int32_t>, std::size_t>> came;  // each frame's arrows and leg
+    for (int frame = 0; frame < 6000; ++frame) {
+        const double x = controller->GetPositionX(), y = controller->GetPositionY();
+        std::vector<int32_t> keys;
+        if (feint > 0 && retreat < 0 && chased()) retreat = feint;
+        if (retreat > 0 && !came.empty()) {
+            for (int32_t k : came.back().first) keys.push_back(back(k));
+            leg = came.back().second, best = 1e18, stuck = 0;
+            came.pop_back();
+            --retreat;
+        } else {
+            if (retreat > 0) retreat = 0;
+            while (leg < legs.size()) {
+                const rd::Step& s = legs[leg];
+                if (std::abs(s.x - x) > FloorPlan::kReached) keys.push_back(s.x > x ? Input::KeyRight : Input::KeyLeft);
+                if (std::abs(s.y - y) > FloorPlan::kReached) keys.push_back(s.y > y ? Input::KeyUp : Input::KeyDown);
+                if (!keys.empty()) break;
+                ++leg, best = 1e18, stuck = 0;
+            }
+            if (leg == legs.size()) {
+                if (++pushed > 120) return {Played::Stuck, frame, x, y};
+                keys = {into};
+            } else if (const double d = std::abs(legs[leg].x - x) + std::abs(legs[leg].y - y); d < best) {
+                best = d, stuck = 0;
+            } else if (++stuck >= 60) {
+                hold({});
+                return {Played::Stuck, frame, x, y};
+            }
+            came.push_back({keys, leg});
+        }
+        hold(keys);
+        gt::StepFrame(game, kFrame);
+        if (game.GetCurrentLevelIndex() != level) {
+            hold({});
+            return {Played::Exited, frame, last.x, last.y};
+        }
+        const Math::Vector2D at = controller->GetPosition();
+        if (std::abs(at.x - last.x) + std::abs(at.y - last.y) > 8) {
+            hold({});
+            return {Played::Caught, frame, last.x, last.y};
+        }
+        last = at;
+    }
+    hold({});
+    return {Played::Stuck, 6000, last.x, last.y};
+}
+
+// Every row of gates.tsv whose walking guards are played and whose exit
+// is not reached: the search, with the guards left out (and a closed trap
+// met by its box), finds the way a lone member takes to the exit; played
+// in the game from the first checkpoint in the row's state, at the
+// member's full speed, straight on or with a feint (back along the way for
+// 30, 60 or 90 frames once a guard gives chase, then on), the guards chase
+// it (the game's own guard) and catch it before the exit. The same way
+// played with the guards gone as well reaches the exit: it is the chase
+// that holds it, not the way.
+TEST(StageGates, AWayPastThePlayedGuardsEndsCaught) {
+    int played = 0;
+    for (const rd::Gate& gate : rd::ReadGates(AMBLE_LEVELS)) {
+        if (gate.guards != FloorPlan::Obstacles::Guards::Played || gate.reaches) continue;
+        SCOPED_TRACE(gate.stage + ", " + gate.which);
+        ASSERT_TRUE(gate.lone) << "a played row plays one member";
+        const rd::Stage& stage = *AllStages().Get(gate.stage);
+        FloorPlan::Plan plan = stage.plan;
+        plan.party.resize(1);
+        const FloorPlan::SearchResult way = FloorPlan::SearchExit(stage.level, plan, stage.exits, *stage.ground,
+                                                                  gate.state, nullptr, gate.formations, gate.guards);
+        if (!way.reached) {
+            std::printf("%s, %s: no way even with the guards left out\n", gate.stage.c_str(), gate.which.c_str());
+            continue;
+        }
+        FloorPlan::State unguarded = gate.state;
+        const FloorPlan::Level edited = FloorPlan::Applied(stage.level, gate.state);
+        for (const FloorPlan::Row* row : edited.Main())
+            if (row->at("class") == "class_enemy")
+                unguarded.push_back({FloorPlan::Edit::Kind::Gone, row->at("name"), true, FloorPlan::Number(*row, "x"),
+                                     FloorPlan::Number(*row, "y")});
+        const struct Run {
+            const FloorPlan::State& state;
+            int feint;
+            Played end;
+        } runs[] = {{gate.state, 0, Played::Caught},
+                    {gate.state, 30, Played::Caught},
+                    {gate.state, 60, Played::Caught},
+                    {gate.state, 90, Played::Caught},
+                    {unguarded, 0, Played::Exited}};
+        for (const Run& r : runs) {
+            const std::string what =
+                std::string(r.end == Played::Caught ? "guarded" : "unguarded") + ", feint " + std::to_string(r.feint);
+            SCOPED_TRACE(what);
+            Ambleroot::InstallLevelContent();
+            ft::FakeInput input;
+            rt::RecordingRenderer renderer;
+            renderer.logging = false;  // nothing reads it
+            Core::Ref<gt::TestMyGame> game = gt::MakeMyGame(&renderer, static_cast<uint32_t>(stage.plan.level));
+            for (int i = 0; i < 120 && FadeState(*game) != "State_Visible"; ++i) gt::StepFrame(*game, kFrame);
+            ASSERT_EQ(FadeState(*game), "State_Visible");
+            MakeLive(r.state);
+            const PlayedWay run = PlayWay(*game, input, stage, way, r.feint);
+            EXPECT_EQ(PlayedName(run.end), PlayedName(r.end))
+                << "at frame " << run.frame << ", " << run.x << "," << run.y;
+            std::printf("%s, %s, %s: %s at frame %d, %g,%g\n", gate.stage.c_str(), gate.which.c_str(), what.c_str(),
+                        PlayedName(run.end), run.frame, run.x, run.y);
+        }
+        ++played;
+    }
+    EXPECT_GT(played, 0) << "a row whose guards are played";
 }
 
 // The steps of the party's fixture-stage script that the real finalS1

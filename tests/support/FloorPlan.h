@@ -24,11 +24,14 @@
 // undone when, after it, a segment that stops that way touches a member's
 // box (ends included) or lies inside it (an edge that slid over the
 // segment's end); an edge slides along the other segments. The walking
-// guard's chase is not played: the party never touches (1 px early) the
-// other bodies, traps unless open (frame 1) grown by 8, a 6-pixel strip
+// guard's chase is not played here: the party never touches (1 px early)
+// the other bodies, traps unless open (frame 1) grown by 8, a 6-pixel strip
 // along each shooter's lane up to its stopper, standing guards ("obj_enemy"
 // sprites) within 28 pixels and walking guards (class_enemy) within 130
-// (their sight and a margin), the rest by their boxes. A formation changes
+// (their sight and a margin), the rest by their boxes. With the guards
+// left to play (Guards::Played) the search keeps clear of no walking guard
+// and meets a closed trap by its box, as the game lets a member pass beside
+// it: the way it finds is played in the game, where the guards chase. A formation changes
 // only where its box touches no body's box (the controller's probe) nor an
 // open door's leaves. A member whose centre stands on a fall tile (4)
 // falls: the search does not go there.
@@ -364,6 +367,8 @@ inline std::vector<Wall> WallsOf(const Level& level, const Row& row) {
 // What stands in a party's way on a level (edited by its state).
 class Obstacles {
 public:
+    // Walking guards kept at a disc, or left out for the game to play.
+    enum class Guards { Kept, Played };
     struct Disc {
         double x, y, radius;
     };
@@ -374,7 +379,8 @@ public:
     // walls by their segments (see the top of this file), other bodies
     // touching already collides. More: every body's box is kept that far
     // (a route's walks, which the driver stops within a pixel).
-    Obstacles(const Level& level, const Ground& ground, double margin = kTouching) : ground_(ground), margin_(margin) {
+    Obstacles(const Level& level, const Ground& ground, double margin = kTouching, Guards guards = Guards::Kept)
+        : ground_(ground), margin_(margin) {
         const bool exact = margin <= kTouching;
         for (const Shooter& s : Shooters(level))
             boxes_.push_back({std::min(s.x, s.StopX()) - 3, std::min(s.y, s.StopY()) - 3, std::max(s.x, s.StopX()) + 3,
@@ -385,7 +391,7 @@ public:
             if ((body != "G" && body != "GN") || NeverBlocks(name)) continue;
             const double x = Number(*row, "x"), y = Number(*row, "y");
             if (row->at("class") == "class_enemy") {
-                discs_.push_back({x, y, 130});
+                if (guards == Guards::Kept) discs_.push_back({x, y, 130});
                 continue;
             }
             if (StartsWith(name, "obj_enemy")) {
@@ -405,7 +411,8 @@ public:
                 continue;
             }
             Box b = RowBox(level, *row);
-            if (row->at("class") == "class_trap") b = {b.x0 - 8, b.y0 - 8, b.x1 + 8, b.y1 + 8};
+            if (row->at("class") == "class_trap" && guards == Guards::Kept)
+                b = {b.x0 - 8, b.y0 - 8, b.x1 + 8, b.y1 + 8};
             to.push_back(b);
         }
     }
@@ -814,12 +821,14 @@ inline std::string StartCheckpoint(const State& state) {
 // rock thrown up by the gob, the party's first member, that reaches
 // "obj_lever1"), in the state given. `from`, when given, is searched from
 // instead of the state's start checkpoint (a party that respawned
-// elsewhere). The party takes only the formations `allowed`.
+// elsewhere). The party takes only the formations `allowed`; `guards`
+// as Obstacles takes them.
 inline SearchResult SearchExit(const Level& level, const Plan& plan, const std::vector<Segment>& exits,
                                const Ground& ground, const State& state = {}, const Pose* from = nullptr,
-                               const std::vector<int>& allowed = AllFormations()) {
+                               const std::vector<int>& allowed = AllFormations(),
+                               Obstacles::Guards guards = Obstacles::Guards::Kept) {
     const Level edited = Applied(level, state);
-    const Obstacles obstacles(edited, ground);
+    const Obstacles obstacles(edited, ground, Obstacles::kTouching, guards);
     const int members = static_cast<int>(plan.party.size());
     Pose start;
     if (from) {

@@ -123,6 +123,9 @@ struct Gate {
     std::vector<int> formations;  // the formations the party may take
     FloorPlan::State state;
     bool reaches;
+    // Walking guards left out of the search and played in the game
+    // ("played"), or kept at a disc ("-").
+    FloorPlan::Obstacles::Guards guards = FloorPlan::Obstacles::Guards::Kept;
 };
 
 inline std::vector<Gate> ReadGates(const std::string& levelsFolder) {
@@ -135,11 +138,15 @@ inline std::vector<Gate> ReadGates(const std::string& levelsFolder) {
     for (const FloorPlan::Row& row : FloorPlan::ReadTable(levelsFolder + "/gates.tsv")) {
         const auto party = parties.find(row.at("party"));
         const std::string& exit = row.at("exit");
-        if (party == parties.end() || (exit != "reached" && exit != "not reached"))
+        const std::string& guards = row.at("guards");
+        if (party == parties.end() || (exit != "reached" && exit != "not reached") ||
+            (guards != "played" && guards != "-"))
             throw std::runtime_error("gates.tsv: " + row.at("stage") +
-                                     ": party lone|party|line-row, exit reached|not reached");
-        gates.push_back({row.at("stage"), row.at("case"), party->first == "lone", party->second,
-                         FloorPlan::ParseState(row.at("state")), exit == "reached"});
+                                     ": party lone|party|line-row, exit reached|not reached, guards played|-");
+        gates.push_back(
+            {row.at("stage"), row.at("case"), party->first == "lone", party->second,
+             FloorPlan::ParseState(row.at("state")), exit == "reached",
+             guards == "played" ? FloorPlan::Obstacles::Guards::Played : FloorPlan::Obstacles::Guards::Kept});
     }
     return gates;
 }
