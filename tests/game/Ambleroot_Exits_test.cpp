@@ -32,16 +32,11 @@ namespace {
 
 using gt::kFrame;
 
-std::string FadeState(MyGame& game) {
-    class_camera* camera = dynamic_cast<class_camera*>(game.GetRegisteredCamera());
-    return camera && camera->GetFadeMachine() ? camera->GetFadeMachine()->GetCurrentStateName() : "";
-}
-
 // Steps until the level's camera is visible; false after `limit` frames.
 bool StepUntilVisible(MyGame& game, int limit = 120) {
     for (int i = 0; i < limit; ++i) {
         gt::StepFrame(game, kFrame);
-        if (FadeState(game) == "State_Visible") return true;
+        if (gt::FadeState(game) == "State_Visible") return true;
     }
     return false;
 }

@@ -27,11 +27,6 @@ namespace {
 
 using gt::kFrame;
 
-std::string FadeState(MyGame& game) {
-    class_camera* camera = game.GetRegisteredCamera();
-    return camera && camera->GetFadeMachine() ? camera->GetFadeMachine()->GetCurrentStateName() : "";
-}
-
 // The cells under a member's body that are neither floor nor the stopper
 // at a shooter's lane end (which stops only the lane's direction, and which
 // the ground shows as floor), as "x,y" (the cells' lower left corners).
@@ -67,8 +62,7 @@ TEST(CheckpointRespawn, EveryMemberStandsOnFloorAtEveryCheckpoint) {
         ft::FakeInput input;
         rt::RecordingRenderer renderer;
         renderer.logging = false;  // nothing reads it
-        Core::Ref<gt::TestMyGame> game = gt::MakeMyGame(&renderer, static_cast<uint32_t>(stage.plan.level));
-        for (int i = 0; i < 120 && FadeState(*game) != "State_Visible"; ++i) gt::StepFrame(*game, kFrame);
+        Core::Ref<gt::TestMyGame> game = gt::MakeVisibleGame(&renderer, static_cast<uint32_t>(stage.plan.level));
         auto* controller = Ambleroot::FindObject<class_controller>("obj_controller");
         ASSERT_NE(controller, nullptr);
         ASSERT_EQ(controller->GetPartyCount(), static_cast<int32_t>(stage.plan.party.size()));

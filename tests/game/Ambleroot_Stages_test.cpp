@@ -40,11 +40,6 @@ const rd::Stages& AllStages() {
     return stages;
 }
 
-std::string FadeState(MyGame& game) {
-    class_camera* camera = game.GetRegisteredCamera();
-    return camera && camera->GetFadeMachine() ? camera->GetFadeMachine()->GetCurrentStateName() : "";
-}
-
 std::string MusicFile() {
     const Orvane::Sound* music = Ambleroot::FindObject<Orvane::Sound>("music1");
     return music ? music->GetFileName() : "";
@@ -168,8 +163,7 @@ TEST(RouteSteps, StepsOfEveryKindPlayInTheGame) {
         rt::RecordingRenderer renderer;
         renderer.logging = false;  // nothing reads it
         rd::Stage stage = *stages.Get(c.stage);
-        Core::Ref<gt::TestMyGame> game = gt::MakeMyGame(&renderer, static_cast<uint32_t>(stage.plan.level));
-        for (int i = 0; i < 120 && FadeState(*game) != "State_Visible"; ++i) gt::StepFrame(*game, kFrame);
+        Core::Ref<gt::TestMyGame> game = gt::MakeVisibleGame(&renderer, static_cast<uint32_t>(stage.plan.level));
         stage.route = c.steps;
         rd::Driver driver(stage);
         for (int frames = 0; frames < 600 && !driver.Finished(); ++frames) {
@@ -255,8 +249,7 @@ TEST(StageRespawn, AGatedStageIsFinishedAfterAFall) {
         renderer.logging = false;  // nothing reads it
         const rd::Stage& stage = *stages.Get(c.stage);
         const auto level = static_cast<uint32_t>(stage.plan.level);
-        Core::Ref<gt::TestMyGame> game = gt::MakeMyGame(&renderer, level);
-        for (int i = 0; i < 120 && FadeState(*game) != "State_Visible"; ++i) gt::StepFrame(*game, kFrame);
+        Core::Ref<gt::TestMyGame> game = gt::MakeVisibleGame(&renderer, level);
         rd::Stage part = stage;
         part.route = c.before;
         rd::Driver first(part);
@@ -322,9 +315,8 @@ TEST(StageChase, FinalS2asGuardsAreNotOutrun) {
         ft::FakeInput input;
         rt::RecordingRenderer renderer;
         renderer.logging = false;  // nothing reads it
-        Core::Ref<gt::TestMyGame> game = gt::MakeMyGame(&renderer, level);
-        for (int i = 0; i < 120 && FadeState(*game) != "State_Visible"; ++i) gt::StepFrame(*game, kFrame);
-        ASSERT_EQ(FadeState(*game), "State_Visible");
+        Core::Ref<gt::TestMyGame> game = gt::MakeVisibleGame(&renderer, level);
+        ASSERT_EQ(gt::FadeState(*game), "State_Visible");
         const auto* controller = Ambleroot::FindObject<class_controller>("obj_controller");
         ASSERT_NE(controller, nullptr);
         const Math::Vector2D start = controller->GetPosition();
@@ -517,9 +509,8 @@ TEST(StageGates, AWayPastThePlayedGuardsEndsCaught) {
             ft::FakeInput input;
             rt::RecordingRenderer renderer;
             renderer.logging = false;  // nothing reads it
-            Core::Ref<gt::TestMyGame> game = gt::MakeMyGame(&renderer, static_cast<uint32_t>(stage.plan.level));
-            for (int i = 0; i < 120 && FadeState(*game) != "State_Visible"; ++i) gt::StepFrame(*game, kFrame);
-            ASSERT_EQ(FadeState(*game), "State_Visible");
+            Core::Ref<gt::TestMyGame> game = gt::MakeVisibleGame(&renderer, static_cast<uint32_t>(stage.plan.level));
+            ASSERT_EQ(gt::FadeState(*game), "State_Visible");
             MakeLive(r.state);
             const PlayedWay run = PlayWay(*game, input, stage, way, r.feint);
             EXPECT_EQ(PlayedName(run.end), PlayedName(r.end))
@@ -547,8 +538,8 @@ TEST(StageScript, TheLeverThrowAndThePauseOnTheRealFirstStage) {
     const uint32_t finalS1 = gt::LevelNamed("finalS1");
     Core::Ref<gt::TestMyGame> game = gt::MakeMyGame(&renderer, finalS1);
     int frames = 0;
-    for (; frames < 120 && FadeState(*game) != "State_Visible"; ++frames) gt::StepFrame(*game, kFrame);
-    ASSERT_EQ(FadeState(*game), "State_Visible");
+    for (; frames < 120 && gt::FadeState(*game) != "State_Visible"; ++frames) gt::StepFrame(*game, kFrame);
+    ASSERT_EQ(gt::FadeState(*game), "State_Visible");
     auto* controller = Ambleroot::FindObject<class_controller>("obj_controller");
     ASSERT_NE(controller, nullptr);
     EXPECT_EQ(controller->GetPosition(), Math::Vector2D(395.0f, -388.0f)) << "checkpoint 0";
@@ -613,10 +604,11 @@ TEST_P(StageRun, TheRouteEndsTheStage) {
     int frame = 0;
     for (; frame < 200; ++frame) {
         gt::StepFrame(*game, kFrame);
-        if (game->GetCurrentLevelIndex() == static_cast<uint32_t>(level) && FadeState(*game) == "State_Visible") break;
+        if (game->GetCurrentLevelIndex() == static_cast<uint32_t>(level) && gt::FadeState(*game) == "State_Visible")
+            break;
     }
     ASSERT_EQ(game->GetCurrentLevelIndex(), static_cast<uint32_t>(level));
-    ASSERT_EQ(FadeState(*game), "State_Visible");
+    ASSERT_EQ(gt::FadeState(*game), "State_Visible");
 
     if (name == Ambleroot::kEndingLevel) {
         const uint32_t title = gt::LevelNamed(Ambleroot::kTitleLevel);

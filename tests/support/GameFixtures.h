@@ -20,6 +20,7 @@
 #include "Ambleroot_LevelList.h"
 #include "Ambleroot_MyGame.h"
 #include "Ambleroot_MyLevelFactory.h"
+#include "Ambleroot_class_camera.h"
 #include "Core_Memory.h"
 #include "GameHarness.h"
 #include "Orvane_Layer.h"
@@ -74,6 +75,21 @@ inline std::vector<int32_t> StageLevels() {
 inline Core::Ref<TestMyGame> MakeMyGame(Renderer::IRenderer* sceneRenderer, uint32_t startingLevel = 0,
                                         const Engine::ApplicationSettings& settings = WindowSettings()) {
     return Core::Ref<TestMyGame>(new TestMyGame(new MyLevelFactory(), sceneRenderer, startingLevel, settings));
+}
+
+// The state of the camera's fade ("State_Visible" once a level shows), or
+// "" without a camera.
+inline std::string FadeState(MyGame& game) {
+    class_camera* camera = game.GetRegisteredCamera();
+    return camera && camera->GetFadeMachine() ? camera->GetFadeMachine()->GetCurrentStateName() : "";
+}
+
+// A test game started on a level and stepped until its fade-in has ended
+// (at most 120 frames; the caller checks FadeState when it matters).
+inline Core::Ref<TestMyGame> MakeVisibleGame(Renderer::IRenderer* sceneRenderer, uint32_t level) {
+    Core::Ref<TestMyGame> game = MakeMyGame(sceneRenderer, level);
+    for (int i = 0; i < 120 && FadeState(*game) != "State_Visible"; ++i) StepFrame(*game, kFrame);
+    return game;
 }
 
 // Installs fixture builders and puts the default ones back when it goes.
