@@ -149,10 +149,12 @@ TEST_F(ExitTest, WallProbesKeepThePartyOutOfTheWalls) {
         std::vector<std::pair<Keys, int>> holds;  // arrows, frames
     } probes[] = {
         {"finalS1", "the west ring at tileMap0's cell (0, 0)", {296, -760}, {{{L}, 20}, {{L, D}, 30}, {{L, U}, 30}}},
+        {"finalS1", "the wall strip over the hidden fence", {312, -392}, {{{L}, 20}, {{L, U}, 40}, {{L, D}, 40}}},
         {"finalS1", "the map's north edge", {600, -300}, {{{U}, 20}, {{U, R}, 30}, {{U, L}, 30}}},
         {"finalS2a", "C2's east wall across the seam y -768", {96, -768}, {{{R}, 20}, {{R, U}, 30}, {{R, D}, 30}}},
         {"finalS2a", "the rock over C1 on the seam x 256", {272, -952}, {{{U}, 20}, {{U, R}, 30}, {{U, L}, 10}}},
         {"finalS3b", "the north room's west wall on the seam x 256", {280, 200}, {{{L}, 20}, {{D}, 40}, {{R}, 60}}},
+        {"finalS4a", "the band east of the narrowed water window", {536, 144}, {{{U}, 20}, {{U, R}, 30}, {{U, L}, 8}}},
         {"finalS4b", "the band's corner at the water window", {488, 252}, {{{L, D}, 60}, {{D}, 10}}},
         {"finalS5a",
          "the room's east wall across the seam y -768",
