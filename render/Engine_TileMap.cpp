@@ -406,11 +406,7 @@ void TileMap::DrawUnseen() {
     Math::Matrix4x4::MakeTranslation(move, -1.0f, -1.0f, 0.0f);
     Math::Matrix4x4::MakeScale(scale, 2.0f, 2.0f, 1.0f);
     move.Multiply(world, scale);
-    for (auto& column : map->chunks_)
-        for (TileMapChunk& chunk : column) {
-            if (!chunk.mesh) map->BuildChunk(chunk);
-            map->SubmitChunk(chunk.mesh, world);
-        }
+    map->SubmitChunk(map->GetChunk(0, 0).mesh, world);
     queue->Render();
     queue->Clear();
     renderer->SetViewMatrix(view);
