@@ -128,6 +128,11 @@ public:
     void SetTitle(const std::string& title) override { Orvane::Game::SetTitle(title); }
     void Quit() override { Orvane::Game::Quit(); }
 
+    // The pictures of the next level being decoded ahead: a batch listed
+    // (it starts at a frame once the last one has ended) or running.
+    bool IsPreloadListed() const { return !preloadNext_.empty(); }
+    bool IsPreloadRunning() const { return preload_.IsRunning(); }
+
     // The frame's end: once, in a splash screen's frame after its first, the
     // driver is readied for the draws the first stage brings (tile maps)
     // before the frame is shown.

@@ -1,9 +1,11 @@
 // Level switches as a player meets them, and apart.
 //
 // BM_SwitchesAsPlayed: every switch of the whole game played once through
-// as a player starts it (tests/support/FullRun.h, Frames::kPlayed): the
-// boot, the splash screens played through in real time, the title, every
-// stage along its route, the ending and the title again, on the game's own
+// as a player starts it (tests/support/FullRun.h, Frames::kPlayed,
+// Route::kExits): the boot, the splash screens played through in real
+// time, the title read until the first stage's pictures are decoded ahead,
+// every stage run at a player's pace until the next level's are, then
+// left through its exit, the ending and the title again, on the game's own
 // window and OpenGL renderer, each switch frame timed on the wall clock
 // from its start to its presentation (the new level built, started, drawn
 // and presented), every level's pictures met for the first time in the
@@ -11,8 +13,10 @@
 // the title at boot, "into 2 Title again_ms" the ending's way back), with
 // the slowest and the median switch; and the same on the main thread's CPU
 // clock ("cpu_ms": what a loaded machine stretches the wall time from). Goals: every switch under 100 ms at
-// its worst round, 50 ms median. One process is one run: rounds are
-// separate runs (bench/game/run-rounds game_switch:SwitchesAsPlayed/).
+// its worst round, 50 ms median. Beside them: the frames played, and the
+// stages' frames that do not switch (how many, and their main-thread CPU:
+// p50, p99, the slowest). One process is one run: rounds are separate runs
+// (bench/game/run-rounds game_switch:SwitchesAsPlayed/).
 //
 // BM_SwitchesAsPlayedFullScreen: the same at the game's own display
 // setting, its window full screen (Frames::kPlayedFullScreen): on a display
@@ -205,19 +209,26 @@ void SwitchesAsPlayed(benchmark::State& state, fr::Frames frames) {
     }
     g_playedARun = true;
     std::map<std::string, double> into, intoCpu;  // by the visit the switch starts
-    std::vector<double> switches, switchesCpu;
+    std::vector<double> switches, switchesCpu, stageFramesCpu;
+    std::vector<std::string> stages;  // their visits' names
+    for (const int32_t stage : gt::StageLevels())
+        stages.push_back(std::to_string(stage) + " " + MyLevelFactory::GetLevelName(stage));
     int32_t surfaceWidth = 0, surfaceHeight = 0;
+    int frames = 0;
     for (auto _ : state) {
-        into.clear(), intoCpu.clear(), switches.clear(), switchesCpu.clear();
+        into.clear(), intoCpu.clear(), switches.clear(), switchesCpu.clear(), stageFramesCpu.clear();
         double cpuBefore = Now();
-        fr::PlayTheGame(
+        const fr::RunResult result = fr::PlayTheGame(
             AMBLE_LEVELS, Directory() + "/Resources",
             [&](double ms, const std::string& visit, bool switched) {
                 // The main thread's CPU since the last frame's end: the frame
                 // and the run's own steps before it (the route driver).
                 const double cpu = Now() - cpuBefore;
                 cpuBefore = Now();
-                if (!switched) return;
+                if (!switched) {
+                    if (std::find(stages.begin(), stages.end(), visit) != stages.end()) stageFramesCpu.push_back(cpu);
+                    return;
+                }
                 // The surface the switch drew on (the display's size full screen).
                 if (Engine::RenderingApplication* app = Engine::RenderingApplication::GetInstance()) {
                     const Core::PictureFit fit = app->GetWindow().GetPictureFit();
@@ -229,7 +240,8 @@ void SwitchesAsPlayed(benchmark::State& state, fr::Frames frames) {
                 switches.push_back(ms);
                 switchesCpu.push_back(cpu);
             },
-            frames);
+            frames, fr::Route::kExits);
+        frames = result.total;
     }
     for (const auto& one : into) state.counters["into " + one.first + "_ms"] = one.second;
     for (const auto& one : intoCpu) state.counters["into " + one.first + " cpu_ms"] = one.second;
@@ -240,6 +252,17 @@ void SwitchesAsPlayed(benchmark::State& state, fr::Frames frames) {
     state.counters["switch p50_ms"] = switches.empty() ? 0.0 : switches[switches.size() / 2];
     state.counters["switch max cpu_ms"] = switchesCpu.empty() ? 0.0 : switchesCpu.back();
     state.counters["switch p50 cpu_ms"] = switchesCpu.empty() ? 0.0 : switchesCpu[switchesCpu.size() / 2];
+    std::sort(stageFramesCpu.begin(), stageFramesCpu.end());
+    const auto stageFrame = [&](double p) {
+        return stageFramesCpu.empty() ? 0.0
+                                      : stageFramesCpu[static_cast<std::size_t>(
+                                            p * static_cast<double>(stageFramesCpu.size() - 1) + 0.5)];
+    };
+    state.counters["frames"] = frames;
+    state.counters["stage frames"] = static_cast<double>(stageFramesCpu.size());
+    state.counters["stage frame p50 cpu_ms"] = stageFrame(0.5);
+    state.counters["stage frame p99 cpu_ms"] = stageFrame(0.99);
+    state.counters["stage frame max cpu_ms"] = stageFrame(1.0);
     state.counters["surface width"] = surfaceWidth;
     state.counters["surface height"] = surfaceHeight;
 }
