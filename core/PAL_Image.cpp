@@ -381,14 +381,14 @@ ImagePreload::Observer g_observer;
 
 ImagePreload::~ImagePreload() { Stop(); }
 
-bool ImagePreload::Start(std::vector<std::string> hostPaths) {
+bool ImagePreload::Start(std::vector<std::string> hostPaths, AfterDecode afterDecode) {
     if (running_) return false;
     Join();  // a batch that ended by itself
     stop_ = false;
     running_ = true;
     ++g_runningPreloads;
     try {
-        thread_ = std::thread([this, paths = std::move(hostPaths)] {
+        thread_ = std::thread([this, paths = std::move(hostPaths), after = std::move(afterDecode)] {
             for (const std::string& path : paths) {
                 if (stop_) break;
                 Observer observer;
@@ -399,7 +399,8 @@ bool ImagePreload::Start(std::vector<std::string> hostPaths) {
                 if (observer) observer(path);
                 if (stop_) break;
                 // A file kept already (under its name or another) is only
-                // read. Loads that wait for this decode are let go however it ends.
+                // read. Loads that wait for this decode (and the step after
+                // it) are let go however it ends.
                 struct Preloading {
                     const std::string& path;
                     explicit Preloading(const std::string& p) : path(p) {
@@ -407,7 +408,8 @@ bool ImagePreload::Start(std::vector<std::string> hostPaths) {
                     }
                     ~Preloading() { DecodedImageCache::Instance().EndPreload(path); }
                 } preloading(path);
-                LoadAndKeep(path, false);
+                const std::shared_ptr<const Image> image = LoadAndKeep(path, false);
+                if (image && after && !stop_) after(path, image);
             }
             running_ = false;
         });

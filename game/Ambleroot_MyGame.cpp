@@ -133,14 +133,28 @@ void MyGame::PreloadNextLevel() {
             Orvane::LevelFactory* factory = GetLevelFactory();
             if (titleTextures_ || !factory || !factory->GetLevelIndex(Ambleroot::kTitleLevel, next)) next = index;
         }
+        preloadMipmaps_.clear();
         if (next != index && next < GetLevelsCount()) {
-            preloadNext_ = Ambleroot::ListLevelImages(static_cast<int32_t>(next));
-            for (std::string& file : preloadNext_) file = PAL::ToHostPath(file);
+            // Textures made ahead under this device's limits (none without a
+            // context). A texture loaded now is held across the switch, and
+            // so loaded again by nobody.
+            const bool prepare = Renderer::ReadTextureLimits(preloadLimits_);
+            for (const Ambleroot::LevelImage& image : Ambleroot::ListLevelImages(static_cast<int32_t>(next))) {
+                preloadNext_.push_back(PAL::ToHostPath(image.file));
+                if (prepare && !Renderer::IsTextureLoaded(image.file))
+                    preloadMipmaps_[preloadNext_.back()] = image.mipmaps;
+            }
         }
     }
     if (!preloadNext_.empty() && !preload_.IsRunning()) {
-        preload_.Start(std::move(preloadNext_));
+        preload_.Start(std::move(preloadNext_),
+                       [limits = preloadLimits_, mipmaps = std::move(preloadMipmaps_)](
+                           const std::string& path, const std::shared_ptr<const PAL::Image>& image) {
+                           const auto file = mipmaps.find(path);
+                           if (file != mipmaps.end()) Renderer::PrepareTexture(image, file->second, limits);
+                       });
         preloadNext_.clear();
+        preloadMipmaps_.clear();
     }
 }
 

@@ -12,8 +12,9 @@
 // While a level runs, the pictures of the level the player meets next (a
 // stage's: the next stage; a splash screen's: the title, until the title's
 // textures are held) are decoded on a thread of the game's own
-// (PAL::ImagePreload), so that the switch finds them decoded; the thread is
-// waited for when the game ends.
+// (PAL::ImagePreload), and their textures' levels made there
+// (Renderer::PrepareTexture), so that the switch only uploads them; the
+// thread is waited for when the game ends.
 //
 // Game-wide services for the game's classes, which reach them through the
 // interface Ambleroot::GameShell (Ambleroot::GetShell()):
@@ -38,17 +39,16 @@
 // Every switch between full screen and window goes through the protected
 // pair IsDisplayFullScreen / SetDisplayFullScreen, which tests replace.
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Ambleroot_GameShell.h"
+#include "Internal_TextureOGL.h"
 #include "Orvane_Game.h"
 #include "PAL_Image.h"
 
-namespace Renderer {
-class TextureHold;
-}
 
 class MyGame : public Orvane::Game, public Ambleroot::GameShell {
 public:
@@ -176,6 +176,10 @@ private:
     std::unique_ptr<Renderer::TextureHold> titleTextures_;
     uint32_t preloadedFor_ = UINT32_MAX;    // the level whose next level is listed
     std::vector<std::string> preloadNext_;  // host paths, until the batch starts
+    // Those whose textures are made ahead too, with their mipmap setting,
+    // under these limits.
+    std::map<std::string, bool> preloadMipmaps_;
+    Renderer::TextureLimits preloadLimits_;
     PAL::ImagePreload preload_;
     bool driverReadied_ = false;  // DrawUnseen done (or not needed: another renderer)
     bool readyDriver_ = false;    // due at this frame's end

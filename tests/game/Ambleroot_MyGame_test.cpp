@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <limits>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,6 +33,7 @@
 #include "Orvane_Layer.h"
 #include "Orvane_Level.h"
 #include "Orvane_Sound.h"
+#include "Orvane_TileMap.h"
 #include "Orvane_SpriteAnimation.h"
 #include "PAL_Image.h"
 #include "PAL_Path.h"
@@ -324,9 +326,10 @@ bool Eventually(Done done) {
     return true;
 }
 
-std::vector<std::string> HostPaths(std::vector<std::string> files) {
-    for (std::string& file : files) file = PAL::ToHostPath(file);
-    return files;
+std::vector<std::string> HostPaths(const std::vector<Ambleroot::LevelImage>& images) {
+    std::vector<std::string> paths;
+    for (const Ambleroot::LevelImage& image : images) paths.push_back(PAL::ToHostPath(image.file));
+    return paths;
 }
 
 // While a level runs, the pictures (its content's sheets and banks) of the
@@ -367,6 +370,56 @@ TEST_F(MyGameTest, TheNextLevelsPicturesAreDecodedAheadOnAThreadOfTheGamesOwn) {
         EXPECT_EQ(seen, next) << "every picture of the next level, once";
         for (std::thread::id thread : threads) EXPECT_NE(thread, std::this_thread::get_id());
     }
+}
+
+// While the title shows, the first stage's textures are made ahead (every
+// level of each picture whose texture is not loaded yet, converted as
+// uploaded); the switch into the stage takes them, so none is left, and
+// its chunks, whose tile banks are one picture in as many files, draw from
+// one texture object.
+TEST_F(MyGameTest, TheFirstStagesTexturesAreMadeWhileTheTitleShowsAndTakenByItsSwitch) {
+    PAL::ForgetDecodedImages();
+    Start(kTitle);
+    Step(2);
+    ASSERT_TRUE(Eventually([&] {
+        Step();
+        return !game->IsPreloadListed() && !game->IsPreloadRunning();
+    }));
+    Renderer::TextureLimits limits;
+    ASSERT_TRUE(Renderer::ReadTextureLimits(limits));
+    const auto prepared = [&](const Ambleroot::LevelImage& image) {
+        return Renderer::IsTexturePrepared(PAL::LoadSharedImageFile(PAL::ToHostPath(image.file)), image.mipmaps,
+                                           limits);
+    };
+    const std::vector<Ambleroot::LevelImage> images = Ambleroot::ListLevelImages(static_cast<int32_t>(kFinalS1));
+    int ahead = 0;
+    for (const Ambleroot::LevelImage& image : images) {
+        if (Renderer::IsTextureLoaded(image.file)) continue;  // the title's too: held across the switch
+        ++ahead;
+        EXPECT_TRUE(prepared(image)) << image.file;
+    }
+    EXPECT_GT(ahead, 10);
+
+    game->GoToLevel(kFinalS1);
+    Step(2);
+    ASSERT_EQ(game->GetCurrentLevelIndex(), kFinalS1);
+    std::set<uint32_t> bankObjects;
+    for (const Ambleroot::LevelImage& image : images) {
+        EXPECT_TRUE(Renderer::IsTextureLoaded(image.file)) << image.file;
+        EXPECT_FALSE(prepared(image)) << image.file << ": taken by the switch";
+    }
+    std::vector<Orvane::GameObject*> objects;
+    game->GetCurrentLevel()->GetGameObjects(objects);
+    int chunks = 0;
+    for (Orvane::GameObject* object : objects) {
+        auto* map = dynamic_cast<Orvane::TileMap*>(object);
+        if (!map || !map->GetEngineMap() || object->GetName().rfind("tileMap", 0) != 0) continue;
+        ++chunks;
+        bankObjects.insert(map->GetEngineMap()->GetTileBank()->GetTexture()->GetGLName());
+    }
+    EXPECT_GT(chunks, 1);
+    EXPECT_EQ(bankObjects.size(), 1u) << "one texture object for the chunks' one picture";
+    EXPECT_NE(*bankObjects.begin(), 0u);
 }
 
 // A game that ends while the title's pictures are being decoded waits for
