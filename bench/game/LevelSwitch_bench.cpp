@@ -214,7 +214,7 @@ void SwitchesAsPlayed(benchmark::State& state, fr::Frames frames) {
     for (const int32_t stage : gt::StageLevels())
         stages.push_back(std::to_string(stage) + " " + MyLevelFactory::GetLevelName(stage));
     int32_t surfaceWidth = 0, surfaceHeight = 0;
-    int frames = 0;
+    int played = 0;
     for (auto _ : state) {
         into.clear(), intoCpu.clear(), switches.clear(), switchesCpu.clear(), stageFramesCpu.clear();
         double cpuBefore = Now();
@@ -241,7 +241,7 @@ void SwitchesAsPlayed(benchmark::State& state, fr::Frames frames) {
                 switchesCpu.push_back(cpu);
             },
             frames, fr::Route::kExits);
-        frames = result.total;
+        played = result.total;
     }
     for (const auto& one : into) state.counters["into " + one.first + "_ms"] = one.second;
     for (const auto& one : intoCpu) state.counters["into " + one.first + " cpu_ms"] = one.second;
@@ -258,7 +258,7 @@ void SwitchesAsPlayed(benchmark::State& state, fr::Frames frames) {
                                       : stageFramesCpu[static_cast<std::size_t>(
                                             p * static_cast<double>(stageFramesCpu.size() - 1) + 0.5)];
     };
-    state.counters["frames"] = frames;
+    state.counters["frames"] = played;
     state.counters["stage frames"] = static_cast<double>(stageFramesCpu.size());
     state.counters["stage frame p50 cpu_ms"] = stageFrame(0.5);
     state.counters["stage frame p99 cpu_ms"] = stageFrame(0.99);
