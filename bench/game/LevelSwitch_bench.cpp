@@ -41,11 +41,14 @@
 //   BM_LevelSwitch/ending_to_title    from the ending (finalS6c) back to the
 //                                     title, whose large pictures the ending
 //                                     does not show
+//   BM_LevelSwitch/into_finalS1       from the title into the first stage
 //
 // each with the decoded images kept from earlier loads (`kept`, a level
-// entered again) or forgotten before the switch (`first`, the first entry
-// of a process: every image of the new level decoded, resampled and
-// uploaded). The level the switch leaves is made outside the timing.
+// entered again: the game decoded them, and made their textures' levels,
+// ahead while the level before showed) or forgotten before the switch
+// (`first`, the first entry of a process: every image of the new level
+// decoded, resampled and uploaded). The level the switch leaves is made,
+// and its decoding ahead waited for, outside the timing.
 //
 // A timed iteration is the frame that carries out the switch: the old level
 // ended and emptied, ResetLevelGlobals, the 116 collision actors, the shell,
@@ -59,8 +62,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Ambleroot_CollisionActors.h"
@@ -83,6 +88,7 @@ Core::Initializer g_initializer;  // as the game's own start makes one
 
 // The levels by their names in the level list.
 const int32_t kTitle = Ambleroot::LevelIndex(Ambleroot::kTitleLevel);
+const int32_t kFinalS1 = Ambleroot::LevelIndex(Ambleroot::kFirstStageLevel);
 const int32_t kFinalS4c = Ambleroot::LevelIndex("finalS4c");
 const int32_t kFinalS5a = Ambleroot::LevelIndex("finalS5a");
 const int32_t kEnding = Ambleroot::LevelIndex(Ambleroot::kEndingLevel);
@@ -135,11 +141,20 @@ public:
     std::string GetDirectory() const override { return Directory(); }
 };
 
-// Steps until the game is in level `index`, then kFramesBefore more.
+// Steps until the game is in level `index`, then kFramesBefore more, and
+// on (a frame starts a listed batch) until the game has decoded the next
+// level's pictures ahead, as in the seconds a player spends in a level.
 void EnterUntimed(gt::TestMyGame& game, int32_t index) {
     if (game.GetCurrentLevelIndex() != static_cast<uint32_t>(index)) game.GoToLevel(static_cast<uint32_t>(index));
     for (int i = 0; i < 10 && game.IsLevelChangePending(); ++i) gt::StepFrame(game, gt::kFrame);
     for (int i = 0; i < kFramesBefore; ++i) gt::StepFrame(game, gt::kFrame);
+    for (int i = 0; i < 10000 && (game.IsPreloadListed() || game.IsPreloadRunning()); ++i) {
+        if (game.IsPreloadRunning()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        } else {
+            gt::StepFrame(game, gt::kFrame);
+        }
+    }
 }
 
 void LevelSwitch(benchmark::State& state, int32_t from, int32_t to, bool decodedKept) {
@@ -287,6 +302,12 @@ BENCHMARK_CAPTURE(BM_LevelSwitch, into_finalS5a, kFinalS4c, kFinalS5a)
     ->ArgName("kept")
     ->Arg(1)
     ->Arg(0)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_LevelSwitch, into_finalS1, kTitle, kFinalS1)
+    ->ArgName("kept")
+    ->Arg(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0);
