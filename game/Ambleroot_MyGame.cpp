@@ -118,7 +118,19 @@ void MyGame::EndFrame() {
     Orvane::Game::EndFrame();
 }
 
+void MyGame::SetMakingAhead(bool on) {
+    makingAhead_ = on;
+    if (on) return;
+    preload_.RequestStop();
+    preloadNext_.clear();
+    preloadMipmaps_.clear();
+    loadAhead_.clear();
+    texturesAhead_.clear();
+    preloadedFor_ = UINT32_MAX;
+}
+
 void MyGame::PreloadNextLevel() {
+    if (!makingAhead_) return;
     // A batch for the level before goes on to its end unless asked to stop;
     // the next starts once it has.
     const uint32_t index = GetCurrentLevelIndex();
@@ -126,6 +138,9 @@ void MyGame::PreloadNextLevel() {
         preloadedFor_ = index;
         preloadNext_.clear();
         preload_.RequestStop();
+        // The level is built: it holds what it took of them.
+        texturesAhead_.clear();
+        loadAhead_.clear();
         uint32_t next = index + 1;
         if (dynamic_cast<class_splashScreen*>(GetCurrentLevel())) {
             // The title comes after the splash screens (at once on a key) and
@@ -141,12 +156,15 @@ void MyGame::PreloadNextLevel() {
             const bool prepare = Renderer::ReadTextureLimits(preloadLimits_);
             for (const Ambleroot::LevelImage& image : Ambleroot::ListLevelImages(static_cast<int32_t>(next))) {
                 preloadNext_.push_back(PAL::ToHostPath(image.file));
-                if (prepare && !Renderer::IsTextureLoaded(image.file))
-                    preloadMipmaps_[preloadNext_.back()] = image.mipmaps;
+                if (!prepare || Renderer::IsTextureLoaded(image.file)) continue;
+                preloadMipmaps_[preloadNext_.back()] = image.mipmaps;
+                loadAhead_.push_back(image);
             }
         }
     }
     if (!preloadNext_.empty() && !preload_.IsRunning()) {
+        // What the last batch made and no load took is not wanted any more.
+        Renderer::ForgetPreparedTextures();
         preload_.Start(std::move(preloadNext_),
                        [limits = preloadLimits_, mipmaps = std::move(preloadMipmaps_)](
                            const std::string& path, const std::shared_ptr<const PAL::Image>& image) {
@@ -155,6 +173,21 @@ void MyGame::PreloadNextLevel() {
                        });
         preloadNext_.clear();
         preloadMipmaps_.clear();
+    }
+    LoadTexturesAhead();
+}
+
+void MyGame::LoadTexturesAhead() {
+    // Once the batch is done: a texture at least each frame, up to the
+    // frame's share of bytes.
+    if (!preloadNext_.empty() || preload_.IsRunning()) return;
+    std::size_t bytes = 0;
+    while (!loadAhead_.empty() && bytes < kTextureBytesAheadPerFrame) {
+        const Ambleroot::LevelImage& image = loadAhead_.front();
+        texturesAhead_.push_back(Renderer::LoadTexture(image.file, image.mipmaps));
+        bytes += static_cast<std::size_t>(texturesAhead_.back()->GetWidth()) *
+                 static_cast<std::size_t>(texturesAhead_.back()->GetHeight()) * 4;
+        loadAhead_.pop_front();
     }
 }
 

@@ -166,6 +166,12 @@ public:
         return true;
     }
 
+    void Clear() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        entries_.clear();
+        bytes_ = 0;
+    }
+
 private:
     std::list<Prepared>::iterator Find(const std::shared_ptr<const PAL::Image>& image, bool mipmaps,
                                        const TextureLimits& limits) {
@@ -213,6 +219,8 @@ void PrepareTexture(const std::shared_ptr<const PAL::Image>& image, bool mipmaps
         [](int32_t, int32_t, int32_t, const uint8_t*) {});
     store.Keep(std::move(prepared));
 }
+
+void ForgetPreparedTextures() { PreparedTextures::Instance().Clear(); }
 
 bool IsTexturePrepared(const std::shared_ptr<const PAL::Image>& image, bool mipmaps, const TextureLimits& limits) {
     return PreparedTextures::Instance().Holds(image, mipmaps, limits);

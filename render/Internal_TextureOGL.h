@@ -102,6 +102,8 @@ bool ReadTextureLimits(TextureLimits& limits);
 // first load that uses it.
 constexpr std::size_t kPreparedTextureBytes = std::size_t{64} << 20;
 void PrepareTexture(const std::shared_ptr<const PAL::Image>& image, bool mipmaps, const TextureLimits& limits);
+// Drops every preparation kept.
+void ForgetPreparedTextures();
 // True when such a preparation is kept (for tests).
 bool IsTexturePrepared(const std::shared_ptr<const PAL::Image>& image, bool mipmaps, const TextureLimits& limits);
 

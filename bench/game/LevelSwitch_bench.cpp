@@ -3,7 +3,7 @@
 // BM_SwitchesAsPlayed: every switch of the whole game played once through
 // as a player starts it (tests/support/FullRun.h, Frames::kPlayed,
 // Route::kExits): the boot, the splash screens played through in real
-// time, the title read until the first stage's pictures are decoded ahead,
+// time, the title read until the first stage's pictures are made ahead,
 // every stage run at a player's pace until the next level's are, then
 // left through its exit, the ending and the title again, on the game's own
 // window and OpenGL renderer, each switch frame timed on the wall clock
@@ -44,11 +44,12 @@
 //   BM_LevelSwitch/into_finalS1       from the title into the first stage
 //
 // each with the decoded images kept from earlier loads (`kept`, a level
-// entered again: the game decoded them, and made their textures' levels,
-// ahead while the level before showed) or forgotten before the switch
-// (`first`, the first entry of a process: every image of the new level
-// decoded, resampled and uploaded). The level the switch leaves is made,
-// and its decoding ahead waited for, outside the timing.
+// entered again, or one whose pictures the game made ahead while the level
+// before showed) or forgotten before the switch
+// (`first`, the first entry of a process: nothing made ahead, every image
+// of the new level decoded, resampled and uploaded). The level the switch
+// leaves is made, and what the game makes ahead there waited for, outside
+// the timing.
 //
 // A timed iteration is the frame that carries out the switch: the old level
 // ended and emptied, ResetLevelGlobals, the 116 collision actors, the shell,
@@ -142,13 +143,14 @@ public:
 };
 
 // Steps until the game is in level `index`, then kFramesBefore more, and
-// on (a frame starts a listed batch) until the game has decoded the next
-// level's pictures ahead, as in the seconds a player spends in a level.
+// on until the game has made the next level's pictures ahead (decoded on
+// its thread, then loaded at frames), as in the seconds a player spends in
+// a level.
 void EnterUntimed(gt::TestMyGame& game, int32_t index) {
     if (game.GetCurrentLevelIndex() != static_cast<uint32_t>(index)) game.GoToLevel(static_cast<uint32_t>(index));
     for (int i = 0; i < 10 && game.IsLevelChangePending(); ++i) gt::StepFrame(game, gt::kFrame);
     for (int i = 0; i < kFramesBefore; ++i) gt::StepFrame(game, gt::kFrame);
-    for (int i = 0; i < 10000 && (game.IsPreloadListed() || game.IsPreloadRunning()); ++i) {
+    for (int i = 0; i < 10000 && game.IsLoadingAhead(); ++i) {
         if (game.IsPreloadRunning()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         } else {
@@ -164,6 +166,7 @@ void LevelSwitch(benchmark::State& state, int32_t from, int32_t to, bool decoded
     Ambleroot::InstallLevelContent();
     for (int32_t layer = 0; layer < Ambleroot::GetLevelLayerCount(to); ++layer) builders.Set(to, layer, &TimedBuilder);
     Core::Ref<SwitchGame> game = new SwitchGame(&renderer, static_cast<uint32_t>(from));
+    game->SetMakingAhead(decodedKept);
     gt::StepFrame(*game, gt::kFrame);
     EnterUntimed(*game, to);  // every image of both levels decoded once
 

@@ -372,42 +372,37 @@ TEST_F(MyGameTest, TheNextLevelsPicturesAreDecodedAheadOnAThreadOfTheGamesOwn) {
     }
 }
 
-// While the title shows, the first stage's textures are made ahead (every
-// level of each picture whose texture is not loaded yet, converted as
-// uploaded); the switch into the stage takes them, so none is left, and
-// its chunks, whose tile banks are one picture in as many files, draw from
-// one texture object.
-TEST_F(MyGameTest, TheFirstStagesTexturesAreMadeWhileTheTitleShowsAndTakenByItsSwitch) {
+// While the title shows, the first stage's textures are made ahead: their
+// levels on the game's thread, then loaded a few each frame and held. The
+// switch into the stage loads none (each is the texture made ahead, none is
+// left prepared), and its chunks, whose tile banks are one picture in as
+// many files, draw from one texture object.
+TEST_F(MyGameTest, TheFirstStagesTexturesAreMadeWhileTheTitleShowsAndTheSwitchLoadsNone) {
     PAL::ForgetDecodedImages();
     Start(kTitle);
     Step(2);
     ASSERT_TRUE(Eventually([&] {
         Step();
-        return !game->IsPreloadListed() && !game->IsPreloadRunning();
+        return !game->IsLoadingAhead();
     }));
     Renderer::TextureLimits limits;
     ASSERT_TRUE(Renderer::ReadTextureLimits(limits));
-    const auto prepared = [&](const Ambleroot::LevelImage& image) {
-        return Renderer::IsTexturePrepared(PAL::LoadSharedImageFile(PAL::ToHostPath(image.file)), image.mipmaps,
-                                           limits);
-    };
     const std::vector<Ambleroot::LevelImage> images = Ambleroot::ListLevelImages(static_cast<int32_t>(kFinalS1));
-    int ahead = 0;
+    std::vector<const Renderer::ITexture*> ahead;
     for (const Ambleroot::LevelImage& image : images) {
-        if (Renderer::IsTextureLoaded(image.file)) continue;  // the title's too: held across the switch
-        ++ahead;
-        EXPECT_TRUE(prepared(image)) << image.file;
+        EXPECT_TRUE(Renderer::IsTextureLoaded(image.file)) << image.file;
+        EXPECT_FALSE(Renderer::IsTexturePrepared(PAL::LoadSharedImageFile(PAL::ToHostPath(image.file)), image.mipmaps,
+                                                 limits))
+            << image.file << ": taken by its texture";
+        ahead.push_back(Renderer::LoadTexture(image.file, image.mipmaps).Get());
     }
-    EXPECT_GT(ahead, 10);
 
     game->GoToLevel(kFinalS1);
     Step(2);
     ASSERT_EQ(game->GetCurrentLevelIndex(), kFinalS1);
+    for (std::size_t i = 0; i < images.size(); ++i)
+        EXPECT_EQ(Renderer::LoadTexture(images[i].file, images[i].mipmaps).Get(), ahead[i]) << images[i].file;
     std::set<uint32_t> bankObjects;
-    for (const Ambleroot::LevelImage& image : images) {
-        EXPECT_TRUE(Renderer::IsTextureLoaded(image.file)) << image.file;
-        EXPECT_FALSE(prepared(image)) << image.file << ": taken by the switch";
-    }
     std::vector<Orvane::GameObject*> objects;
     game->GetCurrentLevel()->GetGameObjects(objects);
     int chunks = 0;
@@ -420,6 +415,38 @@ TEST_F(MyGameTest, TheFirstStagesTexturesAreMadeWhileTheTitleShowsAndTakenByItsS
     EXPECT_GT(chunks, 1);
     EXPECT_EQ(bankObjects.size(), 1u) << "one texture object for the chunks' one picture";
     EXPECT_NE(*bankObjects.begin(), 0u);
+}
+
+// A start that goes on at once: the first stage's switch comes while the
+// game's thread is still at the stage's first picture. The stage is built
+// whole all the same (its loads decode what the thread has not), the thread
+// is let go, and the stage's own batch (the next stage's) starts after it.
+TEST_F(MyGameTest, AStartThatGoesOnAtOnceBuildsTheStageWhileTheThreadIsAtItsPictures) {
+    PAL::ForgetDecodedImages();
+    std::atomic<bool> held{true};
+    std::atomic<int> calls{0};
+    PAL::ImagePreload::SetObserver([&](const std::string&) {
+        if (++calls == 1) Eventually([&] { return !held.load(); });  // the first picture waits
+    });
+    Start(kTitle);
+    Step(2);
+    ASSERT_TRUE(Eventually([&] {
+        Step();
+        return calls > 0;
+    }));
+    game->GoToLevel(kFinalS1);
+    Step(2);
+    ASSERT_EQ(game->GetCurrentLevelIndex(), kFinalS1);
+    for (const Ambleroot::LevelImage& image : Ambleroot::ListLevelImages(static_cast<int32_t>(kFinalS1))) {
+        EXPECT_TRUE(Renderer::IsTextureLoaded(image.file)) << image.file;
+        EXPECT_NE(Renderer::LoadTexture(image.file, image.mipmaps)->GetGLName(), 0u) << image.file;
+    }
+    held = false;
+    EXPECT_TRUE(Eventually([&] {
+        Step();
+        return !game->IsLoadingAhead();
+    })) << "the stage's own batch, after the title's";
+    PAL::ImagePreload::SetObserver(nullptr);
 }
 
 // A game that ends while the title's pictures are being decoded waits for

@@ -25,13 +25,13 @@
 // does in the background meanwhile has the time it has in play). From the
 // title on, frames follow each other without waiting.
 //
-// A player reads the title for seconds, time in which the game decodes the
+// A player reads the title for seconds, time in which the game makes the
 // first stage's pictures ahead: the run gives the title that time before
 // its first key, at a player's pace when played and, recorded, without a
 // frame (so the recorded frames stay the same).
 //
 // Route::kExits plays a shorter run for the level switches: each stage
-// runs at a player's pace until the game has decoded the next level's
+// runs at a player's pace until the game has made the next level's
 // pictures ahead (at least kExitAfterFrames), then takes its exit, the
 // request the party's exit rule makes ("NextStage"), without walking there.
 #include <gtest/gtest.h>
@@ -135,20 +135,19 @@ public:
         }
         return false;
     }
-    // Played, steps at a player's pace while the game decodes the next
-    // level's pictures ahead; recorded, waits for that without a frame.
-    // False when it still does after `seconds`.
-    bool UntilDecodedAhead(double seconds) {
+    // Played, steps at a player's pace while the game makes the next
+    // level's pictures ahead; recorded, waits for its thread without a
+    // frame (what is left needs frames). False when it is still at it after
+    // `seconds`.
+    bool UntilMadeAhead(double seconds) {
         using namespace std::chrono;
         const auto end = Clock::now() + duration_cast<Clock::duration>(duration<double>(seconds));
-        while (game->IsPreloadListed() || game->IsPreloadRunning()) {
+        while (IsPlayed(frames_) ? game->IsLoadingAhead() : game->IsPreloadRunning()) {
             if (Clock::now() > end) return false;
             if (IsPlayed(frames_)) {
                 Step();
-            } else if (game->IsPreloadRunning()) {
-                std::this_thread::sleep_for(milliseconds(2));
             } else {
-                return true;  // a listed batch starts only at a frame
+                std::this_thread::sleep_for(milliseconds(2));
             }
         }
         return true;
@@ -218,7 +217,7 @@ inline RunResult PlayTheGame(const std::string& levelsFolder, const std::string&
         run.Key(Input::KeySpace, 2);
         EXPECT_TRUE(run.UntilVisible(title, 200)) << "the title after the skip";
     }
-    EXPECT_TRUE(run.UntilDecodedAhead(30.0)) << "the first stage's pictures decoded while the title shows";
+    EXPECT_TRUE(run.UntilMadeAhead(30.0)) << "the first stage's pictures made while the title shows";
     if (route == Route::kFull) run.StopPacing();
     EXPECT_NE(run.Music().find(titleEntry.music), std::string::npos) << run.Music();
     // Start: the mouse in a corner, Down selects "startB", Enter.
@@ -239,9 +238,9 @@ inline RunResult PlayTheGame(const std::string& levelsFolder, const std::string&
         }
         run.input.ReleaseAll();
         if (route == Route::kExits) {
-            for (int i = 0; i < kExitAfterFrames || run.game->IsPreloadListed() || run.game->IsPreloadRunning(); ++i) {
+            for (int i = 0; i < kExitAfterFrames || run.game->IsLoadingAhead(); ++i) {
                 if (i == 3600) {
-                    ADD_FAILURE() << "the next level's pictures still decoding after " << i << " frames";
+                    ADD_FAILURE() << "the next level's pictures still made after " << i << " frames";
                     break;
                 }
                 run.Step();
