@@ -18,6 +18,7 @@
 #include <unordered_map>
 
 #include "PAL_ImageCodecs.h"
+#include "PAL_Path.h"
 
 namespace PAL {
 
@@ -381,16 +382,17 @@ ImagePreload::Observer g_observer;
 
 ImagePreload::~ImagePreload() { Stop(); }
 
-bool ImagePreload::Start(std::vector<std::string> hostPaths, AfterDecode afterDecode) {
+bool ImagePreload::Start(std::vector<std::string> files, AfterDecode afterDecode) {
     if (running_) return false;
     Join();  // a batch that ended by itself
     stop_ = false;
     running_ = true;
     ++g_runningPreloads;
     try {
-        thread_ = std::thread([this, paths = std::move(hostPaths), after = std::move(afterDecode)] {
-            for (const std::string& path : paths) {
+        thread_ = std::thread([this, names = std::move(files), after = std::move(afterDecode)] {
+            for (const std::string& name : names) {
                 if (stop_) break;
+                const std::string path = ToHostPath(name);
                 Observer observer;
                 {
                     std::lock_guard<std::mutex> lock(g_observerMutex);
@@ -409,7 +411,7 @@ bool ImagePreload::Start(std::vector<std::string> hostPaths, AfterDecode afterDe
                     ~Preloading() { DecodedImageCache::Instance().EndPreload(path); }
                 } preloading(path);
                 const std::shared_ptr<const Image> image = LoadAndKeep(path, false);
-                if (image && after && !stop_) after(path, image);
+                if (image && after && !stop_) after(name, image);
             }
             running_ = false;
         });

@@ -71,13 +71,15 @@ public:
     ImagePreload(const ImagePreload&) = delete;
     ImagePreload& operator=(const ImagePreload&) = delete;
 
-    // The step after a file's decoding, on the preload's thread.
-    using AfterDecode = std::function<void(const std::string& hostPath, const std::shared_ptr<const Image>& image)>;
+    // The step after a file's decoding, on the preload's thread, with the
+    // file's name as Start was given it.
+    using AfterDecode = std::function<void(const std::string& file, const std::shared_ptr<const Image>& image)>;
 
-    // Starts decoding the files (host paths) in their order. False, and
-    // nothing started, while an earlier batch still runs or when no thread
-    // can be made.
-    bool Start(std::vector<std::string> hostPaths, AfterDecode afterDecode = nullptr);
+    // Starts decoding the files in their order: each name goes through
+    // ToHostPath (PAL_Path.h) on the thread, so engine paths and host paths
+    // both serve. False, and nothing started, while an earlier batch still
+    // runs or when no thread can be made.
+    bool Start(std::vector<std::string> files, AfterDecode afterDecode = nullptr);
     // Waits until the batch is done (every file decoded or passed over).
     void Wait();
     // Asks the thread to stop after the file it is decoding and waits for it.

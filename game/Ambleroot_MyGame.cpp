@@ -22,7 +22,6 @@
 #include "Orvane_Level.h"
 #include "Orvane_LevelFactory.h"
 #include "Orvane_Sound.h"
-#include "PAL_Path.h"
 #include "Physics_Engine.h"
 
 namespace {
@@ -155,9 +154,9 @@ void MyGame::PreloadNextLevel() {
             // so loaded again by nobody.
             const bool prepare = Renderer::ReadTextureLimits(preloadLimits_);
             for (const Ambleroot::LevelImage& image : Ambleroot::ListLevelImages(static_cast<int32_t>(next))) {
-                preloadNext_.push_back(PAL::ToHostPath(image.file));
+                preloadNext_.push_back(image.file);  // the thread finds the host path
                 if (!prepare || Renderer::IsTextureLoaded(image.file)) continue;
-                preloadMipmaps_[preloadNext_.back()] = image.mipmaps;
+                preloadMipmaps_[image.file] = image.mipmaps;
                 loadAhead_.push_back(image);
             }
         }
@@ -167,9 +166,9 @@ void MyGame::PreloadNextLevel() {
         Renderer::ForgetPreparedTextures();
         preload_.Start(std::move(preloadNext_),
                        [limits = preloadLimits_, mipmaps = std::move(preloadMipmaps_)](
-                           const std::string& path, const std::shared_ptr<const PAL::Image>& image) {
-                           const auto file = mipmaps.find(path);
-                           if (file != mipmaps.end()) Renderer::PrepareTexture(image, file->second, limits);
+                           const std::string& file, const std::shared_ptr<const PAL::Image>& image) {
+                           const auto made = mipmaps.find(file);
+                           if (made != mipmaps.end()) Renderer::PrepareTexture(image, made->second, limits);
                        });
         preloadNext_.clear();
         preloadMipmaps_.clear();

@@ -185,7 +185,7 @@ private:
     // stay loaded for the rest of the game. One fixed set, taken once.
     std::unique_ptr<Renderer::TextureHold> titleTextures_;
     uint32_t preloadedFor_ = UINT32_MAX;    // the level whose next level is listed
-    std::vector<std::string> preloadNext_;  // host paths, until the batch starts
+    std::vector<std::string> preloadNext_;  // file names, until the batch starts
     // Those whose textures are made ahead too, with their mipmap setting,
     // under these limits.
     std::map<std::string, bool> preloadMipmaps_;
