@@ -52,7 +52,6 @@
 #include "Orvane_Game.h"
 #include "PAL_Image.h"
 
-
 class MyGame : public Orvane::Game, public Ambleroot::GameShell {
 public:
     MyGame(Orvane::LevelFactory* factory, const Engine::ApplicationSettings& settings, uint32_t startingLevel,

@@ -176,7 +176,7 @@ private:
     std::list<Prepared>::iterator Find(const std::shared_ptr<const PAL::Image>& image, bool mipmaps,
                                        const TextureLimits& limits) {
         return std::find_if(entries_.begin(), entries_.end(),
-                             [&](const Prepared& p) { return p.IsFor(image, mipmaps, limits); });
+                            [&](const Prepared& p) { return p.IsFor(image, mipmaps, limits); });
     }
     std::list<Prepared>::iterator Erase(std::list<Prepared>::iterator it) {
         bytes_ -= it->bytes;

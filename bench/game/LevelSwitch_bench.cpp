@@ -272,9 +272,9 @@ void SwitchesAsPlayed(benchmark::State& state, fr::Frames frames) {
     state.counters["switch p50 cpu_ms"] = switchesCpu.empty() ? 0.0 : switchesCpu[switchesCpu.size() / 2];
     std::sort(stageFramesCpu.begin(), stageFramesCpu.end());
     const auto stageFrame = [&](double p) {
-        return stageFramesCpu.empty() ? 0.0
-                                      : stageFramesCpu[static_cast<std::size_t>(
-                                            p * static_cast<double>(stageFramesCpu.size() - 1) + 0.5)];
+        return stageFramesCpu.empty()
+                   ? 0.0
+                   : stageFramesCpu[static_cast<std::size_t>(p * static_cast<double>(stageFramesCpu.size() - 1) + 0.5)];
     };
     state.counters["frames"] = played;
     state.counters["stage frames"] = static_cast<double>(stageFramesCpu.size());

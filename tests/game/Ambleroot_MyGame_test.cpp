@@ -33,8 +33,8 @@
 #include "Orvane_Layer.h"
 #include "Orvane_Level.h"
 #include "Orvane_Sound.h"
-#include "Orvane_TileMap.h"
 #include "Orvane_SpriteAnimation.h"
+#include "Orvane_TileMap.h"
 #include "PAL_Image.h"
 #include "PAL_Path.h"
 #include "Physics_Engine.h"
@@ -391,8 +391,8 @@ TEST_F(MyGameTest, TheFirstStagesTexturesAreMadeWhileTheTitleShowsAndTheSwitchLo
     std::vector<const Renderer::ITexture*> ahead;
     for (const Ambleroot::LevelImage& image : images) {
         EXPECT_TRUE(Renderer::IsTextureLoaded(image.file)) << image.file;
-        EXPECT_FALSE(Renderer::IsTexturePrepared(PAL::LoadSharedImageFile(PAL::ToHostPath(image.file)), image.mipmaps,
-                                                 limits))
+        EXPECT_FALSE(
+            Renderer::IsTexturePrepared(PAL::LoadSharedImageFile(PAL::ToHostPath(image.file)), image.mipmaps, limits))
             << image.file << ": taken by its texture";
         ahead.push_back(Renderer::LoadTexture(image.file, image.mipmaps).Get());
     }

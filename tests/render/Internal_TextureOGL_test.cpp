@@ -531,7 +531,8 @@ TEST_F(TextureTest, LevelsMadeAheadAreTheLevelsALoadMakes) {
     WritePng("tex-ahead.png", 12, 6, pixels);
     const auto levelsOf = [](const ITexture& texture) {
         std::vector<TexImage> levels;
-        for (int level = 0; ReadTexture(texture, level).width > 0; ++level) levels.push_back(ReadTexture(texture, level));
+        for (int level = 0; ReadTexture(texture, level).width > 0; ++level)
+            levels.push_back(ReadTexture(texture, level));
         return levels;
     };
     for (const bool mipmaps : {true, false}) {
