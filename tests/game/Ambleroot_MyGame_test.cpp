@@ -378,6 +378,7 @@ TEST_F(MyGameTest, TheNextLevelsPicturesAreDecodedAheadOnAThreadOfTheGamesOwn) {
 // left prepared), and its chunks, whose tile banks are one picture in as
 // many files, draw from one texture object.
 TEST_F(MyGameTest, TheFirstStagesTexturesAreMadeWhileTheTitleShowsAndTheSwitchLoadsNone) {
+    Ambleroot::InstallLevelContent();  // the builders go back to the defaults with the fixture
     PAL::ForgetDecodedImages();
     Start(kTitle);
     Step(2);
@@ -422,6 +423,7 @@ TEST_F(MyGameTest, TheFirstStagesTexturesAreMadeWhileTheTitleShowsAndTheSwitchLo
 // whole all the same (its loads decode what the thread has not), the thread
 // is let go, and the stage's own batch (the next stage's) starts after it.
 TEST_F(MyGameTest, AStartThatGoesOnAtOnceBuildsTheStageWhileTheThreadIsAtItsPictures) {
+    Ambleroot::InstallLevelContent();
     PAL::ForgetDecodedImages();
     std::atomic<bool> held{true};
     std::atomic<int> calls{0};
