@@ -55,6 +55,8 @@ MyGame::MyGame(Orvane::LevelFactory* factory, const Engine::ApplicationSettings&
 
 MyGame::~MyGame() {
     preload_.Stop();
+    forgetPrepared_ = true;
+    ForgetPreparedWhenIdle();
     Shutdown();
 }
 
@@ -126,9 +128,18 @@ void MyGame::SetMakingAhead(bool on) {
     loadAhead_.clear();
     texturesAhead_.clear();
     preloadedFor_ = UINT32_MAX;
+    forgetPrepared_ = true;
+    ForgetPreparedWhenIdle();
+}
+
+void MyGame::ForgetPreparedWhenIdle() {
+    if (!forgetPrepared_ || preload_.IsRunning()) return;
+    Renderer::ForgetPreparedTextures();
+    forgetPrepared_ = false;
 }
 
 void MyGame::PreloadNextLevel() {
+    ForgetPreparedWhenIdle();
     if (!makingAhead_) return;
     // A batch for the level before goes on to its end unless asked to stop;
     // the next starts once it has.
@@ -137,9 +148,12 @@ void MyGame::PreloadNextLevel() {
         preloadedFor_ = index;
         preloadNext_.clear();
         preload_.RequestStop();
-        // The level is built: it holds what it took of them.
+        // The level is built: it holds what it took of them. What it did not
+        // take is not wanted any more, whether the level was the one they
+        // were made for or another (a saved game, a level chosen).
         texturesAhead_.clear();
         loadAhead_.clear();
+        forgetPrepared_ = true;
         uint32_t next = index + 1;
         if (dynamic_cast<class_splashScreen*>(GetCurrentLevel())) {
             // The title comes after the splash screens (at once on a key) and
@@ -161,9 +175,8 @@ void MyGame::PreloadNextLevel() {
             }
         }
     }
+    ForgetPreparedWhenIdle();
     if (!preloadNext_.empty() && !preload_.IsRunning()) {
-        // What the last batch made and no load took is not wanted any more.
-        Renderer::ForgetPreparedTextures();
         preload_.Start(std::move(preloadNext_),
                        [limits = preloadLimits_, mipmaps = std::move(preloadMipmaps_)](
                            const std::string& file, const std::shared_ptr<const PAL::Image>& image) {

@@ -166,6 +166,9 @@ private:
     void PreloadNextLevel();
     // Loads textures of loadAhead_ into texturesAhead_.
     void LoadTexturesAhead();
+    // Drops the texture levels made ahead (Renderer::PrepareTexture) once
+    // they are not wanted (forgetPrepared_) and no batch runs that makes more.
+    void ForgetPreparedWhenIdle();
     bool IsKnownLevelTarget(const std::string& name);
     // A sound object of the current level's layer 1, made and added as
     // PlaySound and PlayMusic make them; null when there is no such layer.
@@ -198,6 +201,7 @@ private:
     bool driverReadied_ = false;  // DrawUnseen done (or not needed: another renderer)
     bool readyDriver_ = false;    // due at this frame's end
     bool makingAhead_ = true;
+    bool forgetPrepared_ = false;
 };
 
 namespace Ambleroot {

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -449,6 +450,73 @@ TEST_F(MyGameTest, AStartThatGoesOnAtOnceBuildsTheStageWhileTheThreadIsAtItsPict
         return !game->IsLoadingAhead();
     })) << "the stage's own batch, after the title's";
     PAL::ImagePreload::SetObserver(nullptr);
+}
+
+// The first stage's pictures made ahead while the title shows are let go
+// when the stage is never built: the player goes elsewhere (a saved game
+// of the last stage, which makes nothing ahead of its own) or quits. The
+// game's thread is held at the stage's last picture, the ones before it
+// made ahead and none loaded yet.
+TEST_F(MyGameTest, PicturesMadeAheadForALevelNeverBuiltAreLetGo) {
+    Ambleroot::InstallLevelContent();
+    Renderer::TextureLimits limits;
+    const std::vector<Ambleroot::LevelImage> images = Ambleroot::ListLevelImages(static_cast<int32_t>(kFinalS1));
+    const std::vector<Ambleroot::LevelImage> ending = Ambleroot::ListLevelImages(static_cast<int32_t>(kEnding));
+    ASSERT_GT(images.size(), 1u);
+    const std::string last = PAL::ToHostPath(images.back().file);
+    const auto preparedCount = [&] {
+        int prepared = 0;
+        for (const Ambleroot::LevelImage& image : images)
+            prepared += Renderer::IsTexturePrepared(PAL::LoadSharedImageFile(PAL::ToHostPath(image.file)),
+                                                    image.mipmaps, limits);
+        return prepared;
+    };
+    for (const bool quits : {false, true}) {
+        SCOPED_TRACE(quits ? "the game ends" : "the last stage is entered instead");
+        PAL::ForgetDecodedImages();
+        // Shared with the thread, which may outlive a failed case.
+        struct Gate {
+            std::atomic<bool> held{true}, atLast{false};
+        };
+        const auto gate = std::make_shared<Gate>();
+        PAL::ImagePreload::SetObserver([gate, last](const std::string& path) {
+            if (path != last) return;
+            gate->atLast = true;
+            Eventually([&] { return !gate->held.load(); });
+        });
+        Start(kTitle);
+        Step(2);
+        ASSERT_TRUE(Renderer::ReadTextureLimits(limits));
+        ASSERT_TRUE(Eventually([&] {
+            Step();
+            return gate->atLast.load();
+        }));
+        ASSERT_GT(preparedCount(), 0) << "made ahead, waiting for their loads";
+        if (quits) {
+            gate->held = false;
+            game.Reset();
+            EXPECT_EQ(preparedCount(), 0);
+            PAL::ImagePreload::SetObserver(nullptr);
+            continue;
+        }
+        game->GoToLevel(kEnding);
+        Step(2);
+        ASSERT_EQ(game->GetCurrentLevelIndex(), kEnding);
+        gate->held = false;
+        EXPECT_TRUE(Eventually([&] {
+            Step();
+            return !game->IsLoadingAhead() && !game->IsPreloadRunning();
+        }));
+        Step();
+        EXPECT_EQ(preparedCount(), 0);
+        for (const Ambleroot::LevelImage& image : images) {
+            const auto same = [&](const Ambleroot::LevelImage& e) { return e.file == image.file; };
+            if (std::none_of(ending.begin(), ending.end(), same))
+                EXPECT_FALSE(Renderer::IsTextureLoaded(image.file)) << image.file << ": held for the first stage";
+        }
+        game.Reset();
+        PAL::ImagePreload::SetObserver(nullptr);
+    }
 }
 
 // A game that ends while the title's pictures are being decoded waits for
