@@ -460,32 +460,37 @@ TEST_F(MyGameTest, AStartThatGoesOnAtOnceBuildsTheStageWhileTheThreadIsAtItsPict
 TEST_F(MyGameTest, PicturesMadeAheadForALevelNeverBuiltAreLetGo) {
     Ambleroot::InstallLevelContent();
     Renderer::TextureLimits limits;
-    const std::vector<Ambleroot::LevelImage> images = Ambleroot::ListLevelImages(static_cast<int32_t>(kFinalS1));
-    const std::vector<Ambleroot::LevelImage> ending = Ambleroot::ListLevelImages(static_cast<int32_t>(kEnding));
+    // File names as a running game names them, and their host paths.
+    std::vector<Ambleroot::LevelImage> images = Ambleroot::ListLevelImages(static_cast<int32_t>(kFinalS1)), ending;
     ASSERT_GT(images.size(), 1u);
-    const std::string last = PAL::ToHostPath(images.back().file);
+    std::vector<std::string> paths;
     const auto preparedCount = [&] {
         int prepared = 0;
-        for (const Ambleroot::LevelImage& image : images)
-            prepared += Renderer::IsTexturePrepared(PAL::LoadSharedImageFile(PAL::ToHostPath(image.file)),
-                                                    image.mipmaps, limits);
+        for (std::size_t i = 0; i < images.size(); ++i)
+            prepared += Renderer::IsTexturePrepared(PAL::LoadSharedImageFile(paths[i]), images[i].mipmaps, limits);
         return prepared;
     };
     for (const bool quits : {false, true}) {
         SCOPED_TRACE(quits ? "the game ends" : "the last stage is entered instead");
         PAL::ForgetDecodedImages();
+        // The stage's last picture, by the end of its host path.
+        std::string last = images.back().file;
+        std::replace(last.begin(), last.end(), '\\', '/');
         // Shared with the thread, which may outlive a failed case.
         struct Gate {
             std::atomic<bool> held{true}, atLast{false};
         };
         const auto gate = std::make_shared<Gate>();
         PAL::ImagePreload::SetObserver([gate, last](const std::string& path) {
-            if (path != last) return;
+            if (path.size() < last.size() || path.compare(path.size() - last.size(), last.size(), last) != 0) return;
             gate->atLast = true;
             Eventually([&] { return !gate->held.load(); });
         });
         Start(kTitle);
         Step(2);
+        images = Ambleroot::ListLevelImages(static_cast<int32_t>(kFinalS1));
+        ending = Ambleroot::ListLevelImages(static_cast<int32_t>(kEnding));
+        paths = HostPaths(images);
         ASSERT_TRUE(Renderer::ReadTextureLimits(limits));
         ASSERT_TRUE(Eventually([&] {
             Step();
