@@ -3,7 +3,8 @@
 # full screen; and those of MyGame
 # with its scene drawn into a recording renderer, on the main thread's CPU
 # clock: the largest level, finalS5a, restarted and
-# entered from finalS4c, and the ending's way back to the title, each with
+# entered from finalS4c, the title into the first stage, and the ending's
+# way back to the title, each with
 # the decoded images kept or forgotten (a first entry); the old level ended
 # and emptied, the 116 collision actors, the shell, the content, the start
 # and the first frame, and the split.

@@ -17,6 +17,7 @@
 
 #include "PAL_File.h"
 #include "PAL_ImageCodecs.h"
+#include "PAL_Path.h"
 
 namespace PAL {
 
@@ -369,16 +370,17 @@ ImagePreload::Observer g_observer;
 
 ImagePreload::~ImagePreload() { Stop(); }
 
-bool ImagePreload::Start(std::vector<std::string> hostPaths) {
+bool ImagePreload::Start(std::vector<std::string> files, AfterDecode afterDecode) {
     if (running_) return false;
     Join();  // a batch that ended by itself
     stop_ = false;
     running_ = true;
     ++g_runningPreloads;
     try {
-        thread_ = std::thread([this, paths = std::move(hostPaths)] {
-            for (const std::string& path : paths) {
+        thread_ = std::thread([this, names = std::move(files), after = std::move(afterDecode)] {
+            for (const std::string& name : names) {
                 if (stop_) break;
+                const std::string path = ToHostPath(name);
                 Observer observer;
                 {
                     std::lock_guard<std::mutex> lock(g_observerMutex);
@@ -387,7 +389,8 @@ bool ImagePreload::Start(std::vector<std::string> hostPaths) {
                 if (observer) observer(path);
                 if (stop_) break;
                 // A file kept already (under its name or another) is only
-                // read. Loads that wait for this decode are let go however it ends.
+                // read. Loads that wait for this decode (and the step after
+                // it) are let go however it ends.
                 struct Preloading {
                     const std::string& path;
                     explicit Preloading(const std::string& p) : path(p) {
@@ -395,7 +398,8 @@ bool ImagePreload::Start(std::vector<std::string> hostPaths) {
                     }
                     ~Preloading() { DecodedImageCache::Instance().EndPreload(path); }
                 } preloading(path);
-                LoadAndKeep(path, false);
+                const std::shared_ptr<const Image> image = LoadAndKeep(path, false);
+                if (image && after && !stop_) after(name, image);
             }
             running_ = false;
         });

@@ -57,12 +57,13 @@ bool IsImageKept(const std::string& hostPath);
 // Decodes image files into the kept images on a thread of its own, each as
 // LoadSharedImageFile would, so that loads later in the program find them
 // decoded: a level's pictures, decoded while the screen before it shows.
-// Files already kept, missing or not images are passed over; a load of a
-// file the preload is decoding waits for that decode instead of decoding the
-// file again. One batch at a
-// time, started and stopped by its owner's thread; Stop, and the
-// destructor, wait for the thread, which finishes the file it is decoding
-// and leaves the rest.
+// Files already kept are only read; missing files and files that are not
+// images are passed over. A step given to Start then runs on the same
+// thread with each image that loads (what its user makes of the picture
+// ahead). A load of a file the preload is decoding (or handing to that step)
+// waits for it instead of decoding the file again. One batch at a time,
+// started and stopped by its owner's thread; Stop, and the destructor, wait
+// for the thread, which finishes the file it is at and leaves the rest.
 class ImagePreload {
 public:
     ImagePreload() = default;
@@ -70,10 +71,15 @@ public:
     ImagePreload(const ImagePreload&) = delete;
     ImagePreload& operator=(const ImagePreload&) = delete;
 
-    // Starts decoding the files (host paths) in their order. False, and
-    // nothing started, while an earlier batch still runs or when no thread
-    // can be made.
-    bool Start(std::vector<std::string> hostPaths);
+    // The step after a file's decoding, on the preload's thread, with the
+    // file's name as Start was given it.
+    using AfterDecode = std::function<void(const std::string& file, const std::shared_ptr<const Image>& image)>;
+
+    // Starts decoding the files in their order: each name goes through
+    // ToHostPath (PAL_Path.h) on the thread, so engine paths and host paths
+    // both serve. False, and nothing started, while an earlier batch still
+    // runs or when no thread can be made.
+    bool Start(std::vector<std::string> files, AfterDecode afterDecode = nullptr);
     // Waits until the batch is done (every file decoded or passed over).
     void Wait();
     // Asks the thread to stop after the file it is decoding and waits for it.

@@ -282,23 +282,26 @@ const LevelObjectData& GetLevelObject(int32_t index) { return kLevelObjectData[i
 
 const LevelAnimationData& GetLevelAnimation(int32_t index) { return kLevelAnimationData[index]; }
 
-std::vector<std::string> ListLevelImages(int32_t level) {
-    std::vector<std::string> paths;
-    auto add = [&](std::string path) {
-        if (std::find(paths.begin(), paths.end(), path) == paths.end()) paths.push_back(std::move(path));
+std::vector<LevelImage> ListLevelImages(int32_t level) {
+    std::vector<LevelImage> images;
+    // Sheets load with mipmaps (Orvane::SpriteAnimation), banks without
+    // (Orvane::TileBank).
+    auto add = [&](std::string file, bool mipmaps) {
+        const auto same = [&](const LevelImage& image) { return image.file == file; };
+        if (std::none_of(images.begin(), images.end(), same)) images.push_back({std::move(file), mipmaps});
     };
     for (const LevelLayerData& layerData : kLevelLayerData) {
         if (layerData.level != level) continue;
         for (int32_t i = layerData.firstObject; i < layerData.firstObject + layerData.count; ++i) {
             const LevelObjectData& row = kLevelObjectData[i];
-            if (row.kind == LevelObjectKind::Chunk) add(BankPath(layerData, row));
-            if (row.kind == LevelObjectKind::Margin) add(MarginBankPath(layerData, row));
+            if (row.kind == LevelObjectKind::Chunk) add(BankPath(layerData, row), false);
+            if (row.kind == LevelObjectKind::Margin) add(MarginBankPath(layerData, row), false);
             if (row.kind != LevelObjectKind::Sprite) continue;
             for (int32_t a = 0; a < row.animationCount; ++a)
-                add(SheetPath(kLevelAnimationData[row.firstAnimation + a]));
+                add(SheetPath(kLevelAnimationData[row.firstAnimation + a]), true);
         }
     }
-    return paths;
+    return images;
 }
 
 const LevelLayerData* GetLevelLayer(int32_t level, int32_t layer) {

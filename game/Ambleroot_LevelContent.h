@@ -132,8 +132,12 @@ void BuildLayerContent(MyLevelFactory& factory, Orvane::Layer& layer, int32_t le
 
 // The images the level's rows load (their sprite sheets and chunk tile
 // banks), each once, in build order: file names as the builders name them,
-// under the game's folder.
-std::vector<std::string> ListLevelImages(int32_t level);
+// under the game's folder, with the mipmap setting their textures load with.
+struct LevelImage {
+    std::string file;
+    bool mipmaps = false;
+};
+std::vector<LevelImage> ListLevelImages(int32_t level);
 
 // The object row `index` made in the last build, while it lives.
 Orvane::GameObject* GetContentObject(int32_t index);

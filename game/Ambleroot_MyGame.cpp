@@ -22,7 +22,6 @@
 #include "Orvane_Level.h"
 #include "Orvane_LevelFactory.h"
 #include "Orvane_Sound.h"
-#include "PAL_Path.h"
 #include "Physics_Engine.h"
 
 namespace {
@@ -56,6 +55,8 @@ MyGame::MyGame(Orvane::LevelFactory* factory, const Engine::ApplicationSettings&
 
 MyGame::~MyGame() {
     preload_.Stop();
+    forgetPrepared_ = true;
+    ForgetPreparedWhenIdle();
     Shutdown();
 }
 
@@ -118,7 +119,28 @@ void MyGame::EndFrame() {
     Orvane::Game::EndFrame();
 }
 
+void MyGame::SetMakingAhead(bool on) {
+    makingAhead_ = on;
+    if (on) return;
+    preload_.RequestStop();
+    preloadNext_.clear();
+    preloadMipmaps_.clear();
+    loadAhead_.clear();
+    texturesAhead_.clear();
+    preloadedFor_ = UINT32_MAX;
+    forgetPrepared_ = true;
+    ForgetPreparedWhenIdle();
+}
+
+void MyGame::ForgetPreparedWhenIdle() {
+    if (!forgetPrepared_ || preload_.IsRunning()) return;
+    Renderer::ForgetPreparedTextures();
+    forgetPrepared_ = false;
+}
+
 void MyGame::PreloadNextLevel() {
+    ForgetPreparedWhenIdle();
+    if (!makingAhead_) return;
     // A batch for the level before goes on to its end unless asked to stop;
     // the next starts once it has.
     const uint32_t index = GetCurrentLevelIndex();
@@ -126,6 +148,12 @@ void MyGame::PreloadNextLevel() {
         preloadedFor_ = index;
         preloadNext_.clear();
         preload_.RequestStop();
+        // The level is built: it holds what it took of them. What it did not
+        // take is not wanted any more, whether the level was the one they
+        // were made for or another (a saved game, a level chosen).
+        texturesAhead_.clear();
+        loadAhead_.clear();
+        forgetPrepared_ = true;
         uint32_t next = index + 1;
         if (dynamic_cast<class_splashScreen*>(GetCurrentLevel())) {
             // The title comes after the splash screens (at once on a key) and
@@ -133,14 +161,45 @@ void MyGame::PreloadNextLevel() {
             Orvane::LevelFactory* factory = GetLevelFactory();
             if (titleTextures_ || !factory || !factory->GetLevelIndex(Ambleroot::kTitleLevel, next)) next = index;
         }
+        preloadMipmaps_.clear();
         if (next != index && next < GetLevelsCount()) {
-            preloadNext_ = Ambleroot::ListLevelImages(static_cast<int32_t>(next));
-            for (std::string& file : preloadNext_) file = PAL::ToHostPath(file);
+            // Textures made ahead under this device's limits (none without a
+            // context). A texture loaded now is held across the switch, and
+            // so loaded again by nobody.
+            const bool prepare = Renderer::ReadTextureLimits(preloadLimits_);
+            for (const Ambleroot::LevelImage& image : Ambleroot::ListLevelImages(static_cast<int32_t>(next))) {
+                preloadNext_.push_back(image.file);  // the thread finds the host path
+                if (!prepare || Renderer::IsTextureLoaded(image.file)) continue;
+                preloadMipmaps_[image.file] = image.mipmaps;
+                loadAhead_.push_back(image);
+            }
         }
     }
+    ForgetPreparedWhenIdle();
     if (!preloadNext_.empty() && !preload_.IsRunning()) {
-        preload_.Start(std::move(preloadNext_));
+        preload_.Start(std::move(preloadNext_),
+                       [limits = preloadLimits_, mipmaps = std::move(preloadMipmaps_)](
+                           const std::string& file, const std::shared_ptr<const PAL::Image>& image) {
+                           const auto made = mipmaps.find(file);
+                           if (made != mipmaps.end()) Renderer::PrepareTexture(image, made->second, limits);
+                       });
         preloadNext_.clear();
+        preloadMipmaps_.clear();
+    }
+    LoadTexturesAhead();
+}
+
+void MyGame::LoadTexturesAhead() {
+    // Once the batch is done: a texture at least each frame, up to the
+    // frame's share of bytes.
+    if (!preloadNext_.empty() || preload_.IsRunning()) return;
+    std::size_t bytes = 0;
+    while (!loadAhead_.empty() && bytes < kTextureBytesAheadPerFrame) {
+        const Ambleroot::LevelImage& image = loadAhead_.front();
+        texturesAhead_.push_back(Renderer::LoadTexture(image.file, image.mipmaps));
+        bytes += static_cast<std::size_t>(texturesAhead_.back()->GetWidth()) *
+                 static_cast<std::size_t>(texturesAhead_.back()->GetHeight()) * 4;
+        loadAhead_.pop_front();
     }
 }
 

@@ -12,8 +12,10 @@
 // While a level runs, the pictures of the level the player meets next (a
 // stage's: the next stage; a splash screen's: the title, until the title's
 // textures are held) are decoded on a thread of the game's own
-// (PAL::ImagePreload), so that the switch finds them decoded; the thread is
-// waited for when the game ends.
+// (PAL::ImagePreload), and their textures' levels made there
+// (Renderer::PrepareTexture); the thread is waited for when the game ends.
+// Then the textures are loaded (uploaded) a few each frame and held until
+// the next level is built, so that its switch loads none of them.
 //
 // Game-wide services for the game's classes, which reach them through the
 // interface Ambleroot::GameShell (Ambleroot::GetShell()):
@@ -38,17 +40,17 @@
 // Every switch between full screen and window goes through the protected
 // pair IsDisplayFullScreen / SetDisplayFullScreen, which tests replace.
 #include <cstdint>
+#include <deque>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Ambleroot_GameShell.h"
+#include "Ambleroot_LevelContent.h"
+#include "Internal_TextureOGL.h"
 #include "Orvane_Game.h"
 #include "PAL_Image.h"
-
-namespace Renderer {
-class TextureHold;
-}
 
 class MyGame : public Orvane::Game, public Ambleroot::GameShell {
 public:
@@ -128,6 +130,16 @@ public:
     void SetTitle(const std::string& title) override { Orvane::Game::SetTitle(title); }
     void Quit() override { Orvane::Game::Quit(); }
 
+    // The next level's pictures being made ahead: a batch listed (it starts
+    // at a frame once the last one has ended) or running, or textures left
+    // to load (at frames).
+    bool IsLoadingAhead() const { return !preloadNext_.empty() || preload_.IsRunning() || !loadAhead_.empty(); }
+    bool IsPreloadRunning() const { return preload_.IsRunning(); }
+    // Off: nothing is made ahead from the next frame on (what was is
+    // dropped, a running batch asked to stop), so that a switch meets its
+    // pictures as at a start that goes on at once; on by default.
+    void SetMakingAhead(bool on);
+
     // The frame's end: once, in a splash screen's frame after its first, the
     // driver is readied for the draws the first stage brings (tile maps)
     // before the frame is shown.
@@ -152,6 +164,11 @@ private:
     // (the last level's batch asked to stop); they are decoded once no batch
     // runs.
     void PreloadNextLevel();
+    // Loads textures of loadAhead_ into texturesAhead_.
+    void LoadTexturesAhead();
+    // Drops the texture levels made ahead (Renderer::PrepareTexture) once
+    // they are not wanted (forgetPrepared_) and no batch runs that makes more.
+    void ForgetPreparedWhenIdle();
     bool IsKnownLevelTarget(const std::string& name);
     // A sound object of the current level's layer 1, made and added as
     // PlaySound and PlayMusic make them; null when there is no such layer.
@@ -170,10 +187,21 @@ private:
     // stay loaded for the rest of the game. One fixed set, taken once.
     std::unique_ptr<Renderer::TextureHold> titleTextures_;
     uint32_t preloadedFor_ = UINT32_MAX;    // the level whose next level is listed
-    std::vector<std::string> preloadNext_;  // host paths, until the batch starts
+    std::vector<std::string> preloadNext_;  // file names, until the batch starts
+    // Those whose textures are made ahead too, with their mipmap setting,
+    // under these limits.
+    std::map<std::string, bool> preloadMipmaps_;
+    Renderer::TextureLimits preloadLimits_;
+    // Their textures, loaded once the batch is done, up to this many bytes a
+    // frame (one at least); held until the next level's first frame.
+    static constexpr std::size_t kTextureBytesAheadPerFrame = std::size_t{1} << 20;
+    std::deque<Ambleroot::LevelImage> loadAhead_;
+    std::vector<Core::Ref<Renderer::ITexture>> texturesAhead_;
     PAL::ImagePreload preload_;
     bool driverReadied_ = false;  // DrawUnseen done (or not needed: another renderer)
     bool readyDriver_ = false;    // due at this frame's end
+    bool makingAhead_ = true;
+    bool forgetPrepared_ = false;
 };
 
 namespace Ambleroot {

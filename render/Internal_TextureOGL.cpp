@@ -4,7 +4,9 @@
 #include <GL/glu.h>
 
 #include <algorithm>
+#include <list>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "PAL_Display.h"
@@ -80,7 +82,149 @@ GLint MaxTextureSize() {
     return size > 0 ? size : 64;
 }
 
+// The levels a texture of the image uploads: level 0 resampled to the
+// target size and, with mipmaps, every level down to 1 x 1, each made from
+// the level before it (the 2 x 2 box filter where the sides halve exactly,
+// the resampler where a side is odd). Each is converted into the room
+// `room`(w, h) gives and handed to `take`(level, w, h, pixels). Stops at a
+// level the resampler cannot make.
+template <class Room, class Take>
+void MakeLevels(const PAL::Image& image, int32_t targetWidth, int32_t targetHeight, bool mipmaps,
+                UploadBuffers& buffers, Room room, Take take) {
+    const PAL::Image* current = &image;  // the level being made, top row first
+    for (int32_t level = 0;; ++level) {
+        int32_t w = 0, h = 0;
+        MipmapLevelSize(targetWidth, targetHeight, level, w, h);
+        if (w != current->width || h != current->height) {
+            PAL::Image& next = buffers.NextLevel(current);
+            const bool halved = level > 0 && PAL::HalveImage(*current, next) && next.width == w && next.height == h;
+            if (!halved && !PAL::ResizeImage(*current, w, h, next)) break;
+            current = &next;
+        }
+        uint8_t* pixels = room(w, h);
+        ConvertImagePixels(current->pixels.data(), w, h, pixels);
+        take(level, w, h, pixels);
+        if (!mipmaps || (w == 1 && h == 1)) break;
+    }
+    buffers.GiveBackLarge();
+}
+
+bool SameImage(const std::weak_ptr<const PAL::Image>& a, const std::shared_ptr<const PAL::Image>& b) {
+    return b && !a.owner_before(b) && !b.owner_before(a);
+}
+
+// The levels PrepareTexture made, each converted as uploaded.
+struct PreparedLevel {
+    int32_t width = 0, height = 0;
+    std::unique_ptr<uint8_t[]> pixels;
+};
+struct Prepared {
+    std::weak_ptr<const PAL::Image> image;
+    bool mipmaps = false;
+    TextureLimits limits;
+    std::vector<PreparedLevel> levels;
+    std::size_t bytes = 0;
+
+    bool IsFor(const std::shared_ptr<const PAL::Image>& of, bool withMipmaps, const TextureLimits& under) const {
+        return mipmaps == withMipmaps && limits == under && SameImage(image, of);
+    }
+};
+
+// The preparations kept for their loads, the newest first; any thread.
+class PreparedTextures {
+public:
+    static PreparedTextures& Instance() {
+        static PreparedTextures prepared;
+        return prepared;
+    }
+
+    bool Holds(const std::shared_ptr<const PAL::Image>& image, bool mipmaps, const TextureLimits& limits) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return Find(image, mipmaps, limits) != entries_.end();
+    }
+    // Entries whose image is gone go with it; a second one for an image is
+    // not kept.
+    void Keep(Prepared prepared) {
+        if (prepared.bytes > kPreparedTextureBytes) return;
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (auto it = entries_.begin(); it != entries_.end();) {
+            it = it->image.expired() ? Erase(it) : std::next(it);
+        }
+        const std::shared_ptr<const PAL::Image> image = prepared.image.lock();
+        if (!image || Find(image, prepared.mipmaps, prepared.limits) != entries_.end()) return;
+        bytes_ += prepared.bytes;
+        entries_.push_front(std::move(prepared));
+        while (bytes_ > kPreparedTextureBytes) Erase(std::prev(entries_.end()));
+    }
+    bool Take(const std::shared_ptr<const PAL::Image>& image, bool mipmaps, const TextureLimits& limits,
+              Prepared& out) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const auto it = Find(image, mipmaps, limits);
+        if (it == entries_.end()) return false;
+        out = std::move(*it);
+        Erase(it);
+        return true;
+    }
+
+    void Clear() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        entries_.clear();
+        bytes_ = 0;
+    }
+
+private:
+    std::list<Prepared>::iterator Find(const std::shared_ptr<const PAL::Image>& image, bool mipmaps,
+                                       const TextureLimits& limits) {
+        return std::find_if(entries_.begin(), entries_.end(),
+                            [&](const Prepared& p) { return p.IsFor(image, mipmaps, limits); });
+    }
+    std::list<Prepared>::iterator Erase(std::list<Prepared>::iterator it) {
+        bytes_ -= it->bytes;
+        return entries_.erase(it);
+    }
+
+    std::mutex mutex_;
+    std::list<Prepared> entries_;
+    std::size_t bytes_ = 0;
+};
+
 }  // namespace
+
+bool ReadTextureLimits(TextureLimits& limits) {
+    if (!PAL::GetCurrentGLContext()) return false;
+    limits.nonPowerOfTwo = IsExtensionSupported("GL_ARB_texture_non_power_of_two");
+    limits.maxSize = MaxTextureSize();
+    return true;
+}
+
+void PrepareTexture(const std::shared_ptr<const PAL::Image>& image, bool mipmaps, const TextureLimits& limits) {
+    if (!image || limits.maxSize <= 0) return;
+    PreparedTextures& store = PreparedTextures::Instance();
+    if (store.Holds(image, mipmaps, limits)) return;
+    Prepared prepared;
+    prepared.image = image;
+    prepared.mipmaps = mipmaps;
+    prepared.limits = limits;
+    int32_t targetWidth = 0, targetHeight = 0;
+    TextureTargetSize(image->width, image->height, limits.nonPowerOfTwo, limits.maxSize, targetWidth, targetHeight);
+    UploadBuffers buffers;  // this thread's own
+    MakeLevels(
+        *image, targetWidth, targetHeight, mipmaps, buffers,
+        [&](int32_t w, int32_t h) {
+            const std::size_t bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+            prepared.levels.push_back({w, h, std::unique_ptr<uint8_t[]>(new uint8_t[bytes])});
+            prepared.bytes += bytes;
+            return prepared.levels.back().pixels.get();
+        },
+        [](int32_t, int32_t, int32_t, const uint8_t*) {});
+    store.Keep(std::move(prepared));
+}
+
+void ForgetPreparedTextures() { PreparedTextures::Instance().Clear(); }
+
+bool IsTexturePrepared(const std::shared_ptr<const PAL::Image>& image, bool mipmaps, const TextureLimits& limits) {
+    return PreparedTextures::Instance().Holds(image, mipmaps, limits);
+}
 
 bool IsPowerOfTwo(uint32_t value) { return value != 0 && (value & (value - 1)) == 0; }
 
@@ -128,6 +272,8 @@ void DestroyTextureRegistry() {
 
 TextureRegistry* GetTextureRegistry() { return g_registry; }
 
+bool IsTextureLoaded(const std::string& fileName) { return g_registry && g_registry->byName.count(fileName) != 0; }
+
 Core::Ref<ITexture> LoadTexture(const std::string& fileName, bool mipmaps) {
     if (g_registry) {
         auto it = g_registry->byName.find(fileName);
@@ -155,20 +301,34 @@ TextureOGL::~TextureOGL() {
         auto it = g_registry->byName.find(fileName_);
         if (it != g_registry->byName.end() && it->second == this) g_registry->byName.erase(it);
     }
-    if (name_ != 0) {
-        GLuint name = name_;
-        glDeleteTextures(1, &name);
-    }
+}
+
+TextureOGL::GLObject::GLObject() {
+    GLuint made = 0;
+    glGenTextures(1, &made);
+    name = made;
+}
+
+TextureOGL::GLObject::~GLObject() {
+    if (name == 0) return;
+    GLuint deleted = name;
+    glDeleteTextures(1, &deleted);
 }
 
 void TextureOGL::Reload() { Load(fileName_, mipmapsRequested_); }
 
-void TextureOGL::Unload() {
-    GLuint name = name_;
-    glDeleteTextures(1, &name);
-    // The name is free for other textures now: the destructor must not
-    // delete it a second time.
-    name_ = 0;
+// The object goes with its last user: the destructor never deletes a name
+// a second time, and another texture of the same image keeps its own.
+void TextureOGL::Unload() { object_.reset(); }
+
+std::shared_ptr<TextureOGL::GLObject> TextureOGL::FindSameImage(const std::shared_ptr<const PAL::Image>& image) const {
+    if (!g_registry) return nullptr;
+    for (const TextureOGL* other : g_registry->textures) {
+        if (other != this && other->object_ && other->mipmapsRequested_ == mipmapsRequested_ &&
+            SameImage(other->image_, image))
+            return other->object_;
+    }
+    return nullptr;
 }
 
 void TextureOGL::Load(const std::string& fileName, bool mipmaps) {
@@ -179,7 +339,8 @@ void TextureOGL::Load(const std::string& fileName, bool mipmaps) {
         // the placeholder's size and no texture object, until a reload.
         width_ = height_ = Surface::kPlaceholderSide;
         format_ = 0;
-        name_ = 0;
+        object_.reset();
+        image_.reset();
         return;
     }
     if (LoadImagePath(fileName)) return;
@@ -187,48 +348,48 @@ void TextureOGL::Load(const std::string& fileName, bool mipmaps) {
     UploadSurface(surface);
 }
 
-// PNG, BMP and JPG files: level 0 resampled from the decoded image to the
-// target size, and with mipmaps every level down to 1 x 1, each made from the
-// level before it: the 2 x 2 box filter where the sides halve exactly, the
-// resampler where a side is odd. The decoded image is the one kept for
-// loading the file again, read where it is.
+// PNG, BMP and JPG files: the levels of MakeLevels from the decoded image,
+// the one kept for loading the file again, read where it is. A texture of
+// the same kept image (another file of the same bytes) lends its object;
+// levels prepared ahead are only uploaded.
 bool TextureOGL::LoadImagePath(const std::string& fileName) {
     width_ = height_ = format_ = 0;
+    object_.reset();
+    image_.reset();
     if (!IsImageFileName(fileName)) return false;
     const std::shared_ptr<const PAL::Image> image = PAL::LoadSharedImageFile(PAL::ToHostPath(fileName));
     if (!image) return false;
     width_ = image->width;
     height_ = image->height;
+    image_ = image;
+    if ((object_ = FindSameImage(image))) return true;
 
+    TextureLimits limits;
+    ReadTextureLimits(limits);
     int32_t targetWidth = 0, targetHeight = 0;
-    TextureTargetSize(width_, height_, IsExtensionSupported("GL_ARB_texture_non_power_of_two"), MaxTextureSize(),
-                      targetWidth, targetHeight);
+    TextureTargetSize(width_, height_, limits.nonPowerOfTwo, limits.maxSize, targetWidth, targetHeight);
 
     UploadScope scope;
-    GLuint name = 0;
-    glGenTextures(1, &name);
-    name_ = name;
-    glBindTexture(GL_TEXTURE_2D, name);
+    object_ = std::make_shared<GLObject>();
+    glBindTexture(GL_TEXTURE_2D, object_->name);
+    const auto upload = [](int32_t level, int32_t w, int32_t h, const uint8_t* pixels) {
+        glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    };
+    Prepared prepared;
+    if (PreparedTextures::Instance().Take(image, mipmapsRequested_, limits, prepared)) {
+        for (std::size_t level = 0; level < prepared.levels.size(); ++level) {
+            const PreparedLevel& made = prepared.levels[level];
+            upload(static_cast<int32_t>(level), made.width, made.height, made.pixels.get());
+        }
+        return true;
+    }
     UploadBuffers ownBuffers;
     UploadBuffers& buffers = g_uploads ? *g_uploads : ownBuffers;
     // Level 0 is the largest: its room serves every level.
-    uint8_t* pixels =
-        buffers.Converted(static_cast<std::size_t>(targetWidth) * static_cast<std::size_t>(targetHeight) * 4);
-    const PAL::Image* current = image.get();  // the level being uploaded, top row first
-    for (int32_t level = 0;; ++level) {
-        int32_t w = 0, h = 0;
-        MipmapLevelSize(targetWidth, targetHeight, level, w, h);
-        if (w != current->width || h != current->height) {
-            PAL::Image& next = buffers.NextLevel(current);
-            const bool halved = level > 0 && PAL::HalveImage(*current, next) && next.width == w && next.height == h;
-            if (!halved && !PAL::ResizeImage(*current, w, h, next)) break;
-            current = &next;
-        }
-        ConvertImagePixels(current->pixels.data(), w, h, pixels);
-        glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-        if (!mipmapsRequested_ || (w == 1 && h == 1)) break;
-    }
-    buffers.GiveBackLarge();
+    const std::size_t levelZero = static_cast<std::size_t>(targetWidth) * static_cast<std::size_t>(targetHeight) * 4;
+    MakeLevels(
+        *image, targetWidth, targetHeight, mipmapsRequested_, buffers,
+        [&](int32_t, int32_t) { return buffers.Converted(levelZero); }, upload);
     return true;
 }
 
@@ -237,10 +398,8 @@ void TextureOGL::UploadSurface(const Surface& surface) {
     height_ = surface.GetHeight();
     format_ = 0;
     UploadScope scope;
-    GLuint name = 0;
-    glGenTextures(1, &name);
-    name_ = name;
-    glBindTexture(GL_TEXTURE_2D, name);
+    object_ = std::make_shared<GLObject>();
+    glBindTexture(GL_TEXTURE_2D, object_->name);
     const uint8_t* pixels = surface.GetPixels().data();
     if (mipmapsRequested_) {
         gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, pixels);

@@ -1,13 +1,19 @@
 #pragma once
 // OpenGL textures loaded from image files, and the texture cache through
-// which every texture is loaded (one texture object per file name).
+// which every texture is loaded (one texture per file name; files that
+// decode to one kept image share one OpenGL texture object).
 #include <cstdint>
 #include <list>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Renderer_ITexture.h"
+
+namespace PAL {
+struct Image;
+}
 
 namespace Renderer {
 
@@ -25,7 +31,7 @@ public:
     int32_t GetHeight() const override { return height_; }
     int32_t GetFormat() const override { return format_; }
     int32_t GetType() const override { return 1; }
-    uint32_t GetGLName() const override { return name_; }
+    uint32_t GetGLName() const override { return object_ ? object_->name : 0; }
     void Reload() override;
     void Unload() override;
     bool IsMipmapped() const override { return mipmapped_; }
@@ -34,12 +40,25 @@ public:
     void Load(const std::string& fileName, bool mipmaps);
 
 private:
+    // An OpenGL texture object, deleted with the last texture that uses it.
+    struct GLObject {
+        uint32_t name = 0;
+        GLObject();  // a new name
+        ~GLObject();
+        GLObject(const GLObject&) = delete;
+        GLObject& operator=(const GLObject&) = delete;
+    };
+
     bool LoadImagePath(const std::string& fileName);
     void UploadSurface(const Surface& surface);
+    // Another live texture's object made from the same kept image with the
+    // same mipmap setting, or null.
+    std::shared_ptr<GLObject> FindSameImage(const std::shared_ptr<const PAL::Image>& image) const;
 
     int32_t width_ = 0;
     int32_t height_ = 0;
-    uint32_t name_ = 0;
+    std::shared_ptr<GLObject> object_;
+    std::weak_ptr<const PAL::Image> image_;  // the kept image uploaded, if any
     int32_t format_ = 0;
     std::string fileName_;
     bool mipmapsRequested_ = false;
@@ -61,6 +80,32 @@ TextureRegistry* GetTextureRegistry();
 // The texture loaded from this file name: the cached one when there is one
 // (whatever its mipmap setting), else a newly loaded one entered under the name.
 Core::Ref<ITexture> LoadTexture(const std::string& fileName, bool mipmaps);
+
+// True when a texture of this file name is loaded (main thread).
+bool IsTextureLoaded(const std::string& fileName);
+
+// What the device takes: textures of any side or powers of two only, and
+// the largest side. Read from the current OpenGL context; false without
+// one.
+struct TextureLimits {
+    bool nonPowerOfTwo = false;
+    int32_t maxSize = 0;
+    bool operator==(const TextureLimits& o) const { return nonPowerOfTwo == o.nonPowerOfTwo && maxSize == o.maxSize; }
+};
+bool ReadTextureLimits(TextureLimits& limits);
+
+// Makes what a texture load of this kept image would upload under these
+// limits (level 0 at the target size, with mipmaps every level below, each
+// converted as uploaded) and keeps it for that load, which then only
+// uploads it. Any thread; no OpenGL call. Kept while the image lives, at
+// most kPreparedTextureBytes in all (the oldest go first), and taken by the
+// first load that uses it.
+constexpr std::size_t kPreparedTextureBytes = std::size_t{64} << 20;
+void PrepareTexture(const std::shared_ptr<const PAL::Image>& image, bool mipmaps, const TextureLimits& limits);
+// Drops every preparation kept.
+void ForgetPreparedTextures();
+// True when such a preparation is kept (for tests).
+bool IsTexturePrepared(const std::shared_ptr<const PAL::Image>& image, bool mipmaps, const TextureLimits& limits);
 
 // Keeps every texture loaded at its making alive until it is destroyed. A
 // level switch made inside one reuses the images the old and the new level

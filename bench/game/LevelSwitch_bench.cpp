@@ -1,9 +1,11 @@
 // Level switches as a player meets them, and apart.
 //
 // BM_SwitchesAsPlayed: every switch of the whole game played once through
-// as a player starts it (tests/support/FullRun.h, Frames::kPlayed): the
-// boot, the splash screens played through in real time, the title, every
-// stage along its route, the ending and the title again, on the game's own
+// as a player starts it (tests/support/FullRun.h, Frames::kPlayed,
+// Route::kExits): the boot, the splash screens played through in real
+// time, the title read until the first stage's pictures are made ahead,
+// every stage run at a player's pace until the next level's are, then
+// left through its exit, the ending and the title again, on the game's own
 // window and OpenGL renderer, each switch frame timed on the wall clock
 // from its start to its presentation (the new level built, started, drawn
 // and presented), every level's pictures met for the first time in the
@@ -11,8 +13,10 @@
 // the title at boot, "into 2 Title again_ms" the ending's way back), with
 // the slowest and the median switch; and the same on the main thread's CPU
 // clock ("cpu_ms": what a loaded machine stretches the wall time from). Goals: every switch under 100 ms at
-// its worst round, 50 ms median. One process is one run: rounds are
-// separate runs (bench/game/run-rounds game_switch:SwitchesAsPlayed/).
+// its worst round, 50 ms median. Beside them: the frames played, and the
+// stages' frames that do not switch (how many, and their main-thread CPU:
+// p50, p99, the slowest). One process is one run: rounds are separate runs
+// (bench/game/run-rounds game_switch:SwitchesAsPlayed/).
 //
 // BM_SwitchesAsPlayedFullScreen: the same at the game's own display
 // setting, its window full screen (Frames::kPlayedFullScreen): on a display
@@ -37,11 +41,15 @@
 //   BM_LevelSwitch/ending_to_title    from the ending (finalS6c) back to the
 //                                     title, whose large pictures the ending
 //                                     does not show
+//   BM_LevelSwitch/into_finalS1       from the title into the first stage
 //
 // each with the decoded images kept from earlier loads (`kept`, a level
-// entered again) or forgotten before the switch (`first`, the first entry
-// of a process: every image of the new level decoded, resampled and
-// uploaded). The level the switch leaves is made outside the timing.
+// entered again, or one whose pictures the game made ahead while the level
+// before showed) or forgotten before the switch
+// (`first`, the first entry of a process: nothing made ahead, every image
+// of the new level decoded, resampled and uploaded). The level the switch
+// leaves is made, and what the game makes ahead there waited for, outside
+// the timing.
 //
 // A timed iteration is the frame that carries out the switch: the old level
 // ended and emptied, ResetLevelGlobals, the 116 collision actors, the shell,
@@ -55,8 +63,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Ambleroot_CollisionActors.h"
@@ -79,6 +89,7 @@ Core::Initializer g_initializer;  // as the game's own start makes one
 
 // The levels by their names in the level list.
 const int32_t kTitle = Ambleroot::LevelIndex(Ambleroot::kTitleLevel);
+const int32_t kFinalS1 = Ambleroot::LevelIndex(Ambleroot::kFirstStageLevel);
 const int32_t kFinalS4c = Ambleroot::LevelIndex("finalS4c");
 const int32_t kFinalS5a = Ambleroot::LevelIndex("finalS5a");
 const int32_t kEnding = Ambleroot::LevelIndex(Ambleroot::kEndingLevel);
@@ -131,11 +142,21 @@ public:
     std::string GetDirectory() const override { return Directory(); }
 };
 
-// Steps until the game is in level `index`, then kFramesBefore more.
+// Steps until the game is in level `index`, then kFramesBefore more, and
+// on until the game has made the next level's pictures ahead (decoded on
+// its thread, then loaded at frames), as in the seconds a player spends in
+// a level.
 void EnterUntimed(gt::TestMyGame& game, int32_t index) {
     if (game.GetCurrentLevelIndex() != static_cast<uint32_t>(index)) game.GoToLevel(static_cast<uint32_t>(index));
     for (int i = 0; i < 10 && game.IsLevelChangePending(); ++i) gt::StepFrame(game, gt::kFrame);
     for (int i = 0; i < kFramesBefore; ++i) gt::StepFrame(game, gt::kFrame);
+    for (int i = 0; i < 10000 && game.IsLoadingAhead(); ++i) {
+        if (game.IsPreloadRunning()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        } else {
+            gt::StepFrame(game, gt::kFrame);
+        }
+    }
 }
 
 void LevelSwitch(benchmark::State& state, int32_t from, int32_t to, bool decodedKept) {
@@ -145,6 +166,7 @@ void LevelSwitch(benchmark::State& state, int32_t from, int32_t to, bool decoded
     Ambleroot::InstallLevelContent();
     for (int32_t layer = 0; layer < Ambleroot::GetLevelLayerCount(to); ++layer) builders.Set(to, layer, &TimedBuilder);
     Core::Ref<SwitchGame> game = new SwitchGame(&renderer, static_cast<uint32_t>(from));
+    game->SetMakingAhead(decodedKept);
     gt::StepFrame(*game, gt::kFrame);
     EnterUntimed(*game, to);  // every image of both levels decoded once
 
@@ -205,19 +227,26 @@ void SwitchesAsPlayed(benchmark::State& state, fr::Frames frames) {
     }
     g_playedARun = true;
     std::map<std::string, double> into, intoCpu;  // by the visit the switch starts
-    std::vector<double> switches, switchesCpu;
+    std::vector<double> switches, switchesCpu, stageFramesCpu;
+    std::vector<std::string> stages;  // their visits' names
+    for (const int32_t stage : gt::StageLevels())
+        stages.push_back(std::to_string(stage) + " " + MyLevelFactory::GetLevelName(stage));
     int32_t surfaceWidth = 0, surfaceHeight = 0;
+    int played = 0;
     for (auto _ : state) {
-        into.clear(), intoCpu.clear(), switches.clear(), switchesCpu.clear();
+        into.clear(), intoCpu.clear(), switches.clear(), switchesCpu.clear(), stageFramesCpu.clear();
         double cpuBefore = Now();
-        fr::PlayTheGame(
+        const fr::RunResult result = fr::PlayTheGame(
             AMBLE_LEVELS, Directory() + "/Resources",
             [&](double ms, const std::string& visit, bool switched) {
                 // The main thread's CPU since the last frame's end: the frame
                 // and the run's own steps before it (the route driver).
                 const double cpu = Now() - cpuBefore;
                 cpuBefore = Now();
-                if (!switched) return;
+                if (!switched) {
+                    if (std::find(stages.begin(), stages.end(), visit) != stages.end()) stageFramesCpu.push_back(cpu);
+                    return;
+                }
                 // The surface the switch drew on (the display's size full screen).
                 if (Engine::RenderingApplication* app = Engine::RenderingApplication::GetInstance()) {
                     const Core::PictureFit fit = app->GetWindow().GetPictureFit();
@@ -229,7 +258,8 @@ void SwitchesAsPlayed(benchmark::State& state, fr::Frames frames) {
                 switches.push_back(ms);
                 switchesCpu.push_back(cpu);
             },
-            frames);
+            frames, fr::Route::kExits);
+        played = result.total;
     }
     for (const auto& one : into) state.counters["into " + one.first + "_ms"] = one.second;
     for (const auto& one : intoCpu) state.counters["into " + one.first + " cpu_ms"] = one.second;
@@ -240,6 +270,17 @@ void SwitchesAsPlayed(benchmark::State& state, fr::Frames frames) {
     state.counters["switch p50_ms"] = switches.empty() ? 0.0 : switches[switches.size() / 2];
     state.counters["switch max cpu_ms"] = switchesCpu.empty() ? 0.0 : switchesCpu.back();
     state.counters["switch p50 cpu_ms"] = switchesCpu.empty() ? 0.0 : switchesCpu[switchesCpu.size() / 2];
+    std::sort(stageFramesCpu.begin(), stageFramesCpu.end());
+    const auto stageFrame = [&](double p) {
+        return stageFramesCpu.empty()
+                   ? 0.0
+                   : stageFramesCpu[static_cast<std::size_t>(p * static_cast<double>(stageFramesCpu.size() - 1) + 0.5)];
+    };
+    state.counters["frames"] = played;
+    state.counters["stage frames"] = static_cast<double>(stageFramesCpu.size());
+    state.counters["stage frame p50 cpu_ms"] = stageFrame(0.5);
+    state.counters["stage frame p99 cpu_ms"] = stageFrame(0.99);
+    state.counters["stage frame max cpu_ms"] = stageFrame(1.0);
     state.counters["surface width"] = surfaceWidth;
     state.counters["surface height"] = surfaceHeight;
 }
@@ -264,6 +305,12 @@ BENCHMARK_CAPTURE(BM_LevelSwitch, into_finalS5a, kFinalS4c, kFinalS5a)
     ->ArgName("kept")
     ->Arg(1)
     ->Arg(0)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_LevelSwitch, into_finalS1, kTitle, kFinalS1)
+    ->ArgName("kept")
+    ->Arg(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0);

@@ -446,7 +446,9 @@ static bool ReadBytes(const std::string& path, std::vector<uint8_t>& bytes) {
 
 // Preloaded files are kept as a direct load keeps them: the load that
 // follows gets the preload's image, pixel for pixel the file's. Missing
-// files, files that are no image and files kept already are passed over.
+// files and files that are no image are passed over, files kept already
+// only read; the step after decoding gets each image that loads, on the
+// preload's thread.
 TEST(ImagePreload, DecodesIntoTheKeptImagesWhatALoadWouldDecode) {
     const std::string stem = "image_preload_" + std::to_string(::getpid());
     std::vector<std::string> files;
@@ -473,13 +475,26 @@ TEST(ImagePreload, DecodesIntoTheKeptImagesWhatALoadWouldDecode) {
         seen.push_back(path);
         preloadThread = std::this_thread::get_id();
     });
+    std::vector<std::pair<std::string, std::shared_ptr<const PAL::Image>>> after;
+    std::vector<std::thread::id> afterThreads;
     PAL::ImagePreload preload;
-    ASSERT_TRUE(preload.Start({files[0], missing, notImage, files[1], files[2], files[0]}));
+    ASSERT_TRUE(preload.Start({files[0], missing, notImage, files[1], files[2], files[0]},
+                              [&](const std::string& path, const std::shared_ptr<const PAL::Image>& image) {
+                                  after.emplace_back(path, image);
+                                  afterThreads.push_back(std::this_thread::get_id());
+                              }));
     preload.Wait();
     PAL::ImagePreload::SetObserver(nullptr);
     EXPECT_FALSE(preload.IsRunning());
     EXPECT_EQ(seen.size(), 6u) << "every file looked at";
     EXPECT_NE(preloadThread, std::this_thread::get_id()) << "on a thread of its own";
+    ASSERT_EQ(after.size(), 4u) << "the step after each file that loads, the one kept already too";
+    const std::string expected[] = {files[0], files[1], files[2], files[0]};
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        EXPECT_EQ(after[i].first, expected[i]);
+        EXPECT_EQ(after[i].second, PAL::LoadSharedImageFile(expected[i])) << "the kept image itself";
+        EXPECT_EQ(afterThreads[i], preloadThread);
+    }
     EXPECT_FALSE(PAL::IsImageKept(missing));
     EXPECT_FALSE(PAL::IsImageKept(notImage));
     for (std::size_t i = 0; i < files.size(); ++i) {
@@ -541,6 +556,37 @@ TEST(ImagePreload, StopWaitsForTheThreadWhichLeavesTheRest) {
     }
     EXPECT_EQ(PAL::ImagePreload::RunningCount(), before);
     for (const std::string& file : files) std::remove(file.c_str());
+}
+
+// A load of the file the preload is at waits until the step after its
+// decoding is done too (what the step makes, the load can take), and gets
+// the preload's image.
+TEST(ImagePreload, ALoadOfTheFileItIsAtWaitsForTheStepAfterDecoding) {
+    const std::string file = "image_step_" + std::to_string(::getpid()) + ".png";
+    ASSERT_TRUE(TestSupport::WritePng(file, 2, 2, Fill(2, 2, 10, 20, 30, 255)));
+    PAL::ForgetDecodedImages();
+    std::atomic<bool> loading{false}, stepDone{false};
+    std::shared_ptr<const PAL::Image> stepImage;
+    PAL::ImagePreload preload;
+    ASSERT_TRUE(preload.Start({file}, [&](const std::string&, const std::shared_ptr<const PAL::Image>& image) {
+        stepImage = image;
+        // Held until the load has begun, then a while longer.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!loading && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        stepDone = true;
+    }));
+    // Begins once the preload is at the step (the file is kept by then).
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!PAL::IsImageKept(file) && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    loading = true;
+    const std::shared_ptr<const PAL::Image> loaded = PAL::LoadSharedImageFile(file);
+    EXPECT_TRUE(stepDone) << "the load came back during the step";
+    preload.Wait();
+    EXPECT_EQ(loaded, stepImage);
+    std::remove(file.c_str());
 }
 
 // Halving and resampling make the image in `out`'s own storage, whatever it

@@ -11,7 +11,9 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,6 +35,7 @@
 #include "Orvane_Level.h"
 #include "Orvane_Sound.h"
 #include "Orvane_SpriteAnimation.h"
+#include "Orvane_TileMap.h"
 #include "PAL_Image.h"
 #include "PAL_Path.h"
 #include "Physics_Engine.h"
@@ -324,9 +327,10 @@ bool Eventually(Done done) {
     return true;
 }
 
-std::vector<std::string> HostPaths(std::vector<std::string> files) {
-    for (std::string& file : files) file = PAL::ToHostPath(file);
-    return files;
+std::vector<std::string> HostPaths(const std::vector<Ambleroot::LevelImage>& images) {
+    std::vector<std::string> paths;
+    for (const Ambleroot::LevelImage& image : images) paths.push_back(PAL::ToHostPath(image.file));
+    return paths;
 }
 
 // While a level runs, the pictures (its content's sheets and banks) of the
@@ -366,6 +370,157 @@ TEST_F(MyGameTest, TheNextLevelsPicturesAreDecodedAheadOnAThreadOfTheGamesOwn) {
         PAL::ImagePreload::SetObserver(nullptr);
         EXPECT_EQ(seen, next) << "every picture of the next level, once";
         for (std::thread::id thread : threads) EXPECT_NE(thread, std::this_thread::get_id());
+    }
+}
+
+// While the title shows, the first stage's textures are made ahead: their
+// levels on the game's thread, then loaded a few each frame and held. The
+// switch into the stage loads none (each is the texture made ahead, none is
+// left prepared), and its chunks, whose tile banks are one picture in as
+// many files, draw from one texture object.
+TEST_F(MyGameTest, TheFirstStagesTexturesAreMadeWhileTheTitleShowsAndTheSwitchLoadsNone) {
+    Ambleroot::InstallLevelContent();  // the builders go back to the defaults with the fixture
+    PAL::ForgetDecodedImages();
+    Start(kTitle);
+    Step(2);
+    ASSERT_TRUE(Eventually([&] {
+        Step();
+        return !game->IsLoadingAhead();
+    }));
+    Renderer::TextureLimits limits;
+    ASSERT_TRUE(Renderer::ReadTextureLimits(limits));
+    const std::vector<Ambleroot::LevelImage> images = Ambleroot::ListLevelImages(static_cast<int32_t>(kFinalS1));
+    std::vector<const Renderer::ITexture*> ahead;
+    for (const Ambleroot::LevelImage& image : images) {
+        EXPECT_TRUE(Renderer::IsTextureLoaded(image.file)) << image.file;
+        EXPECT_FALSE(
+            Renderer::IsTexturePrepared(PAL::LoadSharedImageFile(PAL::ToHostPath(image.file)), image.mipmaps, limits))
+            << image.file << ": taken by its texture";
+        ahead.push_back(Renderer::LoadTexture(image.file, image.mipmaps).Get());
+    }
+
+    game->GoToLevel(kFinalS1);
+    Step(2);
+    ASSERT_EQ(game->GetCurrentLevelIndex(), kFinalS1);
+    for (std::size_t i = 0; i < images.size(); ++i)
+        EXPECT_EQ(Renderer::LoadTexture(images[i].file, images[i].mipmaps).Get(), ahead[i]) << images[i].file;
+    std::set<uint32_t> bankObjects;
+    std::vector<Orvane::GameObject*> objects;
+    game->GetCurrentLevel()->GetGameObjects(objects);
+    int chunks = 0;
+    for (Orvane::GameObject* object : objects) {
+        auto* map = dynamic_cast<Orvane::TileMap*>(object);
+        if (!map || !map->GetEngineMap() || object->GetName().rfind("tileMap", 0) != 0) continue;
+        ++chunks;
+        bankObjects.insert(map->GetEngineMap()->GetTileBank()->GetTexture()->GetGLName());
+    }
+    EXPECT_GT(chunks, 1);
+    EXPECT_EQ(bankObjects.size(), 1u) << "one texture object for the chunks' one picture";
+    EXPECT_NE(*bankObjects.begin(), 0u);
+}
+
+// A start that goes on at once: the first stage's switch comes while the
+// game's thread is still at the stage's first picture. The stage is built
+// whole all the same (its loads decode what the thread has not), the thread
+// is let go, and the stage's own batch (the next stage's) starts after it.
+TEST_F(MyGameTest, AStartThatGoesOnAtOnceBuildsTheStageWhileTheThreadIsAtItsPictures) {
+    Ambleroot::InstallLevelContent();
+    PAL::ForgetDecodedImages();
+    std::atomic<bool> held{true};
+    std::atomic<int> calls{0};
+    PAL::ImagePreload::SetObserver([&](const std::string&) {
+        if (++calls == 1) Eventually([&] { return !held.load(); });  // the first picture waits
+    });
+    Start(kTitle);
+    Step(2);
+    ASSERT_TRUE(Eventually([&] {
+        Step();
+        return calls > 0;
+    }));
+    game->GoToLevel(kFinalS1);
+    Step(2);
+    ASSERT_EQ(game->GetCurrentLevelIndex(), kFinalS1);
+    for (const Ambleroot::LevelImage& image : Ambleroot::ListLevelImages(static_cast<int32_t>(kFinalS1))) {
+        EXPECT_TRUE(Renderer::IsTextureLoaded(image.file)) << image.file;
+        EXPECT_NE(Renderer::LoadTexture(image.file, image.mipmaps)->GetGLName(), 0u) << image.file;
+    }
+    held = false;
+    EXPECT_TRUE(Eventually([&] {
+        Step();
+        return !game->IsLoadingAhead();
+    })) << "the stage's own batch, after the title's";
+    PAL::ImagePreload::SetObserver(nullptr);
+}
+
+// The first stage's pictures made ahead while the title shows are let go
+// when the stage is never built: the player goes elsewhere (a saved game
+// of the last stage, which makes nothing ahead of its own) or quits. The
+// game's thread is held at the stage's last picture, the ones before it
+// made ahead and none loaded yet.
+TEST_F(MyGameTest, PicturesMadeAheadForALevelNeverBuiltAreLetGo) {
+    Ambleroot::InstallLevelContent();
+    Renderer::TextureLimits limits;
+    // File names as a running game names them, and their host paths.
+    std::vector<Ambleroot::LevelImage> images = Ambleroot::ListLevelImages(static_cast<int32_t>(kFinalS1)), ending;
+    ASSERT_GT(images.size(), 1u);
+    std::vector<std::string> paths;
+    const auto preparedCount = [&] {
+        int prepared = 0;
+        for (std::size_t i = 0; i < images.size(); ++i)
+            prepared += Renderer::IsTexturePrepared(PAL::LoadSharedImageFile(paths[i]), images[i].mipmaps, limits);
+        return prepared;
+    };
+    for (const bool quits : {false, true}) {
+        SCOPED_TRACE(quits ? "the game ends" : "the last stage is entered instead");
+        PAL::ForgetDecodedImages();
+        // The stage's last picture, by the end of its host path.
+        std::string last = images.back().file;
+        std::replace(last.begin(), last.end(), '\\', '/');
+        // Shared with the thread, which may outlive a failed case.
+        struct Gate {
+            std::atomic<bool> held{true}, atLast{false};
+        };
+        const auto gate = std::make_shared<Gate>();
+        PAL::ImagePreload::SetObserver([gate, last](const std::string& path) {
+            if (path.size() < last.size() || path.compare(path.size() - last.size(), last.size(), last) != 0) return;
+            gate->atLast = true;
+            Eventually([&] { return !gate->held.load(); });
+        });
+        Start(kTitle);
+        Step(2);
+        images = Ambleroot::ListLevelImages(static_cast<int32_t>(kFinalS1));
+        ending = Ambleroot::ListLevelImages(static_cast<int32_t>(kEnding));
+        paths = HostPaths(images);
+        ASSERT_TRUE(Renderer::ReadTextureLimits(limits));
+        ASSERT_TRUE(Eventually([&] {
+            Step();
+            return gate->atLast.load();
+        }));
+        ASSERT_GT(preparedCount(), 0) << "made ahead, waiting for their loads";
+        if (quits) {
+            gate->held = false;
+            game.Reset();
+            EXPECT_EQ(preparedCount(), 0);
+            PAL::ImagePreload::SetObserver(nullptr);
+            continue;
+        }
+        game->GoToLevel(kEnding);
+        Step(2);
+        ASSERT_EQ(game->GetCurrentLevelIndex(), kEnding);
+        gate->held = false;
+        EXPECT_TRUE(Eventually([&] {
+            Step();
+            return !game->IsLoadingAhead() && !game->IsPreloadRunning();
+        }));
+        Step();
+        EXPECT_EQ(preparedCount(), 0);
+        for (const Ambleroot::LevelImage& image : images) {
+            const auto same = [&](const Ambleroot::LevelImage& e) { return e.file == image.file; };
+            if (std::none_of(ending.begin(), ending.end(), same))
+                EXPECT_FALSE(Renderer::IsTextureLoaded(image.file)) << image.file << ": held for the first stage";
+        }
+        game.Reset();
+        PAL::ImagePreload::SetObserver(nullptr);
     }
 }
 

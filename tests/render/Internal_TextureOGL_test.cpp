@@ -5,11 +5,14 @@
 
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "FifoInPlace.h"
 #include "Internal_TextureOGL.h"
+#include "PAL_Image.h"
+#include "PAL_Path.h"
 #include "RenderTestSupport.h"
 #include "Renderer_IRenderer.h"
 #include "Renderer_Surface.h"
@@ -483,6 +486,105 @@ TEST_F(TextureTest, AnUnloadedTextureNeverDeletesTheNameAgain) {
     texture.Reset();
     EXPECT_TRUE(glIsTexture(name)) << "releasing the unloaded texture deleted another texture's object";
     glDeleteTextures(1, &name);
+}
+
+// Files of the same bytes decode to one kept image, and their textures
+// (one per file name, each with its own name) share one texture object when
+// loaded with the same mipmap setting, as a stage's chunks share their tile
+// bank's picture. The object lives while any of them uses it.
+TEST_F(TextureTest, FilesOfOnePictureShareOneTextureObject) {
+    const std::vector<rt::Rgba> picture = {kRed, kGreen, kGreen, kRed};
+    WritePng("tex-bank-a.png", 2, 2, picture);
+    WritePng("tex-bank-b.png", 2, 2, picture);
+    WritePng("tex-bank-c.png", 2, 2, {kGreen, kGreen, kGreen, kRed});
+    const struct {
+        const char* why;
+        const char* file;
+        bool mipmaps;
+        bool shares;
+        rt::Rgba topLeft;  // of the other file (the texture holds the bottom row first)
+    } rows[] = {
+        {"the same bytes, the same setting", "tex-bank-b.png", false, true, kRed},
+        {"the same bytes with mipmaps: other levels", "tex-bank-b.png", true, false, kRed},
+        {"other bytes", "tex-bank-c.png", false, false, kGreen},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.why);
+        PAL::ForgetDecodedImages();
+        auto a = LoadTexture("tex-bank-a.png", false);
+        const GLuint name = a->GetGLName();
+        auto other = LoadTexture(row.file, row.mipmaps);
+        EXPECT_NE(other.Get(), a.Get());
+        EXPECT_EQ(other->GetFileName(), row.file);
+        EXPECT_EQ(other->GetGLName() == name, row.shares);
+        EXPECT_EQ(other->IsMipmapped(), row.mipmaps);
+        a.Reset();
+        EXPECT_EQ(glIsTexture(other->GetGLName()), GL_TRUE) << "the object stays with the other texture";
+        EXPECT_EQ(ReadTexture(*other).At(0, 1), row.topLeft);
+        other.Reset();
+        EXPECT_TRUE(GetTextureRegistry()->textures.empty());
+        EXPECT_EQ(glIsTexture(name), GL_FALSE) << "deleted with its last texture";
+    }
+    // Unloading one leaves the other's object alone.
+    auto a = LoadTexture("tex-bank-a.png", false);
+    auto b = LoadTexture("tex-bank-b.png", false);
+    ASSERT_EQ(b->GetGLName(), a->GetGLName());
+    const GLuint shared = a->GetGLName();
+    a->Unload();
+    EXPECT_EQ(a->GetGLName(), 0u);
+    EXPECT_EQ(b->GetGLName(), shared);
+    EXPECT_EQ(ReadTexture(*b).At(0, 1), kRed);
+}
+
+// Levels made ahead on another thread (PrepareTexture) are what the load
+// would make: every level of the texture the same, for pictures whose sides
+// halve and whose sides need the resampler, with and without mipmaps. The
+// load takes them; a preparation under other limits is not used.
+TEST_F(TextureTest, LevelsMadeAheadAreTheLevelsALoadMakes) {
+    TextureLimits limits;
+    ASSERT_TRUE(ReadTextureLimits(limits));
+    std::vector<rt::Rgba> pixels;
+    for (int i = 0; i < 12 * 6; ++i)
+        pixels.push_back({static_cast<uint8_t>(i * 3), static_cast<uint8_t>(255 - i), 40, i % 5 ? 255 : 0});
+    WritePng("tex-ahead.png", 12, 6, pixels);
+    const auto levelsOf = [](const ITexture& texture) {
+        std::vector<TexImage> levels;
+        for (int level = 0; ReadTexture(texture, level).width > 0; ++level)
+            levels.push_back(ReadTexture(texture, level));
+        return levels;
+    };
+    for (const bool mipmaps : {true, false}) {
+        SCOPED_TRACE(mipmaps ? "mipmaps" : "one level");
+        PAL::ForgetDecodedImages();
+        std::vector<TexImage> direct;
+        {
+            auto texture = LoadTexture("tex-ahead.png", mipmaps);
+            direct = levelsOf(*texture);
+        }
+        ASSERT_EQ(direct.size(), mipmaps ? 4u : 1u);
+        PAL::ForgetDecodedImages();
+        const auto image = PAL::LoadSharedImageFile(PAL::ToHostPath("tex-ahead.png"));
+        ASSERT_NE(image, nullptr);
+        TextureLimits other = limits;
+        other.maxSize = 4;
+        std::thread ahead([&] {
+            PrepareTexture(image, mipmaps, limits);
+            PrepareTexture(image, mipmaps, other);
+        });
+        ahead.join();
+        ASSERT_TRUE(IsTexturePrepared(image, mipmaps, limits));
+        EXPECT_FALSE(IsTexturePrepared(image, !mipmaps, limits));
+        auto texture = LoadTexture("tex-ahead.png", mipmaps);
+        EXPECT_FALSE(IsTexturePrepared(image, mipmaps, limits)) << "taken by the load";
+        EXPECT_TRUE(IsTexturePrepared(image, mipmaps, other)) << "made for other limits: not this load's";
+        const std::vector<TexImage> made = levelsOf(*texture);
+        ASSERT_EQ(made.size(), direct.size());
+        for (std::size_t level = 0; level < made.size(); ++level) {
+            EXPECT_EQ(made[level].width, direct[level].width) << "level " << level;
+            EXPECT_EQ(made[level].height, direct[level].height) << "level " << level;
+            EXPECT_EQ(made[level].pixels, direct[level].pixels) << "level " << level;
+        }
+    }
 }
 
 // Fonts, saved text nodes and animations may load their textures before any

@@ -24,6 +24,16 @@
 // 60 frames a second of real time, as a player sees them (what the game
 // does in the background meanwhile has the time it has in play). From the
 // title on, frames follow each other without waiting.
+//
+// A player reads the title for seconds, time in which the game makes the
+// first stage's pictures ahead: the run gives the title that time before
+// its first key, at a player's pace when played and, recorded, without a
+// frame (so the recorded frames stay the same).
+//
+// Route::kExits plays a shorter run for the level switches: each stage
+// runs at a player's pace until the game has made the next level's
+// pictures ahead (at least kExitAfterFrames), then takes its exit, the
+// request the party's exit rule makes ("NextStage"), without walking there.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -31,6 +41,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -51,6 +62,9 @@
 namespace fr {
 
 enum class Frames { kRecorded, kPlayed, kPlayedFullScreen };
+// Every stage along its route, or straight to its exit.
+enum class Route { kFull, kExits };
+constexpr int kExitAfterFrames = 60;
 
 inline bool IsPlayed(Frames frames) { return frames != Frames::kRecorded; }
 
@@ -121,6 +135,23 @@ public:
         }
         return false;
     }
+    // Played, steps at a player's pace while the game makes the next
+    // level's pictures ahead; recorded, waits for its thread without a
+    // frame (what is left needs frames). False when it is still at it after
+    // `seconds`.
+    bool UntilMadeAhead(double seconds) {
+        using namespace std::chrono;
+        const auto end = Clock::now() + duration_cast<Clock::duration>(duration<double>(seconds));
+        while (IsPlayed(frames_) ? game->IsLoadingAhead() : game->IsPreloadRunning()) {
+            if (Clock::now() > end) return false;
+            if (IsPlayed(frames_)) {
+                Step();
+            } else {
+                std::this_thread::sleep_for(milliseconds(2));
+            }
+        }
+        return true;
+    }
     void Key(int32_t key, int frames = 1) {
         input.Hold(Input::KeyToVirtualKey[key]);
         Steps(frames);
@@ -167,8 +198,9 @@ private:
 
 // `resources`: the generated Resources folder the routes are searched on.
 inline RunResult PlayTheGame(const std::string& levelsFolder, const std::string& resources = "Resources",
-                             FrameHook hook = {}, Frames frames = Frames::kRecorded) {
-    const rd::Stages stages(levelsFolder, resources);
+                             FrameHook hook = {}, Frames frames = Frames::kRecorded, Route route = Route::kFull) {
+    std::unique_ptr<rd::Stages> stages;
+    if (route == Route::kFull) stages = std::make_unique<rd::Stages>(levelsFolder, resources);
     const uint32_t title = gt::LevelNamed(Ambleroot::kTitleLevel), ending = gt::LevelNamed(Ambleroot::kEndingLevel);
     const Ambleroot::LevelEntry& titleEntry = Ambleroot::kLevelList[title];
     FullRun run(std::move(hook), frames);
@@ -178,7 +210,6 @@ inline RunResult PlayTheGame(const std::string& levelsFolder, const std::string&
     if (IsPlayed(frames)) {
         // The splash screens played through.
         EXPECT_TRUE(run.UntilVisible(title, 1200)) << "the title after the splash screens";
-        run.StopPacing();
     } else {
         // A key skips to the title (keys held since boot are ignored for the
         // first frames, so it comes once the splash screen shows).
@@ -186,6 +217,8 @@ inline RunResult PlayTheGame(const std::string& levelsFolder, const std::string&
         run.Key(Input::KeySpace, 2);
         EXPECT_TRUE(run.UntilVisible(title, 200)) << "the title after the skip";
     }
+    EXPECT_TRUE(run.UntilMadeAhead(30.0)) << "the first stage's pictures made while the title shows";
+    if (route == Route::kFull) run.StopPacing();
     EXPECT_NE(run.Music().find(titleEntry.music), std::string::npos) << run.Music();
     // Start: the mouse in a corner, Down selects "startB", Enter.
     run.ParkMouse();
@@ -204,7 +237,20 @@ inline RunResult PlayTheGame(const std::string& levelsFolder, const std::string&
             return run.result;
         }
         run.input.ReleaseAll();
-        const rd::Stage* stage = stages.Get(name);
+        if (route == Route::kExits) {
+            for (int i = 0; i < kExitAfterFrames || run.game->IsLoadingAhead(); ++i) {
+                if (i == 3600) {
+                    ADD_FAILURE() << "the next level's pictures still made after " << i << " frames";
+                    break;
+                }
+                run.Step();
+            }
+            EXPECT_TRUE(run.game->RequestLevelChange(Ambleroot::GameShell::kNextStage));
+            for (int i = 0; i < 300 && run.game->GetCurrentLevelIndex() == level; ++i) run.Step();
+            EXPECT_EQ(run.game->GetCurrentLevelIndex(), level + 1);
+            continue;
+        }
+        const rd::Stage* stage = stages->Get(name);
         rd::Driver driver(*stage);
         const int limit = rd::DryRun(*stage).frames + 300;
         for (int i = 0; i < limit && run.game->GetCurrentLevelIndex() == level; ++i) {
