@@ -1,6 +1,8 @@
 // Services shared by the game's level objects.
 #include "Ambleroot_LevelObjects.h"
 
+#include <algorithm>
+
 #include "Ambleroot_Codes.h"
 #include "Ambleroot_GameShell.h"
 #include "Ambleroot_PartyMovement.h"

@@ -183,8 +183,9 @@ float WalledWays::Free(const Math::Vector2D* centres, int32_t count, int32_t mov
 Ease EaseIntoDoorway(const Math::Vector2D* centres, int32_t count, int32_t moveWay, const WallEdge* edges,
                      int32_t edgeCount, float speedX, float speedY) {
     if (!IsWay(moveWay)) return {};
-    // The step that way, and the ease across it.
-    const float speed = UpOrDown(moveWay) ? speedY : speedX, across = UpOrDown(moveWay) ? speedX : speedY;
+    // The edges of an up or down step lie level; the ease goes across.
+    const bool level = UpOrDown(moveWay);
+    const float speed = level ? speedY : speedX, across = level ? speedX : speedY;
     const int32_t n = std::clamp(count, 0, kMostMembers);
     int32_t side = 0;  // +1: the ease goes up the cross axis, -1 down it
     float need = 0.0f;
@@ -194,7 +195,6 @@ Ease EaseIntoDoorway(const Math::Vector2D* centres, int32_t count, int32_t moveW
             const float gap = EdgeGap(centres[k], edge, moveWay);
             if (gap < 0.0f || gap > speed) continue;  // the step does not meet it
             if (!edge.doorway) return {};
-            const bool level = UpOrDown(moveWay);
             const float low = level ? edge.x0 : edge.y0, high = level ? edge.x1 : edge.y1;
             const float c = level ? centres[k].x : centres[k].y;
             int32_t s = 0;
@@ -211,7 +211,6 @@ Ease EaseIntoDoorway(const Math::Vector2D* centres, int32_t count, int32_t moveW
             need = std::max(need, clear);
         }
     if (side == 0 || need <= 0.0f) return {};
-    const bool level = UpOrDown(moveWay);
     const int32_t way = level ? (side > 0 ? kWayRight : kWayLeft) : (side > 0 ? kWayUp : kWayDown);
     // The spot the ease ends at must leave the way free of the edges: a
     // gap narrower than a member eases nobody.
