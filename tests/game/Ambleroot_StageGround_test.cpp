@@ -366,9 +366,11 @@ TEST_F(StageGroundTest, AWallMetInAFormationChangeRefusesNoLaterPress) {
 // the monkey, a few pixels off it, is eased into the gap. The party never
 // jumps (no fall), and from the door's opening on it never steps back to
 // where it stood two frames before (no shaking; meeting the shut door is
-// a step undone, as at every wall).
+// a step undone, as at every wall). On finalS4b no member's centre ever
+// comes into the band's wall beside the windows (x 528-592, 816-880) nor,
+// the door open, across a leaf (8 px at each side of the window, y 167-200).
 TEST_F(StageGroundTest, ArrowsHeldTowardAnOpeningDoorWalkThePartyThrough) {
-    const int32_t R = Input::KeyRight, D = Input::KeyDown;
+    const int32_t R = Input::KeyRight, D = Input::KeyDown, U = Input::KeyUp;
     using Keys = std::vector<int32_t>;
     using Test = std::function<bool(const class_controller&)>;
     // No test: the stage ends, its level is no longer the current one. No
@@ -384,6 +386,7 @@ TEST_F(StageGroundTest, ArrowsHeldTowardAnOpeningDoorWalkThePartyThrough) {
         Test moment;
         Keys then;
         Test through;
+        int pause = 0;  // frames with no arrow held at the moment: a fresh press
     } cases[] = {
         // From the stage's start (550, 499), 10 px west of the west door's
         // middle: the door opens, the monkey is eased 3 px east into the gap,
@@ -423,6 +426,29 @@ TEST_F(StageGroundTest, ArrowsHeldTowardAnOpeningDoorWalkThePartyThrough) {
          [](const class_controller& c) { return c.GetPositionY() <= 213; },
          {D},
          stageEnds},
+        // Down held alone from the start, let go once the door is open, and
+        // pressed again with the monkey still 10 px west of the middle.
+        {"finalS4b, a fresh Down press at x 550",
+         "finalS4b",
+         {550, 499},
+         false,
+         560,
+         {D},
+         doorOpens,
+         {D},
+         stageEnds,
+         10},
+        // Down into the doorway, then Up: the monkey turns back the way it
+        // came, out of the window's top (y 224) by its half.
+        {"finalS4b, Down into the doorway, then Up",
+         "finalS4b",
+         {550, 499},
+         false,
+         560,
+         {D},
+         [](const class_controller& c) { return c.GetPositionY() <= 205; },
+         {U},
+         [](const class_controller& c) { return c.GetPositionY() >= 240 + 16; }},
         // finalS4c's big door (415, 516) east of the start, the monkey leading
         // the row: Right opens it, then Right+Down takes the row down onto the
         // open lower leaf's top (y 468) and east along it, every member past
@@ -441,10 +467,11 @@ TEST_F(StageGroundTest, ArrowsHeldTowardAnOpeningDoorWalkThePartyThrough) {
              return true;
          }},
     };
-    const auto hold = [&](const Keys& keys) {
+    Keys keys, held;  // the arrows held, and those of the step before
+    const auto hold = [&](const Keys& next) {
+        keys = next;
         for (int32_t key : {Input::KeyLeft, Input::KeyRight, Input::KeyUp, Input::KeyDown}) {
-            const bool held = std::find(keys.begin(), keys.end(), key) != keys.end();
-            input.Hold(Input::KeyToVirtualKey[key], held);
+            input.Hold(Input::KeyToVirtualKey[key], std::find(next.begin(), next.end(), key) != next.end());
         }
     };
     for (const Case& c : cases) {
@@ -467,14 +494,21 @@ TEST_F(StageGroundTest, ArrowsHeldTowardAnOpeningDoorWalkThePartyThrough) {
             ASSERT_EQ(controller->GetLead()->GetKindName(), "monkey");
         }
         std::vector<Math::Vector2D> seen{controller->GetPosition()};
-        std::vector<bool> open{false};
+        std::vector<bool> open{false}, turned{false};
         bool moment = false, through = false;
+        int pauseEnd = -1;
         hold(c.first);
+        held = keys;
         for (int frame = 0; frame < 600 && !through; ++frame) {
             if (!moment && (c.moment ? c.moment(*controller) : door->GetCurrentFrameIndex() != 0)) {
                 moment = true;
+                hold(c.pause > 0 ? Keys{} : c.then);
+            }
+            if (moment && c.pause > 0 && frame == pauseEnd) {
+                EXPECT_LT(controller->GetPositionX(), 552) << "pressed again off the doorway's middle";
                 hold(c.then);
             }
+            if (moment && c.pause > 0 && pauseEnd < 0) pauseEnd = frame + c.pause;
             gt::StepFrame(*game, kFrame);
             if (game->GetCurrentLevelIndex() != level) {
                 through = !c.through;
@@ -485,14 +519,31 @@ TEST_F(StageGroundTest, ArrowsHeldTowardAnOpeningDoorWalkThePartyThrough) {
                 << "a jump at frame " << frame;
             seen.push_back(at);
             open.push_back(door->GetCurrentFrameIndex() != 0);
+            turned.push_back(keys != held);
+            held = keys;
+            if (std::string(c.stage) == "finalS4b")
+                for (int32_t i = 0; i < controller->GetPartyCount(); ++i) {
+                    const Math::Vector2D m = controller->GetMember(i)->GetPosition();
+                    const auto within = [&](float x0, float x1) { return m.x > x0 && m.x < x1; };
+                    if (m.y > 176 && m.y < 224) {
+                        ASSERT_TRUE(within(528, 592) || within(816, 880))
+                            << "member " << i << " at " << m.x << "," << m.y << ", frame " << frame;
+                    }
+                    if (open.back() && m.y > 167 && m.y < 200 && std::abs(m.x - c.doorX) < 64) {
+                        ASSERT_TRUE(within(c.doorX - 24, c.doorX + 24))
+                            << "member " << i << " at " << m.x << "," << m.y << ", frame " << frame;
+                    }
+                }
             through = moment && c.through && c.through(*controller);
         }
         hold({});
         EXPECT_TRUE(moment) << "the door did not open";
         EXPECT_TRUE(through) << "the party stands at " << seen.back().x << "," << seen.back().y;
-        int returns = 0;  // frames back where the party stood, the door open, two frames before
+        // Frames back where the party stood, the door open, two frames before
+        // (but for a step the player turned back with other arrows).
+        int returns = 0;
         for (std::size_t i = 2; i < seen.size(); ++i)
-            returns += open[i - 2] && seen[i] == seen[i - 2] && seen[i] != seen[i - 1];
+            returns += open[i - 2] && !turned[i] && seen[i] == seen[i - 2] && seen[i] != seen[i - 1];
         EXPECT_EQ(returns, 0);
     }
 }
