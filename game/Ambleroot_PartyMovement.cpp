@@ -53,13 +53,19 @@ bool AnyCellUnder(float left, float bottom, float right, float top, Test test) {
     return false;
 }
 
-void MoveAll(Math::Vector2D* centres, int32_t count, int32_t way, float d) {
-    const float dx = static_cast<float>(kStep[way][0]) * d;
-    const float dy = static_cast<float>(kStep[way][1]) * d;
-    for (int32_t k = 0; k < std::clamp(count, 0, kMostMembers); ++k) centres[k] += Math::Vector2D(dx, dy);
-}
+// Half a member's side: its box reaches this far from its centre.
+constexpr float kHalfMember = 16.0f;
+
+bool UpOrDown(int32_t way) { return way == kWayUp || way == kWayDown; }
 
 }  // namespace
+
+void MoveCentres(Math::Vector2D* centres, int32_t count, int32_t moveWay, float d) {
+    if (!IsWay(moveWay)) return;
+    const float dx = static_cast<float>(kStep[moveWay][0]) * d;
+    const float dy = static_cast<float>(kStep[moveWay][1]) * d;
+    for (int32_t k = 0; k < std::clamp(count, 0, kMostMembers); ++k) centres[k] += Math::Vector2D(dx, dy);
+}
 
 int32_t WorldCell(float v) { return static_cast<int32_t>(std::floor(v / kCellSide)); }
 
@@ -121,7 +127,7 @@ bool StepOverGround(const FreeWays& ground, Math::Vector2D* centres, int32_t cou
             moved = true;
         }
         steps[way] = d;
-        MoveAll(centres, count, way, d);
+        MoveCentres(centres, count, way, d);
     }
     return moved;
 }
@@ -130,8 +136,90 @@ void SettleOverGround(const FreeWays& ground, Math::Vector2D* centres, int32_t c
     for (int32_t way = kWayLeft; way <= kWayDown; ++way) {
         const float f = ground.Free(centres, count, way);
         steps[way] = f < 0.0f ? f : 0.0f;
-        if (f < 0.0f) MoveAll(centres, count, way, f);
+        if (f < 0.0f) MoveCentres(centres, count, way, f);
     }
+}
+
+float EdgeGap(const Math::Vector2D& centre, const WallEdge& edge, int32_t moveWay) {
+    if (!IsWay(moveWay) || edge.way != moveWay) return -1.0f;
+    const float x = centre.x, y = centre.y, half = kHalfMember;
+    float gap = 0.0f;
+    bool across = false;  // the edge lies across the way
+    switch (moveWay) {
+        case kWayLeft: gap = (x - half) - edge.x1, across = edge.x0 == edge.x1; break;
+        case kWayRight: gap = edge.x0 - (x + half), across = edge.x0 == edge.x1; break;
+        case kWayUp: gap = edge.y0 - (y + half), across = edge.y0 == edge.y1; break;
+        default: gap = (y - half) - edge.y1, across = edge.y0 == edge.y1; break;
+    }
+    const bool shares =
+        UpOrDown(moveWay) ? edge.x0 <= x + half && x - half <= edge.x1 : edge.y0 <= y + half && y - half <= edge.y1;
+    // An edge already within the box (a side slid over its end) meets it too.
+    if (!across || !shares || gap < -2.0f * half || gap > kFreeWay) return -1.0f;
+    return std::max(gap, 0.0f);
+}
+
+float NearestEdgeGap(const Math::Vector2D* centres, int32_t count, const WallEdge* edges, int32_t edgeCount,
+                     int32_t moveWay) {
+    float nearest = -1.0f;
+    for (int32_t k = 0; k < std::clamp(count, 0, kMostMembers); ++k)
+        for (int32_t e = 0; e < edgeCount; ++e) {
+            const float gap = EdgeGap(centres[k], edges[e], moveWay);
+            if (gap >= 0.0f && (nearest < 0.0f || gap < nearest)) nearest = gap;
+        }
+    return nearest;
+}
+
+float StepShortOfWall(float free, float gap, float speed) {
+    return gap >= 0.0f && std::min(free, speed) >= gap ? 0.0f : free;
+}
+
+float WalledWays::Free(const Math::Vector2D* centres, int32_t count, int32_t moveWay) const {
+    const float d = ground_.Free(centres, count, moveWay);
+    if (d <= 0.0f) return d;
+    return StepShortOfWall(d, NearestEdgeGap(centres, count, edges_, edgeCount_, moveWay),
+                           UpOrDown(moveWay) ? speedY_ : speedX_);
+}
+
+Ease EaseIntoDoorway(const Math::Vector2D* centres, int32_t count, int32_t moveWay, const WallEdge* edges,
+                     int32_t edgeCount, float speedX, float speedY) {
+    if (!IsWay(moveWay)) return {};
+    // The edges of an up or down step lie level; the ease goes across.
+    const bool level = UpOrDown(moveWay);
+    const float speed = level ? speedY : speedX, across = level ? speedX : speedY;
+    const int32_t n = std::clamp(count, 0, kMostMembers);
+    int32_t side = 0;  // +1: the ease goes up the cross axis, -1 down it
+    float need = 0.0f;
+    for (int32_t k = 0; k < n; ++k)
+        for (int32_t e = 0; e < edgeCount; ++e) {
+            const WallEdge& edge = edges[e];
+            const float gap = EdgeGap(centres[k], edge, moveWay);
+            if (gap < 0.0f || gap > speed) continue;  // the step does not meet it
+            if (!edge.doorway) return {};
+            const float low = level ? edge.x0 : edge.y0, high = level ? edge.x1 : edge.y1;
+            const float c = level ? centres[k].x : centres[k].y;
+            int32_t s = 0;
+            float clear = 0.0f;  // how far until the member's side is a pixel past the edge's end
+            if (c > high && edge.middle > high) {
+                s = 1, clear = high - (c - kHalfMember) + 1.0f;
+            } else if (c < low && edge.middle < low) {
+                s = -1, clear = (c + kHalfMember) - low + 1.0f;
+            } else {
+                return {};  // the leaf faces the member
+            }
+            if (side != 0 && s != side) return {};
+            side = s;
+            need = std::max(need, clear);
+        }
+    if (side == 0 || need <= 0.0f) return {};
+    const int32_t way = level ? (side > 0 ? kWayRight : kWayLeft) : (side > 0 ? kWayUp : kWayDown);
+    // The spot the ease ends at must leave the way free of the edges: a
+    // gap narrower than a member eases nobody.
+    Math::Vector2D eased[kMostMembers];
+    std::copy(centres, centres + n, eased);
+    MoveCentres(eased, n, way, need);
+    const float gap = NearestEdgeGap(eased, n, edges, edgeCount, moveWay);
+    if (gap >= 0.0f && gap <= speed) return {};
+    return {way, std::min(need, across)};
 }
 
 bool GroundTakesFormation(const GroundCells& ground, float left, float bottom, float right, float top) {

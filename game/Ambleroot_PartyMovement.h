@@ -16,6 +16,12 @@
 // down, each step from the hot spots the steps before it moved, so two
 // arrows held never carry a hot spot into a stopping cell diagonally.
 //
+// Bodies' wall edges read ahead (an open door's leaves): a step that would
+// bring a member's box onto an edge that stops that way is not taken, as a
+// wall contact would undo it. A party held into an open doorway a few
+// pixels off its middle, where such an edge covers less than half of a
+// member's leading side, is eased sideways into the gap instead.
+//
 // A formation's probe stands on the ground where no cell under its box
 // carries a code that keeps formations out (kFormationCodes).
 // The same view serves the fall under a member's centre and the walls that
@@ -113,6 +119,61 @@ bool StepOverGround(const FreeWays& ground, Math::Vector2D* centres, int32_t cou
 // A party at rest on the ground: each way in order whose free distance is
 // negative moves the party back by it (steps[way], 0 for the others).
 void SettleOverGround(const FreeWays& ground, Math::Vector2D* centres, int32_t count, float steps[4]);
+
+// The members centred at `centres` moved by d that way.
+void MoveCentres(Math::Vector2D* centres, int32_t count, int32_t moveWay, float d);
+
+// A wall edge of a body along an axis (x0 <= x1, y0 <= y1) and the way it
+// stops: a member moving that way meets it. An edge of an open door's leaf
+// that faces the door's way through is a doorway edge; `middle` is then
+// the door's middle along the edge.
+struct WallEdge {
+    float x0 = 0.0f, y0 = 0.0f, x1 = 0.0f, y1 = 0.0f;
+    int32_t way = -1;
+    bool doorway = false;
+    float middle = 0.0f;
+};
+
+// How far a member centred at `centre` moves that way until its box
+// touches the edge, ends included (0: touching already, or the edge inside
+// the box); -1 when the edge does not stop that way, lies beside the box
+// or more than 8 px ahead.
+float EdgeGap(const Math::Vector2D& centre, const WallEdge& edge, int32_t moveWay);
+// The nearest EdgeGap of the members over the edges; -1 for none.
+float NearestEdgeGap(const Math::Vector2D* centres, int32_t count, const WallEdge* edges, int32_t edgeCount,
+                     int32_t moveWay);
+// The step of a free distance `free` at `speed`, unless it would reach a
+// wall edge `gap` px ahead (gap -1 for none): then none (0).
+float StepShortOfWall(float free, float gap, float speed);
+
+// The free ways of a ground with wall edges read ahead (StepShortOfWall),
+// at the party's speed on each axis.
+class WalledWays : public FreeWays {
+public:
+    WalledWays(const FreeWays& ground, const WallEdge* edges, int32_t edgeCount, float speedX, float speedY)
+        : ground_(ground), edges_(edges), edgeCount_(edgeCount), speedX_(speedX), speedY_(speedY) {}
+    float Free(const Math::Vector2D* centres, int32_t count, int32_t moveWay) const override;
+
+private:
+    const FreeWays& ground_;
+    const WallEdge* edges_;
+    int32_t edgeCount_;
+    float speedX_, speedY_;
+};
+
+// A sideways step: the way (-1 for none) and its distance.
+struct Ease {
+    int32_t way = -1;
+    float distance = 0.0f;
+};
+// The party held that way into an open doorway: when the step that way
+// meets doorway edges only, each with the member's centre beyond the
+// edge's end on the door's middle side (less than half of the member's
+// leading side on the leaf), all on the same side, and the spot one pixel
+// clear of them leaves that way free of the edges, the ease toward it (at
+// most the speed on its axis). Otherwise none.
+Ease EaseIntoDoorway(const Math::Vector2D* centres, int32_t count, int32_t moveWay, const WallEdge* edges,
+                     int32_t edgeCount, float speedX, float speedY);
 
 // No cell under the box (left, bottom, right, top; a side on a cell's edge
 // takes the cell beyond it too) carries a formation code.

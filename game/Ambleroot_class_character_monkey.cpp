@@ -3,16 +3,12 @@
 
 #include "Ambleroot_LevelObjects.h"
 #include "Ambleroot_class_controller.h"
-#include "Core_String.h"
 #include "Orvane_CollisionData.h"
 #include "Orvane_Registration.h"
 
 namespace {
 
 const char* const kClassName = "class_character_monkey";
-const char* const kDoorName = "obj_door";
-const char* const kHorizontalDoor = "spr_doubleDoor_Hor";
-const char* const kVerticalDoor = "spr_doubleDoor_Ver";
 const char* const kDoorSound = "Door_SmallMetalFlapOpen1.wav";
 
 }  // namespace
@@ -36,14 +32,14 @@ void class_character_monkey::OpenDoors() {
     const Orvane::Sprite* body = GetBody();
     if (!body) return;
     const Orvane::CollisionData data = body->GetCollisionData();
-    if (!data.GetCollidedSpriteByName(kDoorName, true)) return;
+    if (!data.GetCollidedSpriteByName(Ambleroot::kDoorName, true)) return;
     const int32_t count = data.GetCount(true);
     for (int32_t i = 0; i < count; ++i) {
         auto* door = dynamic_cast<Orvane::Sprite*>(data.GetCollidedObject(i, true));
-        if (!door || door->GetName() != kDoorName || door->GetCurrentFrameIndex() != 0) continue;
+        if (!door || door->GetName() != Ambleroot::kDoorName || door->GetCurrentFrameIndex() != 0) continue;
         // The door swings away from the monkey.
-        const std::string& picture = door->GetCurrentAnimationName();
-        if (Core::StartsWith(picture, kHorizontalDoor)) {
+        const Ambleroot::DoorAxis axis = Ambleroot::DoorAxisOf(*door);
+        if (axis == Ambleroot::DoorAxis::kLevel) {
             if (door->GetPositionY() < GetPositionY()) {
                 door->SetCurrentFrameIndex(1);
                 ReleaseDirection(class_controller::kDownBit);
@@ -51,7 +47,7 @@ void class_character_monkey::OpenDoors() {
                 door->SetCurrentFrameIndex(2);
                 ReleaseDirection(class_controller::kUpBit);
             }
-        } else if (Core::StartsWith(picture, kVerticalDoor)) {
+        } else if (axis == Ambleroot::DoorAxis::kUpright) {
             if (door->GetPositionX() > GetPositionX()) {
                 door->SetCurrentFrameIndex(1);
                 ReleaseDirection(class_controller::kRightBit);

@@ -358,8 +358,10 @@ void class_controller::ReadInput() {
     }
     // A way stays blocked only while its arrow is held: a fresh press asks
     // the walls again (a formation change or a respawn can touch a wall on
-    // a side no arrow pushed toward).
+    // a side no arrow pushed toward). A released way waits for its step
+    // only while its arrow is held too.
     blocked_ &= held_;
+    released_ &= held_;
 }
 
 // ---------------------------------------------------------------- walls
@@ -440,9 +442,13 @@ int32_t class_controller::GetMemberCentres(Math::Vector2D* centres) const {
 }
 
 void class_controller::MoveParty() {
+    // A released way is asked again until the party steps that way: a
+    // contact left from before the door opened or the boulder moved does
+    // not take the release back while its arrow is held.
     blocked_ &= static_cast<uint8_t>(~released_);
-    // The ways held and not walled: each moves by the ground, in the order
-    // of the arrows, from where the ways before it left the party.
+    // The ways held and not walled: each moves by the ground and the open
+    // doors' leaves, in the order of the arrows, from where the ways before
+    // it left the party.
     uint8_t ways = 0;
     for (const Arrow& arrow : kArrows) {
         if (!(held_ & arrow.bit)) continue;
@@ -451,14 +457,19 @@ void class_controller::MoveParty() {
     }
     bool moved = false;
     if (ways) {
-        const Ambleroot::LayerGround& ground = Ambleroot::GroundOf(GetLayer());
         Math::Vector2D centres[Ambleroot::kMostMembers];
         const int32_t count = GetMemberCentres(centres);
+        Ambleroot::WallEdge edges[kMostDoorEdges];
+        const int32_t edgeCount = GetDoorEdges(centres, count, edges, kMostDoorEdges);
+        const Ambleroot::GroundWays ground(Ambleroot::GroundOf(GetLayer()));
+        const Ambleroot::WalledWays walled(ground, edges, edgeCount, maxSpeedX_, maxSpeedY_);
+        ways = EaseIntoDoorway(walled, centres, count, ways, edges, edgeCount);
         float steps[4];
-        moved = Ambleroot::StepOverGround(Ambleroot::GroundWays(ground), centres, count, ways, maxSpeedX_, maxSpeedY_,
-                                          steps);
+        moved = Ambleroot::StepOverGround(walled, centres, count, ways, maxSpeedX_, maxSpeedY_, steps);
         for (const Arrow& arrow : kArrows) {
-            if (ways & (1u << arrow.move)) MoveBy(arrow.move, steps[arrow.move]);
+            if (!(ways & (1u << arrow.move))) continue;
+            MoveBy(arrow.move, steps[arrow.move]);
+            if (steps[arrow.move] > 0.0f) released_ &= static_cast<uint8_t>(~arrow.bit);
         }
     }
     const Arrow* first = nullptr;
@@ -478,8 +489,75 @@ void class_controller::MoveParty() {
         const Orvane::Sprite* body = GetPartyBody();
         if (body && body->GetCollisionData().GetTileMapCount() > 0) SettleOnGrid();
     }
-    released_ = 0;
     stepTaken_ = moved;
+}
+
+uint8_t class_controller::EaseIntoDoorway(const Ambleroot::FreeWays& free, Math::Vector2D* centres, int32_t count,
+                                          uint8_t ways, const Ambleroot::WallEdge* edges, int32_t edgeCount) {
+    if (edgeCount == 0) return ways;
+    for (const Arrow& arrow : kArrows) {
+        if (!(ways & (1u << arrow.move))) continue;
+        const Ambleroot::Ease ease =
+            Ambleroot::EaseIntoDoorway(centres, count, arrow.move, edges, edgeCount, maxSpeedX_, maxSpeedY_);
+        if (ease.way < 0) continue;
+        // The ease is a step of its own way: not into a wall, a refused way,
+        // the ground's or a leaf's limit, nor a solid body beside the party.
+        const uint8_t bit = kArrows[ease.way].bit;
+        if ((blocked_ & bit) || IsPartyBlocked(ease.way)) continue;
+        const float d = std::min(ease.distance, free.Free(centres, count, ease.way));
+        if (d <= 0.0f || IsEaseObstructed(centres, count, ease.way, d)) continue;
+        MoveBy(ease.way, d);
+        Ambleroot::MoveCentres(centres, count, ease.way, d);
+        // The arrows along the ease wait for it.
+        const int32_t pair = ease.way == kMoveLeft || ease.way == kMoveRight ? 0x3 : 0xC;
+        return static_cast<uint8_t>(ways & ~pair);
+    }
+    return ways;
+}
+
+int32_t class_controller::GetDoorEdges(const Math::Vector2D* centres, int32_t count, Ambleroot::WallEdge* edges,
+                                       int32_t most) const {
+    const Orvane::Layer* layer = GetLayer();
+    if (!layer || count <= 0) return 0;
+    static thread_local std::vector<Orvane::GameObject*> doors;
+    layer->GetGameObjectsByName(Ambleroot::kDoorName, doors);
+    float left = centres[0].x, right = left, bottom = centres[0].y, top = bottom;
+    for (int32_t k = 1; k < count; ++k) {
+        left = std::min(left, centres[k].x), right = std::max(right, centres[k].x);
+        bottom = std::min(bottom, centres[k].y), top = std::max(top, centres[k].y);
+    }
+    int32_t used = 0;
+    for (const Orvane::GameObject* object : doors) {
+        const auto* door = dynamic_cast<const Orvane::Sprite*>(object);
+        if (!door || !door->GetVisible()) continue;
+        // Only doors whose leaves (within 64 px of the door's position) can
+        // be met this update.
+        const Math::Vector2D at = door->GetPosition();
+        if (at.x < left - kDoorReach || at.x > right + kDoorReach || at.y < bottom - kDoorReach ||
+            at.y > top + kDoorReach)
+            continue;
+        used += Ambleroot::OpenDoorEdges(*door, edges + used, most - used);
+    }
+    return used;
+}
+
+bool class_controller::IsEaseObstructed(const Math::Vector2D* centres, int32_t count, int32_t moveDirection,
+                                        float d) const {
+    // The strip each member's box sweeps, along its side (less half a pixel
+    // at its ends, so that a body the side slides along does not count).
+    const auto hx = static_cast<float>(halfFrameWidth_), hy = static_cast<float>(halfFrameHeight_);
+    for (int32_t k = 0; k < count; ++k) {
+        const Math::Vector2D& c = centres[k];
+        Collision2D::VyxRect strip(c.y + hy - 0.5f, c.x - hx + 0.5f, c.x + hx - 0.5f, c.y - hy + 0.5f);
+        switch (moveDirection) {
+            case kMoveLeft: strip.left = c.x - hx - d, strip.right = c.x - hx; break;
+            case kMoveRight: strip.left = c.x + hx, strip.right = c.x + hx + d; break;
+            case kMoveUp: strip.bottom = c.y + hy, strip.top = c.y + hy + d; break;
+            default: strip.top = c.y - hy, strip.bottom = c.y - hy - d; break;
+        }
+        if (IsAreaObstructed(strip)) return true;
+    }
+    return false;
 }
 
 float class_controller::GetFreeDistance(int32_t moveDirection) const {
@@ -595,9 +673,12 @@ bool class_controller::CanFormationFit(int32_t formation) const {
 bool class_controller::IsProbeObstructed(int32_t formation, int32_t count) const {
     const Orvane::Sprite* probe = GetFormationProbe(formation, count);
     const Collision2D::DynamicObject* probeObject = probe ? probe->GetCollisionObject() : nullptr;
+    return probeObject && IsAreaObstructed(probeObject->GetCurrentBoundingRectangle());
+}
+
+bool class_controller::IsAreaObstructed(const Collision2D::VyxRect& area) const {
     const Orvane::Layer* layer = GetLayer();
-    if (!probeObject || !layer) return false;
-    const Collision2D::VyxRect area = probeObject->GetCurrentBoundingRectangle();
+    if (!layer) return false;
     static thread_local std::vector<Orvane::GameObject*> objects;
     objects.clear();
     layer->GetGameObjects(objects);
@@ -747,6 +828,7 @@ bool class_controller::RequestExit(const char* level) const {
 void class_controller::RespawnAtCheckpoint() {
     held_ = 0;
     blocked_ = 0;
+    released_ = 0;
     stepTaken_ = false;
     // The respawn point counts on with every activation and skip; the list
     // holds only the checkpoints found, so the last one stands for any

@@ -9,7 +9,9 @@
 // cleared, so no key stays latched through a pause or a level change):
 //   1. ResolveWallCollisions  members' edges against wall edges 101-104
 //   2. ReadInput              edge latch of the arrows 32, 34, 33, 35
-//   3. MoveParty              up to 2 px an axis, limited by the tiles ahead
+//   3. MoveParty              up to 2 px an axis, limited by the tiles and
+//                             open doors' leaves ahead; eased into an open
+//                             doorway off its middle
 //                             (Ambleroot_PartyMovement.h)
 //   4. HandleFormationKeys    Q 69, E 57, W 75 (down chooses, up applies),
 //                             R 70 rotates; then Space 27 "Attack", L 64 skip
@@ -49,6 +51,14 @@
 class class_camera;
 class class_character;
 
+namespace Ambleroot {
+class FreeWays;
+struct WallEdge;
+}  // namespace Ambleroot
+namespace Collision2D {
+class VyxRect;
+}
+
 class class_controller : public Orvane::Sprite, public Ambleroot::Relinkable {
 public:
     static constexpr int32_t kPartySlots = 8;
@@ -57,6 +67,12 @@ public:
     static constexpr float kMaxSpeed = 2.0f;
     // Cell offsets a free way answers: no limit from the tiles.
     static constexpr float kFreeDistance = 8.0f;
+    // The open doors' edges a step reads: at most this many, of the doors
+    // within this far of a member's centre on both axes (a leaf reaches 64
+    // px from its door's position, a member 16 px from its centre, a step
+    // 8 at most).
+    static constexpr int32_t kMostDoorEdges = 64;
+    static constexpr float kDoorReach = 96.0f;
 
     enum DirectionBit : uint8_t { kRightBit = 0x01, kLeftBit = 0x02, kDownBit = 0x04, kUpBit = 0x08 };
     enum MoveDirection : int32_t { kAny = -1, kMoveLeft = 0, kMoveRight = 1, kMoveUp = 2, kMoveDown = 3 };
@@ -140,7 +156,8 @@ public:
     uint8_t GetBlockedDirections() const { return blocked_; }
     uint8_t GetReleasedDirections() const { return released_; }
     // A golem's or monkey's release: the bit into the released set, and
-    // flipped in the blocked set.
+    // flipped in the blocked set. The released set is kept while its
+    // arrows are held, until the party steps that way.
     void ReleaseDirection(uint8_t bit);
     const Math::Vector2D& GetSavedPosition() const { return savedPosition_; }
     // Where the party started (checkpoint 0), which the camera's start reads.
@@ -169,6 +186,22 @@ private:
     int32_t GetMemberCentres(Math::Vector2D* centres) const;
     // Moves the controller by d that way and sends "Move".
     void MoveBy(int32_t moveDirection, float d);
+    // The wall edges of the open doors near the members centred at
+    // `centres`, into edges (at most `most`); their count.
+    int32_t GetDoorEdges(const Math::Vector2D* centres, int32_t count, Ambleroot::WallEdge* edges, int32_t most) const;
+    // The first of the ways (bit 1 << move direction) whose step meets an
+    // open doorway off its middle eases the party into it (moved, with
+    // `centres`), when that sideways step is free (`free`, the walls, the
+    // bodies beside the party); the ways left to step: the arrows along
+    // the ease wait for it.
+    uint8_t EaseIntoDoorway(const Ambleroot::FreeWays& free, Math::Vector2D* centres, int32_t count, uint8_t ways,
+                            const Ambleroot::WallEdge* edges, int32_t edgeCount);
+    // A solid body (IsAreaObstructed) in the strip the members' boxes
+    // sweep moving d that way.
+    bool IsEaseObstructed(const Math::Vector2D* centres, int32_t count, int32_t moveDirection, float d) const;
+    // The first object of the layer in the formation's sense of solid
+    // (IsProbeObstructed) whose box meets the area.
+    bool IsAreaObstructed(const Collision2D::VyxRect& area) const;
     // A formation key went up: the formation when it fits; nothing pending.
     void ApplyPendingFormation(int32_t formation);
     void JoinWaitingMember();

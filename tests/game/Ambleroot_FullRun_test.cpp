@@ -37,12 +37,13 @@ namespace {
 // finalS3c, finalS5a, finalS5b, finalS6b) when the camera came to go below
 // the map by the HUD bar's height, and finalS1's, finalS4c's, finalS5b's,
 // finalS6a's and finalS6b's when a strip of wall was laid in front of each
-// one's hidden fence, and finalS3a's when its west wall took a block under
-// the cave mouth's dark patches.
+// one's hidden fence, finalS3a's when its west wall took a block under
+// the cave mouth's dark patches, and finalS4c's when the block east of its
+// big door came down under the door's open lower leaf.
 const std::map<std::string, uint64_t> kRecorded = {
     {"0 SplashScreen_Kelvaro", 0x39dc48ffeaf9394full},
     {"10 finalS4b", 0x1b8c227b8a9a7e3cull},
-    {"11 finalS4c", 0x4e1d9e930f33ab03ull},
+    {"11 finalS4c", 0x9f84a749f0e4fc8dull},
     {"12 finalS5a", 0x5a3f306997381dcfull},
     {"13 finalS5b", 0x5c64916d6723a47aull},
     {"14 finalS6a", 0x5eb2692f86a6c57full},

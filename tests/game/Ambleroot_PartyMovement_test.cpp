@@ -162,3 +162,49 @@ TEST(PartyMovement, AFormationsGroundIsReadAcrossASeam) {
         EXPECT_EQ(Ambleroot::GroundTakesFormation(ground, c.left, c.bottom, c.right, c.top), c.takes);
     }
 }
+
+// A party held down toward an open level door: the leaves' top edges (x
+// 528-536 and 584-592 at y 200, the door's middle at x 560) face its way
+// through; a member (32 px) fits the 48 px gap within 8 px of the middle.
+// The ease takes it sideways, at most 2 px a frame, to a pixel clear of a
+// leaf's end, when the step down meets only leaves that each cover less
+// than half of the member's lower side, on the door's middle side, and the
+// spot it comes to is free of the leaves.
+TEST(PartyMovement, APartyOffAnOpenDoorwaysMiddleIsEasedIntoTheGap) {
+    const auto doorway = [](float x0, float x1, float middle) {
+        Ambleroot::WallEdge e;
+        e.x0 = x0, e.x1 = x1, e.y0 = e.y1 = 200, e.way = kDown, e.doorway = true, e.middle = middle;
+        return e;
+    };
+    const std::vector<Ambleroot::WallEdge> door = {doorway(528, 536, 560), doorway(584, 592, 560)};
+    // A gap of 30 px, narrower than a member.
+    const std::vector<Ambleroot::WallEdge> narrow = {doorway(528, 536, 551), doorway(566, 574, 551)};
+    Ambleroot::WallEdge fence = door[0];
+    fence.doorway = false;
+    const struct Case {
+        const char* what;
+        const std::vector<Ambleroot::WallEdge> edges;
+        std::vector<Vector2D> centres;
+        int32_t way;  // of the ease; -1 none
+        float distance;
+    } cases[] = {
+        {"2 px over the west leaf's end: east, 2 of 3 px", door, {{550, 217}}, kRight, 2},
+        {"the last pixel", door, {{552, 217}}, kRight, 1},
+        {"clear of the leaves", door, {{553, 217}}, -1, 0},
+        {"the leaf 4 px below, out of this step's reach", door, {{550, 220}}, -1, 0},
+        {"7 px over the east leaf's end: west", door, {{575, 217}}, kLeft, 2},
+        {"the leaf under the member's centre", door, {{532, 217}}, -1, 0},
+        {"over the leaf's outer end, away from the middle", door, {{515, 217}}, -1, 0},
+        {"a gap narrower than the member", narrow, {{545, 217}}, -1, 0},
+        {"two members each over a leaf's end", door, {{575, 217}, {543, 217}}, -1, 0},
+        {"an edge that is no doorway", {fence}, {{550, 217}}, -1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Ambleroot::Ease ease =
+            Ambleroot::EaseIntoDoorway(c.centres.data(), static_cast<int32_t>(c.centres.size()), kDown, c.edges.data(),
+                                       static_cast<int32_t>(c.edges.size()), 2.0f, 2.0f);
+        EXPECT_EQ(ease.way, c.way);
+        if (c.way >= 0) EXPECT_EQ(ease.distance, c.distance);
+    }
+}

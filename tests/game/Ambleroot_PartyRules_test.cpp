@@ -227,6 +227,15 @@ TEST_F(RulesTest, TheMonkeyOpensClosedDoorsAwayFromItself) {
         Step(12);
         EXPECT_EQ(door->GetCurrentFrameIndex(), row.frame) << row.what;
         EXPECT_EQ(Played("Door_SmallMetalFlapOpen1.wav"), row.released != 0) << row.what;
+        // The arrow still held walks the monkey on through the door, which
+        // stands with its middle on the monkey's line.
+        const Vector2D at = controller->GetPosition();
+        Step(30);
+        const Vector2D way = row.key == Input::KeyDown   ? Vector2D(0, -1)
+                             : row.key == Input::KeyUp   ? Vector2D(0, 1)
+                             : row.key == Input::KeyLeft ? Vector2D(-1, 0)
+                                                         : Vector2D(1, 0);
+        EXPECT_GE((controller->GetPosition() - at).Dot(way), 50.0f) << row.what;
         Hold(row.key, false);
         game.Reset();
     }

@@ -427,6 +427,52 @@ TEST_F(PartyTest, AFenceOnTheRightBlocksOnlyRight) {
     EXPECT_EQ(controller->GetSavedPosition(), Vector2D(stopped, controller->GetPositionY() - 2.0f));
 }
 
+// The gob held down toward an open level door (222, 170) whose west leaf
+// (x 190-198, top at y 174) lies under the west 14 px of its lower side: it
+// is eased east into the gap, at most 2 px a frame, to x 215, and goes
+// through. A fence or a boulder beside it on that side, or a wall tile
+// ahead of its hot spots, stops the ease where it stands (the ground lets
+// the hot spots go 7 px into their cell); a shut door is no doorway. The
+// party never steps back to where it stood two frames before.
+TEST_F(PartyTest, AnEaseIntoADoorwayStopsAtABodyOrAWall) {
+    const struct Case {
+        const char* what;
+        int doorFrame;
+        std::vector<TileAt> tiles;
+        int32_t bodyActor;  // -1: none; beside the party at (232, 200)
+        float endX;
+        bool through;  // below the leaves (y 141) by the member's half
+    } cases[] = {
+        {"nothing beside", 1, {}, -1, 215, true},
+        {"a fence beside", 1, {}, ps::kFenceActor, 200, false},
+        {"a boulder beside", 1, {}, ps::kBoulderActor, 200, false},
+        {"a wall tile ahead of the east hot spots", 1, {{14, 12, Ambleroot::kWallRightTile}}, -1, 207, false},
+        {"the door shut", 0, {}, -1, 200, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartParty(c.tiles, [&](wt::Placer& p) {
+            p.Sprite<Orvane::Sprite>(ps::kHorizontalDoorActor, "obj_door", {222, 170})
+                ->SetCurrentFrameIndex(c.doorFrame);
+            if (c.bodyActor >= 0) p.Sprite<Orvane::Sprite>(c.bodyActor, "obj_body", {232, 200});
+        });
+        Hold(Input::KeyDown);
+        std::vector<Vector2D> seen{controller->GetPosition()};
+        for (int frame = 0; frame < 60; ++frame) {
+            Step();
+            seen.push_back(controller->GetPosition());
+        }
+        Hold(Input::KeyDown, false);
+        EXPECT_EQ(controller->GetPositionX(), c.endX);
+        EXPECT_EQ(controller->GetPositionY() < 141 - 16, c.through) << controller->GetPositionY();
+        int returns = 0;
+        for (std::size_t i = 2; i < seen.size(); ++i) returns += seen[i] == seen[i - 2] && seen[i] != seen[i - 1];
+        EXPECT_LE(returns, c.doorFrame == 0 ? 1 : 0) << "a shut door is met once, as every wall";
+        if (!c.through) EXPECT_EQ(seen.back(), seen[seen.size() - 20]) << "still moving";
+        game.Reset();
+    }
+}
+
 TEST_F(PartyTest, AGolemPushReleasesTheWay) {
     class_movableObject* boulder = nullptr;
     Place([&](wt::Placer& p) {

@@ -4,9 +4,9 @@
 // checkpoint); a boulder pushed toward water stays where it is, and so does
 // finalS3b's, pushed down its corridor; a fence that finalS6a's switch
 // hid keeps no formation from the neck; a wall met in a formation change
-// refuses no later press; two arrows held into an opening door leave the
-// party at rest; and the party on a stage's lowest row is drawn above the
-// HUD bar. Each stage is started with its checkpoint 0 moved
+// refuses no later press; the arrows held toward a door the monkey opens
+// walk the party through it; and the party on a stage's lowest row is drawn
+// above the HUD bar. Each stage is started with its checkpoint 0 moved
 // (StageStart.h).
 #include <gtest/gtest.h>
 
@@ -357,37 +357,194 @@ TEST_F(StageGroundTest, AWallMetInAFormationChangeRefusesNoLaterPress) {
     }
 }
 
-// finalS4b's monkey walks into a door window (the west door at x 560, the
-// east one at 848) with Down and Right held: the door swings open, and its
-// leaf and the window's side refuse the two ways in turn. Each refused
-// step is undone, and the other way's step does not free it again: the
-// monkey comes to rest instead of stepping back and forth every frame.
-TEST_F(StageGroundTest, TwoArrowsHeldIntoAnOpeningDoorLeaveThePartyAtRest) {
-    const int down = Input::KeyToVirtualKey[Input::KeyDown], right = Input::KeyToVirtualKey[Input::KeyRight];
-    for (const float doorX : {560.0f, 848.0f}) {
-        SCOPED_TRACE(doorX);
-        const class_controller* controller = Start("finalS4b", {doorX - 16, 242});
+// The monkey opens a door by walking into it, and the arrows held toward
+// the door walk the party through it, as a player holds them: each row
+// holds its first arrows until the row's moment (the door open, or the
+// monkey in the doorway), then the second ones until the party has gone
+// through or 600 frames are over. In finalS4b's doors' 48 px gap between
+// the open leaves a 32 px member passes only within 8 px of the middle;
+// the monkey, a few pixels off it, is eased into the gap. The party never
+// jumps (no fall), and from the door's opening on it never steps back to
+// where it stood two frames before (no shaking; meeting the shut door is
+// a step undone, as at every wall). On finalS4b no member's centre ever
+// comes into the band's wall beside the windows (x 528-592, 816-880) nor,
+// the door open, across a leaf (8 px at each side of the window, y 167-200).
+TEST_F(StageGroundTest, ArrowsHeldTowardAnOpeningDoorWalkThePartyThrough) {
+    const int32_t R = Input::KeyRight, D = Input::KeyDown, U = Input::KeyUp;
+    using Keys = std::vector<int32_t>;
+    using Test = std::function<bool(const class_controller&)>;
+    // No test: the stage ends, its level is no longer the current one. No
+    // moment: the door opens.
+    const Test stageEnds, doorOpens;
+    const struct Case {
+        const char* what;
+        const char* stage;
+        Math::Vector2D start;
+        bool monkeyFirst;  // R once before the arrows: the monkey leads
+        float doorX;       // the door the monkey opens
+        Keys first;
+        Test moment;
+        Keys then;
+        Test through;
+        int pause = 0;  // frames with no arrow held at the moment: a fresh press
+    } cases[] = {
+        // From the stage's start (550, 499), 10 px west of the west door's
+        // middle: the door opens, the monkey is eased 3 px east into the gap,
+        // goes through and on down into the exit.
+        {"finalS4b, Down alone from the start", "finalS4b", {550, 499}, false, 560, {D}, doorOpens, {D}, stageEnds},
+        // Down+Right slides the monkey to the window's east side, against the
+        // right leaf: it is eased back west into the gap while the Right arrow
+        // waits, then goes down through the west door into the exit.
+        {"finalS4b, Down+Right into the west window",
+         "finalS4b",
+         {544, 242},
+         false,
+         560,
+         {D, R},
+         doorOpens,
+         {D, R},
+         stageEnds},
+        // The east door leads into the field south of the band, 16 px below
+        // the leaves' lower end (y 167).
+        {"finalS4b, Down+Right into the east window",
+         "finalS4b",
+         {832, 242},
+         false,
+         848,
+         {D, R},
+         doorOpens,
+         {D, R},
+         [](const class_controller& c) { return c.GetPositionY() < 151; }},
+        // Right is let go with the monkey inside the doorway, in the part of
+        // the gap it fits through; Down alone walks it on.
+        {"finalS4b, Down+Right, then Down alone in the doorway",
+         "finalS4b",
+         {536, 242},
+         false,
+         560,
+         {D, R},
+         [](const class_controller& c) { return c.GetPositionY() <= 213; },
+         {D},
+         stageEnds},
+        // Down held alone from the start, let go once the door is open, and
+        // pressed again with the monkey still 10 px west of the middle.
+        {"finalS4b, a fresh Down press at x 550",
+         "finalS4b",
+         {550, 499},
+         false,
+         560,
+         {D},
+         doorOpens,
+         {D},
+         stageEnds,
+         10},
+        // Down into the doorway, then Up: the monkey turns back the way it
+        // came, out of the window's top (y 224) by its half.
+        {"finalS4b, Down into the doorway, then Up",
+         "finalS4b",
+         {550, 499},
+         false,
+         560,
+         {D},
+         [](const class_controller& c) { return c.GetPositionY() <= 205; },
+         {U},
+         [](const class_controller& c) { return c.GetPositionY() >= 240 + 16; }},
+        // finalS4c's big door (415, 516) east of the start, the monkey leading
+        // the row: Right opens it, then Right+Down takes the row down onto the
+        // open lower leaf's top (y 468) and east along it, every member past
+        // the leaves' east end (x 474).
+        {"finalS4c, the big door, Right then Right+Down",
+         "finalS4c",
+         {272, 512},
+         true,
+         415,
+         {R},
+         doorOpens,
+         {R, D},
+         [](const class_controller& c) {
+             for (int32_t i = 0; i < c.GetPartyCount(); ++i)
+                 if (c.GetMember(i)->GetPositionX() - 16 <= 474) return false;
+             return true;
+         }},
+    };
+    Keys keys, held;  // the arrows held, and those of the step before
+    const auto hold = [&](const Keys& next) {
+        keys = next;
+        for (int32_t key : {Input::KeyLeft, Input::KeyRight, Input::KeyUp, Input::KeyDown}) {
+            input.Hold(Input::KeyToVirtualKey[key], std::find(next.begin(), next.end(), key) != next.end());
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const class_controller* controller = Start(c.stage, c.start);
         ASSERT_NE(controller, nullptr);
+        const uint32_t level = game->GetCurrentLevelIndex();
         const Orvane::Sprite* door = nullptr;
         std::vector<Orvane::GameObject*> doors;
         controller->GetLayer()->GetGameObjectsByName("obj_door", doors);
         for (Orvane::GameObject* object : doors)
-            if (object->GetPositionX() == doorX) door = dynamic_cast<const Orvane::Sprite*>(object);
+            if (object->GetPositionX() == c.doorX) door = dynamic_cast<const Orvane::Sprite*>(object);
         ASSERT_NE(door, nullptr);
-        input.Hold(down);
-        input.Hold(right);
-        std::vector<Math::Vector2D> seen;
-        for (int frame = 0; frame < 160; ++frame) {
+        if (c.monkeyFirst) {
+            const int r = Input::KeyToVirtualKey[Input::KeyR];
+            input.Hold(r);
             gt::StepFrame(*game, kFrame);
-            seen.push_back(controller->GetPosition());
+            input.Hold(r, false);
+            gt::StepFrame(*game, kFrame);
+            ASSERT_EQ(controller->GetLead()->GetKindName(), "monkey");
         }
-        input.Hold(down, false);
-        input.Hold(right, false);
-        EXPECT_NE(door->GetCurrentFrameIndex(), 0) << "the door opened";
-        int returns = 0;  // frames back where the party stood two frames before
-        for (std::size_t i = 2; i < seen.size(); ++i) returns += seen[i] == seen[i - 2] && seen[i] != seen[i - 1];
+        std::vector<Math::Vector2D> seen{controller->GetPosition()};
+        std::vector<bool> open{false}, turned{false};
+        bool moment = false, through = false;
+        int pauseEnd = -1;
+        hold(c.first);
+        held = keys;
+        for (int frame = 0; frame < 600 && !through; ++frame) {
+            if (!moment && (c.moment ? c.moment(*controller) : door->GetCurrentFrameIndex() != 0)) {
+                moment = true;
+                hold(c.pause > 0 ? Keys{} : c.then);
+            }
+            if (moment && c.pause > 0 && frame == pauseEnd) {
+                EXPECT_LT(controller->GetPositionX(), 552) << "pressed again off the doorway's middle";
+                hold(c.then);
+            }
+            if (moment && c.pause > 0 && pauseEnd < 0) pauseEnd = frame + c.pause;
+            gt::StepFrame(*game, kFrame);
+            if (game->GetCurrentLevelIndex() != level) {
+                through = !c.through;
+                break;
+            }
+            const Math::Vector2D at = controller->GetPosition();
+            ASSERT_LE(std::abs(at.x - seen.back().x) + std::abs(at.y - seen.back().y), 8)
+                << "a jump at frame " << frame;
+            seen.push_back(at);
+            open.push_back(door->GetCurrentFrameIndex() != 0);
+            turned.push_back(keys != held);
+            held = keys;
+            if (std::string(c.stage) == "finalS4b")
+                for (int32_t i = 0; i < controller->GetPartyCount(); ++i) {
+                    const Math::Vector2D m = controller->GetMember(i)->GetPosition();
+                    const auto within = [&](float x0, float x1) { return m.x > x0 && m.x < x1; };
+                    if (m.y > 176 && m.y < 224) {
+                        ASSERT_TRUE(within(528, 592) || within(816, 880))
+                            << "member " << i << " at " << m.x << "," << m.y << ", frame " << frame;
+                    }
+                    if (open.back() && m.y > 167 && m.y < 200 && std::abs(m.x - c.doorX) < 64) {
+                        ASSERT_TRUE(within(c.doorX - 24, c.doorX + 24))
+                            << "member " << i << " at " << m.x << "," << m.y << ", frame " << frame;
+                    }
+                }
+            through = moment && c.through && c.through(*controller);
+        }
+        hold({});
+        EXPECT_TRUE(moment) << "the door did not open";
+        EXPECT_TRUE(through) << "the party stands at " << seen.back().x << "," << seen.back().y;
+        // Frames back where the party stood, the door open, two frames before
+        // (but for a step the player turned back with other arrows).
+        int returns = 0;
+        for (std::size_t i = 2; i < seen.size(); ++i)
+            returns += open[i - 2] && !turned[i] && seen[i] == seen[i - 2] && seen[i] != seen[i - 1];
         EXPECT_EQ(returns, 0);
-        EXPECT_EQ(seen.back(), seen[seen.size() - 120]) << "still moving";
     }
 }
 

@@ -339,11 +339,18 @@ inline std::vector<Box> EdgeBoxes(const Level& level, const Row& row) {
 }
 
 // A body's wall segment, axis-aligned (x0 <= x1, y0 <= y1), and the move
-// direction it stops (Ambleroot::MoveWay): code 101 stops a move up, 102
-// down, 103 right, 104 left.
+// direction it stops (Ambleroot::WallWay: code 101 stops a move up, 102
+// down, 103 right, 104 left).
 struct Wall {
     double x0, y0, x1, y1;
     int way;
+    // As the game's movement rule reads it.
+    Ambleroot::WallEdge Edge() const {
+        Ambleroot::WallEdge e;
+        e.x0 = static_cast<float>(x0), e.y0 = static_cast<float>(y0), e.x1 = static_cast<float>(x1),
+        e.y1 = static_cast<float>(y1), e.way = way;
+        return e;
+    }
 };
 
 // The wall segments of a row's current frame, on the level.
@@ -352,14 +359,13 @@ inline std::vector<Wall> WallsOf(const Level& level, const Row& row) {
     const Ambleroot::CollisionActorData& actor = Ambleroot::GetCollisionActorData(Integer(row, "actor"));
     const Ambleroot::CollisionFrameData& f = actor.animations[Integer(row, "anim")].frames[Integer(row, "frame")];
     const double x = Number(row, "x"), y = Number(row, "y"), flip = row.at("flip_h") == "1" ? -1 : 1;
-    static constexpr int kWays[4] = {Ambleroot::kWayUp, Ambleroot::kWayDown, Ambleroot::kWayRight, Ambleroot::kWayLeft};
     std::vector<Wall> walls;
     for (int i = 0; i < f.shapeCount; ++i) {
         const Ambleroot::CollisionShapeData& s = f.shapes[i];
-        if (s.kind != Ambleroot::CollisionShapeKind::LineSegment || s.code < 101 || s.code > 104) continue;
+        const int way = Ambleroot::WallWay(static_cast<uint32_t>(s.code));
+        if (s.kind != Ambleroot::CollisionShapeKind::LineSegment || way < 0) continue;
         const double x1 = x + flip * s.x1, x2 = x + flip * s.x2;
-        walls.push_back({std::min(x1, x2), y + std::min(s.y1, s.y2), std::max(x1, x2), y + std::max(s.y1, s.y2),
-                         kWays[s.code - 101]});
+        walls.push_back({std::min(x1, x2), y + std::min(s.y1, s.y2), std::max(x1, x2), y + std::max(s.y1, s.y2), way});
     }
     return walls;
 }
@@ -430,28 +436,13 @@ public:
     }
     // How far a member centred at (x, y) moves the way `way` until its box
     // touches a wall that stops that way (0: touching already, or the wall
-    // within the box); -1 for none within 8 px.
+    // within the box); -1 for none within 8 px (Ambleroot::EdgeGap).
     double WallAhead(double x, double y, int way) const {
-        const double half = kMember / 2;
+        const Math::Vector2D centre(static_cast<float>(x), static_cast<float>(y));
         double nearest = -1;
         for (const Wall& w : walls_) {
-            if (w.way != way) continue;
-            double gap = 0;
-            bool along = false;
-            switch (way) {
-                case Ambleroot::kWayLeft: gap = (x - half) - w.x1, along = w.x0 == w.x1; break;
-                case Ambleroot::kWayRight: gap = w.x0 - (x + half), along = w.x0 == w.x1; break;
-                case Ambleroot::kWayUp: gap = w.y0 - (y + half), along = w.y0 == w.y1; break;
-                default: gap = (y - half) - w.y1, along = w.y0 == w.y1; break;
-            }
-            const bool horizontalMove = way == Ambleroot::kWayLeft || way == Ambleroot::kWayRight;
-            const bool shares =
-                horizontalMove ? w.y0 <= y + half && y - half <= w.y1 : w.x0 <= x + half && x - half <= w.x1;
-            // A wall already within the box (its edge slid over the wall's
-            // end) stops the member too.
-            if (!along || !shares || gap < -kMember || gap > Ambleroot::kFreeWay) continue;
-            gap = std::max(gap, 0.0);
-            if (nearest < 0 || gap < nearest) nearest = gap;
+            const double gap = Ambleroot::EdgeGap(centre, w.Edge(), way);
+            if (gap >= 0 && (nearest < 0 || gap < nearest)) nearest = gap;
         }
         return nearest;
     }
@@ -545,7 +536,7 @@ public:
             }
             return nearest;
         });
-        return gap >= 0.0f && std::min(d, kSpeed) >= gap ? 0.0f : d;
+        return Ambleroot::StepShortOfWall(d, gap, kSpeed);
     }
 
 private:

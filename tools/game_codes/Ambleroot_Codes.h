@@ -80,6 +80,18 @@ constexpr int32_t kStoppingTiles[kMoveWays][3] = {
     {kWallDownTile, kWallLeftDownTile, kWallRightDownTile},
 };
 
+// The way of a move that a wall edge of that code stops (101 up, 102 down,
+// 103 right, 104 left); -1 for any other code.
+constexpr int32_t WallWay(uint32_t code) {
+    switch (code) {
+        case kWallUp: return kWayUp;
+        case kWallDown: return kWayDown;
+        case kWallRight: return kWayRight;
+        case kWallLeft: return kWayLeft;
+        default: return -1;
+    }
+}
+
 // Whether a move of that way into a cell of that tile stops.
 constexpr bool TileStops(int32_t tile, MoveWay way) {
     for (int32_t stopping : kStoppingTiles[way])
