@@ -573,15 +573,32 @@ FloorPlan::Pose ClearOfBodies(const FloorPlan::Obstacles& obstacles, FloorPlan::
     return p;
 }
 
+// Frames a guard stands before the member past its trap edges nearer.
+constexpr int kStill = 10;
+
+// The arrow that takes a member centred at (x, y) a step nearer the trap
+// at (tx, ty), along the axis it is farther from it on; none where that
+// step would bring its box (16 px from its centre) within a pixel of the
+// trap's circle (7 px).
+std::vector<int32_t> Nearer(double x, double y, double tx, double ty) {
+    constexpr double kClear = 24;
+    const double dx = tx - x, dy = ty - y;
+    if (std::max(std::abs(dx), std::abs(dy)) - FloorPlan::kSpeed < kClear) return {};
+    if (std::abs(dx) >= std::abs(dy)) return {dx > 0 ? Input::KeyRight : Input::KeyLeft};
+    return {dy > 0 ? Input::KeyUp : Input::KeyDown};
+}
+
 // The way played as a player leads the guards of the mechanism: walked as
 // PlayWay walks it until one of `pairs` gives chase; then the member
 // stands while the guard comes within kNearTrap of its trap, walks (by the
 // search, the guards left out) to the nearest point past the trap on the
-// guard's way (PastTheTrap) and stands there until the guard is gone, and
-// goes on by a way searched again from there, with the guard gone and its
-// trap open to walk over. Ends at the exit, at a respawn (caught), or
-// stuck: no way, or a guard that does not come or does not fall within
-// 300 frames.
+// guard's way (PastTheTrap) and stands there until the guard is gone; a
+// guard that stands still for kStill frames (it does not walk toward a
+// member in another chunk of the ground) has the member edge a step
+// nearer the trap (Nearer). Then it goes on by a way searched again from
+// there, with the guard gone and its trap open to walk over. Ends at the
+// exit, at a respawn (caught), or stuck: no way, or a guard that does not
+// come or does not fall within 300 frames.
 PlayedWay PlayLed(LonePlay& play, const rd::Stage& stage, FloorPlan::State state, const std::vector<GuardTrap>& pairs) {
     FloorPlan::Plan lone = stage.plan;
     lone.party.resize(1);
@@ -622,9 +639,17 @@ PlayedWay PlayLed(LonePlay& play, const rd::Stage& stage, FloorPlan::State state
             if (!past.reached) return play.Stuck();
             const std::vector<rd::Step> there = rd::Legs(past);
             std::size_t at = 0;
-            for (int f = 0; guard(); ++f) {
+            Math::Vector2D was = guard()->GetPosition();
+            for (int f = 0, still = 0; guard(); ++f) {
                 if (f == 300) return play.Stuck();
-                if (!play.Step(play.Toward(there, at))) return play.End();
+                std::vector<int32_t> keys = play.Toward(there, at);
+                still = guard()->GetPosition() == was ? still + 1 : 0;
+                was = guard()->GetPosition();
+                if (keys.empty() && still >= kStill) {
+                    keys = Nearer(play.X(), play.Y(), pair.trap.x, pair.trap.y);
+                    still = 0;
+                }
+                if (!play.Step(keys)) return play.End();
             }
         }
         led[chaser] = true;
@@ -645,7 +670,10 @@ PlayedWay PlayLed(LonePlay& play, const rd::Stage& stage, FloorPlan::State state
 //   or 90 frames once a guard gives chase, then on): the guards chase it
 //   (the game's own guard) and catch it before the exit.
 // - Led: each guard, once it chases, is led over its trap (PlayLed). The
-//   row's exit says where that ends: at the exit ("reached"), or not.
+//   row's exit says where that ends: at the exit ("reached"), or not. In
+//   the closed row it works the whole mechanism with no gold, as the route
+//   does with gold, and ends at the exit; the row's "not reached" is the
+//   run past.
 // - The same way with the walking guards gone reaches the exit: it is the
 //   guards that hold it, not the way.
 TEST(StageGates, PlayedGuardsCatchWhoRunsPastAndFallWhenLedOverTheirTraps) {
@@ -674,9 +702,12 @@ TEST(StageGates, PlayedGuardsCatchWhoRunsPastAndFallWhenLedOverTheirTraps) {
             int feint;    // -1: led over the traps
             bool exits;   // ends at the exit
             bool caught;  // ends caught
-        } runs[] = {{"run past", gate.state, 0, false, true},     {"run past", gate.state, 30, false, true},
-                    {"run past", gate.state, 60, false, true},    {"run past", gate.state, 90, false, true},
-                    {"led", gate.state, -1, gate.reaches, false}, {"unguarded", unguarded, 0, true, false}};
+        } runs[] = {{"run past", gate.state, 0, false, true},
+                    {"run past", gate.state, 30, false, true},
+                    {"run past", gate.state, 60, false, true},
+                    {"run past", gate.state, 90, false, true},
+                    {"led", gate.state, -1, gate.which == "closed" || gate.reaches, false},
+                    {"unguarded", unguarded, 0, true, false}};
         for (const Run& r : runs) {
             const std::string what = std::string(r.what) + (r.feint >= 0 ? ", feint " + std::to_string(r.feint) : "");
             SCOPED_TRACE(what);
