@@ -70,9 +70,10 @@ TEST(FloorPlans, EveryStageReachesItsExitFromTheFirstCheckpoint) {
 // the ground that shuts its mechanism's way (its rows of ground.tsv), its
 // solved row without the search's formations or the state's edits, and a
 // line-row row when the search forms the square. A row whose walking
-// guards are played ("played") is searched with them left out; where that
-// finds a way the row says the guards' chase holds it, which the stage
-// tests play in the game (StageGates.AWayPastThePlayedGuardsEndsCaught).
+// guards are played ("played") is searched with them left out, and must
+// find a way: the row says what play along it gives, which the stage tests
+// play in the game, run past and led over the guards' traps
+// (StageGates.PlayedGuardsCatchWhoRunsPastAndFallWhenLedOverTheirTraps).
 TEST(StageGates, ClosedKeepsTheExitShutAndSolvedOpensIt) {
     const rd::Stages stages(AMBLE_LEVELS, "Resources");
     const std::vector<rd::Gate> gates = rd::ReadGates(AMBLE_LEVELS);
@@ -87,8 +88,8 @@ TEST(StageGates, ClosedKeepsTheExitShutAndSolvedOpensIt) {
                                                                     gate.state, nullptr, gate.formations, gate.guards);
         if (gate.which == "closed" && !gate.reaches) closed.insert(gate.stage);
         if (gate.which == "solved" && !gate.lone && gate.reaches) solved.insert(gate.stage);
-        const bool chased = gate.guards == FloorPlan::Obstacles::Guards::Played && !gate.reaches;
-        if (chased && found.reached) {
+        if (gate.guards == FloorPlan::Obstacles::Guards::Played) {
+            EXPECT_TRUE(found.reached) << "no way with the guards left out, after " << found.states << " positions";
             std::printf("%s, %s: a way past the guards, played in the stage tests\n", gate.stage.c_str(),
                         gate.which.c_str());
             continue;

@@ -281,9 +281,10 @@ TEST(StageRespawn, AGatedStageIsFinishedAfterAFall) {
     }
 }
 
-// finalS2a's guards are lured, not outrun: from the start, with no gold
-// thrown, the lep runs for the gob's meadow past the guards at home, by
-// the arrows alone, as a player would, and the stage goes on. The first
+// finalS2a's guards are lured (or led over their traps), not outrun: from
+// the start, with no gold thrown, the lep runs for the gob's meadow past
+// the guards at home, by the arrows alone, as a player would, and the
+// stage goes on. The first
 // run is the way that outran the guards up C2's east side when C2 was
 // 160 px wide (the next level came at frame 533); the second goes up C2's
 // line into its guards. The guards chase at 1 px a frame against the
@@ -375,26 +376,118 @@ void MakeLive(const FloorPlan::State& state) {
     }
 }
 
-// A lone member's way (a search's path) played on the live stage from its
-// first checkpoint, through the game's input: each leg's arrows held until
-// the controller stands within a pixel of its end (two at once on a
-// diagonal leg), then the arrow into the exit. With a feint, the first
-// time a walking guard starts to chase, the member turns and goes back
-// along the way it came for `feint` frames (the arrows it held, reversed),
-// drawing the guard out, then runs on along the way. Ends at the first
-// respawn (caught), the next level, or 60 frames without progress.
-PlayedWay PlayWay(gt::TestMyGame& game, ft::FakeInput& input, const rd::Stage& stage,
-                  const FloorPlan::SearchResult& way, int feint = 0) {
-    const uint32_t level = static_cast<uint32_t>(stage.plan.level);
-    const auto* controller = Ambleroot::FindObject<class_controller>("obj_controller");
-    std::vector<rd::Step> legs = rd::Legs(way);
+// A lone member played on the live stage through the game's input, a
+// frame at a time. A jump of the controller of more than 8 px is a respawn
+// (caught), the next level the exit.
+class LonePlay {
+public:
+    LonePlay(gt::TestMyGame& game, ft::FakeInput& input, const rd::Stage& stage)
+        : game_(game),
+          input_(input),
+          stage_(stage),
+          controller_(Ambleroot::FindObject<class_controller>("obj_controller")),
+          last_(controller_->GetPosition()) {}
+    ~LonePlay() { Hold({}); }
+
+    // One frame with the arrows held; false once the play has ended.
+    bool Step(const std::vector<int32_t>& keys) {
+        Hold(keys);
+        gt::StepFrame(game_, kFrame);
+        ++frame_;
+        if (game_.GetCurrentLevelIndex() != static_cast<uint32_t>(stage_.plan.level)) return Ended(Played::Exited);
+        const Math::Vector2D at = controller_->GetPosition();
+        if (std::abs(at.x - last_.x) + std::abs(at.y - last_.y) > 8) return Ended(Played::Caught);
+        last_ = at;
+        return frame_ < kFrames || Ended(Played::Stuck);
+    }
+    // The arrows toward the first leg from `leg` not yet reached (within
+    // a pixel on each axis; two at once on a diagonal leg); none past the
+    // last.
+    std::vector<int32_t> Toward(const std::vector<rd::Step>& legs, std::size_t& leg) const {
+        const double x = controller_->GetPositionX(), y = controller_->GetPositionY();
+        std::vector<int32_t> keys;
+        for (; leg < legs.size(); ++leg) {
+            const rd::Step& s = legs[leg];
+            if (std::abs(s.x - x) > FloorPlan::kReached) keys.push_back(s.x > x ? Input::KeyRight : Input::KeyLeft);
+            if (std::abs(s.y - y) > FloorPlan::kReached) keys.push_back(s.y > y ? Input::KeyUp : Input::KeyDown);
+            if (!keys.empty()) break;
+        }
+        return keys;
+    }
+    // The play stopped where it stands (no exit, no catch).
+    PlayedWay Stuck() {
+        Ended(Played::Stuck);
+        return end_;
+    }
+    // How the play ended.
+    PlayedWay End() const { return end_; }
+    double X() const { return controller_->GetPositionX(); }
+    double Y() const { return controller_->GetPositionY(); }
+    // Where the member stands, as a search starts from it (whole pixels).
+    FloorPlan::Pose Pose() const { return {std::round(X()), std::round(Y()), FloorPlan::kH}; }
+
+private:
+    static constexpr int kFrames = 6000;
+
+    void Hold(const std::vector<int32_t>& keys) {
+        for (int32_t k : held_) input_.Hold(Input::KeyToVirtualKey[k], false);
+        for (int32_t k : keys) input_.Hold(Input::KeyToVirtualKey[k]);
+        held_ = keys;
+    }
+    bool Ended(Played how) {
+        Hold({});
+        end_ = {how, frame_, last_.x, last_.y};
+        return false;
+    }
+
+    gt::TestMyGame& game_;
+    ft::FakeInput& input_;
+    const rd::Stage& stage_;
+    const class_controller* controller_;
+    Math::Vector2D last_;
+    std::vector<int32_t> held_;
+    int frame_ = 0;
+    PlayedWay end_{Played::Stuck, 0, 0, 0};
+};
+
+// A walking guard of the stage's mechanism, by its home, and the trap its
+// route's lure step ends it in.
+struct GuardTrap {
+    FloorPlan::NameAt guard, trap;
+};
+
+// The pairs of the stage's lure steps (routes.tsv) whose guard `state`
+// leaves at home.
+std::vector<GuardTrap> GuardsAtHome(const rd::Stage& stage, const FloorPlan::State& state) {
+    std::vector<GuardTrap> pairs;
+    for (const rd::RouteStep& step : stage.route) {
+        if (step.kind != "lure" || step.args.size() != 4) continue;
+        const GuardTrap pair{FloorPlan::ParseNameAt(step.args[0]), FloorPlan::ParseNameAt(step.args[3])};
+        const bool gone = std::any_of(state.begin(), state.end(), [&pair](const FloorPlan::Edit& e) {
+            return e.kind == FloorPlan::Edit::Kind::Gone && e.name == pair.guard.name && e.placed &&
+                   e.x == pair.guard.x && e.y == pair.guard.y;
+        });
+        if (!gone) pairs.push_back(pair);
+    }
+    return pairs;
+}
+
+bool Chasing(const GuardTrap& pair) {
+    const class_enemy* guard = rd::LiveGuard(pair.guard.name, pair.guard.x, pair.guard.y);
+    return guard && guard->IsChasing();
+}
+
+// A lone member's way (a search's path) played from the first checkpoint:
+// each leg's arrows held until the controller stands within a pixel of its
+// end (two at once on a diagonal leg), then the arrow into the exit. With a
+// feint, the first time a walking guard starts to chase, the member turns
+// and goes back along the way it came for `feint` frames (the arrows it
+// held, reversed), drawing the guard out, then runs on along the way. Ends
+// at the first respawn (caught), the next level, or 60 frames without
+// progress.
+PlayedWay PlayWay(LonePlay& play, const rd::Stage& stage, const FloorPlan::SearchResult& way, int feint = 0) {
+    const std::vector<rd::Step> legs = rd::Legs(way);
     const int32_t into = rd::ArrowIntoExit(stage.exits, way.at, 1);
-    std::vector<int32_t> held;
-    const auto hold = [&](const std::vector<int32_t>& keys) {
-        for (int32_t k : held) input.Hold(Input::KeyToVirtualKey[k], false);
-        for (int32_t k : keys) input.Hold(Input::KeyToVirtualKey[k]);
-        held = keys;
-    };
     const auto chased = [&stage] {
         for (const FloorPlan::Row* row : stage.level.Main()) {
             if (row->at("class") != "class_enemy") continue;
@@ -411,13 +504,11 @@ PlayedWay PlayWay(gt::TestMyGame& game, ft::FakeInput& input, const rd::Stage& s
                : key == Input::KeyUp    ? Input::KeyDown
                                         : Input::KeyUp;
     };
-    Math::Vector2D last = controller->GetPosition();
     std::size_t leg = 0;
     int stuck = 0, pushed = 0, retreat = -1;  // frames of the feint left; -1 before it
     double best = 1e18;
     std::vector<std::pair<std::vector<int32_t>, std::size_t>> came;  // each frame's arrows and leg
-    for (int frame = 0; frame < 6000; ++frame) {
-        const double x = controller->GetPositionX(), y = controller->GetPositionY();
+    for (;;) {
         std::vector<int32_t> keys;
         if (feint > 0 && retreat < 0 && chased()) retreat = feint;
         if (retreat > 0 && !came.empty()) {
@@ -427,65 +518,178 @@ PlayedWay PlayWay(gt::TestMyGame& game, ft::FakeInput& input, const rd::Stage& s
             --retreat;
         } else {
             if (retreat > 0) retreat = 0;
-            while (leg < legs.size()) {
-                const rd::Step& s = legs[leg];
-                if (std::abs(s.x - x) > FloorPlan::kReached) keys.push_back(s.x > x ? Input::KeyRight : Input::KeyLeft);
-                if (std::abs(s.y - y) > FloorPlan::kReached) keys.push_back(s.y > y ? Input::KeyUp : Input::KeyDown);
-                if (!keys.empty()) break;
-                ++leg, best = 1e18, stuck = 0;
-            }
+            const std::size_t from = leg;
+            keys = play.Toward(legs, leg);
+            if (leg != from) best = 1e18, stuck = 0;
             if (leg == legs.size()) {
-                if (++pushed > 120) return {Played::Stuck, frame, x, y};
+                if (++pushed > 120) return play.Stuck();
                 keys = {into};
-            } else if (const double d = std::abs(legs[leg].x - x) + std::abs(legs[leg].y - y); d < best) {
+            } else if (const double d = std::abs(legs[leg].x - play.X()) + std::abs(legs[leg].y - play.Y()); d < best) {
                 best = d, stuck = 0;
             } else if (++stuck >= 60) {
-                hold({});
-                return {Played::Stuck, frame, x, y};
+                return play.Stuck();
             }
             came.push_back({keys, leg});
         }
-        hold(keys);
-        gt::StepFrame(game, kFrame);
-        if (game.GetCurrentLevelIndex() != level) {
-            hold({});
-            return {Played::Exited, frame, last.x, last.y};
-        }
-        const Math::Vector2D at = controller->GetPosition();
-        if (std::abs(at.x - last.x) + std::abs(at.y - last.y) > 8) {
-            hold({});
-            return {Played::Caught, frame, last.x, last.y};
-        }
-        last = at;
+        if (!play.Step(keys)) return play.End();
     }
-    hold({});
-    return {Played::Stuck, 6000, last.x, last.y};
 }
 
-// Every row of gates.tsv whose walking guards are played and whose exit
-// is not reached: the search, with the guards left out (and a closed trap
-// met by its box), finds the way a lone member takes to the exit; played
-// in the game from the first checkpoint in the row's state, at the
-// member's full speed, straight on or with a feint (back along the way for
-// 30, 60 or 90 frames once a guard gives chase, then on), the guards chase
-// it (the game's own guard) and catch it before the exit. The same way
-// played with the guards gone as well reaches the exit: it is the chase
-// that holds it, not the way.
-TEST(StageGates, AWayPastThePlayedGuardsEndsCaught) {
+// How near its trap a chasing guard comes before the member goes past the
+// trap: a point 30 px past the trap is then well within its 120 px sight.
+constexpr double kNearTrap = 60;
+// A guard's circle (12 px) meets a trap's (7 px) within 19 px of its
+// centre; a guard whose way passes within 16 px of it takes the trap.
+constexpr double kOverTrap = 16;
+
+// Where a member centred at a pose leads the guard at (gx, gy) over the
+// trap at (tx, ty): within 110 px of the guard (its sight is 120), with the
+// guard's straight way to it passing within kOverTrap of the trap's centre
+// at least 30 px short of the member, so that the guard meets the trap
+// before its circle reaches the member's box.
+FloorPlan::Goal PastTheTrap(double gx, double gy, double tx, double ty) {
+    return {[gx, gy, tx, ty](const FloorPlan::Pose& p) {
+                const double dx = p.x - gx, dy = p.y - gy, length = std::hypot(dx, dy);
+                if (length > 110 || length == 0) return false;
+                const double along = ((tx - gx) * dx + (ty - gy) * dy) / length;  // the trap along the way
+                if (along <= 0 || length - along < 30) return false;
+                return std::abs((tx - gx) * dy - (ty - gy) * dx) / length <= kOverTrap;
+            },
+            false};
+}
+
+// The pose within 3 px of `p` nearest it whose footprint meets no body: a
+// member the game lets stand against a trap's side meets the trap's box,
+// in the search's terms, from where every move of the search is refused.
+FloorPlan::Pose ClearOfBodies(const FloorPlan::Obstacles& obstacles, FloorPlan::Pose p) {
+    const auto clear = [&obstacles](double x, double y) {
+        return !obstacles.Hazard(FloorPlan::Footprint(FloorPlan::kH, 1, x, y));
+    };
+    for (int r = 0; r <= 3; ++r)
+        for (int dy = -r; dy <= r; ++dy)
+            for (int dx = -r; dx <= r; ++dx)
+                if (std::max(std::abs(dx), std::abs(dy)) == r && clear(p.x + dx, p.y + dy))
+                    return {p.x + dx, p.y + dy, p.formation};
+    return p;
+}
+
+// Frames a guard stands before the member past its trap edges nearer.
+constexpr int kStill = 10;
+
+// The arrow that takes a member centred at (x, y) a step nearer the trap
+// at (tx, ty), along the axis it is farther from it on; none where that
+// step would bring its box (16 px from its centre) within a pixel of the
+// trap's circle (7 px).
+std::vector<int32_t> Nearer(double x, double y, double tx, double ty) {
+    constexpr double kClear = 24;
+    const double dx = tx - x, dy = ty - y;
+    if (std::max(std::abs(dx), std::abs(dy)) - FloorPlan::kSpeed < kClear) return {};
+    if (std::abs(dx) >= std::abs(dy)) return {dx > 0 ? Input::KeyRight : Input::KeyLeft};
+    return {dy > 0 ? Input::KeyUp : Input::KeyDown};
+}
+
+// The way played as a player leads the guards of the mechanism: walked as
+// PlayWay walks it until one of `pairs` gives chase; then the member
+// stands while the guard comes within kNearTrap of its trap, walks (by the
+// search, the guards left out) to the nearest point past the trap on the
+// guard's way (PastTheTrap) and stands there until the guard is gone; a
+// guard that stands still for kStill frames (it does not walk toward a
+// member in another chunk of the ground) has the member edge a step
+// nearer the trap (Nearer). Then it goes on by a way searched again from
+// there, with the guard gone and its trap open to walk over. Ends at the
+// exit, at a respawn (caught), or stuck: no way, or a guard that does not
+// come or does not fall within 300 frames.
+PlayedWay PlayLed(LonePlay& play, const rd::Stage& stage, FloorPlan::State state, const std::vector<GuardTrap>& pairs) {
+    FloorPlan::Plan lone = stage.plan;
+    lone.party.resize(1);
+    std::vector<bool> led(pairs.size(), false);
+    for (;;) {
+        const FloorPlan::Pose from = play.Pose();
+        const FloorPlan::SearchResult way =
+            FloorPlan::SearchExit(stage.level, lone, stage.exits, *stage.ground, state, &from,
+                                  FloorPlan::AllFormations(), FloorPlan::Obstacles::Guards::Played);
+        if (!way.reached) return play.Stuck();
+        const std::vector<rd::Step> legs = rd::Legs(way);
+        const int32_t into = rd::ArrowIntoExit(stage.exits, way.at, 1);
+        std::size_t leg = 0, chaser = pairs.size();
+        for (int pushed = 0; chaser == pairs.size();) {
+            for (std::size_t i = 0; i < pairs.size() && chaser == pairs.size(); ++i)
+                if (!led[i] && Chasing(pairs[i])) chaser = i;
+            if (chaser != pairs.size()) break;
+            std::vector<int32_t> keys = play.Toward(legs, leg);
+            if (keys.empty() && ++pushed > 120) return play.Stuck();
+            if (keys.empty()) keys = {into};
+            if (!play.Step(keys)) return play.End();
+        }
+        const GuardTrap& pair = pairs[chaser];
+        const auto guard = [&pair] { return rd::LiveGuard(pair.guard.name, pair.guard.x, pair.guard.y); };
+        const auto toTrap = [&] {
+            return std::hypot(guard()->GetPositionX() - pair.trap.x, guard()->GetPositionY() - pair.trap.y);
+        };
+        for (int f = 0; guard() && toTrap() >= kNearTrap; ++f) {
+            if (f == 300) return play.Stuck();
+            if (!play.Step({})) return play.End();
+        }
+        if (guard()) {
+            const FloorPlan::Obstacles obstacles(FloorPlan::Applied(stage.level, state), *stage.ground,
+                                                 FloorPlan::Obstacles::kTouching, FloorPlan::Obstacles::Guards::Played);
+            const FloorPlan::SearchResult past = FloorPlan::Search(
+                obstacles, 1, ClearOfBodies(obstacles, play.Pose()),
+                PastTheTrap(guard()->GetPositionX(), guard()->GetPositionY(), pair.trap.x, pair.trap.y));
+            if (!past.reached) return play.Stuck();
+            const std::vector<rd::Step> there = rd::Legs(past);
+            std::size_t at = 0;
+            Math::Vector2D was = guard()->GetPosition();
+            for (int f = 0, still = 0; guard(); ++f) {
+                if (f == 300) return play.Stuck();
+                std::vector<int32_t> keys = play.Toward(there, at);
+                still = guard()->GetPosition() == was ? still + 1 : 0;
+                was = guard()->GetPosition();
+                if (keys.empty() && still >= kStill) {
+                    keys = Nearer(play.X(), play.Y(), pair.trap.x, pair.trap.y);
+                    still = 0;
+                }
+                if (!play.Step(keys)) return play.End();
+            }
+        }
+        led[chaser] = true;
+        state.push_back({FloorPlan::Edit::Kind::Gone, pair.guard.name, true, pair.guard.x, pair.guard.y});
+        FloorPlan::Edit open{FloorPlan::Edit::Kind::Open, pair.trap.name, true, pair.trap.x, pair.trap.y};
+        open.frame = 1;  // a trap that took a guard
+        state.push_back(open);
+    }
+}
+
+// Every row of gates.tsv whose walking guards are played and that leaves
+// a guard of the stage's mechanism (one its route lures into a trap) at
+// home: the search, with the guards left out (and a closed trap met by
+// its box), finds the way a lone member takes to the exit, played in the
+// game from the first checkpoint in the row's state at the member's full
+// speed.
+// - Run past, straight on or with a feint (back along the way for 30, 60
+//   or 90 frames once a guard gives chase, then on): the guards chase it
+//   (the game's own guard) and catch it before the exit.
+// - Led: each guard, once it chases, is led over its trap (PlayLed). The
+//   row's exit says where that ends: at the exit ("reached"), or not. In
+//   the closed row it works the whole mechanism with no gold, as the route
+//   does with gold, and ends at the exit; the row's "not reached" is the
+//   run past.
+// - The same way with the walking guards gone reaches the exit: it is the
+//   guards that hold it, not the way.
+TEST(StageGates, PlayedGuardsCatchWhoRunsPastAndFallWhenLedOverTheirTraps) {
     int played = 0;
     for (const rd::Gate& gate : rd::ReadGates(AMBLE_LEVELS)) {
-        if (gate.guards != FloorPlan::Obstacles::Guards::Played || gate.reaches) continue;
+        if (gate.guards != FloorPlan::Obstacles::Guards::Played) continue;
         SCOPED_TRACE(gate.stage + ", " + gate.which);
-        ASSERT_TRUE(gate.lone) << "a played row plays one member";
         const rd::Stage& stage = *AllStages().Get(gate.stage);
+        const std::vector<GuardTrap> pairs = GuardsAtHome(stage, gate.state);
+        if (pairs.empty()) continue;
+        ASSERT_TRUE(gate.lone) << "a played row plays one member";
         FloorPlan::Plan plan = stage.plan;
         plan.party.resize(1);
         const FloorPlan::SearchResult way = FloorPlan::SearchExit(stage.level, plan, stage.exits, *stage.ground,
                                                                   gate.state, nullptr, gate.formations, gate.guards);
-        if (!way.reached) {
-            std::printf("%s, %s: no way even with the guards left out\n", gate.stage.c_str(), gate.which.c_str());
-            continue;
-        }
+        ASSERT_TRUE(way.reached) << "a way with the guards left out";
         FloorPlan::State unguarded = gate.state;
         const FloorPlan::Level edited = FloorPlan::Applied(stage.level, gate.state);
         for (const FloorPlan::Row* row : edited.Main())
@@ -493,17 +697,19 @@ TEST(StageGates, AWayPastThePlayedGuardsEndsCaught) {
                 unguarded.push_back({FloorPlan::Edit::Kind::Gone, row->at("name"), true, FloorPlan::Number(*row, "x"),
                                      FloorPlan::Number(*row, "y")});
         const struct Run {
+            const char* what;
             const FloorPlan::State& state;
-            int feint;
-            Played end;
-        } runs[] = {{gate.state, 0, Played::Caught},
-                    {gate.state, 30, Played::Caught},
-                    {gate.state, 60, Played::Caught},
-                    {gate.state, 90, Played::Caught},
-                    {unguarded, 0, Played::Exited}};
+            int feint;    // -1: led over the traps
+            bool exits;   // ends at the exit
+            bool caught;  // ends caught
+        } runs[] = {{"run past", gate.state, 0, false, true},
+                    {"run past", gate.state, 30, false, true},
+                    {"run past", gate.state, 60, false, true},
+                    {"run past", gate.state, 90, false, true},
+                    {"led", gate.state, -1, gate.which == "closed" || gate.reaches, false},
+                    {"unguarded", unguarded, 0, true, false}};
         for (const Run& r : runs) {
-            const std::string what =
-                std::string(r.end == Played::Caught ? "guarded" : "unguarded") + ", feint " + std::to_string(r.feint);
+            const std::string what = std::string(r.what) + (r.feint >= 0 ? ", feint " + std::to_string(r.feint) : "");
             SCOPED_TRACE(what);
             Ambleroot::InstallLevelContent();
             ft::FakeInput input;
@@ -512,9 +718,14 @@ TEST(StageGates, AWayPastThePlayedGuardsEndsCaught) {
             Core::Ref<gt::TestMyGame> game = gt::MakeVisibleGame(&renderer, static_cast<uint32_t>(stage.plan.level));
             ASSERT_EQ(gt::FadeState(*game), "State_Visible");
             MakeLive(r.state);
-            const PlayedWay run = PlayWay(*game, input, stage, way, r.feint);
-            EXPECT_EQ(PlayedName(run.end), PlayedName(r.end))
-                << "at frame " << run.frame << ", " << run.x << "," << run.y;
+            LonePlay play(*game, input, stage);
+            const PlayedWay run =
+                r.feint < 0 ? PlayLed(play, stage, r.state, pairs) : PlayWay(play, stage, way, r.feint);
+            EXPECT_EQ(run.end == Played::Exited, r.exits)
+                << PlayedName(run.end) << " at frame " << run.frame << ", " << run.x << "," << run.y;
+            if (r.caught) {
+                EXPECT_EQ(PlayedName(run.end), PlayedName(Played::Caught)) << "at frame " << run.frame;
+            }
             std::printf("%s, %s, %s: %s at frame %d, %g,%g\n", gate.stage.c_str(), gate.which.c_str(), what.c_str(),
                         PlayedName(run.end), run.frame, run.x, run.y);
         }
