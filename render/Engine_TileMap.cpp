@@ -62,9 +62,40 @@ Math::Frustum FlatBox(float x0, float x1, float y0, float y1) {
     return BoundingVolume::MakeBox(x0, x1, y0, y1, -1.0f, 0.0f);
 }
 
-// True when the box, moved by the matrix, lies wholly outside the view.
-bool Culled(const Math::Frustum& box, const Math::Matrix4x4& matrix) {
-    return SceneGraph::IsOutsideCurrentView(BoundingVolume::MoveCorners(box, matrix));
+// Where the box, moved by the matrix, lies against the current view
+// (inside when there is none).
+int WhereInView(const Math::Frustum& box, const Math::Matrix4x4& matrix) {
+    const SceneGraph* graph = SceneGraph::GetCurrent();
+    if (!graph) return Math::Inside;
+    return graph->GetViewFrustum().ClassifyBox(BoundingVolume::MoveCorners(box, matrix));
+}
+
+// True when the flat box over map pixels [x0, x1] x [y0, y1], z from -1 to
+// 0, moved by the matrix, lies wholly outside the view.
+bool FlatBoxOutside(const Orvane::ViewFrustum& view, const Math::Matrix4x4& matrix, float x0, float x1, float y0,
+                    float y1) {
+    const Math::Vector3D corners[8] = {{x1, y1, 0.0f}, {x0, y1, 0.0f}, {x0, y1, -1.0f}, {x1, y1, -1.0f},
+                                       {x1, y0, 0.0f}, {x0, y0, 0.0f}, {x0, y0, -1.0f}, {x1, y0, -1.0f}};
+    Math::Frustum box;
+    Math::Matrix4x4::TransformPoints(box.corners, matrix, corners, 8);
+    return view.ClassifyBox(box) == Math::Outside;
+}
+
+// The least n in [0, count) for which holds(n), count when none; holds is
+// false and then true along the range. n = 0 is tried first: most spans
+// reach the map's edge.
+template <typename Holds>
+int32_t FirstHolding(int32_t count, Holds holds) {
+    if (count <= 0 || holds(0)) return 0;
+    int32_t low = 1, high = count;
+    while (low < high) {
+        const int32_t middle = low + (high - low) / 2;
+        if (holds(middle))
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return low;
 }
 
 }  // namespace
@@ -110,6 +141,7 @@ TileMap::TileMap(const TileMap& other)
         for (TileMapChunk& chunk : column) {
             if (chunk.mesh) chunk.mesh = chunk.mesh->Clone();
             chunk.shownMesh.Reset();
+            chunk.shownBefore.clear();
         }
     }
     effect_ = MakeEffect();
@@ -228,12 +260,19 @@ void TileMap::BuildChunk(TileMapChunk& chunk) {
 
 void TileMap::BuildShownMesh(TileMapChunk& chunk) {
     Core::Ref<Mesh> mesh = NewChunkMesh(chunk.shown);
+    chunk.shownBefore.clear();
+    chunk.shownBefore.reserve(static_cast<std::size_t>((chunk.x1 - chunk.x0) * (chunk.y1 - chunk.y0) + 1));
+    uint16_t before = 0;
     for (int32_t x = chunk.x0; x < chunk.x1; ++x) {
         for (int32_t y = chunk.y0; y < chunk.y1; ++y) {
+            chunk.shownBefore.push_back(before);
             const TileMapTile& tile = TileAt(x, y);
-            if (tile.flags & TileMapTile::kVisible) AppendTile(*mesh, x, y, tile);
+            if (!(tile.flags & TileMapTile::kVisible)) continue;
+            AppendTile(*mesh, x, y, tile);
+            ++before;
         }
     }
+    chunk.shownBefore.push_back(before);
     chunk.shownMesh = mesh;
 }
 
@@ -349,18 +388,82 @@ void TileMap::RefreshAnimatedTiles(TileMapChunk& chunk) {
     }
 }
 
-void TileMap::SubmitChunk(const Core::Ref<Mesh>& mesh, const Math::Matrix4x4& world) {
+void TileMap::SubmitChunk(const Core::Ref<Mesh>& mesh, const Math::Matrix4x4& world, int32_t firstElement,
+                          int32_t lastElement) {
     RenderQueue* queue = RenderQueue::GetInstance();
     if (!queue) return;
     RenderItem item;
     item.effect = effect_;
     item.mesh = mesh;
     item.subMeshIndex = 0;
+    item.firstElement = firstElement;
+    item.lastElement = lastElement;
     item.primitiveKind = Renderer::PrimitiveTriangles;
     item.worldMatrix = world;
     item.color = Renderer::Color(color_.r, color_.g, color_.b, opacity_);
     item.overlay = hud_;
     queue->Add(item);
+}
+
+TileMap::TileSpan TileMap::TilesInView(const Math::Matrix4x4& parentWorld, float cell) const {
+    const int32_t columns = GetColumnsCount(), rows = GetRowsCount();
+    const SceneGraph* graph = SceneGraph::GetCurrent();
+    if (!graph) return {0, columns, 0, rows};
+    const Orvane::ViewFrustum& view = graph->GetViewFrustum();
+    // Tiles [x0, x1) x [y0, y1) wholly outside.
+    const auto outside = [&](int32_t x0, int32_t x1, int32_t y0, int32_t y1) {
+        return FlatBoxOutside(view, parentWorld, cell * static_cast<float>(x0), cell * static_cast<float>(x1),
+                              cell * static_cast<float>(y0), cell * static_cast<float>(y1));
+    };
+    // Each plane of the view puts the rows wholly outside from some row on,
+    // up or down (a box of rows lies outside a plane when its two end rows
+    // do): the rows in view lie between the lowest rows that some plane
+    // puts outside together and the highest. Then the columns, within those
+    // rows.
+    TileSpan span;
+    span.y0 = FirstHolding(rows, [&](int32_t n) { return !outside(0, columns, 0, n + 1); });
+    span.y1 = rows - FirstHolding(rows - span.y0, [&](int32_t n) { return !outside(0, columns, rows - 1 - n, rows); });
+    if (span.y0 >= span.y1) return TileSpan();
+    span.x0 = FirstHolding(columns, [&](int32_t n) { return !outside(0, n + 1, span.y0, span.y1); });
+    span.x1 = columns - FirstHolding(columns - span.x0,
+                                     [&](int32_t n) { return !outside(columns - 1 - n, columns, span.y0, span.y1); });
+    return span;
+}
+
+void TileMap::SubmitTilesOf(const TileMapChunk& chunk, const Core::Ref<Mesh>& mesh, const TileSpan& span,
+                            const Math::Matrix4x4& world) {
+    const int32_t x0 = std::max(chunk.x0, span.x0), x1 = std::min(chunk.x1, span.x1);
+    const int32_t y0 = std::max(chunk.y0, span.y0), y1 = std::min(chunk.y1, span.y1);
+    if (x0 == chunk.x0 && x1 == chunk.x1 && y0 == chunk.y0 && y1 == chunk.y1) {
+        SubmitChunk(mesh, world);
+        return;
+    }
+    // A tile's place in the drawn mesh (x, y1 included: the next column's
+    // first place).
+    const int32_t rows = chunk.y1 - chunk.y0;
+    const bool every = mesh.Get() == chunk.mesh.Get();
+    const auto place = [&](int32_t x, int32_t y) {
+        const int32_t i = rows * (x - chunk.x0) + (y - chunk.y0);
+        return every ? i : static_cast<int32_t>(chunk.shownBefore[static_cast<std::size_t>(i)]);
+    };
+    const auto submit = [&](int32_t first, int32_t end) {
+        if (first < end) SubmitChunk(mesh, world, 6 * first, 6 * end - 1);
+    };
+    // The mesh lays the tiles out column by column.
+    if (y0 == chunk.y0 && y1 == chunk.y1) {
+        submit(place(x0, y0), place(x1, y0));
+        return;
+    }
+    int32_t first = place(x0, y0), end = first;
+    for (int32_t x = x0; x < x1; ++x) {
+        const int32_t from = place(x, y0);
+        if (from != end) {
+            submit(first, end);
+            first = from;
+        }
+        end = place(x, y1);
+    }
+    submit(first, end);
 }
 
 void TileMap::Draw() {
@@ -372,19 +475,26 @@ void TileMap::Draw() {
     Math::Matrix4x4 world;
     parentWorld.Multiply(world, scale);
 
+    TileSpan span{0, GetColumnsCount(), 0, GetRowsCount()};
     // HUD maps are never culled.
-    if (!hud_ && Culled(box_, parentWorld)) return;
-    for (auto& column : chunks_) {
-        for (TileMapChunk& chunk : column) {
+    if (!hud_) {
+        const int where = WhereInView(box_, parentWorld);
+        if (where == Math::Outside) return;
+        if (where != Math::Inside) span = TilesInView(parentWorld, cell);
+    }
+    if (span.IsEmpty()) return;
+    const int32_t lastColumn = (span.x1 - 1 + shiftX_) / kChunkSize, lastRow = (span.y1 - 1 + shiftY_) / kChunkSize;
+    for (int32_t cx = (span.x0 + shiftX_) / kChunkSize; cx <= lastColumn; ++cx) {
+        for (int32_t cy = (span.y0 + shiftY_) / kChunkSize; cy <= lastRow; ++cy) {
+            TileMapChunk& chunk = chunks_[static_cast<std::size_t>(cx)][static_cast<std::size_t>(cy)];
             // A chunk without a visible tile draws nothing.
             if (chunk.shown == 0) continue;
-            if (!hud_ && Culled(chunk.box, parentWorld)) continue;
             // Every tile shows: the every-tile mesh is the visible tiles' one.
             const bool whole = chunk.shown == (chunk.x1 - chunk.x0) * (chunk.y1 - chunk.y0);
             if (whole && !chunk.mesh) BuildChunk(chunk);
             if (!whole && !chunk.shownMesh) BuildShownMesh(chunk);
             RefreshAnimatedTiles(chunk);
-            SubmitChunk(whole ? chunk.mesh : chunk.shownMesh, world);
+            SubmitTilesOf(chunk, whole ? chunk.mesh : chunk.shownMesh, span, world);
         }
     }
 }

@@ -1,9 +1,11 @@
 #pragma once
 // Tile maps: a grid of square tiles cut from one tile-set image of 16 by 16
-// cells, drawn as one mesh per chunk of 16 by 16 tiles. Chunks are culled as
-// a whole; a chunk draws only its visible tiles, and one without any is not
-// drawn. Tiles whose bank entry has frames animate.
+// cells, drawn as one mesh per chunk of 16 by 16 tiles. A map partly in view
+// draws the tiles of the rows and columns in view alone; a chunk draws only
+// its visible tiles, and one without any is not drawn. Tiles whose bank
+// entry has frames animate.
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "Core_Memory.h"
@@ -79,6 +81,10 @@ struct TileMapChunk {
     // The visible tiles alone, in the same order: what a chunk with hidden
     // tiles draws. Made when drawn, dropped when a tile of the chunk changes.
     Core::Ref<Mesh> shownMesh;
+    // Made with shownMesh: entry i counts the visible tiles before the
+    // chunk's tile i of the every-tile order, so its place in shownMesh
+    // (one entry more, the count of all).
+    Core::Vector<uint16_t> shownBefore;
     int32_t shown = 0;  // visible tiles
     Math::Frustum box;  // in map pixels
 };
@@ -113,7 +119,10 @@ public:
     void Update(float dt) override;
     void Submit(const Orvane::ViewFrustum&) override { Draw(); }
     void DrawTree() override { Draw(); }
-    // Queues every chunk with a visible tile that is not outside the view.
+    // Queues the visible tiles of the rows and columns that are not wholly
+    // outside the view (every tile of a HUD map): each chunk in view whole,
+    // or a chunk partly in view as element ranges of its mesh, a range for
+    // the rows in view of each column in view (adjoining ranges as one).
     void Draw() override;
 
     int32_t GetColumnsCount() const { return static_cast<int32_t>(tiles_.size()); }
@@ -174,7 +183,24 @@ private:
     void RewriteTexCoords(int32_t x, int32_t y);
     void AppendTile(Mesh& mesh, int32_t x, int32_t y, const TileMapTile& tile) const;
     void RefreshAnimatedTiles(TileMapChunk& chunk);
-    void SubmitChunk(const Core::Ref<Mesh>& mesh, const Math::Matrix4x4& world);
+    // Tiles [x0, x1) x [y0, y1).
+    struct TileSpan {
+        int32_t x0 = 0, x1 = 0;
+        int32_t y0 = 0, y1 = 0;
+        bool IsEmpty() const { return x0 >= x1 || y0 >= y1; }
+    };
+    // The span holding every tile that is not wholly outside the view: its
+    // rows and then its columns, each found as the bounds where the box of
+    // the rows (columns) from the map's edge up to one stops lying wholly
+    // outside. Called when the map's box lies partly outside.
+    TileSpan TilesInView(const Math::Matrix4x4& parentWorld, float cell) const;
+    // The chunk's tiles in the span, whole or as ranges of the drawn mesh.
+    void SubmitTilesOf(const TileMapChunk& chunk, const Core::Ref<Mesh>& mesh, const TileSpan& span,
+                       const Math::Matrix4x4& world);
+    // Elements first .. last of the mesh's sub-mesh (by default all of it).
+    void SubmitChunk(const Core::Ref<Mesh>& mesh, const Math::Matrix4x4& world,
+                     int32_t firstElement = std::numeric_limits<int32_t>::min(),
+                     int32_t lastElement = std::numeric_limits<int32_t>::max());
     Core::Ref<Renderer::Effect> MakeEffect() const;
 
     Math::Frustum box_;

@@ -1,9 +1,15 @@
 // Tile banks and tile maps: chunking, tile vertices and texture coordinates,
-// flips, visibility, animation, culling, what a chunk with hidden tiles
-// draws, and the saved bank record.
+// flips, visibility, animation, culling (of chunks, and of the rows and
+// columns of a map partly in view), what a chunk with hidden tiles draws,
+// and the saved bank record.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+#include <utility>
+
 #include "Core_File.h"
+#include "Engine_BoundingVolume.h"
 #include "Engine_SceneGraph.h"
 #include "Engine_TileMap.h"
 #include "Engine_TransformationGroup.h"
@@ -265,8 +271,9 @@ TEST_F(TileMapDrawTest, ChunksOutsideTheViewAreCulled) {
     // (128 x 128 pixels) is in sight.
     LookFrom(40.0f, 40.0f, 60.0f);
     map_->Draw();
-    ASSERT_EQ(Queue().GetTransparentItems().size(), 1u);
-    EXPECT_EQ(Queue().GetTransparentItems()[0].mesh.Get(), map_->GetChunk(0, 0).mesh.Get());
+    ASSERT_FALSE(Queue().GetTransparentItems().empty());
+    for (const Engine::RenderItem& item : Queue().GetTransparentItems())
+        EXPECT_EQ(item.mesh.Get(), map_->GetChunk(0, 0).mesh.Get());
     Queue().Clear();
 
     // Far away: nothing.
@@ -278,6 +285,69 @@ TEST_F(TileMapDrawTest, ChunksOutsideTheViewAreCulled) {
     map_->SetHUD(true);
     map_->Draw();
     EXPECT_EQ(Queue().GetOverlayItems().size(), 6u);
+}
+
+// The tiles the queued items draw: the first vertex of each tile of their
+// element ranges lies on the tile's lower-left corner.
+std::set<std::pair<int, int>> QueuedTiles(const Core::Vector<Engine::RenderItem>& items) {
+    std::set<std::pair<int, int>> tiles;
+    for (const Engine::RenderItem& item : items) {
+        const Engine::SubMesh& range = item.mesh->GetSubMesh(item.subMeshIndex);
+        const int32_t first = std::max(range.first, item.firstElement);
+        const int32_t last = std::min(range.last, item.lastElement);
+        EXPECT_EQ(first % 6, 0);
+        EXPECT_EQ((last + 1) % 6, 0);
+        for (int32_t e = first; e <= last; e += 6) {
+            const Math::Vector3D& p = item.mesh->GetPosition(e);
+            EXPECT_TRUE(tiles.emplace(static_cast<int>(p.x), static_cast<int>(p.y)).second) << "twice";
+        }
+    }
+    return tiles;
+}
+
+// A map partly in view queues the visible tiles that a test of each tile's
+// own box keeps, no more and no fewer: the rows and columns in view of each
+// chunk in view, as ranges of its mesh (of the visible tiles' mesh where a
+// chunk hides tiles). The map: 40 x 20 tiles of 8 pixels, chunks of
+// 128 pixels.
+TEST_F(TileMapDrawTest, AMapPartlyInViewQueuesTheTilesInViewAlone) {
+    const struct {
+        const char* why;
+        float x, y, distance;  // the camera
+        bool holes;            // every fifth tile hidden
+    } cases[] = {
+        {"the lower-left corner: rows and columns of chunk (0, 0) cut", 40.3f, 37.1f, 60.0f, false},
+        {"a strip along the south edge across every chunk column", 161.7f, -70.2f, 90.0f, false},
+        {"the same strip over chunks that hide tiles", 161.7f, -70.2f, 90.0f, true},
+        {"a view inside one chunk, cut on every side", 187.9f, 61.3f, 20.0f, false},
+        {"the same view in a chunk that hides tiles", 187.9f, 61.3f, 20.0f, true},
+        {"the east edge: the last chunk column cut", 331.1f, 83.4f, 70.0f, true},
+        {"the whole map", 160.0f, 80.0f, 400.0f, false},
+        {"far away: nothing", 5000.0f, 0.0f, 60.0f, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        for (int x = 0; x < 40; ++x)
+            for (int y = 0; y < 20; ++y) map_->SetTileVisible(x, y, !c.holes || (x + 2 * y) % 5 != 0);
+        LookFrom(c.x, c.y, c.distance);
+        Queue().Clear();
+        map_->Draw();
+        std::set<std::pair<int, int>> kept;
+        for (int x = 0; x < 40; ++x) {
+            for (int y = 0; y < 20; ++y) {
+                if (!map_->IsTileVisible(x, y)) continue;
+                const Math::Frustum box =
+                    Engine::BoundingVolume::MakeBox(8.0f * x, 8.0f * (x + 1), 8.0f * y, 8.0f * (y + 1), -1.0f, 0.0f);
+                if (scene_->GetViewFrustum().ClassifyBox(box) != Math::Outside) kept.emplace(x, y);
+            }
+        }
+        EXPECT_EQ(QueuedTiles(Queue().GetTransparentItems()), kept);
+    }
+    // The whole map in view: each chunk whole, one item each.
+    LookFrom(160.0f, 80.0f, 400.0f);
+    Queue().Clear();
+    map_->Draw();
+    EXPECT_EQ(Queue().GetTransparentItems().size(), 6u);
 }
 
 // A chunk draws its visible tiles alone, in the every-tile mesh's order, and
