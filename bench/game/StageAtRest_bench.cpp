@@ -4,7 +4,8 @@
 // For each stage of the level list: entered, its fade-in over and 70 frames
 // more, then the camera put where the party starts and in each corner of its
 // bounds (the south corners show the strip below the map that the HUD bar
-// covers). At each place the frames alternate between blocks with the
+// covers). A place whose frames the stage leaves (finalS6c's boss may end
+// the party's life) is timed again on the stage made anew. At each place the frames alternate between blocks with the
 // margin map shown and blocks with it hidden, so that both meet the same
 // load and the same moving pieces; each frame (the game's frame and its
 // presentation) is timed on the main thread's CPU clock.
@@ -65,6 +66,59 @@ struct Sums {
     int frames = 0;  // of each
 };
 
+// A stage at rest: its camera, its margin map and a target for the camera.
+struct Rest {
+    Orvane::Level* level = nullptr;
+    class_camera* camera = nullptr;
+    Orvane::GameObject* margin = nullptr;
+    Orvane::GameObject* corner = nullptr;
+};
+
+// Steps until the stage shows (its fade-in over) and 70 frames more, and
+// puts a target for its camera into it (the level keeps it). False when
+// the stage does not come to rest with a camera and a margin map.
+bool Settle(gt::TestMyGame& game, uint32_t stage, Rest& rest) {
+    if (game.GetCurrentLevelIndex() != stage) game.GoToLevel(stage);
+    for (int i = 0; i < 300 && (game.IsLevelChangePending() || game.GetCurrentLevelIndex() != stage ||
+                                gt::FadeState(game) != "State_Visible");
+         ++i)
+        Frame(game);
+    for (int i = 0; i < 70; ++i) Frame(game);
+    rest.level = game.GetCurrentLevel();
+    rest.camera = Ambleroot::FindObject<class_camera>("obj_mainCamera");
+    rest.margin = Ambleroot::FindObject<Orvane::GameObject>("obj_margin");
+    if (game.GetCurrentLevelIndex() != stage || !rest.level || !rest.camera || !rest.margin) return false;
+    Core::Ref<Orvane::GameObject> corner = new Orvane::GameObject();
+    rest.level->GetLayer(2)->AddGameObject(corner.Get(), false, nullptr);
+    rest.corner = corner.Get();
+    return true;
+}
+
+// The stage is still the one at rest (its boss may have ended the party's
+// life, and the stage is made again).
+bool StillAtRest(gt::TestMyGame& game, const Rest& rest) {
+    return game.GetCurrentLevel() == rest.level && !game.IsLevelChangePending();
+}
+
+// The frames at one place of the camera, in blocks with the margin map shown
+// and hidden; false when the stage left its rest meanwhile.
+bool TimePlace(gt::TestMyGame& game, const Rest& rest, const Math::Vector2D& place, Sums& here) {
+    rest.corner->SetPosition(place);
+    rest.camera->SetTarget(rest.corner, true, false, 0.0f);
+    Frame(game);
+    for (int block = 0; block < 2 * kBlocks; ++block) {
+        const bool shown = block % 2 == 0;
+        if (!StillAtRest(game, rest)) return false;
+        rest.margin->SetVisible(shown);
+        Frame(game);  // the change of visibility settles
+        for (int i = 0; i < kBlockFrames; ++i) (shown ? here.shown : here.hidden) += Frame(game);
+    }
+    if (!StillAtRest(game, rest)) return false;
+    rest.margin->SetVisible(true);
+    here.frames = kBlocks * kBlockFrames;
+    return true;
+}
+
 void StageAtRest(benchmark::State& state, const Engine::ApplicationSettings& settings) {
     static bool ranOnce = false;
     if (ranOnce) {
@@ -84,39 +138,26 @@ void StageAtRest(benchmark::State& state, const Engine::ApplicationSettings& set
     for (auto _ : state) {
         for (const uint32_t stage : stages) {
             const std::string name = Ambleroot::kLevelList[stage].name;
-            if (game->GetCurrentLevelIndex() != stage) game->GoToLevel(stage);
-            for (int i = 0; i < 300 && (game->GetCurrentLevelIndex() != stage || gt::FadeState(*game) != "State_Visible");
-                 ++i)
-                Frame(*game);
-            for (int i = 0; i < 70; ++i) Frame(*game);
-            auto* camera = Ambleroot::FindObject<class_camera>("obj_mainCamera");
-            auto* margin = Ambleroot::FindObject<Orvane::GameObject>("obj_margin");
-            if (game->GetCurrentLevelIndex() != stage || !camera || !margin) {
+            Rest rest;
+            if (!Settle(*game, stage, rest)) {
                 state.SkipWithError(("no stage at rest with a margin: " + name).c_str());
                 return;
             }
-            Core::Ref<Orvane::GameObject> corner = new Orvane::GameObject();
-            game->GetCurrentLevel()->GetLayer(2)->AddGameObject(corner.Get(), false, nullptr);
             const Math::Vector2D places[] = {
-                camera->GetPosition(), {-1e5f, -1e5f}, {1e5f, -1e5f}, {-1e5f, 1e5f}, {1e5f, 1e5f}};
+                rest.camera->GetPosition(), {-1e5f, -1e5f}, {1e5f, -1e5f}, {-1e5f, 1e5f}, {1e5f, 1e5f}};
             Sums sums;
             for (const Math::Vector2D& place : places) {
-                corner->SetPosition(place);
-                camera->SetTarget(corner.Get(), true, false, 0.0f);
-                Frame(*game);
                 Sums here;
-                for (int block = 0; block < 2 * kBlocks; ++block) {
-                    const bool shown = block % 2 == 0;
-                    margin->SetVisible(shown);
-                    Frame(*game);  // the change of visibility settles
-                    for (int i = 0; i < kBlockFrames; ++i) (shown ? here.shown : here.hidden) += Frame(*game);
+                for (int tries = 0; !TimePlace(*game, rest, place, here); ++tries) {
+                    here = Sums();
+                    if (tries == 3 || !Settle(*game, stage, rest)) {
+                        state.SkipWithError(("the stage does not stay at rest: " + name).c_str());
+                        return;
+                    }
                 }
-                margin->SetVisible(true);
-                here.frames = kBlocks * kBlockFrames;
                 worst = std::max(worst, here.shown / here.hidden);
                 sums.shown += here.shown, sums.hidden += here.hidden, sums.frames += here.frames;
             }
-            game->GetCurrentLevel()->GetLayer(2)->RemoveGameObject(corner.Get());
             state.counters[name + " ms"] = sums.shown / sums.frames;
             state.counters[name + " margin_x"] = sums.shown / sums.hidden;
             all.shown += sums.shown, all.hidden += sums.hidden, all.frames += sums.frames;
