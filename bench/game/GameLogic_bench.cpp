@@ -13,9 +13,17 @@
 //                        of 1.67 ms (10% of 16.7 ms), the frames over it,
 //                        and the same over the frames with a formation
 //                        pending (bench/game/run-rounds runs it in rounds)
-//   BM_GameShare         the game's own passes: MyGame::PreLevelUpdate and
-//                        the level's UpdatePass (no collision, physics or
-//                        drawing)
+//   BM_GameShare         the game's own passes of a frame, the stage left
+//                        alone (no input): MyGame::PreLevelUpdate and the
+//                        level's UpdatePass, timed. The frame's other world
+//                        steps (the layers' pre- and post-updates, physics,
+//                        the collision step, the transforms) run untimed
+//                        after them, in the frame's order: the arrows read
+//                        the collision step's results. A row of wall cells
+//                        stops them above the map's lower edge, as a
+//                        stage's walls do. No drawing. Counters: the flying
+//                        arrows and the Main layer's objects, mean per
+//                        frame (equal in builds that do the same work)
 //   BM_ControllerUpdate  one controller update with a formation pending
 //                        (CanFormationFit every update)
 //   BM_GuardUpdate, BM_ShooterUpdate, BM_MenuUpdate
@@ -31,8 +39,10 @@
 
 #include "Ambleroot_class_arrowBlock.h"
 #include "Ambleroot_class_enemy.h"
+#include "Collision_Engine.h"
 #include "Core_Initializer.h"
 #include "PartyStage.h"
+#include "Physics_Engine.h"
 #include "ProcessCpu.h"
 
 namespace {
@@ -47,13 +57,19 @@ constexpr double kGoalMs = 1.67;
 constexpr int32_t kShooterActor = 83;
 constexpr int32_t kBubbleActor = 72;
 constexpr int32_t kDecorActor = 32;
+constexpr int kArrowWallTile = 102;  // tagged as a wall for things flying down
 
-// The Main layer of the busiest stage shape.
-void PlaceBusiestStage(wt::Placer& p) {
+// The Main layer of the busiest stage shape. `arrowWall`: a row of cells
+// that stop arrows flying down (row 2 of the lowest chunks), across the
+// shooters' columns.
+void PlaceBusiestStage(wt::Placer& p, bool arrowWall) {
     for (int k = 0; k < 9; ++k) {
+        std::vector<wt::TileAt> tiles = k == 0 ? ps::RingTiles() : std::vector<wt::TileAt>{};
+        if (arrowWall && k < 3) {
+            for (int column = 1; column < 31; ++column) tiles.push_back({column, 2, kArrowWallTile});
+        }
         p.Chunk("tileMap" + std::to_string(k),
-                Vector2D(512.0f * static_cast<float>(k % 3), 512.0f * static_cast<float>(k / 3)),
-                k == 0 ? ps::RingTiles() : std::vector<wt::TileAt>{});
+                Vector2D(512.0f * static_cast<float>(k % 3), 512.0f * static_cast<float>(k / 3)), tiles);
     }
     ps::PartyPieces(p);
     p.Sprite<class_rock>(ps::kRockActor, "cobj_rock", ps::Away(2))->SetVisible(false);
@@ -101,11 +117,11 @@ struct Stage {
     gt::BuilderTable builders;
     Core::Ref<gt::TestMyGame> game;
 
-    Stage() {
+    explicit Stage(bool arrowWall = false) {
         renderer.logging = false;  // a log kept for 600 frames would time its own growth
         mc::InstallMenuContent();
         ps::InstallHud();
-        wt::CurrentPlacing() = PlaceBusiestStage;
+        wt::CurrentPlacing() = [arrowWall](wt::Placer& p) { PlaceBusiestStage(p, arrowWall); };
         builders.Set(wt::kStage, wt::kMainLayer, &wt::PlaceWorld);
         game = gt::MakeMyGame(&renderer, wt::kStage);
         for (int i = 0; i < 40; ++i) gt::StepFrame(*game, gt::kFrame);  // started and faded in
@@ -170,12 +186,36 @@ void BM_GameFrame(benchmark::State& state) {
 BENCHMARK(BM_GameFrame)->UseManualTime()->Iterations(kScriptFrames)->Unit(benchmark::kMillisecond);
 
 void BM_GameShare(benchmark::State& state) {
-    Stage stage;
-    Orvane::Level* level = stage.game->GetCurrentLevel();
+    Stage stage(true);
+    gt::TestMyGame& game = *stage.game;
+    Orvane::Level* level = game.GetCurrentLevel();
+    Physics2D::PhysicsEngine* physics = game.GetPhysicsEngine();
+    Collision2D::CollisionEngine* collision = game.GetCollisionEngine();
+    double arrows = 0.0, objects = 0.0;
+    std::vector<Orvane::GameObject*> main;
     for (auto _ : state) {
-        stage.game->PreLevelUpdate(gt::kFrame);
+        game.PreLevelUpdate(gt::kFrame);
         level->UpdatePass(gt::kFrame);
+        state.PauseTiming();
+        // The rest of the frame's world steps, in the frame's order.
+        level->PreUpdatePass(gt::kFrame);
+        level->PostUpdatePass(gt::kFrame);
+        physics->Update(gt::kFrame);
+        collision->Update(gt::kFrame);
+        game.PostCollision(gt::kFrame);
+        physics->PostCollisionUpdate(gt::kFrame);
+        level->SyncTransformsPass();
+        main.clear();
+        level->GetLayer(wt::kMainLayer)->GetGameObjects(main);
+        objects += static_cast<double>(main.size());
+        arrows += static_cast<double>(std::count_if(main.begin(), main.end(), [](Orvane::GameObject* object) {
+            return dynamic_cast<class_arrow*>(object) != nullptr && object->GetVisible();
+        }));
+        state.ResumeTiming();
     }
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["arrows_per_frame"] = arrows / frames;
+    state.counters["main_objects_per_frame"] = objects / frames;
     state.counters["goal_ms"] = kGoalMs;
 }
 BENCHMARK(BM_GameShare)->Iterations(kScriptFrames)->Unit(benchmark::kMicrosecond);
