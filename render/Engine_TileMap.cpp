@@ -98,6 +98,33 @@ int32_t FirstHolding(int32_t count, Holds holds) {
     return low;
 }
 
+// Calls visit(x, y) for the chunk's tiles column by column, or row by row.
+template <typename Visit>
+void ForEachTile(const TileMapChunk& chunk, bool byRow, Visit visit) {
+    if (byRow) {
+        for (int32_t y = chunk.y0; y < chunk.y1; ++y)
+            for (int32_t x = chunk.x0; x < chunk.x1; ++x) visit(x, y);
+    } else {
+        for (int32_t x = chunk.x0; x < chunk.x1; ++x)
+            for (int32_t y = chunk.y0; y < chunk.y1; ++y) visit(x, y);
+    }
+}
+
+// Calls write(mesh, first vertex of tile (x, y)) for each every-tile mesh
+// of the chunk that is made.
+template <typename Write>
+void ForEachEveryTileMesh(TileMapChunk& chunk, int32_t x, int32_t y, Write write) {
+    if (chunk.mesh) write(*chunk.mesh, TileMap::FirstVertex(chunk, x, y));
+    if (chunk.rowMesh) write(*chunk.rowMesh, 6 * ((chunk.x1 - chunk.x0) * (y - chunk.y0) + (x - chunk.x0)));
+}
+
+// After a change of one of the chunk's tiles: its visible tiles' meshes are
+// made again when drawn.
+void DropShownMeshes(TileMapChunk& chunk) {
+    chunk.shownMesh.Reset();
+    chunk.rowShownMesh.Reset();
+}
+
 }  // namespace
 
 TileMap::TileMap(int32_t columns, int32_t rows, Core::Ref<TileBank> bank, int32_t chunkOriginColumn,
@@ -140,8 +167,11 @@ TileMap::TileMap(const TileMap& other)
     for (auto& column : chunks_) {
         for (TileMapChunk& chunk : column) {
             if (chunk.mesh) chunk.mesh = chunk.mesh->Clone();
-            chunk.shownMesh.Reset();
+            // The others are made again when drawn.
+            DropShownMeshes(chunk);
+            chunk.rowMesh.Reset();
             chunk.shownBefore.clear();
+            chunk.rowShownBefore.clear();
         }
     }
     effect_ = MakeEffect();
@@ -179,7 +209,8 @@ void TileMap::BuildChunkGrid(int32_t columns, int32_t rows, int32_t cell) {
             chunk.y0 = std::max(bottom, 0);
             chunk.y1 = std::min(bottom + kChunkSize, rows);
             chunk.mesh.Reset();
-            chunk.shownMesh.Reset();
+            chunk.rowMesh.Reset();
+            DropShownMeshes(chunk);
             chunk.shown = 0;
             chunk.box = FlatBox(edge(left), edge(left + kChunkSize), edge(bottom), edge(bottom + kChunkSize));
         }
@@ -251,52 +282,50 @@ Core::Ref<Mesh> TileMap::NewChunkMesh(int32_t tiles) const {
     return mesh;
 }
 
-void TileMap::BuildChunk(TileMapChunk& chunk) {
+void TileMap::BuildChunk(TileMapChunk& chunk, bool byRow) {
     Core::Ref<Mesh> mesh = NewChunkMesh((chunk.x1 - chunk.x0) * (chunk.y1 - chunk.y0));
-    for (int32_t x = chunk.x0; x < chunk.x1; ++x)
-        for (int32_t y = chunk.y0; y < chunk.y1; ++y) AppendTile(*mesh, x, y, TileAt(x, y));
-    chunk.mesh = mesh;
+    ForEachTile(chunk, byRow, [&](int32_t x, int32_t y) { AppendTile(*mesh, x, y, TileAt(x, y)); });
+    (byRow ? chunk.rowMesh : chunk.mesh) = mesh;
 }
 
-void TileMap::BuildShownMesh(TileMapChunk& chunk) {
+void TileMap::BuildShownMesh(TileMapChunk& chunk, bool byRow) {
     Core::Ref<Mesh> mesh = NewChunkMesh(chunk.shown);
-    chunk.shownBefore.clear();
-    chunk.shownBefore.reserve(static_cast<std::size_t>((chunk.x1 - chunk.x0) * (chunk.y1 - chunk.y0) + 1));
-    uint16_t before = 0;
-    for (int32_t x = chunk.x0; x < chunk.x1; ++x) {
-        for (int32_t y = chunk.y0; y < chunk.y1; ++y) {
-            chunk.shownBefore.push_back(before);
-            const TileMapTile& tile = TileAt(x, y);
-            if (!(tile.flags & TileMapTile::kVisible)) continue;
-            AppendTile(*mesh, x, y, tile);
-            ++before;
-        }
-    }
-    chunk.shownBefore.push_back(before);
-    chunk.shownMesh = mesh;
+    Core::Vector<uint16_t>& before = byRow ? chunk.rowShownBefore : chunk.shownBefore;
+    before.clear();
+    before.reserve(static_cast<std::size_t>((byRow ? chunk.y1 - chunk.y0 : chunk.x1 - chunk.x0) + 1));
+    uint16_t count = 0;
+    ForEachTile(chunk, byRow, [&](int32_t x, int32_t y) {
+        if ((byRow ? x == chunk.x0 : y == chunk.y0)) before.push_back(count);  // a column's (row's) first tile
+        const TileMapTile& tile = TileAt(x, y);
+        if (!(tile.flags & TileMapTile::kVisible)) return;
+        AppendTile(*mesh, x, y, tile);
+        ++count;
+    });
+    before.push_back(count);
+    (byRow ? chunk.rowShownMesh : chunk.shownMesh) = mesh;
 }
 
 const TileMapChunk& TileMap::GetChunk(int32_t cx, int32_t cy) {
     TileMapChunk& chunk = chunks_[static_cast<std::size_t>(cx)][static_cast<std::size_t>(cy)];
-    if (!chunk.mesh) BuildChunk(chunk);
+    if (!chunk.mesh) BuildChunk(chunk, false);
     return chunk;
 }
 
 void TileMap::TileChanged(int32_t x, int32_t y, int32_t shownChange) {
     TileMapChunk& chunk = ChunkOf(x, y);
     chunk.shown += shownChange;
-    chunk.shownMesh.Reset();
+    DropShownMeshes(chunk);
 }
 
 void TileMap::RebuildTile(int32_t x, int32_t y) {
     if (!Contains(x, y)) return;
     TileMapChunk& chunk = ChunkOf(x, y);
-    chunk.shownMesh.Reset();
-    if (!chunk.mesh) return;
+    DropShownMeshes(chunk);
     const TileMapTile& tile = TileAt(x, y);
-    const int32_t first = FirstVertex(chunk, x, y);
-    WritePositions(*chunk.mesh, first, x, y, tile);
-    WriteTexCoords(*chunk.mesh, first, tile);
+    ForEachEveryTileMesh(chunk, x, y, [&](Mesh& mesh, int32_t first) {
+        WritePositions(mesh, first, x, y, tile);
+        WriteTexCoords(mesh, first, tile);
+    });
 }
 
 TileMapTile TileMap::GetTile(int32_t x, int32_t y) const {
@@ -329,8 +358,9 @@ bool TileMap::SetTileFlag(int32_t x, int32_t y, uint8_t flag, bool on) {
 
 void TileMap::SetTileVisible(int32_t x, int32_t y, bool visible) {
     if (!SetTileFlag(x, y, TileMapTile::kVisible, visible)) return;
-    TileMapChunk& chunk = ChunkOf(x, y);
-    if (chunk.mesh) WritePositions(*chunk.mesh, FirstVertex(chunk, x, y), x, y, TileAt(x, y));
+    const TileMapTile& tile = TileAt(x, y);
+    ForEachEveryTileMesh(ChunkOf(x, y), x, y,
+                         [&](Mesh& mesh, int32_t first) { WritePositions(mesh, first, x, y, tile); });
 }
 
 bool TileMap::GetFlipHorizontal(int32_t x, int32_t y) const {
@@ -350,8 +380,8 @@ void TileMap::SetFlipVertical(int32_t x, int32_t y, bool flip) {
 }
 
 void TileMap::RewriteTexCoords(int32_t x, int32_t y) {
-    TileMapChunk& chunk = ChunkOf(x, y);
-    if (chunk.mesh) WriteTexCoords(*chunk.mesh, FirstVertex(chunk, x, y), TileAt(x, y));
+    const TileMapTile& tile = TileAt(x, y);
+    ForEachEveryTileMesh(ChunkOf(x, y), x, y, [&](Mesh& mesh, int32_t first) { WriteTexCoords(mesh, first, tile); });
 }
 
 void TileMap::Update(float dt) {
@@ -372,20 +402,21 @@ void TileMap::Update(float dt) {
     }
 }
 
-void TileMap::RefreshAnimatedTiles(TileMapChunk& chunk) {
+void TileMap::RefreshAnimatedTiles(const TileMapChunk& chunk, bool byRow) {
     if (!bank_) return;
-    int32_t shown = 0;  // the tile's place in the visible tiles' mesh
-    for (int32_t x = chunk.x0; x < chunk.x1; ++x) {
-        for (int32_t y = chunk.y0; y < chunk.y1; ++y) {
-            const TileMapTile& tile = TileAt(x, y);
-            const bool visible = (tile.flags & TileMapTile::kVisible) != 0;
-            if (!bank_->GetEntry(tile.index).empty()) {
-                if (chunk.mesh) WriteTexCoords(*chunk.mesh, FirstVertex(chunk, x, y), tile);
-                if (visible && chunk.shownMesh) WriteTexCoords(*chunk.shownMesh, 6 * shown, tile);
-            }
-            shown += visible;
+    Mesh* every = (byRow ? chunk.rowMesh : chunk.mesh).Get();
+    Mesh* shown = (byRow ? chunk.rowShownMesh : chunk.shownMesh).Get();
+    int32_t place = 0, shownPlace = 0;  // the tile's place in each mesh
+    ForEachTile(chunk, byRow, [&](int32_t x, int32_t y) {
+        const TileMapTile& tile = TileAt(x, y);
+        const bool visible = (tile.flags & TileMapTile::kVisible) != 0;
+        if (!bank_->GetEntry(tile.index).empty()) {
+            if (every) WriteTexCoords(*every, 6 * place, tile);
+            if (visible && shown) WriteTexCoords(*shown, 6 * shownPlace, tile);
         }
-    }
+        ++place;
+        shownPlace += visible;
+    });
 }
 
 void TileMap::SubmitChunk(const Core::Ref<Mesh>& mesh, const Math::Matrix4x4& world, int32_t firstElement,
@@ -430,40 +461,40 @@ TileMap::TileSpan TileMap::TilesInView(const Math::Matrix4x4& parentWorld, float
     return span;
 }
 
-void TileMap::SubmitTilesOf(const TileMapChunk& chunk, const Core::Ref<Mesh>& mesh, const TileSpan& span,
-                            const Math::Matrix4x4& world) {
-    const int32_t x0 = std::max(chunk.x0, span.x0), x1 = std::min(chunk.x1, span.x1);
-    const int32_t y0 = std::max(chunk.y0, span.y0), y1 = std::min(chunk.y1, span.y1);
-    if (x0 == chunk.x0 && x1 == chunk.x1 && y0 == chunk.y0 && y1 == chunk.y1) {
+void TileMap::SubmitTilesOf(TileMapChunk& chunk, const TileSpan& span, const Math::Matrix4x4& world) {
+    const int32_t columns = chunk.x1 - chunk.x0, rows = chunk.y1 - chunk.y0;
+    // The span's part of the chunk, from the chunk's first column and row.
+    const int32_t x0 = std::max(chunk.x0, span.x0) - chunk.x0, x1 = std::min(chunk.x1, span.x1) - chunk.x0;
+    const int32_t y0 = std::max(chunk.y0, span.y0) - chunk.y0, y1 = std::min(chunk.y1, span.y1) - chunk.y0;
+    // Laid column by column, a mesh holds the part's columns with all their
+    // rows as one range; laid row by row, the part's rows with all their
+    // columns. The order whose range holds fewer tiles is drawn, column by
+    // column on a tie (so a chunk wholly in view, or cut by columns alone,
+    // never makes the other).
+    const bool byRow = columns * (y1 - y0) < (x1 - x0) * rows;
+    // Every tile shows: the every-tile mesh is the visible tiles' one.
+    const bool whole = chunk.shown == columns * rows;
+    Core::Ref<Mesh>& mesh =
+        whole ? (byRow ? chunk.rowMesh : chunk.mesh) : (byRow ? chunk.rowShownMesh : chunk.shownMesh);
+    if (!mesh) {
+        if (whole)
+            BuildChunk(chunk, byRow);
+        else
+            BuildShownMesh(chunk, byRow);
+    }
+    RefreshAnimatedTiles(chunk, byRow);
+    const int32_t first = byRow ? y0 : x0, end = byRow ? y1 : x1;  // the columns (rows) drawn
+    if (first == 0 && end == (byRow ? rows : columns)) {
         SubmitChunk(mesh, world);
         return;
     }
-    // A tile's place in the drawn mesh (x, y1 included: the next column's
-    // first place).
-    const int32_t rows = chunk.y1 - chunk.y0;
-    const bool every = mesh.Get() == chunk.mesh.Get();
-    const auto place = [&](int32_t x, int32_t y) {
-        const int32_t i = rows * (x - chunk.x0) + (y - chunk.y0);
-        return every ? i : static_cast<int32_t>(chunk.shownBefore[static_cast<std::size_t>(i)]);
+    // The place in the mesh of a column's (row's) first tile.
+    const Core::Vector<uint16_t>& before = byRow ? chunk.rowShownBefore : chunk.shownBefore;
+    const auto place = [&](int32_t line) {
+        return whole ? (byRow ? columns : rows) * line : static_cast<int32_t>(before[static_cast<std::size_t>(line)]);
     };
-    const auto submit = [&](int32_t first, int32_t end) {
-        if (first < end) SubmitChunk(mesh, world, 6 * first, 6 * end - 1);
-    };
-    // The mesh lays the tiles out column by column.
-    if (y0 == chunk.y0 && y1 == chunk.y1) {
-        submit(place(x0, y0), place(x1, y0));
-        return;
-    }
-    int32_t first = place(x0, y0), end = first;
-    for (int32_t x = x0; x < x1; ++x) {
-        const int32_t from = place(x, y0);
-        if (from != end) {
-            submit(first, end);
-            first = from;
-        }
-        end = place(x, y1);
-    }
-    submit(first, end);
+    const int32_t from = place(first), to = place(end);
+    if (from < to) SubmitChunk(mesh, world, 6 * from, 6 * to - 1);
 }
 
 void TileMap::Draw() {
@@ -488,13 +519,7 @@ void TileMap::Draw() {
         for (int32_t cy = (span.y0 + shiftY_) / kChunkSize; cy <= lastRow; ++cy) {
             TileMapChunk& chunk = chunks_[static_cast<std::size_t>(cx)][static_cast<std::size_t>(cy)];
             // A chunk without a visible tile draws nothing.
-            if (chunk.shown == 0) continue;
-            // Every tile shows: the every-tile mesh is the visible tiles' one.
-            const bool whole = chunk.shown == (chunk.x1 - chunk.x0) * (chunk.y1 - chunk.y0);
-            if (whole && !chunk.mesh) BuildChunk(chunk);
-            if (!whole && !chunk.shownMesh) BuildShownMesh(chunk);
-            RefreshAnimatedTiles(chunk);
-            SubmitTilesOf(chunk, whole ? chunk.mesh : chunk.shownMesh, span, world);
+            if (chunk.shown != 0) SubmitTilesOf(chunk, span, world);
         }
     }
 }

@@ -679,14 +679,15 @@ DrawnIndices CountIndices(const rt::RecordingRenderer& renderer) {
 
 // At rest the camera keeps its view inside a stage's chunks, but for the
 // strip below the map that its south bound shows under the HUD bar: there
-// the margin map shows under the chunks' ring and in that strip. It draws
-// only its rows and columns in view: at most the strip's four rows and the
-// ring's row and column across a view 51 cells wide and 38 high, over at
-// least 34 rows of the stage's own ground; so a frame draws at most a fifth
-// more indices than the same frame without it (whole margin chunks made it
-// 1.6 times), with the camera at the party's start and in each corner of
-// its bounds. In the south corners the strip is in view (the margin draws
-// rows south of the chunks).
+// the margin map shows under the chunks' ring and in that strip. Each of
+// its chunks in view draws the band of its rows or of its columns in view:
+// at most the strip's four rows and the ring's row and column across a view
+// 51 cells wide and 38 high (the bands reach the ends of the chunks the
+// view's edges cut), over at least 34 rows of the stage's own ground; so a
+// frame draws at most a fifth more indices than the same frame without it
+// (whole margin chunks made it 1.6 times), with the camera at the party's
+// start and in each corner of its bounds. In the south corners the strip is
+// in view (the margin draws rows south of the chunks).
 TEST_F(ContentTest, AStageAtRestDrawsLittleOfItsMarginMap) {
     for (uint32_t level = 0; level < static_cast<uint32_t>(kLevels); ++level) {
         if (Ambleroot::kLevelList[level].layerCount != 5) continue;  // the stages

@@ -344,11 +344,13 @@ TEST_F(ScenePixelTest, TileMapDrawsVisibleTilesOnly) {
 // One cell colour of a bank picture for each of its 16 x 16 cells.
 rt::Rgba CellColour(int column, int row) { return rt::Rgb(16 * column + 8, 16 * row + 8, 200); }
 
-// A tile map partly in the picture draws the same pixels as drawn whole:
-// the rows and columns it leaves out show nowhere, also where the picture
-// cuts a chunk on every side, where the map is turned, and where its chunks
-// hide tiles. The reference frame draws every chunk whole: the view it culls
-// against has no plane (no corner lies behind one).
+// A tile map partly in the picture draws the same pixels as drawn whole: a
+// chunk the picture cuts draws its columns in view (its mesh laid column by
+// column) or its rows in view (a mesh laid row by row), and the tiles it
+// leaves out show nowhere; also where the picture cuts a chunk on every
+// side, where the map is turned, and where its chunks hide tiles. The
+// reference frame draws every chunk whole: the view it culls against has
+// no plane (no corner lies behind one).
 TEST_F(ScenePixelTest, ATileMapPartlyInThePictureDrawsWhatItDrawsWhole) {
     Image picture(256, 256);
     for (int column = 0; column < 16; ++column)
@@ -368,6 +370,8 @@ TEST_F(ScenePixelTest, ATileMapPartlyInThePictureDrawsWhatItDrawsWhole) {
         {"rows and columns of chunks cut on every side", -101.5f, -70.25f, 0.0f, 1.0f, false},
         {"the map's south edge across the picture's top", -137.0f, 203.0f, 0.0f, 1.0f, false},
         {"the same over chunks that hide tiles", -137.0f, 203.0f, 0.0f, 1.0f, true},
+        {"the map's east edge across the picture's left", -603.0f, -70.25f, 0.0f, 1.0f, false},
+        {"the same over chunks that hide tiles", -603.0f, -70.25f, 0.0f, 1.0f, true},
         {"chunks larger than the picture, cut on every side", -1163.0f, -917.0f, 0.0f, 4.0f, true},
         {"a turned map", 61.0f, -240.0f, 30.0f, 1.0f, false},
         {"a turned map hiding tiles", -300.0f, 50.0f, -75.0f, 1.5f, true},
