@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "Core_ClassRegistry.h"
+#include "PAL_File.h"
 #include "PAL_Path.h"
 
 namespace Core {
@@ -170,9 +171,9 @@ bool MemoryFile::Read(void* destination, std::size_t count) {
 }
 
 DiskFile::DiskFile(const std::string& path, int mode) {
-    const char* how = mode == ReadMode ? "rb" : mode == WriteMode ? "wb" : nullptr;
-    if (!how) return;
-    file_ = std::fopen(PAL::ToHostPath(path).c_str(), how);
+    if (mode != ReadMode && mode != WriteMode) return;
+    const std::string hostPath = PAL::ToHostPath(path);
+    file_ = mode == ReadMode ? PAL::OpenRegularFileStream(hostPath) : std::fopen(hostPath.c_str(), "wb");
     if (file_ && mode == ReadMode && std::fseek(file_, 0, SEEK_END) == 0) {
         long end = std::ftell(file_);
         size_ = end > 0 ? static_cast<std::size_t>(end) : 0;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "PAL_File.h"
 #include "PAL_Path.h"
 
 namespace Core {
@@ -97,7 +98,7 @@ std::string DropCarriageReturnsBeforeLineFeeds(std::string_view text) {
 }
 
 bool ReadTextFile(const std::string& path, std::string& text) {
-    std::FILE* file = std::fopen(PAL::ToHostPath(path).c_str(), "rb");
+    std::FILE* file = PAL::OpenRegularFileStream(PAL::ToHostPath(path));
     if (!file) return false;
     bool ok = false;
     if (std::fseek(file, 0, SEEK_END) == 0) {

@@ -1,4 +1,5 @@
-// The atomic whole-file write and the bounded whole-file read.
+// The open of a file to read, the atomic whole-file write and the bounded
+// whole-file read.
 #include "PAL_File.h"
 
 #include <fcntl.h>
@@ -61,6 +62,29 @@ void SyncFolder(const std::string& folder) {
 
 }  // namespace
 
+int OpenRegularFile(const std::string& hostPath, struct stat* status) {
+    // O_NONBLOCK lets the open of a FIFO return at once, to be refused
+    // below; O_NOCTTY keeps a terminal from becoming the process's own.
+    const int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return -1;
+    struct stat st;
+    // F_SETFL 0 clears O_NONBLOCK again: reads of the file wait as usual.
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::fcntl(fd, F_SETFL, 0) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    if (status) *status = st;
+    return fd;
+}
+
+std::FILE* OpenRegularFileStream(const std::string& hostPath) {
+    const int fd = OpenRegularFile(hostPath);
+    if (fd < 0) return nullptr;
+    std::FILE* stream = ::fdopen(fd, "rb");
+    if (!stream) ::close(fd);
+    return stream;
+}
+
 bool WriteFileAtomically(const std::string& enginePath, const void* bytes, std::size_t size) {
     t_lastSyncMicroseconds = 0.0;
     const std::string target = ToHostPath(enginePath);
@@ -88,11 +112,15 @@ double LastAtomicWriteSyncMicroseconds() { return t_lastSyncMicroseconds; }
 void SetWriteFaultForTest(int64_t bytes) { g_writeFault = bytes; }
 
 bool ReadWholeFile(const std::string& enginePath, std::size_t cap, std::vector<uint8_t>& out) {
+    return ReadWholeHostFile(ToHostPath(enginePath), cap, out);
+}
+
+bool ReadWholeHostFile(const std::string& hostPath, std::size_t cap, std::vector<uint8_t>& out) {
     out.clear();
-    const int fd = ::open(ToHostPath(enginePath).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 || static_cast<uint64_t>(st.st_size) > cap) {
+    const int fd = OpenRegularFile(hostPath, &st);
+    if (fd < 0) return false;
+    if (st.st_size < 0 || static_cast<uint64_t>(st.st_size) > cap) {
         ::close(fd);
         return false;
     }

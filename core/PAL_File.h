@@ -1,14 +1,26 @@
 #pragma once
 // Whole files: the atomic write that saved games and replay input use (a
 // crash or a full disk never leaves a half-written file in place of the
-// previous one) and the bounded read of a whole file. The only place of the
-// engine with these host calls.
+// previous one), the bounded read of a whole file, and the one open of a
+// file to read that every reader of outside files goes through. The only
+// place of the engine with these host calls.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
+struct stat;
+
 namespace PAL {
+
+// Opens the file at `hostPath` (a host path) to read, only when it is a
+// regular file: -1 for a missing file, a folder, a FIFO, a device or a
+// socket. The open never waits: a FIFO's would wait for a writer, for good
+// when none comes. `status`, when given, receives the open file's status.
+int OpenRegularFile(const std::string& hostPath, struct stat* status = nullptr);
+// The same as a stream to read bytes ("rb"); null when refused.
+std::FILE* OpenRegularFileStream(const std::string& hostPath);
 
 // Writes `size` bytes as the file at `enginePath`: first into the temporary
 // file "." + name + ".tmp" of the same folder, then fsync, close, rename
@@ -27,7 +39,10 @@ void SetWriteFaultForTest(int64_t bytes);
 constexpr int kWriteFaultExitCode = 86;
 
 // The whole file at `enginePath` into `out`. False (out emptied) for a
-// missing file, a folder, a read error or a file larger than `cap` bytes.
+// missing file, anything but a regular file (OpenRegularFile), a read error
+// or a file larger than `cap` bytes.
 bool ReadWholeFile(const std::string& enginePath, std::size_t cap, std::vector<uint8_t>& out);
+// The same for a host path.
+bool ReadWholeHostFile(const std::string& hostPath, std::size_t cap, std::vector<uint8_t>& out);
 
 }  // namespace PAL

@@ -1,14 +1,12 @@
 #include "PAL_Image.h"
 
 #include <SDL.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
-#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <limits>
@@ -17,6 +15,7 @@
 #include <system_error>
 #include <unordered_map>
 
+#include "PAL_File.h"
 #include "PAL_ImageCodecs.h"
 
 namespace PAL {
@@ -25,17 +24,6 @@ namespace {
 
 // Largest image or icon file read into memory.
 constexpr long kMaxFileBytes = 256L * 1024 * 1024;
-
-bool ReadWholeFile(const std::string& hostPath, std::vector<uint8_t>& bytes) {
-    struct stat st;
-    if (::stat(hostPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxFileBytes) return false;
-    std::FILE* f = std::fopen(hostPath.c_str(), "rb");
-    if (!f) return false;
-    bytes.resize(static_cast<std::size_t>(st.st_size));
-    bool ok = bytes.empty() || std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    std::fclose(f);
-    return ok;
-}
 
 // What identifies a file's content without reading it: the file itself
 // (device, inode), its size, and the moments of its last write (mtime) and
@@ -77,10 +65,10 @@ struct FileBytes {
 bool ReadFileBytes(const std::string& hostPath, FileBytes& bytes, std::unique_ptr<FileStamp>& stamp, bool& settled) {
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
-    const int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
     struct stat st;
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxFileBytes;
+    const int fd = OpenRegularFile(hostPath, &st);
+    if (fd < 0) return false;
+    bool ok = st.st_size <= kMaxFileBytes;
     if (ok) {
         bytes.size = static_cast<std::size_t>(st.st_size);
         bytes.data.reset(new uint8_t[std::max<std::size_t>(bytes.size, 1)]);
@@ -534,7 +522,7 @@ bool DecodeIcon(const uint8_t* bytes, std::size_t count, Image& out) {
 
 bool LoadIconFile(const std::string& hostPath, Image& out) {
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(hostPath, bytes)) return false;
+    if (!ReadWholeHostFile(hostPath, static_cast<std::size_t>(kMaxFileBytes), bytes)) return false;
     return DecodeIcon(bytes.data(), bytes.size(), out);
 }
 

@@ -79,17 +79,43 @@ void CentredCorner(int width, int height, int& x, int& y) {
     }
 }
 
+// Whether a list of video drivers as SDL_VIDEODRIVER gives it ("x11",
+// "wayland,x11") names x11, in any case.
+bool NamesX11(const std::string& drivers) {
+    std::size_t start = 0;
+    while (start <= drivers.size()) {
+        std::size_t end = drivers.find(',', start);
+        if (end == std::string::npos) end = drivers.size();
+        if (end - start == 3 && SDL_strncasecmp(drivers.c_str() + start, "x11", 3) == 0) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// The X display the x11 driver tried, as the end of a reason.
+std::string DisplayTried(const char* display) {
+    if (!display || display[0] == '\0') return "no X display is named (DISPLAY is not set)";
+    return std::string("the X display \"") + display + "\" cannot be opened";
+}
+
 // Ends the process through the call check for a call of the window's
-// constructor that failed. SDL's reasons for a display it could not open do
-// not name it: the name goes with the reason, as the call's error text.
+// constructor that failed. SDL's reasons do not say what it tried: the video
+// driver the user named in SDL_VIDEODRIVER (and the X display, when x11 is
+// among them), else the X display of the game's own choice of drivers. It
+// goes with the reason, as the call's error text.
 [[noreturn]] void EndWithoutWindow(const char* apiName, int line) {
     const std::string reason = SDL_GetError();
     SetApiCallContext(apiName, "PAL::Window::Window", line, "PAL_Window");
+    const char* named = std::getenv("SDL_VIDEODRIVER");
     const char* display = std::getenv("DISPLAY");
-    if (display && display[0] != '\0')
-        SDL_SetError("%s: the X display \"%s\" cannot be opened", reason.c_str(), display);
-    else
-        SDL_SetError("%s: no X display is named (DISPLAY is not set)", reason.c_str());
+    std::string tried;
+    if (named && named[0] != '\0') {
+        tried = std::string("the video driver \"") + named + "\" that SDL_VIDEODRIVER names cannot open the window";
+        if (NamesX11(named)) tried += "; " + DisplayTried(display);
+    } else {
+        tried = DisplayTried(display);
+    }
+    SDL_SetError("%s: %s", reason.c_str(), tried.c_str());
     CheckApiCall(true);
     std::_Exit(ApiCallExitCode(kSdlCallError));  // the check ends it; this only says so
 }

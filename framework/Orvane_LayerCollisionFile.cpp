@@ -4,13 +4,11 @@
 
 #include <charconv>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <string>
 
+#include "Core_FixedText.h"
 #include "Lua_Arguments.h"
 #include "Orvane_Layer.h"
-#include "PAL_Path.h"
 
 namespace Orvane {
 
@@ -147,9 +145,8 @@ void ReadLayerCollisionText(std::string_view text, LayerCollisionSink& sink) {
 }
 
 void Layer::ReadInformation_StaticCollision(const std::string& path) {
-    std::ifstream in(PAL::ToHostPath(path), std::ios::binary);
-    if (!in) return;
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text;
+    if (!Core::ReadTextFile(path, text)) return;
     LayerSink sink(*this);
     ReadLayerCollisionText(text, sink);
 }

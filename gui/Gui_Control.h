@@ -230,9 +230,13 @@ public:
     int32_t GetClipMode() const { return clipMode_; }
     void SetClipMode(int32_t mode) { clipMode_ = mode; }
     // The control keeps its user data alive: its saved record carries the
-    // object, and a loaded one has no other owner.
+    // object, and a loaded one has no other owner. A destroyed control takes
+    // none: its tree let go of its user data when it was detached, and data
+    // naming the tree would keep it alive for good.
     Core::Object* GetUserData() const { return userData_.Get(); }
-    void SetUserData(Core::Object* data) { userData_ = data; }
+    void SetUserData(Core::Object* data) {
+        if (!destroyed_) userData_ = data;
+    }
     bool GetClickOnEnter() const { return clickOnEnter_; }
     void SetClickOnEnter(bool on) { clickOnEnter_ = on; }
     bool GetForwardFocusToParent() const { return forwardFocus_; }

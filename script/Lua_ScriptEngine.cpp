@@ -8,6 +8,7 @@
 
 #include "Lua_MethodTable.h"
 #include "Lua_Script.h"
+#include "PAL_File.h"
 #include "PAL_Path.h"
 #include "PAL_System.h"
 
@@ -254,7 +255,7 @@ int LuaScriptEngine::LoadText(lua_State* state, const char* text, std::size_t si
 }
 
 int LuaScriptEngine::LoadTextFile(lua_State* state, const std::string& path, const std::string& chunkName) {
-    std::FILE* file = std::fopen(PAL::ToHostPath(path).c_str(), "rb");
+    std::FILE* file = PAL::OpenRegularFileStream(PAL::ToHostPath(path));
     if (!file) {
         lua_pushfstring(state, "cannot open %s", path.c_str());
         return LUA_ERRFILE;

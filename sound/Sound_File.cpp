@@ -11,6 +11,7 @@
 #include <cstring>
 #include <limits>
 
+#include "PAL_File.h"
 #include "PAL_Path.h"
 #include "Sound_ALCall.h"
 
@@ -154,7 +155,7 @@ int32_t SoundFile::Open(const std::string& name) {
 
 int32_t SoundFile::OpenOgg(const std::string& name) {
     if (!HasOggSupport()) return kNoOggSupport;
-    std::FILE* stream = std::fopen(PAL::ToHostPath(name).c_str(), "rb");
+    std::FILE* stream = PAL::OpenRegularFileStream(PAL::ToHostPath(name));
     if (!stream) return kCannotOpen;
     if (ov_open_callbacks(stream, &ogg_, nullptr, 0, kStreamCallbacks) != 0) {
         std::fclose(stream);  // a failed open leaves the stream to us
@@ -195,7 +196,7 @@ int32_t SoundFile::OpenOgg(const std::string& name) {
 }
 
 int32_t SoundFile::OpenWav(const std::string& name) {
-    stream_ = std::fopen(PAL::ToHostPath(name).c_str(), "rb");
+    stream_ = PAL::OpenRegularFileStream(PAL::ToHostPath(name));
     if (!stream_) return kCannotOpen;
     uint8_t header[12];
     int32_t code = std::fread(header, 1, sizeof header, stream_) == sizeof header && SameId(header, "RIFF") &&

@@ -1,16 +1,27 @@
 // Whole files: the atomic write replaces a file only when the new one is
 // complete and leaves no temporary file behind on failure; the whole read
-// refuses what is missing, not a file, or over its cap.
+// refuses what is missing, not a file, or over its cap; every reader of
+// outside files refuses anything but a regular file, and at once.
 #include "PAL_File.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "Core_File.h"
+#include "Core_FixedText.h"
+#include "FifoInPlace.h"
+#include "PAL_Image.h"
 
 namespace {
 
@@ -89,5 +100,92 @@ TEST_F(FileTest, AWholeReadRefusesWhatItCannotTakeWhole) {
         std::vector<uint8_t> out = {1, 2, 3};
         EXPECT_EQ(PAL::ReadWholeFile(row.path, row.cap, out), row.read);
         EXPECT_EQ(out.size(), row.read ? 10u : 0u);
+    }
+}
+
+// The open every reader goes through takes regular files only, and returns
+// at once whatever the path names.
+TEST_F(FileTest, OnlyARegularFileIsOpenedToRead) {
+    std::ofstream(dir_ + "/ten", std::ios::binary) << "0123456789";
+    std::filesystem::create_directories(dir_ + "/folder");
+    TestSupport::FifoInPlace fifo(dir_ + "/fifo");
+    ASSERT_TRUE(fifo.Made());
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = dir_ + "/socket";
+    std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    struct Row {
+        std::string path;
+        bool opened;
+        const char* reason;
+    };
+    const Row rows[] = {
+        {dir_ + "/ten", true, "a regular file"}, {dir_ + "/none", false, "missing"},
+        {dir_ + "/folder", false, "a folder"},   {fifo.Path(), false, "a FIFO: its open would wait for a writer"},
+        {"/dev/null", false, "a device"},        {socketPath, false, "a socket"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.reason);
+        int fd = -1;
+        EXPECT_TRUE(fifo.ReturnsByItself([&] { fd = PAL::OpenRegularFile(row.path); }));
+        EXPECT_EQ(fd >= 0, row.opened);
+        if (fd < 0) continue;
+        char bytes[16];
+        EXPECT_EQ(::read(fd, bytes, sizeof bytes), 10) << "the file reads as usual";
+        ::close(fd);
+    }
+    ::close(listener);
+}
+
+// A FIFO in a file's place (an image, a save, a font, a tile map) fails its
+// load at once in every reader of outside files, the preload of a level's
+// pictures among them: none waits for a writer that never comes.
+TEST_F(FileTest, AFifoInAFilesPlaceFailsEveryLoadAtOnce) {
+    TestSupport::FifoInPlace fifo(dir_ + "/stand-in.png");
+    ASSERT_TRUE(fifo.Made());
+    const std::string path = fifo.Path();
+    struct Row {
+        const char* reader;
+        std::function<bool()> load;  // true when it took the FIFO as a file
+    };
+    const Row rows[] = {
+        {"PAL::ReadWholeFile (saved games, replays)",
+         [&] {
+             std::vector<uint8_t> bytes;
+             return PAL::ReadWholeFile(path, 1 << 20, bytes);
+         }},
+        {"PAL::LoadSharedImageFile (sprite sheets, tile banks, skins)",
+         [&] { return PAL::LoadSharedImageFile(path) != nullptr; }},
+        {"PAL::IsImageKept", [&] { return PAL::IsImageKept(path); }},
+        {"PAL::ImagePreload (a level's pictures, on a thread)",
+         [&] {
+             PAL::ImagePreload preload;
+             if (!preload.Start({path})) {
+                 ADD_FAILURE() << "the preload did not start";
+                 return false;
+             }
+             preload.Wait();
+             return PAL::IsImageKept(path);
+         }},
+        {"PAL::LoadIconFile (the window's icon)",
+         [&] {
+             PAL::Image icon;
+             return PAL::LoadIconFile(path, icon);
+         }},
+        {"Core::DiskFile (fonts, raw surfaces, GUI images)",
+         [&] { return !Core::DiskFile(path, Core::DiskFile::ReadMode).Failed(); }},
+        {"Core::ReadTextFile (tile maps, layer collisions)",
+         [&] {
+             std::string text;
+             return Core::ReadTextFile(path, text);
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.reader);
+        bool loaded = true;
+        EXPECT_TRUE(fifo.ReturnsByItself([&] { loaded = row.load(); })) << "the load waited for a writer";
+        EXPECT_FALSE(loaded);
     }
 }

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xutil.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdio>
@@ -364,4 +365,59 @@ TEST(LostDisplayDeathTest, TheProcessEndsWithinTwoSecondsWhileTheMainThreadPumps
 TEST(LostDisplayDeathTest, AServerStoppedAfterTheDisplayWasClosedEndsNothing) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(StopTheServer(Before::ClosingTheDisplay, MainThread::Sleeps), testing::ExitedWithCode(0), "");
+}
+
+namespace {
+
+// In a process of its own: a window asked for with SDL_VIDEODRIVER naming
+// `driver` and DISPLAY set to `display`. The box of the call check goes to
+// the standard error stream. A box that blames the X display where no driver
+// the user named tries one ends the process with code 5 instead.
+[[noreturn]] void MakeAWindowWith(const char* driver, const std::string& display, bool x11Named) {
+    PAL::SetMessageBoxHandler([x11Named](const std::string& caption, const std::string& text, int, int) {
+        std::fprintf(stderr, "BOX[%s] %s\n", caption.c_str(), text.c_str());
+        if (!x11Named && text.find("X display") != std::string::npos) std::_Exit(5);
+        return PAL::kResultOk;
+    });
+    ::setenv("SDL_VIDEODRIVER", driver, 1);
+    ::setenv("DISPLAY", display.c_str(), 1);
+    PAL::Window window(64, 48);
+    std::_Exit(4);  // the window was made
+}
+
+}  // namespace
+
+// A video driver the user named that cannot open the window is what the
+// reason names, not a working display; where the named drivers hold x11,
+// the display it could not open goes with it.
+TEST(NoWindowDeathTest, TheReasonNamesTheVideoDriverTheUserNamed) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const char* working = std::getenv("DISPLAY");
+    const std::string display = working ? working : "";
+    // A display number that no server of this machine serves.
+    int number = 311;
+    struct stat st;
+    while (::stat(("/tmp/.X11-unix/X" + std::to_string(number)).c_str(), &st) == 0) ++number;
+    const struct {
+        const char* what;
+        const char* driver;
+        std::string display;
+        bool x11Named;
+        const char* said;  // the box's first line, as a regular expression
+    } rows[] = {
+        {"dummy: it starts, and cannot make an OpenGL window", "dummy", display, false,
+         "The \"SDL_CreateWindow\" function failed with error -1: [^\n]*: the video driver \"dummy\" that "
+         "SDL_VIDEODRIVER names cannot open the window\n"},
+        {"a driver SDL does not know: video does not start", "no-such-driver", display, false,
+         "The \"SDL_InitSubSystem\" function failed with error -1: [^\n]*: the video driver \"no-such-driver\" "
+         "that SDL_VIDEODRIVER names cannot open the window\n"},
+        {"x11 named, on a display no server serves", "x11", ":" + std::to_string(number), true,
+         "The \"SDL_InitSubSystem\" function failed with error -1: [^\n]*: the video driver \"x11\" that "
+         "SDL_VIDEODRIVER names cannot open the window; the X display \":[0-9]+\" cannot be opened\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EXIT(MakeAWindowWith(row.driver, row.display, row.x11Named),
+                    testing::ExitedWithCode(PAL::ApiCallExitCode(PAL::kSdlCallError)), row.said);
+    }
 }

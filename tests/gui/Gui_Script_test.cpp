@@ -51,6 +51,24 @@ protected:
         return value;
     }
 
+    // The form "main" in the HUD with its button "ok", as the script's
+    // globals `form` and `ok`.
+    void AddFormWithButton() {
+        auto* form = new GUI::Form();
+        form->SetName("main");
+        gui_.Hud().AddForm(form);
+        auto* ok = new GUI::Button();
+        ok->SetName("ok");
+        form->AddControl(ok);
+        Set("form", form);
+        Set("ok", ok);
+    }
+    // Whether the script's `form` and `ok` answer that they hold no object.
+    bool FormAndButtonAreGone() {
+        return Run("return form:GetName()").find("Form holds no object") != std::string::npos &&
+               Run("return ok:GetName()").find("Button holds no object") != std::string::npos;
+    }
+
     lua_State* L = nullptr;
 };
 
@@ -166,23 +184,43 @@ TEST_F(GuiScriptTest, ADestroyedTreeLetsGoOfUserDataThatNamesIt) {
     const int32_t handlesBefore = Core::ObjectHandles::GetLiveCount();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        {
-            auto* form = new GUI::Form();
-            form->SetName("main");
-            hud.AddForm(form);
-            auto* ok = new GUI::Button();
-            ok->SetName("ok");
-            form->AddControl(ok);
-            Set("form", form);
-            Set("ok", ok);
-        }
+        AddFormWithButton();
         EXPECT_EQ(Run(std::string(c.setUp) + " return form:GetControl('ok'):GetName()"), "ok");
         EXPECT_EQ(Run("form:Destroy()"), "none");
         gui_.Frame();
         gui_.Frame();
         EXPECT_TRUE(hud.GetForms().empty());
-        EXPECT_NE(Run("return form:GetName()").find("Form holds no object"), std::string::npos);
-        EXPECT_NE(Run("return ok:GetName()").find("Button holds no object"), std::string::npos);
+        EXPECT_TRUE(FormAndButtonAreGone());
+        EXPECT_EQ(Core::ObjectHandles::GetLiveCount(), handlesBefore);
+    }
+}
+
+// A control destroyed a frame earlier takes no user data. Set on it then,
+// data naming its tree would keep the tree alive for good, past the HUD's
+// cleanup at a level switch: the script's values would still answer.
+TEST_F(GuiScriptTest, AControlDestroyedAFrameEarlierTakesNoUserData) {
+    const struct {
+        const char* name;
+        const char* destroy;   // in one frame
+        const char* setLater;  // in the next, once the HUD destroyed them
+    } cases[] = {
+        {"the form names itself", "form:Destroy()", "form:SetUserData(form)"},
+        {"the button names itself", "ok:Destroy()", "ok:SetUserData(ok)"},
+        {"the button names its form", "ok:Destroy() form:Destroy()", "ok:SetUserData(form)"},
+        {"each names the other", "ok:Destroy() form:Destroy()", "form:SetUserData(ok) ok:SetUserData(form)"},
+    };
+    GUI::HUD& hud = gui_.Hud();
+    const int32_t handlesBefore = Core::ObjectHandles::GetLiveCount();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AddFormWithButton();
+        EXPECT_EQ(Run(c.destroy), "none");
+        gui_.Frame();
+        EXPECT_EQ(Run(c.setLater), "none") << "the controls are still there to be named";
+        gui_.Frame();
+        gui_.Frame();
+        hud.Clear();
+        EXPECT_TRUE(FormAndButtonAreGone());
         EXPECT_EQ(Core::ObjectHandles::GetLiveCount(), handlesBefore);
     }
 }

@@ -1,10 +1,14 @@
 #include <GL/gl.h>
 #include <SDL.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "FifoInPlace.h"
 #include "Internal_TextureOGL.h"
 #include "RenderTestSupport.h"
 #include "Renderer_IRenderer.h"
@@ -423,6 +427,20 @@ TEST_F(TextureTest, RawSurfaceFilesAndTheirChecks) {
         EXPECT_EQ(surface.GetWidth(), 256) << b.name;
         EXPECT_EQ(surface.GetHeight(), 256) << b.name;
         EXPECT_EQ(surface.GetPixels().size(), 256u * 256u * 4u) << b.name;
+    }
+}
+
+// A FIFO in an image's place, under an image's name or a raw surface's,
+// gives the placeholder at once: neither the image reader nor the raw
+// surface reader after it waits for a writer.
+TEST(SurfaceFile, AFifoInAnImagesPlaceGivesThePlaceholderAtOnce) {
+    for (const char* extension : {".png", ".raw"}) {
+        SCOPED_TRACE(extension);
+        TestSupport::FifoInPlace fifo("tex-fifo-" + std::to_string(::getpid()) + extension);
+        ASSERT_TRUE(fifo.Made());
+        int32_t width = 0;
+        EXPECT_TRUE(fifo.ReturnsByItself([&] { width = Surface(fifo.Path()).GetWidth(); }));
+        EXPECT_EQ(width, Surface::kPlaceholderSide);
     }
 }
 

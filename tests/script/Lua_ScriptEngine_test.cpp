@@ -1,6 +1,7 @@
-// The global script state: its libraries and its prelude.
+// The global script state: its libraries, its prelude and script files.
 #include "Lua_ScriptEngine.h"
 
+#include "FifoInPlace.h"
 #include "ScriptTestSupport.h"
 
 namespace {
@@ -100,6 +101,19 @@ TEST_F(ScriptEngineTest, ABrokenPreludeFileFallsBackToTheBuiltInCopy) {
     EXPECT_TRUE(lua_isfunction(state, -1));
     lua_pop(state, 1);
     EXPECT_TRUE(boxes_.empty());
+}
+
+// A FIFO in a script's place fails its load at once: the reader does not
+// wait for a writer.
+TEST_F(ScriptEngineTest, AFifoInAScriptsPlaceFailsItsLoadAtOnce) {
+    TestSupport::FifoInPlace fifo(folder_ + "/level.lua");
+    ASSERT_TRUE(fifo.Made());
+    lua_State* state = State();
+    int status = 0;
+    EXPECT_TRUE(
+        fifo.ReturnsByItself([&] { status = LuaScriptEngine::LoadTextFile(state, fifo.Path(), "@level.lua"); }));
+    EXPECT_EQ(status, LUA_ERRFILE);
+    lua_pop(state, 1);
 }
 
 TEST_F(ScriptEngineTest, ShutdownRemovesEveryScriptAndANewStateStartsClean) {

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "FifoInPlace.h"
 #include "SoundTestSupport.h"
 #include "Sound_File.h"
 
@@ -142,6 +143,18 @@ TEST_F(SoundFileTest, BrokenFilesGiveCodes) {
     SoundFile file;
     EXPECT_EQ(file.Open(folder_ + "/missing.wav"), Sound::kCannotOpen);
     EXPECT_EQ(file.Open(folder_ + "/missing.ogg"), Sound::kCannotOpen);
+    // A FIFO in a sound's place is refused at once, not waited on.
+    for (const char* name : {"/fifo.wav", "/fifo.ogg"}) {
+        TestSupport::FifoInPlace fifo(folder_ + name);
+        ASSERT_TRUE(fifo.Made());
+        int32_t opened = 0, loaded = 0;
+        EXPECT_TRUE(fifo.ReturnsByItself([&] {
+            opened = file.Open(fifo.Path());
+            loaded = SoundFile().LoadAll(fifo.Path());
+        })) << name;
+        EXPECT_EQ(opened, Sound::kCannotOpen) << name;
+        EXPECT_EQ(loaded, Sound::kCannotOpen) << name;
+    }
     int32_t bytes = 99;
     EXPECT_EQ(file.ReadChunk(bytes), Sound::kNotOpen);
     EXPECT_EQ(bytes, 0);
