@@ -1,5 +1,7 @@
 #include "Engine_Mesh.h"
 
+#include <algorithm>
+
 #include "Renderer_IRenderer.h"
 
 namespace Engine {
@@ -77,9 +79,9 @@ void Mesh::UnbindArrays(Renderer::IRenderer& renderer) const {
     renderer.SetTexCoordArray(0, nullptr);
 }
 
-void Mesh::DrawSubMesh(Renderer::IRenderer& renderer, int32_t index) const {
+void Mesh::DrawSubMesh(Renderer::IRenderer& renderer, int32_t index, int32_t first, int32_t last) const {
     const SubMesh& range = GetSubMesh(index);
-    renderer.DrawIndexedRange(range.first, range.last);
+    renderer.DrawIndexedRange(std::max(range.first, first), std::min(range.last, last));
 }
 
 void Mesh::BindBuffers(Renderer::IRenderer& renderer, int32_t) const {
@@ -87,9 +89,9 @@ void Mesh::BindBuffers(Renderer::IRenderer& renderer, int32_t) const {
     renderer.SetIndexBuffer(indexBuffer_);
 }
 
-void Mesh::DrawSubMeshBuffered(Renderer::IRenderer& renderer, int32_t index) const {
+void Mesh::DrawSubMeshBuffered(Renderer::IRenderer& renderer, int32_t index, int32_t first, int32_t last) const {
     const SubMesh& range = GetSubMesh(index);
-    renderer.DrawElements(Renderer::PrimitiveTriangles, range.first, range.last);
+    renderer.DrawElements(Renderer::PrimitiveTriangles, std::max(range.first, first), std::min(range.last, last));
 }
 
 void Mesh::UnbindBuffers(Renderer::IRenderer& renderer, int32_t) const {

@@ -3,6 +3,7 @@
 // coordinates, colours and indices, sub-mesh ranges drawn one call each, and
 // a primitive type. Drawing binds the arrays to the renderer's client arrays.
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "Core_Object.h"
@@ -96,10 +97,15 @@ public:
     // Client-array drawing: bind, draw one sub-mesh (inclusive range), unbind.
     void BindArrays(Renderer::IRenderer& renderer) const;
     void UnbindArrays(Renderer::IRenderer& renderer) const;
-    void DrawSubMesh(Renderer::IRenderer& renderer, int32_t index) const;
+    // Draws elements first .. last of the sub-mesh, clipped to it (by default
+    // the whole sub-mesh).
+    void DrawSubMesh(Renderer::IRenderer& renderer, int32_t index, int32_t first = std::numeric_limits<int32_t>::min(),
+                     int32_t last = std::numeric_limits<int32_t>::max()) const;
     // Buffered drawing through the vertex and index buffer objects.
     void BindBuffers(Renderer::IRenderer& renderer, int32_t index) const;
-    void DrawSubMeshBuffered(Renderer::IRenderer& renderer, int32_t index) const;
+    void DrawSubMeshBuffered(Renderer::IRenderer& renderer, int32_t index,
+                             int32_t first = std::numeric_limits<int32_t>::min(),
+                             int32_t last = std::numeric_limits<int32_t>::max()) const;
     void UnbindBuffers(Renderer::IRenderer& renderer, int32_t index) const;
     // Sub-mesh `index` as an item of IRenderer::DrawBatch (arrays and range;
     // the caller adds matrices and colour) when drawing it from client arrays

@@ -62,9 +62,67 @@ Math::Frustum FlatBox(float x0, float x1, float y0, float y1) {
     return BoundingVolume::MakeBox(x0, x1, y0, y1, -1.0f, 0.0f);
 }
 
-// True when the box, moved by the matrix, lies wholly outside the view.
-bool Culled(const Math::Frustum& box, const Math::Matrix4x4& matrix) {
-    return SceneGraph::IsOutsideCurrentView(BoundingVolume::MoveCorners(box, matrix));
+// Where the box, moved by the matrix, lies against the current view
+// (inside when there is none).
+int WhereInView(const Math::Frustum& box, const Math::Matrix4x4& matrix) {
+    const SceneGraph* graph = SceneGraph::GetCurrent();
+    if (!graph) return Math::Inside;
+    return graph->GetViewFrustum().ClassifyBox(BoundingVolume::MoveCorners(box, matrix));
+}
+
+// True when the flat box over map pixels [x0, x1] x [y0, y1], z from -1 to
+// 0, moved by the matrix, lies wholly outside the view.
+bool FlatBoxOutside(const Orvane::ViewFrustum& view, const Math::Matrix4x4& matrix, float x0, float x1, float y0,
+                    float y1) {
+    const Math::Vector3D corners[8] = {{x1, y1, 0.0f}, {x0, y1, 0.0f}, {x0, y1, -1.0f}, {x1, y1, -1.0f},
+                                       {x1, y0, 0.0f}, {x0, y0, 0.0f}, {x0, y0, -1.0f}, {x1, y0, -1.0f}};
+    Math::Frustum box;
+    Math::Matrix4x4::TransformPoints(box.corners, matrix, corners, 8);
+    return view.ClassifyBox(box) == Math::Outside;
+}
+
+// The least n in [0, count) for which holds(n), count when none; holds is
+// false and then true along the range. n = 0 is tried first: most spans
+// reach the map's edge.
+template <typename Holds>
+int32_t FirstHolding(int32_t count, Holds holds) {
+    if (count <= 0 || holds(0)) return 0;
+    int32_t low = 1, high = count;
+    while (low < high) {
+        const int32_t middle = low + (high - low) / 2;
+        if (holds(middle))
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return low;
+}
+
+// Calls visit(x, y) for the chunk's tiles column by column, or row by row.
+template <typename Visit>
+void ForEachTile(const TileMapChunk& chunk, bool byRow, Visit visit) {
+    if (byRow) {
+        for (int32_t y = chunk.y0; y < chunk.y1; ++y)
+            for (int32_t x = chunk.x0; x < chunk.x1; ++x) visit(x, y);
+    } else {
+        for (int32_t x = chunk.x0; x < chunk.x1; ++x)
+            for (int32_t y = chunk.y0; y < chunk.y1; ++y) visit(x, y);
+    }
+}
+
+// Calls write(mesh, first vertex of tile (x, y)) for each every-tile mesh
+// of the chunk that is made.
+template <typename Write>
+void ForEachEveryTileMesh(TileMapChunk& chunk, int32_t x, int32_t y, Write write) {
+    if (chunk.mesh) write(*chunk.mesh, TileMap::FirstVertex(chunk, x, y));
+    if (chunk.rowMesh) write(*chunk.rowMesh, 6 * ((chunk.x1 - chunk.x0) * (y - chunk.y0) + (x - chunk.x0)));
+}
+
+// After a change of one of the chunk's tiles: its visible tiles' meshes are
+// made again when drawn.
+void DropShownMeshes(TileMapChunk& chunk) {
+    chunk.shownMesh.Reset();
+    chunk.rowShownMesh.Reset();
 }
 
 }  // namespace
@@ -109,7 +167,11 @@ TileMap::TileMap(const TileMap& other)
     for (auto& column : chunks_) {
         for (TileMapChunk& chunk : column) {
             if (chunk.mesh) chunk.mesh = chunk.mesh->Clone();
-            chunk.shownMesh.Reset();
+            // The others are made again when drawn.
+            DropShownMeshes(chunk);
+            chunk.rowMesh.Reset();
+            chunk.shownBefore.clear();
+            chunk.rowShownBefore.clear();
         }
     }
     effect_ = MakeEffect();
@@ -147,7 +209,8 @@ void TileMap::BuildChunkGrid(int32_t columns, int32_t rows, int32_t cell) {
             chunk.y0 = std::max(bottom, 0);
             chunk.y1 = std::min(bottom + kChunkSize, rows);
             chunk.mesh.Reset();
-            chunk.shownMesh.Reset();
+            chunk.rowMesh.Reset();
+            DropShownMeshes(chunk);
             chunk.shown = 0;
             chunk.box = FlatBox(edge(left), edge(left + kChunkSize), edge(bottom), edge(bottom + kChunkSize));
         }
@@ -219,45 +282,50 @@ Core::Ref<Mesh> TileMap::NewChunkMesh(int32_t tiles) const {
     return mesh;
 }
 
-void TileMap::BuildChunk(TileMapChunk& chunk) {
+void TileMap::BuildChunk(TileMapChunk& chunk, bool byRow) {
     Core::Ref<Mesh> mesh = NewChunkMesh((chunk.x1 - chunk.x0) * (chunk.y1 - chunk.y0));
-    for (int32_t x = chunk.x0; x < chunk.x1; ++x)
-        for (int32_t y = chunk.y0; y < chunk.y1; ++y) AppendTile(*mesh, x, y, TileAt(x, y));
-    chunk.mesh = mesh;
+    ForEachTile(chunk, byRow, [&](int32_t x, int32_t y) { AppendTile(*mesh, x, y, TileAt(x, y)); });
+    (byRow ? chunk.rowMesh : chunk.mesh) = mesh;
 }
 
-void TileMap::BuildShownMesh(TileMapChunk& chunk) {
+void TileMap::BuildShownMesh(TileMapChunk& chunk, bool byRow) {
     Core::Ref<Mesh> mesh = NewChunkMesh(chunk.shown);
-    for (int32_t x = chunk.x0; x < chunk.x1; ++x) {
-        for (int32_t y = chunk.y0; y < chunk.y1; ++y) {
-            const TileMapTile& tile = TileAt(x, y);
-            if (tile.flags & TileMapTile::kVisible) AppendTile(*mesh, x, y, tile);
-        }
-    }
-    chunk.shownMesh = mesh;
+    Core::Vector<uint16_t>& before = byRow ? chunk.rowShownBefore : chunk.shownBefore;
+    before.clear();
+    before.reserve(static_cast<std::size_t>((byRow ? chunk.y1 - chunk.y0 : chunk.x1 - chunk.x0) + 1));
+    uint16_t count = 0;
+    ForEachTile(chunk, byRow, [&](int32_t x, int32_t y) {
+        if ((byRow ? x == chunk.x0 : y == chunk.y0)) before.push_back(count);  // a column's (row's) first tile
+        const TileMapTile& tile = TileAt(x, y);
+        if (!(tile.flags & TileMapTile::kVisible)) return;
+        AppendTile(*mesh, x, y, tile);
+        ++count;
+    });
+    before.push_back(count);
+    (byRow ? chunk.rowShownMesh : chunk.shownMesh) = mesh;
 }
 
 const TileMapChunk& TileMap::GetChunk(int32_t cx, int32_t cy) {
     TileMapChunk& chunk = chunks_[static_cast<std::size_t>(cx)][static_cast<std::size_t>(cy)];
-    if (!chunk.mesh) BuildChunk(chunk);
+    if (!chunk.mesh) BuildChunk(chunk, false);
     return chunk;
 }
 
 void TileMap::TileChanged(int32_t x, int32_t y, int32_t shownChange) {
     TileMapChunk& chunk = ChunkOf(x, y);
     chunk.shown += shownChange;
-    chunk.shownMesh.Reset();
+    DropShownMeshes(chunk);
 }
 
 void TileMap::RebuildTile(int32_t x, int32_t y) {
     if (!Contains(x, y)) return;
     TileMapChunk& chunk = ChunkOf(x, y);
-    chunk.shownMesh.Reset();
-    if (!chunk.mesh) return;
+    DropShownMeshes(chunk);
     const TileMapTile& tile = TileAt(x, y);
-    const int32_t first = FirstVertex(chunk, x, y);
-    WritePositions(*chunk.mesh, first, x, y, tile);
-    WriteTexCoords(*chunk.mesh, first, tile);
+    ForEachEveryTileMesh(chunk, x, y, [&](Mesh& mesh, int32_t first) {
+        WritePositions(mesh, first, x, y, tile);
+        WriteTexCoords(mesh, first, tile);
+    });
 }
 
 TileMapTile TileMap::GetTile(int32_t x, int32_t y) const {
@@ -290,8 +358,9 @@ bool TileMap::SetTileFlag(int32_t x, int32_t y, uint8_t flag, bool on) {
 
 void TileMap::SetTileVisible(int32_t x, int32_t y, bool visible) {
     if (!SetTileFlag(x, y, TileMapTile::kVisible, visible)) return;
-    TileMapChunk& chunk = ChunkOf(x, y);
-    if (chunk.mesh) WritePositions(*chunk.mesh, FirstVertex(chunk, x, y), x, y, TileAt(x, y));
+    const TileMapTile& tile = TileAt(x, y);
+    ForEachEveryTileMesh(ChunkOf(x, y), x, y,
+                         [&](Mesh& mesh, int32_t first) { WritePositions(mesh, first, x, y, tile); });
 }
 
 bool TileMap::GetFlipHorizontal(int32_t x, int32_t y) const {
@@ -311,8 +380,8 @@ void TileMap::SetFlipVertical(int32_t x, int32_t y, bool flip) {
 }
 
 void TileMap::RewriteTexCoords(int32_t x, int32_t y) {
-    TileMapChunk& chunk = ChunkOf(x, y);
-    if (chunk.mesh) WriteTexCoords(*chunk.mesh, FirstVertex(chunk, x, y), TileAt(x, y));
+    const TileMapTile& tile = TileAt(x, y);
+    ForEachEveryTileMesh(ChunkOf(x, y), x, y, [&](Mesh& mesh, int32_t first) { WriteTexCoords(mesh, first, tile); });
 }
 
 void TileMap::Update(float dt) {
@@ -333,34 +402,99 @@ void TileMap::Update(float dt) {
     }
 }
 
-void TileMap::RefreshAnimatedTiles(TileMapChunk& chunk) {
+void TileMap::RefreshAnimatedTiles(const TileMapChunk& chunk, bool byRow) {
     if (!bank_) return;
-    int32_t shown = 0;  // the tile's place in the visible tiles' mesh
-    for (int32_t x = chunk.x0; x < chunk.x1; ++x) {
-        for (int32_t y = chunk.y0; y < chunk.y1; ++y) {
-            const TileMapTile& tile = TileAt(x, y);
-            const bool visible = (tile.flags & TileMapTile::kVisible) != 0;
-            if (!bank_->GetEntry(tile.index).empty()) {
-                if (chunk.mesh) WriteTexCoords(*chunk.mesh, FirstVertex(chunk, x, y), tile);
-                if (visible && chunk.shownMesh) WriteTexCoords(*chunk.shownMesh, 6 * shown, tile);
-            }
-            shown += visible;
+    Mesh* every = (byRow ? chunk.rowMesh : chunk.mesh).Get();
+    Mesh* shown = (byRow ? chunk.rowShownMesh : chunk.shownMesh).Get();
+    int32_t place = 0, shownPlace = 0;  // the tile's place in each mesh
+    ForEachTile(chunk, byRow, [&](int32_t x, int32_t y) {
+        const TileMapTile& tile = TileAt(x, y);
+        const bool visible = (tile.flags & TileMapTile::kVisible) != 0;
+        if (!bank_->GetEntry(tile.index).empty()) {
+            if (every) WriteTexCoords(*every, 6 * place, tile);
+            if (visible && shown) WriteTexCoords(*shown, 6 * shownPlace, tile);
         }
-    }
+        ++place;
+        shownPlace += visible;
+    });
 }
 
-void TileMap::SubmitChunk(const Core::Ref<Mesh>& mesh, const Math::Matrix4x4& world) {
+void TileMap::SubmitChunk(const Core::Ref<Mesh>& mesh, const Math::Matrix4x4& world, int32_t firstElement,
+                          int32_t lastElement) {
     RenderQueue* queue = RenderQueue::GetInstance();
     if (!queue) return;
     RenderItem item;
     item.effect = effect_;
     item.mesh = mesh;
     item.subMeshIndex = 0;
+    item.firstElement = firstElement;
+    item.lastElement = lastElement;
     item.primitiveKind = Renderer::PrimitiveTriangles;
     item.worldMatrix = world;
     item.color = Renderer::Color(color_.r, color_.g, color_.b, opacity_);
     item.overlay = hud_;
     queue->Add(item);
+}
+
+TileMap::TileSpan TileMap::TilesInView(const Math::Matrix4x4& parentWorld, float cell) const {
+    const int32_t columns = GetColumnsCount(), rows = GetRowsCount();
+    const SceneGraph* graph = SceneGraph::GetCurrent();
+    if (!graph) return {0, columns, 0, rows};
+    const Orvane::ViewFrustum& view = graph->GetViewFrustum();
+    // Tiles [x0, x1) x [y0, y1) wholly outside.
+    const auto outside = [&](int32_t x0, int32_t x1, int32_t y0, int32_t y1) {
+        return FlatBoxOutside(view, parentWorld, cell * static_cast<float>(x0), cell * static_cast<float>(x1),
+                              cell * static_cast<float>(y0), cell * static_cast<float>(y1));
+    };
+    // Each plane of the view puts the rows wholly outside from some row on,
+    // up or down (a box of rows lies outside a plane when its two end rows
+    // do): the rows in view lie between the lowest rows that some plane
+    // puts outside together and the highest. Then the columns, within those
+    // rows.
+    TileSpan span;
+    span.y0 = FirstHolding(rows, [&](int32_t n) { return !outside(0, columns, 0, n + 1); });
+    span.y1 = rows - FirstHolding(rows - span.y0, [&](int32_t n) { return !outside(0, columns, rows - 1 - n, rows); });
+    if (span.y0 >= span.y1) return TileSpan();
+    span.x0 = FirstHolding(columns, [&](int32_t n) { return !outside(0, n + 1, span.y0, span.y1); });
+    span.x1 = columns - FirstHolding(columns - span.x0,
+                                     [&](int32_t n) { return !outside(columns - 1 - n, columns, span.y0, span.y1); });
+    return span;
+}
+
+void TileMap::SubmitTilesOf(TileMapChunk& chunk, const TileSpan& span, const Math::Matrix4x4& world) {
+    const int32_t columns = chunk.x1 - chunk.x0, rows = chunk.y1 - chunk.y0;
+    // The span's part of the chunk, from the chunk's first column and row.
+    const int32_t x0 = std::max(chunk.x0, span.x0) - chunk.x0, x1 = std::min(chunk.x1, span.x1) - chunk.x0;
+    const int32_t y0 = std::max(chunk.y0, span.y0) - chunk.y0, y1 = std::min(chunk.y1, span.y1) - chunk.y0;
+    // Laid column by column, a mesh holds the part's columns with all their
+    // rows as one range; laid row by row, the part's rows with all their
+    // columns. The order whose range holds fewer tiles is drawn, column by
+    // column on a tie (so a chunk wholly in view, or cut by columns alone,
+    // never makes the other).
+    const bool byRow = columns * (y1 - y0) < (x1 - x0) * rows;
+    // Every tile shows: the every-tile mesh is the visible tiles' one.
+    const bool whole = chunk.shown == columns * rows;
+    Core::Ref<Mesh>& mesh =
+        whole ? (byRow ? chunk.rowMesh : chunk.mesh) : (byRow ? chunk.rowShownMesh : chunk.shownMesh);
+    if (!mesh) {
+        if (whole)
+            BuildChunk(chunk, byRow);
+        else
+            BuildShownMesh(chunk, byRow);
+    }
+    RefreshAnimatedTiles(chunk, byRow);
+    const int32_t first = byRow ? y0 : x0, end = byRow ? y1 : x1;  // the columns (rows) drawn
+    if (first == 0 && end == (byRow ? rows : columns)) {
+        SubmitChunk(mesh, world);
+        return;
+    }
+    // The place in the mesh of a column's (row's) first tile.
+    const Core::Vector<uint16_t>& before = byRow ? chunk.rowShownBefore : chunk.shownBefore;
+    const auto place = [&](int32_t line) {
+        return whole ? (byRow ? columns : rows) * line : static_cast<int32_t>(before[static_cast<std::size_t>(line)]);
+    };
+    const int32_t from = place(first), to = place(end);
+    if (from < to) SubmitChunk(mesh, world, 6 * from, 6 * to - 1);
 }
 
 void TileMap::Draw() {
@@ -372,19 +506,20 @@ void TileMap::Draw() {
     Math::Matrix4x4 world;
     parentWorld.Multiply(world, scale);
 
+    TileSpan span{0, GetColumnsCount(), 0, GetRowsCount()};
     // HUD maps are never culled.
-    if (!hud_ && Culled(box_, parentWorld)) return;
-    for (auto& column : chunks_) {
-        for (TileMapChunk& chunk : column) {
+    if (!hud_) {
+        const int where = WhereInView(box_, parentWorld);
+        if (where == Math::Outside) return;
+        if (where != Math::Inside) span = TilesInView(parentWorld, cell);
+    }
+    if (span.IsEmpty()) return;
+    const int32_t lastColumn = (span.x1 - 1 + shiftX_) / kChunkSize, lastRow = (span.y1 - 1 + shiftY_) / kChunkSize;
+    for (int32_t cx = (span.x0 + shiftX_) / kChunkSize; cx <= lastColumn; ++cx) {
+        for (int32_t cy = (span.y0 + shiftY_) / kChunkSize; cy <= lastRow; ++cy) {
+            TileMapChunk& chunk = chunks_[static_cast<std::size_t>(cx)][static_cast<std::size_t>(cy)];
             // A chunk without a visible tile draws nothing.
-            if (chunk.shown == 0) continue;
-            if (!hud_ && Culled(chunk.box, parentWorld)) continue;
-            // Every tile shows: the every-tile mesh is the visible tiles' one.
-            const bool whole = chunk.shown == (chunk.x1 - chunk.x0) * (chunk.y1 - chunk.y0);
-            if (whole && !chunk.mesh) BuildChunk(chunk);
-            if (!whole && !chunk.shownMesh) BuildShownMesh(chunk);
-            RefreshAnimatedTiles(chunk);
-            SubmitChunk(whole ? chunk.mesh : chunk.shownMesh, world);
+            if (chunk.shown != 0) SubmitTilesOf(chunk, span, world);
         }
     }
 }

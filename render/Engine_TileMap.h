@@ -1,9 +1,11 @@
 #pragma once
 // Tile maps: a grid of square tiles cut from one tile-set image of 16 by 16
-// cells, drawn as one mesh per chunk of 16 by 16 tiles. Chunks are culled as
-// a whole; a chunk draws only its visible tiles, and one without any is not
-// drawn. Tiles whose bank entry has frames animate.
+// cells, drawn as one mesh per chunk of 16 by 16 tiles. A chunk partly in
+// view draws its columns or its rows in view alone; a chunk draws only its
+// visible tiles, and one without any is not drawn. Tiles whose bank entry
+// has frames animate.
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "Core_Memory.h"
@@ -72,13 +74,23 @@ private:
 struct TileMapChunk {
     int32_t x0 = 0, x1 = 0;  // first column, one past the last
     int32_t y0 = 0, y1 = 0;  // first row, one past the last
-    // Every tile, six vertices each (TileMap::FirstVertex), a hidden one's
-    // at one point. Made when first asked for (TileMap::GetChunk), or drawn
-    // when every tile of the chunk shows.
+    // Every tile, six vertices each, column by column (TileMap::FirstVertex),
+    // a hidden one's at one point. Made when first asked for
+    // (TileMap::GetChunk), or drawn when every tile of the chunk shows.
     Core::Ref<Mesh> mesh;
     // The visible tiles alone, in the same order: what a chunk with hidden
     // tiles draws. Made when drawn, dropped when a tile of the chunk changes.
     Core::Ref<Mesh> shownMesh;
+    // The same two meshes with the tiles row by row, made when a draw of
+    // the chunk cut to a few of its rows first needs one (and dropped
+    // alike): there the rows in view are one range.
+    Core::Ref<Mesh> rowMesh;
+    Core::Ref<Mesh> rowShownMesh;
+    // Made with shownMesh (rowShownMesh): entry i counts the visible tiles
+    // before the chunk's column (row) i, so the place of its first tile in
+    // that mesh; one entry more, the count of all.
+    Core::Vector<uint16_t> shownBefore;
+    Core::Vector<uint16_t> rowShownBefore;
     int32_t shown = 0;  // visible tiles
     Math::Frustum box;  // in map pixels
 };
@@ -113,7 +125,12 @@ public:
     void Update(float dt) override;
     void Submit(const Orvane::ViewFrustum&) override { Draw(); }
     void DrawTree() override { Draw(); }
-    // Queues every chunk with a visible tile that is not outside the view.
+    // Queues the visible tiles of the rows and columns that are not wholly
+    // outside the view (every tile of a HUD map), one item per chunk: a
+    // chunk in view whole, or a chunk partly in view as one element range
+    // of a mesh, its columns in view with all their rows (the mesh laid
+    // column by column) or its rows in view with all their columns (laid
+    // row by row), whichever holds fewer tiles.
     void Draw() override;
 
     int32_t GetColumnsCount() const { return static_cast<int32_t>(tiles_.size()); }
@@ -158,9 +175,10 @@ private:
         return tiles_[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)];
     }
     void BuildChunkGrid(int32_t columns, int32_t rows, int32_t cell);
-    // The chunk's every-tile mesh, or its visible tiles' mesh.
-    void BuildChunk(TileMapChunk& chunk);
-    void BuildShownMesh(TileMapChunk& chunk);
+    // The chunk's every-tile mesh, or its visible tiles' mesh, laid column
+    // by column or row by row.
+    void BuildChunk(TileMapChunk& chunk, bool byRow);
+    void BuildShownMesh(TileMapChunk& chunk, bool byRow);
     Core::Ref<Mesh> NewChunkMesh(int32_t tiles) const;
     // After a change of tile (x, y): its chunk's visible count moves by
     // `shownChange` and its visible tiles' mesh is made again when drawn.
@@ -173,8 +191,27 @@ private:
     bool SetTileFlag(int32_t x, int32_t y, uint8_t flag, bool on);
     void RewriteTexCoords(int32_t x, int32_t y);
     void AppendTile(Mesh& mesh, int32_t x, int32_t y, const TileMapTile& tile) const;
-    void RefreshAnimatedTiles(TileMapChunk& chunk);
-    void SubmitChunk(const Core::Ref<Mesh>& mesh, const Math::Matrix4x4& world);
+    // Writes the animated tiles' texture coordinates into the chunk's made
+    // meshes of one order (the drawn one: the other is written when drawn).
+    void RefreshAnimatedTiles(const TileMapChunk& chunk, bool byRow);
+    // Tiles [x0, x1) x [y0, y1).
+    struct TileSpan {
+        int32_t x0 = 0, x1 = 0;
+        int32_t y0 = 0, y1 = 0;
+        bool IsEmpty() const { return x0 >= x1 || y0 >= y1; }
+    };
+    // The span holding every tile that is not wholly outside the view: its
+    // rows and then its columns, each found as the bounds where the box of
+    // the rows (columns) from the map's edge up to one stops lying wholly
+    // outside. Called when the map's box lies partly outside.
+    TileSpan TilesInView(const Math::Matrix4x4& parentWorld, float cell) const;
+    // The chunk's visible tiles in the span as one item (see Draw), the
+    // mesh it draws made first.
+    void SubmitTilesOf(TileMapChunk& chunk, const TileSpan& span, const Math::Matrix4x4& world);
+    // Elements first .. last of the mesh's sub-mesh (by default all of it).
+    void SubmitChunk(const Core::Ref<Mesh>& mesh, const Math::Matrix4x4& world,
+                     int32_t firstElement = std::numeric_limits<int32_t>::min(),
+                     int32_t lastElement = std::numeric_limits<int32_t>::max());
     Core::Ref<Renderer::Effect> MakeEffect() const;
 
     Math::Frustum box_;

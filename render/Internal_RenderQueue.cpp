@@ -68,6 +68,8 @@ public:
         }
         if (!joins_) return false;
         entry.TakeArrays(arrays_);
+        entry.first = std::max(entry.first, item.firstElement);
+        entry.last = std::min(entry.last, item.lastElement);
         return true;
     }
 
@@ -399,9 +401,9 @@ void RenderQueue::DrawItem(RenderItem& item) {
         r.SetTextureMatrix(0, item.textureMatrix);
         if (validSubMesh) {
             if (buffered)
-                mesh.DrawSubMeshBuffered(r, item.subMeshIndex);
+                mesh.DrawSubMeshBuffered(r, item.subMeshIndex, item.firstElement, item.lastElement);
             else
-                mesh.DrawSubMesh(r, item.subMeshIndex);
+                mesh.DrawSubMesh(r, item.subMeshIndex, item.firstElement, item.lastElement);
         }
         if (buffered)
             mesh.UnbindBuffers(r, item.subMeshIndex);

@@ -9,6 +9,7 @@
 // GUI's screen objects, drawn once a frame after the scene in runs of their
 // own (Internal_ScreenRuns.h).
 #include <cstdint>
+#include <limits>
 
 #include "Core_Memory.h"
 #include "Core_Object.h"
@@ -39,6 +40,11 @@ struct RenderItem {
     // Filled by the queue: the world z of the item's origin.
     float sortDepth = 0.0f;
     int32_t subMeshIndex = -1;
+    // Mesh items draw the elements of their sub-mesh from firstElement to
+    // lastElement (inclusive) alone, clipped to the sub-mesh: by default all
+    // of it, or a part (the tiles of a tile-map chunk that are in view).
+    int32_t firstElement = std::numeric_limits<int32_t>::min();
+    int32_t lastElement = std::numeric_limits<int32_t>::max();
     int32_t vertexCount = 0;
     int32_t sourceFactor = Renderer::BlendSrcAlpha;
     int32_t destinationFactor = Renderer::BlendOneMinusSrcAlpha;

@@ -33,6 +33,7 @@
 #include "GLDriverPin.h"
 #include "GameFixtures.h"
 #include "GenTable.h"
+#include "Margin.h"
 #include "Orvane_Layer.h"
 #include "Orvane_Level.h"
 #include "Orvane_NetworkPort.h"
@@ -653,10 +654,12 @@ TEST_F(ContentTest, NoStageShowsItsClearColourWhileItsCameraEasesIn) {
 }
 
 // The indices a frame draws: all of them, and the margin map's (drawn from
-// its own bank picture, in the folder "margin").
+// its own bank picture, in the folder "margin"), with the lowest row of the
+// margin map that it draws (in cells, from the margin map's south edge).
 struct DrawnIndices {
     int64_t all = 0;
     int64_t margin = 0;
+    float marginSouth = 1e9f;
 };
 
 DrawnIndices CountIndices(const rt::RecordingRenderer& renderer) {
@@ -665,25 +668,30 @@ DrawnIndices CountIndices(const rt::RecordingRenderer& renderer) {
         if (d.call != "DrawIndexedRange" && d.call != "DrawIndexed") continue;
         const int64_t count = d.last - d.first + 1;
         n.all += count;
-        if (d.texture && d.texture->GetFileName().find("\\margin\\") != std::string::npos) n.margin += count;
+        if (!d.texture || d.texture->GetFileName().find("\\margin\\") == std::string::npos) continue;
+        n.margin += count;
+        const auto* positions = static_cast<const Math::Vector3D*>(d.vertices);
+        for (int32_t e = d.first; positions && e <= d.last; ++e)
+            n.marginSouth = std::min(n.marginSouth, positions[e].y);
     }
     return n;
 }
 
 // At rest the camera keeps its view inside a stage's chunks, but for the
-// strip below the map that its south bound shows above the HUD bar: there
-// the margin map shows under the chunks' ring and in that strip. A frame
-// then draws for it at most a tenth more indices than without it, and one
-// row of the margin's whole chunks across the view for the strip, with the
-// camera at the party's start and in each corner of its bounds (the margin's
-// chunks under the stage's hold their ring alone, and those without a
-// visible tile draw nothing). Drawn whole it came to twelve chunks.
+// strip below the map that its south bound shows under the HUD bar: there
+// the margin map shows under the chunks' ring and in that strip. Each of
+// its chunks in view draws the band of its rows or of its columns in view:
+// at most the strip's four rows and the ring's row and column across a view
+// 51 cells wide and 38 high (the bands reach the ends of the chunks the
+// view's edges cut), over at least 34 rows of the stage's own ground; so a
+// frame draws at most a fifth more indices than the same frame without it
+// (whole margin chunks made it 1.6 times), with the camera at the party's
+// start and in each corner of its bounds. In the south corners the strip is
+// in view (the margin draws rows south of the chunks).
 TEST_F(ContentTest, AStageAtRestDrawsLittleOfItsMarginMap) {
-    constexpr int64_t kChunkIndices = 6 * Engine::TileMap::kChunkSize * Engine::TileMap::kChunkSize;
-    constexpr int64_t kChunksAcross = 800 / (16 * Engine::TileMap::kChunkSize) + 2;  // a view 800 px wide, 16 px cells
     for (uint32_t level = 0; level < static_cast<uint32_t>(kLevels); ++level) {
-        if (Ambleroot::GetLevelLayerCount(static_cast<int32_t>(level)) != 5) continue;  // the stages
-        SCOPED_TRACE(MyLevelFactory::GetLevelName(static_cast<int32_t>(level)));
+        if (Ambleroot::kLevelList[level].layerCount != 5) continue;  // the stages
+        SCOPED_TRACE(Ambleroot::kLevelList[level].name);
         renderer.logging = false;
         Start(level);
         Step(70);
@@ -691,11 +699,17 @@ TEST_F(ContentTest, AStageAtRestDrawsLittleOfItsMarginMap) {
         ASSERT_NE(camera, nullptr);
         Core::Ref<Orvane::GameObject> corner = new Orvane::GameObject();
         game->GetCurrentLevel()->GetLayer(2)->AddGameObject(corner.Get(), false, nullptr);
-        const Math::Vector2D places[] = {
-            camera->GetPosition(), {-1e5f, -1e5f}, {1e5f, -1e5f}, {-1e5f, 1e5f}, {1e5f, 1e5f}};
+        const struct {
+            Math::Vector2D place;
+            bool south;  // a corner of the south bound
+        } places[] = {{camera->GetPosition(), false},
+                      {{-1e5f, -1e5f}, true},
+                      {{1e5f, -1e5f}, true},
+                      {{-1e5f, 1e5f}, false},
+                      {{1e5f, 1e5f}, false}};
         int64_t margin = 0;
-        for (const Math::Vector2D& place : places) {
-            corner->SetPosition(place);
+        for (const auto& at : places) {
+            corner->SetPosition(at.place);
             camera->SetTarget(corner.Get(), true, false, 0.0f);
             Step();
             renderer.ClearLog();
@@ -703,9 +717,12 @@ TEST_F(ContentTest, AStageAtRestDrawsLittleOfItsMarginMap) {
             Step();
             renderer.logging = false;
             const DrawnIndices n = CountIndices(renderer);
+            SCOPED_TRACE(testing::Message() << "at " << camera->GetPositionX() << ", " << camera->GetPositionY());
             EXPECT_GT(n.all, n.margin);
-            EXPECT_LE(n.margin * 10, n.all - n.margin + 10 * kChunksAcross * kChunkIndices)
-                << "at " << camera->GetPositionX() << ", " << camera->GetPositionY();
+            EXPECT_LE(n.margin * 5, n.all - n.margin);
+            if (at.south) {
+                EXPECT_LT(n.marginSouth, static_cast<float>(gen::kMarginCells));
+            }
             margin += n.margin;
         }
         // The ring shows in some corner.

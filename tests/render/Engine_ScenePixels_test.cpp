@@ -115,6 +115,23 @@ protected:
         scene_->RenderView(camera_, viewport_);
     }
 
+    // One frame of the tile map alone, culled against the camera's view or
+    // drawn whole.
+    void MapFrame(Engine::TileMap& map, bool culled) {
+        Renderer::IRenderer& r = *renderer_;
+        scene_->MakeCurrentAndUpdate(0.0f);
+        scene_->SetViewCount(1);
+        scene_->SetViewIndex(0);
+        viewport_->Begin(r);
+        camera_->BeginView(r, kW, kH);
+        scene_->GetViewFrustum() = culled ? camera_->GetViewFrustum() : Orvane::ViewFrustum();
+        map.Draw();
+        viewport_->Clear(r);
+        scene_->Render();
+        camera_->EndView(r);
+        viewport_->End(r);
+    }
+
     Core::Ref<Engine::SceneGraph> scene_;
     Core::Ref<Engine::TransformationGroup> cameraGroup_;
     Core::Ref<Engine::Camera> camera_;
@@ -322,6 +339,61 @@ TEST_F(ScenePixelTest, TileMapDrawsVisibleTilesOnly) {
     At(200, 30)->AddChild(hidden);
     Frame();
     EXPECT_PIXEL(208, 38, kBlack);
+}
+
+// One cell colour of a bank picture for each of its 16 x 16 cells.
+rt::Rgba CellColour(int column, int row) { return rt::Rgb(16 * column + 8, 16 * row + 8, 200); }
+
+// A tile map partly in the picture draws the same pixels as drawn whole: a
+// chunk the picture cuts draws its columns in view (its mesh laid column by
+// column) or its rows in view (a mesh laid row by row), and the tiles it
+// leaves out show nowhere; also where the picture cuts a chunk on every
+// side, where the map is turned, and where its chunks hide tiles. The
+// reference frame draws every chunk whole: the view it culls against has
+// no plane (no corner lies behind one).
+TEST_F(ScenePixelTest, ATileMapPartlyInThePictureDrawsWhatItDrawsWhole) {
+    Image picture(256, 256);
+    for (int column = 0; column < 16; ++column)
+        for (int row = 0; row < 16; ++row)
+            picture.Fill(16 * column, 256 - 16 * (row + 1), 16, 16, CellColour(column, row));
+    picture.Write("h_cells_bank.png");
+    Core::Ref<Engine::TileBank> bank(new Engine::TileBank(Renderer::LoadTexture("h_cells_bank.png", false)));
+    // 40 x 30 tiles of 16 pixels, each showing cell (x mod 16, y mod 16).
+    Core::Ref<Engine::TileMap> map(new Engine::TileMap(40, 30, bank));
+    Core::Ref<Engine::TransformationGroup> holder = At(0, 0);
+    holder->AddChild(map);
+    const struct {
+        const char* why;
+        float x, y, degrees, scale;  // where the map's corner lies, its turn and scale
+        bool holes;                  // every seventh tile hidden
+    } cases[] = {
+        {"rows and columns of chunks cut on every side", -101.5f, -70.25f, 0.0f, 1.0f, false},
+        {"the map's south edge across the picture's top", -137.0f, 203.0f, 0.0f, 1.0f, false},
+        {"the same over chunks that hide tiles", -137.0f, 203.0f, 0.0f, 1.0f, true},
+        {"the map's east edge across the picture's left", -603.0f, -70.25f, 0.0f, 1.0f, false},
+        {"the same over chunks that hide tiles", -603.0f, -70.25f, 0.0f, 1.0f, true},
+        {"chunks larger than the picture, cut on every side", -1163.0f, -917.0f, 0.0f, 4.0f, true},
+        {"a turned map", 61.0f, -240.0f, 30.0f, 1.0f, false},
+        {"a turned map hiding tiles", -300.0f, 50.0f, -75.0f, 1.5f, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        for (int x = 0; x < 40; ++x)
+            for (int y = 0; y < 30; ++y) map->SetTileVisible(x, y, !c.holes || (3 * x + y) % 7 != 0);
+        Math::Matrix4x4 turn, scale, turned, placed;
+        Math::Matrix4x4::MakeRotationZ(turn, c.degrees);
+        Math::Matrix4x4::MakeScale(scale, c.scale, c.scale, 1.0f);
+        turn.Multiply(turned, scale);
+        Translation(c.x, c.y, 0.0f).Multiply(placed, turned);
+        holder->SetTransformation(placed);
+        MapFrame(*map, false);
+        const std::vector<uint8_t> whole = rt::ReadBackFrame(kW, kH);
+        std::size_t shown = 0;
+        for (std::size_t i = 0; i < whole.size(); i += 4) shown += whole[i + 2] != 0;
+        EXPECT_GT(shown, 0u) << "the map shows";
+        MapFrame(*map, true);
+        EXPECT_TRUE(rt::SameFrames(rt::ReadBackFrame(kW, kH), whole, kW));
+    }
 }
 
 // The tile-map draw made only to ready the driver changes no pixel of a

@@ -1,9 +1,16 @@
 // Tile banks and tile maps: chunking, tile vertices and texture coordinates,
-// flips, visibility, animation, culling, what a chunk with hidden tiles
-// draws, and the saved bank record.
+// flips, visibility, animation, culling (of chunks, and of the columns or
+// rows of a chunk partly in view), what a chunk with hidden tiles draws,
+// and the saved bank record.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <set>
+#include <utility>
+
 #include "Core_File.h"
+#include "Engine_BoundingVolume.h"
 #include "Engine_SceneGraph.h"
 #include "Engine_TileMap.h"
 #include "Engine_TransformationGroup.h"
@@ -266,7 +273,9 @@ TEST_F(TileMapDrawTest, ChunksOutsideTheViewAreCulled) {
     LookFrom(40.0f, 40.0f, 60.0f);
     map_->Draw();
     ASSERT_EQ(Queue().GetTransparentItems().size(), 1u);
-    EXPECT_EQ(Queue().GetTransparentItems()[0].mesh.Get(), map_->GetChunk(0, 0).mesh.Get());
+    const Engine::Mesh* drawn = Queue().GetTransparentItems()[0].mesh.Get();
+    const Engine::TileMapChunk& chunk = map_->GetChunk(0, 0);
+    EXPECT_TRUE(drawn == chunk.mesh.Get() || drawn == chunk.rowMesh.Get());
     Queue().Clear();
 
     // Far away: nothing.
@@ -278,6 +287,168 @@ TEST_F(TileMapDrawTest, ChunksOutsideTheViewAreCulled) {
     map_->SetHUD(true);
     map_->Draw();
     EXPECT_EQ(Queue().GetOverlayItems().size(), 6u);
+}
+
+// The tiles the queued items draw, with the chunk (column, row) each comes
+// from: the first vertex of each tile of their element ranges lies on the
+// tile's lower-left corner. Each tile's vertices are those of the chunk's
+// every-tile mesh laid column by column (its positions and its texture
+// coordinates), in whichever order it is drawn. The map's chunks start at
+// (0, 0).
+struct Queued {
+    std::set<std::pair<int, int>> tiles;
+    std::map<std::pair<int, int>, int> itemsPerChunk;
+};
+
+Queued QueuedTiles(TileMap& map, const Core::Vector<Engine::RenderItem>& items) {
+    Queued queued;
+    for (const Engine::RenderItem& item : items) {
+        const Engine::SubMesh& range = item.mesh->GetSubMesh(item.subMeshIndex);
+        const int32_t first = std::max(range.first, item.firstElement);
+        const int32_t last = std::min(range.last, item.lastElement);
+        EXPECT_EQ(first % 6, 0);
+        EXPECT_EQ((last + 1) % 6, 0);
+        EXPECT_LE(first, last) << "an item draws something";
+        if (first > last) continue;
+        const Math::Vector3D& corner = item.mesh->GetPosition(first);
+        ++queued.itemsPerChunk[{static_cast<int>(corner.x) / 16, static_cast<int>(corner.y) / 16}];
+        for (int32_t e = first; e <= last; e += 6) {
+            const Math::Vector3D& p = item.mesh->GetPosition(e);
+            const int x = static_cast<int>(p.x), y = static_cast<int>(p.y);
+            EXPECT_TRUE(queued.tiles.emplace(x, y).second) << "twice";
+            const Engine::TileMapChunk& chunk = map.GetChunk(x / 16, y / 16);
+            const int at = TileMap::FirstVertex(chunk, x, y);
+            for (int v = 0; v < 6; ++v) {
+                EXPECT_TRUE(rt::SameFloats(item.mesh->GetPosition(e + v), chunk.mesh->GetPosition(at + v)))
+                    << x << ", " << y << " vertex " << v;
+                EXPECT_EQ(item.mesh->GetTexCoord(e + v).u, chunk.mesh->GetTexCoord(at + v).u) << x << ", " << y;
+                EXPECT_EQ(item.mesh->GetTexCoord(e + v).v, chunk.mesh->GetTexCoord(at + v).v) << x << ", " << y;
+            }
+        }
+    }
+    return queued;
+}
+
+// A map partly in view queues one item per chunk in view. A chunk the view
+// cuts draws one band of it: its columns in view with all their rows, or
+// its rows in view with all their columns, the one with fewer tiles
+// (columns on a tie), of its visible tiles: every visible tile that a test
+// of each tile's own box keeps, and no others outside the band. The map:
+// 40 x 20 tiles of 8 pixels, chunks of 128 pixels (the last column of
+// chunks 8 tiles wide, the last row 4 high).
+TEST_F(TileMapDrawTest, AChunkPartlyInViewQueuesOneBandOfItsTilesInView) {
+    const struct {
+        const char* why;
+        float x, y, distance;  // the camera
+        bool holes;            // every fifth tile hidden
+    } cases[] = {
+        {"the lower-left corner: rows and columns of chunk (0, 0) cut", 40.3f, 37.1f, 60.0f, false},
+        {"a strip along the south edge across every chunk column: rows", 161.7f, -107.3f, 300.0f, false},
+        {"the same strip over chunks that hide tiles", 161.7f, -107.3f, 300.0f, true},
+        {"a strip along the north edge, the last chunk row cut", 161.7f, 267.9f, 300.0f, true},
+        {"a view inside one chunk, cut on every side", 187.9f, 61.3f, 20.0f, false},
+        {"the same view in a chunk that hides tiles", 187.9f, 61.3f, 20.0f, true},
+        {"the east edge: the last chunk column cut, columns", 331.1f, 83.4f, 70.0f, true},
+        {"the west edge over every chunk row: columns", -155.3f, 80.0f, 300.0f, false},
+        {"the whole map", 160.0f, 80.0f, 400.0f, false},
+        {"far away: nothing", 5000.0f, 0.0f, 60.0f, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        for (int x = 0; x < 40; ++x)
+            for (int y = 0; y < 20; ++y) map_->SetTileVisible(x, y, !c.holes || (x + 2 * y) % 5 != 0);
+        LookFrom(c.x, c.y, c.distance);
+        Queue().Clear();
+        map_->Draw();
+        // The tiles in view, hidden or not, and the rectangle around them.
+        std::set<std::pair<int, int>> inView;
+        int x0 = 40, x1 = 0, y0 = 20, y1 = 0;
+        for (int x = 0; x < 40; ++x) {
+            for (int y = 0; y < 20; ++y) {
+                const Math::Frustum box =
+                    Engine::BoundingVolume::MakeBox(8.0f * x, 8.0f * (x + 1), 8.0f * y, 8.0f * (y + 1), -1.0f, 0.0f);
+                if (scene_->GetViewFrustum().ClassifyBox(box) == Math::Outside) continue;
+                inView.emplace(x, y);
+                x0 = std::min(x0, x), x1 = std::max(x1, x + 1), y0 = std::min(y0, y), y1 = std::max(y1, y + 1);
+            }
+        }
+        // Each chunk's band of that rectangle, its visible tiles.
+        std::set<std::pair<int, int>> band;
+        for (int cx = 0; cx < 3; ++cx) {
+            for (int cy = 0; cy < 2; ++cy) {
+                const int cx0 = 16 * cx, cx1 = std::min(cx0 + 16, 40), cy0 = 16 * cy, cy1 = std::min(cy0 + 16, 20);
+                const int w = std::min(cx1, x1) - std::max(cx0, x0), h = std::min(cy1, y1) - std::max(cy0, y0);
+                if (w <= 0 || h <= 0) continue;
+                const bool byRow = (cx1 - cx0) * h < w * (cy1 - cy0);
+                for (int x = byRow ? cx0 : std::max(cx0, x0); x < (byRow ? cx1 : std::min(cx1, x1)); ++x)
+                    for (int y = byRow ? std::max(cy0, y0) : cy0; y < (byRow ? std::min(cy1, y1) : cy1); ++y)
+                        if (map_->IsTileVisible(x, y)) band.emplace(x, y);
+            }
+        }
+        const Queued queued = QueuedTiles(*map_, Queue().GetTransparentItems());
+        EXPECT_EQ(queued.tiles, band);
+        for (const auto& tile : inView) {
+            if (map_->IsTileVisible(tile.first, tile.second)) {
+                EXPECT_EQ(queued.tiles.count(tile), 1u) << "in view: " << tile.first << ", " << tile.second;
+            }
+        }
+        for (const auto& chunk : queued.itemsPerChunk)
+            EXPECT_EQ(chunk.second, 1) << "chunk " << chunk.first.first << ", " << chunk.first.second;
+    }
+    // The whole map in view: each chunk whole, one item each.
+    LookFrom(160.0f, 80.0f, 400.0f);
+    Queue().Clear();
+    map_->Draw();
+    EXPECT_EQ(Queue().GetTransparentItems().size(), 6u);
+}
+
+// A chunk drawn row by row shows what its mesh laid column by column shows
+// after each change of a tile (its cell, flips, visibility, an animated
+// cell's next frame), with every tile shown and with one hidden; and so
+// does a copy of the map and the map itself after a change of the copy.
+// The view: a strip of the south rows across the map, so every chunk of the
+// lowest row draws row by row; the column-by-column meshes it is compared
+// with are those of a draw of the whole map just before (a draw writes the
+// animated tiles' frames into the meshes it draws from).
+TEST_F(TileMapDrawTest, AChunkDrawnRowByRowShowsEachChangeOfATile) {
+    map_->GetTileBank()->SetEntry(0x05,
+                                  {Engine::TileAnimationFrame(0x21, 0.5f), Engine::TileAnimationFrame(0x33, 0.5f)});
+    const auto drawnTiles = [&](TileMap& map) {
+        LookFrom(160.0f, 80.0f, 400.0f);
+        map.Draw();
+        LookFrom(161.7f, -107.3f, 300.0f);
+        Queue().Clear();
+        map.Draw();
+        return QueuedTiles(map, Queue().GetTransparentItems()).tiles.size();
+    };
+    ASSERT_EQ(drawnTiles(*map_), 120u);
+    ASSERT_TRUE(map_->GetChunk(1, 0).rowMesh);
+    const struct {
+        const char* why;
+        void (*change)(TileMap&);
+    } changes[] = {
+        {"a new cell", [](TileMap& map) { map.SetTile(20, 1, TileMapTile(0x47)); }},
+        {"flipped", [](TileMap& map) { map.SetFlipHorizontal(21, 0, true), map.SetFlipVertical(22, 1, true); }},
+        {"an animated cell", [](TileMap& map) { map.SetTile(23, 0, TileMapTile(0x05)); }},
+        {"hidden: the visible tiles' mesh", [](TileMap& map) { map.SetTileVisible(24, 0, false); }},
+        {"a new cell beside a hidden one", [](TileMap& map) { map.SetTile(20, 2, TileMapTile(0x48)); }},
+        {"flipped beside a hidden one", [](TileMap& map) { map.SetFlipHorizontal(22, 1, false); }},
+        {"the animation's next frame", [](TileMap& map) { map.Update(0.6f); }},
+        {"shown again: the every-tile mesh", [](TileMap& map) { map.SetTileVisible(24, 0, true); }},
+        {"the animation's next frame there", [](TileMap& map) { map.Update(0.6f); }},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.why);
+        c.change(*map_);
+        EXPECT_GT(drawnTiles(*map_), 0u);
+    }
+    Core::Ref<TileMap> copy(map_->Clone());
+    holder_->AddChild(copy);
+    EXPECT_EQ(drawnTiles(*copy), 120u);
+    copy->SetTile(20, 1, TileMapTile(0x11));
+    copy->SetFlipVertical(20, 2, true);
+    EXPECT_EQ(drawnTiles(*copy), 120u);
+    EXPECT_EQ(drawnTiles(*map_), 120u) << "the map after a change of its copy";
 }
 
 // A chunk draws its visible tiles alone, in the every-tile mesh's order, and

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -407,6 +408,42 @@ TEST_F(QueueTest, ConsecutiveItemsDrawingAlikeAreOneRun) {
     EXPECT_EQ(renderer_->draws[2].texture, b.Get());
     EXPECT_EQ(renderer_->draws[10].texture, a.Get());
     EXPECT_EQ(renderer_->draws[7].first, 3);
+}
+
+// A mesh item draws the elements of the part it names alone, clipped to its
+// sub-mesh, whether it joins a run (a mesh with texture coordinates) or is
+// drawn on its own (one without).
+TEST_F(QueueTest, AMeshItemDrawsThePartOfItsSubMeshItNames) {
+    constexpr int32_t kLow = std::numeric_limits<int32_t>::min(), kHigh = std::numeric_limits<int32_t>::max();
+    Core::Ref<Renderer::Effect> tiles = Renderer::Effect::CreateTileMapEffect();
+    Core::Ref<Engine::Mesh> alone = MeshWith(false, false);  // sub-meshes 0 .. 2 and 3 .. 5
+    Core::Ref<Engine::Mesh> joining = MeshWith(false, false);
+    for (int i = 0; i < 6; ++i) joining->AddTexCoord(Engine::TexCoord(0, 0));
+    const struct {
+        const char* why;
+        int32_t subMesh, first, last;  // the item's
+        int32_t drawnFirst, drawnLast;
+    } rows[] = {
+        {"no part: the whole sub-mesh", 1, kLow, kHigh, 3, 5},
+        {"a part inside it", 1, 4, 4, 4, 4},
+        {"a part reaching before it", 1, 0, 4, 3, 4},
+        {"a part reaching past it", 0, 1, 5, 1, 2},
+    };
+    for (const Core::Ref<Engine::Mesh>& mesh : {alone, joining}) {
+        for (const auto& row : rows) {
+            SCOPED_TRACE(std::string(row.why) + (mesh == joining ? ", joining a run" : ", on its own"));
+            RenderItem item = MeshItem(tiles, mesh, row.subMesh);
+            item.firstElement = row.first;
+            item.lastElement = row.last;
+            Queue().Add(item);
+            renderer_->ClearLog();
+            scene_->Render();
+            scene_->GetRenderQueue().Clear();
+            ASSERT_EQ(renderer_->draws.size(), 1u);
+            EXPECT_EQ(renderer_->draws[0].first, row.drawnFirst);
+            EXPECT_EQ(renderer_->draws[0].last, row.drawnLast);
+        }
+    }
 }
 
 TEST_F(QueueTest, BackgroundsSharingEffectAndTextureBindOnce) {
