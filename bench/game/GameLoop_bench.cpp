@@ -219,7 +219,8 @@ void BM_SwitchesInTheGameLoop(benchmark::State& state) {
             GameLoop loop;
             std::string failure = Play(loop);
             if (!failure.empty()) {
-                failure += ", in " + std::string(Ambleroot::kLevelList[loop.Level()].name) + "; entered:";
+                if (loop.Started()) failure += ", in " + std::string(Ambleroot::kLevelList[loop.Level()].name);
+                failure += "; entered:";
                 for (const std::string& visit : loop.order) failure += " " + visit;
                 state.SkipWithError(failure.c_str());
             }
