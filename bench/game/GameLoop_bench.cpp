@@ -17,6 +17,11 @@
 // OpenGL driver's and the game's own threads included); the slowest and
 // the median switch; and the whole run's process CPU and wall time.
 //
+// With AMBLE_SWITCH_TIMES naming a file, each switch frame's begin and end
+// on the monotonic clock (seconds) go there, a line each (visit, begin,
+// end, by tabs): the windows to read of a profile recorded on that clock
+// (perf record -k CLOCK_MONOTONIC, then perf report --time begin,end).
+//
 // It needs nothing the program did not have before the levels' pictures
 // were made ahead, so the same file builds against older trees of the game
 // (bench/game/run-loop-beside builds it in two trees and runs both in
@@ -26,6 +31,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <map>
 #include <string>
 #include <thread>
@@ -73,7 +80,12 @@ struct FrustumScratch {  // as Engine::Run makes it
 
 struct SwitchTimes {
     double wallMs = 0, cpuMs = 0, processCpuMs = 0;
+    double begin = 0, end = 0;  // monotonic clock, s
 };
+
+double MonotonicSeconds(std::chrono::steady_clock::time_point t) {
+    return std::chrono::duration<double>(t.time_since_epoch()).count();
+}
 
 class GameLoop {
 public:
@@ -103,9 +115,11 @@ public:
         application_->BeginFrame();
         application_->Update();
         application_->EndFrame();
-        const SwitchTimes times{std::chrono::duration<double, std::milli>(Clock::now() - begin).count(),
+        const Clock::time_point end = Clock::now();
+        const SwitchTimes times{std::chrono::duration<double, std::milli>(end - begin).count(),
                                 (TestSupport::ThreadCpuSeconds() - cpu) * 1000.0,
-                                (TestSupport::ProcessCpuSeconds() - process) * 1000.0};
+                                (TestSupport::ProcessCpuSeconds() - process) * 1000.0, MonotonicSeconds(begin),
+                                MonotonicSeconds(end)};
         ++frames;
         if (Level() != level_) {
             level_ = Level();
@@ -228,6 +242,12 @@ void BM_SwitchesInTheGameLoop(benchmark::State& state) {
         }
         runCpu = TestSupport::ProcessCpuSeconds() - process;
         runWall = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    }
+    if (const char* path = std::getenv("AMBLE_SWITCH_TIMES")) {
+        std::ofstream out(path);
+        out.precision(6);
+        out << std::fixed;
+        for (const auto& one : switches) out << one.first << '\t' << one.second.begin << '\t' << one.second.end << '\n';
     }
     std::vector<double> wall, cpu;
     for (const auto& one : switches) {

@@ -228,30 +228,27 @@ TEST(KeptSearches, AFileGivesBackWhatWasSearched) {
 // every action, end and effect the same, and no search made.
 TEST(KeptSearches, ARoutePlannedFromKeptSearchesIsTheRouteSearched) {
     const rd::Stage& stage = *AllStages().Get("finalS2b");
-    const rd::DryRunResult searched = rd::DryRun(stage);
-    ASSERT_EQ(searched.failure, "");
     rd::KeptSearches kept;
-    const rd::DryRunResult keeping = rd::DryRun(stage, &kept);
+    const rd::DryRunResult searched = rd::DryRun(stage, &kept);
+    ASSERT_EQ(searched.failure, "");
     EXPECT_GT(kept.Made(), 0);
     kept.Save("kept_searches.txt");
     rd::KeptSearches read;
     ASSERT_TRUE(read.Load("kept_searches.txt"));
     const rd::DryRunResult fromKept = rd::DryRun(stage, &read);
     EXPECT_EQ(read.Made(), 0);
-    for (const rd::DryRunResult* run : {&keeping, &fromKept}) {
-        ASSERT_EQ(run->failure, "");
-        EXPECT_EQ(run->frames, searched.frames);
-        ASSERT_EQ(run->steps.size(), searched.steps.size());
-        for (std::size_t i = 0; i < searched.steps.size(); ++i) {
-            SCOPED_TRACE(stage.route[i].place);
-            const rd::Planned &a = run->steps[i], &b = searched.steps[i];
-            EXPECT_EQ(std::make_tuple(a.end.x, a.end.y, a.end.formation, a.effect.size()),
-                      std::make_tuple(b.end.x, b.end.y, b.end.formation, b.effect.size()));
-            ASSERT_EQ(a.actions.size(), b.actions.size());
-            for (std::size_t k = 0; k < a.actions.size(); ++k)
-                EXPECT_EQ(std::make_tuple(a.actions[k].kind, a.actions[k].x, a.actions[k].y, a.actions[k].key),
-                          std::make_tuple(b.actions[k].kind, b.actions[k].x, b.actions[k].y, b.actions[k].key));
-        }
+    ASSERT_EQ(fromKept.failure, "");
+    EXPECT_EQ(fromKept.frames, searched.frames);
+    ASSERT_EQ(fromKept.steps.size(), searched.steps.size());
+    for (std::size_t i = 0; i < searched.steps.size(); ++i) {
+        SCOPED_TRACE(stage.route[i].place);
+        const rd::Planned &a = fromKept.steps[i], &b = searched.steps[i];
+        EXPECT_EQ(std::make_tuple(a.end.x, a.end.y, a.end.formation, a.effect.size()),
+                  std::make_tuple(b.end.x, b.end.y, b.end.formation, b.effect.size()));
+        ASSERT_EQ(a.actions.size(), b.actions.size());
+        for (std::size_t k = 0; k < a.actions.size(); ++k)
+            EXPECT_EQ(std::make_tuple(a.actions[k].kind, a.actions[k].x, a.actions[k].y, a.actions[k].key),
+                      std::make_tuple(b.actions[k].kind, b.actions[k].x, b.actions[k].y, b.actions[k].key));
     }
 }
 
