@@ -94,7 +94,12 @@ bool WriteFileAtomically(const std::string& enginePath, const void* bytes, std::
     if (name.empty()) return false;
     const std::string temporary = (folder.empty() ? std::string() : folder + "/") + "." + name + ".tmp";
 
-    const int fd = ::open(temporary.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0644);
+    // Whatever a crashed write or anyone else left at the temporary's name
+    // goes first (a symlink is removed, not what it points to). O_EXCL then
+    // makes a new regular file or fails: the open never follows a symlink
+    // nor opens a FIFO, whose open would wait for a reader.
+    ::unlink(temporary.c_str());
+    const int fd = ::open(temporary.c_str(), O_CREAT | O_EXCL | O_NOFOLLOW | O_WRONLY | O_CLOEXEC, 0644);
     if (fd < 0) return false;
     bool ok = WriteAll(fd, static_cast<const uint8_t*>(bytes), size) && TimedSync(fd);
     ok = (::close(fd) == 0) && ok;

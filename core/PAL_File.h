@@ -23,9 +23,12 @@ int OpenRegularFile(const std::string& hostPath, struct stat* status = nullptr);
 std::FILE* OpenRegularFileStream(const std::string& hostPath);
 
 // Writes `size` bytes as the file at `enginePath`: first into the temporary
-// file "." + name + ".tmp" of the same folder, then fsync, close, rename
-// over the target and fsync of the folder. False on any failure; the
-// temporary file is then removed and the previous file is untouched.
+// file "." + name + ".tmp" of the same folder, made new (what was at that
+// name is removed first; a symlink there is removed, never followed), then
+// fsync, close, rename over the target and fsync of the folder. Never waits
+// on what was at the temporary's name (a FIFO). One writer of a file at a
+// time. False on any failure; the temporary file is then removed and the
+// previous file is untouched.
 bool WriteFileAtomically(const std::string& enginePath, const void* bytes, std::size_t size);
 
 // The time the last WriteFileAtomically of this thread spent in fsync (the
