@@ -116,17 +116,21 @@ double LastAtomicWriteSyncMicroseconds() { return t_lastSyncMicroseconds; }
 
 void SetWriteFaultForTest(int64_t bytes) { g_writeFault = bytes; }
 
-bool ReadWholeFile(const std::string& enginePath, std::size_t cap, std::vector<uint8_t>& out) {
-    return ReadWholeHostFile(ToHostPath(enginePath), cap, out);
+bool ReadWholeFile(const std::string& enginePath, std::size_t cap, std::vector<uint8_t>& out, ReadRefusal* why) {
+    return ReadWholeHostFile(ToHostPath(enginePath), cap, out, why);
 }
 
-bool ReadWholeHostFile(const std::string& hostPath, std::size_t cap, std::vector<uint8_t>& out) {
+bool ReadWholeHostFile(const std::string& hostPath, std::size_t cap, std::vector<uint8_t>& out, ReadRefusal* why) {
     out.clear();
+    ReadRefusal ignored;
+    ReadRefusal& refusal = why ? *why : ignored;
+    refusal = ReadRefusal::kNotOpened;
     struct stat st;
     const int fd = OpenRegularFile(hostPath, &st);
     if (fd < 0) return false;
     if (st.st_size < 0 || static_cast<uint64_t>(st.st_size) > cap) {
         ::close(fd);
+        refusal = ReadRefusal::kTooLarge;
         return false;
     }
     out.resize(static_cast<std::size_t>(st.st_size));
@@ -143,6 +147,7 @@ bool ReadWholeHostFile(const std::string& hostPath, std::size_t cap, std::vector
     }
     ::close(fd);
     if (!ok) out.clear();
+    refusal = ok ? ReadRefusal::kNone : ReadRefusal::kNotRead;
     return ok;
 }
 

@@ -41,11 +41,21 @@ double LastAtomicWriteSyncMicroseconds();
 void SetWriteFaultForTest(int64_t bytes);
 constexpr int kWriteFaultExitCode = 86;
 
+// Why ReadWholeFile gave false, for readers that say so.
+enum class ReadRefusal {
+    kNone,
+    kNotOpened,  // missing, or not a regular file
+    kTooLarge,   // larger than the cap: refused before any byte is read
+    kNotRead,    // a read error, or the file shrank while read
+};
+
 // The whole file at `enginePath` into `out`. False (out emptied) for a
 // missing file, anything but a regular file (OpenRegularFile), a read error
-// or a file larger than `cap` bytes.
-bool ReadWholeFile(const std::string& enginePath, std::size_t cap, std::vector<uint8_t>& out);
+// or a file larger than `cap` bytes; `why`, when given, receives which.
+bool ReadWholeFile(const std::string& enginePath, std::size_t cap, std::vector<uint8_t>& out,
+                   ReadRefusal* why = nullptr);
 // The same for a host path.
-bool ReadWholeHostFile(const std::string& hostPath, std::size_t cap, std::vector<uint8_t>& out);
+bool ReadWholeHostFile(const std::string& hostPath, std::size_t cap, std::vector<uint8_t>& out,
+                       ReadRefusal* why = nullptr);
 
 }  // namespace PAL

@@ -141,23 +141,29 @@ TEST_F(FileTest, AnAtomicWriteTakesNothingAtTheTemporarysNameForItsOwn) {
 TEST_F(FileTest, AWholeReadRefusesWhatItCannotTakeWhole) {
     std::ofstream(dir_ + "/ten", std::ios::binary) << "0123456789";
     std::filesystem::create_directories(dir_ + "/folder");
+    using PAL::ReadRefusal;
     struct Row {
         std::string path;
         std::size_t cap;
-        bool read;
+        ReadRefusal why;
         const char* reason;
     };
     const Row rows[] = {
-        {dir_ + "/ten", 10, true, "exactly the cap"},
-        {dir_ + "/ten", 9, false, "one byte over the cap"},
-        {dir_ + "/none", 100, false, "missing"},
-        {dir_ + "/folder", 100, false, "a folder"},
+        {dir_ + "/ten", 10, ReadRefusal::kNone, "exactly the cap"},
+        {dir_ + "/ten", 9, ReadRefusal::kTooLarge, "one byte over the cap"},
+        {dir_ + "/none", 100, ReadRefusal::kNotOpened, "missing"},
+        {dir_ + "/folder", 100, ReadRefusal::kNotOpened, "a folder"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.reason);
+        const bool read = row.why == ReadRefusal::kNone;
         std::vector<uint8_t> out = {1, 2, 3};
-        EXPECT_EQ(PAL::ReadWholeFile(row.path, row.cap, out), row.read);
-        EXPECT_EQ(out.size(), row.read ? 10u : 0u);
+        EXPECT_EQ(PAL::ReadWholeFile(row.path, row.cap, out), read);
+        EXPECT_EQ(out.size(), read ? 10u : 0u);
+        ReadRefusal why = ReadRefusal::kNotRead;
+        out = {1, 2, 3};
+        EXPECT_EQ(PAL::ReadWholeFile(row.path, row.cap, out, &why), read);
+        EXPECT_EQ(why, row.why);
     }
 }
 
