@@ -33,8 +33,8 @@ inline bool PlantSparseFile(const std::string& path, uint64_t size, const std::v
         return bytes.empty() || ::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset)) ==
                                     static_cast<ssize_t>(bytes.size());
     };
-    const bool ok = ::ftruncate(fd, static_cast<off_t>(size)) == 0 && writeAt(head, 0) &&
-                    writeAt(tail, size - tail.size());
+    const bool ok =
+        ::ftruncate(fd, static_cast<off_t>(size)) == 0 && writeAt(head, 0) && writeAt(tail, size - tail.size());
     return ::close(fd) == 0 && ok;
 }
 
