@@ -15,7 +15,8 @@
 //                             under bench/game/run-rounds), drawn scaled
 //
 // Counters: per stage the mean frame with the margin shown ("<stage> ms")
-// and shown / hidden ("<stage> margin_x"); over every stage and place the
+// and shown / hidden ("<stage> margin_x", and at the party's start alone
+// "<stage> start margin_x"); over every stage and place the
 // mean frame ("all ms"), the ratio of the sums ("all margin_x") and the
 // largest ratio of one place ("worst place margin_x"). A window or a full
 // screen takes a process of its own (bench/game/run-rounds
@@ -156,6 +157,7 @@ void StageAtRest(benchmark::State& state, const Engine::ApplicationSettings& set
                     }
                 }
                 worst = std::max(worst, here.shown / here.hidden);
+                if (&place == &places[0]) state.counters[name + " start margin_x"] = here.shown / here.hidden;
                 sums.shown += here.shown, sums.hidden += here.hidden, sums.frames += here.frames;
             }
             state.counters[name + " ms"] = sums.shown / sums.frames;
