@@ -18,7 +18,9 @@
 // and shown / hidden ("<stage> margin_x", and at the party's start alone
 // "<stage> start margin_x"); over every stage and place the
 // mean frame ("all ms"), the ratio of the sums ("all margin_x") and the
-// largest ratio of one place ("worst place margin_x"). A window or a full
+// largest ratio of one place ("worst place margin_x"); over every stage the
+// ratio of the sums in the south corners, where the strip below the map
+// shows ("south margin_x"), and in the north corners ("north margin_x"). A window or a full
 // screen takes a process of its own (bench/game/run-rounds
 // game_rest:BM_StageAtRest/ game_rest:FullScreen).
 #include <benchmark/benchmark.h>
@@ -134,7 +136,7 @@ void StageAtRest(benchmark::State& state, const Engine::ApplicationSettings& set
     PAL::PumpMessages();
     Core::Ref<RestGame> game = new RestGame(settings, stages.front());
     game->SetFrameLimiterEnabled(false);
-    Sums all;
+    Sums all, south, north;
     double worst = 0.0;
     for (auto _ : state) {
         for (const uint32_t stage : stages) {
@@ -147,9 +149,9 @@ void StageAtRest(benchmark::State& state, const Engine::ApplicationSettings& set
             const Math::Vector2D places[] = {
                 rest.camera->GetPosition(), {-1e5f, -1e5f}, {1e5f, -1e5f}, {-1e5f, 1e5f}, {1e5f, 1e5f}};
             Sums sums;
-            for (const Math::Vector2D& place : places) {
+            for (std::size_t i = 0; i < std::size(places); ++i) {
                 Sums here;
-                for (int tries = 0; !TimePlace(*game, rest, place, here); ++tries) {
+                for (int tries = 0; !TimePlace(*game, rest, places[i], here); ++tries) {
                     here = Sums();
                     if (tries == 3 || !Settle(*game, stage, rest)) {
                         state.SkipWithError(("the stage does not stay at rest: " + name).c_str());
@@ -157,7 +159,12 @@ void StageAtRest(benchmark::State& state, const Engine::ApplicationSettings& set
                     }
                 }
                 worst = std::max(worst, here.shown / here.hidden);
-                if (&place == &places[0]) state.counters[name + " start margin_x"] = here.shown / here.hidden;
+                if (i == 0) {
+                    state.counters[name + " start margin_x"] = here.shown / here.hidden;
+                } else {
+                    Sums& corners = places[i].y < 0.0f ? south : north;
+                    corners.shown += here.shown, corners.hidden += here.hidden;
+                }
                 sums.shown += here.shown, sums.hidden += here.hidden, sums.frames += here.frames;
             }
             state.counters[name + " ms"] = sums.shown / sums.frames;
@@ -168,6 +175,8 @@ void StageAtRest(benchmark::State& state, const Engine::ApplicationSettings& set
     state.counters["all ms"] = all.shown / all.frames;
     state.counters["all margin_x"] = all.shown / all.hidden;
     state.counters["worst place margin_x"] = worst;
+    state.counters["south margin_x"] = south.shown / south.hidden;
+    state.counters["north margin_x"] = north.shown / north.hidden;
     game.Reset();
 }
 
