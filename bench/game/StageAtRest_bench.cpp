@@ -5,10 +5,11 @@
 // more, then the camera put where the party starts and in each corner of its
 // bounds (the south corners show the strip below the map that the HUD bar
 // covers). A place whose frames the stage leaves (finalS6c's boss may end
-// the party's life) is timed again on the stage made anew. At each place the frames alternate between blocks with the
-// margin map shown and blocks with it hidden, so that both meet the same
-// load and the same moving pieces; each frame (the game's frame and its
-// presentation) is timed on the main thread's CPU clock.
+// the party's life) is timed again on the stage made anew. At each place
+// the frames alternate between blocks with the margin map shown and blocks
+// with it hidden, so that both meet the same load and the same moving
+// pieces; each frame (the game's frame and its presentation) is timed on
+// the main thread's CPU clock.
 //
 //   BM_StageAtRest            in an 800 x 600 window
 //   BM_StageAtRestFullScreen  full screen (the display's size, 1024 x 768
@@ -16,12 +17,12 @@
 //
 // Counters: per stage the mean frame with the margin shown ("<stage> ms")
 // and shown / hidden ("<stage> margin_x", and at the party's start alone
-// "<stage> start margin_x"); over every stage and place the
-// mean frame ("all ms"), the ratio of the sums ("all margin_x") and the
-// largest ratio of one place ("worst place margin_x"); over every stage the
-// ratio of the sums in the south corners, where the strip below the map
-// shows ("south margin_x"), and in the north corners ("north margin_x"). A window or a full
-// screen takes a process of its own (bench/game/run-rounds
+// "<stage> start margin_x"); over every stage and place the mean frame
+// ("all ms"), the ratio of the sums ("all margin_x") and the largest ratio
+// of one place ("worst place margin_x"); over every stage the ratio of the
+// sums in the south corners, where the strip below the map shows ("south
+// margin_x"), and in the north corners ("north margin_x"). A window or a
+// full screen takes a process of its own (bench/game/run-rounds
 // game_rest:BM_StageAtRest/ game_rest:FullScreen).
 #include <benchmark/benchmark.h>
 #include <gtest/gtest.h>  // the game fixtures check with gtest
