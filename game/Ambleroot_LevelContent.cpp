@@ -246,9 +246,8 @@ Orvane::GameObject* BuildChunk(Orvane::Layer& layer, const LevelLayerData& layer
 
 // The cell of the margin map where one of its level's chunks starts (0, 0
 // without chunks). The margin map's engine chunks line up with it, so that
-// those under the level's chunks hold only their ring, and the camera, which
-// at rest keeps its view inside the level's chunks, then draws nothing else
-// of it.
+// those under the level's chunks hold no tile, and the camera, which at rest
+// keeps its view inside the level's chunks, then draws nothing of it.
 std::pair<int32_t, int32_t> MarginChunkOrigin(const LevelLayerData& layerData, const LevelObjectData& margin) {
     for (const LevelLayerData& data : kLevelLayerData) {
         if (data.level != layerData.level) continue;

@@ -5,20 +5,24 @@
 // more, then the camera put where the party starts and in each corner of its
 // bounds (the south corners show the strip below the map that the HUD bar
 // covers). A place whose frames the stage leaves (finalS6c's boss may end
-// the party's life) is timed again on the stage made anew. At each place the frames alternate between blocks with the
-// margin map shown and blocks with it hidden, so that both meet the same
-// load and the same moving pieces; each frame (the game's frame and its
-// presentation) is timed on the main thread's CPU clock.
+// the party's life) is timed again on the stage made anew. At each place
+// the frames alternate between blocks with the margin map shown and blocks
+// with it hidden, so that both meet the same load and the same moving
+// pieces; each frame (the game's frame and its presentation) is timed on
+// the main thread's CPU clock.
 //
 //   BM_StageAtRest            in an 800 x 600 window
 //   BM_StageAtRestFullScreen  full screen (the display's size, 1024 x 768
 //                             under bench/game/run-rounds), drawn scaled
 //
 // Counters: per stage the mean frame with the margin shown ("<stage> ms")
-// and shown / hidden ("<stage> margin_x"); over every stage and place the
-// mean frame ("all ms"), the ratio of the sums ("all margin_x") and the
-// largest ratio of one place ("worst place margin_x"). A window or a full
-// screen takes a process of its own (bench/game/run-rounds
+// and shown / hidden ("<stage> margin_x", and at the party's start alone
+// "<stage> start margin_x"); over every stage and place the mean frame
+// ("all ms"), the ratio of the sums ("all margin_x") and the largest ratio
+// of one place ("worst place margin_x"); over every stage the ratio of the
+// sums in the south corners, where the strip below the map shows ("south
+// margin_x"), and in the north corners ("north margin_x"). A window or a
+// full screen takes a process of its own (bench/game/run-rounds
 // game_rest:BM_StageAtRest/ game_rest:FullScreen).
 #include <benchmark/benchmark.h>
 #include <gtest/gtest.h>  // the game fixtures check with gtest
@@ -133,7 +137,7 @@ void StageAtRest(benchmark::State& state, const Engine::ApplicationSettings& set
     PAL::PumpMessages();
     Core::Ref<RestGame> game = new RestGame(settings, stages.front());
     game->SetFrameLimiterEnabled(false);
-    Sums all;
+    Sums all, south, north;
     double worst = 0.0;
     for (auto _ : state) {
         for (const uint32_t stage : stages) {
@@ -146,9 +150,9 @@ void StageAtRest(benchmark::State& state, const Engine::ApplicationSettings& set
             const Math::Vector2D places[] = {
                 rest.camera->GetPosition(), {-1e5f, -1e5f}, {1e5f, -1e5f}, {-1e5f, 1e5f}, {1e5f, 1e5f}};
             Sums sums;
-            for (const Math::Vector2D& place : places) {
+            for (std::size_t i = 0; i < std::size(places); ++i) {
                 Sums here;
-                for (int tries = 0; !TimePlace(*game, rest, place, here); ++tries) {
+                for (int tries = 0; !TimePlace(*game, rest, places[i], here); ++tries) {
                     here = Sums();
                     if (tries == 3 || !Settle(*game, stage, rest)) {
                         state.SkipWithError(("the stage does not stay at rest: " + name).c_str());
@@ -156,6 +160,12 @@ void StageAtRest(benchmark::State& state, const Engine::ApplicationSettings& set
                     }
                 }
                 worst = std::max(worst, here.shown / here.hidden);
+                if (i == 0) {
+                    state.counters[name + " start margin_x"] = here.shown / here.hidden;
+                } else {
+                    Sums& corners = places[i].y < 0.0f ? south : north;
+                    corners.shown += here.shown, corners.hidden += here.hidden;
+                }
                 sums.shown += here.shown, sums.hidden += here.hidden, sums.frames += here.frames;
             }
             state.counters[name + " ms"] = sums.shown / sums.frames;
@@ -166,6 +176,8 @@ void StageAtRest(benchmark::State& state, const Engine::ApplicationSettings& set
     state.counters["all ms"] = all.shown / all.frames;
     state.counters["all margin_x"] = all.shown / all.hidden;
     state.counters["worst place margin_x"] = worst;
+    state.counters["south margin_x"] = south.shown / south.hidden;
+    state.counters["north margin_x"] = north.shown / north.hidden;
     game.Reset();
 }
 

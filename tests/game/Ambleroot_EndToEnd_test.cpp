@@ -75,11 +75,12 @@ is::Script ScriptV1() {
 // the mechanisms of its Main layer) besides the same HUD; the splash
 // screens and the title build exactly what the fixture built, so their
 // digests stayed. "stage" and "paused" again when the digest took in the
-// chunks' tiles, when every stage gained its margin map (layer 1), and
-// when finalS1's west wall was thickened over its hidden fence.
+// chunks' tiles, when every stage gained its margin map (layer 1), when
+// finalS1's west wall was thickened over its hidden fence, and when the
+// margin map left the cells under the chunks empty.
 const std::map<std::string, uint64_t> kRecorded = {
     {"title", 0x7b5e2a1ef1371281ull},       {"selection 2", 0xde931b98b679f864ull}, {"options", 0xdf9637e29d9fe84bull},
-    {"main page", 0xf8f1bbecd9928052ull},   {"stage", 0x555ea1b2f00b0fdcull},       {"paused", 0xa69f0af67b8e79f0ull},
+    {"main page", 0xf8f1bbecd9928052ull},   {"stage", 0xa034e2a0f594cfbfull},       {"paused", 0x47168ce59a303459ull},
     {"title again", 0x735a50f506af37ccull}, {"quit", 0xf61dcec1de9d2d19ull},
 };
 

@@ -38,26 +38,27 @@ namespace {
 // the map by the HUD bar's height, and finalS1's, finalS4c's, finalS5b's,
 // finalS6a's and finalS6b's when a strip of wall was laid in front of each
 // one's hidden fence, finalS3a's when its west wall took a block under
-// the cave mouth's dark patches, and finalS4c's when the block east of its
-// big door came down under the door's open lower leaf.
+// the cave mouth's dark patches, finalS4c's when the block east of its
+// big door came down under the door's open lower leaf, and the stages'
+// when their margin maps left the cells under the chunks empty.
 const std::map<std::string, uint64_t> kRecorded = {
     {"0 SplashScreen_Kelvaro", 0x39dc48ffeaf9394full},
-    {"10 finalS4b", 0x1b8c227b8a9a7e3cull},
-    {"11 finalS4c", 0x9f84a749f0e4fc8dull},
-    {"12 finalS5a", 0x5a3f306997381dcfull},
-    {"13 finalS5b", 0x5c64916d6723a47aull},
-    {"14 finalS6a", 0x5eb2692f86a6c57full},
-    {"15 finalS6b", 0x3ecd6c5af18a8db5ull},
-    {"16 finalS6c", 0xdcc3079f042db23dull},  // the camera on its tableau, not far off
+    {"10 finalS4b", 0x9c2027b301cd631full},
+    {"11 finalS4c", 0x7ee02c04f5fb4c92ull},
+    {"12 finalS5a", 0x6bdac01c1ba055e2ull},
+    {"13 finalS5b", 0x8a172426bb40f343ull},
+    {"14 finalS6a", 0x3eca80fd912a7bb6ull},
+    {"15 finalS6b", 0x198cfd183afe7ee0ull},
+    {"16 finalS6c", 0x7d6f8ff8e44bfc36ull},  // the camera on its tableau, not far off
     {"2 Title", 0xf6338caf7ff8ba18ull},
     {"2 Title again", 0xe5faf5ea4d0fcb8eull},
-    {"3 finalS1", 0x0edbbb319e8fe6efull},
-    {"4 finalS2a", 0x839e36db94008b5eull},
-    {"5 finalS2b", 0xa6d816f0dde3da13ull},
-    {"6 finalS3a", 0x39a6d5d075a109a3ull},
-    {"7 finalS3b", 0x59742958a570919dull},
-    {"8 finalS3c", 0xa5f1a9766d9198bcull},
-    {"9 finalS4a", 0x4d9f566cc084613eull},
+    {"3 finalS1", 0x2eaa196a29cd02ceull},
+    {"4 finalS2a", 0xb993b6ee796a10b0ull},
+    {"5 finalS2b", 0x43d4f279adef264dull},
+    {"6 finalS3a", 0x5442fff36d5dba76ull},
+    {"7 finalS3b", 0xd36581d0a5e1f348ull},
+    {"8 finalS3c", 0x68567a969f5888a5ull},
+    {"9 finalS4a", 0xf724b4ff86436815ull},
 };
 
 // The visits in order, by the level list: the first splash screen (a key

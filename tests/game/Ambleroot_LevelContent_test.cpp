@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -653,82 +654,167 @@ TEST_F(ContentTest, NoStageShowsItsClearColourWhileItsCameraEasesIn) {
     }
 }
 
-// The indices a frame draws: all of them, and the margin map's (drawn from
-// its own bank picture, in the folder "margin"), with the lowest row of the
-// margin map that it draws (in cells, from the margin map's south edge).
-struct DrawnIndices {
-    int64_t all = 0;
-    int64_t margin = 0;
-    float marginSouth = 1e9f;
+// One frame at rest of a stage, counted: the indices it draws, the margin
+// map's share, the margin tiles it draws and those that can be seen.
+struct MarginFrame {
+    int64_t all = 0;     // indices the frame draws
+    int64_t margin = 0;  // of which the margin map's
+    int32_t drawn = 0;   // margin tiles drawn
+    int32_t under = 0;   // of which under a stage chunk (the chunks' tiles are opaque: never seen)
+    // Margin tiles that can be seen: not under a chunk, and some of their
+    // square inside the picture.
+    int32_t seen = 0;
+    int32_t seenDrawn = 0;  // of which drawn
+    // Indices with the margin map shown / hidden.
+    double Ratio() const { return static_cast<double>(all) / static_cast<double>(all - margin); }
+    // The same, drawing exactly the tiles that can be seen (six indices each).
+    double SeenOnly() const { return static_cast<double>(all - margin + 6 * seen) / static_cast<double>(all - margin); }
 };
 
-DrawnIndices CountIndices(const rt::RecordingRenderer& renderer) {
-    DrawnIndices n;
+// The point of the map's plane (z 0) seen through the matrix, in the
+// picture's normalised coordinates (-1 to 1 across it).
+std::pair<double, double> Picture(const Math::Matrix4x4& m, double x, double y) {
+    const auto row = [&](int i) { return m.m[i] * x + m.m[4 + i] * y + m.m[12 + i]; };
+    const double w = row(3);
+    return {row(0) / w, row(1) / w};
+}
+
+MarginFrame CountMargin(const rt::RecordingRenderer& renderer, const Orvane::TileMap& margin,
+                        const std::vector<Orvane::TileMap*>& chunks) {
+    MarginFrame n;
+    const Engine::TileMap& map = *margin.GetEngineMap();
+    const float cell = map.GetTileBank()->GetCellSize();
+    const auto underAChunk = [&](int32_t x, int32_t y) {
+        const float cx = margin.GetPosition().x + cell * (static_cast<float>(x) + 0.5f);
+        const float cy = margin.GetPosition().y + cell * (static_cast<float>(y) + 0.5f);
+        return std::any_of(chunks.begin(), chunks.end(), [&](const Orvane::TileMap* chunk) {
+            const Math::Vector2D p = chunk->GetPosition();
+            return cx > p.x && cx < p.x + gen::kChunkSide && cy > p.y && cy < p.y + gen::kChunkSide;
+        });
+    };
+    Math::Matrix4x4 scale, world;
+    Math::Matrix4x4::MakeScale(scale, cell, cell, 1.0f);
+    map.GetParent()->GetWorldMatrix().Multiply(world, scale);
+    const rt::DrawRecord* ground = nullptr;  // a chunk's draw: the camera's view and projection
+    std::set<std::pair<int32_t, int32_t>> drawn;
     for (const rt::DrawRecord& d : renderer.draws) {
         if (d.call != "DrawIndexedRange" && d.call != "DrawIndexed") continue;
-        const int64_t count = d.last - d.first + 1;
-        n.all += count;
-        if (!d.texture || d.texture->GetFileName().find("\\margin\\") == std::string::npos) continue;
-        n.margin += count;
+        n.all += d.last - d.first + 1;
+        const std::string file = d.texture ? d.texture->GetFileName() : std::string();
+        if (file.find("tileBank_tileMap") != std::string::npos) ground = &d;
+        if (file.find("\\margin\\") == std::string::npos) continue;
+        n.margin += d.last - d.first + 1;
+        EXPECT_TRUE(std::equal(std::begin(d.world.m), std::end(d.world.m), std::begin(world.m)));
+        // Six vertices a tile, its first at the tile's lower-left corner.
         const auto* positions = static_cast<const Math::Vector3D*>(d.vertices);
-        for (int32_t e = d.first; positions && e <= d.last; ++e)
-            n.marginSouth = std::min(n.marginSouth, positions[e].y);
+        for (int32_t e = d.first; e <= d.last; e += 6)
+            drawn.emplace(static_cast<int32_t>(positions[e].x), static_cast<int32_t>(positions[e].y));
+    }
+    n.drawn = static_cast<int32_t>(drawn.size());
+    for (const auto& [x, y] : drawn) n.under += underAChunk(x, y);
+    if (!ground) {
+        ADD_FAILURE() << "no chunk drawn";
+        return n;
+    }
+    Math::Matrix4x4 viewWorld, clip;
+    ground->view.Multiply(viewWorld, world);
+    ground->projection.Multiply(clip, viewWorld);
+    for (int32_t x = 0; x < map.GetColumnsCount(); ++x) {
+        for (int32_t y = 0; y < map.GetRowsCount(); ++y) {
+            if (!map.IsTileVisible(x, y) || underAChunk(x, y)) continue;
+            const auto [x0, y0] = Picture(clip, x, y);
+            const auto [x1, y1] = Picture(clip, x + 1, y + 1);
+            if (std::max(x0, x1) <= -1.0 || std::min(x0, x1) >= 1.0 || std::max(y0, y1) <= -1.0 ||
+                std::min(y0, y1) >= 1.0)
+                continue;
+            ++n.seen;
+            n.seenDrawn += drawn.count({x, y}) != 0;
+        }
     }
     return n;
 }
 
-// At rest the camera keeps its view inside a stage's chunks, but for the
-// strip below the map that its south bound shows under the HUD bar: there
-// the margin map shows under the chunks' ring and in that strip. Each of
-// its chunks in view draws the band of its rows or of its columns in view:
-// at most the strip's four rows and the ring's row and column across a view
-// 51 cells wide and 38 high (the bands reach the ends of the chunks the
-// view's edges cut), over at least 34 rows of the stage's own ground; so a
-// frame draws at most a fifth more indices than the same frame without it
-// (whole margin chunks made it 1.6 times), with the camera at the party's
-// start and in each corner of its bounds. In the south corners the strip is
-// in view (the margin draws rows south of the chunks).
-TEST_F(ContentTest, AStageAtRestDrawsLittleOfItsMarginMap) {
+// A stage at rest keeps its camera's view inside its chunks, but for the
+// strip below the map that its south bound shows under the HUD bar. The
+// margin map draws only what can show: no tile under the chunks (their
+// tiles are opaque and drawn above it), every tile that can be seen, and
+// beside them only the rest of the bands of their margin chunks (see the
+// tile maps' band draw). Counted with the camera at the party's start (after
+// the ease-in) and in each corner of its bounds, south-west, south-east,
+// north-west, north-east: the margin tiles drawn and those that can be seen.
+// A frame's indices with the margin shown / hidden are then 1.000 wherever
+// none can be seen; in the south corners 1.129-1.131 (drawing only the
+// tiles seen would give 1.110-1.112), and at the starts that show the strip
+// finalS2a 1.105 (1.083), finalS3a and finalS3c 1.130 (1.111), finalS5a
+// 1.033 (1.026), finalS5b 1.068 (1.054) and finalS6b 1.137 (1.111): the
+// bands' extra tiles at most kBandShare above the tiles seen.
+struct MarginCounts {
+    const char* stage;
+    std::array<std::pair<int32_t, int32_t>, 5> drawnSeen;  // by place
+};
+const MarginCounts kMarginCounts[] = {
+    {"finalS1", {{{0, 0}, {240, 204}, {240, 204}, {0, 0}, {0, 0}}}},
+    {"finalS2a", {{{192, 153}, {240, 204}, {240, 204}, {0, 0}, {0, 0}}}},
+    {"finalS2b", {{{0, 0}, {240, 204}, {240, 204}, {0, 0}, {0, 0}}}},
+    {"finalS3a", {{{240, 204}, {240, 204}, {240, 204}, {0, 0}, {0, 0}}}},
+    {"finalS3b", {{{0, 0}, {240, 204}, {240, 204}, {0, 0}, {0, 0}}}},
+    {"finalS3c", {{{240, 204}, {240, 204}, {240, 204}, {0, 0}, {0, 0}}}},
+    {"finalS4a", {{{0, 0}, {240, 204}, {240, 204}, {0, 0}, {0, 0}}}},
+    {"finalS4b", {{{0, 0}, {240, 204}, {240, 204}, {0, 0}, {0, 0}}}},
+    {"finalS4c", {{{0, 0}, {240, 204}, {240, 204}, {0, 0}, {0, 0}}}},
+    {"finalS5a", {{{64, 51}, {240, 204}, {240, 204}, {0, 0}, {0, 0}}}},
+    {"finalS5b", {{{128, 102}, {240, 204}, {240, 204}, {0, 0}, {0, 0}}}},
+    {"finalS6a", {{{0, 0}, {240, 204}, {240, 204}, {0, 0}, {0, 0}}}},
+    {"finalS6b", {{{256, 208}, {240, 204}, {240, 204}, {0, 0}, {0, 0}}}},
+    {"finalS6c", {{{0, 0}, {240, 204}, {240, 204}, {0, 0}, {0, 0}}}},
+};
+constexpr double kBandShare = 0.03;
+
+TEST_F(ContentTest, AStageAtRestDrawsOnlyTheMarginItCanShow) {
+    std::size_t stages = 0;
     for (uint32_t level = 0; level < static_cast<uint32_t>(kLevels); ++level) {
         if (Ambleroot::kLevelList[level].layerCount != 5) continue;  // the stages
-        SCOPED_TRACE(Ambleroot::kLevelList[level].name);
+        const std::string stage = Ambleroot::kLevelList[level].name;
+        SCOPED_TRACE(stage);
+        const auto* counts = std::find_if(std::begin(kMarginCounts), std::end(kMarginCounts),
+                                          [&](const MarginCounts& c) { return stage == c.stage; });
+        ASSERT_NE(counts, std::end(kMarginCounts));
+        ++stages;
         renderer.logging = false;
         Start(level);
         Step(70);
         auto* camera = Ambleroot::FindObject<class_camera>("obj_mainCamera");
+        const auto* margin = Ambleroot::FindObject<Orvane::TileMap>("obj_margin");
         ASSERT_NE(camera, nullptr);
+        ASSERT_NE(margin, nullptr);
+        const std::vector<Orvane::TileMap*>& chunks = game->GetCurrentLevel()->GetLayer(2)->GetTileMaps();
         Core::Ref<Orvane::GameObject> corner = new Orvane::GameObject();
         game->GetCurrentLevel()->GetLayer(2)->AddGameObject(corner.Get(), false, nullptr);
-        const struct {
-            Math::Vector2D place;
-            bool south;  // a corner of the south bound
-        } places[] = {{camera->GetPosition(), false},
-                      {{-1e5f, -1e5f}, true},
-                      {{1e5f, -1e5f}, true},
-                      {{-1e5f, 1e5f}, false},
-                      {{1e5f, 1e5f}, false}};
-        int64_t margin = 0;
-        for (const auto& at : places) {
-            corner->SetPosition(at.place);
+        const Math::Vector2D places[] = {
+            camera->GetPosition(), {-1e5f, -1e5f}, {1e5f, -1e5f}, {-1e5f, 1e5f}, {1e5f, 1e5f}};
+        for (std::size_t i = 0; i < std::size(places); ++i) {
+            corner->SetPosition(places[i]);
             camera->SetTarget(corner.Get(), true, false, 0.0f);
             Step();
             renderer.ClearLog();
             renderer.logging = true;
             Step();
             renderer.logging = false;
-            const DrawnIndices n = CountIndices(renderer);
-            SCOPED_TRACE(testing::Message() << "at " << camera->GetPositionX() << ", " << camera->GetPositionY());
-            EXPECT_GT(n.all, n.margin);
-            EXPECT_LE(n.margin * 5, n.all - n.margin);
-            if (at.south) {
-                EXPECT_LT(n.marginSouth, static_cast<float>(gen::kMarginCells));
+            const MarginFrame n = CountMargin(renderer, *margin, chunks);
+            SCOPED_TRACE(testing::Message()
+                         << "place " << i << " at " << camera->GetPositionX() << ", " << camera->GetPositionY()
+                         << ": indices " << n.all << ", the margin's " << n.margin);
+            EXPECT_EQ(std::make_pair(n.drawn, n.seen), counts->drawnSeen[i]);
+            EXPECT_EQ(n.under, 0);
+            EXPECT_EQ(n.seenDrawn, n.seen);
+            if (n.seen == 0) {
+                EXPECT_EQ(n.margin, 0);
             }
-            margin += n.margin;
+            EXPECT_LE(n.Ratio(), n.SeenOnly() + kBandShare);
         }
-        // The ring shows in some corner.
-        EXPECT_GT(margin, 0);
         game = nullptr;
     }
+    EXPECT_EQ(stages, std::size(kMarginCounts));
     renderer.ClearLog();
 }
 

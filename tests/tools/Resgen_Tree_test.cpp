@@ -20,6 +20,7 @@
 #include "Gui_GuiImage.h"
 #include "LevelList.h"
 #include "LevelTables.h"
+#include "Margin.h"
 #include "Orvane_LayerCollisionFile.h"
 #include "Orvane_TileMapFile.h"
 #include "PAL_Image.h"
@@ -347,6 +348,73 @@ TEST(GeneratedTree, TileBanksDrawTheirTilesInTheCellsOfTheirNumbers) {
                 for (int x = x0; x < x0 + 16; ++x) opaque += Alpha(image, x, y) == 255;
             EXPECT_EQ(opaque, drawn.count(tile) ? 256 : 0) << "tile " << tile;
         }
+    }
+}
+
+// What a stage's margin map may leave out rests on its chunks: every tile
+// a chunk places, and every frame it animates through, is a bank cell of
+// opaque texels alone, so nothing drawn under a chunk can show.
+TEST(GeneratedTree, ChunksPlaceOnlyOpaqueTiles) {
+    std::size_t placements = 0, chunks = 0;
+    for (const Row& row : ReadTable("tilemaps.tsv")) {
+        const std::string folder = "TileMaps\\" + row.at("level") + "\\" + row.at("folder") + "\\";
+        SCOPED_TRACE(folder);
+        ++chunks;
+        const PAL::Image image = Image(folder + "tileBank_tileMap" + row.at("k") + ".png");
+        ASSERT_EQ(image.width, 256);
+        ASSERT_EQ(image.height, 256);
+        // Bank cell (column, row) counted from the image's bottom.
+        const auto opaque = [&image](const Orvane::TileBankEntry& cell) {
+            const int x0 = 16 * cell.Column, y0 = 256 - 16 * (cell.Row + 1);
+            for (int y = y0; y < y0 + 16; ++y)
+                for (int x = x0; x < x0 + 16; ++x)
+                    if (Alpha(image, x, y) != 255) return false;
+            return true;
+        };
+        Orvane::TileMapRendering rendering;
+        ASSERT_TRUE(
+            Orvane::ReadTileMapRenderingFile(TreePath(folder + "rendering_tileMap" + row.at("k") + ".txt"), rendering));
+        for (const Orvane::TileMapRendering::Placement& p : rendering.placements) {
+            EXPECT_TRUE(opaque(p.tile)) << "cell " << p.column << "," << p.row;
+            ++placements;
+        }
+        for (const Orvane::TileMapRendering::Animation& a : rendering.animations)
+            for (const Orvane::TileBankEntry& frame : a.frames) EXPECT_TRUE(opaque(frame));
+    }
+    EXPECT_EQ(placements, chunks * 32 * 32);
+}
+
+// A stage's margin map places the wall's mass on every cell outside the
+// stage's chunks and on none under them. The chunks fill their bounding
+// box, so the camera's middle, kept inside them, lies on the chunks' side
+// of every edge of theirs, and the margin's edge, one unit farther, meets
+// the view under the chunks' edge: no gap shows between them.
+TEST(GeneratedTree, MarginMapsHoldTheWallAroundTheirChunksAlone) {
+    std::map<std::string, std::vector<std::pair<int, int>>> corners;
+    for (const Row& row : ReadTable("tilemaps.tsv"))
+        corners[row.at("level")].emplace_back(FloorPlan::Integer(row, "x"), FloorPlan::Integer(row, "y"));
+    for (const auto& [level, chunks] : corners) {
+        SCOPED_TRACE(level);
+        const gen::MarginMap margin = gen::MarginAround(chunks);
+        const int boxColumns = margin.columns - 2 * gen::kMarginCells, boxRows = margin.rows - 2 * gen::kMarginCells;
+        EXPECT_EQ(static_cast<int>(chunks.size()) * gen::kChunkCells * gen::kChunkCells, boxColumns * boxRows);
+        const auto underAChunk = [&chunks = chunks, &margin](int column, int row) {
+            const int x = margin.x + gen::kCellSide * column, y = margin.y + gen::kCellSide * row;
+            return std::any_of(chunks.begin(), chunks.end(), [x, y](const std::pair<int, int>& c) {
+                return x >= c.first && x < c.first + gen::kChunkSide && y >= c.second && y < c.second + gen::kChunkSide;
+            });
+        };
+        Orvane::TileMapRendering rendering;
+        ASSERT_TRUE(Orvane::ReadTileMapRenderingFile(TreePath("TileMaps\\" + level + "\\margin\\rendering_margin.txt"),
+                                                     rendering));
+        std::set<std::pair<int, int>> placed;
+        for (const Orvane::TileMapRendering::Placement& p : rendering.placements) {
+            EXPECT_EQ(p.tile.GetCollisionRecord(), 6) << "cell " << p.column << "," << p.row;
+            EXPECT_FALSE(underAChunk(p.column, p.row)) << "cell " << p.column << "," << p.row;
+            placed.emplace(p.column, p.row);
+        }
+        EXPECT_EQ(placed.size(), rendering.placements.size());
+        EXPECT_EQ(static_cast<int>(placed.size()), margin.columns * margin.rows - boxColumns * boxRows);
     }
 }
 

@@ -6,9 +6,13 @@
 // chunks. The margin map is a tile map in the stage's Background layer
 // (depth -1, behind the chunks) over the chunks' bounding box grown by
 // kMarginCells cells on every side, more than that reach; its wall shows on
-// every cell outside the chunks and, so that no seam shows, under their
-// outer ring. gen_level_content checks each stage's margin row against this
-// shape and resgen draws the map. Header only, standard library only.
+// every cell outside the chunks and on none under them, whose tiles are
+// opaque and drawn above it. One unit farther, its edge along the chunks'
+// meets the view nearer its middle than theirs, so it lies under their
+// edge while the camera's middle lies inside the chunks' bounding box,
+// which every stage's chunks fill. gen_level_content checks each stage's
+// margin row against this shape and resgen draws the map. Header only,
+// standard library only.
 #pragma once
 
 #include <algorithm>

@@ -524,13 +524,14 @@ std::string RenderingFile(const Layout& layout) {
 }
 
 // The margin map's rendering file: the mass of the wall on every cell
-// outside the level's chunks and on their ring, the other cells left empty.
+// outside the level's chunks, the cells under them left empty (their tiles
+// are opaque and drawn above it, so nothing of it could show there).
 std::string MarginRenderingFile(const gen::MarginMap& margin, const LevelGround& ground) {
     std::vector<std::pair<int, int>> cells;
     for (int column = 0; column < margin.columns; ++column)
         for (int row = 0; row < margin.rows; ++row) {
             const int x = margin.x / kTileSide + column, y = margin.y / kTileSide + row;
-            if (!ground.InArea(x, y) || ground.IsRing(x, y)) cells.emplace_back(column, row);
+            if (!ground.InArea(x, y)) cells.emplace_back(column, row);
         }
     TextFile f;
     f.Line("w: " + Str(margin.columns));
