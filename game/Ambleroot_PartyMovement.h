@@ -134,24 +134,34 @@ struct WallEdge {
     float middle = 0.0f;
 };
 
+// A member's box reaches `halfX` and `halfY` from its centre (half its
+// sides) in what follows.
+//
 // How far a member centred at `centre` moves that way until its box
 // touches the edge, ends included (0: touching already, or the edge inside
 // the box); -1 when the edge does not stop that way, lies beside the box
 // or more than 8 px ahead.
-float EdgeGap(const Math::Vector2D& centre, const WallEdge& edge, int32_t moveWay);
+float EdgeGap(const Math::Vector2D& centre, const WallEdge& edge, int32_t moveWay, float halfX, float halfY);
 // The nearest EdgeGap of the members over the edges; -1 for none.
 float NearestEdgeGap(const Math::Vector2D* centres, int32_t count, const WallEdge* edges, int32_t edgeCount,
-                     int32_t moveWay);
+                     int32_t moveWay, float halfX, float halfY);
 // The step of a free distance `free` at `speed`, unless it would reach a
 // wall edge `gap` px ahead (gap -1 for none): then none (0).
 float StepShortOfWall(float free, float gap, float speed);
 
 // The free ways of a ground with wall edges read ahead (StepShortOfWall),
-// at the party's speed on each axis.
+// at the party's speed on each axis, for members of those half sides.
 class WalledWays : public FreeWays {
 public:
-    WalledWays(const FreeWays& ground, const WallEdge* edges, int32_t edgeCount, float speedX, float speedY)
-        : ground_(ground), edges_(edges), edgeCount_(edgeCount), speedX_(speedX), speedY_(speedY) {}
+    WalledWays(const FreeWays& ground, const WallEdge* edges, int32_t edgeCount, float speedX, float speedY,
+               float halfX, float halfY)
+        : ground_(ground),
+          edges_(edges),
+          edgeCount_(edgeCount),
+          speedX_(speedX),
+          speedY_(speedY),
+          halfX_(halfX),
+          halfY_(halfY) {}
     float Free(const Math::Vector2D* centres, int32_t count, int32_t moveWay) const override;
 
 private:
@@ -159,6 +169,7 @@ private:
     const WallEdge* edges_;
     int32_t edgeCount_;
     float speedX_, speedY_;
+    float halfX_, halfY_;
 };
 
 // A sideways step: the way (-1 for none) and its distance.
@@ -173,7 +184,7 @@ struct Ease {
 // clear of them leaves that way free of the edges, the ease toward it (at
 // most the speed on its axis). Otherwise none.
 Ease EaseIntoDoorway(const Math::Vector2D* centres, int32_t count, int32_t moveWay, const WallEdge* edges,
-                     int32_t edgeCount, float speedX, float speedY);
+                     int32_t edgeCount, float speedX, float speedY, float halfX, float halfY);
 
 // No cell under the box (left, bottom, right, top; a side on a cell's edge
 // takes the cell beyond it too) carries a formation code.

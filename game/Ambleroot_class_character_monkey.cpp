@@ -1,6 +1,7 @@
 // class_character_monkey: opens double doors.
 #include "Ambleroot_class_character_monkey.h"
 
+#include "Ambleroot_Doors.h"
 #include "Ambleroot_LevelObjects.h"
 #include "Ambleroot_class_controller.h"
 #include "Orvane_CollisionData.h"
@@ -36,7 +37,7 @@ void class_character_monkey::OpenDoors() {
     const int32_t count = data.GetCount(true);
     for (int32_t i = 0; i < count; ++i) {
         auto* door = dynamic_cast<Orvane::Sprite*>(data.GetCollidedObject(i, true));
-        if (!door || door->GetName() != Ambleroot::kDoorName || door->GetCurrentFrameIndex() != 0) continue;
+        if (!door || door->GetName() != Ambleroot::kDoorName || Ambleroot::IsOpenDoor(*door)) continue;
         // The door swings away from the monkey.
         const Ambleroot::DoorAxis axis = Ambleroot::DoorAxisOf(*door);
         if (axis == Ambleroot::DoorAxis::kLevel) {

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "Ambleroot_Codes.h"
+#include "Ambleroot_Doors.h"
 #include "Ambleroot_FindObject.h"
 #include "Ambleroot_GameShell.h"
 #include "Ambleroot_LevelList.h"
@@ -81,7 +82,6 @@ static_assert(SameWay(class_controller::kMoveLeft, Ambleroot::kWayLeft) &&
 // Objects that never stand in a formation's way.
 const char* const kNeverObstructing[] = {"obj_col",     "obj_controller", "obj_groundGold", "obj_checkpoint",
                                          "obj_airGold", "obj_rock",       "obj_character",  "obj_lever"};
-const char* const kDoorPrefix = "obj_door";
 
 bool HasWallContact(const Orvane::CollisionData& data) {
     for (uint32_t code : kWallCodes) {
@@ -462,7 +462,8 @@ void class_controller::MoveParty() {
         Ambleroot::WallEdge edges[kMostDoorEdges];
         const int32_t edgeCount = GetDoorEdges(centres, count, edges, kMostDoorEdges);
         const Ambleroot::GroundWays ground(Ambleroot::GroundOf(GetLayer()));
-        const Ambleroot::WalledWays walled(ground, edges, edgeCount, maxSpeedX_, maxSpeedY_);
+        const Ambleroot::WalledWays walled(ground, edges, edgeCount, maxSpeedX_, maxSpeedY_,
+                                           static_cast<float>(halfFrameWidth_), static_cast<float>(halfFrameHeight_));
         ways = EaseIntoDoorway(walled, centres, count, ways, edges, edgeCount);
         float steps[4];
         moved = Ambleroot::StepOverGround(walled, centres, count, ways, maxSpeedX_, maxSpeedY_, steps);
@@ -498,7 +499,8 @@ uint8_t class_controller::EaseIntoDoorway(const Ambleroot::FreeWays& free, Math:
     for (const Arrow& arrow : kArrows) {
         if (!(ways & (1u << arrow.move))) continue;
         const Ambleroot::Ease ease =
-            Ambleroot::EaseIntoDoorway(centres, count, arrow.move, edges, edgeCount, maxSpeedX_, maxSpeedY_);
+            Ambleroot::EaseIntoDoorway(centres, count, arrow.move, edges, edgeCount, maxSpeedX_, maxSpeedY_,
+                                       static_cast<float>(halfFrameWidth_), static_cast<float>(halfFrameHeight_));
         if (ease.way < 0) continue;
         // The ease is a step of its own way: not into a wall, a refused way,
         // the ground's or a leaf's limit, nor a solid body beside the party.
@@ -696,10 +698,7 @@ bool class_controller::IsAreaObstructed(const Collision2D::VyxRect& area) const 
             }
         }
         if (skipped) continue;
-        if (Core::StartsWith(name, kDoorPrefix)) {
-            const auto* door = dynamic_cast<const Orvane::Sprite*>(object);
-            if (door && door->GetCurrentFrameIndex() != 0) continue;
-        }
+        if (Ambleroot::IsOpenDoor(*object)) continue;
         if (other->GetCollisionType() == 0) continue;
         if (Collision2D::VyxRect::Intersects(other->GetCurrentBoundingRectangle(), area)) return true;
     }

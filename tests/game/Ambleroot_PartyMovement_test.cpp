@@ -203,7 +203,7 @@ TEST(PartyMovement, APartyOffAnOpenDoorwaysMiddleIsEasedIntoTheGap) {
         SCOPED_TRACE(c.what);
         const Ambleroot::Ease ease =
             Ambleroot::EaseIntoDoorway(c.centres.data(), static_cast<int32_t>(c.centres.size()), kDown, c.edges.data(),
-                                       static_cast<int32_t>(c.edges.size()), 2.0f, 2.0f);
+                                       static_cast<int32_t>(c.edges.size()), 2.0f, 2.0f, 16.0f, 16.0f);
         EXPECT_EQ(ease.way, c.way);
         if (c.way >= 0) EXPECT_EQ(ease.distance, c.distance);
     }
