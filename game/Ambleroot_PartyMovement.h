@@ -20,7 +20,8 @@
 // bring a member's box onto an edge that stops that way is not taken, as a
 // wall contact would undo it. A party held into an open doorway a few
 // pixels off its middle, where such an edge covers less than half of a
-// member's leading side, is eased sideways into the gap instead.
+// member's leading side and the rest lies over the gap, is eased sideways
+// into the gap instead.
 //
 // A formation's probe stands on the ground where no cell under its box
 // carries a code that keeps formations out (kFormationCodes).
@@ -172,19 +173,28 @@ private:
     float halfX_, halfY_;
 };
 
+// Some edge lies across the inside of the box of a member centred at
+// `centres` (an edge along a side, or touching it from outside, does not).
+bool EdgesInBoxes(const Math::Vector2D* centres, int32_t count, const WallEdge* edges, int32_t edgeCount, float halfX,
+                  float halfY);
+
 // A sideways step: the way (-1 for none) and its distance.
 struct Ease {
     int32_t way = -1;
     float distance = 0.0f;
 };
 // The party held that way into an open doorway: when the step that way
-// meets doorway edges only, each with the member's centre beyond the
-// edge's end on the door's middle side (less than half of the member's
-// leading side on the leaf), all on the same side, and the spot one pixel
-// clear of them leaves that way free of the edges, the ease toward it (at
-// most the speed on its axis). Otherwise none.
+// meets doorway edges only, each under less than half of the member's
+// leading side with the member's centre on the door's middle side of the
+// edge's outer end (the rest of the side over the gap), all on the same
+// side, and the spot a pixel and `margin` clear of them leaves that way
+// free of the edges, the ease toward it (at most the speed on its axis).
+// Otherwise none: where an edge covers half the side or more the party
+// stands, as at a wall. The side, grown by `margin` at each end, meets the
+// edges ahead of it: an ease with a margin goes on until the side is that
+// far clear.
 Ease EaseIntoDoorway(const Math::Vector2D* centres, int32_t count, int32_t moveWay, const WallEdge* edges,
-                     int32_t edgeCount, float speedX, float speedY, float halfX, float halfY);
+                     int32_t edgeCount, float speedX, float speedY, float halfX, float halfY, float margin = 0.0f);
 
 // No cell under the box (left, bottom, right, top; a side on a cell's edge
 // takes the cell beyond it too) carries a formation code.

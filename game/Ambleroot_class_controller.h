@@ -155,6 +155,9 @@ public:
     uint8_t GetHeldDirections() const { return held_; }
     uint8_t GetBlockedDirections() const { return blocked_; }
     uint8_t GetReleasedDirections() const { return released_; }
+    // Some member's box has one of the edges across its inside (a door's
+    // leaves that would land in it).
+    bool IsAnyMemberAcross(const Ambleroot::WallEdge* edges, int32_t count) const;
     // A golem's or monkey's release: the bit into the released set, and
     // flipped in the blocked set. The released set is kept while its
     // arrows are held, until the party steps that way.
@@ -179,9 +182,10 @@ private:
     bool IsKeyDown(int32_t key) const;
     bool IsKeyUp(int32_t key) const;
     bool IsKeyTriggered(int32_t key) const;
-    // A member's body walled on the side of a move direction (0-3).
-    bool IsMemberWalled(const class_character& member, int32_t moveDirection) const;
-    bool IsAnyMemberWalled(int32_t moveDirection) const;
+    // A member's body walled on the side of a move direction (0-3); with
+    // `leaves` false, by something other than an open door's leaf.
+    bool IsMemberWalled(const class_character& member, int32_t moveDirection, bool leaves = true) const;
+    bool IsAnyMemberWalled(int32_t moveDirection, bool leaves = true) const;
     // The centres of the members' bodies, in member order; their count.
     int32_t GetMemberCentres(Math::Vector2D* centres) const;
     // Moves the controller by d that way and sends "Move".
@@ -192,8 +196,8 @@ private:
     // The first of the ways (bit 1 << move direction) whose step meets an
     // open doorway off its middle eases the party into it (moved, with
     // `centres`), when that sideways step is free (`free`, the walls, the
-    // bodies beside the party); the ways left to step: the arrows along
-    // the ease wait for it.
+    // bodies beside the party); the ways left to step: none after an ease,
+    // every arrow waits for it.
     uint8_t EaseIntoDoorway(const Ambleroot::FreeWays& free, Math::Vector2D* centres, int32_t count, uint8_t ways,
                             const Ambleroot::WallEdge* edges, int32_t edgeCount);
     // A solid body (IsAreaObstructed) in the strip the members' boxes
