@@ -8,10 +8,12 @@
 // Update, while gameplay is active (otherwise only the held directions are
 // cleared, so no key stays latched through a pause or a level change):
 //   1. ResolveWallCollisions  members' edges against wall edges 101-104
+//                             (undone; refused unless met only at an open
+//                             door's leaf)
 //   2. ReadInput              edge latch of the arrows 32, 34, 33, 35
 //   3. MoveParty              up to 2 px an axis, limited by the tiles and
 //                             open doors' leaves ahead; eased into an open
-//                             doorway off its middle
+//                             doorway off its middle (every arrow waits)
 //                             (Ambleroot_PartyMovement.h)
 //   4. HandleFormationKeys    Q 69, E 57, W 75 (down chooses, up applies),
 //                             R 70 rotates; then Space 27 "Attack", L 64 skip
