@@ -170,6 +170,16 @@ bool MemoryFile::Read(void* destination, std::size_t count) {
     return true;
 }
 
+bool MemoryFile::Skip(std::size_t count) {
+    if (count > BytesLeft()) {
+        position_ = bytes_.size();
+        failed_ = true;
+        return false;
+    }
+    position_ += count;
+    return true;
+}
+
 DiskFile::DiskFile(const std::string& path, int mode) {
     if (mode != ReadMode && mode != WriteMode) return;
     const std::string hostPath = PAL::ToHostPath(path);
@@ -202,6 +212,17 @@ bool DiskFile::Read(void* destination, std::size_t count) {
         eof_ = true;
         return false;
     }
+    return true;
+}
+
+// The size read at the open bounds the count, so it fits the offset.
+bool DiskFile::Skip(std::size_t count) {
+    if (!file_ || count > BytesLeft() || std::fseek(file_, static_cast<long>(count), SEEK_CUR) != 0) {
+        failed_ = true;
+        eof_ = true;
+        return false;
+    }
+    position_ += count;
     return true;
 }
 

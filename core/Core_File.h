@@ -25,6 +25,9 @@ public:
     virtual bool Read(void* destination, std::size_t count) = 0;
     // Bytes that remain to be read; counts read from a stream are bounded by it.
     virtual std::size_t BytesLeft() const = 0;
+    // Passes over count bytes as a Read would, without reading them. Fewer
+    // bytes left fail the file and give false.
+    virtual bool Skip(std::size_t count) = 0;
 
     // Object reference: presence byte; then class name (string form) and the
     // per-file id; the object's own Save data follow on its first occurrence.
@@ -102,6 +105,7 @@ public:
     void Write(const void* bytes, std::size_t count) override;
     bool Read(void* destination, std::size_t count) override;
     std::size_t BytesLeft() const override { return bytes_.size() - position_; }
+    bool Skip(std::size_t count) override;
 
     const uint8_t* GetData() const { return bytes_.data(); }
     uint8_t* GetData() { return bytes_.data(); }
@@ -126,6 +130,7 @@ public:
     void Write(const void* bytes, std::size_t count) override;
     bool Read(void* destination, std::size_t count) override;
     std::size_t BytesLeft() const override;
+    bool Skip(std::size_t count) override;
     // True when the file is not open, or the stream hit its end or an error.
     bool Failed() const;
     // Flushes written data; false when the data could not be written.

@@ -94,7 +94,12 @@ bool WriteFileAtomically(const std::string& enginePath, const void* bytes, std::
     if (name.empty()) return false;
     const std::string temporary = (folder.empty() ? std::string() : folder + "/") + "." + name + ".tmp";
 
-    const int fd = ::open(temporary.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0644);
+    // Whatever a crashed write or anyone else left at the temporary's name
+    // goes first (a symlink is removed, not what it points to). O_EXCL then
+    // makes a new regular file or fails: the open never follows a symlink
+    // nor opens a FIFO, whose open would wait for a reader.
+    ::unlink(temporary.c_str());
+    const int fd = ::open(temporary.c_str(), O_CREAT | O_EXCL | O_NOFOLLOW | O_WRONLY | O_CLOEXEC, 0644);
     if (fd < 0) return false;
     bool ok = WriteAll(fd, static_cast<const uint8_t*>(bytes), size) && TimedSync(fd);
     ok = (::close(fd) == 0) && ok;
@@ -111,17 +116,21 @@ double LastAtomicWriteSyncMicroseconds() { return t_lastSyncMicroseconds; }
 
 void SetWriteFaultForTest(int64_t bytes) { g_writeFault = bytes; }
 
-bool ReadWholeFile(const std::string& enginePath, std::size_t cap, std::vector<uint8_t>& out) {
-    return ReadWholeHostFile(ToHostPath(enginePath), cap, out);
+bool ReadWholeFile(const std::string& enginePath, std::size_t cap, std::vector<uint8_t>& out, ReadRefusal* why) {
+    return ReadWholeHostFile(ToHostPath(enginePath), cap, out, why);
 }
 
-bool ReadWholeHostFile(const std::string& hostPath, std::size_t cap, std::vector<uint8_t>& out) {
+bool ReadWholeHostFile(const std::string& hostPath, std::size_t cap, std::vector<uint8_t>& out, ReadRefusal* why) {
     out.clear();
+    ReadRefusal ignored;
+    ReadRefusal& refusal = why ? *why : ignored;
+    refusal = ReadRefusal::kNotOpened;
     struct stat st;
     const int fd = OpenRegularFile(hostPath, &st);
     if (fd < 0) return false;
     if (st.st_size < 0 || static_cast<uint64_t>(st.st_size) > cap) {
         ::close(fd);
+        refusal = ReadRefusal::kTooLarge;
         return false;
     }
     out.resize(static_cast<std::size_t>(st.st_size));
@@ -138,6 +147,7 @@ bool ReadWholeHostFile(const std::string& hostPath, std::size_t cap, std::vector
     }
     ::close(fd);
     if (!ok) out.clear();
+    refusal = ok ? ReadRefusal::kNone : ReadRefusal::kNotRead;
     return ok;
 }
 

@@ -23,9 +23,12 @@ int OpenRegularFile(const std::string& hostPath, struct stat* status = nullptr);
 std::FILE* OpenRegularFileStream(const std::string& hostPath);
 
 // Writes `size` bytes as the file at `enginePath`: first into the temporary
-// file "." + name + ".tmp" of the same folder, then fsync, close, rename
-// over the target and fsync of the folder. False on any failure; the
-// temporary file is then removed and the previous file is untouched.
+// file "." + name + ".tmp" of the same folder, made new (what was at that
+// name is removed first; a symlink there is removed, never followed), then
+// fsync, close, rename over the target and fsync of the folder. Never waits
+// on what was at the temporary's name (a FIFO). One writer of a file at a
+// time. False on any failure; the temporary file is then removed and the
+// previous file is untouched.
 bool WriteFileAtomically(const std::string& enginePath, const void* bytes, std::size_t size);
 
 // The time the last WriteFileAtomically of this thread spent in fsync (the
@@ -38,11 +41,21 @@ double LastAtomicWriteSyncMicroseconds();
 void SetWriteFaultForTest(int64_t bytes);
 constexpr int kWriteFaultExitCode = 86;
 
+// Why ReadWholeFile gave false, for readers that say so.
+enum class ReadRefusal {
+    kNone,
+    kNotOpened,  // missing, or not a regular file
+    kTooLarge,   // larger than the cap: refused before any byte is read
+    kNotRead,    // a read error, or the file shrank while read
+};
+
 // The whole file at `enginePath` into `out`. False (out emptied) for a
 // missing file, anything but a regular file (OpenRegularFile), a read error
-// or a file larger than `cap` bytes.
-bool ReadWholeFile(const std::string& enginePath, std::size_t cap, std::vector<uint8_t>& out);
+// or a file larger than `cap` bytes; `why`, when given, receives which.
+bool ReadWholeFile(const std::string& enginePath, std::size_t cap, std::vector<uint8_t>& out,
+                   ReadRefusal* why = nullptr);
 // The same for a host path.
-bool ReadWholeHostFile(const std::string& hostPath, std::size_t cap, std::vector<uint8_t>& out);
+bool ReadWholeHostFile(const std::string& hostPath, std::size_t cap, std::vector<uint8_t>& out,
+                       ReadRefusal* why = nullptr);
 
 }  // namespace PAL

@@ -98,7 +98,9 @@ bool ReadFileBytes(const std::string& hostPath, FileBytes& bytes, std::unique_pt
 // sheets, tile banks and skins again at every switch; this spares their
 // decoding, and the preload's reading spares a level's switch reading them.
 // Entries are handed out shared, never copied: an image is never changed
-// once kept, and one that goes stays alive for whoever still holds it.
+// once kept, and one that goes stays alive for whoever still holds it. A
+// file that does not decode is known by its stamp the same way: loaded
+// again unchanged, it fails without being read.
 class DecodedImageCache {
     struct Entry;
 
@@ -109,15 +111,29 @@ public:
     }
 
     // The image kept for the path when the file's stamp is the one its bytes
-    // were last found with.
-    std::shared_ptr<const Image> FindByStamp(const std::string& hostPath) {
+    // were last found with. Else null, and `undecodable` tells whether the
+    // file did not decode when it last had this stamp.
+    std::shared_ptr<const Image> FindByStamp(const std::string& hostPath, bool& undecodable) {
+        undecodable = false;
         struct stat st;
         if (::stat(hostPath.c_str(), &st) != 0) return nullptr;
+        const FileStamp stamp(st);
         std::lock_guard<std::mutex> lock(mutex_);
         const auto known = stamps_.find(hostPath);
-        if (known == stamps_.end() || !(known->second.stamp == FileStamp(st))) return nullptr;
+        if (known == stamps_.end() || !(known->second.stamp == stamp)) {
+            const auto failed = undecodable_.find(hostPath);
+            undecodable = failed != undecodable_.end() && failed->second == stamp;
+            return nullptr;
+        }
         entries_.splice(entries_.begin(), entries_, known->second.entry);
         return known->second.entry->image;
+    }
+    // A file that did not decode, remembered by its stamp when settled: a
+    // load of it unchanged fails without reading it again.
+    void NoteUndecodable(const std::string& hostPath, const FileStamp& stamp, bool settled) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        undecodable_.erase(hostPath);
+        if (settled) undecodable_.emplace(hostPath, stamp);
     }
     // The entry of the path when it holds these bytes, else any entry that
     // holds them (the same picture under another name: the tile banks of a
@@ -128,6 +144,7 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         const auto same = Lookup(hostPath, bytes);
         if (same == entries_.end()) return nullptr;
+        undecodable_.erase(hostPath);
         entries_.splice(entries_.begin(), entries_, same);
         Remember(hostPath, stamp, settled, same);
         return same->image;
@@ -173,13 +190,15 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         entries_.clear();
         stamps_.clear();
+        undecodable_.clear();
         pixelBytes_ = 0;
     }
 
     void Keep(const std::string& hostPath, FileBytes bytes, const FileStamp& stamp, bool settled,
               std::shared_ptr<const Image> image) {
-        if (image->pixels.size() > kImageCacheBytes) return;
         std::lock_guard<std::mutex> lock(mutex_);
+        undecodable_.erase(hostPath);
+        if (image->pixels.size() > kImageCacheBytes) return;
         for (auto it = entries_.begin(); it != entries_.end(); ++it) {
             if (it->hostPath != hostPath) continue;
             Erase(it);
@@ -237,6 +256,7 @@ private:
     std::condition_variable preloaded_;
     std::list<Entry> entries_;  // the most recently used first
     std::unordered_map<std::string, Known> stamps_;
+    std::unordered_map<std::string, FileStamp> undecodable_;  // host path: its stamp when it failed
     std::size_t pixelBytes_ = 0;
     std::vector<std::string> preloading_;  // host paths
 };
@@ -323,9 +343,12 @@ namespace {
 
 std::shared_ptr<const Image> LoadAndKeep(const std::string& hostPath, bool waitForPreload) {
     DecodedImageCache& cache = DecodedImageCache::Instance();
-    if (std::shared_ptr<const Image> kept = cache.FindByStamp(hostPath)) return kept;
+    bool undecodable = false;
+    if (std::shared_ptr<const Image> kept = cache.FindByStamp(hostPath, undecodable)) return kept;
+    if (undecodable) return nullptr;
     if (waitForPreload && cache.WaitForPreload(hostPath)) {
-        if (std::shared_ptr<const Image> kept = cache.FindByStamp(hostPath)) return kept;
+        if (std::shared_ptr<const Image> kept = cache.FindByStamp(hostPath, undecodable)) return kept;
+        if (undecodable) return nullptr;
     }
     FileBytes bytes;
     std::unique_ptr<FileStamp> stamp;
@@ -333,7 +356,10 @@ std::shared_ptr<const Image> LoadAndKeep(const std::string& hostPath, bool waitF
     if (!ReadFileBytes(hostPath, bytes, stamp, settled)) return nullptr;
     if (std::shared_ptr<const Image> kept = cache.Find(hostPath, bytes, *stamp, settled)) return kept;
     auto image = std::make_shared<Image>();
-    if (!DecodeImage(bytes.data.get(), bytes.size, *image)) return nullptr;
+    if (!DecodeImage(bytes.data.get(), bytes.size, *image)) {
+        cache.NoteUndecodable(hostPath, *stamp, settled);
+        return nullptr;
+    }
     cache.Keep(hostPath, std::move(bytes), *stamp, settled, image);
     return image;
 }

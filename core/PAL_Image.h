@@ -42,7 +42,9 @@ constexpr int kImageFileSettledSeconds = 3;
 
 // Decodes a PNG, BMP or JPG file (host path). False when the file is missing,
 // not an image stb can read, or larger than the limits above. A file loaded
-// before with the same bytes gives the pixels kept from then, undecoded.
+// before with the same bytes gives the pixels kept from then, undecoded; a
+// settled file that did not decode fails unread while its stamp stays the
+// same.
 bool LoadImageFile(const std::string& hostPath, Image& out);
 // The same without a copy: the decoded image as it is kept for loading the
 // file again, shared and never changed, or null when the file does not load.

@@ -89,6 +89,44 @@ Uint32 IconFlags(int iconKind) {
     }
 }
 
+// Where no box is shown: the caption and text on the standard error stream.
+void WriteBoxText(const std::string& caption, const std::string& text) {
+    std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+}
+
+// Whether SDL may be asked for a box: its video does not run (SDL then asks
+// the desktop itself, and fails at once where there is none), or runs under
+// a driver that shows windows on a desktop. Under any other ("dummy",
+// "offscreen") SDL asks the desktop behind its driver's back, from a
+// process of its own that has been seen to crash there.
+bool BoxesCanShow() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return !driver || IsDesktopVideoDriver(driver);
+}
+
+// Breaks every line of `text` longer than `width` characters at its last
+// space that keeps it within the width (the space goes); a word longer than
+// the width is cut at the width.
+std::string WrapLines(const std::string& text, std::size_t width) {
+    std::string out;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        while (end - start > width) {
+            const std::size_t space = text.rfind(' ', start + width);
+            const bool atSpace = space != std::string::npos && space > start;
+            const std::size_t cut = atSpace ? space : start + width;
+            out.append(text, start, cut - start).push_back('\n');
+            start = atSpace ? cut + 1 : cut;
+        }
+        out.append(text, start, end - start);
+        if (end < text.size()) out.push_back('\n');
+        start = end + 1;
+    }
+    return out;
+}
+
 int ShowSystemBox(const std::string& caption, const std::string& text, int iconKind, int buttonSet) {
     std::vector<int> codes = MessageBoxButtons(buttonSet);
     std::vector<SDL_MessageBoxButtonData> buttons;
@@ -110,7 +148,7 @@ int ShowSystemBox(const std::string& caption, const std::string& text, int iconK
     int pressed = -1;
     if (SDL_ShowMessageBox(&data, &pressed) != 0) {
         // No box can be shown (no display): the text still reaches the user.
-        std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+        WriteBoxText(caption, text);
         return kResultOk;
     }
     for (int code : codes)
@@ -119,6 +157,10 @@ int ShowSystemBox(const std::string& caption, const std::string& text, int iconK
 }
 
 }  // namespace
+
+bool IsDesktopVideoDriver(const char* driver) {
+    return driver && (SDL_strcasecmp(driver, "x11") == 0 || SDL_strcasecmp(driver, "wayland") == 0);
+}
 
 const char* GetExecutableName() { return Executable().name; }
 
@@ -211,9 +253,11 @@ void SetApiCallContext(const char* apiName, const char* function, int line, cons
 std::string FormatApiCallError(int error, const char* errorText) {
     char message[512];
     std::snprintf(message, sizeof message,
-                  "The \"%s\" function failed with error %d: %s\nEnclosing Function: %s\nFile: %s\nLine: %d",
+                  "The \"%s\" function failed with error %d:\n%s\nEnclosing Function: %s\nFile: %s\nLine: %d",
                   g_context.api, error, errorText ? errorText : "", g_context.function, g_context.file, g_context.line);
-    return message;
+    std::string text = WrapLines(message, kMessageLineWidth);
+    if (text.size() >= sizeof message) text.resize(sizeof message - 1);
+    return text;
 }
 
 int ApiCallExitCode(int error) {
@@ -271,6 +315,10 @@ int ShowMessageBox(const std::string& caption, const std::string& text, int icon
     {
         std::lock_guard<std::mutex> lock(g_boxMutex);
         handler = g_boxHandler;
+    }
+    if (!BoxesCanShow()) {
+        WriteBoxText(caption, text);
+        return kResultOk;
     }
     if (handler) return handler(caption, text, iconKind, buttonSet);
     return ShowSystemBox(caption, text, iconKind, buttonSet);

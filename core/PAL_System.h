@@ -58,8 +58,17 @@ void CheckApiCall(bool failed);
 constexpr int kSdlCallError = -1;  // exit code 255
 // The text the call check shows for an error number and text (at most 511
 // characters), and the exit code it ends the process with (never 0 and never
-// a multiple of 256, which the host would report as success).
+// a multiple of 256, which the host would report as success). The error text
+// stands on a line of its own, and every line longer than kMessageLineWidth
+// characters is broken at its last space within that width (a word longer
+// than the width is cut), so that the box shows it whole on a small display:
+//   The "SDL_CreateWindow" function failed with error -1:
+//   <SDL's reason, on as many lines as it takes>
+//   Enclosing Function: PAL::Window::Window
+//   File: PAL_Window
+//   Line: 180
 std::string FormatApiCallError(int error, const char* errorText);
+constexpr std::size_t kMessageLineWidth = 80;
 int ApiCallExitCode(int error);
 
 // Message boxes. Icon kinds and the engine's button and result codes.
@@ -83,13 +92,25 @@ std::vector<int> MessageBoxButtons(int buttonSet);
 // else OK.
 int MessageBoxClosedResult(int buttonSet);
 
+// The video drivers that show windows on a desktop, in the order SDL tries
+// them: the window's choice where SDL_VIDEODRIVER names none, and the only
+// drivers under which SDL shows message boxes.
+constexpr const char* kDesktopVideoDrivers = "x11,wayland";
+// Whether `driver` is one of kDesktopVideoDrivers (in any case).
+bool IsDesktopVideoDriver(const char* driver);
+
 // Shows a box with no owner window and returns the engine result code of the
-// button pressed. When no box can be shown, the caption and text go to the
-// standard error stream and the result is OK.
+// button pressed. When no box can be shown, the caption, ": " and the text
+// go to the standard error stream and the result is OK: where SDL cannot
+// show one (no display), and, without asking SDL, while SDL's video runs
+// under a driver that is not a desktop's ("dummy", "offscreen"; SDL would
+// ask the desktop behind its driver's back, from a process that has been
+// seen to crash there).
 int ShowMessageBox(const std::string& caption, const std::string& text, int iconKind, int buttonSet);
 
 // The one seam of message boxes: while a handler is set, ShowMessageBox calls
-// it instead of showing a box and returns its result. Null restores the box.
+// it instead of showing a box and returns its result (where a box would be
+// asked for: not under a driver that shows no window). Null restores the box.
 using MessageBoxHandler =
     std::function<int(const std::string& caption, const std::string& text, int iconKind, int buttonSet)>;
 void SetMessageBoxHandler(MessageBoxHandler handler);

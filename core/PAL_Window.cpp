@@ -92,6 +92,13 @@ bool NamesX11(const std::string& drivers) {
     return false;
 }
 
+// The video drivers SDL_VIDEODRIVER names; null when it names none (unset
+// or empty).
+const char* NamedVideoDrivers() {
+    const char* named = std::getenv("SDL_VIDEODRIVER");
+    return named && named[0] != '\0' ? named : nullptr;
+}
+
 // The X display the x11 driver tried, as the end of a reason.
 std::string DisplayTried(const char* display) {
     if (!display || display[0] == '\0') return "no X display is named (DISPLAY is not set)";
@@ -106,10 +113,10 @@ std::string DisplayTried(const char* display) {
 [[noreturn]] void EndWithoutWindow(const char* apiName, int line) {
     const std::string reason = SDL_GetError();
     SetApiCallContext(apiName, "PAL::Window::Window", line, "PAL_Window");
-    const char* named = std::getenv("SDL_VIDEODRIVER");
+    const char* named = NamedVideoDrivers();
     const char* display = std::getenv("DISPLAY");
     std::string tried;
-    if (named && named[0] != '\0') {
+    if (named) {
         tried = std::string("the video driver \"") + named + "\" that SDL_VIDEODRIVER names cannot open the window";
         if (NamesX11(named)) tried += "; " + DisplayTried(display);
     } else {
@@ -130,8 +137,11 @@ bool EnsureVideo() {
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     // Unless SDL_VIDEODRIVER names one, only drivers that show a window on
     // a desktop: SDL would otherwise fall back to drawing off the screen,
-    // and the program would run where nobody can see it.
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
+    // and the program would run where nobody can see it. SDL reads the
+    // variable before a hint of lower priority, an empty one too (and then
+    // tries every driver), so the hint overrides it with what it names.
+    const char* named = NamedVideoDrivers();
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, named ? named : kDesktopVideoDrivers, SDL_HINT_OVERRIDE);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     X11::EndProcessOnLostDisplay();
     return true;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
+#include <vector>
 
 #include "Core_ClassRegistry.h"
 #include "Core_File.h"
@@ -308,8 +310,28 @@ bool Control::IsAncestorOf(const Control* control) const {
     return false;
 }
 
+bool Control::HoldsBelow(const Control* control) const {
+    // A control adopted by a second parent is below both, so the tree can
+    // reach a control along several paths: each is walked once.
+    std::vector<const Control*> pending{this};
+    std::unordered_set<const Control*> seen{this};
+    while (!pending.empty()) {
+        const Control* at = pending.back();
+        pending.pop_back();
+        for (const auto& child : at->children_) {
+            if (child.Get() == control) return true;
+            if (seen.insert(child.Get()).second) pending.push_back(child.Get());
+        }
+    }
+    return false;
+}
+
+bool Control::WouldCloseCycle(const Control* control) const {
+    return control && control != this && (control->IsAncestorOf(this) || control->HoldsBelow(this));
+}
+
 void Control::AddControl(Control* control) {
-    if (!control || control == this || control->IsAncestorOf(this)) return;
+    if (!control || control == this || WouldCloseCycle(control)) return;
     Core::Ref<Control> child(control);
     control->parent_ = this;
     children_.push_back(child);

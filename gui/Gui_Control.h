@@ -150,9 +150,13 @@ public:
     virtual void CutLoadedReferences(bool inTree);
 
     // ------------------------------------------------------------ tree
-    // Appends the child (nothing for null, this control or an ancestor); a
-    // control under another parent stays there too.
+    // Appends the child (nothing for null, this control, or a control that
+    // WouldCloseCycle); a control under another parent stays there too.
     void AddControl(Control* control);
+    // True when adopting `control` would make the tree a cycle: it already
+    // holds this control below it, through the children lists (which keep a
+    // control under every parent that adopted it) or the parent links.
+    bool WouldCloseCycle(const Control* control) const;
     // Null for an index out of range.
     Control* GetControl(int32_t index) const;
     bool IsChild(const Control* control) const;
@@ -163,6 +167,8 @@ public:
     // The control itself when it has no parent.
     Control* GetTopLevel();
     bool IsAncestorOf(const Control* control) const;
+    // True when `control` is below this one through the children lists.
+    bool HoldsBelow(const Control* control) const;
     void SetTabStop(bool tabStop);
     // Sorts the tab order by tab index and renumbers it 0, 1, 2, ...
     void SortTabOrder();

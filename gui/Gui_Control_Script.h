@@ -259,7 +259,11 @@ int GetUserData(T& c, lua_State* state) {
 }
 template <class T>
 int AddControl(T& c, lua_State* state) {
-    if (lua_gettop(state) >= 1) c.AddControl(ToControl(state, 1));
+    if (lua_gettop(state) < 1) return 0;
+    Control* child = ToControl(state, 1);
+    if (c.WouldCloseCycle(child))
+        return luaL_error(state, "AddControl: the control to add already holds this one; the tree would be a cycle");
+    c.AddControl(child);
     return 0;
 }
 template <class T>

@@ -7,6 +7,8 @@
 #include "Core_File.h"
 #include "Gui_Folders.h"
 #include "Internal_TextureOGL.h"
+#include "PAL_File.h"
+#include "PAL_System.h"
 
 namespace GUI {
 
@@ -37,8 +39,15 @@ void SkinRecord::Read(Core::File& file) {
 
 bool ReadSkinFile(const std::string& path, std::vector<SkinRecord>& records) {
     records.clear();
-    Core::DiskFile file(path, Core::DiskFile::ReadMode);
-    if (file.Failed()) return false;
+    std::vector<uint8_t> bytes;
+    PAL::ReadRefusal refusal;
+    if (!PAL::ReadWholeFile(path, kMaxSkinFileBytes, bytes, &refusal)) {
+        if (refusal == PAL::ReadRefusal::kTooLarge)
+            PAL::WriteLog("Skin file \"" + path + "\" is larger than " + std::to_string(kMaxSkinFileBytes >> 20) +
+                          " MiB: not read");
+        return false;
+    }
+    Core::MemoryFile file(bytes.data(), bytes.size());
     int32_t count = 0;
     if (!file.ReadCount(count, SkinRecord::kBytes) || count == 0) return false;
     records.resize(static_cast<std::size_t>(count));

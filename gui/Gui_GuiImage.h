@@ -15,6 +15,7 @@
 //
 // A missing or damaged file, a file without records, or an image without
 // pixels gives an empty image: it draws nothing and ignores record choices.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -38,8 +39,11 @@ struct SkinRecord {
     void Read(Core::File& file);
 };
 
+// Largest ".gui" file read: 32,768 records, far above any real skin.
+constexpr std::size_t kMaxSkinFileBytes = std::size_t{1} << 20;
 // Reads the records of a ".gui" file (engine path); false (and no record)
-// when the file is missing or damaged.
+// when the file is missing or damaged, or larger than kMaxSkinFileBytes
+// (refused unread, with a line in the log).
 bool ReadSkinFile(const std::string& path, std::vector<SkinRecord>& records);
 
 class GuiImage : public Core::Object {

@@ -65,10 +65,9 @@ void BitmapFont::ReadMetrics(const std::string& fileName) {
 void BitmapFont::ReadMetricsFile(const std::string& fileName) {
     Core::DiskFile file(fileName, Core::DiskFile::ReadMode);
     if (file.Failed()) return;
-    uint32_t skipped = file.ReadUInt32();
-    uint64_t skipBytes = static_cast<uint64_t>(skipped) * 2;
-    if (skipBytes > file.BytesLeft()) return;
-    for (uint32_t i = 0; i < skipped; ++i) file.ReadUInt16();
+    // Passed over by a seek: a count near 2^32 reads nothing more than 0 does.
+    const uint64_t skipBytes = static_cast<uint64_t>(file.ReadUInt32()) * 2;
+    if (!file.Skip(static_cast<std::size_t>(skipBytes))) return;
     for (int32_t& h : header_) h = file.ReadInt32();
     for (Glyph& g : glyphs_) {
         g.code = file.ReadUInt16();

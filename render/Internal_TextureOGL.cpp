@@ -315,7 +315,13 @@ TextureOGL::GLObject::~GLObject() {
     glDeleteTextures(1, &deleted);
 }
 
-void TextureOGL::Reload() { Load(fileName_, mipmapsRequested_); }
+void TextureOGL::Reload() {
+    // The last user of the object disowns its name, so that nothing deletes
+    // it; other textures that share the object keep it until their reload.
+    if (object_ && object_.use_count() == 1) object_->name = 0;
+    object_.reset();
+    Load(fileName_, mipmapsRequested_, Sharing::kOwnObject);
+}
 
 // The object goes with its last user: the destructor never deletes a name
 // a second time, and another texture of the same image keeps its own.
@@ -331,7 +337,9 @@ std::shared_ptr<TextureOGL::GLObject> TextureOGL::FindSameImage(const std::share
     return nullptr;
 }
 
-void TextureOGL::Load(const std::string& fileName, bool mipmaps) {
+void TextureOGL::Load(const std::string& fileName, bool mipmaps) { Load(fileName, mipmaps, Sharing::kSameImage); }
+
+void TextureOGL::Load(const std::string& fileName, bool mipmaps, Sharing sharing) {
     mipmapsRequested_ = mipmaps;
     mipmapped_ = mipmaps;
     if (!PAL::GetCurrentGLContext()) {
@@ -343,16 +351,18 @@ void TextureOGL::Load(const std::string& fileName, bool mipmaps) {
         image_.reset();
         return;
     }
-    if (LoadImagePath(fileName)) return;
-    Surface surface(fileName);
+    if (LoadImagePath(fileName, sharing)) return;
+    // LoadImagePath gave the decoder its try: a picture it refused is not
+    // read a second time. The raw form, else the placeholder.
+    Surface surface(fileName, Surface::FirstTry::kRaw);
     UploadSurface(surface);
 }
 
 // PNG, BMP and JPG files: the levels of MakeLevels from the decoded image,
 // the one kept for loading the file again, read where it is. A texture of
-// the same kept image (another file of the same bytes) lends its object;
-// levels prepared ahead are only uploaded.
-bool TextureOGL::LoadImagePath(const std::string& fileName) {
+// the same kept image (another file of the same bytes) lends its object
+// when `sharing` allows; levels prepared ahead are only uploaded.
+bool TextureOGL::LoadImagePath(const std::string& fileName, Sharing sharing) {
     width_ = height_ = format_ = 0;
     object_.reset();
     image_.reset();
@@ -362,7 +372,7 @@ bool TextureOGL::LoadImagePath(const std::string& fileName) {
     width_ = image->width;
     height_ = image->height;
     image_ = image;
-    if ((object_ = FindSameImage(image))) return true;
+    if (sharing == Sharing::kSameImage && (object_ = FindSameImage(image))) return true;
 
     TextureLimits limits;
     ReadTextureLimits(limits);

@@ -32,6 +32,9 @@ public:
     int32_t GetFormat() const override { return format_; }
     int32_t GetType() const override { return 1; }
     uint32_t GetGLName() const override { return object_ ? object_->name : 0; }
+    // After a lost context: forgets the texture object without deleting its
+    // name (which belonged to that context, and may name another texture of
+    // the new one by now), then loads the file into a name of its own.
     void Reload() override;
     void Unload() override;
     bool IsMipmapped() const override { return mipmapped_; }
@@ -49,7 +52,10 @@ private:
         GLObject& operator=(const GLObject&) = delete;
     };
 
-    bool LoadImagePath(const std::string& fileName);
+    // Whether a load may take another texture's object of the same image.
+    enum class Sharing { kSameImage, kOwnObject };
+    void Load(const std::string& fileName, bool mipmaps, Sharing sharing);
+    bool LoadImagePath(const std::string& fileName, Sharing sharing);
     void UploadSurface(const Surface& surface);
     // Another live texture's object made from the same kept image with the
     // same mipmap setting, or null.

@@ -82,8 +82,8 @@ Surface::Surface(int32_t width, int32_t height, int32_t format)
     pixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4, 0);
 }
 
-Surface::Surface(const std::string& fileName) {
-    if (IsImageFileName(fileName)) {
+Surface::Surface(const std::string& fileName, FirstTry first) {
+    if (first == FirstTry::kImage && IsImageFileName(fileName)) {
         if (const std::shared_ptr<const PAL::Image> image = PAL::LoadSharedImageFile(PAL::ToHostPath(fileName))) {
             FromImage(*image);
             return;

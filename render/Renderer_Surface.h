@@ -17,10 +17,15 @@ class Surface : public Core::Object {
 public:
     static constexpr int32_t kPlaceholderSide = 256;
 
+    // What a surface made from a file tries first: the image decoder for a
+    // PNG, BMP or JPG name, or (for a caller that tried it already, so that
+    // one load reads the file once) the raw form only.
+    enum class FirstTry { kImage, kRaw };
+
     // Loads a PNG, BMP or JPG file (by the upper-cased extension), else a raw
     // surface file (whose size must pass PAL::IsImageSizeAccepted), else
     // gives the 256 x 256 placeholder. `fileName` is an engine path.
-    explicit Surface(const std::string& fileName);
+    explicit Surface(const std::string& fileName, FirstTry first = FirstTry::kImage);
     // A zero-filled surface; pitch width x 4.
     Surface(int32_t width, int32_t height, int32_t format);
 

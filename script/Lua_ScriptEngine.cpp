@@ -2,10 +2,11 @@
 
 #include <lua.hpp>
 
-#include <cstdio>
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "Core_FixedText.h"
 #include "Lua_MethodTable.h"
 #include "Lua_Script.h"
 #include "PAL_File.h"
@@ -23,6 +24,10 @@ bool g_preludeOverridden = false;
 std::string g_preludeOverride;
 
 const char kBinaryRefused[] = "binary chunks are not allowed";
+
+// Largest script file loaded: a text file, so the cap of the engine's text
+// files.
+constexpr std::size_t kMaxFileBytes = static_cast<std::size_t>(Core::kMaxTextFileSize);
 
 bool IsBinary(const char* text, std::size_t size) { return size > 0 && text[0] == LUA_SIGNATURE[0]; }
 
@@ -255,26 +260,25 @@ int LuaScriptEngine::LoadText(lua_State* state, const char* text, std::size_t si
 }
 
 int LuaScriptEngine::LoadTextFile(lua_State* state, const std::string& path, const std::string& chunkName) {
-    std::FILE* file = PAL::OpenRegularFileStream(PAL::ToHostPath(path));
-    if (!file) {
-        lua_pushfstring(state, "cannot open %s", path.c_str());
+    std::vector<uint8_t> bytes;
+    PAL::ReadRefusal refusal;
+    if (!PAL::ReadWholeFile(path, kMaxFileBytes, bytes, &refusal)) {
+        switch (refusal) {
+            case PAL::ReadRefusal::kTooLarge:
+                lua_pushfstring(state, "cannot load %s: larger than %d MiB", path.c_str(),
+                                static_cast<int>(kMaxFileBytes >> 20));
+                break;
+            case PAL::ReadRefusal::kNotOpened: lua_pushfstring(state, "cannot open %s", path.c_str()); break;
+            default: lua_pushfstring(state, "cannot read %s", path.c_str()); break;
+        }
         return LUA_ERRFILE;
     }
-    std::vector<char> text;
-    char buffer[4096];
-    std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.insert(text.end(), buffer, buffer + got);
-    bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed) {
-        lua_pushfstring(state, "cannot read %s", path.c_str());
-        return LUA_ERRFILE;
-    }
+    const char* text = reinterpret_cast<const char*>(bytes.data());
     // A first line starting with '#' is skipped; its newline stays so line
     // numbers hold.
     std::size_t start = 0;
-    if (!text.empty() && text[0] == '#') {
-        while (start < text.size() && text[start] != '\n') ++start;
+    if (!bytes.empty() && text[0] == '#') {
+        while (start < bytes.size() && text[start] != '\n') ++start;
     }
-    return LoadText(state, text.data() + start, text.size() - start, chunkName.c_str());
+    return LoadText(state, text + start, bytes.size() - start, chunkName.c_str());
 }

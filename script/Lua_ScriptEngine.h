@@ -36,6 +36,8 @@ public:
     // Loads a text chunk onto the stack (the function, or an error message),
     // refusing binary chunks. Returns a Lua status code.
     static int LoadText(lua_State* state, const char* text, std::size_t size, const char* chunkName);
-    // The same for a file (engine path); a first line starting with '#' is skipped.
+    // The same for a file (engine path); a first line starting with '#' is
+    // skipped. A file larger than the engine's text files may be
+    // (Core::kMaxTextFileSize) is refused unread.
     static int LoadTextFile(lua_State* state, const std::string& path, const std::string& chunkName);
 };

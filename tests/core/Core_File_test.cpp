@@ -281,6 +281,43 @@ TEST(MemoryFile, ReadPastEndZeroFillsAndFails) {
     EXPECT_EQ(in.GetSize(), 2u);
 }
 
+// Skip passes over bytes as a read would, in memory and on disk (by a seek):
+// up to the end exactly, and a count past it fails the file.
+TEST(DiskFile, SkipPassesOverBytesAndFailsPastTheEnd) {
+    const std::vector<uint8_t> bytes = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    const std::string path = testing::TempDir() + "/skip_test.bin";
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+    std::fclose(f);
+    const struct {
+        std::size_t first, second;  // two skips, a byte read after each
+        bool ok;                    // both skips pass
+        const char* why;
+    } rows[] = {
+        {0, 0, true, "nothing"},          {3, 2, true, "bytes 4 and 7 read after them"},
+        {8, 0, true, "to the last byte"}, {9, 1, false, "the second skip one byte past the end"},
+        {11, 0, false, "past the end"},   {static_cast<std::size_t>(-1), 0, false, "the largest count"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.why);
+        Core::MemoryFile memory(bytes.data(), bytes.size());
+        Core::DiskFile disk(path, Core::DiskFile::ReadMode);
+        for (Core::File* file : {static_cast<Core::File*>(&memory), static_cast<Core::File*>(&disk)}) {
+            bool ok = file->Skip(row.first);
+            const uint8_t afterFirst = file->ReadUInt8();
+            ok = file->Skip(row.second) && ok;
+            const uint8_t afterSecond = file->ReadUInt8();
+            EXPECT_EQ(ok && !file->HasFailed(), row.ok);
+            if (!row.ok) continue;
+            EXPECT_EQ(afterFirst, bytes[row.first]);
+            EXPECT_EQ(afterSecond, bytes[row.first + 1 + row.second]);
+            EXPECT_EQ(file->BytesLeft(), bytes.size() - row.first - row.second - 2);
+        }
+    }
+    std::remove(path.c_str());
+}
+
 TEST(DiskFile, WritesAndReadsBackThroughEnginePath) {
     std::string dir = testing::TempDir();
     std::string path = dir + "\\disk_file_test.bin";

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -80,26 +81,89 @@ TEST_F(FileTest, AFailedWriteLeavesThePreviousStateAndNoTemporaryFile) {
     }
 }
 
+// Whatever stands at the temporary's name when a save begins (left there by
+// a write cut short, or put there by anyone), the save takes none of it for
+// its own: it is written whole in the file's place, at once, and every other
+// file keeps its bytes.
+TEST_F(FileTest, AnAtomicWriteTakesNothingAtTheTemporarysNameForItsOwn) {
+    const std::string slot = dir_ + "/slot";
+    const std::string temporary = dir_ + "/.slot.tmp";
+    const std::vector<uint8_t> before(1000, 1), other(500, 3);
+    // More than a pipe holds: into a FIFO, even the writes would wait.
+    std::vector<uint8_t> save(256 * 1024);
+    for (std::size_t i = 0; i < save.size(); ++i) save[i] = static_cast<uint8_t>(i * 7 + 1);
+    struct Row {
+        const char* what;
+        std::function<bool()> plant;  // null: the FIFO stays
+    };
+    const Row rows[] = {
+        {"a FIFO: an open to write it waits for a reader, for good when none comes", nullptr},
+        {"a symlink to another save: a write through it overwrites that save, and the rename puts the link "
+         "in the slot's place",
+         [&] { return ::symlink("other", temporary.c_str()) == 0; }},
+        {"a symlink to nothing: a write through it makes a file elsewhere",
+         [&] { return ::symlink("elsewhere", temporary.c_str()) == 0; }},
+        {"the temporary file of a write cut short, longer than the new one",
+         [&] {
+             std::ofstream(temporary, std::ios::binary) << std::string(300 * 1024, 'x');
+             return std::filesystem::file_size(temporary) == 300 * 1024;
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        for (const auto& e : std::filesystem::directory_iterator(dir_)) std::filesystem::remove_all(e.path());
+        ASSERT_TRUE(PAL::WriteFileAtomically(slot, before.data(), before.size()));
+        ASSERT_TRUE(PAL::WriteFileAtomically(dir_ + "/other", other.data(), other.size()));
+        // Bounds the write whatever stands there, and releases it should it
+        // wait on a FIFO.
+        TestSupport::FifoInPlace fifo(temporary);
+        ASSERT_TRUE(fifo.Made());
+        if (row.plant) {
+            ::unlink(temporary.c_str());
+            ASSERT_TRUE(row.plant());
+        }
+        bool written = false;
+        EXPECT_TRUE(fifo.ReturnsByItself([&] { written = PAL::WriteFileAtomically(slot, save.data(), save.size()); }))
+            << "the write waited";
+        EXPECT_TRUE(written);
+        struct stat st;
+        ASSERT_EQ(::lstat(slot.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode)) << "the slot is a file of its own";
+        std::vector<uint8_t> read;
+        EXPECT_TRUE(PAL::ReadWholeFile(slot, 1 << 20, read));
+        EXPECT_TRUE(read == save) << read.size() << " bytes";
+        EXPECT_TRUE(PAL::ReadWholeFile(dir_ + "/other", 1 << 20, read));
+        EXPECT_EQ(read, other);
+        EXPECT_EQ(Entries(), (std::vector<std::string>{"other", "slot"})) << "no temporary, nothing elsewhere";
+    }
+}
+
 TEST_F(FileTest, AWholeReadRefusesWhatItCannotTakeWhole) {
     std::ofstream(dir_ + "/ten", std::ios::binary) << "0123456789";
     std::filesystem::create_directories(dir_ + "/folder");
+    using PAL::ReadRefusal;
     struct Row {
         std::string path;
         std::size_t cap;
-        bool read;
+        ReadRefusal why;
         const char* reason;
     };
     const Row rows[] = {
-        {dir_ + "/ten", 10, true, "exactly the cap"},
-        {dir_ + "/ten", 9, false, "one byte over the cap"},
-        {dir_ + "/none", 100, false, "missing"},
-        {dir_ + "/folder", 100, false, "a folder"},
+        {dir_ + "/ten", 10, ReadRefusal::kNone, "exactly the cap"},
+        {dir_ + "/ten", 9, ReadRefusal::kTooLarge, "one byte over the cap"},
+        {dir_ + "/none", 100, ReadRefusal::kNotOpened, "missing"},
+        {dir_ + "/folder", 100, ReadRefusal::kNotOpened, "a folder"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.reason);
+        const bool read = row.why == ReadRefusal::kNone;
         std::vector<uint8_t> out = {1, 2, 3};
-        EXPECT_EQ(PAL::ReadWholeFile(row.path, row.cap, out), row.read);
-        EXPECT_EQ(out.size(), row.read ? 10u : 0u);
+        EXPECT_EQ(PAL::ReadWholeFile(row.path, row.cap, out), read);
+        EXPECT_EQ(out.size(), read ? 10u : 0u);
+        ReadRefusal why = ReadRefusal::kNotRead;
+        out = {1, 2, 3};
+        EXPECT_EQ(PAL::ReadWholeFile(row.path, row.cap, out, &why), read);
+        EXPECT_EQ(why, row.why);
     }
 }
 

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "PAL_Image.h"
+#include "SparseFile.h"
 #include "TestFiles.h"
 
 namespace {
@@ -321,7 +322,9 @@ TEST(ImageDecoding, LoadingAFileAgainGivesWhatItHoldsNow) {
 // the stamp. A file rewritten in place with bytes of the same size and its
 // modification time set back (only the change time differs), and one
 // replaced by another file of the same size, give what they hold now; a
-// second name with the same bytes shares the first's image.
+// second name with the same bytes shares the first's image. A file that
+// does not decode is read once; loaded again unchanged it fails unread, and
+// once it holds a picture it gives that.
 TEST(ImageDecoding, SettledFilesKnownByTheirStampGiveWhatTheyHoldNow) {
     const auto solid = [](uint8_t r, uint8_t g, uint8_t b) {
         std::vector<uint8_t> rgba;
@@ -332,7 +335,10 @@ TEST(ImageDecoding, SettledFilesKnownByTheirStampGiveWhatTheyHoldNow) {
     ASSERT_EQ(EncodePng(2, 2, red).size(), EncodePng(2, 2, blue).size());
     ASSERT_EQ(EncodePng(2, 2, red).size(), EncodePng(2, 2, green).size());
     const std::string stem = "image_settled_" + std::to_string(::getpid());
-    const std::string a = stem + "_a.png", b = stem + "_b.png", c = stem + "_c.png";
+    const std::string a = stem + "_a.png", b = stem + "_b.png", c = stem + "_c.png", d = stem + "_d.png";
+    const std::string junk = "not a picture";
+    constexpr uint64_t kJunkBytes = uint64_t{8} << 20;
+    ASSERT_TRUE(TestSupport::PlantSparseFile(d, kJunkBytes, {junk.begin(), junk.end()}));
     for (const std::string& path : {a, b}) ASSERT_TRUE(TestSupport::WritePng(path, 2, 2, red));
     struct stat st;
     ASSERT_EQ(::stat(b.c_str(), &st), 0);
@@ -373,6 +379,28 @@ TEST(ImageDecoding, SettledFilesKnownByTheirStampGiveWhatTheyHoldNow) {
     EXPECT_FALSE(PAL::IsImageKept(b));
     EXPECT_EQ(first->pixels, red) << "what the first holder got is unchanged";
     std::remove(a.c_str());
+
+    // d does not decode.
+    const auto loadReads = [&d](std::shared_ptr<const PAL::Image>& image) {
+        const int64_t before = TestSupport::BytesReadByProcess();
+        image = PAL::LoadSharedImageFile(d);
+        return static_cast<uint64_t>(TestSupport::BytesReadByProcess() - before);
+    };
+    EXPECT_GE(loadReads(now), kJunkBytes) << "the first load reads it";
+    EXPECT_EQ(now, nullptr);
+    EXPECT_LT(loadReads(now), static_cast<uint64_t>(TestSupport::kFewBytes)) << "unchanged: refused unread";
+    EXPECT_EQ(now, nullptr);
+    PAL::ForgetDecodedImages();
+    EXPECT_GE(loadReads(now), kJunkBytes) << "forgotten: read again";
+    EXPECT_EQ(now, nullptr);
+    ASSERT_EQ(::stat(d.c_str(), &st), 0);
+    ASSERT_TRUE(TestSupport::PlantSparseFile(d, kJunkBytes, EncodePng(2, 2, blue)));
+    const timespec junkTimes[2] = {st.st_atim, st.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, d.c_str(), junkTimes, 0), 0);
+    loadReads(now);
+    ASSERT_NE(now, nullptr) << "rewritten in place as a picture of the same size, the modification time kept";
+    EXPECT_EQ(now->pixels, blue);
+    std::remove(d.c_str());
 }
 
 // A kept image is handed out itself, never copied, and never changes: a

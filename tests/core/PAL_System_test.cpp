@@ -99,10 +99,70 @@ TEST(ListDirectory, AppendsEveryEntryWithDotAndDotDot) {
 TEST(ApiCallCheck, MessageShowsTheCallSiteWithTheLineAfterTheGivenOne) {
     PAL::SetApiCallContext("wglMakeCurrent", "PAL::Window::Destory", 669, "PAL_Window");
     EXPECT_EQ(PAL::FormatApiCallError(5, "Access is denied."),
-              "The \"wglMakeCurrent\" function failed with error 5: Access is denied.\n"
+              "The \"wglMakeCurrent\" function failed with error 5:\nAccess is denied.\n"
               "Enclosing Function: PAL::Window::Destory\nFile: PAL_Window\nLine: 670");
     std::string longText(2000, 'x');
     EXPECT_EQ(PAL::FormatApiCallError(5, longText.c_str()).size(), 511u);
+}
+
+// The box is as wide as its longest line: the error text stands on lines of
+// its own, none longer than kMessageLineWidth, so that a small display shows
+// the whole box. The words stay the message's.
+TEST(ApiCallCheck, MessageLinesFitTheBox) {
+    const std::string eighty(80, 'e');
+    const struct {
+        const char* what;
+        std::string api;
+        std::string reason;
+        std::string lines;  // what stands between "...error -1:\n" and "\nEnclosing Function"
+    } rows[] = {
+        {"a short reason: one line", "SDL_GL_CreateContext", "BadDrawable", "BadDrawable"},
+        {"a reason of exactly the width: one line", "SDL_GL_CreateContext", eighty, eighty},
+        {"a window that cannot be made under the dummy driver: broken at the last space within 80", "SDL_CreateWindow",
+         "Could not initialize OpenGL / GLES library: the video driver \"dummy\" that SDL_VIDEODRIVER names "
+         "cannot open the window",
+         "Could not initialize OpenGL / GLES library: the video driver \"dummy\" that\n"
+         "SDL_VIDEODRIVER names cannot open the window"},
+        {"a reason three lines long", "SDL_InitSubSystem",
+         "x11 not available: the video driver \"x11,wayland,kmsdrm\" that SDL_VIDEODRIVER names cannot open the "
+         "window; the X display \"remote-host.example.org:12.0\" cannot be opened",
+         "x11 not available: the video driver \"x11,wayland,kmsdrm\" that SDL_VIDEODRIVER\n"
+         "names cannot open the window; the X display \"remote-host.example.org:12.0\"\n"
+         "cannot be opened"},
+        {"one word longer than the width: cut at the width", "SDL_InitSubSystem", eighty + "ff gg", eighty + "\nff gg"},
+        {"a space at the width: the line before it is exactly the width", "SDL_InitSubSystem",
+         std::string(70, 'a') + " " + std::string(9, 'b') + " ccccc",
+         std::string(70, 'a') + " " + std::string(9, 'b') + "\nccccc"},
+        {"a space one past the width: the break is the space before it", "SDL_InitSubSystem",
+         std::string(70, 'a') + " " + std::string(10, 'b') + " c",
+         std::string(70, 'a') + "\n" + std::string(10, 'b') + " c"},
+        {"a reason with a line break of its own: each line on its own", "SDL_InitSubSystem",
+         "first\n" + std::string(50, 'w') + " " + std::string(40, 'v'),
+         "first\n" + std::string(50, 'w') + "\n" + std::string(40, 'v')},
+        {"a call's name that overflows the first line", std::string(90, 'N'), "reason", "reason"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        PAL::SetApiCallContext(row.api.c_str(), "PAL::Window::Window", 179, "PAL_Window");
+        const std::string text = PAL::FormatApiCallError(PAL::kSdlCallError, row.reason.c_str());
+        const std::string head = "The \"" + row.api + "\" function failed with error -1:\n";
+        const std::string tail = "\nEnclosing Function: PAL::Window::Window\nFile: PAL_Window\nLine: 180";
+        ASSERT_GT(text.size(), tail.size());
+        EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+        const std::size_t lines = text.find("\nEnclosing Function:");
+        const std::size_t reason = text.find("error -1:\n") + 10;
+        EXPECT_EQ(text.substr(reason, lines - reason), row.lines);
+        if (head.size() <= PAL::kMessageLineWidth + 1) {
+            EXPECT_EQ(text.substr(0, head.size()), head);  // a longer one is broken itself
+        }
+        std::size_t start = 0;
+        while (start < text.size()) {
+            std::size_t end = text.find('\n', start);
+            if (end == std::string::npos) end = text.size();
+            EXPECT_LE(end - start, PAL::kMessageLineWidth) << text.substr(start, end - start);
+            start = end + 1;
+        }
+    }
 }
 
 TEST(ApiCallCheck, ExitCodeIsNeverSuccess) {
@@ -144,7 +204,7 @@ TEST(ApiCallCheckDeathTest, FailureShowsTheErrorBoxAndExitsWithTheErrorNumber) {
             PAL::CheckApiCall(true);
         },
         testing::ExitedWithCode(ENOENT),
-        "BOX\\[Error\\|3\\|32\\] The \"open\" function failed with error 2: No such file or directory\n"
+        "BOX\\[Error\\|3\\|32\\] The \"open\" function failed with error 2:\nNo such file or directory\n"
         "Enclosing Function: Loader::Open\nFile: Loader\nLine: 42");
 }
 
@@ -165,7 +225,7 @@ TEST(ApiCallCheckDeathTest, ErrorNumbersThatLookLikeSuccessStillExitWithFailure)
             SDL_SetError("no current display");
             PAL::CheckApiCall(true);
         },
-        testing::ExitedWithCode(255), "failed with error -1: no current display");
+        testing::ExitedWithCode(255), "failed with error -1:\nno current display\n");
 }
 
 // errno left over from the system calls SDL makes is not the SDL call's error.
@@ -179,7 +239,7 @@ TEST(ApiCallCheckDeathTest, SdlCallsReportSdlsErrorWhateverErrnoHolds) {
             errno = EAGAIN;
             PAL::CheckApiCall(true);
         },
-        testing::ExitedWithCode(255), "The \"SDL_GL_CreateContext\" function failed with error -1: BadDrawable\n");
+        testing::ExitedWithCode(255), "The \"SDL_GL_CreateContext\" function failed with error -1:\nBadDrawable\n");
 }
 
 TEST(MessageBox, GoesThroughTheHandlerWithItsArguments) {

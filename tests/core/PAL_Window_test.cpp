@@ -369,27 +369,50 @@ TEST(LostDisplayDeathTest, AServerStoppedAfterTheDisplayWasClosedEndsNothing) {
 
 namespace {
 
-// In a process of its own: a window asked for with SDL_VIDEODRIVER naming
-// `driver` and DISPLAY set to `display`. The box of the call check goes to
-// the standard error stream. A box that blames the X display where no driver
-// the user named tries one ends the process with code 5 instead.
-[[noreturn]] void MakeAWindowWith(const char* driver, const std::string& display, bool x11Named) {
-    PAL::SetMessageBoxHandler([x11Named](const std::string& caption, const std::string& text, int, int) {
+// In a process of its own: a window asked for with SDL_VIDEODRIVER set to
+// `driver` and DISPLAY to `display`. The box of the call check goes to the
+// standard error stream. A box that blames the X display where no driver
+// tried one ends the process with code 5 instead; a box asked for at all
+// where none may be (`boxed` false), with code 6; a box with a line wider
+// than the width boxes take, with code 7.
+[[noreturn]] void MakeAWindowWith(const char* driver, const std::string& display, bool blamesDisplay, bool boxed) {
+    PAL::SetMessageBoxHandler([=](const std::string& caption, const std::string& text, int, int) {
         std::fprintf(stderr, "BOX[%s] %s\n", caption.c_str(), text.c_str());
-        if (!x11Named && text.find("X display") != std::string::npos) std::_Exit(5);
+        if (!blamesDisplay && text.find("X display") != std::string::npos) std::_Exit(5);
+        if (!boxed) std::_Exit(6);
+        std::size_t start = 0;
+        while (start < text.size()) {
+            std::size_t end = text.find('\n', start);
+            if (end == std::string::npos) end = text.size();
+            if (end - start > PAL::kMessageLineWidth) std::_Exit(7);
+            start = end + 1;
+        }
         return PAL::kResultOk;
     });
     ::setenv("SDL_VIDEODRIVER", driver, 1);
     ::setenv("DISPLAY", display.c_str(), 1);
     PAL::Window window(64, 48);
+    std::fprintf(stderr, "made under %s\n", SDL_GetCurrentVideoDriver());
     std::_Exit(4);  // the window was made
+}
+
+// A regular expression of words that a message may break onto lines at any
+// of their spaces.
+std::string BreakableAtSpaces(const std::string& words) {
+    std::string pattern;
+    for (char c : words) pattern += c == ' ' ? std::string("[ \n]") : std::string(1, c);
+    return pattern;
 }
 
 }  // namespace
 
 // A video driver the user named that cannot open the window is what the
 // reason names, not a working display; where the named drivers hold x11,
-// the display it could not open goes with it.
+// the display it could not open goes with it. An empty SDL_VIDEODRIVER names
+// none: the window's own choice of desktop drivers applies, and blames the
+// display (SDL alone would try every driver, and draw off the screen). Under
+// a driver that shows no window the reason goes to the standard error stream
+// without a box: SDL would ask the desktop for one behind its driver's back.
 TEST(NoWindowDeathTest, TheReasonNamesTheVideoDriverTheUserNamed) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const char* working = std::getenv("DISPLAY");
@@ -398,26 +421,41 @@ TEST(NoWindowDeathTest, TheReasonNamesTheVideoDriverTheUserNamed) {
     int number = 311;
     struct stat st;
     while (::stat(("/tmp/.X11-unix/X" + std::to_string(number)).c_str(), &st) == 0) ++number;
+    const std::string unserved = ":" + std::to_string(number);
+    const std::string box = "BOX\\[Error\\] ";
     const struct {
         const char* what;
         const char* driver;
         std::string display;
-        bool x11Named;
-        const char* said;  // the box's first line, as a regular expression
+        bool blamesDisplay;
+        bool boxed;
+        std::string said;  // a regular expression
     } rows[] = {
-        {"dummy: it starts, and cannot make an OpenGL window", "dummy", display, false,
-         "The \"SDL_CreateWindow\" function failed with error -1: [^\n]*: the video driver \"dummy\" that "
-         "SDL_VIDEODRIVER names cannot open the window\n"},
-        {"a driver SDL does not know: video does not start", "no-such-driver", display, false,
-         "The \"SDL_InitSubSystem\" function failed with error -1: [^\n]*: the video driver \"no-such-driver\" "
-         "that SDL_VIDEODRIVER names cannot open the window\n"},
-        {"x11 named, on a display no server serves", "x11", ":" + std::to_string(number), true,
-         "The \"SDL_InitSubSystem\" function failed with error -1: [^\n]*: the video driver \"x11\" that "
-         "SDL_VIDEODRIVER names cannot open the window; the X display \":[0-9]+\" cannot be opened\n"},
+        {"dummy: it starts, and cannot make an OpenGL window; it shows no window, so no box either", "dummy", display,
+         false, false,
+         "^Error: The \"SDL_CreateWindow\" function failed with error -1:\n.*" +
+             BreakableAtSpaces(": the video driver \"dummy\" that SDL_VIDEODRIVER names cannot open the window") +
+             "\nEnclosing Function: PAL::Window::Window\n"},
+        {"a driver SDL does not know: video does not start", "no-such-driver", display, false, true,
+         box + "The \"SDL_InitSubSystem\" function failed with error -1:\n.*" +
+             BreakableAtSpaces(
+                 ": the video driver \"no-such-driver\" that SDL_VIDEODRIVER names cannot open the window") +
+             "\n"},
+        {"x11 named, on a display no server serves", "x11", unserved, true, true,
+         box + "The \"SDL_InitSubSystem\" function failed with error -1:\n.*" +
+             BreakableAtSpaces(": the video driver \"x11\" that SDL_VIDEODRIVER names cannot open the window; the X "
+                               "display \":[0-9]+\" cannot be opened") +
+             "\n"},
+        {"empty, on a display no server serves: as unset", "", unserved, true, true,
+         box + "The \"SDL_InitSubSystem\" function failed with error -1:\n.*" +
+             BreakableAtSpaces(": the X display \":[0-9]+\" cannot be opened") + "\n"},
+        {"empty, with no display named: as unset", "", "", true, true,
+         box + "The \"SDL_InitSubSystem\" function failed with error -1:\n.*" +
+             BreakableAtSpaces(": no X display is named \\(DISPLAY is not set\\)") + "\n"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
-        EXPECT_EXIT(MakeAWindowWith(row.driver, row.display, row.x11Named),
+        EXPECT_EXIT(MakeAWindowWith(row.driver, row.display, row.blamesDisplay, row.boxed),
                     testing::ExitedWithCode(PAL::ApiCallExitCode(PAL::kSdlCallError)), row.said);
     }
 }

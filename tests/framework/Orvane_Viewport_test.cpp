@@ -167,6 +167,7 @@ TEST_F(ViewportTest, TheSavedFormRebuildsTheBackgroundUnderThisInstallation) {
 
 TEST_F(ViewportTest, AViewportDrawsThroughItsCameraOnly) {
     Core::Ref<Viewport> viewport = new Viewport(0, 0, 800, 600);
+    renderer_.logging = true;
     renderer_.ClearLog();
     viewport->Render(0.0f);
     EXPECT_EQ(renderer_.Count("ClearBuffers"), 0) << "no camera: nothing drawn";

@@ -103,7 +103,9 @@ TEST(AmblerootExecutable, OpensItsWindowAndExitsWithZeroWhenTheWindowIsClosed) {
 
 // Where no X display can be opened (none named, or one that no server
 // serves), the built game says why on stderr, naming the display it tried,
-// and ends at once with a code other than 0.
+// and ends at once with a code other than 0; an empty SDL_VIDEODRIVER is as
+// none. Under a video driver that shows no window it says so, first thing,
+// without asking for a box (SDL's box process crashed there).
 TEST(AmblerootExecutable, EndsWithTheReasonWhenNoDisplayCanBeOpened) {
     const std::string game = GamePath();
     ASSERT_EQ(::access(game.c_str(), X_OK), 0) << "build the ambleroot target first: " << game;
@@ -112,13 +114,21 @@ TEST(AmblerootExecutable, EndsWithTheReasonWhenNoDisplayCanBeOpened) {
     struct stat st;
     while (::stat(("/tmp/.X11-unix/X" + std::to_string(number)).c_str(), &st) == 0) ++number;
     const std::string unserved = ":" + std::to_string(number);
+    const char* working = std::getenv("DISPLAY");
     const struct {
         const char* what;
         std::string display;  // "" leaves DISPLAY unset
+        const char* driver;   // SDL_VIDEODRIVER; null leaves it unset
+        std::string first;    // how the message begins
         std::string named;    // what the message must say
     } cases[] = {
-        {"DISPLAY unset", "", "DISPLAY is not set"},
-        {"DISPLAY naming no server", unserved, "the X display \"" + unserved + "\" cannot be opened"},
+        {"DISPLAY unset", "", nullptr, "Error: The \"SDL_InitSubSystem\" function failed", "DISPLAY is not set"},
+        {"DISPLAY naming no server", unserved, nullptr, "Error: The \"SDL_InitSubSystem\" function failed",
+         "the X display \"" + unserved + "\" cannot be opened"},
+        {"SDL_VIDEODRIVER empty and DISPLAY unset: as unset, not drawing off the screen", "", "",
+         "Error: The \"SDL_InitSubSystem\" function failed", "DISPLAY is not set"},
+        {"SDL_VIDEODRIVER naming dummy on a working display", working ? working : "", "dummy",
+         "Error: The \"SDL_CreateWindow\" function failed", "the video driver \"dummy\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -131,6 +141,7 @@ TEST(AmblerootExecutable, EndsWithTheReasonWhenNoDisplayCanBeOpened) {
             if (name != "DISPLAY" && name != "WAYLAND_DISPLAY" && name != "SDL_VIDEODRIVER") env.push_back(entry);
         }
         if (!c.display.empty()) env.push_back("DISPLAY=" + c.display);
+        if (c.driver) env.push_back(std::string("SDL_VIDEODRIVER=") + c.driver);
         std::vector<char*> envp;
         for (std::string& e : env) envp.push_back(&e[0]);
         envp.push_back(nullptr);
@@ -154,7 +165,7 @@ TEST(AmblerootExecutable, EndsWithTheReasonWhenNoDisplayCanBeOpened) {
         ASSERT_TRUE(ended) << "the game still ran without a display; it said: " << said;
         ASSERT_TRUE(WIFEXITED(status)) << "status " << status << "; it said: " << said;
         EXPECT_NE(WEXITSTATUS(status), 0) << said;
-        EXPECT_NE(said.find("Error: The \"SDL_InitSubSystem\" function failed"), std::string::npos) << said;
+        EXPECT_EQ(said.rfind(c.first, 0), 0u) << said;
         EXPECT_NE(said.find(c.named), std::string::npos) << said;
     }
 }

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -117,6 +118,137 @@ TEST(StageRoutes, TheDryRunPressesASwitchAsNearAsTheGameDoes) {
             return e.kind == FloorPlan::Edit::Kind::Gone && e.name == "obj_switch1Disappear";
         });
         EXPECT_EQ(gone, c.fenceGone);
+    }
+}
+
+// A kept search is found only in the world it was made in: the key of a
+// step's search changes with every part of the world the search reads.
+TEST(KeptSearches, TheKeyTellsEveryPartOfTheWorld) {
+    const rd::Stage& stage = *AllStages().Get("finalS2b");
+    const FloorPlan::Row* start = stage.level.Find("obj_checkpoint0");
+    const rd::World w{&stage,
+                      stage.level,
+                      {FloorPlan::Number(*start, "x"), FloorPlan::Number(*start, "y"), FloorPlan::kH},
+                      rd::TableParty(stage.level)};
+    const rd::RouteStep& step = stage.route.front();
+    const std::string key = rd::KeptSearches::Key(step, 0, w);
+    EXPECT_EQ(rd::KeptSearches::Key(step, 0, rd::World(w)), key) << "the same world";
+    struct Case {
+        const char* what;
+        std::function<void(rd::World&, rd::RouteStep&, int&)> change;
+    } cases[] = {
+        {"the party a pixel right", [](rd::World& c, rd::RouteStep&, int&) { c.pose.x += 1; }},
+        {"the party a pixel down", [](rd::World& c, rd::RouteStep&, int&) { c.pose.y -= 1; }},
+        {"another formation", [](rd::World& c, rd::RouteStep&, int&) { c.pose.formation = FloorPlan::kV; }},
+        {"the order turned", [](rd::World& c, rd::RouteStep&, int&) { c.pose.turns = 1; }},
+        {"the members in another order",
+         [](rd::World& c, rd::RouteStep&, int&) { std::reverse(c.party.begin(), c.party.end()); }},
+        {"the lever's hole gone",
+         [&](rd::World& c, rd::RouteStep&, int&) {
+             c.level = FloorPlan::Applied(stage.level, FloorPlan::ParseState("gone obj_lever1Destroy"));
+         }},
+        {"a row moved by a pixel",
+         [](rd::World& c, rd::RouteStep&, int&) {
+             FloorPlan::Row& row = c.level.objects.back();
+             row["x"] = FloorPlan::NumberText(FloorPlan::Number(row, "x") + 1);
+         }},
+        {"another step", [&](rd::World&, rd::RouteStep& s, int&) { s = stage.route[1]; }},
+        {"the step's second search", [](rd::World&, rd::RouteStep&, int& turn) { turn = 1; }},
+    };
+    for (const Case& c : cases) {
+        rd::World changed = w;
+        rd::RouteStep other = step;
+        int turn = 0;
+        c.change(changed, other, turn);
+        EXPECT_NE(rd::KeptSearches::Key(other, turn, changed), key) << c.what;
+    }
+}
+
+// Kept searches written and read back give what was searched, without a
+// search; a file that is not Save's keeps nothing.
+TEST(KeptSearches, AFileGivesBackWhatWasSearched) {
+    FloorPlan::SearchResult found;
+    found.reached = true, found.depth = 3;
+    found.path = {{100, -20, FloorPlan::kH, 0}, {102, -20, FloorPlan::kH, 0}, {102, -20, FloorPlan::kV, 1}};
+    found.at = found.path.back();
+    found.seen.assign(64, 1);
+    rd::KeptSearches kept;
+    EXPECT_EQ(kept.Find("finalS1 routes.tsv:9 0 00ff", [&] { return found; }).depth, 3);
+    EXPECT_EQ(kept.Find("finalS1 routes.tsv:9 1 00ff", [] { return FloorPlan::SearchResult{}; }).reached, false);
+    EXPECT_EQ(kept.Made(), 2);
+    kept.Save("kept_searches.txt");
+
+    rd::KeptSearches read;
+    ASSERT_TRUE(read.Load("kept_searches.txt"));
+    EXPECT_EQ(read.Size(), 2u);
+    const auto noSearch = [] {
+        ADD_FAILURE() << "searched although kept";
+        return FloorPlan::SearchResult{};
+    };
+    const FloorPlan::SearchResult again = read.Find("finalS1 routes.tsv:9 0 00ff", noSearch);
+    EXPECT_TRUE(again.reached);
+    EXPECT_EQ(again.depth, 3);
+    ASSERT_EQ(again.path.size(), 3u);
+    for (std::size_t i = 0; i < again.path.size(); ++i) {
+        EXPECT_EQ(again.path[i].x, found.path[i].x);
+        EXPECT_EQ(again.path[i].y, found.path[i].y);
+        EXPECT_EQ(again.path[i].formation, found.path[i].formation);
+        EXPECT_EQ(again.path[i].turns, found.path[i].turns);
+    }
+    EXPECT_EQ(again.at.x, 102);
+    EXPECT_EQ(again.at.formation, FloorPlan::kV);
+    EXPECT_FALSE(read.Find("finalS1 routes.tsv:9 1 00ff", noSearch).reached);
+    EXPECT_EQ(read.Made(), 0);
+    read.Find("finalS1 routes.tsv:9 2 00ff", [] { return FloorPlan::SearchResult{}; });
+    EXPECT_EQ(read.Made(), 1) << "a search not kept is made";
+    read.ForgetUnused();
+    EXPECT_EQ(read.Size(), 3u) << "all three were asked for";
+
+    const struct {
+        const char* what;
+        const char* text;
+    } faulty[] = {
+        {"a word for a number", "finalS1 routes.tsv:9 0 00ff 1 x 1 100 -20 0 0\n"},
+        {"fewer poses than it counts", "finalS1 routes.tsv:9 0 00ff 1 3 2 100 -20 0 0\n"},
+        {"a count no path reaches", "finalS1 routes.tsv:9 0 00ff 1 3 99999999999 100 -20 0 0\n"},
+        {"a formation the party has not", "finalS1 routes.tsv:9 0 00ff 1 0 1 100 -20 3 0\n"},
+        {"a good line, then a short one", "finalS1 routes.tsv:9 0 00ff 1 0 1 100 -20 0 0\nfinalS1 routes.tsv:9\n"},
+    };
+    for (const auto& f : faulty) {
+        std::ofstream("kept_searches.txt", std::ios::binary) << f.text;
+        rd::KeptSearches bad;
+        EXPECT_FALSE(bad.Load("kept_searches.txt")) << f.what;
+        EXPECT_EQ(bad.Size(), 0u) << f.what;
+    }
+    rd::KeptSearches none;
+    EXPECT_FALSE(none.Load("no_such_kept_searches.txt"));
+}
+
+// A stage's dry run planned from kept searches is the dry run searched:
+// every action, end and effect the same, and no search made.
+TEST(KeptSearches, ARoutePlannedFromKeptSearchesIsTheRouteSearched) {
+    const rd::Stage& stage = *AllStages().Get("finalS2b");
+    rd::KeptSearches kept;
+    const rd::DryRunResult searched = rd::DryRun(stage, &kept);
+    ASSERT_EQ(searched.failure, "");
+    EXPECT_GT(kept.Made(), 0);
+    kept.Save("kept_searches.txt");
+    rd::KeptSearches read;
+    ASSERT_TRUE(read.Load("kept_searches.txt"));
+    const rd::DryRunResult fromKept = rd::DryRun(stage, &read);
+    EXPECT_EQ(read.Made(), 0);
+    ASSERT_EQ(fromKept.failure, "");
+    EXPECT_EQ(fromKept.frames, searched.frames);
+    ASSERT_EQ(fromKept.steps.size(), searched.steps.size());
+    for (std::size_t i = 0; i < searched.steps.size(); ++i) {
+        SCOPED_TRACE(stage.route[i].place);
+        const rd::Planned &a = fromKept.steps[i], &b = searched.steps[i];
+        EXPECT_EQ(std::make_tuple(a.end.x, a.end.y, a.end.formation, a.effect.size()),
+                  std::make_tuple(b.end.x, b.end.y, b.end.formation, b.effect.size()));
+        ASSERT_EQ(a.actions.size(), b.actions.size());
+        for (std::size_t k = 0; k < a.actions.size(); ++k)
+            EXPECT_EQ(std::make_tuple(a.actions[k].kind, a.actions[k].x, a.actions[k].y, a.actions[k].key),
+                      std::make_tuple(b.actions[k].kind, b.actions[k].x, b.actions[k].y, b.actions[k].key));
     }
 }
 

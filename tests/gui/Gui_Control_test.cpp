@@ -83,6 +83,68 @@ TEST_F(GuiTest, AncestorsHideAndDisableWithoutTouchingTheOwnFlags) {
     EXPECT_EQ(skinned->reloads, 2);
 }
 
+// A control adopted by a second parent stays under its first one too, so
+// the children lists can reach a control its parent links do not: the form
+// "first" holds the panel, which holds the button, and the form "second"
+// adopts the panel (its parent link now names "second"). An adoption that
+// would close a cycle is refused and changes nothing; the rest are taken.
+// Either way the tree still lays out and updates.
+TEST_F(GuiTest, AnAdoptionThatWouldCloseACycleIsRefused) {
+    enum Who { kFirst, kSecond, kPanel, kButton, kFresh };
+    const struct {
+        Who adopter, child;
+        bool taken;
+        const char* why;
+    } rows[] = {
+        {kButton, kPanel, false, "the panel is the button's parent"},
+        {kButton, kSecond, false, "the second form holds the button through the panel, its parent link too"},
+        {kButton, kFirst, false, "the first form holds the button through its children only"},
+        {kPanel, kFirst, false, "the first form holds the panel; the panel's parent link names the second"},
+        {kPanel, kSecond, false, "the second form holds the panel"},
+        {kButton, kButton, false, "a control never adopts itself"},
+        {kFirst, kButton, true, "a form adopts a control below it: the button holds nothing"},
+        {kButton, kFresh, true, "a new control"},
+        {kFirst, kSecond, true, "the second form does not hold the first"},
+        {kPanel, kFresh, true, "a new control beside the button"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.why);
+        Core::Ref<GUI::Form> first(new GUI::Form()), second(new GUI::Form());
+        Core::Ref<Control> panel = NewControl(10, 10, 120, 80), button = NewControl(5, 5, 40, 20);
+        Core::Ref<Control> fresh = NewControl();
+        first->SetPosition(Math::Vector2D(100, 100));
+        second->SetPosition(Math::Vector2D(400, 100));
+        gui_.Hud().AddForm(first.Get());
+        gui_.Hud().AddForm(second.Get());
+        first->AddControl(panel.Get());
+        panel->AddControl(button.Get());
+        second->AddControl(panel.Get());
+        ASSERT_TRUE(first->IsChild(panel.Get()));
+        ASSERT_EQ(panel->GetParent(), second.Get());
+
+        Control* const controls[] = {first.Get(), second.Get(), panel.Get(), button.Get(), fresh.Get()};
+        Control* adopter = controls[row.adopter];
+        Control* child = controls[row.child];
+        Control* const parentBefore = child->GetParent();
+        const int32_t countBefore = adopter->GetControlsCount();
+        EXPECT_EQ(adopter->WouldCloseCycle(child), !row.taken && child != adopter);
+        adopter->AddControl(child);
+        EXPECT_EQ(adopter->IsChild(child), row.taken);
+        EXPECT_EQ(adopter->GetControlsCount(), countBefore + (row.taken ? 1 : 0));
+        EXPECT_EQ(child->GetParent(), row.taken ? adopter : parentBefore);
+
+        // The tree still updates, and the button follows its parent.
+        gui_.Frame();
+        gui_.Frame();
+        EXPECT_GT(button->GetUpdateOrder(), 0.0f);
+        Control* parent = button->GetParent();
+        parent->SetPosition(parent->GetPosition() + Math::Vector2D(7, 3));
+        EXPECT_EQ(button->GetAbsolutePosition(),
+                  parent->GetAbsolutePosition() + parent->GetClientOffset() + button->GetPosition());
+        gui_.Hud().Clear();
+    }
+}
+
 TEST_F(GuiTest, TheTabOrderSortsByTabIndexAndFocusSkipsWhatCannotTakeIt) {
     // Every AddControl sorts by tab index and renumbers 0, 1, 2, ...: the
     // first child's 5 becomes 0 before the second (2) arrives, so the two

@@ -1,7 +1,11 @@
 // Skin images (nine-slices of ".gui" records) and cursors.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cfloat>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,6 +16,8 @@
 #include "Gui_Cursor.h"
 #include "Gui_Folders.h"
 #include "Gui_GuiImage.h"
+#include "PAL_System.h"
+#include "SparseFile.h"
 
 using GUI::GuiImage;
 using GUI::NRectangle;
@@ -180,6 +186,51 @@ TEST_F(GuiTest, DamagedSkinFilesGiveEmptyImages) {
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].x, 0.0f);
     EXPECT_EQ(records[0].width, 0.0f);
+}
+
+// A ".gui" file larger than kMaxSkinFileBytes is refused before any byte
+// is read, with a line in the log; one of exactly that size is read whole.
+// Each file's count claims as many records as its bytes hold, and the
+// records past the count are a hole of zeros. The smaller files come first:
+// should a reader take every record again, the row just past the cap fails
+// after a megabyte, before the 2 GiB file.
+TEST(SkinFile, AFileLargerThanTheCapIsRefusedUnread) {
+    const struct {
+        uint64_t size;
+        bool read;
+        const char* why;
+    } rows[] = {
+        {GUI::kMaxSkinFileBytes, true, "exactly the cap: every record read"},
+        {GUI::kMaxSkinFileBytes + 1, false, "one byte over"},
+        {uint64_t{2} << 30, false, "2 GiB, 67 million records claimed"},
+    };
+    std::vector<std::string> log;
+    PAL::SetLogHandler([&log](const std::string& line) { log.push_back(line); });
+    const std::string path = "gui-sparse-skin-" + std::to_string(::getpid()) + ".gui";
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.why);
+        const auto count =
+            static_cast<int32_t>(std::min<uint64_t>((row.size - 4) / GUI::SkinRecord::kBytes, INT32_MAX));
+        std::vector<uint8_t> head;
+        TestSupport::PutInt32(head, count);
+        ASSERT_TRUE(TestSupport::PlantSparseFile(path, row.size, head));
+        log.clear();
+        std::vector<GUI::SkinRecord> records;
+        const int64_t before = TestSupport::BytesReadByProcess();
+        EXPECT_EQ(GUI::ReadSkinFile(path, records), row.read);
+        const int64_t read = TestSupport::BytesReadByProcess() - before;
+        EXPECT_EQ(records.size(), row.read ? static_cast<std::size_t>(count) : 0u);
+        if (row.read) {
+            EXPECT_TRUE(log.empty());
+            continue;
+        }
+        ASSERT_LT(read, TestSupport::kFewBytes) << "the file was read";
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_NE(log[0].find(path), std::string::npos) << log[0];
+        EXPECT_NE(log[0].find("larger than 1 MiB"), std::string::npos) << log[0];
+    }
+    PAL::SetLogHandler(nullptr);
+    std::remove(path.c_str());
 }
 
 TEST_F(GuiTest, CloneWithSkinKeepsTheLookAndARecordTheNewSkinHas) {

@@ -166,6 +166,43 @@ TEST_F(GuiScriptTest, AScriptBuildsQueriesAndDestroysControls) {
     EXPECT_EQ(hud.GetModal(), nullptr);
 }
 
+// A second form adopts the button, which stays under its first form too: the
+// button may then adopt neither form, whatever holds it by which path. Each
+// refusal is a script error that changes nothing, and the tree still updates.
+TEST_F(GuiScriptTest, AnAdoptionThatWouldCloseACycleIsAScriptError) {
+    AddFormWithButton();
+    auto* second = new GUI::Form();
+    second->SetName("second");
+    gui_.Hud().AddForm(second);
+    Set("form2", second);
+    EXPECT_EQ(Run("form2:AddControl(ok) return ok:GetParent():GetName()"), "second");
+    const char* const refused[] = {
+        "ok:AddControl(form)",   // the first form holds the button by its children only
+        "ok:AddControl(form2)",  // the button's parent
+    };
+    for (const char* chunk : refused) {
+        SCOPED_TRACE(chunk);
+        const std::string result = Run(chunk);
+        EXPECT_NE(result.find("error: "), std::string::npos) << result;
+        EXPECT_NE(result.find("cycle"), std::string::npos) << result;
+        EXPECT_EQ(Run("return form:GetControlsCount() .. ',' .. form2:GetControlsCount() .. ',' .. "
+                      "ok:GetControlsCount() .. ',' .. ok:GetParent():GetName()"),
+                  "2,2,0,second");
+        gui_.Frame();
+        gui_.Frame();
+    }
+    // The tree still lays out: the button follows the form that adopted it.
+    EXPECT_EQ(Run("form2:SetPosition(300, 200) local p = form2:GetControl('ok'):GetParent():GetPosition() "
+                  "return p.X .. ',' .. p.Y"),
+              "300,200");
+    GUI::Control* ok = second->FindControl("ok");
+    ASSERT_NE(ok, nullptr);
+    EXPECT_EQ(ok->GetAbsolutePosition(), second->GetAbsolutePosition() + second->GetClientOffset() + ok->GetPosition());
+    EXPECT_GT(ok->GetUpdateOrder(), 0.0f);
+    EXPECT_EQ(Run("ok:AddControl(form2:GetControl(0)) return ok:GetControlsCount()"), "1")
+        << "a control that does not hold the button is taken";
+}
+
 // User data that names its own tree (the form, or the form of the control
 // that holds it) is let go when the script destroys the tree: the tree is
 // freed, and the script's values answer that they hold no object.

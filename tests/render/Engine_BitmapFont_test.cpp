@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "Internal_TextureOGL.h"
 #include "PAL_System.h"
 #include "RenderTestSupport.h"
+#include "SparseFile.h"
 
 using Engine::BitmapFont;
 
@@ -147,6 +149,41 @@ TEST_F(FontTest, MissingOrDamagedFilesLeaveTheMetricsZero) {
     EXPECT_EQ(shortFont->GetCellSize(), 32);
     EXPECT_EQ(shortFont->GetGlyph('!').advance, 12);
     EXPECT_EQ(shortFont->GetGlyph('"').advance, 0);
+}
+
+// The values before the header are passed over by a seek, however many the
+// count says: the files are planted with the count, a hole of zeros for the
+// values, and the header and glyphs at the end. A file that ends a byte
+// before its values do has no metrics. The small counts come first: should
+// the values be read again, the row of 2^20 fails after 2 MiB, before the
+// 8 GiB file.
+TEST_F(FontTest, SkippedValuesCostNothingHoweverManyTheCountSays) {
+    const std::vector<uint8_t> whole = FontFile(0);
+    const std::vector<uint8_t> metrics(whole.begin() + 4, whole.end());  // header and glyphs
+    const struct {
+        uint32_t skipped;
+        bool complete;  // else the file ends a byte before the values do
+    } rows[] = {
+        {0, true},         {1, true},           {1000, true},         {1u << 20, true},
+        {1u << 20, false}, {0xFFFFFFFFu, true}, {0xFFFFFFFFu, false},
+    };
+    WriteFont("font-sparse", 64);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.skipped << " values" << (row.complete ? "" : ", cut short"));
+        std::vector<uint8_t> count;
+        TestSupport::PutUInt32(count, row.skipped);
+        const uint64_t values = 4 + uint64_t{row.skipped} * 2;
+        ASSERT_TRUE(row.complete
+                        ? TestSupport::PlantSparseFile("font-sparse.fbf", values + metrics.size(), count, metrics)
+                        : TestSupport::PlantSparseFile("font-sparse.fbf", values - 1, count));
+        const int64_t before = TestSupport::BytesReadByProcess();
+        Core::Ref<BitmapFont> font(new BitmapFont("font-sparse"));
+        ASSERT_LT(TestSupport::BytesReadByProcess() - before, TestSupport::kFewBytes) << "the values were read";
+        EXPECT_EQ(font->GetCellSize(), row.complete ? 32 : 0);
+        EXPECT_EQ(font->GetGlyph('A').advance, row.complete ? 12 : 0);
+        EXPECT_EQ(font->GetGlyph('b').verticalOffset, row.complete ? 3 : 0);
+    }
+    std::remove("font-sparse.fbf");
 }
 
 // Crafted metrics whose layout sums would overflow: the file counts as

@@ -580,7 +580,7 @@ TEST(Mesh, SubMeshRangesAreInclusive) {
     Core::Ref<Engine::Mesh> mesh(new Engine::Mesh());
     mesh->AddSubMesh(Engine::SubMesh(0, 5, -1, true));
     mesh->AddSubMesh(Engine::SubMesh(6, 8, -1, false));
-    renderer->ClearLog();
+    renderer->logging = true;
     mesh->DrawSubMesh(*renderer, 1);
     mesh->DrawSubMesh(*renderer, 0);
     ASSERT_EQ(renderer->draws.size(), 2u);

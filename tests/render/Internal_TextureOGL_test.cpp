@@ -16,6 +16,7 @@
 #include "RenderTestSupport.h"
 #include "Renderer_IRenderer.h"
 #include "Renderer_Surface.h"
+#include "SparseFile.h"
 
 using namespace Renderer;
 
@@ -32,11 +33,11 @@ struct TexImage {
     }
 };
 
-TexImage ReadTexture(const ITexture& texture, int level = 0) {
+TexImage ReadTextureName(GLuint name, int level = 0) {
     TexImage image;
     GLint previous = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
-    glBindTexture(GL_TEXTURE_2D, texture.GetGLName());
+    glBindTexture(GL_TEXTURE_2D, name);
     glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &image.width);
     glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_HEIGHT, &image.height);
     image.pixels.resize(static_cast<std::size_t>(image.width) * image.height * 4);
@@ -45,6 +46,8 @@ TexImage ReadTexture(const ITexture& texture, int level = 0) {
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
     return image;
 }
+
+TexImage ReadTexture(const ITexture& texture, int level = 0) { return ReadTextureName(texture.GetGLName(), level); }
 
 // RGBA rows, top row first, as an image file would hold them.
 void WritePng(const std::string& path, int w, int h, const std::vector<rt::Rgba>& topFirst) {
@@ -486,6 +489,103 @@ TEST_F(TextureTest, AnUnloadedTextureNeverDeletesTheNameAgain) {
     texture.Reset();
     EXPECT_TRUE(glIsTexture(name)) << "releasing the unloaded texture deleted another texture's object";
     glDeleteTextures(1, &name);
+}
+
+// Reload follows a lost context: the texture's previous name belonged to
+// it, and may name another texture of the new context by now. So a reload
+// deletes no name, neither its own previous one (nor, when that texture
+// shared its object, the name the other texture still holds) nor one made
+// at that number behind its back, and it makes a name of its own, not one
+// lent by a texture of the same picture. For pictures, raw surfaces and the
+// placeholder, with and without mipmaps.
+TEST_F(TextureTest, AReloadDeletesNoNameAndMakesItsOwn) {
+    const std::vector<rt::Rgba> picture = {kRed, kGreen, kGreen, kRed};
+    WritePng("tex-lost-a.png", 2, 2, picture);
+    WritePng("tex-lost-b.png", 2, 2, picture);
+    rt::WriteFile("tex-lost.raw", RawSurface(0, 2, 2, 8, 16));
+    const struct {
+        const char* file;
+        const char* sameBytes;  // another file of the same picture, or null
+    } files[] = {
+        {"tex-lost-a.png", "tex-lost-b.png"},
+        {"tex-lost-a.png", nullptr},
+        {"tex-lost.raw", nullptr},
+        {"missing-lost.png", nullptr},  // the placeholder
+    };
+    const auto alive = [](GLuint name) { return glIsTexture(name) == GL_TRUE; };
+    for (const auto& row : files) {
+        for (const bool mipmaps : {false, true}) {
+            SCOPED_TRACE(testing::Message() << row.file << (mipmaps ? " with mipmaps" : ""));
+            PAL::ForgetDecodedImages();
+            auto texture = LoadTexture(row.file, mipmaps);
+            const TexImage loaded = ReadTexture(*texture);
+            Core::Ref<ITexture> other = row.sameBytes ? LoadTexture(row.sameBytes, mipmaps) : Core::Ref<ITexture>();
+            const GLuint previous = texture->GetGLName();
+            ASSERT_TRUE(alive(previous));
+            if (other) {
+                ASSERT_EQ(other->GetGLName(), previous) << "the picture's textures share one object";
+            }
+
+            texture->Reload();
+            EXPECT_TRUE(alive(previous)) << "the previous name was deleted";
+            EXPECT_NE(texture->GetGLName(), previous) << "not a name of its own";
+            EXPECT_TRUE(alive(texture->GetGLName()));
+            EXPECT_EQ(ReadTexture(*texture).pixels, loaded.pixels);
+            if (other) {
+                EXPECT_EQ(other->GetGLName(), previous) << "the other texture keeps its object";
+                EXPECT_EQ(ReadTexture(*other).pixels, loaded.pixels);
+                other->Reload();
+                EXPECT_TRUE(alive(previous)) << "the other's reload deleted the name";
+                EXPECT_NE(other->GetGLName(), previous);
+                EXPECT_NE(other->GetGLName(), texture->GetGLName()) << "a name lent by the reloaded texture";
+                other.Reset();
+            }
+
+            // The context is lost: its names are gone, and the new context
+            // gives the number to another texture, made behind its back.
+            const GLuint lost = texture->GetGLName();
+            glDeleteTextures(1, &lost);
+            const uint8_t green[4] = {0, 255, 0, 255};
+            glBindTexture(GL_TEXTURE_2D, lost);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, green);
+            glBindTexture(GL_TEXTURE_2D, 0);
+            ASSERT_TRUE(alive(lost));
+            texture->Reload();
+            EXPECT_TRUE(alive(lost)) << "another texture's name was deleted";
+            const TexImage behind = ReadTextureName(lost);
+            ASSERT_EQ(behind.width, 1);
+            EXPECT_EQ(behind.At(0, 0), kGreen) << "its pixels were replaced";
+            EXPECT_NE(texture->GetGLName(), lost);
+            EXPECT_EQ(ReadTexture(*texture).pixels, loaded.pixels);
+            texture.Reset();
+            for (GLuint name : {previous, lost}) glDeleteTextures(1, &name);
+        }
+    }
+}
+
+// A picture the decoder refuses gives the placeholder, and each load reads
+// it once: the raw reader after the decoder takes only its header. The file
+// is planted anew before each load, so that it is never settled (a settled
+// one is refused unread, see PAL_Image_test) and every load reads it. For
+// each picture kind, with and without mipmaps.
+TEST_F(TextureTest, AnUndecodablePictureIsReadOnceALoad) {
+    constexpr uint64_t kBytes = uint64_t{8} << 20;
+    const std::string junk = "not a picture";
+    for (const char* file : {"tex-junk.png", "tex-junk.bmp", "tex-junk.jpg"}) {
+        for (const bool mipmaps : {false, true}) {
+            for (int load = 0; load < 2; ++load) {
+                SCOPED_TRACE(testing::Message() << file << (mipmaps ? " with mipmaps" : "") << ", load " << load);
+                ASSERT_TRUE(TestSupport::PlantSparseFile(file, kBytes, {junk.begin(), junk.end()}));
+                const int64_t before = TestSupport::BytesReadByProcess();
+                auto texture = LoadTexture(file, mipmaps);
+                const auto read = static_cast<uint64_t>(TestSupport::BytesReadByProcess() - before);
+                EXPECT_EQ(texture->GetWidth(), Surface::kPlaceholderSide);
+                EXPECT_GE(read, kBytes);
+                EXPECT_LT(read, kBytes + TestSupport::kFewBytes) << "read more than once";
+            }
+        }
+        std::remove(file);
+    }
 }
 
 // Files of the same bytes decode to one kept image, and their textures

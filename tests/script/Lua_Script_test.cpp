@@ -4,9 +4,11 @@
 #include <cstring>
 #include <filesystem>
 
+#include "Core_FixedText.h"
 #include "Lua_MethodTable.h"
 #include "PAL_Window.h"
 #include "ScriptTestSupport.h"
+#include "SparseFile.h"
 
 namespace {
 
@@ -182,24 +184,41 @@ TEST_F(LuaScriptTest, AScriptCannotChangeWhatOtherScriptsShare) {
     EXPECT_TRUE(Truth(script, "boxed"));
 }
 
+// Files larger than the cap of text files are refused before any byte is
+// read: planted as a line of text and a hole of zeros, they cost nothing to
+// make. One of exactly the cap is read (its zeros are the syntax error). The
+// smaller files come first: should a reader take every byte again, the row
+// just past the cap fails after 64 MiB, before the 1 GiB file.
 TEST_F(LuaScriptTest, FilesThatDoNotLoadShowScriptErrorAndPostQuit) {
     std::string binary = "\x1bLua\x51";
+    const uint64_t cap = static_cast<uint64_t>(Core::kMaxTextFileSize);
     struct Case {
         const char* file;
         std::string text;  // empty: the file does not exist
         const char* expected;
+        uint64_t planted = 0;  // a sparse file of this size, the text at its start
     };
     const Case cases[] = {
         {"syntax.lua", "function broken(\n", "syntax.lua:2:"},
         {"missing.lua", "", "cannot open"},
         {"binary.lua", binary + std::string(40, '\0'), "binary chunks are not allowed"},
+        {"cap.lua", "x = 1\n", "cap.lua:2:", cap},
+        {"over.lua", "x = 1\n", "over.lua: larger than 64 MiB", cap + 1},
+        {"huge.lua", "x = 1\n", "huge.lua: larger than 64 MiB", uint64_t{1} << 30},
     };
     for (const Case& c : cases) {
         boxes_.clear();
         PAL::PumpMessages();  // takes any quit message left over
         std::string path = c.text.empty() ? folder_ + "/" + c.file : WriteScript(c.file, c.text);
+        if (c.planted) {
+            ASSERT_TRUE(TestSupport::PlantSparseFile(path, c.planted, {c.text.begin(), c.text.end()}));
+        }
         LuaScript* script = LuaScript::Create();
+        const int64_t before = TestSupport::BytesReadByProcess();
         EXPECT_NE(script->LoadFile(path.c_str()), 0) << c.file;
+        if (c.planted > cap) {
+            ASSERT_LT(TestSupport::BytesReadByProcess() - before, TestSupport::kFewBytes) << c.file << " was read";
+        }
         EXPECT_TRUE(script->IsFinished()) << c.file;
         EXPECT_EQ(script->GetChunkSize(), 0) << c.file;
         EXPECT_EQ(lua_gettop(script->GetThread()), 0) << c.file;

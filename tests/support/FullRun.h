@@ -34,6 +34,11 @@
 // runs at a player's pace until the game has made the next level's
 // pictures ahead (at least kExitAfterFrames), then takes its exit, the
 // request the party's exit rule makes ("NextStage"), without walking there.
+//
+// `routes`, when given, are the stages the routes are planned on and the
+// route searches kept for them (rd::KeptSearches), read before the run:
+// the run then searches only where no search is kept. Without, the run
+// reads the stages and searches every step as it plans it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -196,11 +201,21 @@ private:
     bool seenVisible_ = false;
 };
 
+// What the routes are planned on, and the searches kept for them.
+struct Routes {
+    Routes(const std::string& levelsFolder, const std::string& resources) : stages(levelsFolder, resources) {}
+    rd::Stages stages;
+    rd::KeptSearches kept;
+};
+
 // `resources`: the generated Resources folder the routes are searched on.
 inline RunResult PlayTheGame(const std::string& levelsFolder, const std::string& resources = "Resources",
-                             FrameHook hook = {}, Frames frames = Frames::kRecorded, Route route = Route::kFull) {
-    std::unique_ptr<rd::Stages> stages;
-    if (route == Route::kFull) stages = std::make_unique<rd::Stages>(levelsFolder, resources);
+                             FrameHook hook = {}, Frames frames = Frames::kRecorded, Route route = Route::kFull,
+                             Routes* routes = nullptr) {
+    std::unique_ptr<rd::Stages> own;
+    if (route == Route::kFull && !routes) own = std::make_unique<rd::Stages>(levelsFolder, resources);
+    const rd::Stages* stages = routes ? &routes->stages : own.get();
+    rd::KeptSearches* kept = routes ? &routes->kept : nullptr;
     const uint32_t title = gt::LevelNamed(Ambleroot::kTitleLevel), ending = gt::LevelNamed(Ambleroot::kEndingLevel);
     const Ambleroot::LevelEntry& titleEntry = Ambleroot::kLevelList[title];
     FullRun run(std::move(hook), frames);
@@ -251,8 +266,8 @@ inline RunResult PlayTheGame(const std::string& levelsFolder, const std::string&
             continue;
         }
         const rd::Stage* stage = stages->Get(name);
-        rd::Driver driver(*stage);
-        const int limit = rd::DryRun(*stage).frames + 300;
+        rd::Driver driver(*stage, kept);
+        const int limit = rd::DryRun(*stage, kept).frames + 300;
         for (int i = 0; i < limit && run.game->GetCurrentLevelIndex() == level; ++i) {
             if (!driver.BeforeFrame(run.input)) {
                 ADD_FAILURE() << driver.Failure();

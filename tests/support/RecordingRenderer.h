@@ -1,7 +1,8 @@
 #pragma once
 // A renderer that draws nothing: it keeps every value it is given (so the
-// Get operations answer like the real renderer's records) and logs the calls
-// the scene graph and the render queue make, with a record of every draw.
+// Get operations answer like the real renderer's records) and, when a test
+// asks (`logging`, or a RecordingScope), logs the calls the scene graph and
+// the render queue make, with a record of every draw.
 #include <cstdint>
 #include <sstream>
 #include <string>
@@ -65,7 +66,9 @@ public:
     // Every call in order, e.g. "SetDepthBufferState", "SetTexture 0 grass".
     std::vector<std::string> calls;
     std::vector<DrawRecord> draws;
-    bool logging = true;
+    // Off until a test that reads the log turns it on: a game run for
+    // thousands of frames would grow it by megabytes a level switch.
+    bool logging = false;
 
     void ClearLog() {
         calls.clear();
@@ -280,11 +283,13 @@ private:
     Renderer::DisplaySettings settings_;
 };
 
-// Installs a recording renderer as the global one for a test's lifetime.
+// Installs a recording renderer, logging, as the global one for a test's
+// lifetime.
 class RecordingScope {
 public:
     explicit RecordingScope(int32_t width = 800, int32_t height = 600)
         : renderer_(new RecordingRenderer(width, height)), previous_(Renderer::IRenderer::GetInstance().Get()) {
+        renderer_->logging = true;
         Renderer::IRenderer::SetInstance(renderer_.Get());
     }
     ~RecordingScope() { Renderer::IRenderer::SetInstance(previous_); }

@@ -56,6 +56,10 @@
 // DryRun plays a route on the level tables instead (each step's effect
 // made as an edit of the state), for the frames a route needs and to check
 // every stage's route without the game.
+//
+// PlanStep, DryRun and the driver take searches kept by an earlier run
+// (KeptSearches) when given: a run that should time the game, not the
+// search, searches only a world not kept.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -64,6 +68,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -74,6 +79,7 @@
 #include "Ambleroot_class_character.h"
 #include "Ambleroot_class_controller.h"
 #include "Ambleroot_class_enemy.h"
+#include "Core_Hash.h"
 #include "FakeInput.h"
 #include "FloorPlan.h"
 #include "GenTable.h"
@@ -409,14 +415,118 @@ inline void AddLegs(Planned& p, const FloorPlan::SearchResult& found, const Floo
     p.end = found.at;
 }
 
+// Route searches kept by what they were made from: the stage, the route's
+// step (its place in routes.tsv), the search's turn within the step, and
+// the world (the party's pose and kinds, every cell of the level's rows as
+// play has edited them). The game plays the same from the same input, so a
+// run plans the same steps in the same worlds as the run before it: the
+// searches kept from one run (Save) serve the next (Load) without a search.
+// A world not kept is searched, and kept. For a benchmark that times the
+// game's frames, not the route search. A kept result holds what a plan
+// reads of a search: reached, the pose reached, the depth and the path.
+class KeptSearches {
+public:
+    // The search's key in world `w`: the step, its turn, the world's digest.
+    static std::string Key(const RouteStep& step, int turn, const World& w) {
+        Core::Fnv1a64 hash;
+        const auto add = [&hash](const std::string& text) { hash.Add(text).Add("\t"); };
+        add(Exact(w.pose.x)), add(Exact(w.pose.y));
+        add(std::to_string(w.pose.formation)), add(std::to_string(w.pose.turns));
+        for (const std::string& kind : w.party) add(kind);
+        for (const FloorPlan::Row& row : w.level.objects) {
+            hash.Add("\n");
+            for (const auto& cell : row) add(cell.first), add(cell.second);
+        }
+        char digest[17];
+        std::snprintf(digest, sizeof digest, "%016llx", static_cast<unsigned long long>(hash.value));
+        // Words without spaces ("the default route" has some).
+        std::string place = step.place;
+        std::replace(place.begin(), place.end(), ' ', '_');
+        return w.stage->plan.name + ' ' + place + ' ' + std::to_string(turn) + ' ' + digest;
+    }
+    // The kept result of the key, else `search`'s, kept.
+    template <class Search>
+    FloorPlan::SearchResult Find(const std::string& key, Search search) {
+        used_.insert(key);
+        const auto kept = kept_.find(key);
+        if (kept != kept_.end()) return kept->second;
+        ++made_;
+        FloorPlan::SearchResult found = search();
+        found.seen.clear();
+        kept_[key] = found;
+        return found;
+    }
+    // Searches made since the last Load (none kept for them).
+    int Made() const { return made_; }
+    std::size_t Size() const { return kept_.size(); }
+    // Drops the kept searches that no Find asked for since the last Load.
+    void ForgetUnused() {
+        for (auto kept = kept_.begin(); kept != kept_.end();)
+            kept = used_.count(kept->first) ? std::next(kept) : kept_.erase(kept);
+    }
+
+    // A line a search: the key's four words, reached, depth, and the path's
+    // poses (x y formation turns each; the last is the pose reached).
+    void Save(const std::string& path) const {
+        std::ofstream out(path, std::ios::binary);
+        for (const auto& kept : kept_) {
+            out << kept.first << ' ' << kept.second.reached << ' ' << kept.second.depth << ' '
+                << kept.second.path.size();
+            for (const FloorPlan::Pose& p : kept.second.path)
+                out << ' ' << Exact(p.x) << ' ' << Exact(p.y) << ' ' << p.formation << ' ' << p.turns;
+            out << '\n';
+        }
+    }
+    // False, and nothing kept, without a readable file of Save's lines.
+    bool Load(const std::string& path) {
+        kept_.clear(), used_.clear(), made_ = 0;
+        std::ifstream in(path, std::ios::binary);
+        if (!in) return false;
+        for (std::string line; std::getline(in, line);) {
+            std::istringstream words(line);
+            std::string stage, place, turn, digest;
+            FloorPlan::SearchResult found;
+            std::size_t poses = 0;
+            words >> stage >> place >> turn >> digest >> found.reached >> found.depth >> poses;
+            // A path is a frame a pose: no route leg takes an hour.
+            if (!words || poses > kMostPoses) return kept_.clear(), false;
+            for (std::size_t i = 0; i < poses && words; ++i) {
+                FloorPlan::Pose p;
+                words >> p.x >> p.y >> p.formation >> p.turns;
+                if (p.formation < FloorPlan::kH || p.formation > FloorPlan::kC || p.turns < 0)
+                    return kept_.clear(), false;
+                found.path.push_back(p);
+            }
+            if (!words) return kept_.clear(), false;
+            if (!found.path.empty()) found.at = found.path.back();
+            kept_[stage + ' ' + place + ' ' + turn + ' ' + digest] = std::move(found);
+        }
+        return true;
+    }
+
+private:
+    static std::string Exact(double v) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.17g", v);
+        return text;
+    }
+    static constexpr std::size_t kMostPoses = 60 * 60 * 60;
+    std::map<std::string, FloorPlan::SearchResult> kept_;
+    std::set<std::string> used_;
+    int made_ = 0;
+};
+
 // A walk to where `goal` holds, then the exact point (x, y) for the
-// controller when given.
+// controller when given. The search comes from `kept` under `key` when
+// given.
 inline bool AddSearch(Planned& p, const World& w, const FloorPlan::Obstacles& obstacles, const FloorPlan::Goal& goal,
-                      const std::string& what) {
+                      const std::string& what, KeptSearches* kept = nullptr, const std::string& key = "") {
     // The route's own steps turn the order (R); the walks between them do not,
     // and hold one arrow at a time.
-    const FloorPlan::SearchResult found =
-        FloorPlan::Search(obstacles, w.Members(), w.pose, goal, FloorPlan::AllFormations(), false, true);
+    const auto search = [&] {
+        return FloorPlan::Search(obstacles, w.Members(), w.pose, goal, FloorPlan::AllFormations(), false, true);
+    };
+    const FloorPlan::SearchResult found = kept ? kept->Find(key, search) : search();
     if (!found.reached) {
         p.failure = "no way to " + what;
         return false;
@@ -538,12 +648,14 @@ struct StepPlan {
     const RouteStep& step;
     const World& w;
     const FloorPlan::Obstacles obstacles;
+    KeptSearches* kept;
+    int searches = 0;  // made so far
     Planned p;
 
     // A route keeps 3 px clear of bodies: the driver stops within a pixel of
     // each waypoint.
-    StepPlan(const RouteStep& s, const World& world)
-        : step(s), w(world), obstacles(world.level, *world.stage->ground, kRouteMargin) {
+    StepPlan(const RouteStep& s, const World& world, KeptSearches* keptSearches = nullptr)
+        : step(s), w(world), obstacles(world.level, *world.stage->ground, kRouteMargin), kept(keptSearches) {
         p.end = w.pose;
     }
     const std::vector<std::string>& Args() const { return step.args; }
@@ -555,7 +667,9 @@ struct StepPlan {
     bool Need(std::size_t n, const std::string& what) { return Args().size() == n || Fail("needs " + what); }
     // A walk to where `goal` holds.
     bool SearchTo(const FloorPlan::Obstacles& over, const FloorPlan::Goal& goal, const std::string& what) {
-        return AddSearch(p, w, over, goal, what) || Fail(p.failure);
+        const std::string key = kept ? KeptSearches::Key(step, searches, w) : "";
+        ++searches;
+        return AddSearch(p, w, over, goal, what, kept, key) || Fail(p.failure);
     }
     // A walk of the controller to the point x,y.
     bool WalkTo(const std::string& point, const FloorPlan::Obstacles& over) {
@@ -768,14 +882,15 @@ inline bool PlanWait(StepPlan& s) {
 }
 
 // A step planned from the world: its actions, where it leaves the party and
-// what it makes of the stage; `failure` says why it cannot be planned.
-inline Planned PlanStep(const RouteStep& step, const World& w) {
+// what it makes of the stage; `failure` says why it cannot be planned. Its
+// searches come from `kept` when given.
+inline Planned PlanStep(const RouteStep& step, const World& w, KeptSearches* kept = nullptr) {
     static const std::map<std::string, bool (*)(StepPlan&)> kPlanners = {
         {"walk", PlanWalk},           {"cross", PlanWalk},    {"exit", PlanExit},     {"throw", PlanThrow},
         {"push", PlanPush},           {"open", PlanOpen},     {"rotate", PlanRotate}, {"lure", PlanLure},
         {"formation", PlanFormation}, {"volley", PlanVolley}, {"wait", PlanWait},
     };
-    StepPlan s(step, w);
+    StepPlan s(step, w, kept);
     const auto planner = kPlanners.find(step.kind);
     if (planner == kPlanners.end())
         s.Fail("not a kind of step");
@@ -794,7 +909,7 @@ struct DryRunResult {
     std::vector<Planned> steps;
 };
 
-inline DryRunResult DryRun(const Stage& stage) {
+inline DryRunResult DryRun(const Stage& stage, KeptSearches* kept = nullptr) {
     DryRunResult result;
     FloorPlan::State state;
     World w{&stage, stage.level, {}, TableParty(stage.level)};
@@ -802,7 +917,7 @@ inline DryRunResult DryRun(const Stage& stage) {
     w.pose = {FloorPlan::Number(*start, "x"), FloorPlan::Number(*start, "y"), FloorPlan::kH};
     for (const RouteStep& step : stage.route) {
         w.level = FloorPlan::Applied(stage.level, state);
-        Planned planned = PlanStep(step, w);
+        Planned planned = PlanStep(step, w, kept);
         if (!planned.failure.empty()) {
             result.failure = planned.failure;
             return result;
@@ -878,7 +993,8 @@ public:
     // keys held then: after a respawn keys wait this many frames.
     static constexpr int kRespawnRest = 3;
 
-    explicit Driver(const Stage& stage) : stage_(stage) {}
+    // Its searches come from `kept` when given.
+    explicit Driver(const Stage& stage, KeptSearches* kept = nullptr) : stage_(stage), kept_(kept) {}
 
     bool Finished() const { return next_ >= stage_.route.size() && actions_.empty() && held_.empty(); }
     const std::string& Failure() const { return failure_; }
@@ -976,7 +1092,7 @@ private:
         const RouteStep& step = stage_.route[next_++];
         const std::function<bool()> shown = EffectShown(step);
         if (shown && shown()) return true;
-        Planned planned = PlanStep(step, LiveWorld(stage_, controller));
+        Planned planned = PlanStep(step, LiveWorld(stage_, controller), kept_);
         if (!planned.failure.empty())
             return Fail(planned.failure, controller.GetPositionX(), controller.GetPositionY());
         actions_.assign(planned.actions.begin(), planned.actions.end());
@@ -1001,6 +1117,7 @@ private:
     void ResetProgress() { best_ = 1e18, stuck_ = 0, stepFrames_ = 0; }
 
     const Stage& stage_;
+    KeptSearches* kept_;
     std::vector<Action> actions_;
     std::size_t next_ = 0;
     int frame_ = 0, respawns_ = 0, stuck_ = 0, stepFrames_ = 0;
