@@ -762,10 +762,13 @@ TEST_F(StageGroundTest, UpRightIntoFinalS4bsEastDoorPassesIt) {
 // y -952, the corridor's top at -944. The row of four held Right toward it
 // from x 945 at every y with 1 to 15 px of its top side over the leaf (y
 // -967 to -953) is eased down into the gap and passes the leaves' east end
-// (x 1052).
+// (x 1052); so does the row 36 px lower than -956, at y -992, clear of the
+// leaves from the start.
 TEST_F(StageGroundTest, FinalS5asRowHeldRightPassesTheBigDoor) {
+    std::vector<float> ys{-992};
+    for (float y = -967; y <= -953; ++y) ys.push_back(y);
     std::vector<DoorPlay> plays;
-    for (float y = -967; y <= -953; ++y)
+    for (const float y : ys)
         plays.push_back({"Right toward the big door at y " + std::to_string(static_cast<int>(y)),
                          "finalS5a",
                          "open obj_door@993,-1000",
