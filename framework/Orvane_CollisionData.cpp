@@ -142,7 +142,8 @@ bool CollisionData::IsCollidedWithCircle(uint32_t userId) const {
     return AnyOf(buffer_, CollisionBuffer::kCIR, [&](int32_t i) { return buffer_->GetCIR_C(i)->userId == userId; });
 }
 
-bool CollisionData::IsMyShapeCollided(bool segments, int32_t myId, const uint32_t* userId) const {
+bool CollisionData::IsMyShapeCollided(bool segments, int32_t myId, const uint32_t* userId,
+                                      bool (*leaveOut)(const GameObject&)) const {
     auto ownIds = [segments](const ShapeContact_C& record) {
         return segments ? record.myLineSegmentUserId : record.myCircleUserId;
     };
@@ -161,6 +162,10 @@ bool CollisionData::IsMyShapeCollided(bool segments, int32_t myId, const uint32_
     }
     return AnyOf(buffer_, CollisionBuffer::kDGEO, [&](int32_t i) {
         const DGEO_C& record = *buffer_->GetDGEO_C(i);
+        if (leaveOut) {
+            const GameObject* other = OwnerOf(record.otherUserId);
+            if (other && leaveOut(*other)) return false;
+        }
         return std::any_of(record.lineSegments.begin(), record.lineSegments.begin() + UsedLineSegments(record),
                            inGeometry) ||
                std::any_of(record.circles.begin(), record.circles.begin() + UsedCircles(record), inGeometry);
@@ -170,6 +175,9 @@ bool CollisionData::IsMyShapeCollided(bool segments, int32_t myId, const uint32_
 bool CollisionData::IsMyLineSegmentCollided(int32_t myId) const { return IsMyShapeCollided(true, myId, nullptr); }
 bool CollisionData::IsMyLineSegmentCollided(int32_t myId, uint32_t userId) const {
     return IsMyShapeCollided(true, myId, &userId);
+}
+bool CollisionData::IsMyLineSegmentCollided(int32_t myId, uint32_t userId, bool (*leaveOut)(const GameObject&)) const {
+    return IsMyShapeCollided(true, myId, &userId, leaveOut);
 }
 bool CollisionData::IsMyCircleCollided(int32_t myId) const { return IsMyShapeCollided(false, myId, nullptr); }
 bool CollisionData::IsMyCircleCollided(int32_t myId, uint32_t userId) const {

@@ -74,6 +74,9 @@ public:
     // user id to be `userId`.
     bool IsMyLineSegmentCollided(int32_t myId) const;
     bool IsMyLineSegmentCollided(int32_t myId, uint32_t userId) const;
+    // The second form, leaving out the geometry results whose other object
+    // `leaveOut` takes.
+    bool IsMyLineSegmentCollided(int32_t myId, uint32_t userId, bool (*leaveOut)(const GameObject&)) const;
     bool IsMyCircleCollided(int32_t myId) const;
     bool IsMyCircleCollided(int32_t myId, uint32_t userId) const;
 
@@ -100,7 +103,8 @@ public:
     static int32_t UsedCircles(const Collision2D::DGEO_C& record);
 
 private:
-    bool IsMyShapeCollided(bool segments, int32_t myId, const uint32_t* userId) const;
+    bool IsMyShapeCollided(bool segments, int32_t myId, const uint32_t* userId,
+                           bool (*leaveOut)(const GameObject&) = nullptr) const;
 
     Collision2D::CollisionBuffer* buffer_;
 };

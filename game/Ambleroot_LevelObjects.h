@@ -1,7 +1,7 @@
 #pragma once
 // Small services the game's level objects share: whether gameplay runs,
-// sounds, showing and hiding a target with its collision, placing a copy
-// of a template in a layer, and the double doors' pictures and leaves.
+// sounds, showing and hiding a target with its collision, and placing a
+// copy of a template in a layer.
 #include <cstdint>
 #include <string>
 
@@ -14,8 +14,6 @@ class Sprite;
 }  // namespace Orvane
 
 namespace Ambleroot {
-
-struct WallEdge;
 
 // The game shell's IsGameplayActive (false without one).
 bool IsGameplayActive();
@@ -35,18 +33,5 @@ void ShowWithCollision(Orvane::Sprite* target, bool show);
 // template, a layer or a copy the layer accepts.
 Orvane::GameObject* PlaceCopy(const Orvane::GameObject* source, Orvane::Layer* layer, const std::string& name,
                               const Math::Vector2D& position, bool show = true);
-
-// The double doors: sprites named "obj_door" on a "spr_doubleDoor_Hor*"
-// picture (a level door, passed up or down) or a "spr_doubleDoor_Ver*" one
-// (upright, passed left or right); frame 0 shut, frames 1 and 2 open.
-extern const char* const kDoorName;
-enum class DoorAxis { kNone, kLevel, kUpright };
-DoorAxis DoorAxisOf(const Orvane::Sprite& door);
-// The wall edges of an open door's leaves on the level, into out (at most
-// `most`); their count. They are read from the collision shapes of the
-// frame the door shows, which its collision object takes on only at the
-// door's next tick. The edges across its way through are doorway edges,
-// with the door's position as their middle. None for a shut door.
-int32_t OpenDoorEdges(const Orvane::Sprite& door, WallEdge* out, int32_t most);
 
 }  // namespace Ambleroot

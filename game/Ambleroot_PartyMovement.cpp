@@ -53,9 +53,6 @@ bool AnyCellUnder(float left, float bottom, float right, float top, Test test) {
     return false;
 }
 
-// Half a member's side: its box reaches this far from its centre.
-constexpr float kHalfMember = 16.0f;
-
 bool UpOrDown(int32_t way) { return way == kWayUp || way == kWayDown; }
 
 }  // namespace
@@ -140,30 +137,43 @@ void SettleOverGround(const FreeWays& ground, Math::Vector2D* centres, int32_t c
     }
 }
 
-float EdgeGap(const Math::Vector2D& centre, const WallEdge& edge, int32_t moveWay) {
-    if (!IsWay(moveWay) || edge.way != moveWay) return -1.0f;
-    const float x = centre.x, y = centre.y, half = kHalfMember;
-    float gap = 0.0f;
+namespace {
+
+// Whether the edge stops that way and lies across it under the leading side
+// of a member centred at `centre` (ends included); then into `gap` how far
+// that side is from the edge's line along the way (negative: past it).
+bool EdgeAcross(const Math::Vector2D& centre, const WallEdge& edge, int32_t moveWay, float halfX, float halfY,
+                float& gap) {
+    if (!IsWay(moveWay) || edge.way != moveWay) return false;
+    const float x = centre.x, y = centre.y;
     bool across = false;  // the edge lies across the way
     switch (moveWay) {
-        case kWayLeft: gap = (x - half) - edge.x1, across = edge.x0 == edge.x1; break;
-        case kWayRight: gap = edge.x0 - (x + half), across = edge.x0 == edge.x1; break;
-        case kWayUp: gap = edge.y0 - (y + half), across = edge.y0 == edge.y1; break;
-        default: gap = (y - half) - edge.y1, across = edge.y0 == edge.y1; break;
+        case kWayLeft: gap = (x - halfX) - edge.x1, across = edge.x0 == edge.x1; break;
+        case kWayRight: gap = edge.x0 - (x + halfX), across = edge.x0 == edge.x1; break;
+        case kWayUp: gap = edge.y0 - (y + halfY), across = edge.y0 == edge.y1; break;
+        default: gap = (y - halfY) - edge.y1, across = edge.y0 == edge.y1; break;
     }
     const bool shares =
-        UpOrDown(moveWay) ? edge.x0 <= x + half && x - half <= edge.x1 : edge.y0 <= y + half && y - half <= edge.y1;
+        UpOrDown(moveWay) ? edge.x0 <= x + halfX && x - halfX <= edge.x1 : edge.y0 <= y + halfY && y - halfY <= edge.y1;
+    return across && shares;
+}
+
+}  // namespace
+
+float EdgeGap(const Math::Vector2D& centre, const WallEdge& edge, int32_t moveWay, float halfX, float halfY) {
+    float gap = 0.0f;
+    if (!EdgeAcross(centre, edge, moveWay, halfX, halfY, gap)) return -1.0f;
     // An edge already within the box (a side slid over its end) meets it too.
-    if (!across || !shares || gap < -2.0f * half || gap > kFreeWay) return -1.0f;
+    if (gap < -2.0f * (UpOrDown(moveWay) ? halfY : halfX) || gap > kFreeWay) return -1.0f;
     return std::max(gap, 0.0f);
 }
 
 float NearestEdgeGap(const Math::Vector2D* centres, int32_t count, const WallEdge* edges, int32_t edgeCount,
-                     int32_t moveWay) {
+                     int32_t moveWay, float halfX, float halfY) {
     float nearest = -1.0f;
     for (int32_t k = 0; k < std::clamp(count, 0, kMostMembers); ++k)
         for (int32_t e = 0; e < edgeCount; ++e) {
-            const float gap = EdgeGap(centres[k], edges[e], moveWay);
+            const float gap = EdgeGap(centres[k], edges[e], moveWay, halfX, halfY);
             if (gap >= 0.0f && (nearest < 0.0f || gap < nearest)) nearest = gap;
         }
     return nearest;
@@ -176,35 +186,58 @@ float StepShortOfWall(float free, float gap, float speed) {
 float WalledWays::Free(const Math::Vector2D* centres, int32_t count, int32_t moveWay) const {
     const float d = ground_.Free(centres, count, moveWay);
     if (d <= 0.0f) return d;
-    return StepShortOfWall(d, NearestEdgeGap(centres, count, edges_, edgeCount_, moveWay),
+    return StepShortOfWall(d, NearestEdgeGap(centres, count, edges_, edgeCount_, moveWay, halfX_, halfY_),
                            UpOrDown(moveWay) ? speedY_ : speedX_);
 }
 
+bool EdgesInBoxes(const Math::Vector2D* centres, int32_t count, const WallEdge* edges, int32_t edgeCount, float halfX,
+                  float halfY) {
+    for (int32_t k = 0; k < std::clamp(count, 0, kMostMembers); ++k) {
+        const Math::Vector2D& c = centres[k];
+        for (int32_t e = 0; e < edgeCount; ++e) {
+            const WallEdge& edge = edges[e];
+            if (edge.x0 < c.x + halfX && edge.x1 > c.x - halfX && edge.y0 < c.y + halfY && edge.y1 > c.y - halfY)
+                return true;
+        }
+    }
+    return false;
+}
+
 Ease EaseIntoDoorway(const Math::Vector2D* centres, int32_t count, int32_t moveWay, const WallEdge* edges,
-                     int32_t edgeCount, float speedX, float speedY) {
+                     int32_t edgeCount, float speedX, float speedY, float halfX, float halfY, float margin) {
     if (!IsWay(moveWay)) return {};
     // The edges of an up or down step lie level; the ease goes across.
     const bool level = UpOrDown(moveWay);
     const float speed = level ? speedY : speedX, across = level ? speedX : speedY;
+    const float half = level ? halfX : halfY;  // along the edges
+    // A member's side grown by the margin at each end along the edges.
+    const float wideX = level ? halfX + margin : halfX, wideY = level ? halfY : halfY + margin;
     const int32_t n = std::clamp(count, 0, kMostMembers);
     int32_t side = 0;  // +1: the ease goes up the cross axis, -1 down it
     float need = 0.0f;
     for (int32_t k = 0; k < n; ++k)
         for (int32_t e = 0; e < edgeCount; ++e) {
             const WallEdge& edge = edges[e];
-            const float gap = EdgeGap(centres[k], edge, moveWay);
-            if (gap < 0.0f || gap > speed) continue;  // the step does not meet it
+            // The step meets the edge ahead of the grown side (an edge the
+            // side has passed lies behind it).
+            float gap = 0.0f;
+            if (!EdgeAcross(centres[k], edge, moveWay, wideX, wideY, gap) || gap < 0.0f || gap > speed) continue;
             if (!edge.doorway) return {};
             const float low = level ? edge.x0 : edge.y0, high = level ? edge.x1 : edge.y1;
             const float c = level ? centres[k].x : centres[k].y;
+            // Half or more of the member's leading side on the leaf: it
+            // stands, as at a wall. Less, with its centre on the door's
+            // middle side of the leaf's outer end: the rest of the side is
+            // over the gap, toward which it is eased.
+            if (std::min(c + half, high) - std::max(c - half, low) >= half) return {};
             int32_t s = 0;
-            float clear = 0.0f;  // how far until the member's side is a pixel past the edge's end
-            if (c > high && edge.middle > high) {
-                s = 1, clear = high - (c - kHalfMember) + 1.0f;
-            } else if (c < low && edge.middle < low) {
-                s = -1, clear = (c + kHalfMember) - low + 1.0f;
+            float clear = 0.0f;  // how far until the member's side is a pixel and the margin past the edge's end
+            if (edge.middle > high && c >= low) {
+                s = 1, clear = high - (c - half) + 1.0f + margin;
+            } else if (edge.middle < low && c <= high) {
+                s = -1, clear = (c + half) - low + 1.0f + margin;
             } else {
-                return {};  // the leaf faces the member
+                return {};  // beside the door, past the leaf's outer end
             }
             if (side != 0 && s != side) return {};
             side = s;
@@ -212,12 +245,12 @@ Ease EaseIntoDoorway(const Math::Vector2D* centres, int32_t count, int32_t moveW
         }
     if (side == 0 || need <= 0.0f) return {};
     const int32_t way = level ? (side > 0 ? kWayRight : kWayLeft) : (side > 0 ? kWayUp : kWayDown);
-    // The spot the ease ends at must leave the way free of the edges: a
-    // gap narrower than a member eases nobody.
+    // The spot the ease ends at must leave the way free of the edges, the
+    // margin included: a gap narrower than a member eases nobody.
     Math::Vector2D eased[kMostMembers];
     std::copy(centres, centres + n, eased);
     MoveCentres(eased, n, way, need);
-    const float gap = NearestEdgeGap(eased, n, edges, edgeCount, moveWay);
+    const float gap = NearestEdgeGap(eased, n, edges, edgeCount, moveWay, wideX, wideY);
     if (gap >= 0.0f && gap <= speed) return {};
     return {way, std::min(need, across)};
 }

@@ -20,7 +20,8 @@
 // bring a member's box onto an edge that stops that way is not taken, as a
 // wall contact would undo it. A party held into an open doorway a few
 // pixels off its middle, where such an edge covers less than half of a
-// member's leading side, is eased sideways into the gap instead.
+// member's leading side and the rest lies over the gap, is eased sideways
+// into the gap instead.
 //
 // A formation's probe stands on the ground where no cell under its box
 // carries a code that keeps formations out (kFormationCodes).
@@ -134,24 +135,34 @@ struct WallEdge {
     float middle = 0.0f;
 };
 
+// A member's box reaches `halfX` and `halfY` from its centre (half its
+// sides) in what follows.
+//
 // How far a member centred at `centre` moves that way until its box
 // touches the edge, ends included (0: touching already, or the edge inside
 // the box); -1 when the edge does not stop that way, lies beside the box
 // or more than 8 px ahead.
-float EdgeGap(const Math::Vector2D& centre, const WallEdge& edge, int32_t moveWay);
+float EdgeGap(const Math::Vector2D& centre, const WallEdge& edge, int32_t moveWay, float halfX, float halfY);
 // The nearest EdgeGap of the members over the edges; -1 for none.
 float NearestEdgeGap(const Math::Vector2D* centres, int32_t count, const WallEdge* edges, int32_t edgeCount,
-                     int32_t moveWay);
+                     int32_t moveWay, float halfX, float halfY);
 // The step of a free distance `free` at `speed`, unless it would reach a
 // wall edge `gap` px ahead (gap -1 for none): then none (0).
 float StepShortOfWall(float free, float gap, float speed);
 
 // The free ways of a ground with wall edges read ahead (StepShortOfWall),
-// at the party's speed on each axis.
+// at the party's speed on each axis, for members of those half sides.
 class WalledWays : public FreeWays {
 public:
-    WalledWays(const FreeWays& ground, const WallEdge* edges, int32_t edgeCount, float speedX, float speedY)
-        : ground_(ground), edges_(edges), edgeCount_(edgeCount), speedX_(speedX), speedY_(speedY) {}
+    WalledWays(const FreeWays& ground, const WallEdge* edges, int32_t edgeCount, float speedX, float speedY,
+               float halfX, float halfY)
+        : ground_(ground),
+          edges_(edges),
+          edgeCount_(edgeCount),
+          speedX_(speedX),
+          speedY_(speedY),
+          halfX_(halfX),
+          halfY_(halfY) {}
     float Free(const Math::Vector2D* centres, int32_t count, int32_t moveWay) const override;
 
 private:
@@ -159,7 +170,13 @@ private:
     const WallEdge* edges_;
     int32_t edgeCount_;
     float speedX_, speedY_;
+    float halfX_, halfY_;
 };
+
+// Some edge lies across the inside of the box of a member centred at
+// `centres` (an edge along a side, or touching it from outside, does not).
+bool EdgesInBoxes(const Math::Vector2D* centres, int32_t count, const WallEdge* edges, int32_t edgeCount, float halfX,
+                  float halfY);
 
 // A sideways step: the way (-1 for none) and its distance.
 struct Ease {
@@ -167,13 +184,17 @@ struct Ease {
     float distance = 0.0f;
 };
 // The party held that way into an open doorway: when the step that way
-// meets doorway edges only, each with the member's centre beyond the
-// edge's end on the door's middle side (less than half of the member's
-// leading side on the leaf), all on the same side, and the spot one pixel
-// clear of them leaves that way free of the edges, the ease toward it (at
-// most the speed on its axis). Otherwise none.
+// meets doorway edges only, each under less than half of the member's
+// leading side with the member's centre on the door's middle side of the
+// edge's outer end (the rest of the side over the gap), all on the same
+// side, and the spot a pixel and `margin` clear of them leaves that way
+// free of the edges, the ease toward it (at most the speed on its axis).
+// Otherwise none: where an edge covers half the side or more the party
+// stands, as at a wall. The side, grown by `margin` at each end, meets the
+// edges ahead of it: an ease with a margin goes on until the side is that
+// far clear.
 Ease EaseIntoDoorway(const Math::Vector2D* centres, int32_t count, int32_t moveWay, const WallEdge* edges,
-                     int32_t edgeCount, float speedX, float speedY);
+                     int32_t edgeCount, float speedX, float speedY, float halfX, float halfY, float margin = 0.0f);
 
 // No cell under the box (left, bottom, right, top; a side on a cell's edge
 // takes the cell beyond it too) carries a formation code.

@@ -1,7 +1,9 @@
 // class_character_monkey: opens double doors.
 #include "Ambleroot_class_character_monkey.h"
 
+#include "Ambleroot_Doors.h"
 #include "Ambleroot_LevelObjects.h"
+#include "Ambleroot_PartyMovement.h"
 #include "Ambleroot_class_controller.h"
 #include "Orvane_CollisionData.h"
 #include "Orvane_Registration.h"
@@ -28,6 +30,13 @@ void class_character_monkey::Update(float dt) {
     if (!IsResetRequested()) OpenDoors();
 }
 
+bool class_character_monkey::SwingsIntoParty(const Orvane::Sprite& door, int32_t frame) const {
+    const class_controller* controller = GetController();
+    if (!controller) return false;
+    Ambleroot::WallEdge leaves[kMostLeafEdges];
+    return controller->IsAnyMemberAcross(leaves, Ambleroot::DoorEdges(door, frame, leaves, kMostLeafEdges));
+}
+
 void class_character_monkey::OpenDoors() {
     const Orvane::Sprite* body = GetBody();
     if (!body) return;
@@ -36,25 +45,26 @@ void class_character_monkey::OpenDoors() {
     const int32_t count = data.GetCount(true);
     for (int32_t i = 0; i < count; ++i) {
         auto* door = dynamic_cast<Orvane::Sprite*>(data.GetCollidedObject(i, true));
-        if (!door || door->GetName() != Ambleroot::kDoorName || door->GetCurrentFrameIndex() != 0) continue;
+        if (!door || door->GetName() != Ambleroot::kDoorName || Ambleroot::IsOpenDoor(*door)) continue;
         // The door swings away from the monkey.
+        int32_t frame = 0;
+        uint8_t released = 0;
         const Ambleroot::DoorAxis axis = Ambleroot::DoorAxisOf(*door);
         if (axis == Ambleroot::DoorAxis::kLevel) {
-            if (door->GetPositionY() < GetPositionY()) {
-                door->SetCurrentFrameIndex(1);
-                ReleaseDirection(class_controller::kDownBit);
-            } else if (door->GetPositionY() > GetPositionY()) {
-                door->SetCurrentFrameIndex(2);
-                ReleaseDirection(class_controller::kUpBit);
-            }
+            if (door->GetPositionY() < GetPositionY()) frame = 1, released = class_controller::kDownBit;
+            if (door->GetPositionY() > GetPositionY()) frame = 2, released = class_controller::kUpBit;
         } else if (axis == Ambleroot::DoorAxis::kUpright) {
-            if (door->GetPositionX() > GetPositionX()) {
-                door->SetCurrentFrameIndex(1);
-                ReleaseDirection(class_controller::kRightBit);
-            } else if (door->GetPositionX() < GetPositionX()) {
-                door->SetCurrentFrameIndex(2);
-                ReleaseDirection(class_controller::kLeftBit);
-            }
+            if (door->GetPositionX() > GetPositionX()) frame = 1, released = class_controller::kRightBit;
+            if (door->GetPositionX() < GetPositionX()) frame = 2, released = class_controller::kLeftBit;
+        }
+        if (frame != 0) {
+            // A member over the door's line beside its end (the monkey slid
+            // along a wall onto the door's end) stands where a leaf swings:
+            // the door waits until the party stands clear of the leaves,
+            // such as in the doorway.
+            if (SwingsIntoParty(*door, frame)) continue;
+            door->SetCurrentFrameIndex(frame);
+            ReleaseDirection(released);
         }
         Ambleroot::PlayGameSound(kDoorSound);
     }

@@ -8,7 +8,8 @@
 //   "spr_doubleDoor_Hor*": below the monkey frame 1 (down), above frame 2 (up);
 //   "spr_doubleDoor_Ver*": right of it frame 1 (right), left of it frame 2 (left);
 // and plays "Door_SmallMetalFlapOpen1.wav". Several doors can open in one
-// update; an open door is left alone.
+// update; an open door is left alone. A door whose leaves, in the frame it
+// would show, would land in a party member's box waits (shut, silent).
 #include <cstdint>
 #include <vector>
 
@@ -30,5 +31,10 @@ public:
     void OpenDoors();
 
 private:
+    // The edges of a door's leaves the swing check reads, at most.
+    static constexpr int32_t kMostLeafEdges = 16;
+    // A leaf of the door in that frame would land in a party member's box.
+    bool SwingsIntoParty(const Orvane::Sprite& door, int32_t frame) const;
+
     const char* KindName() const override { return "monkey"; }
 };

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "Ambleroot_Codes.h"
+#include "Ambleroot_Doors.h"
 #include "Ambleroot_FindObject.h"
 #include "Ambleroot_GameShell.h"
 #include "Ambleroot_LevelList.h"
@@ -81,7 +82,6 @@ static_assert(SameWay(class_controller::kMoveLeft, Ambleroot::kWayLeft) &&
 // Objects that never stand in a formation's way.
 const char* const kNeverObstructing[] = {"obj_col",     "obj_controller", "obj_groundGold", "obj_checkpoint",
                                          "obj_airGold", "obj_rock",       "obj_character",  "obj_lever"};
-const char* const kDoorPrefix = "obj_door";
 
 bool HasWallContact(const Orvane::CollisionData& data) {
     for (uint32_t code : kWallCodes) {
@@ -366,17 +366,19 @@ void class_controller::ReadInput() {
 
 // ---------------------------------------------------------------- walls
 
-bool class_controller::IsMemberWalled(const class_character& member, int32_t moveDirection) const {
+bool class_controller::IsMemberWalled(const class_character& member, int32_t moveDirection, bool leaves) const {
     const Orvane::Sprite* body = member.GetBody();
     if (!body || moveDirection < 0 || moveDirection > 3) return false;
     const WallPair& pair = kWallPairs[moveDirection];
-    return body->GetCollisionData().IsMyLineSegmentCollided(pair.edge, pair.wall);
+    const Orvane::CollisionData data = body->GetCollisionData();
+    return leaves ? data.IsMyLineSegmentCollided(pair.edge, pair.wall)
+                  : data.IsMyLineSegmentCollided(pair.edge, pair.wall, &Ambleroot::IsOpenDoor);
 }
 
-bool class_controller::IsAnyMemberWalled(int32_t moveDirection) const {
+bool class_controller::IsAnyMemberWalled(int32_t moveDirection, bool leaves) const {
     for (int32_t i = 0; i < partyCount_; ++i) {
         const class_character* member = party_[i].Get();
-        if (member && IsMemberWalled(*member, moveDirection)) return true;
+        if (member && IsMemberWalled(*member, moveDirection, leaves)) return true;
     }
     return false;
 }
@@ -403,21 +405,19 @@ void class_controller::ResolveWallCollisions() {
         if (stepTaken) blocked_ = 0;
         return;
     }
-    if (IsAnyMemberWalled(kMoveLeft)) {
-        blocked_ |= kLeftBit;
-        SetPositionX(savedPosition_.x);
-    }
-    if (IsAnyMemberWalled(kMoveRight)) {
-        blocked_ |= kRightBit;
-        SetPositionX(savedPosition_.x);
-    }
-    if (IsAnyMemberWalled(kMoveUp)) {
-        blocked_ |= kUpBit;
-        SetPositionY(savedPosition_.y);
-    }
-    if (IsAnyMemberWalled(kMoveDown)) {
-        blocked_ |= kDownBit;
-        SetPositionY(savedPosition_.y);
+    // A way met only at an open door's leaf is undone but not refused: the
+    // read-ahead keeps the members off the leaves' faces, so such a contact
+    // is one at a leaf's corner that the frame's diagonal move crossed, and
+    // the way, asked again, is read ahead from where the party now stands.
+    // A wall, a shut door or any other body refuses it until the party
+    // steps or the arrow is pressed afresh.
+    for (const Arrow& arrow : kArrows) {
+        if (!IsAnyMemberWalled(arrow.move)) continue;
+        if (IsAnyMemberWalled(arrow.move, false)) blocked_ |= arrow.bit;
+        if (arrow.move == kMoveLeft || arrow.move == kMoveRight)
+            SetPositionX(savedPosition_.x);
+        else
+            SetPositionY(savedPosition_.y);
     }
     SetFormation(formation_, true);
 }
@@ -441,6 +441,17 @@ int32_t class_controller::GetMemberCentres(Math::Vector2D* centres) const {
     return count;
 }
 
+bool class_controller::IsAnyMemberAcross(const Ambleroot::WallEdge* edges, int32_t count) const {
+    // Where the members stand now: their bodies follow them at their next
+    // update.
+    Math::Vector2D centres[Ambleroot::kMostMembers];
+    int32_t members = 0;
+    for (int32_t i = 0; i < partyCount_ && members < Ambleroot::kMostMembers; ++i)
+        if (const class_character* member = party_[i].Get()) centres[members++] = member->GetPosition();
+    return Ambleroot::EdgesInBoxes(centres, members, edges, count, static_cast<float>(halfFrameWidth_),
+                                   static_cast<float>(halfFrameHeight_));
+}
+
 void class_controller::MoveParty() {
     // A released way is asked again until the party steps that way: a
     // contact left from before the door opened or the boulder moved does
@@ -462,7 +473,8 @@ void class_controller::MoveParty() {
         Ambleroot::WallEdge edges[kMostDoorEdges];
         const int32_t edgeCount = GetDoorEdges(centres, count, edges, kMostDoorEdges);
         const Ambleroot::GroundWays ground(Ambleroot::GroundOf(GetLayer()));
-        const Ambleroot::WalledWays walled(ground, edges, edgeCount, maxSpeedX_, maxSpeedY_);
+        const Ambleroot::WalledWays walled(ground, edges, edgeCount, maxSpeedX_, maxSpeedY_,
+                                           static_cast<float>(halfFrameWidth_), static_cast<float>(halfFrameHeight_));
         ways = EaseIntoDoorway(walled, centres, count, ways, edges, edgeCount);
         float steps[4];
         moved = Ambleroot::StepOverGround(walled, centres, count, ways, maxSpeedX_, maxSpeedY_, steps);
@@ -497,8 +509,15 @@ uint8_t class_controller::EaseIntoDoorway(const Ambleroot::FreeWays& free, Math:
     if (edgeCount == 0) return ways;
     for (const Arrow& arrow : kArrows) {
         if (!(ways & (1u << arrow.move))) continue;
-        const Ambleroot::Ease ease =
-            Ambleroot::EaseIntoDoorway(centres, count, arrow.move, edges, edgeCount, maxSpeedX_, maxSpeedY_);
+        // While an arrow across is held, the ease ends a step's length
+        // further from the leaf: that arrow's step would otherwise take the
+        // party back over the leaf before the step into the doorway.
+        const bool levelDoor = arrow.move == kMoveUp || arrow.move == kMoveDown;
+        const uint8_t acrossBits = levelDoor ? kLeftBit | kRightBit : kUpBit | kDownBit;
+        const float margin = (held_ & acrossBits) ? (levelDoor ? maxSpeedX_ : maxSpeedY_) : 0.0f;
+        const Ambleroot::Ease ease = Ambleroot::EaseIntoDoorway(
+            centres, count, arrow.move, edges, edgeCount, maxSpeedX_, maxSpeedY_, static_cast<float>(halfFrameWidth_),
+            static_cast<float>(halfFrameHeight_), margin);
         if (ease.way < 0) continue;
         // The ease is a step of its own way: not into a wall, a refused way,
         // the ground's or a leaf's limit, nor a solid body beside the party.
@@ -508,9 +527,14 @@ uint8_t class_controller::EaseIntoDoorway(const Ambleroot::FreeWays& free, Math:
         if (d <= 0.0f || IsEaseObstructed(centres, count, ease.way, d)) continue;
         MoveBy(ease.way, d);
         Ambleroot::MoveCentres(centres, count, ease.way, d);
-        // The arrows along the ease wait for it.
-        const int32_t pair = ease.way == kMoveLeft || ease.way == kMoveRight ? 0x3 : 0xC;
-        return static_cast<uint8_t>(ways & ~pair);
+        // Every arrow waits for the ease to end. The step into the doorway
+        // taken in the same frame, read from where the ease leaves the
+        // party, would make the frame's move one diagonal: the member stands
+        // up to a pixel short of the leaf's face, and its box's corner then
+        // crosses the leaf's corner, a contact that undoes the step. Alone,
+        // the ease slides the box along the face, clear of it; it lasts a
+        // few frames (2 px a frame, less than a member's side and a step).
+        return 0;
     }
     return ways;
 }
@@ -696,10 +720,7 @@ bool class_controller::IsAreaObstructed(const Collision2D::VyxRect& area) const 
             }
         }
         if (skipped) continue;
-        if (Core::StartsWith(name, kDoorPrefix)) {
-            const auto* door = dynamic_cast<const Orvane::Sprite*>(object);
-            if (door && door->GetCurrentFrameIndex() != 0) continue;
-        }
+        if (Ambleroot::IsOpenDoor(*object)) continue;
         if (other->GetCollisionType() == 0) continue;
         if (Collision2D::VyxRect::Intersects(other->GetCurrentBoundingRectangle(), area)) return true;
     }

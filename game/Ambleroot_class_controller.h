@@ -8,10 +8,12 @@
 // Update, while gameplay is active (otherwise only the held directions are
 // cleared, so no key stays latched through a pause or a level change):
 //   1. ResolveWallCollisions  members' edges against wall edges 101-104
+//                             (undone; refused unless met only at an open
+//                             door's leaf)
 //   2. ReadInput              edge latch of the arrows 32, 34, 33, 35
 //   3. MoveParty              up to 2 px an axis, limited by the tiles and
 //                             open doors' leaves ahead; eased into an open
-//                             doorway off its middle
+//                             doorway off its middle (every arrow waits)
 //                             (Ambleroot_PartyMovement.h)
 //   4. HandleFormationKeys    Q 69, E 57, W 75 (down chooses, up applies),
 //                             R 70 rotates; then Space 27 "Attack", L 64 skip
@@ -155,6 +157,9 @@ public:
     uint8_t GetHeldDirections() const { return held_; }
     uint8_t GetBlockedDirections() const { return blocked_; }
     uint8_t GetReleasedDirections() const { return released_; }
+    // Some member's box has one of the edges across its inside (a door's
+    // leaves that would land in it).
+    bool IsAnyMemberAcross(const Ambleroot::WallEdge* edges, int32_t count) const;
     // A golem's or monkey's release: the bit into the released set, and
     // flipped in the blocked set. The released set is kept while its
     // arrows are held, until the party steps that way.
@@ -179,9 +184,10 @@ private:
     bool IsKeyDown(int32_t key) const;
     bool IsKeyUp(int32_t key) const;
     bool IsKeyTriggered(int32_t key) const;
-    // A member's body walled on the side of a move direction (0-3).
-    bool IsMemberWalled(const class_character& member, int32_t moveDirection) const;
-    bool IsAnyMemberWalled(int32_t moveDirection) const;
+    // A member's body walled on the side of a move direction (0-3); with
+    // `leaves` false, by something other than an open door's leaf.
+    bool IsMemberWalled(const class_character& member, int32_t moveDirection, bool leaves = true) const;
+    bool IsAnyMemberWalled(int32_t moveDirection, bool leaves = true) const;
     // The centres of the members' bodies, in member order; their count.
     int32_t GetMemberCentres(Math::Vector2D* centres) const;
     // Moves the controller by d that way and sends "Move".
@@ -192,8 +198,8 @@ private:
     // The first of the ways (bit 1 << move direction) whose step meets an
     // open doorway off its middle eases the party into it (moved, with
     // `centres`), when that sideways step is free (`free`, the walls, the
-    // bodies beside the party); the ways left to step: the arrows along
-    // the ease wait for it.
+    // bodies beside the party); the ways left to step: none after an ease,
+    // every arrow waits for it.
     uint8_t EaseIntoDoorway(const Ambleroot::FreeWays& free, Math::Vector2D* centres, int32_t count, uint8_t ways,
                             const Ambleroot::WallEdge* edges, int32_t edgeCount);
     // A solid body (IsAreaObstructed) in the strip the members' boxes

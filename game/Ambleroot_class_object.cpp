@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Ambleroot_Codes.h"
+#include "Ambleroot_Doors.h"
 #include "Ambleroot_LevelObjects.h"
 #include "Ambleroot_cls_tileMapHelper.h"
 #include "Collision_DynamicObject.h"
@@ -49,8 +50,8 @@ bool NeverBlocks(const Orvane::GameObject* other, const Math::Vector2D& position
         if (Core::EndsWith(sprite->GetCurrentAnimationName(), "trap_open") && sprite->GetCurrentFrameIndex() == 1) {
             return true;
         }
-        if (Core::StartsWith(name, "obj_door") && sprite->GetCurrentFrameIndex() != 0) return true;
     }
+    if (Ambleroot::IsOpenDoor(*other)) return true;
     for (const char* prefix : kPassableNames) {
         if (Core::StartsWith(name, prefix)) return true;
     }

@@ -89,6 +89,25 @@ TEST_F(CollisionTest, ResultsNameTheOtherObjectsByTheirOwners) {
     EXPECT_TRUE(a->ObjectInCollision());
     EXPECT_FALSE(e->ObjectInCollision());
     EXPECT_EQ(e->GetCollisionData().GetCount(true), 0);
+    // a's box edges (user ids 1-4) met b's: those results count for nothing
+    // when b is left out, and left as they are when e (no result) is.
+    bool met = false, leavingOutB = false, leavingOutE = false;
+    for (int32_t mine = 1; mine <= 4; ++mine)
+        for (uint32_t theirs = 1; theirs <= 4; ++theirs) {
+            met |= data.IsMyLineSegmentCollided(mine, theirs);
+            leavingOutB |=
+                data.IsMyLineSegmentCollided(mine, theirs, [](const GameObject& o) { return o.GetName() == "b"; });
+            leavingOutE |=
+                data.IsMyLineSegmentCollided(mine, theirs, [](const GameObject& o) { return o.GetName() == "e"; });
+        }
+    EXPECT_TRUE(met);
+    EXPECT_FALSE(leavingOutB);
+    EXPECT_TRUE(leavingOutE);
+    EXPECT_TRUE(data.IsMyLineSegmentCollided(1, 77, [](const GameObject&) {
+        return true;
+    }) || data.IsMyLineSegmentCollided(3, 77, [](const GameObject&) {
+        return true;
+    })) << "a static result has no other object to leave out";
 
     // A result whose other object is gone names nothing.
     b->Destroy();

@@ -168,8 +168,10 @@ TEST(PartyMovement, AFormationsGroundIsReadAcrossASeam) {
 // through; a member (32 px) fits the 48 px gap within 8 px of the middle.
 // The ease takes it sideways, at most 2 px a frame, to a pixel clear of a
 // leaf's end, when the step down meets only leaves that each cover less
-// than half of the member's lower side, on the door's middle side, and the
-// spot it comes to is free of the leaves.
+// than half of the member's lower side, its centre on the door's middle
+// side of the leaf's outer end, and the spot it comes to is free of the
+// leaves. A big door's 16 px leaf (x 512-528, middle 600) under half the
+// side or more stands the party, as a wall does.
 TEST(PartyMovement, APartyOffAnOpenDoorwaysMiddleIsEasedIntoTheGap) {
     const auto doorway = [](float x0, float x1, float middle) {
         Ambleroot::WallEdge e;
@@ -177,6 +179,7 @@ TEST(PartyMovement, APartyOffAnOpenDoorwaysMiddleIsEasedIntoTheGap) {
         return e;
     };
     const std::vector<Ambleroot::WallEdge> door = {doorway(528, 536, 560), doorway(584, 592, 560)};
+    const std::vector<Ambleroot::WallEdge> wide = {doorway(512, 528, 600)};
     // A gap of 30 px, narrower than a member.
     const std::vector<Ambleroot::WallEdge> narrow = {doorway(528, 536, 551), doorway(566, 574, 551)};
     Ambleroot::WallEdge fence = door[0];
@@ -193,8 +196,13 @@ TEST(PartyMovement, APartyOffAnOpenDoorwaysMiddleIsEasedIntoTheGap) {
         {"clear of the leaves", door, {{553, 217}}, -1, 0},
         {"the leaf 4 px below, out of this step's reach", door, {{550, 220}}, -1, 0},
         {"7 px over the east leaf's end: west", door, {{575, 217}}, kLeft, 2},
-        {"the leaf under the member's centre", door, {{532, 217}}, -1, 0},
+        {"the 8 px leaf under the member's centre, a quarter of its side: east", door, {{532, 217}}, kRight, 2},
+        {"the centre on the leaf's outer end", door, {{528, 217}}, kRight, 2},
+        {"the centre past the leaf's outer end, away from the middle", door, {{527, 217}}, -1, 0},
         {"over the leaf's outer end, away from the middle", door, {{515, 217}}, -1, 0},
+        {"the whole 16 px leaf under the side", wide, {{520, 217}}, -1, 0},
+        {"half the side on the 16 px leaf", wide, {{528, 217}}, -1, 0},
+        {"15 px of the side on the 16 px leaf", wide, {{529, 217}}, kRight, 2},
         {"a gap narrower than the member", narrow, {{545, 217}}, -1, 0},
         {"two members each over a leaf's end", door, {{575, 217}, {543, 217}}, -1, 0},
         {"an edge that is no doorway", {fence}, {{550, 217}}, -1, 0},
@@ -203,8 +211,10 @@ TEST(PartyMovement, APartyOffAnOpenDoorwaysMiddleIsEasedIntoTheGap) {
         SCOPED_TRACE(c.what);
         const Ambleroot::Ease ease =
             Ambleroot::EaseIntoDoorway(c.centres.data(), static_cast<int32_t>(c.centres.size()), kDown, c.edges.data(),
-                                       static_cast<int32_t>(c.edges.size()), 2.0f, 2.0f);
+                                       static_cast<int32_t>(c.edges.size()), 2.0f, 2.0f, 16.0f, 16.0f);
         EXPECT_EQ(ease.way, c.way);
-        if (c.way >= 0) EXPECT_EQ(ease.distance, c.distance);
+        if (c.way >= 0) {
+            EXPECT_EQ(ease.distance, c.distance);
+        }
     }
 }

@@ -473,6 +473,52 @@ TEST_F(PartyTest, AnEaseIntoADoorwayStopsAtABodyOrAWall) {
     }
 }
 
+// A step met only at an open door's leaf is undone but not refused; one met
+// at a wall is refused while its arrow is held. The gob at (213, 191), its
+// box (x 197-229, y 175-207) a pixel over the inner end of the open door's
+// west leaf (x 190-198, top at y 174) and a pixel above it, is held
+// Right+Down with a fence a pixel east of it (its left side at x 230, y
+// 154-246): the fence keeps the ease out and meets the Right step, and the
+// Down step, read from where Right leaves the gob (clear of the leaf), makes
+// the frame's move a diagonal whose box corner crosses the leaf's corner
+// (198, 174). The fence refuses Right; Down is asked again, read ahead from
+// where the gob stands (a pixel above the leaf: no step). Without the door,
+// a fence whose top-left corner stands at (230, 174) meets the same
+// diagonal at that corner: it refuses Down as well. Either way the gob
+// stands where it started.
+TEST_F(PartyTest, AStepMetAtALeafsCornerIsAskedAgainAndAWallsIsRefused) {
+    const Vector2D start(213, 191);
+    const struct Case {
+        const char* what;
+        bool door;
+        Vector2D fence;
+        uint8_t refused;
+    } cases[] = {
+        {"the leaf's corner, a fence beside", true, {244, 200}, class_controller::kRightBit},
+        {"a fence's corner", false, {244, 128}, class_controller::kRightBit | class_controller::kDownBit},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartParty(
+            {},
+            [&](wt::Placer& p) {
+                if (c.door)
+                    p.Sprite<Orvane::Sprite>(ps::kHorizontalDoorActor, "obj_door", {222, 170})->SetCurrentFrameIndex(1);
+                p.Sprite<Orvane::Sprite>(ps::kFenceActor, "obj_body", c.fence);
+            },
+            start);
+        Hold(Input::KeyRight);
+        Hold(Input::KeyDown);
+        for (int frame = 0; frame < 10; ++frame) Step();
+        EXPECT_EQ(controller->GetBlockedDirections(), c.refused);
+        Hold(Input::KeyRight, false);
+        Hold(Input::KeyDown, false);
+        Step();
+        EXPECT_EQ(controller->GetPosition(), start);
+        game.Reset();
+    }
+}
+
 TEST_F(PartyTest, AGolemPushReleasesTheWay) {
     class_movableObject* boulder = nullptr;
     Place([&](wt::Placer& p) {

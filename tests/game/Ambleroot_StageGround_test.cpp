@@ -5,19 +5,25 @@
 // finalS3b's, pushed down its corridor; a fence that finalS6a's switch
 // hid keeps no formation from the neck; a wall met in a formation change
 // refuses no later press; the arrows held toward a door the monkey opens
-// walk the party through it; and the party on a stage's lowest row is drawn
-// above the HUD bar. Each stage is started with its checkpoint 0 moved
-// (StageStart.h).
+// walk the party through it, and every input that once left it standing in
+// an open doorway takes it through; a door opens with no leaf in a member;
+// the stage start swings each door its gate row opens the way the row says;
+// and the party on a stage's lowest row is drawn above the HUD bar. Each
+// stage is started with its checkpoint 0 moved (StageStart.h).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "Ambleroot_Doors.h"
 #include "Ambleroot_FindObject.h"
 #include "Ambleroot_LevelContent.h"
+#include "Ambleroot_PartyMovement.h"
 #include "Ambleroot_class_camera.h"
 #include "Ambleroot_class_character.h"
 #include "Ambleroot_class_controller.h"
@@ -58,6 +64,25 @@ protected:
         }
         return nullptr;
     }
+
+    // A party held toward doors: the holds in turn (keys, frames), the last
+    // until the party is through (`through`; none: the stage ends) or 600
+    // frames are over.
+    struct DoorPlay {
+        using Test = std::function<bool(const class_controller&)>;
+        static constexpr int kUntilOpen = -1;  // frames: until a door opens
+        struct Hold {
+            std::vector<int32_t> keys;
+            int frames;
+        };
+        std::string what;
+        const char* stage;
+        std::string state;
+        Math::Vector2D start;
+        std::vector<Hold> holds;
+        Test through;
+    };
+    void PlayThroughDoors(const std::vector<DoorPlay>& plays);
 
     ft::FakeInput input;
     rt::RecordingRenderer renderer;
@@ -546,6 +571,289 @@ TEST_F(StageGroundTest, ArrowsHeldTowardAnOpeningDoorWalkThePartyThrough) {
             returns += open[i - 2] && !turned[i] && seen[i] == seen[i - 2] && seen[i] != seen[i - 1];
         EXPECT_EQ(returns, 0);
     }
+}
+
+// What is wrong with where member i stands, "" for nothing: a hot spot (8
+// px from its centre on both axes, what the ground rule reads) in a cell
+// that stops a move (a wall) or outside the map, or its box (the open square
+// 16 px about its centre) across a leaf of an open door.
+std::string MemberFault(const class_controller& c, int32_t i) {
+    const Math::Vector2D m = c.GetMember(i)->GetPosition();
+    const std::string at = "member " + std::to_string(i) + " at " + std::to_string(m.x) + "," + std::to_string(m.y);
+    const Ambleroot::LayerGround& ground = Ambleroot::GroundOf(c.GetLayer());
+    for (const float dx : {-8.0f, 8.0f})
+        for (const float dy : {-8.0f, 8.0f}) {
+            const int32_t tile = Ambleroot::TileUnder(ground, m + Math::Vector2D(dx, dy));
+            bool wall = tile == Ambleroot::GroundCells::kOutside;
+            for (int32_t way = Ambleroot::kWayLeft; way <= Ambleroot::kWayDown; ++way)
+                wall = wall || Ambleroot::StopsMove(tile, way);
+            if (wall) return at + " in a wall";
+        }
+    const float left = m.x - 16, right = m.x + 16, bottom = m.y - 16, top = m.y + 16;
+    std::vector<Orvane::GameObject*> doors;
+    c.GetLayer()->GetGameObjectsByName("obj_door", doors);
+    for (const Orvane::GameObject* object : doors) {
+        const auto* door = dynamic_cast<const Orvane::Sprite*>(object);
+        Ambleroot::WallEdge edges[16];
+        const int32_t n = door ? Ambleroot::OpenDoorEdges(*door, edges, 16) : 0;
+        for (int32_t e = 0; e < n; ++e)
+            if (edges[e].x0 < right && edges[e].x1 > left && edges[e].y0 < top && edges[e].y1 > bottom)
+                return at + " across a leaf of the door at " + std::to_string(door->GetPositionX()) + "," +
+                       std::to_string(door->GetPositionY());
+    }
+    return "";
+}
+
+void StageGroundTest::PlayThroughDoors(const std::vector<DoorPlay>& plays) {
+    const auto hold = [&](const std::vector<int32_t>& keys) {
+        for (int32_t key : {Input::KeyLeft, Input::KeyRight, Input::KeyUp, Input::KeyDown})
+            input.Hold(Input::KeyToVirtualKey[key], std::find(keys.begin(), keys.end(), key) != keys.end());
+    };
+    for (const DoorPlay& p : plays) {
+        SCOPED_TRACE(p.what);
+        const class_controller* controller = Start(p.stage, p.start, FloorPlan::ParseState(p.state));
+        ASSERT_NE(controller, nullptr);
+        const uint32_t level = game->GetCurrentLevelIndex();
+        std::vector<Orvane::GameObject*> doors;
+        controller->GetLayer()->GetGameObjectsByName("obj_door", doors);
+        const auto openDoors = [&] {
+            int open = 0;
+            for (const Orvane::GameObject* d : doors)
+                open += dynamic_cast<const Orvane::Sprite*>(d)->GetCurrentFrameIndex() != 0;
+            return open;
+        };
+        const int openAtStart = openDoors();
+        std::vector<Math::Vector2D> seen{controller->GetPosition()};
+        std::vector<std::size_t> holdOf{0};  // the hold of each frame seen
+        std::vector<bool> opened{false};     // a door opened by then
+        bool through = false, ended = false;
+        std::string fault;
+        for (std::size_t h = 0; h < p.holds.size() && !through && !ended && fault.empty(); ++h) {
+            const DoorPlay::Hold& now = p.holds[h];
+            hold(now.keys);
+            const bool last = h + 1 == p.holds.size();
+            const int frames = last ? 600 : now.frames == DoorPlay::kUntilOpen ? 300 : now.frames;
+            for (int frame = 0; frame < frames; ++frame) {
+                if (!last && now.frames == DoorPlay::kUntilOpen && openDoors() > openAtStart) break;
+                gt::StepFrame(*game, kFrame);
+                if (game->GetCurrentLevelIndex() != level) {
+                    ended = true;
+                    break;
+                }
+                seen.push_back(controller->GetPosition());
+                holdOf.push_back(h);
+                opened.push_back(openDoors() > openAtStart);
+                for (int32_t i = 0; i < controller->GetPartyCount() && fault.empty(); ++i)
+                    fault = MemberFault(*controller, i);
+                if (!fault.empty()) {
+                    fault += ", frame " + std::to_string(seen.size() - 1);
+                    break;
+                }
+                through = p.through && p.through(*controller);
+                if (through) break;
+            }
+        }
+        hold({});
+        EXPECT_EQ(fault, "");
+        const bool passed = p.through ? through : ended;
+        EXPECT_TRUE(passed) << "the party stands at " << seen.back().x << "," << seen.back().y;
+        std::string returns;
+        for (std::size_t i = 2; i < seen.size(); ++i)
+            if (opened[i - 2] && holdOf[i] == holdOf[i - 2] && seen[i] == seen[i - 2] && seen[i] != seen[i - 1])
+                returns += " " + std::to_string(i) + " (" + std::to_string(seen[i - 1].x) + "," +
+                           std::to_string(seen[i - 1].y) + ")";
+        EXPECT_EQ(returns, "") << "the party stepped back and forth, the door open, at frames";
+        std::printf("%s: %s\n", p.what.c_str(),
+                    passed ? ("through after " + std::to_string(seen.size() - 1) + " frames").c_str()
+                           : ("stands at " + std::to_string(seen.back().x) + "," + std::to_string(seen.back().y) +
+                              (fault.empty() ? "" : " (" + fault + ")"))
+                                 .c_str());
+    }
+}
+
+// The inputs that once left the party standing in an open doorway with its
+// arrows held, each swept over the hold lengths and start places around it
+// and played through the keys (PlayThroughDoors): each goes through the
+// door, with no hot spot of a member in a wall nor its box across a leaf in
+// any frame, and no step back to where the party stood two frames before
+// while the same arrows are held.
+
+// finalS4b from the start (550, 499): Down held 118-142 frames, then Right
+// added. The west door opens as the monkey comes to it; Down+Right slides it
+// to the window's east side, whence it is eased back west into the gap, and
+// goes down into the exit. And Left 7-10 frames from the start, then Down:
+// the monkey comes to the door with its side a quarter on the west leaf.
+TEST_F(StageGroundTest, FinalS4bsStartRowsPassTheWestDoor) {
+    const int32_t L = Input::KeyLeft, R = Input::KeyRight, D = Input::KeyDown;
+    std::vector<DoorPlay> plays;
+    for (int frames = 118; frames <= 142; ++frames)
+        plays.push_back({"finalS4b: Down " + std::to_string(frames) + " frames, then Down+Right",
+                         "finalS4b",
+                         "-",
+                         {550, 499},
+                         {{{D}, frames}, {{D, R}, 0}},
+                         nullptr});
+    for (int frames = 7; frames <= 10; ++frames)
+        plays.push_back({"finalS4b: Left " + std::to_string(frames) + " frames, then Down",
+                         "finalS4b",
+                         "-",
+                         {550, 499},
+                         {{{L}, frames}, {{}, 2}, {{D}, 0}},
+                         nullptr});
+    PlayThroughDoors(plays);
+}
+
+// finalS4b's windows (x 528-592 and 816-880) have 8 px leaves at their
+// sides, and the ground lets a member into them where its hot spots (8 px
+// from its centre) are over floor or water: the west window from x 528
+// (water lies west of it), the east one from x 824. The monkey held toward
+// a door with a quarter of its side or less on the leaf (x 528-536 at the
+// west door, from the north: Down held, and Down let go once the door is
+// open and pressed again; x 824-832 at the east door, Down from the north
+// and Up from the south field) is eased into the gap and goes through: the
+// west door into the exit, the east door across the band.
+TEST_F(StageGroundTest, AMemberOverANarrowLeafIsEasedThroughFinalS4bsDoors) {
+    const int32_t U = Input::KeyUp, D = Input::KeyDown;
+    std::vector<DoorPlay> plays;
+    for (float x = 528; x <= 536; ++x) {
+        const std::string at = " at x " + std::to_string(static_cast<int>(x));
+        plays.push_back({"the west door, Down" + at, "finalS4b", "-", {x, 242}, {{{D}, 0}}, nullptr});
+        plays.push_back({"the west door, Down let go at the open door and pressed again" + at,
+                         "finalS4b",
+                         "-",
+                         {x, 242},
+                         {{{D}, DoorPlay::kUntilOpen}, {{}, 10}, {{D}, 0}},
+                         nullptr});
+    }
+    for (float x = 824; x <= 832; ++x) {
+        const std::string at = " at x " + std::to_string(static_cast<int>(x));
+        plays.push_back({"the east door, Down from the north" + at,
+                         "finalS4b",
+                         "-",
+                         {x, 242},
+                         {{{D}, 0}},
+                         [](const class_controller& c) { return c.GetPositionY() < 151; }});
+        plays.push_back({"the east door, Up from the south field" + at,
+                         "finalS4b",
+                         "-",
+                         {x, 120},
+                         {{{U}, 0}},
+                         [](const class_controller& c) { return c.GetPositionY() >= 240; }});
+    }
+    PlayThroughDoors(plays);
+}
+
+// finalS4b's east door from the south field, Up+Right from x 812-823: the
+// door opens upward, Right slides the monkey to the window's east side,
+// whence it is eased back west into the gap, and goes up across the band.
+TEST_F(StageGroundTest, UpRightIntoFinalS4bsEastDoorPassesIt) {
+    std::vector<DoorPlay> plays;
+    for (float x = 812; x <= 823; ++x)
+        plays.push_back({"Up+Right from the south field at x " + std::to_string(static_cast<int>(x)),
+                         "finalS4b",
+                         "-",
+                         {x, 120},
+                         {{{Input::KeyUp, Input::KeyRight}, 0}},
+                         [](const class_controller& c) { return c.GetPositionY() >= 240; }});
+    PlayThroughDoors(plays);
+}
+
+// finalS5a's big door (993, -1000) open: its upper leaf's lower end lies at
+// y -952, the corridor's top at -944. The row of four held Right toward it
+// from x 945 at every y with 1 to 15 px of its top side over the leaf (y
+// -967 to -953) is eased down into the gap and passes the leaves' east end
+// (x 1052); so does the row 36 px lower than -956, at y -992, clear of the
+// leaves from the start.
+TEST_F(StageGroundTest, FinalS5asRowHeldRightPassesTheBigDoor) {
+    std::vector<float> ys{-992};
+    for (float y = -967; y <= -953; ++y) ys.push_back(y);
+    std::vector<DoorPlay> plays;
+    for (const float y : ys)
+        plays.push_back({"Right toward the big door at y " + std::to_string(static_cast<int>(y)),
+                         "finalS5a",
+                         "open obj_door@993,-1000",
+                         {945, y},
+                         {{{Input::KeyRight}, 0}},
+                         [](const class_controller& c) {
+                             for (int32_t i = 0; i < c.GetPartyCount(); ++i)
+                                 if (c.GetMember(i)->GetPositionX() - 16 <= 1052) return false;
+                             return true;
+                         }});
+    PlayThroughDoors(plays);
+}
+
+// finalS4c, the big door open, the monkey alone in the room east of it,
+// held Right+Up along the wall below the door at (608, 688) (shut: its
+// leaves' edges at x 601 and 609, y 656-720; open toward the east, leaves
+// at x 604-637, y 656-665 and 712-720). Right takes it to the wall, its box
+// 0-3 px over the door's line (x 588-591), and Up to the door's lower end:
+// the door opens with no leaf in the monkey's box, and the monkey goes
+// through it east.
+TEST_F(StageGroundTest, AnOpeningDoorLeavesNoLeafInTheMonkey) {
+    std::vector<DoorPlay> plays;
+    for (float x = 588; x <= 591; ++x)
+        for (const float y : {600.0f, 601.0f})
+            plays.push_back(
+                {"Right+Up from " + std::to_string(static_cast<int>(x)) + "," + std::to_string(static_cast<int>(y)),
+                 "finalS4c",
+                 "open obj_door@415,516; gone obj_character0; gone obj_character1; gone obj_character2",
+                 {x, y},
+                 {{{Input::KeyRight, Input::KeyUp}, 0}},
+                 [](const class_controller& c) { return c.GetPositionX() - 16 >= 640; }});
+    PlayThroughDoors(plays);
+}
+
+// Each door that a row of gates.tsv opens is built by the stage start
+// (StageStart.h) in the frame the row names: swung down or right (frame 1),
+// or with "... 2" up or left (finalS6a's rows), its leaves on that side of
+// the door's position. A stage is started once with every door its rows
+// open.
+TEST_F(StageGroundTest, TheStageStartSwingsEachDoorAsItsGateRowSays) {
+    const std::string levels = AMBLE_LEVELS;
+    std::map<std::string, Math::Vector2D> starts;
+    for (const FloorPlan::Plan& plan : FloorPlan::ReadPlans(levels))
+        starts[plan.name] = Math::Vector2D(static_cast<float>(plan.startX), static_cast<float>(plan.startY));
+    std::map<std::string, FloorPlan::State> opened;  // by stage, in the order of the rows
+    for (const FloorPlan::Row& row : FloorPlan::ReadTable(levels + "/gates.tsv"))
+        for (const FloorPlan::Edit& e : FloorPlan::ParseState(row.at("state"))) {
+            FloorPlan::State& doors = opened[row.at("stage")];
+            const auto same = [&](const FloorPlan::Edit& d) { return d.x == e.x && d.y == e.y; };
+            if (e.kind == FloorPlan::Edit::Kind::Open && e.name == "obj_door" &&
+                std::none_of(doors.begin(), doors.end(), same))
+                doors.push_back(e);
+        }
+    int swungUpOrLeft = 0;
+    for (const auto& [stage, doors] : opened) {
+        if (doors.empty()) continue;
+        SCOPED_TRACE(stage);
+        const class_controller* controller = Start(stage.c_str(), starts.at(stage), doors);
+        ASSERT_NE(controller, nullptr);
+        std::vector<Orvane::GameObject*> found;
+        controller->GetLayer()->GetGameObjectsByName("obj_door", found);
+        for (const FloorPlan::Edit& e : doors) {
+            SCOPED_TRACE("the door at " + std::to_string(e.x) + "," + std::to_string(e.y));
+            const Orvane::Sprite* door = nullptr;
+            for (const Orvane::GameObject* object : found)
+                if (object->GetPositionX() == e.x && object->GetPositionY() == e.y)
+                    door = dynamic_cast<const Orvane::Sprite*>(object);
+            ASSERT_NE(door, nullptr);
+            EXPECT_EQ(door->GetCurrentFrameIndex(), e.frame);
+            // The leaves' edges' middle along the door's way through.
+            const bool level = Ambleroot::DoorAxisOf(*door) == Ambleroot::DoorAxis::kLevel;
+            Ambleroot::WallEdge edges[16];
+            const int32_t n = Ambleroot::OpenDoorEdges(*door, edges, 16);
+            ASSERT_GT(n, 0);
+            double middle = 0;
+            for (int32_t i = 0; i < n; ++i)
+                middle += (level ? edges[i].y0 + edges[i].y1 : edges[i].x0 + edges[i].x1) / (2.0 * n);
+            const double at = level ? door->GetPositionY() : door->GetPositionX();
+            // Down or left lies below the door's position on its axis.
+            const bool downOrLeft = level ? e.frame == 1 : e.frame == 2;
+            EXPECT_EQ(middle < at, downOrLeft) << "the leaves' middle at " << middle;
+            swungUpOrLeft += e.frame == 2;
+        }
+    }
+    EXPECT_GT(swungUpOrLeft, 0) << "a row swings a door up or left";
 }
 
 // Where a point of a draw's quad (-0.5 to 0.5 on each axis, scaled by the

@@ -439,9 +439,10 @@ public:
     // within the box); -1 for none within 8 px (Ambleroot::EdgeGap).
     double WallAhead(double x, double y, int way) const {
         const Math::Vector2D centre(static_cast<float>(x), static_cast<float>(y));
+        const auto half = static_cast<float>(kMember / 2);
         double nearest = -1;
         for (const Wall& w : walls_) {
-            const double gap = Ambleroot::EdgeGap(centre, w.Edge(), way);
+            const double gap = Ambleroot::EdgeGap(centre, w.Edge(), way, half, half);
             if (gap >= 0 && (nearest < 0 || gap < nearest)) nearest = gap;
         }
         return nearest;

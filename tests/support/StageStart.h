@@ -57,7 +57,8 @@ inline void MakeState(Orvane::Layer& layer, const FloorPlan::State& state) {
                 sprite->SetCurrentAnimationName(active.substr(0, active.rfind('_') + 1) + "open", false);
                 sprite->Stop();
             }
-            sprite->SetCurrentFrameIndex(dynamic_cast<class_trap*>(object) ? e.frame : 1);
+            // A door swung down or right (frame 1) or up or left (2).
+            sprite->SetCurrentFrameIndex(e.frame);
         }
     }
 }

@@ -1,0 +1,62 @@
+// The double doors: axis, open state and the edges of their leaves.
+#include "Ambleroot_Doors.h"
+
+#include <algorithm>
+#include <string>
+
+#include "Ambleroot_Codes.h"
+#include "Ambleroot_PartyMovement.h"
+#include "Collision_CollisionActor.h"
+#include "Collision_DynamicObject.h"
+#include "Collision_GeometricCollision.h"
+#include "Core_String.h"
+#include "Orvane_Sprite.h"
+
+namespace Ambleroot {
+
+const char* const kDoorName = "obj_door";
+
+DoorAxis DoorAxisOf(const Orvane::Sprite& door) {
+    const std::string& picture = door.GetCurrentAnimationName();
+    if (Core::StartsWith(picture, "spr_doubleDoor_Hor")) return DoorAxis::kLevel;
+    if (Core::StartsWith(picture, "spr_doubleDoor_Ver")) return DoorAxis::kUpright;
+    return DoorAxis::kNone;
+}
+
+bool IsOpenDoor(const Orvane::GameObject& object) {
+    const auto* door = dynamic_cast<const Orvane::Sprite*>(&object);
+    return door && Core::StartsWith(door->GetName(), kDoorName) && door->GetCurrentFrameIndex() != 0;
+}
+
+int32_t DoorEdges(const Orvane::Sprite& door, int32_t frameIndex, WallEdge* out, int32_t most) {
+    const DoorAxis axis = DoorAxisOf(door);
+    if (axis == DoorAxis::kNone || frameIndex == 0) return 0;
+    const Collision2D::DynamicObject* object = door.GetCollisionObject();
+    const Collision2D::CollisionActor* actor = object ? object->GetCollisionActor() : nullptr;
+    const Collision2D::CollisionFrame* frame =
+        actor ? actor->GetFrame(door.GetCurrentAnimationIndex(), frameIndex) : nullptr;
+    if (!frame) return 0;
+    const int variant = Collision2D::FlipVariantOf(door.GetFlipHorizontal(), door.GetFlipVertical());
+    const Math::Vector2D at = door.GetPosition();
+    int32_t count = 0;
+    for (const Collision2D::DynamicCollisionLineSegment* shape : frame->lineSegments) {
+        const Math::LineSegment2D* segment = shape ? shape->Variant(variant) : nullptr;
+        if (!segment || count >= most) continue;
+        const int32_t way = WallWay(static_cast<uint32_t>(shape->userId));
+        if (way < 0) continue;
+        const Math::Vector2D a = at + segment->pointA, b = at + segment->pointB;
+        if (a.x != b.x && a.y != b.y) continue;  // only edges along an axis
+        WallEdge& edge = out[count++];
+        edge = {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y), way};
+        const bool acrossLevel = way == kWayUp || way == kWayDown;
+        edge.doorway = acrossLevel == (axis == DoorAxis::kLevel);
+        edge.middle = acrossLevel ? at.x : at.y;
+    }
+    return count;
+}
+
+int32_t OpenDoorEdges(const Orvane::Sprite& door, WallEdge* out, int32_t most) {
+    return IsOpenDoor(door) ? DoorEdges(door, door.GetCurrentFrameIndex(), out, most) : 0;
+}
+
+}  // namespace Ambleroot
