@@ -17,3 +17,11 @@ if(TARGET gui)
     target_compile_definitions(bench_gui_form PRIVATE AMBLE_HAVE_IMGUI=1)
   endif()
 endif()
+
+# One frame after a script adopted the same controls again and again.
+if(TARGET gui)
+  amble_bench(gui_adoption SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/gui/GuiAdoption_bench.cpp
+    LIBS "$<LINK_LIBRARY:WHOLE_ARCHIVE,gui>" render script core)
+  target_include_directories(bench_gui_adoption PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
+  set_target_properties(bench_gui_adoption PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench/gui)
+endif()

@@ -39,10 +39,11 @@ Control::~Control() {
         else
             hud->ClearPointers(this);
     }
-    // Children that outlive this control (held elsewhere) lose their parent.
+    // Children that outlive this control (held elsewhere) keep only their
+    // other holders.
     for (auto* list : {&children_, &tabOrder_, &pendingRemovals_})
         for (const auto& child : *list)
-            if (child && child->parent_ == this) child->parent_ = nullptr;
+            if (child) child->DropHolder(this);
 }
 
 void Control::PushToScript(lua_State* state) { PushAs(state, "Control"); }
@@ -283,17 +284,18 @@ void Control::SortTabOrderKeeping(Control* focused) {
 void Control::SetTabStop(bool tabStop) {
     if (tabStop == tabStop_) return;
     tabStop_ = tabStop;
-    if (!parent_) return;
-    Control* focused = parent_->GetFocusedEntry();
-    auto& order = parent_->tabOrder_;
-    if (tabStop) {
-        order.emplace_back(this);
-    } else {
+    // Every control that holds this one keeps it in its tab order, once.
+    for (Control* holder : holders_) {
+        Control* focused = holder->GetFocusedEntry();
+        auto& order = holder->tabOrder_;
         auto it =
             std::find_if(order.begin(), order.end(), [this](const Core::Ref<Control>& c) { return c.Get() == this; });
-        if (it != order.end()) order.erase(it);
+        if (tabStop && it == order.end())
+            order.emplace_back(this);
+        else if (!tabStop && it != order.end())
+            order.erase(it);
+        holder->SortTabOrderKeeping(focused);
     }
-    parent_->SortTabOrderKeeping(focused);
 }
 
 // ---------------------------------------------------------------- tree
@@ -331,15 +333,37 @@ bool Control::WouldCloseCycle(const Control* control) const {
 }
 
 void Control::AddControl(Control* control) {
-    if (!control || control == this || WouldCloseCycle(control)) return;
+    if (!control || control == this || destroyed_ || control->destroyed_ || control->IsHeldBy(this) ||
+        WouldCloseCycle(control))
+        return;
     Core::Ref<Control> child(control);
     control->parent_ = this;
+    control->holders_.push_back(this);
     children_.push_back(child);
     if (control->tabStop_) tabOrder_.push_back(child);
     SortTabOrder();
     control->UpdatePosition();
     lastAdded_ = control;
     if (HUD* hud = HUD::GetInstance()) hud->RegisterControl(control);
+}
+
+bool Control::IsHeldBy(const Control* holder) const {
+    return std::find(holders_.begin(), holders_.end(), holder) != holders_.end();
+}
+
+void Control::DropHolder(const Control* holder) {
+    auto it = std::find(holders_.begin(), holders_.end(), holder);
+    if (it == holders_.end() && parent_ != holder) return;
+    if (it != holders_.end()) holders_.erase(it);
+    parent_ = holders_.empty() ? nullptr : holders_.back();
+}
+
+void Control::ReleaseChildren(std::vector<Core::Ref<Control>>& released) {
+    released.swap(children_);
+    for (const auto& child : released) child->DropHolder(this);
+    tabOrder_.clear();
+    focusIndex_ = previousFocusIndex_ = -1;
+    selectedChild_ = lastAdded_ = nullptr;
 }
 
 bool Control::IsChild(const Control* control) const {
@@ -372,7 +396,10 @@ void Control::ProcessRemovals() {
         if (!control || control == this) continue;
         Control* focused = GetFocusedEntry();
         auto child = std::find(children_.begin(), children_.end(), removal);
-        if (child != children_.end()) children_.erase(child);
+        if (child != children_.end()) {
+            children_.erase(child);
+            control->DropHolder(this);
+        }
         auto entry = std::find(tabOrder_.begin(), tabOrder_.end(), removal);
         if (entry != tabOrder_.end()) tabOrder_.erase(entry);
         SortTabOrderKeeping(focused);
@@ -531,6 +558,7 @@ void Control::CutLoadedReferences(bool inTree) {
     reservedReference_.Reset();
     if (!inTree) {
         parent_ = lastAdded_ = selectedChild_ = nullptr;
+        holders_.clear();
         children_.clear();
         tabOrder_.clear();
         pendingRemovals_.clear();

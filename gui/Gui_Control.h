@@ -8,6 +8,12 @@
 // updates its children from its own UpdateTree. Positions are pixels with y
 // up: relative to the parent's client area, absolute for a top-level control.
 //
+// A control adopted by a second parent stays under the first one too, so a
+// control may have several holders (the controls whose children it is); the
+// parent is the one that adopted it last. Each control keeps the list of its
+// holders: when one lets go of it, its parent becomes another holder (or
+// none), so the parent never names a freed control.
+//
 // One frame of a control (UpdateTree):
 //   1. stamp the update order (the HUD's running counter + 1): drawing depth
 //      and hit-test rank, growing in tree order;
@@ -150,8 +156,9 @@ public:
     virtual void CutLoadedReferences(bool inTree);
 
     // ------------------------------------------------------------ tree
-    // Appends the child (nothing for null, this control, or a control that
-    // WouldCloseCycle); a control under another parent stays there too.
+    // Appends the child; a control under another parent stays there too.
+    // Nothing for null, this control, a control this one holds already, a
+    // control that WouldCloseCycle, or when either control is destroyed.
     void AddControl(Control* control);
     // True when adopting `control` would make the tree a cycle: it already
     // holds this control below it, through the children lists (which keep a
@@ -160,6 +167,8 @@ public:
     // Null for an index out of range.
     Control* GetControl(int32_t index) const;
     bool IsChild(const Control* control) const;
+    // True when `holder` holds this control among its children.
+    bool IsHeldBy(const Control* holder) const;
     int32_t GetControlsCount() const { return static_cast<int32_t>(children_.size()); }
     // The first direct child of that name, else null.
     Control* FindControl(const std::string& name) const;
@@ -343,6 +352,16 @@ private:
     void OnEnabledChangedTree();
     void OnOpacityChangedTree();
 
+    // Takes `holder` out of the holders (nothing when it is none); the
+    // parent becomes the holder that adopted the control last, or none.
+    void DropHolder(const Control* holder);
+    // Lets go of every child (each drops this control as holder) and empties
+    // the tab order.
+    void ReleaseChildren(std::vector<Core::Ref<Control>>& released);
+
+    // The controls whose children_ hold this one, in adoption order, usually
+    // one. The parent is the last of them, or null when there is none.
+    std::vector<Control*> holders_;
     // Set while the control is in the HUD's list of all controls.
     bool registered_ = false;
     // Set once the HUD detached it: a later destruction request is ignored.

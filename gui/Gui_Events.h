@@ -6,6 +6,7 @@
 //
 // A list fires the callbacks it holds when the event starts; callbacks added
 // by a callback wait for the next event.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -31,6 +32,7 @@ public:
     virtual void Invoke(P... arguments) = 0;
     // The same target object and member function.
     virtual bool IsSame(const MemberFunctionBase1Param& other) const = 0;
+    virtual bool IsBoundTo(const void* object) const = 0;
 };
 
 template <class T, class... P>
@@ -44,6 +46,7 @@ public:
         auto* same = dynamic_cast<const MemberFunction1Param*>(&other);
         return same && same->object_ == object_ && same->function_ == function_;
     }
+    bool IsBoundTo(const void* object) const override { return object_ == object; }
 
 private:
     T* object_;
@@ -66,6 +69,13 @@ public:
         for (std::size_t i = 0; i < count && i < callbacks_.size(); ++i) callbacks_[i]->Invoke(arguments...);
     }
     std::size_t GetCount() const { return callbacks_.size(); }
+    // Drops the callbacks of `object`, which is going away while the control
+    // that fires them may stay.
+    void RemoveBoundTo(const void* object) {
+        callbacks_.erase(std::remove_if(callbacks_.begin(), callbacks_.end(),
+                                        [object](const auto& held) { return held->IsBoundTo(object); }),
+                         callbacks_.end());
+    }
 
 private:
     std::vector<std::unique_ptr<MemberFunctionBase1Param<P...>>> callbacks_;

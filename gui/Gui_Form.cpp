@@ -83,6 +83,9 @@ Form::Form() : Control(Math::Vector2D(), Math::Vector2D(64.0f, 64.0f)) {
 Form::~Form() {
     pictureTexture_.Reset();
     pictureContext_.Reset();
+    // The close button may outlive the form under another control that
+    // adopted it: its clicks then close nothing.
+    if (closeButton_) closeButton_->Click.RemoveBoundTo(this);
     closeButton_.Reset();
     right_.Reset();
     left_.Reset();

@@ -71,7 +71,8 @@ void HUD::AddForm(Form* form) {
 }
 
 void HUD::RegisterControl(Control* control) {
-    if (!control) return;
+    // A control adopted by several parents is one entry.
+    if (!control || control->registered_) return;
     allControls_.push_back(control);
     control->registered_ = true;
 }
@@ -197,15 +198,28 @@ void HUD::Draw() {
     if (Engine::RenderQueue* queue = Engine::RenderQueue::GetInstance()) queue->RenderScreenObjects();
 }
 
-void HUD::DetachFromHUD(Control* control, std::vector<Core::Ref<Core::Object>>& userData) {
+bool HUD::IsHeldElsewhere(const Control* control) const {
+    return !control->holders_.empty() || (Contains(forms_, control) && !Contains(pendingFormRemovals_, control));
+}
+
+void HUD::DetachFromHUD(Control* control, std::vector<Core::Ref<Core::Object>>& userData,
+                        std::vector<Core::Ref<Control>>& survivors) {
     control->destroyed_ = true;
-    for (std::size_t i = 0; i < control->children_.size(); ++i) DetachFromHUD(control->children_[i].Get(), userData);
+    // A child that another control (or the forms) still holds stays there,
+    // its parent another holder; the rest goes with this control. A child
+    // held by a control detached later in this walk goes when that one lets
+    // go of it.
+    std::vector<Core::Ref<Control>> children;
+    control->ReleaseChildren(children);
+    for (const auto& child : children) {
+        if (child->destroyed_) continue;
+        if (IsHeldElsewhere(child.Get()))
+            survivors.push_back(child);
+        else
+            DetachFromHUD(child.Get(), userData, survivors);
+    }
     ForgetControl(control);
     userData.push_back(std::move(control->userData_));
-    control->selectedChild_ = nullptr;
-    control->lastAdded_ = nullptr;
-    std::vector<Core::Ref<Control>> children;
-    children.swap(control->children_);
 }
 
 void HUD::DestroyNow(Control* control) {
@@ -214,13 +228,20 @@ void HUD::DestroyNow(Control* control) {
     // The tree lets go of its user data, which may name the tree itself and
     // would keep it alive; released last, once the tree is off every list.
     std::vector<Core::Ref<Core::Object>> userData;
+    std::vector<Core::Ref<Control>> survivors;
     Core::Ref<Control> keep(control);
     // Detaching also clears the HUD's pointers to it.
-    DetachFromHUD(control, userData);
-    if (Control* parent = control->GetParent())
-        parent->pendingRemovals_.push_back(keep);
-    else
-        RemoveForm(control);
+    DetachFromHUD(control, userData, survivors);
+    // Every control that holds it takes it out at its next update, and so do
+    // the forms.
+    for (Control* holder : control->holders_) holder->pendingRemovals_.push_back(keep);
+    if (control->holders_.empty() || Contains(forms_, control)) RemoveForm(control);
+    // The children that stayed follow the parent they have now.
+    for (const auto& survivor : survivors) {
+        if (survivor->destroyed_) continue;
+        survivor->UpdatePosition();
+        survivor->Layout();
+    }
 }
 
 void HUD::Clear() {
@@ -326,6 +347,7 @@ void HUD::Load(Core::File& file) {
     for (auto& form : forms) {
         if (tree.count(form.Get())) continue;
         form->parent_ = nullptr;
+        form->holders_.clear();
         AdoptLoadedTree(form.Get(), tree, 0);
         forms_.push_back(form);
     }
@@ -352,6 +374,7 @@ void HUD::AdoptLoadedTree(Control* control, std::unordered_set<const Control*>& 
         // enough for the updates' recursion.
         if (tree.count(child.Get()) || depth + 1 >= Core::File::kMaxObjectDepth) continue;
         child->parent_ = control;
+        child->holders_.assign(1, control);
         control->children_.push_back(child);
         AdoptLoadedTree(child.Get(), tree, depth + 1);
     }

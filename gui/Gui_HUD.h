@@ -125,8 +125,13 @@ public:
     static float& UpdateCounter();
 
 private:
-    // Takes the tree off the HUD; its user data moves to `userData`.
-    void DetachFromHUD(Control* control, std::vector<Core::Ref<Core::Object>>& userData);
+    // Takes the tree off the HUD; its user data moves to `userData`. Children
+    // that another control or the forms still hold stay, and are added to
+    // `survivors`.
+    void DetachFromHUD(Control* control, std::vector<Core::Ref<Core::Object>>& userData,
+                       std::vector<Core::Ref<Control>>& survivors);
+    // Another control holds it among its children, or it is one of the forms.
+    bool IsHeldElsewhere(const Control* control) const;
     // Rebuilds the parent pointers of a loaded tree from its child lists and
     // drops what no tree may hold: repeated or too deep children, and child,
     // tab-order and focus references that name no child.
