@@ -2,12 +2,19 @@
 // whole-file read.
 #include "PAL_File.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 
 #include "PAL_Path.h"
 
@@ -53,11 +60,79 @@ bool TimedSync(int fd) {
 
 // A folder cannot always be synced (some file systems refuse); the rename
 // stands all the same, so only the attempt is made.
-void SyncFolder(const std::string& folder) {
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    TimedSync(fd);
-    ::close(fd);
+void SyncFolder(int folderFd) {
+    if (folderFd >= 0) TimedSync(folderFd);
+}
+
+// A temporary file is "." + name + "." + kUniqueDigits hexadecimal digits +
+// ".tmp" in the target's folder, the name cut short to keep within a file
+// name's 255 bytes.
+constexpr std::size_t kUniqueDigits = 16;
+constexpr std::size_t kMostNameBytes = 255;
+const char kTemporaryEnd[] = ".tmp";
+constexpr std::size_t kTemporaryEndBytes = sizeof kTemporaryEnd - 1;
+
+bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
+
+// Whether a folder entry is the temporary file of some atomic write.
+bool IsTemporaryName(const char* entry) {
+    const std::size_t length = std::strlen(entry);
+    const std::size_t tail = 1 + kUniqueDigits + kTemporaryEndBytes;  // ".<digits>.tmp"
+    if (length < 1 + tail || entry[0] != '.') return false;
+    const char* end = entry + length - tail;
+    if (end[0] != '.' || std::strcmp(end + 1 + kUniqueDigits, kTemporaryEnd) != 0) return false;
+    for (std::size_t i = 1; i <= kUniqueDigits; ++i)
+        if (!IsHexDigit(end[i])) return false;
+    return true;
+}
+
+// A name no other write picks: 64 random bits, or (without a random source)
+// the process, a count and the clock.
+std::string UniqueDigits() {
+    static std::atomic<uint64_t> count{0};
+    uint64_t bits = 0;
+    if (::getrandom(&bits, sizeof bits, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bits)) {
+        const auto now = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+        bits = (static_cast<uint64_t>(::getpid()) << 40) ^ (count.fetch_add(1) << 20) ^ now;
+    }
+    char digits[kUniqueDigits + 1];
+    std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(bits));
+    return digits;
+}
+
+bool Lock(int fd, int operation) {
+    int rc;
+    do {
+        rc = ::flock(fd, operation);
+    } while (rc != 0 && errno == EINTR);
+    return rc == 0;
+}
+
+// Every write holds a shared lock on its folder from before its temporary
+// file is made until it is renamed; a process that ends drops its locks.
+// So whoever holds the folder's lock alone knows every temporary file there
+// was left by a write that died (a crash, a kill) and removes them, and the
+// temporary file of the old fixed name "." + name + ".tmp". Removal never
+// follows nor opens what it removes; a folder at such a name stays.
+void TakeFolderLock(int folderFd, const std::string& name) {
+    if (folderFd < 0) return;
+    if (!Lock(folderFd, LOCK_EX | LOCK_NB)) {
+        Lock(folderFd, LOCK_SH);
+        return;
+    }
+    const int listFd = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* folder = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
+    if (folder) {
+        std::vector<std::string> stale;
+        while (const dirent* entry = ::readdir(folder))
+            if (IsTemporaryName(entry->d_name)) stale.emplace_back(entry->d_name);
+        ::closedir(folder);
+        stale.push_back("." + name + kTemporaryEnd);
+        for (const std::string& entry : stale) ::unlinkat(folderFd, entry.c_str(), 0);
+    } else if (listFd >= 0) {
+        ::close(listFd);
+    }
+    Lock(folderFd, LOCK_SH);
 }
 
 }  // namespace
@@ -89,27 +164,38 @@ bool WriteFileAtomically(const std::string& enginePath, const void* bytes, std::
     t_lastSyncMicroseconds = 0.0;
     const std::string target = ToHostPath(enginePath);
     const std::size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash);
+    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
     if (name.empty()) return false;
-    const std::string temporary = (folder.empty() ? std::string() : folder + "/") + "." + name + ".tmp";
 
-    // Whatever a crashed write or anyone else left at the temporary's name
-    // goes first (a symlink is removed, not what it points to). O_EXCL then
-    // makes a new regular file or fails: the open never follows a symlink
-    // nor opens a FIFO, whose open would wait for a reader.
-    ::unlink(temporary.c_str());
-    const int fd = ::open(temporary.c_str(), O_CREAT | O_EXCL | O_NOFOLLOW | O_WRONLY | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    bool ok = WriteAll(fd, static_cast<const uint8_t*>(bytes), size) && TimedSync(fd);
-    ok = (::close(fd) == 0) && ok;
-    if (ok) ok = ::rename(temporary.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temporary.c_str());
-        return false;
+    // The folder's descriptor holds its lock until the rename is done, then
+    // syncs it. Without one (a folder that cannot be read) the write goes
+    // on unlocked and nothing is cleaned up.
+    const int folderFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    TakeFolderLock(folderFd, name);
+
+    // A new name each try, made by the open itself: O_EXCL makes a new
+    // regular file or fails, never follows a symlink nor opens a FIFO, so
+    // whatever stands at a taken name (anyone's file, a folder, a write's
+    // temporary) only costs a try.
+    const std::size_t nameBytes = std::min(name.size(), kMostNameBytes - (2 + kUniqueDigits + kTemporaryEndBytes));
+    std::string temporary;
+    int fd = -1;
+    for (int tries = 0; fd < 0 && tries < 16; ++tries) {
+        temporary = folder + "." + name.substr(0, nameBytes) + "." + UniqueDigits() + kTemporaryEnd;
+        fd = ::open(temporary.c_str(), O_CREAT | O_EXCL | O_NOFOLLOW | O_WRONLY | O_CLOEXEC, 0644);
+        if (fd < 0 && errno != EEXIST) break;
     }
-    SyncFolder(folder);
-    return true;
+    bool ok = fd >= 0;
+    if (ok) {
+        ok = WriteAll(fd, static_cast<const uint8_t*>(bytes), size) && TimedSync(fd);
+        ok = (::close(fd) == 0) && ok;
+        if (ok) ok = ::rename(temporary.c_str(), target.c_str()) == 0;
+        if (!ok) ::unlink(temporary.c_str());
+    }
+    if (ok) SyncFolder(folderFd);
+    if (folderFd >= 0) ::close(folderFd);
+    return ok;
 }
 
 double LastAtomicWriteSyncMicroseconds() { return t_lastSyncMicroseconds; }

@@ -22,13 +22,17 @@ int OpenRegularFile(const std::string& hostPath, struct stat* status = nullptr);
 // The same as a stream to read bytes ("rb"); null when refused.
 std::FILE* OpenRegularFileStream(const std::string& hostPath);
 
-// Writes `size` bytes as the file at `enginePath`: first into the temporary
-// file "." + name + ".tmp" of the same folder, made new (what was at that
-// name is removed first; a symlink there is removed, never followed), then
-// fsync, close, rename over the target and fsync of the folder. Never waits
-// on what was at the temporary's name (a FIFO). One writer of a file at a
-// time. False on any failure; the temporary file is then removed and the
-// previous file is untouched.
+// Writes `size` bytes as the file at `enginePath`: first into a temporary
+// file of the same folder under a name of its own, "." + name + "." + 16
+// random hexadecimal digits + ".tmp" (the name cut to fit 255 bytes), made
+// new by the open, which never follows a symlink nor opens a FIFO and
+// passes over a name anything has taken; then fsync, close, rename over the
+// target and fsync of the folder. Writers of one file at once (threads or
+// processes) each write it whole, the last rename winning. A write that
+// finds no other write of the folder under way removes the temporary files
+// of writes that died, and what stands at the old fixed name "." + name +
+// ".tmp" but a folder. False on any failure; the temporary file is then
+// removed and the previous file is untouched.
 bool WriteFileAtomically(const std::string& enginePath, const void* bytes, std::size_t size);
 
 // The time the last WriteFileAtomically of this thread spent in fsync (the

@@ -39,7 +39,7 @@ struct SkinRecord {
     void Read(Core::File& file);
 };
 
-// Largest ".gui" file read: 32,768 records, far above any real skin.
+// Largest ".gui" file read: its count and 32,767 records, far above any real skin.
 constexpr std::size_t kMaxSkinFileBytes = std::size_t{1} << 20;
 // Reads the records of a ".gui" file (engine path); false (and no record)
 // when the file is missing or damaged, or larger than kMaxSkinFileBytes

@@ -27,7 +27,8 @@
 // the main thread's over the whole run (the process's less this is the
 // other threads'); "route searches" counts the searches made in the timed
 // run for want of a kept one (0 when the game plays as it played for the
-// file; a later run keeps what this one made).
+// file; an edit of routes.tsv, a level table or a stage's ground since is
+// searched afresh; a later run keeps what this one made).
 #include <benchmark/benchmark.h>
 
 #include <sys/wait.h>

@@ -5,18 +5,23 @@
 #include "PAL_File.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Core_File.h"
@@ -79,22 +84,49 @@ TEST_F(FileTest, AFailedWriteLeavesThePreviousStateAndNoTemporaryFile) {
         EXPECT_EQ(Entries(), (std::vector<std::string>{"folder"}));
         EXPECT_TRUE(std::filesystem::is_empty(dir_ + "/folder"));
     }
+
+    // A disk that fills in mid-write (the file size limit stands in for
+    // it: a write past it fails with EFBIG) keeps the save there was.
+    const std::vector<uint8_t> saved(1000, 5), larger(64 * 1024, 6);
+    ASSERT_TRUE(PAL::WriteFileAtomically(dir_ + "/slot", saved.data(), saved.size()));
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    rlimit small = before;
+    small.rlim_cur = 4096;
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool written = PAL::WriteFileAtomically(dir_ + "/slot", larger.data(), larger.size());
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldSignal);
+    EXPECT_FALSE(written);
+    std::vector<uint8_t> read;
+    EXPECT_TRUE(PAL::ReadWholeFile(dir_ + "/slot", 1 << 20, read));
+    EXPECT_EQ(read, saved);
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"folder", "slot"})) << "no temporary file stays";
 }
 
-// Whatever stands at the temporary's name when a save begins (left there by
-// a write cut short, or put there by anyone), the save takes none of it for
-// its own: it is written whole in the file's place, at once, and every other
-// file keeps its bytes.
+// Whatever stands at a temporary's name when a save begins (left there by
+// a write cut short, or put there by anyone, at the old fixed name or at
+// one of the names a write picks), the save takes none of it for its own:
+// it is written whole in the file's place, at once, and every other file
+// keeps its bytes. What writes that died left is gone after it; a folder
+// stays, and blocks no save.
 TEST_F(FileTest, AnAtomicWriteTakesNothingAtTheTemporarysNameForItsOwn) {
     const std::string slot = dir_ + "/slot";
     const std::string temporary = dir_ + "/.slot.tmp";
+    const std::string picked = dir_ + "/.slot.0123456789abcdef.tmp";
     const std::vector<uint8_t> before(1000, 1), other(500, 3);
     // More than a pipe holds: into a FIFO, even the writes would wait.
     std::vector<uint8_t> save(256 * 1024);
     for (std::size_t i = 0; i < save.size(); ++i) save[i] = static_cast<uint8_t>(i * 7 + 1);
+    const auto cutShort = [](const std::string& path) {
+        std::ofstream(path, std::ios::binary) << std::string(300 * 1024, 'x');
+        return std::filesystem::file_size(path) == 300 * 1024;
+    };
     struct Row {
         const char* what;
         std::function<bool()> plant;  // null: the FIFO stays
+        bool folderStays = false;     // ".slot.tmp" is a folder, left as it is
     };
     const Row rows[] = {
         {"a FIFO: an open to write it waits for a reader, for good when none comes", nullptr},
@@ -103,10 +135,15 @@ TEST_F(FileTest, AnAtomicWriteTakesNothingAtTheTemporarysNameForItsOwn) {
          [&] { return ::symlink("other", temporary.c_str()) == 0; }},
         {"a symlink to nothing: a write through it makes a file elsewhere",
          [&] { return ::symlink("elsewhere", temporary.c_str()) == 0; }},
-        {"the temporary file of a write cut short, longer than the new one",
+        {"the temporary file of a write cut short, longer than the new one", [&] { return cutShort(temporary); }},
+        {"an empty folder: it cannot be removed as a file is", [&] { return ::mkdir(temporary.c_str(), 0755) == 0; },
+         true},
+        {"a folder holding a file",
+         [&] { return ::mkdir(temporary.c_str(), 0755) == 0 && cutShort(temporary + "/inside"); }, true},
+        {"temporary files of writes cut short at picked names, one a symlink to another save",
          [&] {
-             std::ofstream(temporary, std::ios::binary) << std::string(300 * 1024, 'x');
-             return std::filesystem::file_size(temporary) == 300 * 1024;
+             return cutShort(picked) && cutShort(dir_ + "/.other.fedcba9876543210.tmp") &&
+                    ::symlink("other", (dir_ + "/.slot.00000000000000ff.tmp").c_str()) == 0;
          }},
     };
     for (const Row& row : rows) {
@@ -134,7 +171,92 @@ TEST_F(FileTest, AnAtomicWriteTakesNothingAtTheTemporarysNameForItsOwn) {
         EXPECT_TRUE(read == save) << read.size() << " bytes";
         EXPECT_TRUE(PAL::ReadWholeFile(dir_ + "/other", 1 << 20, read));
         EXPECT_EQ(read, other);
-        EXPECT_EQ(Entries(), (std::vector<std::string>{"other", "slot"})) << "no temporary, nothing elsewhere";
+        EXPECT_EQ(Entries(), row.folderStays ? (std::vector<std::string>{".slot.tmp", "other", "slot"})
+                                             : (std::vector<std::string>{"other", "slot"}))
+            << "no temporary, nothing elsewhere";
+        if (row.folderStays) {
+            // And the next save too.
+            EXPECT_TRUE(PAL::WriteFileAtomically(slot, before.data(), before.size()));
+            EXPECT_TRUE(PAL::ReadWholeFile(slot, 1 << 20, read));
+            EXPECT_EQ(read, before);
+        }
+    }
+}
+
+// Writers of one file at once, threads of a process or processes, each
+// write it whole: every write succeeds, a reader meanwhile finds one
+// writer's bytes whole at every read, the last rename stands, and no
+// temporary file stays.
+TEST_F(FileTest, WritersOfOneFileAtOnceEachWriteItWhole) {
+    const std::string slot = dir_ + "/slot";
+    constexpr int kWriters = 4, kWrites = 40;
+    // Each writer's bytes differ from every other's in size and in every byte.
+    std::vector<std::vector<uint8_t>> versions;
+    for (int i = 0; i < kWriters; ++i) versions.emplace_back(48 * 1024 + 1000 * i, static_cast<uint8_t>(i + 1));
+    const auto writeAll = [&](int writer) {
+        int failed = 0;
+        for (int n = 0; n < kWrites; ++n) {
+            const std::vector<uint8_t>& bytes = versions[static_cast<std::size_t>(writer)];
+            if (!PAL::WriteFileAtomically(slot, bytes.data(), bytes.size())) ++failed;
+        }
+        return failed;
+    };
+    struct Row {
+        const char* what;
+        // Runs every writer at once; the number of writes that failed.
+        std::function<int()> run;
+    };
+    const Row rows[] = {
+        {"threads",
+         [&] {
+             std::atomic<int> failed{0};
+             std::vector<std::thread> threads;
+             for (int i = 0; i < kWriters; ++i) threads.emplace_back([&, i] { failed += writeAll(i); });
+             for (std::thread& t : threads) t.join();
+             return failed.load();
+         }},
+        {"processes",
+         [&] {
+             std::vector<pid_t> children;
+             for (int i = 0; i < kWriters; ++i) {
+                 const pid_t child = ::fork();
+                 if (child == 0) std::_Exit(std::min(writeAll(i), 100));
+                 if (child > 0) children.push_back(child);
+             }
+             int failed = kWriters - static_cast<int>(children.size());
+             for (const pid_t child : children) {
+                 int status = 0;
+                 if (::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+                     ++failed;
+                 else
+                     failed += WEXITSTATUS(status);
+             }
+             return failed;
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ASSERT_TRUE(PAL::WriteFileAtomically(slot, versions[0].data(), versions[0].size()));
+        std::atomic<bool> writing{true};
+        int reads = 0, torn = 0;
+        std::thread reader([&] {
+            std::vector<uint8_t> read;
+            while (writing) {
+                ++reads;
+                if (!PAL::ReadWholeFile(slot, 1 << 20, read) ||
+                    std::find(versions.begin(), versions.end(), read) == versions.end())
+                    ++torn;
+            }
+        });
+        const int failed = row.run();
+        writing = false;
+        reader.join();
+        EXPECT_EQ(failed, 0) << "writes failed";
+        EXPECT_EQ(torn, 0) << "of " << reads << " reads";
+        std::vector<uint8_t> read;
+        ASSERT_TRUE(PAL::ReadWholeFile(slot, 1 << 20, read));
+        EXPECT_NE(std::find(versions.begin(), versions.end(), read), versions.end()) << read.size() << " bytes";
+        EXPECT_EQ(Entries(), (std::vector<std::string>{"slot"})) << "no temporary file stays";
     }
 }
 

@@ -269,7 +269,8 @@ TEST_F(SavedGameTest, NamesArePlainFileNamesOfTheSavesFolder) {
     const std::vector<Row> rows = {
         {"a", true, "the shortest name"},
         {"slot 1", true, "spaces are plain"},
-        {std::string(200, 'n'), true, "the longest name (200 + \"_replayData\" + \".tmp\" decoration fits 255)"},
+        {std::string(200, 'n'), true,
+         "the longest name (200 + \"_replayData\" and a temporary file's 22 bytes fit 255)"},
         {"", false, "no name"},
         {".", false, "the folder itself"},
         {"..", false, "the parent folder"},

@@ -393,8 +393,9 @@ protected:
             Game().RequestLoad(slot);
             ASSERT_TRUE(Frame());
             EXPECT_EQ(Game().GetLastFileResult(), Orvane::Game::FileResult::Loaded) << slot;
+            // (A temporary file of a save the lost display cut short goes
+            // with the folder's next save.)
             ::unlink((std::string(PAL::GetExecutableDirectory()) + "/Saves/" + slot).c_str());
-            ::unlink((std::string(PAL::GetExecutableDirectory()) + "/Saves/." + slot + ".tmp").c_str());
         }
     }
 

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -121,8 +122,9 @@ TEST(StageRoutes, TheDryRunPressesASwitchAsNearAsTheGameDoes) {
     }
 }
 
-// A kept search is found only in the world it was made in: the key of a
-// step's search changes with every part of the world the search reads.
+// A kept search is found only for the step and in the world it was made
+// in: the key of a step's search changes with the step's place, kind and
+// arguments and with every part of the world the search reads.
 TEST(KeptSearches, TheKeyTellsEveryPartOfTheWorld) {
     const rd::Stage& stage = *AllStages().Get("finalS2b");
     const FloorPlan::Row* start = stage.level.Find("obj_checkpoint0");
@@ -153,6 +155,13 @@ TEST(KeptSearches, TheKeyTellsEveryPartOfTheWorld) {
              row["x"] = FloorPlan::NumberText(FloorPlan::Number(row, "x") + 1);
          }},
         {"another step", [&](rd::World&, rd::RouteStep& s, int&) { s = stage.route[1]; }},
+        {"another kind of step at the same place", [](rd::World&, rd::RouteStep& s, int&) { s.kind = "cross"; }},
+        {"another argument at the same place", [](rd::World&, rd::RouteStep& s, int&) { s.args.back() += "0"; }},
+        {"the arguments split otherwise",
+         [](rd::World&, rd::RouteStep& s, int&) {
+             s.args.front() += " " + s.args.back();
+             s.args.pop_back();
+         }},
         {"the step's second search", [](rd::World&, rd::RouteStep&, int& turn) { turn = 1; }},
     };
     for (const Case& c : cases) {
@@ -224,6 +233,37 @@ TEST(KeptSearches, AFileGivesBackWhatWasSearched) {
     EXPECT_FALSE(none.Load("no_such_kept_searches.txt"));
 }
 
+namespace {
+
+// Two dry runs of a stage plan alike: the failure, every action, end and
+// effect.
+void ExpectSameRun(const rd::Stage& stage, const rd::DryRunResult& a, const rd::DryRunResult& b) {
+    EXPECT_EQ(a.failure, b.failure);
+    EXPECT_EQ(a.frames, b.frames);
+    ASSERT_EQ(a.steps.size(), b.steps.size());
+    for (std::size_t i = 0; i < a.steps.size(); ++i) {
+        SCOPED_TRACE(stage.route[i].place);
+        const rd::Planned &x = a.steps[i], &y = b.steps[i];
+        EXPECT_EQ(std::make_tuple(x.end.x, x.end.y, x.end.formation, x.effect.size()),
+                  std::make_tuple(y.end.x, y.end.y, y.end.formation, y.effect.size()));
+        ASSERT_EQ(x.actions.size(), y.actions.size());
+        for (std::size_t k = 0; k < x.actions.size(); ++k)
+            EXPECT_EQ(std::make_tuple(x.actions[k].kind, x.actions[k].x, x.actions[k].y, x.actions[k].key),
+                      std::make_tuple(y.actions[k].kind, y.actions[k].x, y.actions[k].y, y.actions[k].key));
+    }
+}
+
+// The file at `from` copied to `to` with its first `was` made `now`.
+void CopyEdited(const std::string& from, const std::string& to, const std::string& was, const std::string& now) {
+    std::string text = rd::ReadText(from);
+    const std::size_t at = text.find(was);
+    ASSERT_NE(at, std::string::npos) << from << " holds no \"" << was << "\"";
+    text.replace(at, was.size(), now);
+    std::ofstream(to, std::ios::binary) << text;
+}
+
+}  // namespace
+
 // A stage's dry run planned from kept searches is the dry run searched:
 // every action, end and effect the same, and no search made.
 TEST(KeptSearches, ARoutePlannedFromKeptSearchesIsTheRouteSearched) {
@@ -237,18 +277,91 @@ TEST(KeptSearches, ARoutePlannedFromKeptSearchesIsTheRouteSearched) {
     ASSERT_TRUE(read.Load("kept_searches.txt"));
     const rd::DryRunResult fromKept = rd::DryRun(stage, &read);
     EXPECT_EQ(read.Made(), 0);
-    ASSERT_EQ(fromKept.failure, "");
-    EXPECT_EQ(fromKept.frames, searched.frames);
-    ASSERT_EQ(fromKept.steps.size(), searched.steps.size());
-    for (std::size_t i = 0; i < searched.steps.size(); ++i) {
-        SCOPED_TRACE(stage.route[i].place);
-        const rd::Planned &a = fromKept.steps[i], &b = searched.steps[i];
-        EXPECT_EQ(std::make_tuple(a.end.x, a.end.y, a.end.formation, a.effect.size()),
-                  std::make_tuple(b.end.x, b.end.y, b.end.formation, b.effect.size()));
-        ASSERT_EQ(a.actions.size(), b.actions.size());
-        for (std::size_t k = 0; k < a.actions.size(); ++k)
-            EXPECT_EQ(std::make_tuple(a.actions[k].kind, a.actions[k].x, a.actions[k].y, a.actions[k].key),
-                      std::make_tuple(b.actions[k].kind, b.actions[k].x, b.actions[k].y, b.actions[k].key));
+    ExpectSameRun(stage, fromKept, searched);
+}
+
+// What the searches read at run time, edited in place, is searched afresh:
+// a step of routes.tsv (the dry run of the edited stage from the searches
+// kept before the edit is its dry run searched anew; the step before it
+// stays kept), a cell of the stage's generated ground or its exit (which
+// every search reads: none is kept).
+TEST(KeptSearches, AnEditInPlaceIsSearchedAfresh) {
+    namespace fs = std::filesystem;
+    const rd::Stage& stage = *AllStages().Get("finalS2b");
+    // The copies the edits are made in: the level tables, and the stage's
+    // generated files (its chunks' maps and its Main layer's collisions).
+    const std::string levels = "kept_levels", resources = "kept_resources";
+    const std::string layer = "/Layers Collisions/level" + std::to_string(stage.plan.level) + "_layer2.txt";
+    fs::remove_all(levels), fs::remove_all(resources);
+    fs::copy(AMBLE_LEVELS, levels);
+    fs::create_directories(resources + "/Layers Collisions");
+    fs::copy_file("Resources" + layer, resources + layer);
+    fs::create_directories(resources + "/TileMaps");
+    fs::copy("Resources/TileMaps/" + stage.level.name, resources + "/TileMaps/" + stage.level.name,
+             fs::copy_options::recursive);
+    // The first cell of the stage's first chunk, another wall tile.
+    const FloorPlan::Row* chunk = nullptr;
+    for (const FloorPlan::Row& row : stage.level.objects)
+        if (!chunk && row.at("kind") == "tilemap") chunk = &row;
+    ASSERT_NE(chunk, nullptr);
+    const std::string map = "/TileMaps/" + stage.level.name + "/" + chunk->at("resource") + "/collision_tileMap" +
+                            chunk->at("name").substr(std::string("tileMap").size()) + ".txt";
+    const std::string mapText = rd::ReadText("Resources" + map);
+    const std::size_t cellAt = mapText.find('(', mapText.find("usedCells:"));
+    ASSERT_NE(cellAt, std::string::npos);
+    const std::string cell = mapText.substr(cellAt, mapText.find(')', cellAt) + 1 - cellAt);
+    const int tile = std::stoi(cell.substr(cell.rfind(',') + 1));
+    const std::string otherCell = cell.substr(0, cell.rfind(',') + 1) + std::to_string(tile ^ 1) + ")";
+    // The exit's segment 16 px longer at its first end.
+    ASSERT_FALSE(stage.exits.empty());
+    const FloorPlan::Segment& exit = stage.exits.front();
+    const auto segment = [](double x1, double y1, double x2, double y2) {
+        return FloorPlan::NumberText(x1) + "," + FloorPlan::NumberText(y1) + "," + FloorPlan::NumberText(x2) + "," +
+               FloorPlan::NumberText(y2) + ",";
+    };
+    const double lengthen = 16;
+    const std::string longer =
+        exit.x1 == exit.x2 ? segment(exit.x1, exit.y1 + (exit.y1 < exit.y2 ? -lengthen : lengthen), exit.x2, exit.y2)
+                           : segment(exit.x1 + (exit.x1 < exit.x2 ? -lengthen : lengthen), exit.y1, exit.x2, exit.y2);
+
+    // The searches kept from the stage as committed.
+    rd::KeptSearches committed;
+    ASSERT_EQ(rd::DryRun(stage, &committed).failure, "");
+    committed.Save("kept_before_edits.txt");
+
+    struct Edit {
+        const char* what;
+        std::string file;  // under the copies
+        std::string from;  // its committed source
+        std::string was, now;
+        bool everySearch;  // read by every search: none kept
+    } const edits[] = {
+        {"a walk's point moved 16 px, on its own line", levels + "/routes.tsv", AMBLE_LEVELS "/routes.tsv",
+         "finalS2b\twalk\t480,120", "finalS2b\twalk\t464,120", false},
+        {"a walk made a cross to the same point", levels + "/routes.tsv", AMBLE_LEVELS "/routes.tsv",
+         "finalS2b\twalk\t480,120", "finalS2b\tcross\t480,120", false},
+        {"a cell of the ground another tile", resources + map, "Resources" + map, cell, otherCell, true},
+        {"the exit longer", resources + layer, "Resources" + layer, segment(exit.x1, exit.y1, exit.x2, exit.y2), longer,
+         true},
+    };
+    for (const Edit& e : edits) {
+        SCOPED_TRACE(e.what);
+        for (const Edit& other : edits) fs::copy_file(other.from, other.file, fs::copy_options::overwrite_existing);
+        CopyEdited(e.from, e.file, e.was, e.now);
+        const rd::Stages edited(levels, resources, stage.plan.name);
+        const rd::Stage& changed = *edited.Get(stage.plan.name);
+        rd::KeptSearches before;
+        ASSERT_TRUE(before.Load("kept_before_edits.txt"));
+        const rd::DryRunResult fromBefore = rd::DryRun(changed, &before);
+        if (e.everySearch) {
+            EXPECT_EQ(static_cast<std::size_t>(before.Made()), before.Asked()) << "a search kept from before";
+            continue;
+        }
+        rd::KeptSearches none;
+        ExpectSameRun(changed, fromBefore, rd::DryRun(changed, &none));
+        EXPECT_GT(before.Made(), 0) << "nothing searched afresh";
+        EXPECT_LT(static_cast<std::size_t>(before.Made()), before.Asked())
+            << "the throw before the edit searched again";
     }
 }
 

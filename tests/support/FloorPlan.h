@@ -64,6 +64,7 @@
 #include "Ambleroot_CollisionActors.h"
 #include "Ambleroot_PartyMovement.h"
 #include "Collision_TileMap.h"
+#include "Core_Hash.h"
 #include "LevelTables.h"
 
 namespace FloorPlan {
@@ -96,7 +97,30 @@ public:
                     read[{x / 16 + column, y / 16 + r}] = {used ? cell->myTileIndex : -1, used ? cell->Id() : 0};
                 }
         }
-        if (read.empty()) return;
+        if (!read.empty()) Fill(read);
+        Core::Fnv1a64 hash;
+        hash.Add(box_.data(), sizeof box_);
+        hash.Add(tiles_.data(), tiles_.size() * sizeof tiles_[0]).Add(codes_.data(), codes_.size() * sizeof codes_[0]);
+        digest_ = hash.value;
+    }
+    // The tile of a world cell; -1 outside the chunks.
+    int Tile(int cellX, int cellY) const { return TileAt(cellX, cellY); }
+    int32_t TileAt(int32_t cellX, int32_t cellY) const override {
+        return Inside(cellX, cellY) ? tiles_[Index(cellX, cellY)] : kOutside;
+    }
+    int32_t CodeAt(int32_t cellX, int32_t cellY) const override {
+        return Inside(cellX, cellY) ? codes_[Index(cellX, cellY)] : 0;
+    }
+    bool IsEmpty() const override { return tiles_.empty(); }
+    // The area's bounding box in world cells (lowest and one past the highest).
+    std::array<int, 4> Cells() const { return box_; }
+    // The digest of every cell's tile and code: grounds that differ in a
+    // cell differ in it (as far as a 64-bit hash tells).
+    uint64_t Digest() const { return digest_; }
+
+private:
+    static constexpr int kNoTile = 255;
+    void Fill(const std::map<std::pair<int, int>, std::pair<int, int>>& read) {
         box_ = {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
         for (const auto& t : read) {
             box_[0] = std::min(box_[0], t.first.first), box_[1] = std::min(box_[1], t.first.second);
@@ -114,20 +138,6 @@ public:
             codes_[at] = t.second.second;
         }
     }
-    // The tile of a world cell; -1 outside the chunks.
-    int Tile(int cellX, int cellY) const { return TileAt(cellX, cellY); }
-    int32_t TileAt(int32_t cellX, int32_t cellY) const override {
-        return Inside(cellX, cellY) ? tiles_[Index(cellX, cellY)] : kOutside;
-    }
-    int32_t CodeAt(int32_t cellX, int32_t cellY) const override {
-        return Inside(cellX, cellY) ? codes_[Index(cellX, cellY)] : 0;
-    }
-    bool IsEmpty() const override { return tiles_.empty(); }
-    // The area's bounding box in world cells (lowest and one past the highest).
-    std::array<int, 4> Cells() const { return box_; }
-
-private:
-    static constexpr int kNoTile = 255;
     bool Inside(int cellX, int cellY) const {
         return cellX >= box_[0] && cellX < box_[2] && cellY >= box_[1] && cellY < box_[3];
     }
@@ -138,6 +148,7 @@ private:
     std::array<int, 4> box_{0, 0, 0, 0};
     int width_ = 0;
     std::vector<int16_t> tiles_, codes_;
+    uint64_t digest_ = 0;
 };
 
 // The game's fall tile: rivers, which thrown things fly over.

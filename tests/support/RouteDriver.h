@@ -415,21 +415,32 @@ inline void AddLegs(Planned& p, const FloorPlan::SearchResult& found, const Floo
     p.end = found.at;
 }
 
-// Route searches kept by what they were made from: the stage, the route's
-// step (its place in routes.tsv), the search's turn within the step, and
-// the world (the party's pose and kinds, every cell of the level's rows as
-// play has edited them). The game plays the same from the same input, so a
-// run plans the same steps in the same worlds as the run before it: the
+// Route searches kept by everything they were made from: the stage, the
+// route's step (its place in routes.tsv, its kind and arguments), the
+// search's turn within the step, the world (the party's pose and kinds,
+// every cell of the level's rows as play has edited them) and what the
+// searches read of the generated files (the stage's ground, cell by cell,
+// and its exit segments). The game plays the same from the same input, so
+// a run plans the same steps in the same worlds as the run before it: the
 // searches kept from one run (Save) serve the next (Load) without a search.
-// A world not kept is searched, and kept. For a benchmark that times the
-// game's frames, not the route search. A kept result holds what a plan
-// reads of a search: reached, the pose reached, the depth and the path.
+// A world not kept is searched, and kept: a table or a ground edited since
+// is searched afresh. For a benchmark that times the game's frames, not the
+// route search. A kept result holds what a plan reads of a search: reached,
+// the pose reached, the depth and the path.
 class KeptSearches {
 public:
-    // The search's key in world `w`: the step, its turn, the world's digest.
+    // The search's key in world `w`: the step, its turn, the digest of the
+    // step's kind and arguments, the world and the stage's generated files.
     static std::string Key(const RouteStep& step, int turn, const World& w) {
         Core::Fnv1a64 hash;
         const auto add = [&hash](const std::string& text) { hash.Add(text).Add("\t"); };
+        add(step.kind);
+        for (const std::string& arg : step.args) add(arg);
+        hash.Add("\n");
+        const uint64_t ground = w.stage->ground ? w.stage->ground->Digest() : 0;
+        hash.Add(&ground, sizeof ground);
+        for (const FloorPlan::Segment& exit : w.stage->exits) hash.Add(&exit, sizeof exit);
+        hash.Add("\n");
         add(Exact(w.pose.x)), add(Exact(w.pose.y));
         add(std::to_string(w.pose.formation)), add(std::to_string(w.pose.turns));
         for (const std::string& kind : w.party) add(kind);
@@ -458,6 +469,8 @@ public:
     }
     // Searches made since the last Load (none kept for them).
     int Made() const { return made_; }
+    // Keys asked for since the last Load.
+    std::size_t Asked() const { return used_.size(); }
     std::size_t Size() const { return kept_.size(); }
     // Drops the kept searches that no Find asked for since the last Load.
     void ForgetUnused() {
