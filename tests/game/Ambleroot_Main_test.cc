@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -39,7 +40,8 @@ std::string GamePath() { return std::string(PAL::GetExecutableDirectory()) + "/.
 // a child still running then is killed. True when it ended by itself.
 bool WaitFor(pid_t pid, int seconds, int& status) {
     pid_t done = 0;
-    for (int i = 0; i < seconds * 100 && done == 0; ++i) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (done == 0 && std::chrono::steady_clock::now() < end) {
         done = ::waitpid(pid, &status, WNOHANG);
         if (done == 0) PAL::SleepMilliseconds(10);
     }
