@@ -418,6 +418,16 @@ bool SoundEngine::CreateALSource(SoundSource& source, bool relative, bool loop) 
     return true;
 }
 
+// A stream whose playing flag is set plays as far as the caller sees while
+// OpenAL has stopped it for want of buffers (a busy machine held the worker
+// past them): the worker's next pass plays it on, or, at its end, stops it
+// and clears the flag. A paused source does not play.
+bool SoundEngine::IsPlayingLocked(const SoundSource& source) const {
+    if (source.pending_ == SoundSource::kRestart) return true;
+    const ALint state = SourceState(source);
+    return state == AL_PLAYING || (source.mode_ == SoundSource::kStreamed && source.playing_ && state != AL_PAUSED);
+}
+
 bool SoundEngine::IsPastIntro(const SoundSource& source) const {
     return source.mode_ == SoundSource::kIntroLoop && QueryInt(source.id_, AL_BUFFERS_QUEUED) == 1;
 }
@@ -502,7 +512,7 @@ bool SoundEngine::RestoreIntro(SoundSource& source) {
 }
 
 bool SoundEngine::RewindLocked(SoundSource& source) {
-    const bool wasPlaying = source.pending_ == SoundSource::kRestart || SourceState(source) == AL_PLAYING;
+    const bool wasPlaying = IsPlayingLocked(source);
     if (source.mode_ == SoundSource::kStreamed) {
         // The worker refills it from the start and plays it again from there
         // if it was playing.
@@ -558,7 +568,7 @@ bool SoundEngine::PlaySource(SoundSource* source) {
         source->playing_ = true;
         return true;
     }
-    if (SourceState(*source) == AL_PLAYING) return false;
+    if (IsPlayingLocked(*source)) return false;
     if (!CheckedAL([&] { alSourcePlay(source->id_); })) return false;
     source->playing_ = true;
     return true;
@@ -585,7 +595,7 @@ bool SoundEngine::PauseSource(SoundSource* source) {
 bool SoundEngine::IsSourcePlaying(SoundSource* source) {
     if (!source) return false;
     Lock lock(*this);
-    return lock && (source->pending_ == SoundSource::kRestart || SourceState(*source) == AL_PLAYING);
+    return lock && IsPlayingLocked(*source);
 }
 
 bool SoundEngine::GetSourcePlayFlag(const SoundSource* source) const { return source && source->playing_; }

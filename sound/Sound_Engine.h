@@ -156,7 +156,9 @@ public:
     // Pauses; the playing flag stays set.
     bool PauseSource(SoundSource* source);
     // The OpenAL state is AL_PLAYING, or the stream plays again from its
-    // start once the worker has refilled it.
+    // start once the worker has refilled it, or a stream with its playing
+    // flag set and not paused has run dry (the worker plays it on, or at its
+    // end stops it and clears the flag).
     bool IsSourcePlaying(SoundSource* source);
     // The source's playing flag; false for null.
     bool GetSourcePlayFlag(const SoundSource* source) const;
@@ -279,6 +281,8 @@ private:
     bool RestoreIntro(SoundSource& source);
     bool SetLoopingLocked(SoundSource& source, bool loop);
     bool IsPastIntro(const SoundSource& source) const;
+    // Playing as IsSourcePlaying answers it.
+    bool IsPlayingLocked(const SoundSource& source) const;
     // Stops the source and clears its playing flag; an intro-and-loop
     // source is stood at its start, a stream left to the worker to stand
     // there. False when a step fails.

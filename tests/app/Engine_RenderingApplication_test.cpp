@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -49,11 +50,13 @@ public:
     void SleepUntil(double wakeAt) override {
         if (++sleeps > sleepLimit) throw std::runtime_error("the frame limiter does not stop waiting");
         wakeTimes.push_back(wakeAt);
+        asked += std::max(0.0, wakeAt - Core::GetTimeMilliseconds());
         RenderingApplication::SleepUntil(wakeAt);
     }
     int sleeps = 0;
     int sleepLimit = INT_MAX;
     std::vector<double> wakeTimes;
+    double asked = 0.0;  // ms of waiting asked for, from each wait's start
 };
 
 bool HasIconProperty(SDL_Window* w) {
@@ -157,7 +160,9 @@ TEST(RenderingApplicationTest, TheFrameLimiterHoldsSixtyFramesPerSecond) {
     // none is cut shorter than the period less kCatchUpMilliseconds: the
     // waits end at least that far apart, and the rate measured over a frame
     // stays below what that shortest frame gives. Frames are due a period
-    // apart, so the run lasts at least its frames' periods.
+    // apart, so the run lasts at least its frames' periods, and no wait ends
+    // later than a period after its frame's start, so the waits add up to no
+    // more than the frames' periods (however slow the frames themselves).
     const double shortest = 1000.0 / 60.0 - RenderingApplication::kCatchUpMilliseconds;
     const int frames = 60;
     Core::Stopwatch total;
@@ -174,7 +179,7 @@ TEST(RenderingApplicationTest, TheFrameLimiterHoldsSixtyFramesPerSecond) {
         EXPECT_GE(app->wakeTimes[i] - app->wakeTimes[i - 1], shortest - 1e-6) << "wait " << i;
     const double elapsed = total.GetElapsedMilliseconds();
     EXPECT_GE(elapsed, frames * (1000.0 / 60.0) - 1.0);
-    EXPECT_LT(elapsed, 30000.0) << "loose upper bound";
+    EXPECT_LE(app->asked, frames * (1000.0 / 60.0) + 1e-6) << "more waiting than the frames' periods";
     EXPECT_GT(app->sleeps, 0);
     EXPECT_LE(app->sleeps, frames) << "one wait a frame at most";
 }

@@ -29,6 +29,9 @@ TEST(Stopwatch, StartResetAndElapsed) {
     EXPECT_EQ(w.GetElapsedMilliseconds(), 0.0);
     PAL::SleepMilliseconds(2);
     EXPECT_EQ(w.GetElapsedMilliseconds(), 0.0);
-    w.Start();  // a fresh start after the reset
-    EXPECT_LT(w.GetElapsedMilliseconds(), first + 1000.0);
+    // A fresh start after the reset: no more elapsed than since just before it.
+    const double before = Core::GetTimeMilliseconds();
+    w.Start();
+    const double elapsed = w.GetElapsedMilliseconds();
+    EXPECT_LE(elapsed, Core::GetTimeMilliseconds() - before);
 }

@@ -5,18 +5,24 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <cstdlib>
 #include <string>
 
 #include "Core_Clock.h"
 #include "GLDriverPin.h"
+#include "HangBound.h"
 #include "Internal_Keyboard.h"
 #include "Internal_Mouse.h"
 #include "PAL_Window.h"
 
 // Last: the X11 headers define macros that clash with engine names.
 #include <SDL_syswm.h>
+
+extern char** environ;
 
 namespace {
 
@@ -58,12 +64,20 @@ TEST(RealInput, XdotoolDrivesTheKeyboardAndTheMouseOfTheWindow) {
         // By window id: a search walks every window of the display, and fails
         // when another test's window goes away meanwhile.
         const std::string id = std::to_string(XWindowId(window.GetHandle()));
-        const std::string command = "xdotool windowraise " + id + " windowfocus --sync " + id +
-                                    " sleep 0.3 keydown Left sleep 0.8 keyup Left >/dev/null 2>&1 &";
-        ASSERT_EQ(std::system(command.c_str()), 0);
+        std::string command = "xdotool windowraise " + id + " windowfocus --sync " + id +
+                              " sleep 0.3 keydown Left sleep 0.8 keyup Left >/dev/null 2>&1";
+        std::string shell = "sh", flag = "-c";
+        char* argv[] = {&shell[0], &flag[0], &command[0], nullptr};
+        pid_t xdotool = -1;
+        ASSERT_EQ(posix_spawnp(&xdotool, "sh", nullptr, nullptr, argv, environ), 0);
+        // Once xdotool has ended its events wait for the window: a few passes
+        // more read them, however long xdotool took.
+        int passesAfter = 0;
         Core::Stopwatch watch;
         watch.Start();
-        while (watch.GetElapsedMilliseconds() < 4000.0 && !seen.All()) {
+        while (!seen.All() && passesAfter < 20 && watch.GetElapsedMilliseconds() < TestSupport::kHangMs) {
+            if (xdotool > 0 && ::waitpid(xdotool, nullptr, WNOHANG) == xdotool) xdotool = -1;
+            if (xdotool < 0) ++passesAfter;
             PAL::PumpMessages();
             if (!seen.position) {  // the window manager may still move the window
                 int left = 0, top = 0;
@@ -81,6 +95,10 @@ TEST(RealInput, XdotoolDrivesTheKeyboardAndTheMouseOfTheWindow) {
             if (x == 50 && y == 240 - 1 - 60) seen.position = true;
             if (mouse->IsInWindow()) seen.inWindow = true;
             SDL_Delay(5);
+        }
+        if (xdotool > 0) {
+            ::kill(xdotool, SIGKILL);
+            ::waitpid(xdotool, nullptr, 0);
         }
     }
     EXPECT_TRUE(seen.trigger) << "Left went down";

@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "HangBound.h"
 #include "PAL_Image.h"
 #include "SparseFile.h"
 #include "TestFiles.h"
@@ -561,14 +562,14 @@ TEST(ImagePreload, StopWaitsForTheThreadWhichLeavesTheRest) {
         // The thread stays at its first file until the stop is asked for.
         PAL::ImagePreload::SetObserver([&](const std::string&) {
             ++calls;
-            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(TestSupport::kHangSeconds);
             while (!preload.IsStopRequested() && std::chrono::steady_clock::now() < end)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
         });
         ASSERT_TRUE(preload.Start(files));
         EXPECT_EQ(PAL::ImagePreload::RunningCount(), before + 1);
         EXPECT_FALSE(preload.Start(files)) << "one batch at a time";
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(TestSupport::kHangSeconds);
         while (calls == 0 && std::chrono::steady_clock::now() < limit)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         ASSERT_EQ(calls.load(), 1) << "the thread is at its first file";
@@ -599,14 +600,14 @@ TEST(ImagePreload, ALoadOfTheFileItIsAtWaitsForTheStepAfterDecoding) {
     ASSERT_TRUE(preload.Start({file}, [&](const std::string&, const std::shared_ptr<const PAL::Image>& image) {
         stepImage = image;
         // Held until the load has begun, then a while longer.
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(TestSupport::kHangSeconds);
         while (!loading && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         stepDone = true;
     }));
     // Begins once the preload is at the step (the file is kept by then).
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(TestSupport::kHangSeconds);
     while (!PAL::IsImageKept(file) && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     loading = true;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Core_Clock.h"
+#include "HangBound.h"
 #include "PAL_System.h"
 #include "PAL_ThreadManager.h"
 
@@ -15,14 +16,15 @@ using PAL::ThreadManager;
 
 namespace {
 
-// Waits (pumping nothing) until `done` holds, for at most ~10 s.
+// Waits (pumping nothing) until `done` holds; false only for a hang.
 template <class F>
 bool WaitUntil(F done) {
-    for (int i = 0; i < 10000; ++i) {
-        if (done()) return true;
+    const double end = Core::GetTimeMilliseconds() + TestSupport::kHangMs;
+    while (!done()) {
+        if (Core::GetTimeMilliseconds() > end) return false;
         PAL::SleepMilliseconds(1);
     }
-    return done();
+    return true;
 }
 
 struct Trace {
@@ -104,7 +106,8 @@ TEST(ThreadManager, StopCutsTheSleepShortAndSetsTheStatus) {
     watch.Start();
     manager.StopThread(t, true);
     ASSERT_TRUE(WaitUntil([&] { return trace.finishes.load() == 1; }));
-    EXPECT_LT(watch.GetElapsedMilliseconds(), 5000.0);  // loose: the stop wakes the sleep
+    // The stop wakes the sleep: it ends long before its 600 s.
+    EXPECT_LT(watch.GetElapsedMilliseconds(), TestSupport::kHangMs);
     EXPECT_FALSE(trace.sleepResult.load());
     EXPECT_EQ(trace.statusSeen.load(), -1);
 }

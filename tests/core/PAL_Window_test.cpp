@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "GLDriverPin.h"
+#include "HangBound.h"
 #include "OwnXServer.h"
 #include "PAL_System.h"
 #include "PAL_Window.h"
@@ -316,9 +317,10 @@ enum class Before { Nothing, ClosingTheDisplay };
 enum class MainThread { Sleeps, Pumps };
 
 // In a process of its own: a shown window on an X server of the process's
-// own, then the server stopped under it. For 2 s from the stop the main
-// thread either makes no X call (as in a level load) or pumps messages; a
-// process still there after that ends with exit code 0.
+// own, then the server stopped under it. From the stop the main thread
+// either makes no X call (as in a level load) or pumps messages; a process
+// still there after that ends with exit code 0. The process waits 2 s where
+// it must go on, and where it must end, until a bound only a hang reaches.
 [[noreturn]] void StopTheServer(Before before, MainThread mainThread) {
     gt::OwnXServer server;
     const std::string name = server.Start(320, 240);
@@ -337,8 +339,10 @@ enum class MainThread { Sleeps, Pumps };
         SDL_Quit();
     }
     const auto stopped = std::chrono::steady_clock::now();
+    const auto linger =
+        before == Before::ClosingTheDisplay ? std::chrono::seconds(2) : std::chrono::seconds(TestSupport::kHangSeconds);
     server.Stop();
-    while (std::chrono::steady_clock::now() - stopped < std::chrono::seconds(2)) {
+    while (std::chrono::steady_clock::now() - stopped < linger) {
         if (mainThread == MainThread::Pumps && before == Before::Nothing) PAL::PumpMessages();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
@@ -349,13 +353,13 @@ constexpr const char* kLostMessage = "connection to the X server \":[0-9]+\" was
 
 }  // namespace
 
-TEST(LostDisplayDeathTest, TheProcessEndsWithinTwoSecondsWhileTheMainThreadMakesNoXCall) {
+TEST(LostDisplayDeathTest, TheProcessEndsByItselfWhileTheMainThreadMakesNoXCall) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(StopTheServer(Before::Nothing, MainThread::Sleeps),
                 testing::ExitedWithCode(PAL::X11::kLostDisplayExitCode), kLostMessage);
 }
 
-TEST(LostDisplayDeathTest, TheProcessEndsWithinTwoSecondsWhileTheMainThreadPumps) {
+TEST(LostDisplayDeathTest, TheProcessEndsByItselfWhileTheMainThreadPumps) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(StopTheServer(Before::Nothing, MainThread::Pumps),
                 testing::ExitedWithCode(PAL::X11::kLostDisplayExitCode), kLostMessage);

@@ -6,7 +6,8 @@
 // keyboard showed Right (the client's held key) or Left (the key of a
 // spoofed message) on any frame. Then it prints
 // "FINAL <x> <y> RIGHT <0|1> LEFT <0|1> BYTES <n>" and ends when the client
-// leaves, or by itself 6 s after its start.
+// leaves, or by itself, should the test hang, TestSupport::kHangSeconds after
+// its start.
 //
 // Exit codes: 0 done, 2 nobody joined, 3 usage, 4 hosting failed, 5 the
 // object was refused.
@@ -14,13 +15,14 @@
 #include <cstdlib>
 
 #include "Core_Clock.h"
+#include "HangBound.h"
 #include "Orvane_GameObject.h"
 #include "PAL_Socket.h"
 #include "ReplicationWorld.h"
 
 namespace {
 
-constexpr double kLifetimeMs = 6000.0;
+constexpr double kLifetimeMs = TestSupport::kHangMs;
 constexpr float kDt = 1.0f / 60.0f;
 
 }  // namespace

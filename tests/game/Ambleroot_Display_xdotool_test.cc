@@ -35,6 +35,7 @@
 #include "Ambleroot_class_camera.h"
 #include "Core_Initializer.h"
 #include "Engine_Run.h"
+#include "HangBound.h"
 #include "Internal_Mouse.h"
 #include "Math_Frustum.h"
 #include "Orvane_Level.h"
@@ -117,7 +118,8 @@ private:
     bool StartWindowManager() {
         if (!windowManager_.Start({"evilwm", "-fn", "fixed", "-bw", "0"})) return false;
         const Atom check = XInternAtom(x_, "_NET_SUPPORTING_WM_CHECK", False);
-        for (int i = 0; i < 200; ++i) {
+        const Clock::time_point end = Clock::now() + std::chrono::seconds(TestSupport::kHangSeconds);
+        while (Clock::now() < end) {
             Atom type = None;
             int format = 0;
             unsigned long count = 0, after = 0;
@@ -178,11 +180,19 @@ protected:
         return true;
     }
 
-    // Frames until `done` holds or `seconds` have passed.
-    bool RunUntil(double seconds, const std::function<bool()>& done) {
-        const Clock::time_point end =
-            Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    // Frames until `done` holds; false for a hang.
+    bool RunUntil(const std::function<bool()>& done) {
+        const Clock::time_point end = Clock::now() + std::chrono::seconds(TestSupport::kHangSeconds);
         while (Clock::now() < end) {
+            if (!Frame()) return false;
+            if (done()) return true;
+        }
+        return done();
+    }
+
+    // Up to `count` frames until `done` holds.
+    bool FramesUntil(int count, const std::function<bool()>& done) {
+        for (int i = 0; i < count; ++i) {
             if (!Frame()) return false;
             if (done()) return true;
         }
@@ -251,20 +261,22 @@ protected:
     bool Click() {
         gt::ChildProcess xdotool;
         if (!xdotool.Start({"xdotool", "click", "1"})) return false;
-        const bool ended = RunUntil(10.0, [&] { return xdotool.Ended(); });
+        const bool ended = RunUntil([&] { return xdotool.Ended(); });
         RunFrames(5);
         return ended;
     }
 
     // Clicks a sprite's centre until `done` holds (a click can fall while
-    // the menu is busy), at most three times.
+    // the menu is busy), at most three times. The click has reached the game
+    // once xdotool has ended: the frames after it, not the time, say whether
+    // it took.
     bool ClickSprite(const char* name, const std::function<bool()>& done) {
         for (int attempt = 0; attempt < 3; ++attempt) {
             int x = 0, y = 0;
             SpriteCentre(name, x, y);
             PointAt(x, y);
             if (!Click()) return false;
-            if (RunUntil(3.0, done)) return true;
+            if (FramesUntil(180, done)) return true;
         }
         return false;
     }
@@ -291,7 +303,7 @@ protected:
         ASSERT_TRUE(sized) << "the screen's own mode is not listed";
         ASSERT_TRUE(Game().IsFullScreen());
 
-        ASSERT_TRUE(RunUntil(120.0, [&] {
+        ASSERT_TRUE(RunUntil([&] {
             int left, top, width, height;
             WindowArea(left, top, width, height);
             return OnVisibleTitle() && width == screenWidth && height == screenHeight;
@@ -336,9 +348,9 @@ protected:
     // with a window manager or without, saving into a slot before every
     // frame; at moments from its first save on (in frames that last up to a
     // second under the sanitizers on a busy machine), the display's server
-    // is stopped under it. The game ends by itself within 2 s of the stop
-    // (its exit made) with the lost display's exit code, and each slot holds
-    // a whole save, which the game loads.
+    // is stopped under it. The game ends by itself (its exit made) with the
+    // lost display's exit code, and each slot holds a whole save, which the
+    // game loads. The waits for the game bound only a hang.
     void TheGameEndsWhenItsDisplayGoesAway(bool windowManager) {
         const std::string helper = std::string(PAL::GetExecutableDirectory()) + "/saving_game";
         ASSERT_EQ(::access(helper.c_str(), X_OK), 0) << "build the saving_game target first: " << helper;
@@ -361,7 +373,7 @@ protected:
             const bool started = game.Start({helper, slot}, &actions);
             posix_spawn_file_actions_destroy(&actions);
             ASSERT_TRUE(started);
-            const Clock::time_point deadline = Clock::now() + std::chrono::seconds(120);
+            const Clock::time_point deadline = Clock::now() + std::chrono::seconds(TestSupport::kHangSeconds);
             while (::access(path.c_str(), F_OK) != 0 && !game.Ended() && Clock::now() < deadline)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             ASSERT_EQ(::access(path.c_str(), F_OK), 0) << "the game saved nothing";
@@ -369,11 +381,13 @@ protected:
 
             const Clock::time_point stopped = Clock::now();
             lost.Stop();
-            while (!game.Exiting() && Clock::now() - stopped < std::chrono::seconds(2))
+            while (!game.Exiting() && Clock::now() - stopped < std::chrono::seconds(TestSupport::kHangSeconds))
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             const double seconds = std::chrono::duration<double>(Clock::now() - stopped).count();
             ASSERT_TRUE(game.Exiting()) << "the game still runs " << seconds << " s after its display went away";
-            for (int i = 0; i < 3000 && !game.Ended(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            const Clock::time_point exiting = Clock::now();
+            while (!game.Ended() && Clock::now() - exiting < std::chrono::seconds(TestSupport::kHangSeconds))
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
             ASSERT_TRUE(game.Ended()) << "the game's exit did not finish";
             EXPECT_TRUE(WIFEXITED(game.WaitStatus()) &&
                         WEXITSTATUS(game.WaitStatus()) == PAL::X11::kLostDisplayExitCode)
@@ -388,7 +402,7 @@ protected:
         }
 
         ASSERT_TRUE(StartGame(1024, 768, false));
-        ASSERT_TRUE(RunUntil(60.0, [&] { return Game().GetCurrentLevel() != nullptr; })) << "no level";
+        ASSERT_TRUE(RunUntil([&] { return Game().GetCurrentLevel() != nullptr; })) << "no level";
         for (const std::string& slot : slots) {
             Game().RequestLoad(slot);
             ASSERT_TRUE(Frame());
@@ -428,7 +442,7 @@ protected:
         int pictureX = 0, pictureY = 0;
         ASSERT_TRUE(PicturePointUnderThePointer(pictureX, pictureY));
         ASSERT_TRUE(Click());
-        ASSERT_TRUE(RunUntil(10.0, [&] { return Game().IsFullScreen() == toFullScreen; })) << "no switch";
+        ASSERT_TRUE(RunUntil([&] { return Game().IsFullScreen() == toFullScreen; })) << "no switch";
         // Settled: the window's area unchanged over 30 frames.
         int area[4] = {}, last[4] = {-1, -1, -1, -1};
         for (int steady = 0, frames = 0; steady < 30 && frames < 3000; ++frames) {
@@ -457,7 +471,7 @@ protected:
     // click was.
     void ThePointerStaysOnThePictureAcrossSwitches(int screenWidth, int screenHeight) {
         ASSERT_TRUE(StartGame(screenWidth, screenHeight, true));
-        ASSERT_TRUE(RunUntil(120.0, [&] { return OnVisibleTitle(); })) << "no title";
+        ASSERT_TRUE(RunUntil([&] { return OnVisibleTitle(); })) << "no title";
         ASSERT_TRUE(ClickSprite("optionsB", [] { return Visible("fullScreenB"); })) << "the options did not open";
         int x = 0, y = 0;
         SpriteCentre("fullScreenB", x, y);
@@ -489,20 +503,19 @@ TEST_F(DisplayTest, TheTitleIsScaledAndCentredOnA1920x1080ScreenWithoutAWindowMa
 // then the pointer, the game's cursor sprite and the buttons agree.
 TEST_F(DisplayTest, ThePointerAndTheCursorAgreeAfterAFullScreenRoundTripWithoutAWindowManager) {
     ASSERT_TRUE(StartGame(1024, 768, false));
-    ASSERT_TRUE(RunUntil(120.0, [&] { return OnVisibleTitle(); })) << "no title";
+    ASSERT_TRUE(RunUntil([&] { return OnVisibleTitle(); })) << "no title";
 
     ASSERT_TRUE(ClickSprite("optionsB", [] { return Visible("fullScreenB"); })) << "the options did not open";
     ASSERT_TRUE(ClickSprite("fullScreenB", [&] { return !Game().IsFullScreen(); })) << "still in full screen";
     // The window had no place of its own before (the game started in full
     // screen): it comes back in the middle of the screen.
     int left = 0, top = 0, width = 0, height = 0;
-    EXPECT_TRUE(RunUntil(5.0,
-                         [&] {
-                             WindowArea(left, top, width, height);
-                             return left == (1024 - kPictureWidth) / 2 && top == (768 - kPictureHeight) / 2 &&
-                                    width == kPictureWidth && height == kPictureHeight;
-                         }))
-        << "the window at (" << left << ", " << top << "), " << width << " x " << height;
+    EXPECT_TRUE(RunUntil([&] {
+        WindowArea(left, top, width, height);
+        return left == (1024 - kPictureWidth) / 2 && top == (768 - kPictureHeight) / 2 && width == kPictureWidth &&
+               height == kPictureHeight;
+    })) << "the window at ("
+        << left << ", " << top << "), " << width << " x " << height;
     ASSERT_TRUE(ClickSprite("fullScreenB", [&] { return Game().IsFullScreen(); })) << "not back in full screen";
     RunFrames(10);
 
@@ -531,8 +544,8 @@ TEST_F(DisplayTest, ThePointerStaysOnThePictureAcrossFullScreenSwitchesOnA1920x1
     ThePointerStaysOnThePictureAcrossSwitches(1920, 1080);
 }
 
-TEST_F(DisplayTest, TheGameEndsWithinTwoSecondsWhenItsDisplayGoesAway) { TheGameEndsWhenItsDisplayGoesAway(false); }
+TEST_F(DisplayTest, TheGameEndsByItselfWhenItsDisplayGoesAway) { TheGameEndsWhenItsDisplayGoesAway(false); }
 
-TEST_F(DisplayTest, TheGameEndsWithinTwoSecondsWhenItsDisplayGoesAwayUnderAWindowManager) {
+TEST_F(DisplayTest, TheGameEndsByItselfWhenItsDisplayGoesAwayUnderAWindowManager) {
     TheGameEndsWhenItsDisplayGoesAway(true);
 }

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "HangBound.h"
 #include "PAL_System.h"
 
 extern char** environ;
@@ -34,11 +36,12 @@ std::string Field(const std::string& shell, const std::string& name) {
 
 std::string GamePath() { return std::string(PAL::GetExecutableDirectory()) + "/../../ambleroot"; }
 
-// Waits up to about `seconds` for the child; a child still running then is
-// killed. True when it ended by itself.
+// Waits up to about `seconds` (a bound only a hang reaches) for the child;
+// a child still running then is killed. True when it ended by itself.
 bool WaitFor(pid_t pid, int seconds, int& status) {
     pid_t done = 0;
-    for (int i = 0; i < seconds * 100 && done == 0; ++i) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (done == 0 && std::chrono::steady_clock::now() < end) {
         done = ::waitpid(pid, &status, WNOHANG);
         if (done == 0) PAL::SleepMilliseconds(10);
     }
@@ -69,18 +72,18 @@ TEST(AmblerootExecutable, OpensItsWindowAndExitsWithZeroWhenTheWindowIsClosed) {
     // game's in-process tests open windows of the same titles. xdotool dies
     // on an X error when another test's window disappears while it walks
     // the window tree, so it is retried.
-    std::string command =
-        "timeout 60 sh -c 'while :; do"
-        " for id in $(xdotool search --all --pid " +
-        std::to_string(pid) +
-        " --name \"^(Ambleroot|Amble Root!)$\" 2>/dev/null); do"
-        "  title=\"$(xdotool getwindowname $id 2>/dev/null)\";"
-        "  { [ \"$title\" = Ambleroot ] || [ \"$title\" = \"Amble Root!\" ]; } &&"
-        "  geometry=\"$(xdotool getwindowgeometry --shell $id 2>/dev/null)\" &&"
-        "  screen=\"$(xdotool getdisplaygeometry 2>/dev/null)\" &&"
-        "  xdotool windowclose $id 2>/dev/null &&"
-        "  printf \"%s\\nSCREEN_SIZE=%s\\n\" \"$geometry\" \"$screen\" && exit 0;"
-        " done; sleep 0.1; done'";
+    std::string command = "timeout " + std::to_string(TestSupport::kHangSeconds) +
+                          " sh -c 'while :; do"
+                          " for id in $(xdotool search --all --pid " +
+                          std::to_string(pid) +
+                          " --name \"^(Ambleroot|Amble Root!)$\" 2>/dev/null); do"
+                          "  title=\"$(xdotool getwindowname $id 2>/dev/null)\";"
+                          "  { [ \"$title\" = Ambleroot ] || [ \"$title\" = \"Amble Root!\" ]; } &&"
+                          "  geometry=\"$(xdotool getwindowgeometry --shell $id 2>/dev/null)\" &&"
+                          "  screen=\"$(xdotool getdisplaygeometry 2>/dev/null)\" &&"
+                          "  xdotool windowclose $id 2>/dev/null &&"
+                          "  printf \"%s\\nSCREEN_SIZE=%s\\n\" \"$geometry\" \"$screen\" && exit 0;"
+                          " done; sleep 0.1; done'";
     std::FILE* out = ::popen(command.c_str(), "r");
     ASSERT_NE(out, nullptr);
     std::string shell;
@@ -96,16 +99,18 @@ TEST(AmblerootExecutable, OpensItsWindowAndExitsWithZeroWhenTheWindowIsClosed) {
     EXPECT_TRUE(windowed || wholeScreen) << shell;
 
     int status = 0;
-    if (!WaitFor(pid, 60, status)) FAIL() << "the game did not end after its window was closed";
+    if (!WaitFor(pid, TestSupport::kHangSeconds, status)) FAIL() << "the game did not end after its window was closed";
     ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 // Where no X display can be opened (none named, or one that no server
 // serves), the built game says why on stderr, naming the display it tried,
-// and ends at once with a code other than 0; an empty SDL_VIDEODRIVER is as
-// none. Under a video driver that shows no window it says so, first thing,
-// without asking for a box (SDL's box process crashed there).
+// and ends by itself with a code other than 0; an empty SDL_VIDEODRIVER is
+// as none. Under a video driver that shows no window it says so without
+// asking for a box (SDL's box process crashed there). The reason starts a
+// line of its own: what the libraries write before it (SDL's Wayland probe
+// without XDG_RUNTIME_DIR) may stand above it.
 TEST(AmblerootExecutable, EndsWithTheReasonWhenNoDisplayCanBeOpened) {
     const std::string game = GamePath();
     ASSERT_EQ(::access(game.c_str(), X_OK), 0) << "build the ambleroot target first: " << game;
@@ -158,14 +163,17 @@ TEST(AmblerootExecutable, EndsWithTheReasonWhenNoDisplayCanBeOpened) {
         ASSERT_EQ(spawned, 0);
 
         int status = 0;
-        const bool ended = WaitFor(pid, 60, status);
+        const bool ended = WaitFor(pid, TestSupport::kHangSeconds, status);
         std::ifstream in(log);
         const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         ::unlink(log.c_str());
         ASSERT_TRUE(ended) << "the game still ran without a display; it said: " << said;
         ASSERT_TRUE(WIFEXITED(status)) << "status " << status << "; it said: " << said;
         EXPECT_NE(WEXITSTATUS(status), 0) << said;
-        EXPECT_EQ(said.rfind(c.first, 0), 0u) << said;
-        EXPECT_NE(said.find(c.named), std::string::npos) << said;
+        std::size_t reason = said.find(c.first);
+        while (reason != std::string::npos && reason != 0 && said[reason - 1] != '\n')
+            reason = said.find(c.first, reason + 1);
+        ASSERT_NE(reason, std::string::npos) << "no line begins with the reason; it said: " << said;
+        EXPECT_NE(said.find(c.named, reason), std::string::npos) << said;
     }
 }

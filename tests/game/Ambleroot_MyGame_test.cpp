@@ -29,6 +29,7 @@
 #include "FakeInput.h"
 #include "GameFixtures.h"
 #include "Gui_HUD.h"
+#include "HangBound.h"
 #include "Internal_Keyboard.h"
 #include "Internal_TextureOGL.h"
 #include "Orvane_Layer.h"
@@ -315,11 +316,10 @@ TEST_F(MyGameTest, ADebugFormTheHUDRecreatesFromSavedDataHasNoTextBoxAndAppendsN
 
 // ---------------------------------------------------------------- the title's pictures, decoded ahead
 
-// True once `done` holds, false after 20 s (a limit that only ends a test
-// that would hang).
+// True once `done` holds, false only for a hang.
 template <class Done>
 bool Eventually(Done done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(TestSupport::kHangSeconds);
     while (!done()) {
         if (std::chrono::steady_clock::now() > end) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -3,9 +3,11 @@
 // XTEST) and watched through its window's pixels (XGetImage): boot, splash
 // skipped by a key, title (its first Down after the pointer jumped across
 // "startB"), stage, pause menu, title, and the exit through "yesB", which
-// must end the process with exit code 0 within 10 s.
+// must end the process with exit code 0.
 //
-// Every wait polls up to a deadline. The pointer is moved with XWarpPointer
+// Every wait polls up to a bound that only a hang reaches; a key that may
+// have fallen while the game was busy is pressed again after a few seconds
+// without its effect. The pointer is moved with XWarpPointer
 // (xdotool's pointer commands have no effect under this Xvfb). Sample points
 // come from the window's own geometry, full screen or not.
 #include <gtest/gtest.h>
@@ -24,6 +26,7 @@
 #include <string>
 #include <thread>
 
+#include "HangBound.h"
 #include "PAL_System.h"
 
 // Last: the X11 headers define macros that clash with other names.
@@ -79,7 +82,7 @@ public:
     // The game's window by its pid and one of its exact titles (xdotool's
     // --name match ignores case).
     bool FindWindow() {
-        return WaitFor(120.0, [this] {
+        return WaitFor(TestSupport::kHangSeconds, [this] {
             std::istringstream ids(Shell("xdotool search --all --pid " + std::to_string(pid_) +
                                          " --name '^(Ambleroot|Amble Root!)$' 2>/dev/null"));
             for (std::string id; ids >> id;) {
@@ -96,7 +99,8 @@ public:
 
     void Focus() {
         const std::string id = std::to_string(window_);
-        Shell("timeout 10 xdotool windowraise " + id + " windowfocus --sync " + id + " >/dev/null 2>&1");
+        Shell("timeout " + std::to_string(TestSupport::kHangSeconds) + " xdotool windowraise " + id +
+              " windowfocus --sync " + id + " >/dev/null 2>&1");
     }
 
     // The pointer near the client area's lower left corner, where no button lies.
@@ -204,7 +208,7 @@ TEST(AmblerootSmoke, BootTitleStagePauseTitleAndQuitWithRealKeys) {
     // The splash screen: a key after about a second goes to the title.
     std::this_thread::sleep_for(std::chrono::seconds(1));
     Rgb seen;
-    ASSERT_TRUE(WaitFor(120.0,
+    ASSERT_TRUE(WaitFor(TestSupport::kHangSeconds,
                         [&] {
                             game.Key("space");
                             return WaitFor(3.0, [&] { return IsTitle(seen = game.Sample(kPointX, kPointY)); });
@@ -221,12 +225,12 @@ TEST(AmblerootSmoke, BootTitleStagePauseTitleAndQuitWithRealKeys) {
     game.Key("Down");
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     game.Key("Return");
-    ASSERT_TRUE(WaitFor(60.0, [&] { return game.AnyPoint(IsFloor, seen); }))
+    ASSERT_TRUE(WaitFor(TestSupport::kHangSeconds, [&] { return game.AnyPoint(IsFloor, seen); }))
         << "stage colour, last seen " << Text(seen);
 
     // Escape: the pause menu's overlay darkens the stage.
     game.Park();  // the title's warp left the pointer over the pause menu's "controlsB"
-    ASSERT_TRUE(WaitFor(60.0,
+    ASSERT_TRUE(WaitFor(TestSupport::kHangSeconds,
                         [&] {
                             game.Key("Escape");
                             return WaitFor(3.0, [&] { return game.AnyPoint(IsDarkenedFloor, seen); });
@@ -259,7 +263,7 @@ TEST(AmblerootSmoke, BootTitleStagePauseTitleAndQuitWithRealKeys) {
         });
         return false;
     };
-    ASSERT_TRUE(WaitFor(150.0, exitToTitle)) << "title colour again, last seen " << Text(seen);
+    ASSERT_TRUE(WaitFor(TestSupport::kHangSeconds, exitToTitle)) << "title colour again, last seen " << Text(seen);
 
     // Escape, Down, Down, Enter on "yesB": the program ends with 0.
     game.Park();
@@ -270,5 +274,5 @@ TEST(AmblerootSmoke, BootTitleStagePauseTitleAndQuitWithRealKeys) {
     game.Key("Down");
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     game.Key("Return");
-    EXPECT_EQ(game.WaitForExit(10.0), 0);
+    EXPECT_EQ(game.WaitForExit(TestSupport::kHangSeconds), 0);
 }

@@ -5,7 +5,8 @@
 // system input source. xdotool's presses and releases are instant, so every
 // click and key falls between two input updates, and its pointer motion is
 // absolute: the test sees what a user of a remote desktop or a virtual
-// machine sees. Every step waits for the state it causes, with a deadline.
+// machine sees. Every step waits for the state it causes (with a bound that
+// only a hang reaches).
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -25,6 +26,7 @@
 #include "Gui_Form.h"
 #include "Gui_ScrollBar.h"
 #include "Gui_TextEdit.h"
+#include "HangBound.h"
 #include "PAL_Window.h"
 
 // Last: the X11 headers define macros that clash with engine names.
@@ -34,7 +36,6 @@ namespace {
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
-constexpr double kStepDeadlineMs = 10000.0;
 const char* const kTitle = "Ambleroot GUI input test";
 
 struct ClickCount {
@@ -54,8 +55,9 @@ public:
         std::remove(out_.c_str());
         std::remove(status_.c_str());
         // The status file appears whole: written aside, then renamed.
-        const std::string command = "(timeout 10 xdotool " + arguments + " >" + out_ + " 2>&1; echo $? >" + status_ +
-                                    ".part; mv " + status_ + ".part " + status_ + ") &";
+        const std::string command = "(timeout " + std::to_string(TestSupport::kHangSeconds) + " xdotool " + arguments +
+                                    " >" + out_ + " 2>&1; echo $? >" + status_ + ".part; mv " + status_ + ".part " +
+                                    status_ + ") &";
         started_ = std::system(command.c_str()) == 0;
     }
     ~Xdotool() {
@@ -117,8 +119,8 @@ protected:
         gui_.Hud().AddForm(form_);
     }
 
-    // GUI frames until `done` holds or the deadline passes.
-    bool FramesUntil(const std::function<bool()>& done, double deadlineMs = kStepDeadlineMs) {
+    // GUI frames until `done` holds; false for a hang.
+    bool FramesUntil(const std::function<bool()>& done, double deadlineMs = TestSupport::kHangMs) {
         Core::Stopwatch watch;
         watch.Start();
         for (;;) {

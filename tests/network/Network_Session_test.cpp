@@ -149,7 +149,7 @@ TEST_F(Sessions, CloseWaitsForTheLastUseAndKeepsTheDescriptorMeanwhile) {
     // been seen at least once: key 7 is still waiting for its use.
     ASSERT_TRUE(s->OpenSocket(8, DatagramConnection, Loopback(0), 0, 0));
     ASSERT_TRUE(s->CloseSocket(8, true));
-    PumpFor({s}, 20);
+    ASSERT_TRUE(PumpUntilEvent({s}, s, ConnectionClosed, 8));
     EXPECT_EQ(Matching(Events(s), ConnectionClosed, 7).size(), 0u);
     EXPECT_EQ(Matching(Events(s), ConnectionClosed, 8).size(), 1u);
     // The number stays taken: new sockets never get it while the use lasts.

@@ -452,15 +452,16 @@ TEST_F(NetworkThreads, AHandlerMayDestroyItsOwnSession) {
 }
 
 // A dispatch thread's handler waits for data while another thread destroys
-// the session: the close ends the wait, and the connection is destroyed
-// only after the wait has let go of it.
+// the session: the close ends the wait (long before the wait's limit, which
+// only a hang reaches), and the connection is destroyed only after the wait
+// has let go of it.
 TEST_F(NetworkThreads, CloseWaitsForCallersStillUsingAConnection) {
     static std::atomic<int> waitResult;
     auto handler = [](Vyx_Event* e) {
         nt::RecordEvent(e);
         if (e->kind == DataReceived && e->key == 5) {
             EventList events;
-            waitResult = e->session->WaitForData(7, events, 5000) ? 1 : 0;
+            waitResult = e->session->WaitForData(7, events, TestSupport::kHangSeconds * 1000) ? 1 : 0;
             ClearEventList(events);
         }
         return true;
@@ -485,7 +486,9 @@ TEST_F(NetworkThreads, CloseWaitsForCallersStillUsingAConnection) {
         ASSERT_TRUE(s->OpenSocket(5, DatagramConnection, Loopback(0), ServiceReceive, OptNonBlocking));
         SendDatagrams(BoundAddress(s, 5), 1);
         ASSERT_TRUE(nt::WaitUntil([&] { return waited->GetUseCount() == 1; }));
+        const double before = Core::GetTimeMilliseconds();
         ASSERT_TRUE(manager.DestroySession(s));
+        EXPECT_LT(Core::GetTimeMilliseconds() - before, TestSupport::kHangMs) << "the wait ran to its limit";
         EXPECT_EQ(waitResult, 0);
         PAL::CloseSocket(peer);
     }

@@ -1,12 +1,13 @@
 // The far end of the cross-process network test. It hosts a session on
 // loopback, announces its listening port (an int32 payload of kind 0) by
 // broadcast to the port given as its argument, echoes every message back to
-// its sender, and ends when its client leaves (exit 0) or after five seconds
-// (exit 2).
+// its sender, and ends when its client leaves (exit 0) or, should the test
+// hang, after TestSupport::kHangSeconds (exit 2).
 #include <cstdlib>
 #include <cstring>
 
 #include "Core_Clock.h"
+#include "HangBound.h"
 #include "Network_Engine.h"
 #include "PAL_Socket.h"
 
@@ -39,7 +40,7 @@ int main(int argc, char** argv) {
     if (!session || !session->Listen(loopback, 4) || !session->GetConnectionLocalAddress(2, bound)) return 4;
     int32_t listenPort = bound.GetPort();
     if (!session->StartBroadcast(discoveryPort, 3, 50, 0, &listenPort, 4, 0)) return 5;
-    double end = Core::GetTimeMilliseconds() + 5000.0;
+    double end = Core::GetTimeMilliseconds() + TestSupport::kHangMs;
     while (!g_clientLeft && Core::GetTimeMilliseconds() < end) {
         int32_t count = 0, remaining = 0;
         session->ProcessEvents(1, 5, count, remaining);

@@ -3,6 +3,8 @@
 #include <GL/gl.h>
 #include <SDL.h>
 
+#include "Core_Clock.h"
+#include "HangBound.h"
 #include "PAL_Display.h"
 #include "RenderTestSupport.h"
 #include "Renderer_Surface.h"
@@ -43,16 +45,17 @@ TEST_F(ScreenTest, ToggleFullScreenTwiceRestoresTheWindow) {
     EXPECT_FALSE(SDL_GetWindowFlags(window_->GetHandle()) & SDL_WINDOW_FULLSCREEN);
     EXPECT_FALSE(SDL_GetWindowFlags(window_->GetHandle()) & SDL_WINDOW_BORDERLESS) << "decorated again";
     EXPECT_FALSE(SDL_GetWindowFlags(window_->GetHandle()) & SDL_WINDOW_ALWAYS_ON_TOP);
-    for (int i = 0; i < 10; ++i) {
+    // The window manager puts the window back in its own time.
+    int x1 = 0, y1 = 0, w = 0, h = 0;
+    const double end = Core::GetTimeMilliseconds() + TestSupport::kHangMs;
+    do {
         PAL::PumpMessages();
         SDL_Delay(10);
-    }
-    int x1 = 0, y1 = 0;
-    window_->GetPosition(x1, y1);
+        window_->GetPosition(x1, y1);
+        window_->GetClientSize(w, h);
+    } while ((x1 != x0 || y1 != y0 || w != 30 || h != 20) && Core::GetTimeMilliseconds() < end);
     EXPECT_EQ(x1, x0);
     EXPECT_EQ(y1, y0);
-    int w = 0, h = 0;
-    window_->GetClientSize(w, h);
     EXPECT_EQ(w, 30);
     EXPECT_EQ(h, 20);
 }
@@ -86,7 +89,8 @@ TEST(FullScreenPicture, APictureSmallerThanTheScreenIsScaledToFillIt) {
     // The window manager gives the window the screen; the back buffer
     // follows after a swap.
     const Core::PixelRect whole{0, 0, screen.width, screen.height};
-    for (int i = 0; i < 100 && ogl->GetPictureFit().GetPlacement() != whole; ++i) {
+    const double end = Core::GetTimeMilliseconds() + TestSupport::kHangMs;
+    while (ogl->GetPictureFit().GetPlacement() != whole && Core::GetTimeMilliseconds() < end) {
         PAL::PumpMessages();
         renderer->Present();
         SDL_Delay(20);

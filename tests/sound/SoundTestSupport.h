@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "HangBound.h"
 #include "SoundFixtures.h"
 #include "TestFiles.h"
 
@@ -42,7 +43,7 @@ protected:
 // Waits (polling every 5 ms) until `done` holds or `limit` passes; the limit
 // only ends a test that would otherwise hang, it is never a measurement.
 template <class Done>
-bool WaitFor(Done done, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+bool WaitFor(Done done, std::chrono::milliseconds limit = std::chrono::seconds(TestSupport::kHangSeconds)) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!done()) {
         if (std::chrono::steady_clock::now() > end) return false;

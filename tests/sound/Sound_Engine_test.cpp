@@ -334,7 +334,7 @@ TEST_F(SoundEngineTest, IntroAndLoopDropsTheIntroAndGetsItBackOnStop) {
 }
 
 // Holds the first chunk a thread other than the main one reads, until the
-// main thread lets it go (or a deadline passes that only ends a test that
+// main thread lets it go (or a bound passes that only ends a test that
 // would hang).
 struct DecodeHold {
     std::mutex mutex;
@@ -355,7 +355,8 @@ void HoldDecode(const SoundFile&) {
     hold.armed = false;
     hold.inside = true;
     hold.changed.notify_all();
-    hold.timedOut = !hold.changed.wait_for(lock, std::chrono::seconds(10), [&] { return hold.released; });
+    hold.timedOut =
+        !hold.changed.wait_for(lock, std::chrono::seconds(TestSupport::kHangSeconds), [&] { return hold.released; });
     hold.done = true;
     hold.changed.notify_all();
 }
@@ -374,7 +375,8 @@ public:
 
     bool WorkerInside() {
         std::unique_lock<std::mutex> lock(hold_.mutex);
-        return hold_.changed.wait_for(lock, std::chrono::seconds(20), [&] { return hold_.inside; });
+        return hold_.changed.wait_for(lock, std::chrono::seconds(TestSupport::kHangSeconds),
+                                      [&] { return hold_.inside; });
     }
     // The worker has not left its read (nobody waited for it to).
     bool StillInside() {
@@ -386,7 +388,9 @@ public:
         std::unique_lock<std::mutex> lock(hold_.mutex);
         hold_.released = true;
         hold_.changed.notify_all();
-        return hold_.changed.wait_for(lock, std::chrono::seconds(20), [&] { return hold_.done; }) && !hold_.timedOut;
+        return hold_.changed.wait_for(lock, std::chrono::seconds(2 * TestSupport::kHangSeconds), [&] {
+            return hold_.done;
+        }) && !hold_.timedOut;
     }
 
 private:
@@ -497,11 +501,66 @@ TEST_F(SoundEngineTest, StopsDuringTheWorkersReadOfTheirStreamReturnAtOnce) {
     }
 }
 
-// Chunks read on the thread that set the counter up (the main thread).
+// A stream starved on purpose: the worker is held inside its read of the
+// stream's next chunk until OpenAL has played every buffer still queued and
+// stopped the source for want of more (as a busy machine can hold the
+// worker). The caller sees the stream playing, and a play does not restart
+// it; a rewind keeps it playing, from its start once refilled. Let go, it
+// plays on, and every answer meanwhile is "playing". Each case: a looping
+// stream or one that plays once, of two or three buffers, rewound while
+// starved or not.
+TEST_F(SoundEngineTest, AStarvedStreamAnswersPlayingAndPlaysOnOnceLetGo) {
+    const std::string wav = MonoWav("stream.wav", 2.0);
+    for (const bool loop : {true, false}) {
+        for (const int buffers : {2, 3}) {
+            for (const bool rewind : {false, true}) {
+                SCOPED_TRACE(testing::Message() << (loop ? "looping" : "played once") << ", " << buffers << " buffers"
+                                                << (rewind ? ", rewound while starved" : ""));
+                SoundFile* streamed = engine_.LoadStreamedSound(wav, 0.05f, buffers);
+                ASSERT_NE(streamed, nullptr);
+                SoundSource* stream = engine_.Play(streamed, true, loop);
+                ASSERT_NE(stream, nullptr);
+                HeldDecode hold;
+                ASSERT_TRUE(engine_.PlaySource(stream));
+                ASSERT_TRUE(hold.WorkerInside());
+                ASSERT_TRUE(WaitFor([&] { return SourceInt(stream, AL_SOURCE_STATE) == AL_STOPPED; }))
+                    << "OpenAL never stopped the held stream";
+
+                EXPECT_TRUE(engine_.GetSourcePlayFlag(stream));
+                EXPECT_TRUE(engine_.IsSourcePlaying(stream)) << "starved";
+                EXPECT_FALSE(engine_.PlaySource(stream)) << "a playing stream is not restarted";
+                if (rewind) {
+                    EXPECT_TRUE(engine_.RewindSource(stream));
+                    EXPECT_TRUE(engine_.GetSourcePlayFlag(stream));
+                    EXPECT_TRUE(engine_.IsSourcePlaying(stream)) << "rewound while starved";
+                }
+                EXPECT_TRUE(hold.StillInside()) << "the calls waited for the worker's read";
+                ASSERT_TRUE(hold.Release());
+
+                bool answeredNotPlaying = false;
+                EXPECT_TRUE(WaitFor([&] {
+                    answeredNotPlaying = answeredNotPlaying || !engine_.IsSourcePlaying(stream);
+                    return SourceInt(stream, AL_SOURCE_STATE) == AL_PLAYING &&
+                           (!rewind || SourceInt(stream, AL_BUFFERS_QUEUED) == buffers);
+                })) << "it did not play on";
+                EXPECT_FALSE(answeredNotPlaying) << "answered \"not playing\" until the worker fed it";
+                EXPECT_TRUE(engine_.GetSourcePlayFlag(stream));
+                engine_.StopAllSounds();
+            }
+        }
+    }
+}
+
+// Chunks read on the thread that set the counter up (the main thread), and
+// on any other (the worker).
 std::atomic<int> g_mainThreadReads{0};
+std::atomic<int> g_workerReads{0};
 std::thread::id g_mainThread;
-void CountMainThreadReads(const SoundFile&) {
-    if (std::this_thread::get_id() == g_mainThread) ++g_mainThreadReads;
+void CountReads(const SoundFile&) {
+    if (std::this_thread::get_id() == g_mainThread)
+        ++g_mainThreadReads;
+    else
+        ++g_workerReads;
 }
 
 // The calls of kStreamCalls read nothing on the caller's thread, even of a
@@ -522,11 +581,12 @@ TEST_F(SoundEngineTest, StopsRewindsAndDestroysReadNothingOnTheCallersThread) {
         ASSERT_NE(stream, nullptr);
         const ALuint id = stream->GetALSource();
         g_mainThreadReads = 0;
-        SoundFile::SetChunkObserver(&CountMainThreadReads);
+        g_workerReads = 0;
+        SoundFile::SetChunkObserver(&CountReads);
         ASSERT_TRUE(engine_.PlaySource(stream));
-        // Past the first three chunks: the worker has read for it.
-        ASSERT_TRUE(WaitFor([&] { return SourceInt(stream, AL_BYTE_OFFSET) > 0 && g_mainThreadReads == 0; }));
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        // Past the first three chunks: the worker has refilled every buffer.
+        ASSERT_TRUE(WaitFor([&] { return g_workerReads >= kBuffers; }));
+        EXPECT_EQ(g_mainThreadReads, 0) << "read on the caller's thread";
 
         c.call(engine_, stream);
         EXPECT_EQ(g_mainThreadReads, 0) << "read on the caller's thread";
@@ -546,14 +606,14 @@ TEST_F(SoundEngineTest, AStreamPlayedAgainAfterItsSourceWentAwayStartsFromItsSta
     ASSERT_NE(streamed, nullptr);
     SoundSource* first = engine_.Play(streamed, true, true);
     ASSERT_NE(first, nullptr);
+    g_mainThread = std::this_thread::get_id();
+    g_workerReads = 0;
+    SoundFile::SetChunkObserver(&CountReads);
     ASSERT_TRUE(engine_.PlaySource(first));
-    ASSERT_TRUE(WaitFor([&] { return SourceInt(first, AL_BYTE_OFFSET) > 0; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // several chunks on
+    ASSERT_TRUE(WaitFor([&] { return g_workerReads >= 6; }));  // several chunks on
     ASSERT_TRUE(engine_.DestroySource(first));
 
-    g_mainThread = std::this_thread::get_id();
     g_mainThreadReads = 0;
-    SoundFile::SetChunkObserver(&CountMainThreadReads);
     SoundSource* second = engine_.Play(streamed, true, false);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(SourceInt(second, AL_BUFFERS_QUEUED), 0) << "nothing from where the first source was";

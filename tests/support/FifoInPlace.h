@@ -19,13 +19,15 @@
 #include <string>
 #include <thread>
 
+#include "HangBound.h"
+
 namespace TestSupport {
 
 class FifoInPlace {
 public:
     // Far above what a refusal takes even on a loaded machine; only a load
     // that blocks reaches it.
-    static constexpr std::chrono::seconds kBound{10};
+    static constexpr std::chrono::seconds kBound{kHangSeconds};
 
     explicit FifoInPlace(std::string path) : path_(std::move(path)) {
         ::unlink(path_.c_str());

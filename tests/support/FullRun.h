@@ -58,6 +58,7 @@
 #include "FakeInput.h"
 #include "GameDigest.h"
 #include "GameFixtures.h"
+#include "HangBound.h"
 #include "InputScript.h"
 #include "Orvane_Sound.h"
 #include "PAL_Window.h"
@@ -232,7 +233,8 @@ inline RunResult PlayTheGame(const std::string& levelsFolder, const std::string&
         run.Key(Input::KeySpace, 2);
         EXPECT_TRUE(run.UntilVisible(title, 200)) << "the title after the skip";
     }
-    EXPECT_TRUE(run.UntilMadeAhead(30.0)) << "the first stage's pictures made while the title shows";
+    EXPECT_TRUE(run.UntilMadeAhead(TestSupport::kHangSeconds))
+        << "the first stage's pictures made while the title shows";
     if (route == Route::kFull) run.StopPacing();
     EXPECT_NE(run.Music().find(titleEntry.music), std::string::npos) << run.Music();
     // Start: the mouse in a corner, Down selects "startB", Enter.

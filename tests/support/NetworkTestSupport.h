@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Core_Clock.h"
+#include "HangBound.h"
 #include "Network_Engine.h"
 #include "PAL_Socket.h"
 #include "PAL_System.h"
@@ -23,9 +24,9 @@ namespace nt {
 
 using namespace Network;
 
-// Every wait of the tests gives up after this long; the test's time-out in
-// CTest catches what would wait for ever.
-constexpr double kDeadlineMs = 10000.0;
+// Every wait of the tests gives up after this long: only a wait that would
+// last for ever reaches it, however busy the machine.
+constexpr double kDeadlineMs = TestSupport::kHangMs;
 
 inline bool SharedNetwork() { return std::getenv("AMBLE_SHARED_NET") != nullptr; }
 

@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include "HangBound.h"
+
 extern char** environ;
 
 namespace gt {
@@ -101,7 +103,7 @@ public:
             &actions);
         posix_spawn_file_actions_destroy(&actions);
         ::close(fds[1]);
-        const std::string number = started ? ReadLine(fds[0], 30000) : std::string();
+        const std::string number = started ? ReadLine(fds[0], static_cast<int>(TestSupport::kHangMs)) : std::string();
         ::close(fds[0]);
         return number.empty() ? std::string() : ":" + number;
     }
