@@ -30,5 +30,11 @@ int32_t DoorEdges(const Orvane::Sprite& door, int32_t frame, WallEdge* out, int3
 // The edges of the frame the door shows (which its collision object takes
 // on only at the door's next tick); none for a shut door.
 int32_t OpenDoorEdges(const Orvane::Sprite& door, WallEdge* out, int32_t most);
+// The sides of a shut door's box (the box of its shut frame's shapes: the
+// faces across its way through and the ends between them) as four edges,
+// each stopping the move toward it, into out (at most `most`): left, right,
+// bottom, top; their count. The ends are marked doorEnd. None for an open
+// door or a sprite that is no door.
+int32_t ShutDoorEdges(const Orvane::Sprite& door, WallEdge* out, int32_t most);
 
 }  // namespace Ambleroot

@@ -186,8 +186,15 @@ float StepShortOfWall(float free, float gap, float speed) {
 float WalledWays::Free(const Math::Vector2D* centres, int32_t count, int32_t moveWay) const {
     const float d = ground_.Free(centres, count, moveWay);
     if (d <= 0.0f) return d;
-    return StepShortOfWall(d, NearestEdgeGap(centres, count, edges_, edgeCount_, moveWay, halfX_, halfY_),
-                           UpOrDown(moveWay) ? speedY_ : speedX_);
+    float wall = -1.0f, face = -1.0f;
+    for (int32_t k = 0; k < std::clamp(count, 0, kMostMembers); ++k)
+        for (int32_t e = 0; e < edgeCount_; ++e) {
+            const float gap = EdgeGap(centres[k], edges_[e], moveWay, halfX_, halfY_);
+            float& nearest = edges_[e].doorFace ? face : wall;
+            if (gap >= 0.0f && (nearest < 0.0f || gap < nearest)) nearest = gap;
+        }
+    const float free = StepShortOfWall(d, wall, UpOrDown(moveWay) ? speedY_ : speedX_);
+    return face >= 0.0f ? std::min(free, face) : free;
 }
 
 bool EdgesInBoxes(const Math::Vector2D* centres, int32_t count, const WallEdge* edges, int32_t edgeCount, float halfX,
@@ -222,17 +229,23 @@ Ease EaseIntoDoorway(const Math::Vector2D* centres, int32_t count, int32_t moveW
             // side has passed lies behind it).
             float gap = 0.0f;
             if (!EdgeAcross(centres[k], edge, moveWay, wideX, wideY, gap) || gap < 0.0f || gap > speed) continue;
-            if (!edge.doorway) return {};
+            if (!edge.doorway && !edge.doorEnd) return {};
             const float low = level ? edge.x0 : edge.y0, high = level ? edge.x1 : edge.y1;
             const float c = level ? centres[k].x : centres[k].y;
-            // Half or more of the member's leading side on the leaf: it
-            // stands, as at a wall. Less, with its centre on the door's
-            // middle side of the leaf's outer end: the rest of the side is
-            // over the gap, toward which it is eased.
+            // Half or more of the member's leading side on the leaf or the
+            // end: it stands, as at a wall. Less, with its centre on the
+            // door's middle side of the leaf's outer end: it is eased toward
+            // the gap. Less on a shut door's end: it is eased off the end on
+            // its centre's side, beside the door's face.
             if (std::min(c + half, high) - std::max(c - half, low) >= half) return {};
             int32_t s = 0;
             float clear = 0.0f;  // how far until the member's side is a pixel and the margin past the edge's end
-            if (edge.middle > high && c >= low) {
+            if (edge.doorEnd) {
+                if (2.0f * c >= low + high)
+                    s = 1, clear = high - (c - half) + 1.0f + margin;
+                else
+                    s = -1, clear = (c + half) - low + 1.0f + margin;
+            } else if (edge.middle > high && c >= low) {
                 s = 1, clear = high - (c - half) + 1.0f + margin;
             } else if (edge.middle < low && c <= high) {
                 s = -1, clear = (c + half) - low + 1.0f + margin;

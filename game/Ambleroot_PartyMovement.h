@@ -16,12 +16,13 @@
 // down, each step from the hot spots the steps before it moved, so two
 // arrows held never carry a hot spot into a stopping cell diagonally.
 //
-// Bodies' wall edges read ahead (an open door's leaves): a step that would
-// bring a member's box onto an edge that stops that way is not taken, as a
-// wall contact would undo it. A party held into an open doorway a few
-// pixels off its middle, where such an edge covers less than half of a
-// member's leading side and the rest lies over the gap, is eased sideways
-// into the gap instead.
+// Bodies' wall edges read ahead (an open door's leaves, a shut door's
+// ends): a step that would bring a member's box onto an edge that stops
+// that way is not taken, as a wall contact would undo it. A party held into
+// an open doorway a few pixels off its middle, where such an edge covers
+// less than half of a member's leading side, is eased sideways into the
+// gap instead; one held along a wall onto a shut door's end is eased off
+// the end, beside the door's face.
 //
 // A formation's probe stands on the ground where no cell under its box
 // carries a code that keeps formations out (kFormationCodes).
@@ -127,12 +128,16 @@ void MoveCentres(Math::Vector2D* centres, int32_t count, int32_t moveWay, float 
 // A wall edge of a body along an axis (x0 <= x1, y0 <= y1) and the way it
 // stops: a member moving that way meets it. An edge of an open door's leaf
 // that faces the door's way through is a doorway edge; `middle` is then
-// the door's middle along the edge.
+// the door's middle along the edge. A shut door's end (the side of its box
+// along its way through, between its faces) is a door end.
 struct WallEdge {
     float x0 = 0.0f, y0 = 0.0f, x1 = 0.0f, y1 = 0.0f;
     int32_t way = -1;
     bool doorway = false;
     float middle = 0.0f;
+    bool doorEnd = false;
+    // A shut door's face: a step comes up to it (the touch opens the door).
+    bool doorFace = false;
 };
 
 // A member's box reaches `halfX` and `halfY` from its centre (half its
@@ -183,16 +188,18 @@ struct Ease {
     int32_t way = -1;
     float distance = 0.0f;
 };
-// The party held that way into an open doorway: when the step that way
-// meets doorway edges only, each under less than half of the member's
-// leading side with the member's centre on the door's middle side of the
-// edge's outer end (the rest of the side over the gap), all on the same
-// side, and the spot a pixel and `margin` clear of them leaves that way
-// free of the edges, the ease toward it (at most the speed on its axis).
-// Otherwise none: where an edge covers half the side or more the party
-// stands, as at a wall. The side, grown by `margin` at each end, meets the
-// edges ahead of it: an ease with a margin goes on until the side is that
-// far clear.
+// The party held that way into an open doorway or along a wall onto a shut
+// door's end: when the step that way meets doorway edges and door ends
+// only, each under less than half of the member's leading side, all on the
+// same side, and the spot a pixel and `margin` clear of them leaves that
+// way free of the edges, the ease toward it (at most the speed on its
+// axis). A doorway edge eases a member whose centre lies on the door's
+// middle side of the edge's outer end toward the middle (its side may also
+// reach past that end); a door end eases it off the end on the side of its
+// centre. Otherwise none: where an edge covers half the side or more the
+// party stands, as at a wall. The side, grown by `margin` at each end,
+// meets the edges ahead of it: an ease with a margin goes on until the
+// side is that far clear.
 Ease EaseIntoDoorway(const Math::Vector2D* centres, int32_t count, int32_t moveWay, const WallEdge* edges,
                      int32_t edgeCount, float speedX, float speedY, float halfX, float halfY, float margin = 0.0f);
 

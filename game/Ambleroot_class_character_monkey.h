@@ -9,7 +9,9 @@
 //   "spr_doubleDoor_Ver*": right of it frame 1 (right), left of it frame 2 (left);
 // and plays "Door_SmallMetalFlapOpen1.wav". Several doors can open in one
 // update; an open door is left alone. A door whose leaves, in the frame it
-// would show, would land in a party member's box waits (shut, silent).
+// would show, would land in a party member's box waits, shut and silent. A
+// door level with the monkey (on neither side of it) stays shut, and its
+// sound plays all the same.
 #include <cstdint>
 #include <vector>
 

@@ -561,6 +561,9 @@ int32_t class_controller::GetDoorEdges(const Math::Vector2D* centres, int32_t co
             at.y > top + kDoorReach)
             continue;
         used += Ambleroot::OpenDoorEdges(*door, edges + used, most - used);
+        // A shut door's box: the party steps up to its faces, where the
+        // touch opens it, and is kept off its ends.
+        used += Ambleroot::ShutDoorEdges(*door, edges + used, most - used);
     }
     return used;
 }

@@ -192,8 +192,9 @@ private:
     int32_t GetMemberCentres(Math::Vector2D* centres) const;
     // Moves the controller by d that way and sends "Move".
     void MoveBy(int32_t moveDirection, float d);
-    // The wall edges of the open doors near the members centred at
-    // `centres`, into edges (at most `most`); their count.
+    // The wall edges of the doors near the members centred at `centres`
+    // (open doors' leaves, shut doors' ends), into edges (at most `most`);
+    // their count.
     int32_t GetDoorEdges(const Math::Vector2D* centres, int32_t count, Ambleroot::WallEdge* edges, int32_t most) const;
     // The first of the ways (bit 1 << move direction) whose step meets an
     // open doorway off its middle eases the party into it (moved, with

@@ -217,9 +217,11 @@ TEST_F(ExitTest, WallProbesKeepThePartyOutOfTheWalls) {
 // puts it after each hold. Between a stray boulder and an open door's leaf
 // the line one behind the other passes a 33 px gap (a 1 px margin or the
 // boulder's box shut it); a fence's end stops a row whose edge touches it,
-// and not one a pixel lower; a member that slid over a shut door's end
-// cannot step on through it; the boulder in finalS3c's shaft leaves a lone
-// member no way past.
+// and not one a pixel lower; a member that slid up beside a shut door's
+// end cannot step on through its face; the boulder in finalS3c's shaft
+// leaves a lone member no way past. (A party held onto a shut door's end is
+// eased off it in the game, which the search, trying every position, does
+// not play: the stage tests sweep that.)
 TEST_F(ExitTest, TheSearchMeetsBodiesAsTheGameDoes) {
     using Keys = std::vector<int32_t>;
     const int32_t L = Input::KeyLeft, R = Input::KeyRight, U = Input::KeyUp, D = Input::KeyDown, E = Input::KeyE;
@@ -240,10 +242,10 @@ TEST_F(ExitTest, TheSearchMeetsBodiesAsTheGameDoes) {
          {{{L}, 46}, {{U}, 15}, {{E}, 1}, {{}, 2}, {{D}, 200}, {{R}, 40}, {{D}, 60}}},
         {"finalS5a: a row touching the fence's end", "finalS5a", "-", {660, -462}, {{{R}, 30}}},
         {"finalS5a: a row a pixel below the fence's end", "finalS5a", "-", {660, -463}, {{{R}, 30}}},
-        {"finalS4c: over the end of the shut door at x 608, then into it",
+        {"finalS4c: beside the end of the shut door at x 608, then into it",
          "finalS4c",
          "open obj_door@415,516; " + alone,
-         {590, 630},
+         {584, 630},
          {{{U}, 16}, {{R}, 10}, {{}, 3}, {{U}, 4}, {{R}, 10}}},
         {"finalS3c: under the boulder in the shaft",
          "finalS3c",

@@ -218,3 +218,67 @@ TEST(PartyMovement, APartyOffAnOpenDoorwaysMiddleIsEasedIntoTheGap) {
         }
     }
 }
+
+// A shut door's box as the movement reads it: faces at x 601 and 609 (an
+// upright door), ends at y 656 and 720 between them. A party held up along
+// the wall onto the lower end, less than half of its upper side on it, is
+// eased off the end on its centre's side until its side is a pixel clear;
+// a big door's 16 px end under half the side or more stands it. A step
+// comes up to a face (the touch opens the door) and is not taken onto an
+// end, as onto a leaf.
+TEST(PartyMovement, AShutDoorsEndEasesThePartyOffAndItsFaceIsMetTouching) {
+    const auto box = [](float x0, float y0, float x1, float y1) {
+        std::vector<Ambleroot::WallEdge> e(4);
+        e[0] = {x0, y0, x0, y1, kRight}, e[1] = {x1, y0, x1, y1, kLeft};
+        e[2] = {x0, y0, x1, y0, kUp}, e[3] = {x0, y1, x1, y1, kDown};
+        e[0].doorFace = e[1].doorFace = true;
+        e[2].doorEnd = e[3].doorEnd = true;
+        return e;
+    };
+    const std::vector<Ambleroot::WallEdge> door = box(601, 656, 609, 720), big = box(595, 656, 611, 784);
+    const struct Case {
+        const char* what;
+        const std::vector<Ambleroot::WallEdge>& edges;
+        Vector2D centre;
+        int32_t way;  // of the ease; -1 none
+        float distance;
+    } eases[] = {
+        {"6 px over the end from the west: west, 2 of 7 px", door, {591, 640}, kLeft, 2},
+        {"the last pixel, the side on the end's corner", door, {585, 640}, kLeft, 1},
+        {"beside the end", door, {584, 640}, -1, 0},
+        {"6 px over the end from the east: east", door, {619, 640}, kRight, 2},
+        {"the end 5 px above, out of this step's reach", door, {591, 635}, -1, 0},
+        {"the whole 16 px end under the side", big, {603, 640}, -1, 0},
+        {"15 px of the side on the 16 px end", big, {580, 640}, kLeft, 2},
+    };
+    for (const Case& c : eases) {
+        SCOPED_TRACE(c.what);
+        const Ambleroot::Ease ease = Ambleroot::EaseIntoDoorway(&c.centre, 1, kUp, c.edges.data(),
+                                                                static_cast<int32_t>(c.edges.size()), 2, 2, 16, 16);
+        EXPECT_EQ(ease.way, c.way);
+        if (c.way >= 0) {
+            EXPECT_EQ(ease.distance, c.distance);
+        }
+    }
+    const TestGround open({{512, 512}});
+    const Ambleroot::GroundWays ground(open);
+    const Ambleroot::WalledWays walled(ground, door.data(), static_cast<int32_t>(door.size()), 2, 2, 16, 16);
+    const struct Step {
+        const char* what;
+        Vector2D centre;
+        int32_t way;
+        float free;
+    } steps[] = {
+        {"the west face 5 px ahead", {580, 680}, kRight, 5},
+        {"the west face a pixel ahead: up to it", {584, 680}, kRight, 1},
+        {"touching the west face", {585, 680}, kRight, 0},
+        {"the east face a pixel ahead", {626, 680}, kLeft, 1},
+        {"the lower end a pixel ahead: none", {591, 639}, kUp, 0},
+        {"the upper end 2 px ahead: none", {605, 738}, kDown, 0},
+        {"the lower end 3 px ahead: free", {591, 637}, kUp, 8},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        EXPECT_EQ(walled.Free(&s.centre, 1, s.way), s.free);
+    }
+}

@@ -576,7 +576,8 @@ TEST_F(StageGroundTest, ArrowsHeldTowardAnOpeningDoorWalkThePartyThrough) {
 // What is wrong with where member i stands, "" for nothing: a hot spot (8
 // px from its centre on both axes, what the ground rule reads) in a cell
 // that stops a move (a wall) or outside the map, or its box (the open square
-// 16 px about its centre) across a leaf of an open door.
+// 16 px about its centre) across a leaf of an open door or into the box of a
+// shut one.
 std::string MemberFault(const class_controller& c, int32_t i) {
     const Math::Vector2D m = c.GetMember(i)->GetPosition();
     const std::string at = "member " + std::to_string(i) + " at " + std::to_string(m.x) + "," + std::to_string(m.y);
@@ -594,12 +595,17 @@ std::string MemberFault(const class_controller& c, int32_t i) {
     c.GetLayer()->GetGameObjectsByName("obj_door", doors);
     for (const Orvane::GameObject* object : doors) {
         const auto* door = dynamic_cast<const Orvane::Sprite*>(object);
+        if (!door) continue;
+        const std::string where = std::to_string(door->GetPositionX()) + "," + std::to_string(door->GetPositionY());
         Ambleroot::WallEdge edges[16];
-        const int32_t n = door ? Ambleroot::OpenDoorEdges(*door, edges, 16) : 0;
+        const int32_t n = Ambleroot::OpenDoorEdges(*door, edges, 16);
         for (int32_t e = 0; e < n; ++e)
             if (edges[e].x0 < right && edges[e].x1 > left && edges[e].y0 < top && edges[e].y1 > bottom)
-                return at + " across a leaf of the door at " + std::to_string(door->GetPositionX()) + "," +
-                       std::to_string(door->GetPositionY());
+                return at + " across a leaf of the door at " + where;
+        // A shut door's sides: the box between its left and right ones.
+        if (Ambleroot::ShutDoorEdges(*door, edges, 16) == 4 && edges[0].x0 < right && edges[1].x0 > left &&
+            edges[0].y0 < top && edges[0].y1 > bottom)
+            return at + " in the shut door at " + where;
     }
     return "";
 }
@@ -783,23 +789,43 @@ TEST_F(StageGroundTest, FinalS5asRowHeldRightPassesTheBigDoor) {
 }
 
 // finalS4c, the big door open, the monkey alone in the room east of it,
-// held Right+Up along the wall below the door at (608, 688) (shut: its
-// leaves' edges at x 601 and 609, y 656-720; open toward the east, leaves
-// at x 604-637, y 656-665 and 712-720). Right takes it to the wall, its box
-// 0-3 px over the door's line (x 588-591), and Up to the door's lower end:
-// the door opens with no leaf in the monkey's box, and the monkey goes
-// through it east.
+// along the wall below the door at (608, 688) (shut: its faces at x 601 and
+// 609, its ends at y 656 and 720; open toward the east, leaves at x 604-637,
+// y 656-665 and 712-720). The wall lets the monkey's box 0-7 px over the
+// door's line (to x 591). Held Right+Up from any start x 580-599, y
+// 596-604, or Up for 10-30 frames and then Right+Up from x 584-595: Up
+// brings it to the door's lower end, off which it is eased west, beside
+// the face; Right then meets the face, and the door opens with no leaf in
+// the monkey's box. No member's box enters the shut door's box in any
+// frame, and the monkey goes through the door east.
+const char* const kMonkeyAlone = "open obj_door@415,516; gone obj_character0; gone obj_character1; gone obj_character2";
+bool PastTheDoorEast(const class_controller& c) { return c.GetPositionX() - 16 >= 640; }
+
 TEST_F(StageGroundTest, AnOpeningDoorLeavesNoLeafInTheMonkey) {
     std::vector<DoorPlay> plays;
-    for (float x = 588; x <= 591; ++x)
-        for (const float y : {600.0f, 601.0f})
+    for (float x = 580; x <= 599; ++x)
+        for (float y = 596; y <= 604; ++y)
             plays.push_back(
                 {"Right+Up from " + std::to_string(static_cast<int>(x)) + "," + std::to_string(static_cast<int>(y)),
                  "finalS4c",
-                 "open obj_door@415,516; gone obj_character0; gone obj_character1; gone obj_character2",
+                 kMonkeyAlone,
                  {x, y},
                  {{{Input::KeyRight, Input::KeyUp}, 0}},
-                 [](const class_controller& c) { return c.GetPositionX() - 16 >= 640; }});
+                 PastTheDoorEast});
+    PlayThroughDoors(plays);
+}
+
+TEST_F(StageGroundTest, UpOntoAShutDoorsEndThenRightPassesTheDoor) {
+    std::vector<DoorPlay> plays;
+    for (const float x : {584.0f, 588.0f, 591.0f, 595.0f})
+        for (int frames = 10; frames <= 30; frames += 2)
+            plays.push_back({"Up " + std::to_string(frames) + " frames from " + std::to_string(static_cast<int>(x)) +
+                                 ",600, then Right+Up",
+                             "finalS4c",
+                             kMonkeyAlone,
+                             {x, 600},
+                             {{{Input::KeyUp}, frames}, {{Input::KeyRight, Input::KeyUp}, 0}},
+                             PastTheDoorEast});
     PlayThroughDoors(plays);
 }
 

@@ -23,7 +23,10 @@
 // stops the party as the controller's contacts do: a step along an axis is
 // undone when, after it, a segment that stops that way touches a member's
 // box (ends included) or lies inside it (an edge that slid over the
-// segment's end); an edge slides along the other segments. The walking
+// segment's end); an edge slides along the other segments. A shut door's
+// ends (the sides of its box between its faces) stop as its faces do; the
+// game eases a party held onto one off it, which the search, trying every
+// position, does not need. The walking
 // guard's chase is not played here: the party never touches (1 px early)
 // the other bodies, traps unless open (frame 1) grown by 8, a 6-pixel strip
 // along each shooter's lane up to its stopper, standing guards ("obj_enemy"
@@ -418,7 +421,8 @@ public:
             const int frame = Integer(*row, "frame");
             // A trap that holds a guard (frame 1 of its opening) is walked over.
             if (row->at("class") == "class_trap" && frame == 1) continue;
-            const std::vector<Wall> walls = WallsOf(level, *row);
+            std::vector<Wall> walls = WallsOf(level, *row);
+            if (StartsWith(name, "obj_door") && frame == 0) AddShutDoorEnds(walls);
             // Bodies with walls: their segments in the game's meeting, their
             // boxes for a formation's probe; every box for a route's walks.
             std::vector<Box>& to = exact && !walls.empty() ? walled_ : boxes_;
@@ -474,6 +478,22 @@ public:
     const Ground& ground() const { return ground_; }
 
 private:
+    // A shut door's ends, the sides of its faces' box between them, stop
+    // the ways toward them as the game reads them ahead.
+    static void AddShutDoorEnds(std::vector<Wall>& faces) {
+        if (faces.empty()) return;
+        double x0 = faces[0].x0, y0 = faces[0].y0, x1 = faces[0].x1, y1 = faces[0].y1;
+        for (const Wall& w : faces)
+            x0 = std::min(x0, w.x0), y0 = std::min(y0, w.y0), x1 = std::max(x1, w.x1), y1 = std::max(y1, w.y1);
+        if (faces[0].x0 == faces[0].x1) {  // upright faces: level ends
+            faces.push_back({x0, y0, x1, y0, Ambleroot::kWayUp});
+            faces.push_back({x0, y1, x1, y1, Ambleroot::kWayDown});
+        } else {
+            faces.push_back({x0, y0, x0, y1, Ambleroot::kWayRight});
+            faces.push_back({x1, y0, x1, y1, Ambleroot::kWayLeft});
+        }
+    }
+
     bool Meets(const Box& b, const std::vector<Box>& boxes) const {
         const Box touch{b.x0 - margin_, b.y0 - margin_, b.x1 + margin_, b.y1 + margin_};
         for (const Box& o : boxes)
