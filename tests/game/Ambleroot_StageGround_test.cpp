@@ -829,6 +829,25 @@ TEST_F(StageGroundTest, UpOntoAShutDoorsEndThenRightPassesTheDoor) {
     PlayThroughDoors(plays);
 }
 
+// The same door from its east side: the monkey held Left along the corridor
+// east of it, at every height from its centre on the door's middle to 12 px
+// off it either way, and from 650 and 700 px across, opens the door west
+// (frame 2), with no member's box in the shut door or across a leaf, and
+// goes through it west.
+TEST_F(StageGroundTest, LeftIntoTheShutDoorFromTheEastPassesIt) {
+    std::vector<DoorPlay> plays;
+    for (const float x : {650.0f, 700.0f})
+        for (float y = 676; y <= 700; ++y)
+            plays.push_back(
+                {"Left from " + std::to_string(static_cast<int>(x)) + "," + std::to_string(static_cast<int>(y)),
+                 "finalS4c",
+                 kMonkeyAlone,
+                 {x, y},
+                 {{{Input::KeyLeft}, 0}},
+                 [](const class_controller& c) { return c.GetPositionX() + 16 <= 576; }});
+    PlayThroughDoors(plays);
+}
+
 // Each door that a row of gates.tsv opens is built by the stage start
 // (StageStart.h) in the frame the row names: swung down or right (frame 1),
 // or with "... 2" up or left (finalS6a's rows), its leaves on that side of
