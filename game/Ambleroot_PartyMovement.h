@@ -21,8 +21,8 @@
 // that way is not taken, as a wall contact would undo it. A party held into
 // an open doorway a few pixels off its middle, where such an edge covers
 // less than half of a member's leading side, is eased sideways into the
-// gap instead; one held along a wall onto a shut door's end is eased off
-// the end, beside the door's face.
+// gap instead; one held along a wall onto a shut door's end or an open
+// leaf's end is eased off the end, beside the door's face or the leaf.
 //
 // A formation's probe stands on the ground where no cell under its box
 // carries a code that keeps formations out (kFormationCodes).
@@ -129,7 +129,9 @@ void MoveCentres(Math::Vector2D* centres, int32_t count, int32_t moveWay, float 
 // stops: a member moving that way meets it. An edge of an open door's leaf
 // that faces the door's way through is a doorway edge; `middle` is then
 // the door's middle along the edge. A shut door's end (the side of its box
-// along its way through, between its faces) is a door end.
+// along its way through, between its faces) is a door end, and so is an
+// open leaf's outer side along the way through (met coming toward the
+// door's middle).
 struct WallEdge {
     float x0 = 0.0f, y0 = 0.0f, x1 = 0.0f, y1 = 0.0f;
     int32_t way = -1;
@@ -189,9 +191,9 @@ struct Ease {
     float distance = 0.0f;
 };
 // The party held that way into an open doorway, or along a wall onto a
-// shut door's end: when the step that way meets doorway edges and door
-// ends only, each under less than half of the member's leading side, all
-// on the same side, and the party can come, by
+// shut door's end or an open leaf's end: when the step that way meets
+// doorway edges and door ends only, each under less than half of the
+// member's leading side, all on the same side, and the party can come, by
 // steps `free` lets it take (the ground, and the edges when it reads them),
 // to the spot a pixel and `margin` clear of them, which leaves that way
 // free of the edges and lets it step on, the ease toward that spot (at most

@@ -13,8 +13,8 @@
 //   2. ReadInput              edge latch of the arrows 32, 34, 33, 35
 //   3. MoveParty              up to 2 px an axis, limited by the tiles and
 //                             doors ahead; eased into an open doorway off
-//                             its middle, or off a shut door's end (every
-//                             arrow waits) (Ambleroot_PartyMovement.h)
+//                             its middle, or off a door's or a leaf's end
+//                             (every arrow waits) (Ambleroot_PartyMovement.h)
 //   4. HandleFormationKeys    Q 69, E 57, W 75 (down chooses, up applies),
 //                             R 70 rotates; then Space 27 "Attack", L 64 skip
 //   5. ApplyRules             joins, checkpoints, exits, deaths
@@ -197,8 +197,8 @@ private:
     // `most`); their count.
     int32_t GetDoorEdges(const Math::Vector2D* centres, int32_t count, Ambleroot::WallEdge* edges, int32_t most) const;
     // The first of the ways (bit 1 << move direction) whose step meets an
-    // open doorway off its middle, or a shut door's end along a wall,
-    // eases the party into the doorway or off the end (moved,
+    // open doorway off its middle, or a shut door's or an open leaf's end
+    // along a wall, eases the party into the doorway or off the end (moved,
     // with `centres`), when the ease leads on (`free`, the walls and the
     // doors) and its sideways step is free (`free`, the bodies beside the
     // party); the ways left to step: none after an ease, every arrow waits

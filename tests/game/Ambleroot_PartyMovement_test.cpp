@@ -223,11 +223,13 @@ TEST(PartyMovement, APartyOffAnOpenDoorwaysMiddleIsEasedIntoTheGap) {
 // upright door), ends at y 656 and 720 between them. A party held up along
 // the wall onto the lower end, less than half of its upper side on it, is
 // eased off the end on its centre's side until its side is a pixel clear;
-// a big door's 16 px end under half the side or more stands it. The side,
-// grown by a margin (an arrow across held), meets an end a pixel off it,
-// not one 3 px off. No ease is taken where a wall stops the way at the spot
-// it would end at. A step comes up to a face (the touch opens the door) and
-// is not taken onto an end, as onto a leaf.
+// a big door's 16 px end under half the side or more stands it. The same
+// door open east: its lower leaf's lower side (x 604-637, y 656), a door
+// end too, eases a party 3 px under its hinge end west. The side, grown
+// by a margin (an arrow across held), meets an end a pixel off it, not one
+// 3 px off. No ease is taken where a wall stops the way at the spot it
+// would end at. A step comes up to a face (the touch opens the door) and is
+// not taken onto an end, as onto a leaf.
 TEST(PartyMovement, AShutDoorsEndEasesThePartyOffAndItsFaceIsMetTouching) {
     const auto box = [](float x0, float y0, float x1, float y1) {
         std::vector<Ambleroot::WallEdge> e(4);
@@ -238,6 +240,9 @@ TEST(PartyMovement, AShutDoorsEndEasesThePartyOffAndItsFaceIsMetTouching) {
         return e;
     };
     const std::vector<Ambleroot::WallEdge> door = box(601, 656, 609, 720), big = box(595, 656, 611, 784);
+    Ambleroot::WallEdge leafEnd{604, 656, 637, 656, kUp};
+    leafEnd.doorEnd = true;
+    const std::vector<Ambleroot::WallEdge> leaf = {leafEnd};
     const TestGround open({{512, 512}});
     // Cell (36, 41), x 576-592 and y 656-672, stops a move up into it.
     TestGround wall = open;
@@ -261,6 +266,8 @@ TEST(PartyMovement, AShutDoorsEndEasesThePartyOffAndItsFaceIsMetTouching) {
         {"a pixel beside the end, with no margin", door, {584, 640}, 0, -1, 0, open},
         {"a pixel beside the end, the side grown by 2", door, {584, 640}, 2, kLeft, 2, open},
         {"3 px beside the end, the side grown by 2", door, {582, 640}, 2, -1, 0, open},
+        {"3 px of the side under an open leaf's hinge end: west", leaf, {591, 640}, 0, kLeft, 2, open},
+        {"the leaf's end 4 px under the side's middle: west", leaf, {604, 640}, 0, -1, 0, open},
         {"the ground stops the way where the ease would end", door, {591, 640}, 0, -1, 0, wall},
     };
     for (const Case& c : eases) {

@@ -6,8 +6,9 @@
 // hid keeps no formation from the neck; a wall met in a formation change
 // refuses no later press; the arrows held toward a door the monkey opens
 // walk the party through it, and every input that once left it standing in
-// an open doorway takes it through; at every door no held arrows step the
-// party back and forth; a door opens with no leaf in a member;
+// an open doorway takes it through; a party along a wall onto an open
+// leaf's hinge end goes through the doorway; at every door no held arrows
+// step the party back and forth; a door opens with no leaf in a member;
 // the stage start swings each door its gate row opens the way the row says;
 // and the party on a stage's lowest row is drawn above the HUD bar. Each
 // stage is started with its checkpoint 0 moved (StageStart.h).
@@ -1018,6 +1019,72 @@ TEST_F(StageGroundTest, FinalS4csRowHeldDownLeftOverTheWestDoorStandsStill) {
                              {{{D}, frames}, {{D, L}, 0}},
                              WestDoorOpen,
                              DoorPlay::End::kStands});
+    PlayThroughDoors(plays, true);
+}
+
+// finalS4c's upright doors stand just west of their walls: opened from the
+// west, their leaves lie east of the hinge (x 604 at the small doors at x
+// 608, 856 and 408 at the big ones at 863 and 415), across the line of the
+// wall's west face (608, 864, 416). Along the wall a member's box reaches
+// that line less a pixel: 3 px (small) or 7 px (big) under the hinge end
+// of the leaf ahead. The monkey alone, the door open, held Right+Up along
+// the wall below the door from starts 0-12 px off the wall and 2-24 px
+// short of the leaf, or Up for 1-24 frames and then Right+Up, is eased west
+// off the leaf's hinge end, goes up beside the leaves and through the
+// doorway east; Right+Down and Down then Right+Down from above, where floor
+// lies beside the upper leaf, the same.
+TEST_F(StageGroundTest, AlongTheWallOntoAnOpenLeafsHingeEndPassesTheDoor) {
+    const int32_t R = Input::KeyRight, U = Input::KeyUp, D = Input::KeyDown;
+    const struct Door {
+        float x, y;
+        float wall;          // the centre's most x along the wall's west face
+        float east;          // the wall's east face: through once the member's box is past it
+        float below, above;  // the centre's y touching the lower leaf from below and the upper from above; 0: no floor
+    } doors[] = {
+        {608, 336, 591, 640, 0, 384},
+        {863, 521, 847, 896, 441, 601},
+        {415, 516, 399, 448, 436, 596},
+        {608, 688, 591, 640, 640, 0},
+    };
+    std::vector<DoorPlay> plays;
+    for (const Door& d : doors) {
+        const std::string door = std::to_string(static_cast<int>(d.x)) + "," + std::to_string(static_cast<int>(d.y));
+        const std::string state = std::string(kMonkeyAlone) + "; open obj_door@" + door;
+        const float east = d.east;
+        const DoorPlay::Test through = [east](const class_controller& c) { return c.GetPositionX() - 16 >= east; };
+        for (const bool fromBelow : {true, false}) {
+            const float touch = fromBelow ? d.below : d.above;
+            if (touch == 0) continue;
+            const int32_t way = fromBelow ? U : D;
+            const float sign = fromBelow ? -1.0f : 1.0f;
+            const std::string side = " the door at " + door + (fromBelow ? ", below" : ", above");
+            for (const float off : {0.0f, 3.0f, 6.0f, 12.0f})
+                for (const float gap : {2.0f, 7.0f, 24.0f}) {
+                    const Math::Vector2D start(d.wall - off, touch + sign * gap);
+                    plays.push_back({std::string(fromBelow ? "Right+Up" : "Right+Down") + side + ", from " +
+                                         std::to_string(static_cast<int>(start.x)) + "," +
+                                         std::to_string(static_cast<int>(start.y)),
+                                     "finalS4c",
+                                     state,
+                                     start,
+                                     {{{R, way}, 0}},
+                                     through});
+                }
+            for (const float off : {0.0f, 4.0f})
+                for (const int frames : {1, 2, 4, 8, 12, 24}) {
+                    const Math::Vector2D start(d.wall - off, touch + sign * 24);
+                    plays.push_back({std::string(fromBelow ? "Up " : "Down ") + std::to_string(frames) +
+                                         " frames, then Right too," + side + ", from " +
+                                         std::to_string(static_cast<int>(start.x)) + "," +
+                                         std::to_string(static_cast<int>(start.y)),
+                                     "finalS4c",
+                                     state,
+                                     start,
+                                     {{{way}, frames}, {{R, way}, 0}},
+                                     through});
+                }
+        }
+    }
     PlayThroughDoors(plays, true);
 }
 
