@@ -90,9 +90,9 @@ protected:
     // kAnywhere holds them as long, and passes wherever the party is. Every
     // play fails with a member in a wall or a door, or a step back and
     // forth: back to where the party stood two frames before, with the same
-    // keys held, the doors as they were and no fall between (the wall
-    // response's undoing of a step that met a wall or a body, such as a shut
-    // door's face, whose touch opens the door, is no such step).
+    // keys held, the doors and boulders as they were and no fall between
+    // (the wall response's undoing of a step that met a wall or a body, such
+    // as a shut door's face, whose touch opens the door, is no such step).
     struct DoorPlay {
         using Test = std::function<bool(const class_controller&)>;
         static constexpr int kUntilOpen = -1;  // frames: until a door opens
@@ -715,6 +715,19 @@ void StageGroundTest::PlayThroughDoors(const std::vector<DoorPlay>& plays, bool 
             return open;
         };
         const int openAtStart = openDoors();
+        // Where the boulders stand: a golem's push moves one.
+        std::vector<Orvane::GameObject*> boulders;
+        controller->GetLayer()->GetGameObjects(boulders);
+        boulders.erase(std::remove_if(boulders.begin(), boulders.end(),
+                                      [](const Orvane::GameObject* o) {
+                                          return !FloorPlan::StartsWith(o->GetName(), "obj_boulder");
+                                      }),
+                       boulders.end());
+        const auto bouldersAt = [&] {
+            std::vector<Math::Vector2D> at;
+            for (const Orvane::GameObject* b : boulders) at.push_back(b->GetPosition());
+            return at;
+        };
         // A probe's start where the party, at rest, stands wrong is no place to
         // play from.
         if (p.end == DoorPlay::End::kAnywhere) {
@@ -731,6 +744,7 @@ void StageGroundTest::PlayThroughDoors(const std::vector<DoorPlay>& plays, bool 
         std::vector<Math::Vector2D> seen{controller->GetPosition()};
         std::vector<std::size_t> holdOf{0};  // the hold of each frame seen
         std::vector<int> open{openAtStart};  // doors open then
+        std::vector<std::vector<Math::Vector2D>> pushed{bouldersAt()};
         std::vector<bool> walled{controller->IsPartyBlocked(class_controller::kAny)};
         std::vector<bool> fell{false};  // the party put back at its checkpoint then
         const auto falls = [&] {
@@ -758,6 +772,7 @@ void StageGroundTest::PlayThroughDoors(const std::vector<DoorPlay>& plays, bool 
                 seen.push_back(controller->GetPosition());
                 holdOf.push_back(h);
                 open.push_back(openDoors());
+                pushed.push_back(bouldersAt());
                 walled.push_back(controller->IsPartyBlocked(class_controller::kAny));
                 fell.push_back(falls());
                 for (int32_t i = 0; i < controller->GetPartyCount() && fault.empty(); ++i)
@@ -782,14 +797,15 @@ void StageGroundTest::PlayThroughDoors(const std::vector<DoorPlay>& plays, bool 
         EXPECT_TRUE(passed) << "the party " << (stands ? "ends at " : "stands at ") << seen.back().x << ","
                             << seen.back().y;
         // Frames back where the party stood two frames before, the same keys
-        // held, the doors as they were, no fall between; but for the wall
-        // response's undoing of a step that met a wall or a body (a shut
-        // door's face, whose touch opens the door, among them).
+        // held, the doors and boulders as they were, no fall between; but for
+        // the wall response's undoing of a step that met a wall or a body (a
+        // shut door's face, whose touch opens the door, among them).
         std::string returns;
         int count = 0;
         for (std::size_t i = 2; i < seen.size(); ++i)
             if (holdOf[i] == holdOf[i - 2] && seen[i] == seen[i - 2] && seen[i] != seen[i - 1] &&
-                open[i] == open[i - 2] && !walled[i - 1] && !fell[i - 1] && !fell[i] && ++count <= 4)
+                open[i] == open[i - 2] && pushed[i] == pushed[i - 2] && !walled[i - 1] && !fell[i - 1] && !fell[i] &&
+                ++count <= 4)
                 returns += " " + std::to_string(i) + " (" + std::to_string(seen[i - 1].x) + "," +
                            std::to_string(seen[i - 1].y) + ")";
         if (count > 4) returns += " and " + std::to_string(count - 4) + " more";
@@ -1090,13 +1106,15 @@ TEST_F(StageGroundTest, AlongTheWallOntoAnOpenLeafsHingeEndPassesTheDoor) {
 
 // Every door of every stage, in each frame it can show (shut, where it
 // starts shut, and swung either way), met by a lone member of the stage's
-// party (one that opens no door, where the party has one). For each edge of
-// the door's box or of its leaves, the member starts 6 px short of the edge
-// with its leading side over one of the edge's ends by 0, 5 or 12 px (where
-// it stands on floor, clear of doors and bodies), and holds for 60 frames the
-// arrow toward the edge: alone, with either arrow across it, or alone for 6
-// frames and then with the arrow across toward the edge. No step takes the
-// party back to where it stood two frames before with the same keys held,
+// party (one that opens no door, where the party has one) and by the
+// stage's party in its row. For each edge of the door's box or of its
+// leaves, the member (the row's east or west end) starts 6 px short of the
+// edge with its leading side over one of the edge's ends by 0, 5 or 12 px
+// (the row: 0 or 5), where every member stands on floor, clear of doors and
+// bodies; it holds for 60 frames the arrow toward the edge with the arrow
+// across toward the edge's middle, or the first alone for 6 frames and then
+// both; a lone member also the first alone and with the arrow across away
+// from the edge. No step takes the party back and forth (PlayThroughDoors),
 // and no member enters a wall or a door.
 class DoorSweep : public StageGroundTest, public ::testing::WithParamInterface<std::string> {};
 
@@ -1159,49 +1177,71 @@ TEST_P(DoorSweep, NoHeldArrowStepsThePartyBackAndForthAtADoor) {
             Ambleroot::WallEdge edges[16];
             const int32_t n =
                 frame == 0 ? Ambleroot::ShutDoorEdges(*door, edges, 16) : Ambleroot::DoorEdges(*door, frame, edges, 16);
-            // Where the member may start is read with the door in that frame.
+            // Where the members may start is read with the door in that frame.
             door->SetCurrentFrameIndex(frame);
-            const std::string state =
-                gone + (frame == 0 ? "" : (gone.empty() ? "" : "; ") + ("open " + name + " " + std::to_string(frame)));
-            for (int32_t k = 0; k < n; ++k) {
-                const Ambleroot::WallEdge& e = edges[k];
-                const bool level = e.way == Ambleroot::kWayUp || e.way == Ambleroot::kWayDown;
-                for (const bool lowEnd : {true, false})
-                    for (const float over : {0.0f, 5.0f, 12.0f}) {
-                        // The centre: 6 px short of the edge's line, its side over the end by `over`.
-                        Math::Vector2D c;
-                        const float along =
-                            lowEnd ? (level ? e.x0 : e.y0) + over - 16 : (level ? e.x1 : e.y1) - over + 16;
-                        switch (e.way) {
-                            case Ambleroot::kWayLeft: c = {e.x1 + 22, along}; break;
-                            case Ambleroot::kWayRight: c = {e.x0 - 22, along}; break;
-                            case Ambleroot::kWayUp: c = {along, e.y0 - 22}; break;
-                            default: c = {along, e.y1 + 22}; break;
-                        }
-                        if (!PlaceFault(stage, layer, c).empty() ||
-                            Ambleroot::TileUnder(Ambleroot::GroundOf(&layer), c) == Ambleroot::kHoleTile ||
-                            SolidBodyIn(layer, Collision2D::VyxRect(c.y + 16, c.x - 16, c.x + 16, c.y - 16))) {
-                            ++noPlace;
-                            continue;
-                        }
-                        const int32_t ahead = kArrowOf[e.way];
-                        // The arrows across: toward the edge's range from this end, and away.
-                        const int32_t toward = level ? (lowEnd ? Input::KeyRight : Input::KeyLeft)
-                                                     : (lowEnd ? Input::KeyUp : Input::KeyDown);
-                        const int32_t away = level ? (lowEnd ? Input::KeyLeft : Input::KeyRight)
-                                                   : (lowEnd ? Input::KeyDown : Input::KeyUp);
-                        const std::string what = stage + ", " + name + " in frame " + std::to_string(frame) +
-                                                 ", from " + FloorPlan::NumberText(c.x) + "," +
-                                                 FloorPlan::NumberText(c.y) + ": ";
-                        const std::vector<std::pair<std::string, std::vector<DoorPlay::Hold>>> holds = {
-                            {"ahead", {{{ahead}, 60}}},
-                            {"ahead+toward", {{{ahead, toward}, 60}}},
-                            {"ahead+away", {{{ahead, away}, 60}}},
-                            {"ahead, then toward too", {{{ahead}, 6}, {{ahead, toward}, 60}}},
-                        };
-                        for (const auto& [keys, play] : holds)
-                            plays.push_back({what + keys, nullptr, state, c, play, nullptr, DoorPlay::End::kAnywhere});
-                    }
+            const std::string opened = frame == 0 ? "" : "open " + name + " " + std::to_string(frame);
+            // The lone member, then the stage's party in its row (where it has
+            // more than one member), its east or west end at the start.
+            std::vector<int32_t> parties{1};
+            if (controller->GetPartyCount() > 1) parties.push_back(controller->GetPartyCount());
+            for (const int32_t members : parties) {
+                const bool row = members > 1;
+                const std::string state = row ? opened : gone + (opened.empty() || gone.empty() ? "" : "; ") + opened;
+                for (int32_t k = 0; k < n; ++k) {
+                    const Ambleroot::WallEdge& e = edges[k];
+                    const bool level = e.way == Ambleroot::kWayUp || e.way == Ambleroot::kWayDown;
+                    for (const bool lowEnd : {true, false})
+                        for (const float over : row ? std::vector<float>{0, 5} : std::vector<float>{0, 5, 12})
+                            for (const int32_t place :
+                                 row ? std::vector<int32_t>{0, members - 1} : std::vector<int32_t>{0}) {
+                                // The member's centre: 6 px short of the edge's line, its side over the end by `over`.
+                                Math::Vector2D c;
+                                const float along =
+                                    lowEnd ? (level ? e.x0 : e.y0) + over - 16 : (level ? e.x1 : e.y1) - over + 16;
+                                switch (e.way) {
+                                    case Ambleroot::kWayLeft: c = {e.x1 + 22, along}; break;
+                                    case Ambleroot::kWayRight: c = {e.x0 - 22, along}; break;
+                                    case Ambleroot::kWayUp: c = {along, e.y0 - 22}; break;
+                                    default: c = {along, e.y1 + 22}; break;
+                                }
+                                // The row stands west of its lead, 32 px apart.
+                                const Math::Vector2D lead = c + Math::Vector2D(32.0f * static_cast<float>(place), 0);
+                                bool placed = true;
+                                for (int32_t m = 0; m < members && placed; ++m) {
+                                    const Math::Vector2D at = lead - Math::Vector2D(32.0f * static_cast<float>(m), 0);
+                                    placed =
+                                        PlaceFault(stage, layer, at).empty() &&
+                                        Ambleroot::TileUnder(Ambleroot::GroundOf(&layer), at) != Ambleroot::kHoleTile &&
+                                        !SolidBodyIn(layer,
+                                                     Collision2D::VyxRect(at.y + 16, at.x - 16, at.x + 16, at.y - 16));
+                                }
+                                if (!placed) {
+                                    ++noPlace;
+                                    continue;
+                                }
+                                const int32_t ahead = kArrowOf[e.way];
+                                // The arrows across: toward the edge's range from this end, and away.
+                                const int32_t toward = level ? (lowEnd ? Input::KeyRight : Input::KeyLeft)
+                                                             : (lowEnd ? Input::KeyUp : Input::KeyDown);
+                                const int32_t away = level ? (lowEnd ? Input::KeyLeft : Input::KeyRight)
+                                                           : (lowEnd ? Input::KeyDown : Input::KeyUp);
+                                const std::string what = stage + ", " + name + " in frame " + std::to_string(frame) +
+                                                         (row ? ", the row from " : ", from ") +
+                                                         FloorPlan::NumberText(lead.x) + "," +
+                                                         FloorPlan::NumberText(lead.y) + ": ";
+                                std::vector<std::pair<std::string, std::vector<DoorPlay::Hold>>> holds = {
+                                    {"ahead+toward", {{{ahead, toward}, 60}}},
+                                    {"ahead, then toward too", {{{ahead}, 6}, {{ahead, toward}, 60}}},
+                                };
+                                if (!row) {
+                                    holds.push_back({"ahead", {{{ahead}, 60}}});
+                                    holds.push_back({"ahead+away", {{{ahead, away}, 60}}});
+                                }
+                                for (const auto& [keys, play] : holds)
+                                    plays.push_back(
+                                        {what + keys, nullptr, state, lead, play, nullptr, DoorPlay::End::kAnywhere});
+                            }
+                }
             }
             door->SetCurrentFrameIndex(atStart);
         }
