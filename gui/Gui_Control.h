@@ -3,7 +3,7 @@
 // buttons, scroll bars, text edits).
 //
 // Controls form a tree: a control holds its children through counted
-// references and its parent through a plain pointer. Top-level controls
+// references and knows its parent through a plain pointer. Top-level controls
 // (forms) belong to the one HUD, which updates each once a frame; a control
 // updates its children from its own UpdateTree. Positions are pixels with y
 // up: relative to the parent's client area, absolute for a top-level control.
@@ -11,8 +11,8 @@
 // A control adopted by a second parent stays under the first one too, so a
 // control may have several holders (the controls whose children it is); the
 // parent is the one that adopted it last. Each control keeps the list of its
-// holders: when one lets go of it, its parent becomes another holder (or
-// none), so the parent never names a freed control.
+// holders, and the parent is read from it: when one lets go of it, its parent
+// becomes another holder (or none), so the parent never names a freed control.
 //
 // One frame of a control (UpdateTree):
 //   1. stamp the update order (the HUD's running counter + 1): drawing depth
@@ -172,7 +172,8 @@ public:
     int32_t GetControlsCount() const { return static_cast<int32_t>(children_.size()); }
     // The first direct child of that name, else null.
     Control* FindControl(const std::string& name) const;
-    Control* GetParent() const { return parent_; }
+    // The holder that adopted the control last, or null.
+    Control* GetParent() const { return holders_.empty() ? nullptr : holders_.back(); }
     // The control itself when it has no parent.
     Control* GetTopLevel();
     bool IsAncestorOf(const Control* control) const;
@@ -292,7 +293,6 @@ protected:
     NRectangle clientClipRectangle_;
     std::vector<Core::Ref<Control>> children_;
     std::vector<Core::Ref<Control>> pendingRemovals_;
-    Control* parent_ = nullptr;
     Control* lastAdded_ = nullptr;
     Control* selectedChild_ = nullptr;
     std::string name_;

@@ -346,7 +346,6 @@ void HUD::Load(Core::File& file) {
     forms.swap(forms_);
     for (auto& form : forms) {
         if (tree.count(form.Get())) continue;
-        form->parent_ = nullptr;
         form->holders_.clear();
         AdoptLoadedTree(form.Get(), tree, 0);
         forms_.push_back(form);
@@ -373,7 +372,6 @@ void HUD::AdoptLoadedTree(Control* control, std::unordered_set<const Control*>& 
         // Each control has one place in the tree, and the tree stays shallow
         // enough for the updates' recursion.
         if (tree.count(child.Get()) || depth + 1 >= Core::File::kMaxObjectDepth) continue;
-        child->parent_ = control;
         child->holders_.assign(1, control);
         control->children_.push_back(child);
         AdoptLoadedTree(child.Get(), tree, depth + 1);
