@@ -186,6 +186,8 @@ public:
     void SetTabIndex(int32_t index) { tabIndex_ = index; }
     // Destroyed by the HUD at the end of this frame's update.
     void Destroy();
+    // The HUD destroyed it: it joins no tree, list or HUD pointer again.
+    bool IsDestroyed() const { return destroyed_; }
 
     // ------------------------------------------------------------ frame
     void UpdateTree(float dt);

@@ -213,7 +213,7 @@ void Form::SetShowOnlyControls(bool on) {
 }
 
 void Form::SetModal(bool modal) {
-    if (modal == modal_) return;
+    if (modal == modal_ || IsDestroyed()) return;
     modal_ = modal;
     HUD* hud = HUD::GetInstance();
     if (!hud) return;

@@ -63,7 +63,7 @@ void HUD::ShowSystemCursor(bool show) { SetSystemCursor(show); }
 // ---------------------------------------------------------------- forms and controls
 
 void HUD::AddForm(Form* form) {
-    if (!form) return;
+    if (!form || form->IsDestroyed()) return;
     forms_.emplace_back(form);
     RegisterControl(form);
     form->OnAddedToHUD();
@@ -106,7 +106,7 @@ Form* HUD::FindForm(const std::string& name) const {
 void HUD::Activate(Control* control) {
     if (!control) return;
     Control* top = control->GetTopLevel();
-    if (top == activeForm_) return;
+    if (top == activeForm_ || !IsLive(top)) return;
     const bool anyShown = std::any_of(allControls_.begin(), allControls_.end(), [](const Control* c) {
         return !c->GetParent() && c->GetEnabled() && c->GetVisible();
     });
@@ -117,6 +117,7 @@ void HUD::Activate(Control* control) {
 }
 
 void HUD::SetModalState(Form* form) {
+    if (!IsLive(form)) return;
     frontRequest_ = form;
     activeForm_ = form;
     modal_ = form;

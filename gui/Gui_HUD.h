@@ -54,7 +54,7 @@ public:
     // The one HUD (null when none exists).
     static HUD* GetInstance();
 
-    // Appends the form, activates it.
+    // Appends the form, activates it. Nothing for a destroyed form.
     void AddForm(Form* form);
     void RegisterControl(Control* control);
     // Takes the control out of all controls and the seven pointers.
@@ -68,8 +68,11 @@ public:
     // Gives the keyboard to the control's form (in front at the next update).
     void Activate(Control* control);
     // Front request, active form and modal form := form (null clears them).
+    // No pointer of the HUD takes a destroyed control: the setters ignore one.
     void SetModalState(Form* form);
-    void SetFrontRequest(Control* control) { frontRequest_ = control; }
+    void SetFrontRequest(Control* control) {
+        if (IsLive(control)) frontRequest_ = control;
+    }
     // Makes the modal form blink when it is the active form.
     void RequestModalBlink();
     // A key the GUI used this frame (the Tab that moved the focus): no
@@ -106,8 +109,12 @@ public:
     Control* GetFrontRequest() const { return frontRequest_; }
     Form* GetModal() const;
     Control* GetModalControl() const { return modal_; }
-    void SetSelected(Control* control) { selected_ = control; }
-    void SetFocused(Control* control) { focused_ = control; }
+    void SetSelected(Control* control) {
+        if (IsLive(control)) selected_ = control;
+    }
+    void SetFocused(Control* control) {
+        if (IsLive(control)) focused_ = control;
+    }
     bool IsActiveForm(const Control* control) const { return activeForm_ == control; }
     bool IsHovered(const Control* control) const { return hovered_ == control; }
     bool IsCaptured(const Control* control) const { return captured_ == control; }
@@ -125,6 +132,8 @@ public:
     static float& UpdateCounter();
 
 private:
+    // Null or not destroyed: what a pointer of the HUD may name.
+    static bool IsLive(const Control* control) { return !control || !control->IsDestroyed(); }
     // Takes the tree off the HUD; its user data moves to `userData`. Children
     // that another control or the forms still hold stay, and are added to
     // `survivors`.
