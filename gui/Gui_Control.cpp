@@ -350,7 +350,7 @@ void Control::AddControl(Control* control) {
     SortTabOrder();
     control->UpdatePosition();
     lastAdded_ = control;
-    if (HUD* hud = HUD::GetInstance()) hud->RegisterControl(control);
+    if (HUD* hud = HUD::GetInstance()) hud->RegisterTree(control);
 }
 
 bool Control::IsHeldBy(const Control* holder) const {

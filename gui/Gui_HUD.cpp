@@ -64,8 +64,8 @@ void HUD::ShowSystemCursor(bool show) { SetSystemCursor(show); }
 
 void HUD::AddForm(Form* form) {
     if (!form || form->IsDestroyed()) return;
-    forms_.emplace_back(form);
-    RegisterControl(form);
+    if (!Contains(forms_, form)) forms_.emplace_back(form);
+    RegisterTree(form);
     form->OnAddedToHUD();
     Activate(form);
 }
@@ -75,6 +75,15 @@ void HUD::RegisterControl(Control* control) {
     if (!control || control->registered_) return;
     allControls_.push_back(control);
     control->registered_ = true;
+}
+
+void HUD::RegisterTree(Control* control) {
+    // Below a known control every live control is known (each registration
+    // takes the whole tree), so the walk stops there; that also visits a
+    // control reached along several paths once.
+    if (!control || control->registered_ || control->destroyed_) return;
+    RegisterControl(control);
+    for (const auto& child : control->children_) RegisterTree(child.Get());
 }
 
 void HUD::ForgetControl(Control* control) {

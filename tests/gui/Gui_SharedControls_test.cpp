@@ -388,6 +388,21 @@ const AddedAgainCase kAddedAgainCases[] = {
     // the destroyed text edit until its form takes it out.
     {"FocusMovedOntoADestroyedTextEdit", "edit:Destroy()", Host::Nothing, "ok:SetVisible(false)", "", "",
      "main,second,third", "cancel,help"},
+    {"ActiveFormAddedAgain", "hud:AddForm(form3)", Host::Nothing, "hud:AddForm(form3)", "", "", "main,second,third",
+     "ok,cancel,help"},
+    {"FormKeptAcrossAClearAddedAgain", "", Host::ClearKeepingTheControls, "hud:AddForm(form)", "", "", "main", "ok"},
+    {"FormsKeptAcrossAClearAddedAgain", "", Host::ClearKeepingTheControls,
+     "hud:AddForm(form3) hud:AddForm(form2) hud:AddForm(form)", "", "", "third,second,main", "ok,cancel,help"},
+    {"DestroyedFormKeptAcrossAClearAddedAgain", "ok:SetUserData(form2) form2:Destroy()", Host::ClearKeepingTheControls,
+     "hud:AddForm(form) hud:AddForm(form2)", "", "", "main", "ok"},
+    // The button and the radio button it holds come with the form that adopts
+    // the button.
+    {"ButtonWithAChildKeptAcrossAClearAdopted", "radio:SetPosition(2, 2) ok:AddControl(radio)",
+     Host::ClearKeepingTheControls, "hud:AddForm(form2) form2:AddControl(ok)", "return ok:GetParent():GetName()",
+     "second", "second", "radio,cancel"},
+    {"FormKeptAcrossAClearAdoptedByAForm", "", Host::ClearKeepingTheControls,
+     "hud:AddForm(form3) form2:SetPosition(100, 0) form3:AddControl(form2)", "return form2:GetParent():GetName()",
+     "third", "third", "help,cancel"},
 };
 
 class AFormAddedAgain : public SharedControlsTest,
