@@ -227,7 +227,9 @@ public:
     bool GetOwnEnabled() const { return enabled_; }
     float GetOpacity() const;
     float GetOwnOpacity() const { return opacity_; }
-    bool IsFocusable() const { return GetEnabled() && GetVisible(); }
+    // Enabled and visible. A destroyed control takes no focus: it may stay in
+    // a tab order until its holder takes it out at its next update.
+    bool IsFocusable() const { return !destroyed_ && GetEnabled() && GetVisible(); }
     const Renderer::Color& GetModulationColor() const { return modulationColor_; }
     const Renderer::Color& GetTextModulationColor() const { return textModulationColor_; }
     void SetTextModulationColor(const Renderer::Color& color) { textModulationColor_ = color; }

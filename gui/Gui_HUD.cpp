@@ -115,7 +115,7 @@ Form* HUD::FindForm(const std::string& name) const {
 void HUD::Activate(Control* control) {
     if (!control) return;
     Control* top = control->GetTopLevel();
-    if (top == activeForm_ || !IsLive(top)) return;
+    if (top == activeForm_) return;
     const bool anyShown = std::any_of(allControls_.begin(), allControls_.end(), [](const Control* c) {
         return !c->GetParent() && c->GetEnabled() && c->GetVisible();
     });
@@ -126,7 +126,6 @@ void HUD::Activate(Control* control) {
 }
 
 void HUD::SetModalState(Form* form) {
-    if (!IsLive(form)) return;
     frontRequest_ = form;
     activeForm_ = form;
     modal_ = form;

@@ -72,11 +72,8 @@ public:
     // Gives the keyboard to the control's form (in front at the next update).
     void Activate(Control* control);
     // Front request, active form and modal form := form (null clears them).
-    // No pointer of the HUD takes a destroyed control: the setters ignore one.
     void SetModalState(Form* form);
-    void SetFrontRequest(Control* control) {
-        if (IsLive(control)) frontRequest_ = control;
-    }
+    void SetFrontRequest(Control* control) { frontRequest_ = control; }
     // Makes the modal form blink when it is the active form.
     void RequestModalBlink();
     // A key the GUI used this frame (the Tab that moved the focus): no
@@ -113,12 +110,8 @@ public:
     Control* GetFrontRequest() const { return frontRequest_; }
     Form* GetModal() const;
     Control* GetModalControl() const { return modal_; }
-    void SetSelected(Control* control) {
-        if (IsLive(control)) selected_ = control;
-    }
-    void SetFocused(Control* control) {
-        if (IsLive(control)) focused_ = control;
-    }
+    void SetSelected(Control* control) { selected_ = control; }
+    void SetFocused(Control* control) { focused_ = control; }
     bool IsActiveForm(const Control* control) const { return activeForm_ == control; }
     bool IsHovered(const Control* control) const { return hovered_ == control; }
     bool IsCaptured(const Control* control) const { return captured_ == control; }
@@ -136,8 +129,6 @@ public:
     static float& UpdateCounter();
 
 private:
-    // Null or not destroyed: what a pointer of the HUD may name.
-    static bool IsLive(const Control* control) { return !control || !control->IsDestroyed(); }
     // Takes the tree off the HUD; its user data moves to `userData`. Children
     // that another control or the forms still hold stay, and are added to
     // `survivors`.

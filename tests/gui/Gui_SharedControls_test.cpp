@@ -384,10 +384,11 @@ const AddedAgainCase kAddedAgainCases[] = {
      "return form2:GetModal()", "false", "main,third", "ok,help"},
     {"DestroyedFormAddedAgainAndMadeModal", "ok:SetUserData(form2) form2:Destroy()", Host::Nothing,
      "hud:AddForm(form2) form2:SetModal(true)", "return form2:GetModal()", "false", "main,third", "ok,help"},
-    // The focus leaves the hidden button for the next entry of the tab order,
-    // the destroyed text edit until its form takes it out.
-    {"FocusMovedOntoADestroyedTextEdit", "edit:Destroy()", Host::Nothing, "ok:SetVisible(false)", "", "",
-     "main,second,third", "cancel,help"},
+    // The focus leaves the hidden button for the next entry of the tab order
+    // that is not the destroyed text edit (still in the tab order until its
+    // form's next update).
+    {"FocusMovedPastADestroyedTextEdit", "edit:Destroy()", Host::Nothing, "ok:SetVisible(false)",
+     "return radio:GetFocused()", "true", "main,second,third", "cancel,help"},
     {"ActiveFormAddedAgain", "hud:AddForm(form3)", Host::Nothing, "hud:AddForm(form3)", "", "", "main,second,third",
      "ok,cancel,help"},
     {"FormKeptAcrossAClearAddedAgain", "", Host::ClearKeepingTheControls, "hud:AddForm(form)", "", "", "main", "ok"},
