@@ -157,8 +157,8 @@ public:
 
     // ------------------------------------------------------------ tree
     // Appends the child; a control under another parent stays there too.
-    // The HUD knows the child and every control below it. Nothing for null,
-    // this control, a control this one holds already, a control that
+    // The HUD knows the child and every live control below it. Nothing for
+    // null, this control, a control this one holds already, a control that
     // WouldCloseCycle, or when either control is destroyed.
     void AddControl(Control* control);
     // True when adopting `control` would make the tree a cycle: it already
