@@ -388,6 +388,18 @@ TEST_F(SavedGuiTest, TheWholeGuiComesBackWithItsPointers) {
     gui_.Draw();
 }
 
+// The loaded GUI saves the bytes it was loaded from: each record, the
+// parents and the pointers among them, comes back as it was.
+TEST_F(SavedGuiTest, ALoadedGuiSavesTheSameBytes) {
+    Build();
+    const std::vector<uint8_t> saved = Save();
+    gui_.Hud().Clear();
+    Core::MemoryFile in(saved.data(), saved.size());
+    gui_.Hud().Load(in);
+    ASSERT_FALSE(in.HasFailed());
+    EXPECT_EQ(Save(), saved);
+}
+
 TEST_F(SavedGuiTest, PointersOutsideTheLoadedTreeAreDropped) {
     Build();
     HUD& hud = gui_.Hud();
