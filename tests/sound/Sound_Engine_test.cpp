@@ -333,25 +333,44 @@ TEST_F(SoundEngineTest, IntroAndLoopDropsTheIntroAndGetsItBackOnStop) {
     ASSERT_TRUE(WaitFor([&] { return SourceInt(source, AL_LOOPING) == AL_TRUE; })) << "the intro plays again";
 }
 
-// Holds the first chunk a thread other than the main one reads, until the
-// main thread lets it go (or a bound passes that only ends a test that
-// would hang).
+// Holds the first chunk that a thread other than the main one reads (of one
+// file, or only at that file's end, when asked) until the main thread lets
+// it go, or a bound passes that only ends a test that would hang. It counts
+// the worker's reads too: of a clock (a looping stream beside, whose reads
+// show that the worker's passes go on), and of the held file's data from a
+// mark up to its first read at the end. It lives as long as the process, so
+// a read that comes after a test's scope still finds it.
 struct DecodeHold {
     std::mutex mutex;
     std::condition_variable changed;
-    std::thread::id main = std::this_thread::get_id();
-    bool armed = true;
+    std::thread::id main;
+    const SoundFile* file = nullptr;  // null: any file
+    bool atEnd = false;               // only a read that starts at the file's end
+    const SoundFile* clock = nullptr;
+    bool armed = false;
     bool inside = false;
     bool released = false;
     bool timedOut = false;
     bool done = false;
+    int clockReads = 0;
+    int dataReads = 0;        // reads of `file` since the mark that did not start at its end
+    int readsBeforeEnd = -1;  // dataReads at the first read at the end that followed one
 };
-DecodeHold* g_hold = nullptr;
+DecodeHold g_hold;
 
-void HoldDecode(const SoundFile&) {
-    DecodeHold& hold = *g_hold;
+void HoldDecode(const SoundFile& file) {
+    DecodeHold& hold = g_hold;
     std::unique_lock<std::mutex> lock(hold.mutex);
-    if (!hold.armed || std::this_thread::get_id() == hold.main) return;
+    if (std::this_thread::get_id() == hold.main) return;
+    if (&file == hold.clock) ++hold.clockReads;
+    if (&file == hold.file && hold.readsBeforeEnd < 0) {
+        if (!file.AtEnd())
+            ++hold.dataReads;
+        else if (hold.dataReads > 0)
+            hold.readsBeforeEnd = hold.dataReads;
+    }
+    hold.changed.notify_all();
+    if (!hold.armed || (hold.file && &file != hold.file) || (hold.atEnd && !file.AtEnd())) return;
     hold.armed = false;
     hold.inside = true;
     hold.changed.notify_all();
@@ -361,12 +380,23 @@ void HoldDecode(const SoundFile&) {
     hold.changed.notify_all();
 }
 
-// A DecodeHold for one scope: the worker's next read (once `play` has started
-// a stream) stops inside until Release.
+// The DecodeHold for one scope: the worker's next read (once a stream
+// plays) of `file` (any file when null; only at its end with `atEnd`) stops
+// inside until Release. The reads of `clock` are counted.
 class HeldDecode {
 public:
-    HeldDecode() {
-        g_hold = &hold_;
+    explicit HeldDecode(const SoundFile* file = nullptr, bool atEnd = false, const SoundFile* clock = nullptr) {
+        {
+            std::lock_guard<std::mutex> lock(g_hold.mutex);
+            g_hold.main = std::this_thread::get_id();
+            g_hold.file = file;
+            g_hold.atEnd = atEnd;
+            g_hold.clock = clock;
+            g_hold.armed = true;
+            g_hold.inside = g_hold.released = g_hold.timedOut = g_hold.done = false;
+            g_hold.clockReads = g_hold.dataReads = 0;
+            g_hold.readsBeforeEnd = -1;
+        }
         SoundFile::SetChunkObserver(&HoldDecode);
     }
     ~HeldDecode() { SoundFile::SetChunkObserver(nullptr); }
@@ -374,27 +404,41 @@ public:
     HeldDecode& operator=(const HeldDecode&) = delete;
 
     bool WorkerInside() {
-        std::unique_lock<std::mutex> lock(hold_.mutex);
-        return hold_.changed.wait_for(lock, std::chrono::seconds(TestSupport::kHangSeconds),
-                                      [&] { return hold_.inside; });
+        std::unique_lock<std::mutex> lock(g_hold.mutex);
+        return g_hold.changed.wait_for(lock, std::chrono::seconds(TestSupport::kHangSeconds),
+                                       [&] { return g_hold.inside; });
     }
     // The worker has not left its read (nobody waited for it to).
     bool StillInside() {
-        std::lock_guard<std::mutex> lock(hold_.mutex);
-        return !hold_.done;
+        std::lock_guard<std::mutex> lock(g_hold.mutex);
+        return !g_hold.done;
     }
     // Lets the worker go; false when its read had ended on the deadline.
     bool Release() {
-        std::unique_lock<std::mutex> lock(hold_.mutex);
-        hold_.released = true;
-        hold_.changed.notify_all();
-        return hold_.changed.wait_for(lock, std::chrono::seconds(2 * TestSupport::kHangSeconds), [&] {
-            return hold_.done;
-        }) && !hold_.timedOut;
+        std::unique_lock<std::mutex> lock(g_hold.mutex);
+        g_hold.released = true;
+        g_hold.changed.notify_all();
+        return g_hold.changed.wait_for(lock, std::chrono::seconds(2 * TestSupport::kHangSeconds), [&] {
+            return g_hold.done;
+        }) && !g_hold.timedOut;
     }
-
-private:
-    DecodeHold hold_;
+    int ClockReads() {
+        std::lock_guard<std::mutex> lock(g_hold.mutex);
+        return g_hold.clockReads;
+    }
+    // Counts the reads of the held file's data from now on.
+    void MarkReads() {
+        std::lock_guard<std::mutex> lock(g_hold.mutex);
+        g_hold.dataReads = 0;
+        g_hold.readsBeforeEnd = -1;
+    }
+    // The reads of the held file's data from the mark up to the first read
+    // at its end that follows one (-1 until then): the chunks it plays from
+    // where it stood to its end.
+    int ReadsToTheEnd() {
+        std::lock_guard<std::mutex> lock(g_hold.mutex);
+        return g_hold.readsBeforeEnd;
+    }
 };
 
 TEST_F(SoundEngineTest, TheWorkerDecodesOutsideTheEngineMutex) {
@@ -548,6 +592,128 @@ TEST_F(SoundEngineTest, AStarvedStreamAnswersPlayingAndPlaysOnOnceLetGo) {
                 engine_.StopAllSounds();
             }
         }
+    }
+}
+
+// The states in which OpenAL has stopped a stream whose playing flag is
+// set and the worker has yet to act, each held open by holding the worker
+// inside a read of the stream's file: starved (held past its buffers), right
+// after a rewind of the playing stream (its restart from the start
+// pending), and at its end (stopped after its last chunk, not yet stood
+// ready).
+enum class Stopped { kStarved, kRewound, kAtEnd };
+
+// A pause in each of those states holds: OpenAL never plays the stream
+// while it is paused, nor does IsSourcePlaying say so, and the playing flag
+// stays (but for a stream at its end, which stands ready). The next
+// PlaySource plays it on from where it stood, or from its start after a
+// rewind or at its end; a play asked at the end plays it again from its
+// start. A clock stream beside shows the worker's passes going on while the
+// paused one is heard; the reads of the file's data up to its end show
+// where it plays from. Looping and one-shot streams, of two or three
+// buffers where that matters.
+TEST_F(SoundEngineTest, APauseHoldsInEveryStoppedStateAndAPlayAtTheEndPlaysFromTheStart) {
+    // 1 s in chunks of 0.05 s: the 20th chunk ends the file exactly.
+    constexpr int kChunks = 20;
+    const std::string wav = MonoWav("stream.wav", 1.0);
+    const std::string tick = MonoWav("clock.wav", 1.0);
+    struct Row {
+        Stopped state;
+        bool loop;
+        int buffers;
+        bool pause;  // else a play
+        const char* reason;
+    } rows[] = {
+        {Stopped::kStarved, true, 2, true, "paused while starved: plays on from where it was"},
+        {Stopped::kStarved, true, 3, true, "paused while starved: plays on from where it was"},
+        {Stopped::kStarved, false, 2, true, "paused while starved: plays on from where it was"},
+        {Stopped::kStarved, false, 3, true, "paused while starved: plays on from where it was"},
+        {Stopped::kRewound, true, 2, true, "paused right after a rewind: plays from its start"},
+        {Stopped::kRewound, false, 2, true, "paused right after a rewind: plays from its start"},
+        {Stopped::kAtEnd, false, 2, true, "paused at its end: stands ready, plays from its start"},
+        {Stopped::kAtEnd, false, 2, false, "played at its end: plays again from its start"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.reason << " (" << (row.loop ? "looping" : "played once") << ", "
+                                        << row.buffers << " buffers)");
+        SoundFile* streamed = engine_.LoadStreamedSound(wav, 0.05f, row.buffers);
+        SoundFile* ticking = engine_.LoadStreamedSound(tick, 0.05f, 2);
+        ASSERT_NE(streamed, nullptr);
+        ASSERT_NE(ticking, nullptr);
+        SoundSource* stream = engine_.Play(streamed, true, row.loop);
+        SoundSource* clock = engine_.Play(ticking, true, true);
+        ASSERT_NE(stream, nullptr);
+        ASSERT_NE(clock, nullptr);
+        HeldDecode hold(streamed, row.state == Stopped::kAtEnd, ticking);
+        ASSERT_TRUE(engine_.PlaySource(clock));
+        ASSERT_TRUE(engine_.PlaySource(stream));
+        ASSERT_TRUE(hold.WorkerInside());
+        if (row.state == Stopped::kRewound) {
+            EXPECT_TRUE(engine_.RewindSource(stream));
+        } else {
+            ASSERT_TRUE(WaitFor([&] { return SourceInt(stream, AL_SOURCE_STATE) == AL_STOPPED; }))
+                << "OpenAL never stopped the held stream";
+        }
+        // The worker plays a starved or rewound stream on; one at its end has
+        // ended.
+        EXPECT_TRUE(engine_.GetSourcePlayFlag(stream));
+        EXPECT_EQ(engine_.IsSourcePlaying(stream), row.state != Stopped::kAtEnd);
+        if (row.pause) {
+            EXPECT_TRUE(engine_.PauseSource(stream));
+            EXPECT_FALSE(engine_.IsSourcePlaying(stream));
+        } else {
+            EXPECT_TRUE(engine_.PlaySource(stream)) << "the play was refused";
+            EXPECT_TRUE(engine_.IsSourcePlaying(stream));
+        }
+        EXPECT_TRUE(engine_.GetSourcePlayFlag(stream));
+        EXPECT_TRUE(hold.StillInside()) << "the calls waited for the worker's read";
+        hold.MarkReads();
+        ASSERT_TRUE(hold.Release());
+
+        if (row.pause) {
+            // Heard for a second at least, and until the worker has stood it
+            // (AL_INITIAL) and read three more chunks of the clock.
+            int polls = 0;
+            int heard = 0;
+            bool answeredPlaying = false;
+            bool flagDropped = false;
+            int clockAtStand = -1;
+            const auto start = std::chrono::steady_clock::now();
+            EXPECT_TRUE(WaitFor([&] {
+                ++polls;
+                const ALint state = SourceInt(stream, AL_SOURCE_STATE);
+                heard += state == AL_PLAYING;
+                answeredPlaying = answeredPlaying || engine_.IsSourcePlaying(stream);
+                flagDropped = flagDropped || !engine_.GetSourcePlayFlag(stream);
+                if (clockAtStand < 0 && state == AL_INITIAL) clockAtStand = hold.ClockReads();
+                return std::chrono::steady_clock::now() - start >= std::chrono::seconds(1) &&
+                       (heard > 0 || (clockAtStand >= 0 && hold.ClockReads() >= clockAtStand + 3));
+            }));
+            EXPECT_EQ(heard, 0) << "AL_PLAYING in " << heard << " of " << polls << " polls while paused";
+            EXPECT_FALSE(answeredPlaying) << "answered \"playing\" while paused";
+            EXPECT_EQ(SourceInt(stream, AL_SOURCE_STATE), AL_INITIAL) << "it stands";
+            if (row.state == Stopped::kAtEnd) {
+                EXPECT_FALSE(engine_.GetSourcePlayFlag(stream)) << "at its end it stands ready";
+            } else {
+                EXPECT_FALSE(flagDropped) << "a pause keeps the playing flag";
+            }
+            EXPECT_TRUE(engine_.PlaySource(stream)) << "the next play plays it";
+            EXPECT_TRUE(engine_.IsSourcePlaying(stream));
+            EXPECT_TRUE(engine_.GetSourcePlayFlag(stream));
+        }
+        ASSERT_TRUE(WaitFor(
+            [&] { return SourceInt(stream, AL_SOURCE_STATE) == AL_PLAYING || !engine_.GetSourcePlayFlag(stream); }));
+        ASSERT_EQ(SourceInt(stream, AL_SOURCE_STATE), AL_PLAYING) << "the play was lost";
+        // Up to its end, or until it stands ready with no end read.
+        ASSERT_TRUE(WaitFor([&] { return hold.ReadsToTheEnd() >= 0 || !engine_.GetSourcePlayFlag(stream); }));
+        const int reads = hold.ReadsToTheEnd();
+        ASSERT_GT(reads, 0) << "it stopped before its end";
+        if (row.state == Stopped::kStarved) {
+            EXPECT_LT(reads, kChunks - row.buffers) << "it played on from where it was";
+        } else {
+            EXPECT_GE(reads, kChunks) << "it played from its start";
+        }
+        engine_.StopAllSounds();
     }
 }
 
