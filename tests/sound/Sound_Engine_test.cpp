@@ -697,12 +697,17 @@ TEST_F(SoundEngineTest, APauseHoldsInEveryStoppedStateAndAPlayAtTheEndPlaysFromT
             } else {
                 EXPECT_FALSE(flagDropped) << "a pause keeps the playing flag";
             }
-            EXPECT_TRUE(engine_.PlaySource(stream)) << "the next play plays it";
+            ASSERT_TRUE(engine_.PlaySource(stream)) << "the next play plays it";
             EXPECT_TRUE(engine_.IsSourcePlaying(stream));
             EXPECT_TRUE(engine_.GetSourcePlayFlag(stream));
         }
-        ASSERT_TRUE(WaitFor(
-            [&] { return SourceInt(stream, AL_SOURCE_STATE) == AL_PLAYING || !engine_.GetSourcePlayFlag(stream); }));
+        // The worker plays it within a pass or two: ten chunks of the clock
+        // are five passes at least.
+        const int clockAtPlay = hold.ClockReads();
+        ASSERT_TRUE(WaitFor([&] {
+            return SourceInt(stream, AL_SOURCE_STATE) == AL_PLAYING || !engine_.GetSourcePlayFlag(stream) ||
+                   hold.ClockReads() >= clockAtPlay + 10;
+        }));
         ASSERT_EQ(SourceInt(stream, AL_SOURCE_STATE), AL_PLAYING) << "the play was lost";
         // Up to its end, or until it stands ready with no end read.
         ASSERT_TRUE(WaitFor([&] { return hold.ReadsToTheEnd() >= 0 || !engine_.GetSourcePlayFlag(stream); }));
