@@ -334,8 +334,8 @@ TEST_F(SoundEngineTest, IntroAndLoopDropsTheIntroAndGetsItBackOnStop) {
 }
 
 // Holds the first chunk that a thread other than the main one reads (of one
-// file, or only at that file's end, when asked) until the main thread lets
-// it go, or a bound passes that only ends a test that would hang. It counts
+// file, when asked) until the main thread lets it go, or a bound passes
+// that only ends a test that would hang. It counts
 // the worker's reads too: of a clock (a looping stream beside, whose reads
 // show that the worker's passes go on), and of the held file's data from a
 // mark up to its first read at the end. It lives as long as the process, so
@@ -345,7 +345,6 @@ struct DecodeHold {
     std::condition_variable changed;
     std::thread::id main;
     const SoundFile* file = nullptr;  // null: any file
-    bool atEnd = false;               // only a read that starts at the file's end
     const SoundFile* clock = nullptr;
     bool armed = false;
     bool inside = false;
@@ -370,7 +369,7 @@ void HoldDecode(const SoundFile& file) {
             hold.readsBeforeEnd = hold.dataReads;
     }
     hold.changed.notify_all();
-    if (!hold.armed || (hold.file && &file != hold.file) || (hold.atEnd && !file.AtEnd())) return;
+    if (!hold.armed || (hold.file && &file != hold.file)) return;
     hold.armed = false;
     hold.inside = true;
     hold.changed.notify_all();
@@ -381,16 +380,15 @@ void HoldDecode(const SoundFile& file) {
 }
 
 // The DecodeHold for one scope: the worker's next read (once a stream
-// plays) of `file` (any file when null; only at its end with `atEnd`) stops
-// inside until Release. The reads of `clock` are counted.
+// plays) of `file` (of any file when null) stops inside until Release. The
+// reads of `clock` are counted.
 class HeldDecode {
 public:
-    explicit HeldDecode(const SoundFile* file = nullptr, bool atEnd = false, const SoundFile* clock = nullptr) {
+    explicit HeldDecode(const SoundFile* file = nullptr, const SoundFile* clock = nullptr) {
         {
             std::lock_guard<std::mutex> lock(g_hold.mutex);
             g_hold.main = std::this_thread::get_id();
             g_hold.file = file;
-            g_hold.atEnd = atEnd;
             g_hold.clock = clock;
             g_hold.armed = true;
             g_hold.inside = g_hold.released = g_hold.timedOut = g_hold.done = false;
@@ -600,7 +598,9 @@ TEST_F(SoundEngineTest, AStarvedStreamAnswersPlayingAndPlaysOnOnceLetGo) {
 // inside a read of the stream's file: starved (held past its buffers), right
 // after a rewind of the playing stream (its restart from the start
 // pending), and at its end (stopped after its last chunk, not yet stood
-// ready).
+// ready: a stream whose buffers hold all of it, played once to its end, so
+// that the worker's refill from the start found its end, and played again:
+// the worker's first read then finds nothing left).
 enum class Stopped { kStarved, kRewound, kAtEnd };
 
 // A pause in each of those states holds: OpenAL never plays the stream
@@ -613,9 +613,11 @@ enum class Stopped { kStarved, kRewound, kAtEnd };
 // where it plays from. Looping and one-shot streams, of two or three
 // buffers where that matters.
 TEST_F(SoundEngineTest, APauseHoldsInEveryStoppedStateAndAPlayAtTheEndPlaysFromTheStart) {
-    // 1 s in chunks of 0.05 s: the 20th chunk ends the file exactly.
-    constexpr int kChunks = 20;
+    // Chunks of 0.05 s: 1 s is 20 of them; the short stream fills its two
+    // buffers exactly.
+    constexpr float kChunk = 0.05f;
     const std::string wav = MonoWav("stream.wav", 1.0);
+    const std::string shortWav = MonoWav("short.wav", 2 * kChunk);
     const std::string tick = MonoWav("clock.wav", 1.0);
     struct Row {
         Stopped state;
@@ -636,15 +638,21 @@ TEST_F(SoundEngineTest, APauseHoldsInEveryStoppedStateAndAPlayAtTheEndPlaysFromT
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << row.reason << " (" << (row.loop ? "looping" : "played once") << ", "
                                         << row.buffers << " buffers)");
-        SoundFile* streamed = engine_.LoadStreamedSound(wav, 0.05f, row.buffers);
-        SoundFile* ticking = engine_.LoadStreamedSound(tick, 0.05f, 2);
+        const bool atEnd = row.state == Stopped::kAtEnd;
+        const int chunks = atEnd ? 2 : 20;
+        SoundFile* streamed = engine_.LoadStreamedSound(atEnd ? shortWav : wav, kChunk, row.buffers);
+        SoundFile* ticking = engine_.LoadStreamedSound(tick, kChunk, 2);
         ASSERT_NE(streamed, nullptr);
         ASSERT_NE(ticking, nullptr);
         SoundSource* stream = engine_.Play(streamed, true, row.loop);
         SoundSource* clock = engine_.Play(ticking, true, true);
         ASSERT_NE(stream, nullptr);
         ASSERT_NE(clock, nullptr);
-        HeldDecode hold(streamed, row.state == Stopped::kAtEnd, ticking);
+        if (atEnd) {
+            ASSERT_TRUE(engine_.PlaySource(stream));
+            ASSERT_TRUE(WaitFor([&] { return !engine_.GetSourcePlayFlag(stream); })) << "the first play never ended";
+        }
+        HeldDecode hold(streamed, ticking);
         ASSERT_TRUE(engine_.PlaySource(clock));
         ASSERT_TRUE(engine_.PlaySource(stream));
         ASSERT_TRUE(hold.WorkerInside());
@@ -657,7 +665,7 @@ TEST_F(SoundEngineTest, APauseHoldsInEveryStoppedStateAndAPlayAtTheEndPlaysFromT
         // The worker plays a starved or rewound stream on; one at its end has
         // ended.
         EXPECT_TRUE(engine_.GetSourcePlayFlag(stream));
-        EXPECT_EQ(engine_.IsSourcePlaying(stream), row.state != Stopped::kAtEnd);
+        EXPECT_EQ(engine_.IsSourcePlaying(stream), !atEnd);
         if (row.pause) {
             EXPECT_TRUE(engine_.PauseSource(stream));
             EXPECT_FALSE(engine_.IsSourcePlaying(stream));
@@ -692,7 +700,7 @@ TEST_F(SoundEngineTest, APauseHoldsInEveryStoppedStateAndAPlayAtTheEndPlaysFromT
             EXPECT_EQ(heard, 0) << "AL_PLAYING in " << heard << " of " << polls << " polls while paused";
             EXPECT_FALSE(answeredPlaying) << "answered \"playing\" while paused";
             EXPECT_EQ(SourceInt(stream, AL_SOURCE_STATE), AL_INITIAL) << "it stands";
-            if (row.state == Stopped::kAtEnd) {
+            if (atEnd) {
                 EXPECT_FALSE(engine_.GetSourcePlayFlag(stream)) << "at its end it stands ready";
             } else {
                 EXPECT_FALSE(flagDropped) << "a pause keeps the playing flag";
@@ -714,9 +722,9 @@ TEST_F(SoundEngineTest, APauseHoldsInEveryStoppedStateAndAPlayAtTheEndPlaysFromT
         const int reads = hold.ReadsToTheEnd();
         ASSERT_GT(reads, 0) << "it stopped before its end";
         if (row.state == Stopped::kStarved) {
-            EXPECT_LT(reads, kChunks - row.buffers) << "it played on from where it was";
+            EXPECT_LT(reads, chunks - row.buffers) << "it played on from where it was";
         } else {
-            EXPECT_GE(reads, kChunks) << "it played from its start";
+            EXPECT_GE(reads, chunks) << "it played from its start";
         }
         engine_.StopAllSounds();
     }
