@@ -706,17 +706,22 @@ TEST_F(SoundEngineTest, APauseHoldsInEveryStoppedStateAndAPlayAtTheEndPlaysFromT
                 EXPECT_FALSE(flagDropped) << "a pause keeps the playing flag";
             }
             ASSERT_TRUE(engine_.PlaySource(stream)) << "the next play plays it";
-            EXPECT_TRUE(engine_.IsSourcePlaying(stream));
-            EXPECT_TRUE(engine_.GetSourcePlayFlag(stream));
+            // (The short stream at its end may have played through already.)
+            if (!atEnd) {
+                EXPECT_TRUE(engine_.IsSourcePlaying(stream));
+                EXPECT_TRUE(engine_.GetSourcePlayFlag(stream));
+            }
         }
         // The worker plays it within a pass or two: ten chunks of the clock
-        // are five passes at least.
+        // are five passes at least. The short stream may have played through
+        // by the time this thread looks: its end read shows that it played.
         const int clockAtPlay = hold.ClockReads();
-        ASSERT_TRUE(WaitFor([&] {
-            return SourceInt(stream, AL_SOURCE_STATE) == AL_PLAYING || !engine_.GetSourcePlayFlag(stream) ||
-                   hold.ClockReads() >= clockAtPlay + 10;
-        }));
-        ASSERT_EQ(SourceInt(stream, AL_SOURCE_STATE), AL_PLAYING) << "the play was lost";
+        const auto played = [&] {
+            return SourceInt(stream, AL_SOURCE_STATE) == AL_PLAYING || hold.ReadsToTheEnd() >= 0;
+        };
+        ASSERT_TRUE(WaitFor(
+            [&] { return played() || !engine_.GetSourcePlayFlag(stream) || hold.ClockReads() >= clockAtPlay + 10; }));
+        ASSERT_TRUE(played()) << "the play was lost";
         // Up to its end, or until it stands ready with no end read.
         ASSERT_TRUE(WaitFor([&] { return hold.ReadsToTheEnd() >= 0 || !engine_.GetSourcePlayFlag(stream); }));
         const int reads = hold.ReadsToTheEnd();
