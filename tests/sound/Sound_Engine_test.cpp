@@ -362,10 +362,10 @@ void HoldDecode(const SoundFile& file) {
     std::unique_lock<std::mutex> lock(hold.mutex);
     if (std::this_thread::get_id() == hold.main) return;
     if (&file == hold.clock) ++hold.clockReads;
-    if (&file == hold.file && hold.readsBeforeEnd < 0) {
+    if (&file == hold.file) {
         if (!file.AtEnd())
             ++hold.dataReads;
-        else if (hold.dataReads > 0)
+        else if (hold.readsBeforeEnd < 0 && hold.dataReads > 0)
             hold.readsBeforeEnd = hold.dataReads;
     }
     hold.changed.notify_all();
@@ -430,9 +430,14 @@ public:
         g_hold.dataReads = 0;
         g_hold.readsBeforeEnd = -1;
     }
+    // The reads of the held file's data since the mark.
+    int DataReads() {
+        std::lock_guard<std::mutex> lock(g_hold.mutex);
+        return g_hold.dataReads;
+    }
     // The reads of the held file's data from the mark up to the first read
-    // at its end that follows one (-1 until then): the chunks it plays from
-    // where it stood to its end.
+    // at its end that follows one (-1 until then): the chunks that a looping
+    // stream plays from where it stood to its wrap.
     int ReadsToTheEnd() {
         std::lock_guard<std::mutex> lock(g_hold.mutex);
         return g_hold.readsBeforeEnd;
@@ -712,24 +717,38 @@ TEST_F(SoundEngineTest, APauseHoldsInEveryStoppedStateAndAPlayAtTheEndPlaysFromT
                 EXPECT_TRUE(engine_.GetSourcePlayFlag(stream));
             }
         }
-        // The worker plays it within a pass or two: ten chunks of the clock
-        // are five passes at least. The short stream may have played through
-        // by the time this thread looks: its end read shows that it played.
-        const int clockAtPlay = hold.ClockReads();
-        const auto played = [&] {
-            return SourceInt(stream, AL_SOURCE_STATE) == AL_PLAYING || hold.ReadsToTheEnd() >= 0;
-        };
-        ASSERT_TRUE(WaitFor(
-            [&] { return played() || !engine_.GetSourcePlayFlag(stream) || hold.ClockReads() >= clockAtPlay + 10; }));
-        ASSERT_TRUE(played()) << "the play was lost";
-        // Up to its end, or until it stands ready with no end read.
-        ASSERT_TRUE(WaitFor([&] { return hold.ReadsToTheEnd() >= 0 || !engine_.GetSourcePlayFlag(stream); }));
-        const int reads = hold.ReadsToTheEnd();
-        ASSERT_GT(reads, 0) << "it stopped before its end";
-        if (row.state == Stopped::kStarved) {
-            EXPECT_LT(reads, chunks - row.buffers) << "it played on from where it was";
+        // It plays: a looping stream up to its file's end (where it wraps), a
+        // one-shot one until the worker stands it ready again. A stream that
+        // stays unplayed with its flag set while the worker reads ten chunks
+        // of the clock (five passes at least) has lost its play.
+        const auto done = [&] { return row.loop ? hold.ReadsToTheEnd() >= 0 : !engine_.GetSourcePlayFlag(stream); };
+        int stuckSince = -1;
+        ASSERT_TRUE(WaitFor([&] {
+            if (done()) return true;
+            const bool stuck = engine_.GetSourcePlayFlag(stream) && SourceInt(stream, AL_SOURCE_STATE) != AL_PLAYING;
+            if (!stuck)
+                stuckSince = -1;
+            else if (stuckSince < 0)
+                stuckSince = hold.ClockReads();
+            return stuckSince >= 0 && hold.ClockReads() >= stuckSince + 10;
+        }));
+        ASSERT_TRUE(done()) << "the play was lost";
+        // The chunks it read: of a looping stream up to its wrap, of a
+        // one-shot one up to its end and then its stand from the start.
+        if (row.loop) {
+            const int reads = hold.ReadsToTheEnd();
+            if (row.state == Stopped::kStarved) {
+                EXPECT_LT(reads, chunks - row.buffers) << "it played on from where it was";
+            } else {
+                EXPECT_GE(reads, chunks) << "it played from its start";
+            }
         } else {
-            EXPECT_GE(reads, chunks) << "it played from its start";
+            const int reads = hold.DataReads();
+            if (row.state == Stopped::kStarved) {
+                EXPECT_LT(reads, chunks) << "it played on from where it was";
+            } else {
+                EXPECT_GE(reads, chunks + row.buffers) << "it played from its start";
+            }
         }
         engine_.StopAllSounds();
     }
