@@ -611,6 +611,7 @@ TEST(ImagePreload, ALoadOfTheFileItIsAtWaitsForTheStepAfterDecoding) {
     while (!PAL::IsImageKept(file) && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     loading = true;
+    ASSERT_TRUE(PAL::IsImageKept(file)) << "the file was not kept while the step ran";
     const std::shared_ptr<const PAL::Image> loaded = PAL::LoadSharedImageFile(file);
     EXPECT_TRUE(stepDone) << "the load came back during the step";
     preload.Wait();

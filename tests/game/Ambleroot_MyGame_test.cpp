@@ -426,10 +426,11 @@ TEST_F(MyGameTest, TheFirstStagesTexturesAreMadeWhileTheTitleShowsAndTheSwitchLo
 TEST_F(MyGameTest, AStartThatGoesOnAtOnceBuildsTheStageWhileTheThreadIsAtItsPictures) {
     Ambleroot::InstallLevelContent();
     PAL::ForgetDecodedImages();
-    std::atomic<bool> held{true};
+    std::atomic<bool> held{true}, heldToTheBound{false};
     std::atomic<int> calls{0};
     PAL::ImagePreload::SetObserver([&](const std::string&) {
-        if (++calls == 1) Eventually([&] { return !held.load(); });  // the first picture waits
+        // The first picture waits; a hold that runs to the bound was waited for.
+        if (++calls == 1 && !Eventually([&] { return !held.load(); })) heldToTheBound = true;
     });
     Start(kTitle);
     Step(2);
@@ -440,6 +441,7 @@ TEST_F(MyGameTest, AStartThatGoesOnAtOnceBuildsTheStageWhileTheThreadIsAtItsPict
     game->GoToLevel(kFinalS1);
     Step(2);
     ASSERT_EQ(game->GetCurrentLevelIndex(), kFinalS1);
+    EXPECT_FALSE(heldToTheBound) << "the switch waited for the thread";
     for (const Ambleroot::LevelImage& image : Ambleroot::ListLevelImages(static_cast<int32_t>(kFinalS1))) {
         EXPECT_TRUE(Renderer::IsTextureLoaded(image.file)) << image.file;
         EXPECT_NE(Renderer::LoadTexture(image.file, image.mipmaps)->GetGLName(), 0u) << image.file;
@@ -478,13 +480,13 @@ TEST_F(MyGameTest, PicturesMadeAheadForALevelNeverBuiltAreLetGo) {
         std::replace(last.begin(), last.end(), '\\', '/');
         // Shared with the thread, which may outlive a failed case.
         struct Gate {
-            std::atomic<bool> held{true}, atLast{false};
+            std::atomic<bool> held{true}, atLast{false}, heldToTheBound{false};
         };
         const auto gate = std::make_shared<Gate>();
         PAL::ImagePreload::SetObserver([gate, last](const std::string& path) {
             if (path.size() < last.size() || path.compare(path.size() - last.size(), last.size(), last) != 0) return;
             gate->atLast = true;
-            Eventually([&] { return !gate->held.load(); });
+            if (!Eventually([&] { return !gate->held.load(); })) gate->heldToTheBound = true;
         });
         Start(kTitle);
         Step(2);
@@ -507,6 +509,7 @@ TEST_F(MyGameTest, PicturesMadeAheadForALevelNeverBuiltAreLetGo) {
         game->GoToLevel(kEnding);
         Step(2);
         ASSERT_EQ(game->GetCurrentLevelIndex(), kEnding);
+        EXPECT_FALSE(gate->heldToTheBound) << "the switch waited for the thread";
         gate->held = false;
         EXPECT_TRUE(Eventually([&] {
             Step();
