@@ -492,9 +492,9 @@ TEST_F(NetworkThreads, CloseWaitsForCallersStillUsingAConnection) {
         std::atomic<bool> destroyed{false};
         std::thread closer([&] { destroyed = manager.DestroySession(s); });
         const bool waitEnded = nt::WaitUntil([&] { return waitResult != -1; });
-        EXPECT_TRUE(waitEnded) << "the close did not end the wait";
         if (!waitEnded) PAL::ShutdownSocket(waitedSocket);
         closer.join();
+        ASSERT_TRUE(waitEnded) << "the close did not end the wait";
         EXPECT_TRUE(destroyed);
         EXPECT_EQ(waitResult, 0) << "the wait ended with nothing read";
         PAL::CloseSocket(peer);
