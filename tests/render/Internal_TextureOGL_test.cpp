@@ -446,7 +446,7 @@ TEST_F(TextureTest, RawSurfaceFilesAndTheirChecks) {
 TEST(SurfaceFile, AFifoInAnImagesPlaceGivesThePlaceholderAtOnce) {
     for (const char* extension : {".png", ".raw"}) {
         SCOPED_TRACE(extension);
-        TestSupport::FifoInPlace fifo(Tex("tex-fifo" + extension));
+        TestSupport::FifoInPlace fifo(Tex(std::string("tex-fifo") + extension));
         ASSERT_TRUE(fifo.Made());
         int32_t width = 0;
         EXPECT_TRUE(fifo.ReturnsByItself([&] { width = Surface(fifo.Path()).GetWidth(); }));
