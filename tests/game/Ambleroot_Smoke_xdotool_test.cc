@@ -8,13 +8,15 @@
 // The test steps by what the game shows: every key waits for its effect
 // before the next (an arrow for the game's warp of the pointer onto the
 // button it selects, Enter and Escape for the page, level or exit they
-// cause, a pointer move for the game's cursor drawn there). Every wait
-// polls up to a bound that only a hang reaches; where a key toggles a state
-// the test can see (the splash, the pause menu), a key that may have fallen
-// while the game was busy is pressed again after a few seconds without its
-// effect. The pointer is moved with XWarpPointer (xdotool's pointer
-// commands have no effect under this Xvfb). Sample points come from the
-// window's own geometry, full screen or not.
+// cause, a pointer move for the game's cursor drawn there). The game drops
+// keys while a level fades in: a key whose effect may not come (the space
+// that skips the splash, the Escape that opens a menu) is pressed again
+// only once the frames after it are drawn without its effect (the game's
+// cursor drawn where the pointer was moved after the key), so a key in
+// flight never toggles a state back. Every wait polls up to a bound that
+// only a hang reaches. The pointer is moved with XWarpPointer (xdotool's
+// pointer commands have no effect under this Xvfb). Sample points come from
+// the window's own geometry, full screen or not.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -137,6 +139,30 @@ public:
         Shell(std::string("xdotool keydown ") + key + " sleep 0.1 keyup " + key + " >/dev/null 2>&1");
     }
 
+    // Presses `key` until `done` holds, each press again only once the game
+    // has drawn the frames after the last (Settle). False for a hang.
+    bool PressUntil(const char* key, const std::function<bool()>& done) {
+        return WaitFor(TestSupport::kHangSeconds, [&] {
+            if (done()) return true;
+            Key(key);
+            return Settle() && done();
+        });
+    }
+
+    // Once every key sent so far has been taken: the pointer moves to one of
+    // two places near the lower left corner, where no button lies, and the
+    // game draws its cursor there, twice: the frame that took the last key
+    // and the one after it are drawn. False for a hang.
+    bool Settle() {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display_, window_, &attributes)) return false;
+        for (int i = 0; i < 2; ++i) {
+            probe_ = !probe_;
+            if (!PointAt(probe_ ? 60 : 100, attributes.height - 60)) return false;
+        }
+        return true;
+    }
+
     // An arrow, once the game has taken it: the game warps the pointer onto
     // the button the arrow selects. False for a hang.
     bool Arrow(const char* key) {
@@ -219,6 +245,7 @@ private:
     pid_t pid_ = -1;
     Display* display_ = nullptr;
     Window window_ = 0;
+    bool probe_ = false;
 };
 
 std::string Text(const Rgb& c) {
@@ -270,11 +297,7 @@ TEST(AmblerootSmoke, BootTitleStagePauseTitleAndQuitWithRealKeys) {
     // The splash screen: a key goes to the title once the splash takes keys
     // (after about a second).
     Rgb seen;
-    ASSERT_TRUE(WaitFor(TestSupport::kHangSeconds,
-                        [&] {
-                            game.Key("space");
-                            return WaitFor(3.0, [&] { return IsTitle(seen = game.Sample(kPointX, kPointY)); });
-                        }))
+    ASSERT_TRUE(game.PressUntil("space", [&] { return IsTitle(seen = game.Sample(kPointX, kPointY)); }))
         << "title colour, last seen " << Text(seen);
 
     // Down selects "startB"; Enter starts the stage. The pointer first jumps
@@ -287,13 +310,11 @@ TEST(AmblerootSmoke, BootTitleStagePauseTitleAndQuitWithRealKeys) {
     ASSERT_TRUE(WaitFor(TestSupport::kHangSeconds, [&] { return game.AnyPoint(IsFloor, seen); }))
         << "stage colour, last seen " << Text(seen);
 
-    // Escape: the pause menu's overlay darkens the stage.
-    game.Park();  // the title's warp left the pointer over the pause menu's "controlsB"
-    ASSERT_TRUE(WaitFor(TestSupport::kHangSeconds,
-                        [&] {
-                            game.Key("Escape");
-                            return WaitFor(3.0, [&] { return game.AnyPoint(IsDarkenedFloor, seen); });
-                        }))
+    // Escape: the pause menu's overlay darkens the stage. The pointer goes
+    // first where no button lies (the title's warp left it over the pause
+    // menu's "controlsB"), so nothing is selected.
+    ASSERT_TRUE(game.Settle());
+    ASSERT_TRUE(game.PressUntil("Escape", [&] { return game.AnyPoint(IsDarkenedFloor, seen); }))
         << "pause overlay, last seen " << Text(seen);
 
     // Up to "exitB" (nothing was selected: Up wraps to the last button),
@@ -310,10 +331,9 @@ TEST(AmblerootSmoke, BootTitleStagePauseTitleAndQuitWithRealKeys) {
         << "title colour again, last seen " << Text(seen);
 
     // Escape: the confirmation; Down, Down to "yesB", Enter: the program
-    // ends with 0.
-    game.Park();
-    game.Key("Escape");
-    ASSERT_TRUE(WaitFor(TestSupport::kHangSeconds, [&] { return NoteShows(game, seen); }))
+    // ends with 0. The pointer goes first where no button lies.
+    ASSERT_TRUE(game.Settle());
+    ASSERT_TRUE(game.PressUntil("Escape", [&] { return NoteShows(game, seen); }))
         << "the quit confirmation, last seen " << Text(seen);
     ASSERT_TRUE(game.Arrow("Down")) << "Down did not select a button";
     ASSERT_TRUE(game.Arrow("Down")) << "Down did not select a button";
