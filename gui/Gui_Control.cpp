@@ -578,8 +578,14 @@ void Control::Load(Core::File& file) {
     position_.Read(file);
     for (NRectangle* r : {&rectangle_, &clientRectangle_, &clipRectangle_, &clientClipRectangle_}) r->Read(file);
     children_ = ReadControlList(file);
+    // A control read on its own holds the children it read (the HUD's load
+    // makes the holders of its tree again); a child held already, or one
+    // above this control, is not held twice.
+    for (const Core::Ref<Control>& child : children_)
+        if (child.Get() != this && child->holders_.empty() && !child->IsAncestorOf(this))
+            child->holders_.push_back(this);
     pendingRemovals_ = ReadControlList(file);
-    file.ReadObject();  // the parent: the HUD's load makes it again from the children
+    file.ReadObject();  // the parent: made again from the children
     lastAdded_ = dynamic_cast<Control*>(file.ReadObject());
     selectedChild_ = dynamic_cast<Control*>(file.ReadObject());
     Core::ReadString(file, name_);
