@@ -8,12 +8,14 @@
 // The test steps by what the game shows: every key waits for its effect
 // before the next (an arrow for the game's warp of the pointer onto the
 // button it selects, Enter and Escape for the page, level or exit they
-// cause, a pointer move for the game's cursor drawn there). The game drops
-// keys while a level fades in: a key whose effect may not come (the space
-// that skips the splash, the Escape that opens a menu) is pressed again
-// only once the frames after it are drawn without its effect (the game's
-// cursor drawn where the pointer was moved after the key), so a key in
-// flight never toggles a state back. Every wait polls up to a bound that
+// cause, a pointer move for the game's cursor drawn there). A screen drops
+// keys until it takes them (the splash for its first second, a level while
+// the change away from the one before is under way): a key whose effect may
+// not come there (the space that skips the splash, the title's Escape) is
+// pressed again only once the frames after it are drawn without its effect
+// (the game's cursor drawn where the pointer was moved after the key), so a
+// key in flight never toggles a state back. The stage, which hides that
+// cursor, takes its one Escape once it shows. Every wait polls up to a bound that
 // only a hang reaches. The pointer is moved with XWarpPointer (xdotool's
 // pointer commands have no effect under this Xvfb). Sample points come from
 // the window's own geometry, full screen or not.
@@ -310,11 +312,17 @@ TEST(AmblerootSmoke, BootTitleStagePauseTitleAndQuitWithRealKeys) {
     ASSERT_TRUE(WaitFor(TestSupport::kHangSeconds, [&] { return game.AnyPoint(IsFloor, seen); }))
         << "stage colour, last seen " << Text(seen);
 
-    // Escape: the pause menu's overlay darkens the stage. The pointer goes
-    // first where no button lies (the title's warp left it over the pause
-    // menu's "controlsB"), so nothing is selected.
-    ASSERT_TRUE(game.Settle());
-    ASSERT_TRUE(game.PressUntil("Escape", [&] { return game.AnyPoint(IsDarkenedFloor, seen); }))
+    // Escape: the pause menu's overlay darkens the stage. The stage shows
+    // once the change to it is done, and from then on it takes every key:
+    // one press, which must open the menu (the stage hides the game's cursor
+    // until then, so no frame is seen without the key's effect, and a second
+    // press in flight would close the menu again). The pointer goes first
+    // where no button lies (the title's warp left it over the pause menu's
+    // "controlsB"), so nothing is selected: the warp reaches the game before
+    // the key.
+    game.Park();
+    game.Key("Escape");
+    ASSERT_TRUE(WaitFor(TestSupport::kHangSeconds, [&] { return game.AnyPoint(IsDarkenedFloor, seen); }))
         << "pause overlay, last seen " << Text(seen);
 
     // Up to "exitB" (nothing was selected: Up wraps to the last button),
