@@ -74,16 +74,25 @@ constexpr std::size_t kTemporaryEndBytes = sizeof kTemporaryEnd - 1;
 
 bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
 
-// Whether a folder entry is the temporary file of some atomic write.
-bool IsTemporaryName(const char* entry) {
+// What every temporary file of a write of `name` starts with: "." + name
+// (cut short) + ".". Names of over 234 bytes that share their first 234
+// share it too.
+std::string TemporaryPrefix(const std::string& name) {
+    const std::size_t nameBytes = std::min(name.size(), kMostNameBytes - (2 + kUniqueDigits + kTemporaryEndBytes));
+    return "." + name.substr(0, nameBytes) + ".";
+}
+
+// Whether a folder entry is a temporary file of a write of the name whose
+// prefix is given: the prefix, kUniqueDigits hexadecimal digits, ".tmp".
+bool IsTemporaryOf(const char* entry, const std::string& prefix) {
     const std::size_t length = std::strlen(entry);
-    const std::size_t tail = 1 + kUniqueDigits + kTemporaryEndBytes;  // ".<digits>.tmp"
-    if (length < 1 + tail || entry[0] != '.') return false;
-    const char* end = entry + length - tail;
-    if (end[0] != '.' || std::strcmp(end + 1 + kUniqueDigits, kTemporaryEnd) != 0) return false;
-    for (std::size_t i = 1; i <= kUniqueDigits; ++i)
-        if (!IsHexDigit(end[i])) return false;
-    return true;
+    if (length != prefix.size() + kUniqueDigits + kTemporaryEndBytes ||
+        prefix.compare(0, prefix.size(), entry, prefix.size()) != 0)
+        return false;
+    const char* digits = entry + prefix.size();
+    for (std::size_t i = 0; i < kUniqueDigits; ++i)
+        if (!IsHexDigit(digits[i])) return false;
+    return std::strcmp(digits + kUniqueDigits, kTemporaryEnd) == 0;
 }
 
 // A name no other write picks: 64 random bits, or (without a random source)
@@ -110,11 +119,13 @@ bool Lock(int fd, int operation) {
 
 // Every write holds a shared lock on its folder from before its temporary
 // file is made until it is renamed; a process that ends drops its locks.
-// So whoever holds the folder's lock alone knows every temporary file there
-// was left by a write that died (a crash, a kill) and removes them, and the
-// temporary file of the old fixed name "." + name + ".tmp". Removal never
-// follows nor opens what it removes; a folder at such a name stays.
-void TakeFolderLock(int folderFd, const std::string& name) {
+// So whoever holds the folder's lock alone knows that every temporary file
+// of its name there was left by a write that died (a crash, a kill), and
+// removes them, and the temporary file of the old fixed name "." + name +
+// ".tmp". Temporary files of other names, this program's or anyone's, are
+// left alone: a write of such a name removes its own. Removal never follows
+// nor opens what it removes; a folder at such a name stays.
+void LockFolderRemovingDeadTemporaries(int folderFd, const std::string& name) {
     if (folderFd < 0) return;
     if (!Lock(folderFd, LOCK_EX | LOCK_NB)) {
         Lock(folderFd, LOCK_SH);
@@ -123,9 +134,10 @@ void TakeFolderLock(int folderFd, const std::string& name) {
     const int listFd = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR* folder = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
     if (folder) {
+        const std::string prefix = TemporaryPrefix(name);
         std::vector<std::string> stale;
         while (const dirent* entry = ::readdir(folder))
-            if (IsTemporaryName(entry->d_name)) stale.emplace_back(entry->d_name);
+            if (IsTemporaryOf(entry->d_name, prefix)) stale.emplace_back(entry->d_name);
         ::closedir(folder);
         stale.push_back("." + name + kTemporaryEnd);
         for (const std::string& entry : stale) ::unlinkat(folderFd, entry.c_str(), 0);
@@ -172,17 +184,17 @@ bool WriteFileAtomically(const std::string& enginePath, const void* bytes, std::
     // syncs it. Without one (a folder that cannot be read) the write goes
     // on unlocked and nothing is cleaned up.
     const int folderFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    TakeFolderLock(folderFd, name);
+    LockFolderRemovingDeadTemporaries(folderFd, name);
 
     // A new name each try, made by the open itself: O_EXCL makes a new
     // regular file or fails, never follows a symlink nor opens a FIFO, so
     // whatever stands at a taken name (anyone's file, a folder, a write's
     // temporary) only costs a try.
-    const std::size_t nameBytes = std::min(name.size(), kMostNameBytes - (2 + kUniqueDigits + kTemporaryEndBytes));
+    const std::string prefix = folder + TemporaryPrefix(name);
     std::string temporary;
     int fd = -1;
     for (int tries = 0; fd < 0 && tries < 16; ++tries) {
-        temporary = folder + "." + name.substr(0, nameBytes) + "." + UniqueDigits() + kTemporaryEnd;
+        temporary = prefix + UniqueDigits() + kTemporaryEnd;
         fd = ::open(temporary.c_str(), O_CREAT | O_EXCL | O_NOFOLLOW | O_WRONLY | O_CLOEXEC, 0644);
         if (fd < 0 && errno != EEXIST) break;
     }

@@ -30,9 +30,10 @@ std::FILE* OpenRegularFileStream(const std::string& hostPath);
 // target and fsync of the folder. Writers of one file at once (threads or
 // processes) each write it whole, the last rename winning. A write that
 // finds no other write of the folder under way removes the temporary files
-// of writes that died, and what stands at the old fixed name "." + name +
-// ".tmp" but a folder. False on any failure; the temporary file is then
-// removed and the previous file is untouched.
+// of dead writes of its own name, and what stands at the old fixed name
+// "." + name + ".tmp" but a folder; other names' temporary files stay.
+// False on any failure; the temporary file is then removed and the
+// previous file is untouched.
 bool WriteFileAtomically(const std::string& enginePath, const void* bytes, std::size_t size);
 
 // The time the last WriteFileAtomically of this thread spent in fsync (the

@@ -62,8 +62,9 @@ Core::Ref<Engine::BitmapFont> Control::LoadFontByName(const std::string& name) {
 // ---------------------------------------------------------------- layout
 
 Math::Vector2D Control::GetAbsolutePosition() const {
-    if (!parent_) return position_;
-    return parent_->GetAbsolutePosition().Add(parent_->GetClientOffset()).Add(position_);
+    const Control* parent = GetParent();
+    if (!parent) return position_;
+    return parent->GetAbsolutePosition().Add(parent->GetClientOffset()).Add(position_);
 }
 
 void Control::SetPosition(const Math::Vector2D& position) {
@@ -85,26 +86,29 @@ void Control::Layout() {
 void Control::UpdateClipRectangles() {
     clipRectangle_ = rectangle_;
     clientClipRectangle_ = clientRectangle_;
-    if (clipMode_ == ClipNone || !parent_) return;
-    const NRectangle& limit = clipMode_ == ClipByParentClient ? parent_->clientClipRectangle_ : parent_->clipRectangle_;
+    const Control* parent = GetParent();
+    if (clipMode_ == ClipNone || !parent) return;
+    const NRectangle& limit = clipMode_ == ClipByParentClient ? parent->clientClipRectangle_ : parent->clipRectangle_;
     NRectangle out;
     clipRectangle_ = NRectangle::Intersect(out, rectangle_, limit) ? out : NRectangle();
     clientClipRectangle_ = NRectangle::Intersect(out, clientRectangle_, limit) ? out : NRectangle();
 }
 
 NRectangle Control::GetParentClipRectangle() const {
-    if (!parent_) return GetScreenRectangle();
-    return clipMode_ == ClipByParentClient ? parent_->clientClipRectangle_ : parent_->clipRectangle_;
+    const Control* parent = GetParent();
+    if (!parent) return GetScreenRectangle();
+    return clipMode_ == ClipByParentClient ? parent->clientClipRectangle_ : parent->clipRectangle_;
 }
 
 bool Control::IsMouseInside() const {
     if (!GetVisible()) return false;
     const Math::Vector2D absolute = GetAbsolutePosition();
     NRectangle test(absolute.x, absolute.y, width_, height_);
-    if (clipMode_ != ClipNone && parent_) {
+    const Control* parent = GetParent();
+    if (clipMode_ != ClipNone && parent) {
         NRectangle out;
         const NRectangle& limit =
-            clipMode_ == ClipByParentClient ? parent_->clientClipRectangle_ : parent_->clipRectangle_;
+            clipMode_ == ClipByParentClient ? parent->clientClipRectangle_ : parent->clipRectangle_;
         if (!NRectangle::Intersect(out, test, limit)) return false;
         test = out;
     }
@@ -146,20 +150,21 @@ void Control::SetFont(const std::string& name) {
 // ---------------------------------------------------------------- effective states
 
 bool Control::GetVisible() const {
-    for (const Control* c = this; c; c = c->parent_)
+    for (const Control* c = this; c; c = c->GetParent())
         if (!c->visible_) return false;
     return true;
 }
 
 bool Control::GetEnabled() const {
-    for (const Control* c = this; c; c = c->parent_)
+    for (const Control* c = this; c; c = c->GetParent())
         if (!c->enabled_) return false;
     return true;
 }
 
 float Control::GetOpacity() const {
-    if (!parent_) return opacity_;
-    const float parentOpacity = parent_->GetOpacity();
+    const Control* parent = GetParent();
+    if (!parent) return opacity_;
+    const float parentOpacity = parent->GetOpacity();
     return parentOpacity >= 1.0f ? opacity_ : opacity_ * parentOpacity;
 }
 
@@ -181,15 +186,17 @@ void Control::OnEnabledChangedTree() {
 
 void Control::SetVisible(bool visible) {
     visible_ = visible;
-    if (parent_ && focused_ && GetEnabled() && parent_->GetEnabled()) {
-        if (parent_->SelectNextFocusable()) parent_->ApplyFocus();
+    Control* parent = GetParent();
+    if (parent && focused_ && GetEnabled() && parent->GetEnabled()) {
+        if (parent->SelectNextFocusable()) parent->ApplyFocus();
     }
 }
 
 void Control::SetEnabled(bool enabled) {
     enabled_ = enabled;
-    if (parent_ && focused_ && (!enabled || !parent_->GetEnabled())) {
-        if (parent_->SelectNextFocusable()) parent_->ApplyFocus();
+    Control* parent = GetParent();
+    if (parent && focused_ && (!enabled || !parent->GetEnabled())) {
+        if (parent->SelectNextFocusable()) parent->ApplyFocus();
     }
     OnEnabledChangedTree();
 }
@@ -302,12 +309,12 @@ void Control::SetTabStop(bool tabStop) {
 
 Control* Control::GetTopLevel() {
     Control* c = this;
-    while (c->parent_) c = c->parent_;
+    while (Control* parent = c->GetParent()) c = parent;
     return c;
 }
 
 bool Control::IsAncestorOf(const Control* control) const {
-    for (const Control* c = control ? control->parent_ : nullptr; c; c = c->parent_)
+    for (const Control* c = control ? control->GetParent() : nullptr; c; c = c->GetParent())
         if (c == this) return true;
     return false;
 }
@@ -337,14 +344,13 @@ void Control::AddControl(Control* control) {
         WouldCloseCycle(control))
         return;
     Core::Ref<Control> child(control);
-    control->parent_ = this;
     control->holders_.push_back(this);
     children_.push_back(child);
     if (control->tabStop_) tabOrder_.push_back(child);
     SortTabOrder();
     control->UpdatePosition();
     lastAdded_ = control;
-    if (HUD* hud = HUD::GetInstance()) hud->RegisterControl(control);
+    if (HUD* hud = HUD::GetInstance()) hud->RegisterTree(control);
 }
 
 bool Control::IsHeldBy(const Control* holder) const {
@@ -353,9 +359,7 @@ bool Control::IsHeldBy(const Control* holder) const {
 
 void Control::DropHolder(const Control* holder) {
     auto it = std::find(holders_.begin(), holders_.end(), holder);
-    if (it == holders_.end() && parent_ != holder) return;
     if (it != holders_.end()) holders_.erase(it);
-    parent_ = holders_.empty() ? nullptr : holders_.back();
 }
 
 void Control::ReleaseChildren(std::vector<Core::Ref<Control>>& released) {
@@ -423,7 +427,7 @@ void Control::InitRadioGroup() {
 void Control::Select() {
     if (!IsFocusable()) return;
     if (HUD* hud = HUD::GetInstance()) hud->SetSelected(this);
-    if (parent_) parent_->selectedChild_ = this;
+    if (Control* parent = GetParent()) parent->selectedChild_ = this;
 }
 
 void Control::RestoreSelection() {
@@ -437,7 +441,7 @@ void Control::RestoreSelection() {
     }
     if (selectedChild_->IsFocusable()) {
         if (HUD* hud = HUD::GetInstance()) hud->SetSelected(selectedChild_);
-        if (selectedChild_->parent_) selectedChild_->parent_->selectedChild_ = selectedChild_;
+        if (Control* parent = selectedChild_->GetParent()) parent->selectedChild_ = selectedChild_;
     }
 }
 
@@ -445,7 +449,7 @@ bool Control::IsBlocked() const {
     HUD* hud = HUD::GetInstance();
     if (!hud || !hud->GetModalControl()) return false;
     const Control* top = this;
-    while (top->parent_) top = top->parent_;
+    while (const Control* parent = top->GetParent()) top = parent;
     return top != hud->GetModalControl();
 }
 
@@ -521,7 +525,7 @@ void Control::Save(Core::File& file) {
     for (const NRectangle* r : {&rectangle_, &clientRectangle_, &clipRectangle_, &clientClipRectangle_}) r->Write(file);
     WriteControlList(file, children_);
     WriteControlList(file, pendingRemovals_);
-    file.WriteObject(parent_);
+    file.WriteObject(GetParent());
     file.WriteObject(lastAdded_);
     file.WriteObject(selectedChild_);
     Core::WriteString(file, name_);
@@ -557,7 +561,7 @@ void Control::CutLoadedReferences(bool inTree) {
     // No operation sets the reserved reference: a loaded one is dropped.
     reservedReference_.Reset();
     if (!inTree) {
-        parent_ = lastAdded_ = selectedChild_ = nullptr;
+        lastAdded_ = selectedChild_ = nullptr;
         holders_.clear();
         children_.clear();
         tabOrder_.clear();
@@ -574,8 +578,14 @@ void Control::Load(Core::File& file) {
     position_.Read(file);
     for (NRectangle* r : {&rectangle_, &clientRectangle_, &clipRectangle_, &clientClipRectangle_}) r->Read(file);
     children_ = ReadControlList(file);
+    // A control read on its own holds the children it read (the HUD's load
+    // makes the holders of its tree again); a child held already, or one
+    // above this control, is not held twice.
+    for (const Core::Ref<Control>& child : children_)
+        if (child.Get() != this && child->holders_.empty() && !child->IsAncestorOf(this))
+            child->holders_.push_back(this);
     pendingRemovals_ = ReadControlList(file);
-    parent_ = dynamic_cast<Control*>(file.ReadObject());
+    file.ReadObject();  // the parent: made again from the children
     lastAdded_ = dynamic_cast<Control*>(file.ReadObject());
     selectedChild_ = dynamic_cast<Control*>(file.ReadObject());
     Core::ReadString(file, name_);

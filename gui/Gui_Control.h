@@ -3,7 +3,7 @@
 // buttons, scroll bars, text edits).
 //
 // Controls form a tree: a control holds its children through counted
-// references and its parent through a plain pointer. Top-level controls
+// references and knows its parent through a plain pointer. Top-level controls
 // (forms) belong to the one HUD, which updates each once a frame; a control
 // updates its children from its own UpdateTree. Positions are pixels with y
 // up: relative to the parent's client area, absolute for a top-level control.
@@ -11,8 +11,8 @@
 // A control adopted by a second parent stays under the first one too, so a
 // control may have several holders (the controls whose children it is); the
 // parent is the one that adopted it last. Each control keeps the list of its
-// holders: when one lets go of it, its parent becomes another holder (or
-// none), so the parent never names a freed control.
+// holders, and the parent is read from it: when one lets go of it, its parent
+// becomes another holder (or none), so the parent never names a freed control.
 //
 // One frame of a control (UpdateTree):
 //   1. stamp the update order (the HUD's running counter + 1): drawing depth
@@ -157,8 +157,9 @@ public:
 
     // ------------------------------------------------------------ tree
     // Appends the child; a control under another parent stays there too.
-    // Nothing for null, this control, a control this one holds already, a
-    // control that WouldCloseCycle, or when either control is destroyed.
+    // The HUD knows the child and every live control below it. Nothing for
+    // null, this control, a control this one holds already, a control that
+    // WouldCloseCycle, or when either control is destroyed.
     void AddControl(Control* control);
     // True when adopting `control` would make the tree a cycle: it already
     // holds this control below it, through the children lists (which keep a
@@ -172,7 +173,8 @@ public:
     int32_t GetControlsCount() const { return static_cast<int32_t>(children_.size()); }
     // The first direct child of that name, else null.
     Control* FindControl(const std::string& name) const;
-    Control* GetParent() const { return parent_; }
+    // The holder that adopted the control last, or null.
+    Control* GetParent() const { return holders_.empty() ? nullptr : holders_.back(); }
     // The control itself when it has no parent.
     Control* GetTopLevel();
     bool IsAncestorOf(const Control* control) const;
@@ -185,6 +187,8 @@ public:
     void SetTabIndex(int32_t index) { tabIndex_ = index; }
     // Destroyed by the HUD at the end of this frame's update.
     void Destroy();
+    // The HUD destroyed it: it joins no tree, list or HUD pointer again.
+    bool IsDestroyed() const { return destroyed_; }
 
     // ------------------------------------------------------------ frame
     void UpdateTree(float dt);
@@ -223,7 +227,9 @@ public:
     bool GetOwnEnabled() const { return enabled_; }
     float GetOpacity() const;
     float GetOwnOpacity() const { return opacity_; }
-    bool IsFocusable() const { return GetEnabled() && GetVisible(); }
+    // Enabled and visible. A destroyed control takes no focus: it may stay in
+    // a tab order until its holder takes it out at its next update.
+    bool IsFocusable() const { return !destroyed_ && GetEnabled() && GetVisible(); }
     const Renderer::Color& GetModulationColor() const { return modulationColor_; }
     const Renderer::Color& GetTextModulationColor() const { return textModulationColor_; }
     void SetTextModulationColor(const Renderer::Color& color) { textModulationColor_ = color; }
@@ -292,7 +298,6 @@ protected:
     NRectangle clientClipRectangle_;
     std::vector<Core::Ref<Control>> children_;
     std::vector<Core::Ref<Control>> pendingRemovals_;
-    Control* parent_ = nullptr;
     Control* lastAdded_ = nullptr;
     Control* selectedChild_ = nullptr;
     std::string name_;

@@ -74,7 +74,7 @@ void Control::HandleInput(float dt) {
 
     // 2. Tab moves the focus inside the active form (not gated by a modal
     //    form); a Tab that moved it is no key for the control it reached.
-    if (!parent_ && hud->IsActiveForm(this) && KeyTriggered(Input::KeyTab)) {
+    if (!GetParent() && hud->IsActiveForm(this) && KeyTriggered(Input::KeyTab)) {
         const int32_t before = focusIndex_;
         FocusNext();
         if (focusIndex_ != before) hud->TakeKey(Input::KeyTab);
@@ -203,19 +203,19 @@ void Control::OnMouseDown(MouseEventArgs& args) {
     HUD* hud = HUD::GetInstance();
     // 1. Focus.
     if (!forwardFocus_) {
-        if (!parent_) {
+        if (!GetParent()) {
             if (hud && hud->GetFocused()) hud->GetFocused()->OnTopLevelMouseDown();
         } else {
-            FocusChildOf(parent_, this);
+            FocusChildOf(GetParent(), this);
         }
-    } else if (parent_ && parent_->parent_) {
-        FocusChildOf(parent_->parent_, parent_);
+    } else if (GetParent() && GetParent()->GetParent()) {
+        FocusChildOf(GetParent()->GetParent(), GetParent());
     }
     // 2. Activation of the pressed control (or of the parent it forwards to).
-    Control* target = forwardFocus_ ? parent_ : this;
+    Control* target = forwardFocus_ ? GetParent() : this;
     if (target && hud) {
         hud->Activate(target);
-        if (!target->parent_)
+        if (!target->GetParent())
             target->RestoreSelection();
         else
             target->Select();

@@ -213,7 +213,7 @@ void Form::SetShowOnlyControls(bool on) {
 }
 
 void Form::SetModal(bool modal) {
-    if (modal == modal_) return;
+    if (modal == modal_ || IsDestroyed()) return;
     modal_ = modal;
     HUD* hud = HUD::GetInstance();
     if (!hud) return;
@@ -247,7 +247,8 @@ void Form::Unfocus() {
 bool Form::IsMouseInCaption() const {
     const Math::Vector2D a = GetAbsolutePosition();
     NRectangle bar(a.x, a.y + height_ - captionHeight_, width_, captionHeight_);
-    if (parent_) NRectangle::Intersect(bar, NRectangle(bar), parent_->GetClientClipRectangle());
+    if (const Control* parent = GetParent())
+        NRectangle::Intersect(bar, NRectangle(bar), parent->GetClientClipRectangle());
     const Math::Vector2D mouse = GUI::GetMousePosition();
     return bar.IsInside(mouse.x, mouse.y);
 }
@@ -298,7 +299,8 @@ void Form::Draw(float dt) {
     if (showOnlyControls_ || !GetVisible()) return;
     const float depth = updateOrder_;
     const Renderer::Color color = FrameColor(dt);
-    const NRectangle clip = parent_ ? parent_->GetClientRectangle() : GetScreenRectangle();
+    const Control* parent = GetParent();
+    const NRectangle clip = parent ? parent->GetClientRectangle() : GetScreenRectangle();
     for (GuiImage* image : {caption_.Get(), bottom_.Get(), left_.Get(), right_.Get()}) {
         if (!image) continue;
         image->SetDepth(depth);

@@ -80,7 +80,8 @@ public:
     // the caption does not drag.
     void SetShowOnlyControls(bool on);
     bool GetShowOnlyControls() const { return showOnlyControls_; }
-    // A modal form blocks the input of every other form.
+    // A modal form blocks the input of every other form. Nothing for a
+    // destroyed form.
     void SetModal(bool modal);
     bool GetModal() const { return modal_; }
     void SetInactiveModulationColor(const Renderer::Color& color) { inactiveColor_ = color; }

@@ -63,9 +63,9 @@ void HUD::ShowSystemCursor(bool show) { SetSystemCursor(show); }
 // ---------------------------------------------------------------- forms and controls
 
 void HUD::AddForm(Form* form) {
-    if (!form) return;
-    forms_.emplace_back(form);
-    RegisterControl(form);
+    if (!form || form->IsDestroyed()) return;
+    if (!Contains(forms_, form)) forms_.emplace_back(form);
+    RegisterTree(form);
     form->OnAddedToHUD();
     Activate(form);
 }
@@ -75,6 +75,15 @@ void HUD::RegisterControl(Control* control) {
     if (!control || control->registered_) return;
     allControls_.push_back(control);
     control->registered_ = true;
+}
+
+void HUD::RegisterTree(Control* control) {
+    // Below a known control every live control is known (each registration
+    // takes the whole tree), so the walk stops there; that also visits a
+    // control reached along several paths once.
+    if (!control || control->registered_ || control->destroyed_) return;
+    RegisterControl(control);
+    for (const auto& child : control->children_) RegisterTree(child.Get());
 }
 
 void HUD::ForgetControl(Control* control) {
@@ -346,7 +355,6 @@ void HUD::Load(Core::File& file) {
     forms.swap(forms_);
     for (auto& form : forms) {
         if (tree.count(form.Get())) continue;
-        form->parent_ = nullptr;
         form->holders_.clear();
         AdoptLoadedTree(form.Get(), tree, 0);
         forms_.push_back(form);
@@ -373,7 +381,6 @@ void HUD::AdoptLoadedTree(Control* control, std::unordered_set<const Control*>& 
         // Each control has one place in the tree, and the tree stays shallow
         // enough for the updates' recursion.
         if (tree.count(child.Get()) || depth + 1 >= Core::File::kMaxObjectDepth) continue;
-        child->parent_ = control;
         child->holders_.assign(1, control);
         control->children_.push_back(child);
         AdoptLoadedTree(child.Get(), tree, depth + 1);

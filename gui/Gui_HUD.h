@@ -54,9 +54,13 @@ public:
     // The one HUD (null when none exists).
     static HUD* GetInstance();
 
-    // Appends the form, activates it.
+    // Appends the form (once), knows every control of its tree, activates
+    // it. Nothing for a destroyed form.
     void AddForm(Form* form);
+    // Knows the control (once).
     void RegisterControl(Control* control);
+    // Knows the control and every live control below it.
+    void RegisterTree(Control* control);
     // Takes the control out of all controls and the seven pointers.
     void ForgetControl(Control* control);
     void ClearPointers(Control* control);

@@ -150,8 +150,8 @@ void ScrollBar::UpdatePosition() {
 }
 
 void ScrollBar::StampUpdateOrder() {
-    if (forwardFocus_ && parent_)
-        updateOrder_ = parent_->GetUpdateOrder() + 0.5f;
+    if (forwardFocus_ && GetParent())
+        updateOrder_ = GetParent()->GetUpdateOrder() + 0.5f;
     else
         Control::StampUpdateOrder();
 }

@@ -246,8 +246,8 @@ void SoundEngine::FreeLetGo() {
     letGoFiles_.clear();
 }
 
-bool SoundEngine::InPass(const SoundSource& source) const {
-    return source.file_ && std::find(passFiles_.begin(), passFiles_.end(), source.file_) != passFiles_.end();
+bool SoundEngine::InPass(const SoundFile* file) const {
+    return file && std::find(passFiles_.begin(), passFiles_.end(), file) != passFiles_.end();
 }
 
 void SoundEngine::LetGo(std::list<SoundSource>::iterator node) {
@@ -281,6 +281,7 @@ void SoundEngine::ServiceSource(SoundSource& source, std::vector<Refill>& refill
                 // pass: every buffer comes off the stopped source.
                 CheckedAL([&] { alSourceStop(source.id_); });
                 if (!CheckedAL([&] { alSourcei(source.id_, AL_BUFFER, 0); })) return;
+                source.played_.clear();
                 const std::vector<uint32_t>& buffers = source.file_->GetBuffers();
                 refills.push_back(
                     {&source, std::vector<ALuint>(buffers.begin(), buffers.end()), true, Refill::kFinishPending, {}});
@@ -288,7 +289,8 @@ void SoundEngine::ServiceSource(SoundSource& source, std::vector<Refill>& refill
             }
             if (!source.playing_) return;
             // The buffers played since the last pass come back to be refilled.
-            Refill refill{&source, {}, false, Refill::kCheck, {}};
+            Refill refill{&source, std::move(source.played_), false, Refill::kCheck, {}};
+            source.played_.clear();
             const ALint processed = QueryInt(source.id_, AL_BUFFERS_PROCESSED);
             for (ALint i = 0; i < processed; ++i) {
                 ALuint buffer = 0;
@@ -315,8 +317,7 @@ void SoundEngine::ServiceIntroLoop(SoundSource& source) {
         const ALuint loopPart = source.file_->GetBuffers()[1];
         if (CheckedAL([&] { alSourceUnqueueBuffers(source.id_, 2, both); }) &&
             CheckedAL([&] { alSourceQueueBuffers(source.id_, 1, &loopPart); }) &&
-            CheckedAL([&] { alSourcei(source.id_, AL_LOOPING, AL_TRUE); }) &&
-            CheckedAL([&] { alSourcePlay(source.id_); }))
+            CheckedAL([&] { alSourcei(source.id_, AL_LOOPING, AL_TRUE); }) && PlayUnlessPaused(source))
             source.playing_ = true;
     }
 }
@@ -335,16 +336,20 @@ void SoundEngine::Decode(Refill& refill) {
         }
         chunk.assign(file.GetData(), file.GetData() + bytes);
     }
+    refill.ended = file.AtEnd() || (!refill.chunks.empty() && refill.chunks.back().empty());
 }
 
-void SoundEngine::QueueChunks(const Refill& refill) {
+ALint SoundEngine::QueueChunks(const Refill& refill) {
     SoundSource& source = *refill.source;
+    ALint queued = 0;
     for (std::size_t i = 0; i < refill.buffers.size(); ++i) {
         const std::vector<uint8_t>& chunk = refill.chunks[i];
         ALuint buffer = refill.buffers[i];
-        if (!chunk.empty() && source.file_->FillBuffer(buffer, chunk.data(), static_cast<uint32_t>(chunk.size())))
-            CheckedAL([&] { alSourceQueueBuffers(source.id_, 1, &buffer); });
+        if (!chunk.empty() && source.file_->FillBuffer(buffer, chunk.data(), static_cast<uint32_t>(chunk.size())) &&
+            CheckedAL([&] { alSourceQueueBuffers(source.id_, 1, &buffer); }))
+            ++queued;
     }
+    return queued;
 }
 
 void SoundEngine::Apply(Refill& refill, std::vector<Refill>& again) {
@@ -362,41 +367,64 @@ void SoundEngine::Apply(Refill& refill, std::vector<Refill>& again) {
         std::swap(pending, source.pending_);
     else if (source.pending_ != SoundSource::kNothingPending)
         return;
+    if (!refill.buffers.empty()) source.readToEnd_ = refill.ended;
     // A one-shot stream that has ended is stopped before its fresh chunks
     // are queued, then rewound (which makes them all pending).
     const bool stopped = refill.after == Refill::kStandReady && CheckedAL([&] { alSourceStop(source.id_); });
-    QueueChunks(refill);
+    const ALint fresh = QueueChunks(refill);
     switch (refill.after) {
         case Refill::kFinishPending:
             // Fresh from the start: the stream stands there, and plays again
             // when a restart was pending.
             CheckedAL([&] { alSourceRewind(source.id_); });
-            if (pending == SoundSource::kRestart) source.playing_ = CheckedAL([&] { alSourcePlay(source.id_); });
+            if (pending == SoundSource::kRestart) source.playing_ = PlayUnlessPaused(source);
             return;
-        case Refill::kPlay: source.playing_ = CheckedAL([&] { alSourcePlay(source.id_); }); return;
+        case Refill::kPlay: source.playing_ = PlayUnlessPaused(source); return;
         case Refill::kStandReady:
             if (stopped) {
                 CheckedAL([&] { alSourceRewind(source.id_); });
+                source.paused_ = false;
                 source.playing_ = false;  // last: a cleared flag means ready to play again
             }
             return;
         case Refill::kCheck: break;
     }
     const ALint state = SourceState(source);
-    if (state == AL_PLAYING || state == AL_PAUSED) return;
-    // The source ran dry or stopped: a starved stream restarts; one without
-    // a buffer left is filled from the start, to loop on or, played to its
-    // end, to stand ready.
-    if (QueryInt(source.id_, AL_BUFFERS_QUEUED) > 0) {
-        source.playing_ = CheckedAL([&] { alSourcePlay(source.id_); });
+    if (state == AL_PLAYING || state == AL_PAUSED || (state == AL_INITIAL && source.paused_)) return;
+    // The source ran dry or stopped. OpenAL stopped it at the end of its
+    // queue: every buffer ahead of the fresh chunks has played, and comes
+    // off for the next pass to refill (a play would start from the queue's
+    // head).
+    ALint queued = QueryInt(source.id_, AL_BUFFERS_QUEUED);
+    if (state == AL_STOPPED && queued > fresh) {
+        std::vector<ALuint> played(static_cast<std::size_t>(queued - fresh), 0);
+        if (CheckedAL([&] { alSourceUnqueueBuffers(source.id_, queued - fresh, played.data()); })) {
+            source.played_.insert(source.played_.end(), played.begin(), played.end());
+            queued = fresh;
+        }
+    }
+    // A starved stream plays on (or stands, paused) from its fresh chunks,
+    // or from the next pass's when it has none yet; one without a buffer
+    // left at the end of its file is filled from the start, to loop on or,
+    // played to its end, to stand ready.
+    if (queued > 0) {
+        source.playing_ = PlayUnlessPaused(source);
         return;
     }
+    if (!source.played_.empty() && (source.loop_ || !source.readToEnd_)) return;
+    source.played_.clear();
     const std::vector<uint32_t>& buffers = file.GetBuffers();
     again.push_back({&source,
                      std::vector<ALuint>(buffers.begin(), buffers.end()),
                      true,
                      source.loop_ ? Refill::kPlay : Refill::kStandReady,
                      {}});
+}
+
+bool SoundEngine::PlayUnlessPaused(SoundSource& source) {
+    if (!source.paused_) return CheckedAL([&] { alSourcePlay(source.id_); });
+    CheckedAL([&] { alSourceRewind(source.id_); });
+    return true;
 }
 
 // ------------------------------------------------------------ play list (under the engine mutex)
@@ -420,12 +448,18 @@ bool SoundEngine::CreateALSource(SoundSource& source, bool relative, bool loop) 
 
 // A stream whose playing flag is set plays as far as the caller sees while
 // OpenAL has stopped it for want of buffers (a busy machine held the worker
-// past them): the worker's next pass plays it on, or, at its end, stops it
-// and clears the flag. A paused source does not play.
+// past them): the worker's next pass plays it on. A paused source does not
+// play, nor does a one-shot stream stopped at its end.
 bool SoundEngine::IsPlayingLocked(const SoundSource& source) const {
+    if (source.paused_) return false;
     if (source.pending_ == SoundSource::kRestart) return true;
     const ALint state = SourceState(source);
-    return state == AL_PLAYING || (source.mode_ == SoundSource::kStreamed && source.playing_ && state != AL_PAUSED);
+    return state == AL_PLAYING || (source.mode_ == SoundSource::kStreamed && source.playing_ && state != AL_PAUSED &&
+                                   !HasEnded(source, state));
+}
+
+bool SoundEngine::HasEnded(const SoundSource& source, ALint state) const {
+    return source.mode_ == SoundSource::kStreamed && source.readToEnd_ && !source.loop_ && state == AL_STOPPED;
 }
 
 bool SoundEngine::IsPastIntro(const SoundSource& source) const {
@@ -443,6 +477,7 @@ bool SoundEngine::SetLoopingLocked(SoundSource& source, bool loop) {
 bool SoundEngine::StopAndClear(SoundSource& source) {
     if (!CheckedAL([&] { alSourceStop(source.id_); })) return false;
     source.playing_ = false;
+    source.paused_ = false;
     if (source.mode_ == SoundSource::kStreamed) {
         source.pending_ = SoundSource::kStandAtStart;
         return true;
@@ -477,6 +512,9 @@ bool SoundEngine::Attach(SoundSource& source, SoundFile* file) {
                        alSourceQueueBuffers(source.id_, static_cast<ALsizei>(buffers.size()), buffers.data());
                    })) {
             return false;
+        } else if (mode == SoundSource::kStreamed) {
+            // The loader's first chunks may hold the whole sound.
+            source.readToEnd_ = !InPass(file) && file->AtEnd();
         }
         source.mode_ = mode;
         source.file_ = file;
@@ -488,6 +526,9 @@ bool SoundEngine::Attach(SoundSource& source, SoundFile* file) {
 bool SoundEngine::Detach(SoundSource& source) {
     CheckedAL([&] { alSourceStop(source.id_); });
     source.playing_ = false;
+    source.paused_ = false;
+    source.readToEnd_ = false;
+    source.played_.clear();
     source.pending_ = SoundSource::kNothingPending;
     // A stream is left where it is: whoever plays its file next has it
     // refilled from the start.
@@ -515,7 +556,9 @@ bool SoundEngine::RewindLocked(SoundSource& source) {
     const bool wasPlaying = IsPlayingLocked(source);
     if (source.mode_ == SoundSource::kStreamed) {
         // The worker refills it from the start and plays it again from there
-        // if it was playing.
+        // if it was playing. A one-shot stream at its end has ended, as the
+        // worker would find it; a paused one stays paused.
+        if (HasEnded(source, SourceState(source))) source.playing_ = false;
         if (!CheckedAL([&] { alSourceStop(source.id_); })) return false;
         source.pending_ = wasPlaying ? SoundSource::kRestart : SoundSource::kStandAtStart;
         return true;
@@ -561,15 +604,24 @@ bool SoundEngine::PlaySource(SoundSource* source) {
     if (!source) return false;
     Lock lock(*this);
     if (!lock) return false;
-    if (source->pending_ != SoundSource::kNothingPending) {
-        // Stopped or rewound during the worker's pass: it plays from the
-        // start once the pass has stood it there.
+    const ALint state = SourceState(*source);
+    if (source->pending_ != SoundSource::kNothingPending || HasEnded(*source, state)) {
+        // Stopped or rewound during the worker's pass, or a one-shot stream
+        // at its end that the worker has not stood ready yet: the worker
+        // refills it from the start and plays it from there.
         source->pending_ = SoundSource::kRestart;
+        source->paused_ = false;
         source->playing_ = true;
         return true;
     }
     if (IsPlayingLocked(*source)) return false;
-    if (!CheckedAL([&] { alSourcePlay(source->id_); })) return false;
+    const bool wasPaused = std::exchange(source->paused_, false);
+    // Paused while starved: the worker plays it on once it is fed.
+    if (wasPaused && state == AL_STOPPED && IsPlayingLocked(*source)) return true;
+    if (!CheckedAL([&] { alSourcePlay(source->id_); })) {
+        source->paused_ = wasPaused;
+        return false;
+    }
     source->playing_ = true;
     return true;
 }
@@ -589,7 +641,11 @@ bool SoundEngine::RewindSource(SoundSource* source) {
 bool SoundEngine::PauseSource(SoundSource* source) {
     if (!source) return false;
     Lock lock(*this);
-    return lock && CheckedAL([&] { alSourcePause(source->id_); });
+    if (!lock || !CheckedAL([&] { alSourcePause(source->id_); })) return false;
+    // OpenAL pauses only a playing source: the flag keeps the pause of one
+    // that OpenAL stopped meanwhile (starved, or its restart pending).
+    source->paused_ = true;
+    return true;
 }
 
 bool SoundEngine::IsSourcePlaying(SoundSource* source) {
@@ -606,7 +662,7 @@ bool SoundEngine::DestroySource(SoundSource* source) {
     if (!lock) return false;
     for (auto it = playList_.begin(); it != playList_.end(); ++it) {
         if (&*it != source) continue;
-        if (InPass(*it))
+        if (InPass(it->file_))
             LetGo(it);
         else
             RemoveNode(it);
@@ -621,7 +677,7 @@ void SoundEngine::StopAllSounds() {
     if (!lock) return;
     for (auto it = playList_.begin(); it != playList_.end();) {
         const auto node = it++;
-        if (InPass(*node))
+        if (InPass(node->file_))
             LetGo(node);
         else
             RemoveNode(node);

@@ -21,15 +21,25 @@
 // have played and notes the files it will read; without it, it reads their
 // next chunks from those files; under it again, it queues them and
 // restarts, loops or stands ready the streams that ran dry (whose fresh
-// chunks from the start it reads the same way). No operation reads a file
-// or waits for the worker's reading. StopSource and RewindSource stop a
-// stream at once and leave its refill from the start to the worker's next
-// pass, which stands it there (and plays it again after a rewind of a
-// playing stream or a PlaySource meanwhile). DestroySource and
+// chunks from the start it reads the same way). A starved stream's played
+// buffers come off before it plays on, so that OpenAL does not play them
+// again. No operation reads a file or waits for the worker's reading.
+// StopSource and RewindSource stop a stream at once and leave its refill
+// from the start to the worker's next pass, which stands it there (and
+// plays it again after a rewind of a playing stream or a PlaySource
+// meanwhile). DestroySource and
 // StopAllSounds take sources out of the play list at once; those and the
 // files of a running pass are freed when it ends. A stream whose source
 // went away is left where it was: the next source to play its file has it
 // refilled from the start by the worker first.
+//
+// A pause holds in every state. OpenAL pauses only a playing source; the
+// engine keeps the pause of a stream that OpenAL has stopped (starved, or
+// its restart after a rewind pending): the worker queues its fresh chunks
+// and stands it there unplayed (AL_INITIAL) instead of playing it, until
+// PlaySource plays it on. A one-shot stream that OpenAL stopped after its
+// last chunk has ended even before the worker stands it ready:
+// IsSourcePlaying says no, and PlaySource plays it from its start.
 //
 // Without a device (Init failed, e.g. a machine without sound) the engine
 // stays uninitialised and the game runs silent: loaders and Play give null,
@@ -103,6 +113,17 @@ private:
     bool relative_ = false;
     std::atomic<bool> loop_{false};
     std::atomic<bool> playing_{false};  // the caller's wish; pause keeps it
+    // Under the engine mutex: the caller paused the source. The worker
+    // starts it no more; PlaySource plays it on.
+    bool paused_ = false;
+    // Under the engine mutex: the worker's last read of the stream's file
+    // left no data in it, so a one-shot stream that OpenAL has stopped has
+    // played to its end.
+    bool readToEnd_ = false;
+    // Under the engine mutex: buffers that a starved stream had played,
+    // taken off it so that OpenAL does not play them again; the worker's
+    // next pass refills them.
+    std::vector<ALuint> played_;
     float gain_ = 1.0f;
     float pitch_ = 1.0f;
     float referenceDistance_ = 0.0f;
@@ -144,21 +165,25 @@ public:
     // A new source at the end of the play list with the file attached, not
     // playing yet; null for a null file or on failure.
     SoundSource* Play(SoundFile* file, bool relative, bool loop);
-    // Starts or resumes a source; false for a source already playing.
+    // Starts or resumes a source; false for a source already playing. A
+    // paused source plays on from where it stands; a one-shot stream at its
+    // end plays from its start (a stream once the worker has refilled it).
     bool PlaySource(SoundSource* source);
     // Stops a source and stands it at its start (an intro-and-loop source
     // with its intro again at once, a stream once the worker has refilled
     // it).
     bool StopSource(SoundSource* source);
     // Back to the start; a playing source plays on from there (a stream
-    // once the worker has refilled it).
+    // once the worker has refilled it), a paused one stays paused there.
     bool RewindSource(SoundSource* source);
-    // Pauses; the playing flag stays set.
+    // Pauses; the playing flag stays set. True when OpenAL raised no error;
+    // a stream that OpenAL has stopped (starved, or its restart after a
+    // rewind pending) stays paused too, standing unplayed until PlaySource.
     bool PauseSource(SoundSource* source);
-    // The OpenAL state is AL_PLAYING, or the stream plays again from its
-    // start once the worker has refilled it, or a stream with its playing
-    // flag set and not paused has run dry (the worker plays it on, or at its
-    // end stops it and clears the flag).
+    // Not paused, and the OpenAL state is AL_PLAYING, or the stream plays
+    // again from its start once the worker has refilled it, or a stream with
+    // its playing flag set has run dry before its end (the worker plays it
+    // on).
     bool IsSourcePlaying(SoundSource* source);
     // The source's playing flag; false for null.
     bool GetSourcePlayFlag(const SoundSource* source) const;
@@ -247,6 +272,7 @@ private:
         bool fromStart;  // the file is rewound first, and never wraps
         After after;
         std::vector<std::vector<uint8_t>> chunks;  // one per buffer; empty ones stay out of the queue
+        bool ended = false;                        // no data left in the file after these reads
     };
 
     static void WorkerMain(PAL::Thread* thread);
@@ -255,8 +281,8 @@ private:
     // during it.
     void EndPass();
     void FreeLetGo();
-    // The worker's pass reads the source's file (under the engine mutex).
-    bool InPass(const SoundSource& source) const;
+    // The worker's pass reads the file (under the engine mutex).
+    bool InPass(const SoundFile* file) const;
     // Stops the source and moves it out of the play list; the worker
     // deletes it when its pass ends (the pass reads its file).
     void LetGo(std::list<SoundSource>::iterator node);
@@ -269,8 +295,14 @@ private:
     // ran dry adds its refill from the start to `again`).
     static void Decode(Refill& refill);
     void Apply(Refill& refill, std::vector<Refill>& again);
-    // Fills and queues the buffers of the chunks that are not empty.
-    void QueueChunks(const Refill& refill);
+    // Fills and queues the buffers of the chunks that are not empty; how
+    // many it queued.
+    ALint QueueChunks(const Refill& refill);
+    // Plays a source that the worker refilled or looped; a paused one stands
+    // with its queue unplayed instead (AL_INITIAL: OpenAL counts every
+    // buffer queued on a stopped source as played). False when the play
+    // fails.
+    bool PlayUnlessPaused(SoundSource& source);
 
     // Under the engine mutex.
     bool CreateALSource(SoundSource& source, bool relative, bool loop);
@@ -283,6 +315,9 @@ private:
     bool IsPastIntro(const SoundSource& source) const;
     // Playing as IsSourcePlaying answers it.
     bool IsPlayingLocked(const SoundSource& source) const;
+    // A one-shot stream that OpenAL stopped after its file's last chunk,
+    // given its OpenAL state.
+    bool HasEnded(const SoundSource& source, ALint state) const;
     // Stops the source and clears its playing flag; an intro-and-loop
     // source is stood at its start, a stream left to the worker to stand
     // there. False when a step fails.

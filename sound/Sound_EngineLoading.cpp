@@ -106,8 +106,7 @@ void SoundEngine::FreeAllSoundFiles() {
     cache_.clear();
     staleStreams_.clear();
     for (std::unique_ptr<SoundFile>& file : soundFiles_)
-        if (std::find(passFiles_.begin(), passFiles_.end(), file.get()) != passFiles_.end())
-            letGoFiles_.push_back(std::move(file));
+        if (InPass(file.get())) letGoFiles_.push_back(std::move(file));
     soundFiles_.clear();
 }
 

@@ -348,6 +348,18 @@ int32_t SoundFile::ReadChunk(int32_t& bytesRead) {
     return kOk;
 }
 
+bool SoundFile::AtEnd() const {
+    if (!IsOpen()) return true;
+    if (type_ == kOgg) {
+        if (!HasOggSupport()) return true;
+        // libvorbisfile's queries take no const; they change nothing.
+        auto* ogg = const_cast<OggVorbis_File*>(&ogg_);
+        const ogg_int64_t total = ov_pcm_total(ogg, -1);
+        return total >= 0 && ov_pcm_tell(ogg) >= total;
+    }
+    return std::feof(stream_) || ftello(stream_) >= dataOffset_ + static_cast<int64_t>(dataSize_);
+}
+
 int32_t SoundFile::Rewind() { return Seek(0); }
 
 int32_t SoundFile::Seek(int32_t position) {

@@ -96,6 +96,9 @@ public:
     // Fills the data buffer with the next chunk. bytesRead is the chunk's
     // size: 0 at the end of the data and on every failure.
     int32_t ReadChunk(int32_t& bytesRead);
+    // No sound data is left to read: the read position is at the end of the
+    // data, or the file ended before it. True when nothing is open.
+    bool AtEnd() const;
     // Back to the start of the sound data.
     int32_t Rewind();
     // To `position` bytes into the sound data (used with 0).

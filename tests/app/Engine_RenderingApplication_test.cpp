@@ -14,6 +14,7 @@
 #include "Engine_RenderingApplication.h"
 #include "GLDriverPin.h"
 #include "PAL_Window.h"
+#include "Scratch.h"
 
 // Last: the X11 headers define macros (AnyKey, FillSolid, ...) that clash
 // with engine names.
@@ -310,10 +311,11 @@ TEST(RenderingApplicationTest, ClosingTheWindowAsksToQuit) {
 
 TEST(RenderingApplicationTest, TheWindowIconIsReadFromAnIcoFileAndClearedWhenItDoesNotLoad) {
     Core::Ref<RenderingApplication> app = Open(Windowed(64, 48));
-    WriteIcon("app-icon.ico");
-    app->GetWindow().SetIcon("app-icon.ico");
+    const std::string icon = TestSupport::Scratch("app-icon.ico");
+    WriteIcon(icon.c_str());
+    app->GetWindow().SetIcon(icon);
     EXPECT_TRUE(HasIconProperty(app->GetWindow().GetHandle()));
-    EXPECT_EQ(app->GetWindow().GetIcon(), "app-icon.ico");
-    app->GetWindow().SetIcon("app-icon-missing.ico");
+    EXPECT_EQ(app->GetWindow().GetIcon(), icon);
+    app->GetWindow().SetIcon(TestSupport::Scratch("app-icon-missing.ico"));
     EXPECT_FALSE(HasIconProperty(app->GetWindow().GetHandle()));
 }

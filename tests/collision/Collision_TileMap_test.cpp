@@ -9,6 +9,7 @@
 #include "Collision_TileMap.h"
 #include "Core_File.h"
 #include "SavedBytes.h"
+#include "Scratch.h"
 
 using namespace Collision2D;
 using Math::Vector2D;
@@ -57,10 +58,10 @@ std::string Replace(std::string text, const std::string& from, const std::string
     return text;
 }
 
-// Writes a fixture under Saves/ and removes it afterwards.
+// Writes a fixture in the process's own folder and removes it afterwards.
 struct FixtureFile {
     std::string path;
-    FixtureFile(const std::string& name, const std::string& text) : path("Saves/" + name) {
+    FixtureFile(const std::string& name, const std::string& text) : path(TestSupport::Scratch(name)) {
         std::FILE* f = std::fopen(path.c_str(), "wb");
         EXPECT_NE(f, nullptr) << path;
         if (f) {
@@ -139,8 +140,8 @@ TEST(TileMapFile, CrLfFileReadsTheSameFromDisk) {
     FixtureFile lf("tilemap_lf.txt", kTwoTiles);
     FixtureFile crlf("tilemap_crlf.txt", WithCrLf(kTwoTiles));
     TileMap a, b;
-    a.ReadInformation("Saves\\tilemap_lf.txt");
-    b.ReadInformation("Saves\\tilemap_crlf.txt");
+    a.ReadInformation(lf.path);
+    b.ReadInformation(crlf.path);
     ASSERT_EQ(a.tileCount, 2);
     ExpectSameMap(a, b);
 }

@@ -8,6 +8,7 @@
 #include "Core_ClassRegistry.h"
 #include "Core_File.h"
 #include "Math_Vector2D.h"
+#include "Scratch.h"
 
 namespace {
 
@@ -285,7 +286,7 @@ TEST(MemoryFile, ReadPastEndZeroFillsAndFails) {
 // up to the end exactly, and a count past it fails the file.
 TEST(DiskFile, SkipPassesOverBytesAndFailsPastTheEnd) {
     const std::vector<uint8_t> bytes = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
-    const std::string path = testing::TempDir() + "/skip_test.bin";
+    const std::string path = TestSupport::Scratch("skip_test.bin");
     std::FILE* f = std::fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr);
     ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
@@ -319,7 +320,7 @@ TEST(DiskFile, SkipPassesOverBytesAndFailsPastTheEnd) {
 }
 
 TEST(DiskFile, WritesAndReadsBackThroughEnginePath) {
-    std::string dir = testing::TempDir();
+    const std::string dir = TestSupport::ScratchFolder();
     std::string path = dir + "\\disk_file_test.bin";
     {
         Core::DiskFile out(path, Core::DiskFile::WriteMode);

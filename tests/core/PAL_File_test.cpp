@@ -109,8 +109,9 @@ TEST_F(FileTest, AFailedWriteLeavesThePreviousStateAndNoTemporaryFile) {
 // a write cut short, or put there by anyone, at the old fixed name or at
 // one of the names a write picks), the save takes none of it for its own:
 // it is written whole in the file's place, at once, and every other file
-// keeps its bytes. What writes that died left is gone after it; a folder
-// stays, and blocks no save.
+// keeps its bytes. What dead writes of the save's name left is gone after
+// it; a folder stays, and blocks no save. Temporary files of other names
+// (another save's, another program's) stay until a write of their name.
 TEST_F(FileTest, AnAtomicWriteTakesNothingAtTheTemporarysNameForItsOwn) {
     const std::string slot = dir_ + "/slot";
     const std::string temporary = dir_ + "/.slot.tmp";
@@ -125,9 +126,12 @@ TEST_F(FileTest, AnAtomicWriteTakesNothingAtTheTemporarysNameForItsOwn) {
     };
     struct Row {
         const char* what;
-        std::function<bool()> plant;  // null: the FIFO stays
-        bool folderStays = false;     // ".slot.tmp" is a folder, left as it is
+        std::function<bool()> plant;           // null: the FIFO stays
+        bool folderStays = false;              // ".slot.tmp" is a folder, left as it is
+        std::vector<std::string> others = {};  // other names' files, which stay
     };
+    const std::string otherDead = ".other.fedcba9876543210.tmp";
+    const std::string notes = ".notes.txt.0123456789abcdef.tmp";
     const Row rows[] = {
         {"a FIFO: an open to write it waits for a reader, for good when none comes", nullptr},
         {"a symlink to another save: a write through it overwrites that save, and the rename puts the link "
@@ -140,11 +144,24 @@ TEST_F(FileTest, AnAtomicWriteTakesNothingAtTheTemporarysNameForItsOwn) {
          true},
         {"a folder holding a file",
          [&] { return ::mkdir(temporary.c_str(), 0755) == 0 && cutShort(temporary + "/inside"); }, true},
-        {"temporary files of writes cut short at picked names, one a symlink to another save",
+        {"temporary files of writes cut short at picked names, one a symlink to another save, beside a dead "
+         "write of another save",
          [&] {
-             return cutShort(picked) && cutShort(dir_ + "/.other.fedcba9876543210.tmp") &&
+             return cutShort(picked) && cutShort(dir_ + "/" + otherDead) &&
                     ::symlink("other", (dir_ + "/.slot.00000000000000ff.tmp").c_str()) == 0;
-         }},
+         },
+         false,
+         {otherDead}},
+        {"another program's temporary file beside the save, named as a write's are, and names that are near "
+         "the slot's but not its temporaries",
+         [&] {
+             return cutShort(temporary) && cutShort(dir_ + "/" + notes) &&
+                    cutShort(dir_ + "/.slot.0123456789ABCDEF.tmp") && cutShort(dir_ + "/.slot.0123456789abcde.tmp") &&
+                    cutShort(dir_ + "/.slotx.0123456789abcdef.tmp") && cutShort(dir_ + "/.slot.0123456789abcdef.tmpx");
+         },
+         false,
+         {notes, ".slot.0123456789ABCDEF.tmp", ".slot.0123456789abcde.tmp", ".slot.0123456789abcdef.tmpx",
+          ".slotx.0123456789abcdef.tmp"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -171,9 +188,19 @@ TEST_F(FileTest, AnAtomicWriteTakesNothingAtTheTemporarysNameForItsOwn) {
         EXPECT_TRUE(read == save) << read.size() << " bytes";
         EXPECT_TRUE(PAL::ReadWholeFile(dir_ + "/other", 1 << 20, read));
         EXPECT_EQ(read, other);
-        EXPECT_EQ(Entries(), row.folderStays ? (std::vector<std::string>{".slot.tmp", "other", "slot"})
-                                             : (std::vector<std::string>{"other", "slot"}))
-            << "no temporary, nothing elsewhere";
+        std::vector<std::string> expected = row.others;
+        expected.insert(expected.end(), {"other", "slot"});
+        if (row.folderStays) expected.push_back(".slot.tmp");
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(Entries(), expected) << "no temporary of the slot's, nothing elsewhere, the others' kept";
+        for (const std::string& kept : row.others) {
+            std::error_code missing;
+            EXPECT_EQ(std::filesystem::file_size(dir_ + "/" + kept, missing), 300u * 1024) << kept << " is whole";
+        }
+        if (std::find(row.others.begin(), row.others.end(), otherDead) != row.others.end()) {
+            EXPECT_TRUE(PAL::WriteFileAtomically(dir_ + "/other", other.data(), other.size()));
+            EXPECT_FALSE(std::filesystem::exists(dir_ + "/" + otherDead)) << "a write of its own name removes it";
+        }
         if (row.folderStays) {
             // And the next save too.
             EXPECT_TRUE(PAL::WriteFileAtomically(slot, before.data(), before.size()));

@@ -19,6 +19,7 @@
 
 #include "HangBound.h"
 #include "PAL_Image.h"
+#include "Scratch.h"
 #include "SparseFile.h"
 #include "TestFiles.h"
 
@@ -149,11 +150,11 @@ TEST(IconReader, AnythingElseIsRefused) {
 
 TEST(IconReader, LoadsAFileIntoASurface) {
     const std::vector<uint8_t> ico = Ico({{3, 2, EncodePng(3, 2, Fill(3, 2, 7, 8, 9, 255))}});
-    std::FILE* f = std::fopen("icon-test.ico", "wb");
+    std::FILE* f = std::fopen(TestSupport::Scratch("icon-test.ico").c_str(), "wb");
     ASSERT_NE(f, nullptr);
     std::fwrite(ico.data(), 1, ico.size(), f);
     std::fclose(f);
-    SDL_Surface* surface = PAL::LoadIconSurface("icon-test.ico");
+    SDL_Surface* surface = PAL::LoadIconSurface(TestSupport::Scratch("icon-test.ico"));
     ASSERT_NE(surface, nullptr);
     EXPECT_EQ(surface->w, 3);
     EXPECT_EQ(surface->h, 2);
@@ -300,7 +301,7 @@ TEST(ImageDecoding, LoadingAFileAgainGivesWhatItHoldsNow) {
         {"cut in half: refused, not served from the earlier load", &damaged, false, 0},
         {"the first bytes again", &red, true, 200},
     };
-    const std::string path = "image_reload_" + std::to_string(::getpid()) + ".png";
+    const std::string path = TestSupport::Scratch("image_reload") + ".png";
     for (const auto& row : rows) {
         SCOPED_TRACE(row.why);
         std::FILE* f = std::fopen(path.c_str(), "wb");  // truncated in place, the inode kept
@@ -335,7 +336,7 @@ TEST(ImageDecoding, SettledFilesKnownByTheirStampGiveWhatTheyHoldNow) {
     const std::vector<uint8_t> red = solid(200, 0, 0), blue = solid(0, 0, 200), green = solid(0, 200, 0);
     ASSERT_EQ(EncodePng(2, 2, red).size(), EncodePng(2, 2, blue).size());
     ASSERT_EQ(EncodePng(2, 2, red).size(), EncodePng(2, 2, green).size());
-    const std::string stem = "image_settled_" + std::to_string(::getpid());
+    const std::string stem = TestSupport::Scratch("image_settled");
     const std::string a = stem + "_a.png", b = stem + "_b.png", c = stem + "_c.png", d = stem + "_d.png";
     const std::string junk = "not a picture";
     constexpr uint64_t kJunkBytes = uint64_t{8} << 20;
@@ -408,7 +409,7 @@ TEST(ImageDecoding, SettledFilesKnownByTheirStampGiveWhatTheyHoldNow) {
 // holder keeps the pixels it was given through a new content of the file,
 // through the cache letting the entry go, and through ForgetDecodedImages.
 TEST(ImageDecoding, KeptImagesAreSharedAndStayWholeWhileHeld) {
-    const std::string path = "image_shared_" + std::to_string(::getpid()) + ".png";
+    const std::string path = TestSupport::Scratch("image_shared") + ".png";
     ASSERT_TRUE(TestSupport::WritePng(path, 2, 1, Fill(2, 1, 10, 20, 30, 255)));
     const std::shared_ptr<const PAL::Image> first = PAL::LoadSharedImageFile(path);
     ASSERT_NE(first, nullptr);
@@ -444,7 +445,7 @@ TEST(ImageDecoding, KeptImagesAreSharedAndStayWholeWhileHeld) {
 // image: the second load finds the first's pixels. A file whose bytes differ
 // is decoded on its own.
 TEST(ImageDecoding, FilesWithTheSameBytesShareOneDecodedImage) {
-    const std::string stem = "image_same_" + std::to_string(::getpid());
+    const std::string stem = TestSupport::Scratch("image_same");
     const std::string a = stem + "_a.png", b = stem + "_b.png", c = stem + "_c.png";
     ASSERT_TRUE(TestSupport::WritePng(a, 2, 1, Fill(2, 1, 1, 2, 3, 255)));
     ASSERT_TRUE(TestSupport::WritePng(b, 2, 1, Fill(2, 1, 1, 2, 3, 255)));
@@ -479,7 +480,7 @@ static bool ReadBytes(const std::string& path, std::vector<uint8_t>& bytes) {
 // only read; the step after decoding gets each image that loads, on the
 // preload's thread.
 TEST(ImagePreload, DecodesIntoTheKeptImagesWhatALoadWouldDecode) {
-    const std::string stem = "image_preload_" + std::to_string(::getpid());
+    const std::string stem = TestSupport::Scratch("image_preload");
     std::vector<std::string> files;
     std::vector<std::vector<uint8_t>> rgba;
     for (int i = 0; i < 3; ++i) {
@@ -548,7 +549,7 @@ TEST(ImagePreload, DecodesIntoTheKeptImagesWhatALoadWouldDecode) {
 // it is at and leaves the rest; nothing of the preload runs afterwards, and
 // a new batch can start.
 TEST(ImagePreload, StopWaitsForTheThreadWhichLeavesTheRest) {
-    const std::string stem = "image_stop_" + std::to_string(::getpid());
+    const std::string stem = TestSupport::Scratch("image_stop");
     std::vector<std::string> files;
     for (int i = 0; i < 4; ++i) {
         files.push_back(stem + "_" + std::to_string(i) + ".png");
@@ -591,7 +592,7 @@ TEST(ImagePreload, StopWaitsForTheThreadWhichLeavesTheRest) {
 // decoding is done too (what the step makes, the load can take), and gets
 // the preload's image.
 TEST(ImagePreload, ALoadOfTheFileItIsAtWaitsForTheStepAfterDecoding) {
-    const std::string file = "image_step_" + std::to_string(::getpid()) + ".png";
+    const std::string file = TestSupport::Scratch("image_step") + ".png";
     ASSERT_TRUE(TestSupport::WritePng(file, 2, 2, Fill(2, 2, 10, 20, 30, 255)));
     PAL::ForgetDecodedImages();
     std::atomic<bool> loading{false}, stepDone{false};
@@ -611,6 +612,7 @@ TEST(ImagePreload, ALoadOfTheFileItIsAtWaitsForTheStepAfterDecoding) {
     while (!PAL::IsImageKept(file) && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     loading = true;
+    ASSERT_TRUE(PAL::IsImageKept(file)) << "the file was not kept while the step ran";
     const std::shared_ptr<const PAL::Image> loaded = PAL::LoadSharedImageFile(file);
     EXPECT_TRUE(stepDone) << "the load came back during the step";
     preload.Wait();

@@ -86,28 +86,25 @@ TEST(ThreadManager, ThreadRunsThenFinishesAndFreesItsRecord) {
 }
 
 namespace {
-void SleepLong(Thread* t) {
+// Ten times the hang bound: within the test's time only a stop ends it.
+void SleepPastTheBound(Thread* t) {
     auto* trace = static_cast<Trace*>(t->userData);
     trace->started = true;
-    trace->sleepResult = ThreadManager::Sleep(600000, t);  // only a stop ends this
+    trace->sleepResult = ThreadManager::Sleep(static_cast<uint32_t>(10 * TestSupport::kHangMs), t);
     trace->statusSeen = t->status.load();
 }
 }  // namespace
 
 TEST(ThreadManager, StopCutsTheSleepShortAndSetsTheStatus) {
     ThreadManager manager;
-    Trace trace;
-    Thread* t = manager.CreateThread(&SleepLong, &RecordFinish, &trace, ThreadManager::GetPriority(2), false);
+    static Trace trace;  // a sleep the stop failed to wake outlives the test
+    Thread* t = manager.CreateThread(&SleepPastTheBound, &RecordFinish, &trace, ThreadManager::GetPriority(2), false);
     ASSERT_NE(t, nullptr);
     ASSERT_TRUE(WaitUntil([&] { return trace.started.load(); }));
     EXPECT_TRUE(ThreadManager::ShouldRun(t));
     EXPECT_EQ(t->status.load(), 0);
-    Core::Stopwatch watch;
-    watch.Start();
     manager.StopThread(t, true);
-    ASSERT_TRUE(WaitUntil([&] { return trace.finishes.load() == 1; }));
-    // The stop wakes the sleep: it ends long before its 600 s.
-    EXPECT_LT(watch.GetElapsedMilliseconds(), TestSupport::kHangMs);
+    ASSERT_TRUE(WaitUntil([&] { return trace.finishes.load() == 1; })) << "the stop did not wake the sleep";
     EXPECT_FALSE(trace.sleepResult.load());
     EXPECT_EQ(trace.statusSeen.load(), -1);
 }

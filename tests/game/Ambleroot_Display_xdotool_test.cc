@@ -357,8 +357,9 @@ protected:
         std::vector<std::string> slots;
         for (int delayMs : {0, 150, 400}) {
             SCOPED_TRACE("stopped " + std::to_string(delayMs) + " ms after the first save");
-            const std::string slot =
-                std::string(windowManager ? "lostDisplayWithWM" : "lostDisplay") + "-" + std::to_string(delayMs);
+            // In the game's own Saves folder, named for this process.
+            const std::string slot = std::string(windowManager ? "lostDisplayWithWM" : "lostDisplay") + "-" +
+                                     std::to_string(delayMs) + "-" + std::to_string(::getpid());
             const std::string path = std::string(PAL::GetExecutableDirectory()) + "/Saves/" + slot;
             ::unlink(path.c_str());
             OwnDisplay lost;

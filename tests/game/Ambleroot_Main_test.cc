@@ -17,6 +17,7 @@
 
 #include "HangBound.h"
 #include "PAL_System.h"
+#include "Scratch.h"
 
 extern char** environ;
 
@@ -151,7 +152,7 @@ TEST(AmblerootExecutable, EndsWithTheReasonWhenNoDisplayCanBeOpened) {
         for (std::string& e : env) envp.push_back(&e[0]);
         envp.push_back(nullptr);
 
-        const std::string log = std::string(PAL::GetExecutableDirectory()) + "/no_display_stderr.txt";
+        const std::string log = TestSupport::Scratch("no_display_stderr.txt");
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

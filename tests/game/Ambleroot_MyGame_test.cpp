@@ -40,6 +40,7 @@
 #include "PAL_Image.h"
 #include "PAL_Path.h"
 #include "Physics_Engine.h"
+#include "Scratch.h"
 #include "TestFiles.h"
 
 namespace {
@@ -426,10 +427,11 @@ TEST_F(MyGameTest, TheFirstStagesTexturesAreMadeWhileTheTitleShowsAndTheSwitchLo
 TEST_F(MyGameTest, AStartThatGoesOnAtOnceBuildsTheStageWhileTheThreadIsAtItsPictures) {
     Ambleroot::InstallLevelContent();
     PAL::ForgetDecodedImages();
-    std::atomic<bool> held{true};
+    std::atomic<bool> held{true}, heldToTheBound{false};
     std::atomic<int> calls{0};
     PAL::ImagePreload::SetObserver([&](const std::string&) {
-        if (++calls == 1) Eventually([&] { return !held.load(); });  // the first picture waits
+        // The first picture waits; a hold that runs to the bound was waited for.
+        if (++calls == 1 && !Eventually([&] { return !held.load(); })) heldToTheBound = true;
     });
     Start(kTitle);
     Step(2);
@@ -440,6 +442,7 @@ TEST_F(MyGameTest, AStartThatGoesOnAtOnceBuildsTheStageWhileTheThreadIsAtItsPict
     game->GoToLevel(kFinalS1);
     Step(2);
     ASSERT_EQ(game->GetCurrentLevelIndex(), kFinalS1);
+    EXPECT_FALSE(heldToTheBound) << "the switch waited for the thread";
     for (const Ambleroot::LevelImage& image : Ambleroot::ListLevelImages(static_cast<int32_t>(kFinalS1))) {
         EXPECT_TRUE(Renderer::IsTextureLoaded(image.file)) << image.file;
         EXPECT_NE(Renderer::LoadTexture(image.file, image.mipmaps)->GetGLName(), 0u) << image.file;
@@ -478,13 +481,13 @@ TEST_F(MyGameTest, PicturesMadeAheadForALevelNeverBuiltAreLetGo) {
         std::replace(last.begin(), last.end(), '\\', '/');
         // Shared with the thread, which may outlive a failed case.
         struct Gate {
-            std::atomic<bool> held{true}, atLast{false};
+            std::atomic<bool> held{true}, atLast{false}, heldToTheBound{false};
         };
         const auto gate = std::make_shared<Gate>();
         PAL::ImagePreload::SetObserver([gate, last](const std::string& path) {
             if (path.size() < last.size() || path.compare(path.size() - last.size(), last.size(), last) != 0) return;
             gate->atLast = true;
-            Eventually([&] { return !gate->held.load(); });
+            if (!Eventually([&] { return !gate->held.load(); })) gate->heldToTheBound = true;
         });
         Start(kTitle);
         Step(2);
@@ -507,6 +510,7 @@ TEST_F(MyGameTest, PicturesMadeAheadForALevelNeverBuiltAreLetGo) {
         game->GoToLevel(kEnding);
         Step(2);
         ASSERT_EQ(game->GetCurrentLevelIndex(), kEnding);
+        EXPECT_FALSE(gate->heldToTheBound) << "the switch waited for the thread";
         gate->held = false;
         EXPECT_TRUE(Eventually([&] {
             Step();
@@ -549,55 +553,57 @@ TEST_F(MyGameTest, AGameThatEndsDuringTheTitlesDecodingWaitsForItsThread) {
 
 // A layer builder placing one sprite on a real image file, loaded through
 // the texture cache as the level content loads its sheets.
-template <const char* kFile>
+template <const std::string& kFile>
 void PlacePicture(MyLevelFactory&, Orvane::Layer& layer, int32_t, int32_t) {
-    Core::Ref<Orvane::SpriteAnimation> strip = new Orvane::SpriteAnimation(std::string(kFile), 1, 1, {1.0f});
+    Core::Ref<Orvane::SpriteAnimation> strip = new Orvane::SpriteAnimation(kFile, 1, 1, {1.0f});
     Core::Ref<Orvane::Sprite> sprite = new Orvane::Sprite(std::vector<Orvane::SpriteAnimation*>{strip.Get()});
     layer.AddGameObject(sprite.Get());
 }
-constexpr char kTitlePicture[] = "mygame_title_picture.png";
-constexpr char kStagePicture[] = "mygame_stage_picture.png";
+// In the process's own folder.
+std::string g_titlePicture, g_stagePicture;
 
 // The title's textures stay loaded while the stages run, so coming back to
 // the title loads nothing again; a stage's textures go with the stage, and
 // the held set is taken once: a second round trip holds no more.
 TEST_F(MyGameTest, TheTitlesTexturesOutlastTheStagesAndNothingElseDoes) {
-    ASSERT_TRUE(TestSupport::WritePng(kTitlePicture, 4, 4, std::vector<uint8_t>(4 * 4 * 4, 200)));
-    ASSERT_TRUE(TestSupport::WritePng(kStagePicture, 4, 4, std::vector<uint8_t>(4 * 4 * 4, 100)));
-    builders.Set(kTitle, 0, &PlacePicture<kTitlePicture>);
-    builders.Set(kFinalS1, 0, &PlacePicture<kStagePicture>);
+    g_titlePicture = TestSupport::Scratch("mygame_title_picture.png");
+    g_stagePicture = TestSupport::Scratch("mygame_stage_picture.png");
+    ASSERT_TRUE(TestSupport::WritePng(g_titlePicture, 4, 4, std::vector<uint8_t>(4 * 4 * 4, 200)));
+    ASSERT_TRUE(TestSupport::WritePng(g_stagePicture, 4, 4, std::vector<uint8_t>(4 * 4 * 4, 100)));
+    builders.Set(kTitle, 0, &PlacePicture<g_titlePicture>);
+    builders.Set(kFinalS1, 0, &PlacePicture<g_stagePicture>);
     Start(kTitle);
     Step(2);
     const Renderer::TextureRegistry* registry = Renderer::GetTextureRegistry();
     ASSERT_NE(registry, nullptr);
-    auto loaded = [&](const char* file) {
+    auto loaded = [&](const std::string& file) {
         const auto it = registry->byName.find(file);
         return it == registry->byName.end() ? nullptr : it->second;
     };
-    const Renderer::TextureOGL* title = loaded(kTitlePicture);
+    const Renderer::TextureOGL* title = loaded(g_titlePicture);
     ASSERT_NE(title, nullptr);
 
     game->GoToLevel(kFinalS1);
     Step(2);
     ASSERT_EQ(game->GetCurrentLevelIndex(), kFinalS1);
-    EXPECT_EQ(loaded(kTitlePicture), title) << "held through the stage";
-    ASSERT_NE(loaded(kStagePicture), nullptr);
+    EXPECT_EQ(loaded(g_titlePicture), title) << "held through the stage";
+    ASSERT_NE(loaded(g_stagePicture), nullptr);
     const std::size_t inStage = registry->textures.size();
     // A picture of another size in the file: a texture loaded again shows it.
-    ASSERT_TRUE(TestSupport::WritePng(kTitlePicture, 8, 8, std::vector<uint8_t>(8 * 8 * 4, 200)));
+    ASSERT_TRUE(TestSupport::WritePng(g_titlePicture, 8, 8, std::vector<uint8_t>(8 * 8 * 4, 200)));
 
     game->GoToLevel(kTitle);
     Step(2);
-    ASSERT_NE(loaded(kTitlePicture), nullptr);
-    EXPECT_EQ(loaded(kTitlePicture)->GetWidth(), 4) << "the title's texture was not loaded again";
-    EXPECT_EQ(loaded(kStagePicture), nullptr) << "the stage's texture went with the stage";
+    ASSERT_NE(loaded(g_titlePicture), nullptr);
+    EXPECT_EQ(loaded(g_titlePicture)->GetWidth(), 4) << "the title's texture was not loaded again";
+    EXPECT_EQ(loaded(g_stagePicture), nullptr) << "the stage's texture went with the stage";
 
     game->GoToLevel(kFinalS1);
     Step(2);
     EXPECT_EQ(registry->textures.size(), inStage) << "a second round trip holds no more";
     game.Reset();
-    std::remove(kTitlePicture);
-    std::remove(kStagePicture);
+    std::remove(g_titlePicture.c_str());
+    std::remove(g_stagePicture.c_str());
 }
 
 TEST(FrameRateTextTest, ShowsFiveCharactersWithoutPadding) {

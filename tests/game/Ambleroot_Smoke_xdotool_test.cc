@@ -5,11 +5,20 @@
 // "startB"), stage, pause menu, title, and the exit through "yesB", which
 // must end the process with exit code 0.
 //
-// Every wait polls up to a bound that only a hang reaches; a key that may
-// have fallen while the game was busy is pressed again after a few seconds
-// without its effect. The pointer is moved with XWarpPointer
-// (xdotool's pointer commands have no effect under this Xvfb). Sample points
-// come from the window's own geometry, full screen or not.
+// The test steps by what the game shows: every key waits for its effect
+// before the next (an arrow for the game's warp of the pointer onto the
+// button it selects, Enter and Escape for the page, level or exit they
+// cause, a pointer move for the game's cursor drawn there). A screen drops
+// keys until it takes them (the splash for its first second, a level while
+// the change away from the one before is under way): a key whose effect may
+// not come there (the space that skips the splash, the title's Escape) is
+// pressed again only once the frames after it are drawn without its effect
+// (the game's cursor drawn where the pointer was moved after the key), so a
+// key in flight never toggles a state back. The stage, which hides that
+// cursor, takes its one Escape once it shows. Every wait polls up to a bound that
+// only a hang reaches. The pointer is moved with XWarpPointer (xdotool's
+// pointer commands have no effect under this Xvfb). Sample points come from
+// the window's own geometry, full screen or not.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -17,6 +26,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -25,6 +35,8 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "HangBound.h"
 #include "PAL_System.h"
@@ -111,21 +123,73 @@ public:
     }
 
     // The pointer on the far side of the view's centre from where Park puts
-    // it, a third of the way out: no button lies there, and the jump to the
-    // parked place crosses "startB" at the centre. The view is the game's
-    // 800 x 600 drawn at the window's lower left.
-    void PointAcrossTheCentre() {
+    // it, a third of the way out, once the game has drawn its cursor there:
+    // no button lies there, and the jump to the parked place crosses
+    // "startB" at the centre. The view is the game's 800 x 600 drawn at the
+    // window's lower left. False for a hang.
+    bool PointAcrossTheCentre() {
         XWindowAttributes attributes;
-        if (!XGetWindowAttributes(display_, window_, &attributes)) return;
+        if (!XGetWindowAttributes(display_, window_, &attributes)) return false;
         const int centreX = 400;
         const int centreY = attributes.height - 1 - 300;
-        Warp(centreX + (centreX - 2) / 3, centreY - (attributes.height - 3 - centreY) / 3);
+        return PointAt(centreX + (centreX - 2) / 3, centreY - (attributes.height - 3 - centreY) / 3);
     }
 
     // A press that lasts several frames.
     void Key(const char* key) {
         Focus();
         Shell(std::string("xdotool keydown ") + key + " sleep 0.1 keyup " + key + " >/dev/null 2>&1");
+    }
+
+    // Presses `key` until `done` holds, each press again only once the game
+    // has drawn the frames after the last (Settle). False for a hang.
+    bool PressUntil(const char* key, const std::function<bool()>& done) {
+        return WaitFor(TestSupport::kHangSeconds, [&] {
+            if (done()) return true;
+            Key(key);
+            return Settle() && done();
+        });
+    }
+
+    // Once every key sent so far has been taken: the pointer moves to one of
+    // two places near the lower left corner, where no button lies, and the
+    // game draws its cursor there, twice: the frame that took the last key
+    // and the one after it are drawn. False for a hang.
+    bool Settle() {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display_, window_, &attributes)) return false;
+        for (int i = 0; i < 2; ++i) {
+            probe_ = !probe_;
+            if (!PointAt(probe_ ? 60 : 100, attributes.height - 60)) return false;
+        }
+        return true;
+    }
+
+    // An arrow, once the game has taken it: the game warps the pointer onto
+    // the button the arrow selects. False for a hang.
+    bool Arrow(const char* key) {
+        const std::pair<int, int> before = Pointer();
+        Key(key);
+        return WaitFor(TestSupport::kHangSeconds, [&] { return Pointer() != before; });
+    }
+
+    // Moves the pointer to (x, y) of the window and waits until the game has
+    // drawn its cursor there: the pixels about the place change (the cursor
+    // sprite, which follows the pointer, is drawn up and left of it). False
+    // for a hang.
+    bool PointAt(int x, int y) {
+        const std::vector<unsigned long> before = Patch(x, y);
+        Warp(x, y);
+        return WaitFor(TestSupport::kHangSeconds, [&] { return Patch(x, y) != before; });
+    }
+
+    // The pointer's place in the window.
+    std::pair<int, int> Pointer() {
+        Window root = 0, child = 0;
+        int rootX = 0, rootY = 0, x = 0, y = 0;
+        unsigned int mask = 0;
+        XQueryPointer(display_, window_, &root, &child, &rootX, &rootY, &x, &y, &mask);
+        return {x, y};
     }
 
     // The colour at a fraction of the window's size (0, 0: top left).
@@ -163,9 +227,27 @@ private:
         XSync(display_, False);
     }
 
+    // The window's pixels in the 40 x 40 square up and left of (x, y),
+    // where the cursor sprite covers some; empty when none can be read.
+    std::vector<unsigned long> Patch(int x, int y) {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display_, window_, &attributes)) return {};
+        const int left = std::max(0, x - 40), top = std::max(0, y - 40);
+        const int width = std::min(x, attributes.width) - left, height = std::min(y, attributes.height) - top;
+        if (width <= 0 || height <= 0) return {};
+        XImage* image = XGetImage(display_, window_, left, top, width, height, AllPlanes, ZPixmap);
+        if (!image) return {};
+        std::vector<unsigned long> pixels;
+        for (int row = 0; row < height; ++row)
+            for (int column = 0; column < width; ++column) pixels.push_back(XGetPixel(image, column, row));
+        XDestroyImage(image);
+        return pixels;
+    }
+
     pid_t pid_ = -1;
     Display* display_ = nullptr;
     Window window_ = 0;
+    bool probe_ = false;
 };
 
 std::string Text(const Rgb& c) {
@@ -191,6 +273,15 @@ bool Within(const Rgb& c, int r, int g, int b, int tolerance) {
 bool IsFloor(const Rgb& c) { return Within(c, 0x6f, 0xa3, 0x5a, 30); }
 // The pause menu's overlay, black at alpha a0 (0.63), over the floor.
 bool IsDarkenedFloor(const Rgb& c) { return Within(c, 0x29, 0x3d, 0x22, 10); }
+// The quit confirmation's note ("exitMSG"), paper coloured, over the
+// middle of the view, on the title and in the pause menu alike.
+bool IsNote(const Rgb& c) { return Within(c, 0xf2, 0xe7, 0xcb, 16); }
+bool NoteShows(Game& game, Rgb& seen) {
+    for (double fy : {0.4, 0.45})
+        for (double fx : {0.4, 0.47, 0.6})
+            if (IsNote(seen = game.Sample(fx, fy))) return true;
+    return false;
+}
 
 }  // namespace
 
@@ -205,74 +296,55 @@ TEST(AmblerootSmoke, BootTitleStagePauseTitleAndQuitWithRealKeys) {
     game.Focus();
     game.Park();
 
-    // The splash screen: a key after about a second goes to the title.
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    // The splash screen: a key goes to the title once the splash takes keys
+    // (after about a second).
     Rgb seen;
-    ASSERT_TRUE(WaitFor(TestSupport::kHangSeconds,
-                        [&] {
-                            game.Key("space");
-                            return WaitFor(3.0, [&] { return IsTitle(seen = game.Sample(kPointX, kPointY)); });
-                        }))
+    ASSERT_TRUE(game.PressUntil("space", [&] { return IsTitle(seen = game.Sample(kPointX, kPointY)); }))
         << "title colour, last seen " << Text(seen);
 
     // Down selects "startB"; Enter starts the stage. The pointer first jumps
     // across "startB" to the parked place: passing over a button does not
     // select it, so the first Down still lands on "startB".
-    game.PointAcrossTheCentre();
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(game.PointAcrossTheCentre()) << "the game's cursor never came across the centre";
     game.Park();
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    game.Key("Down");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(game.Arrow("Down")) << "Down did not select a button";
     game.Key("Return");
     ASSERT_TRUE(WaitFor(TestSupport::kHangSeconds, [&] { return game.AnyPoint(IsFloor, seen); }))
         << "stage colour, last seen " << Text(seen);
 
-    // Escape: the pause menu's overlay darkens the stage.
-    game.Park();  // the title's warp left the pointer over the pause menu's "controlsB"
-    ASSERT_TRUE(WaitFor(TestSupport::kHangSeconds,
-                        [&] {
-                            game.Key("Escape");
-                            return WaitFor(3.0, [&] { return game.AnyPoint(IsDarkenedFloor, seen); });
-                        }))
-        << "pause overlay, last seen " << Text(seen);
-
-    // Up to "exitB", Enter, Down to "yesB", Enter: back to the title. An
-    // arrow warps the pointer onto its button, and the menu cursor sweeping
-    // there hovers what it crosses; a key that comes while it settles can act
-    // on another button. A sequence that misses starts again from a menu
-    // opened afresh (Escape closes it until the stage shows, then opens it).
-    const auto exitToTitle = [&] {
-        game.Key("Up");
-        std::this_thread::sleep_for(std::chrono::milliseconds(700));
-        game.Key("Return");
-        std::this_thread::sleep_for(std::chrono::milliseconds(700));
-        game.Key("Down");
-        std::this_thread::sleep_for(std::chrono::milliseconds(700));
-        game.Key("Return");
-        if (WaitFor(10.0, [&] { return IsTitle(seen = game.Sample(kPointX, kPointY)); })) return true;
-        game.Park();
-        WaitFor(30.0, [&] {
-            if (game.AnyPoint(IsFloor, seen)) return true;
-            game.Key("Escape");
-            return WaitFor(3.0, [&] { return game.AnyPoint(IsFloor, seen); });
-        });
-        WaitFor(30.0, [&] {
-            game.Key("Escape");
-            return WaitFor(3.0, [&] { return game.AnyPoint(IsDarkenedFloor, seen); });
-        });
-        return false;
-    };
-    ASSERT_TRUE(WaitFor(TestSupport::kHangSeconds, exitToTitle)) << "title colour again, last seen " << Text(seen);
-
-    // Escape, Down, Down, Enter on "yesB": the program ends with 0.
+    // Escape: the pause menu's overlay darkens the stage. The stage shows
+    // once the change to it is done, and from then on it takes every key:
+    // one press, which must open the menu (the stage hides the game's cursor
+    // until then, so no frame is seen without the key's effect, and a second
+    // press in flight would close the menu again). The pointer goes first
+    // where no button lies (the title's warp left it over the pause menu's
+    // "controlsB"), so nothing is selected: the warp reaches the game before
+    // the key.
     game.Park();
     game.Key("Escape");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    game.Key("Down");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    game.Key("Down");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(WaitFor(TestSupport::kHangSeconds, [&] { return game.AnyPoint(IsDarkenedFloor, seen); }))
+        << "pause overlay, last seen " << Text(seen);
+
+    // Up to "exitB" (nothing was selected: Up wraps to the last button),
+    // Enter: the confirmation; Down to "yesB", Enter: back to the title.
+    // Each key waits for the last one's effect: a key that came while the
+    // game had not yet taken the last would act on another button.
+    ASSERT_TRUE(game.Arrow("Up")) << "Up did not select a button";
+    game.Key("Return");
+    ASSERT_TRUE(WaitFor(TestSupport::kHangSeconds, [&] { return NoteShows(game, seen); }))
+        << "the quit confirmation, last seen " << Text(seen);
+    ASSERT_TRUE(game.Arrow("Down")) << "Down did not select a button";
+    game.Key("Return");
+    ASSERT_TRUE(WaitFor(TestSupport::kHangSeconds, [&] { return IsTitle(seen = game.Sample(kPointX, kPointY)); }))
+        << "title colour again, last seen " << Text(seen);
+
+    // Escape: the confirmation; Down, Down to "yesB", Enter: the program
+    // ends with 0. The pointer goes first where no button lies.
+    ASSERT_TRUE(game.Settle());
+    ASSERT_TRUE(game.PressUntil("Escape", [&] { return NoteShows(game, seen); }))
+        << "the quit confirmation, last seen " << Text(seen);
+    ASSERT_TRUE(game.Arrow("Down")) << "Down did not select a button";
+    ASSERT_TRUE(game.Arrow("Down")) << "Down did not select a button";
     game.Key("Return");
     EXPECT_EQ(game.WaitForExit(TestSupport::kHangSeconds), 0);
 }

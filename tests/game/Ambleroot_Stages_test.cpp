@@ -7,7 +7,8 @@
 // level must come within the frames the route's dry run counts and 300
 // more. The ending returns to the title by itself within 360 frames,
 // the game won and the winning music on. The routes' dry runs are written
-// to level_routes.tsv for people to read.
+// to level_routes.tsv for people to read (in the working folder: every
+// process that writes it writes the same bytes, whole, by a rename).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -32,6 +34,8 @@
 #include "GameFixtures.h"
 #include "Orvane_Sound.h"
 #include "RouteDriver.h"
+#include "Scratch.h"
+#include "TestFiles.h"
 
 namespace {
 
@@ -62,7 +66,7 @@ const char* ActionName(rd::Action::Kind kind) {
 // 45 degrees (two arrows held).
 TEST(StageRoutes, EveryStagesRoutePlaysOnTheTables) {
     ASSERT_EQ(AllStages().All().size(), gt::StageLevels().size()) << "a floor plan for every stage";
-    std::ofstream out("level_routes.tsv", std::ios::binary);
+    std::ostringstream out;
     out << "stage\tstep\taction\tx\ty\tkey\n";
     for (const rd::Stage& stage : AllStages().All()) {
         SCOPED_TRACE(stage.plan.name);
@@ -87,6 +91,8 @@ TEST(StageRoutes, EveryStagesRoutePlaysOnTheTables) {
         }
         std::printf("%s: %zu steps, %d frames\n", stage.plan.name.c_str(), stage.route.size(), run.frames);
     }
+    const std::string text = out.str();
+    TestSupport::WriteFile("level_routes.tsv", std::vector<uint8_t>(text.begin(), text.end()));
 }
 
 // A boulder the dry run pushes as near a switch as the game presses it
@@ -185,10 +191,10 @@ TEST(KeptSearches, AFileGivesBackWhatWasSearched) {
     EXPECT_EQ(kept.Find("finalS1 routes.tsv:9 0 00ff", [&] { return found; }).depth, 3);
     EXPECT_EQ(kept.Find("finalS1 routes.tsv:9 1 00ff", [] { return FloorPlan::SearchResult{}; }).reached, false);
     EXPECT_EQ(kept.Made(), 2);
-    kept.Save("kept_searches.txt");
+    kept.Save(TestSupport::Scratch("kept_searches.txt"));
 
     rd::KeptSearches read;
-    ASSERT_TRUE(read.Load("kept_searches.txt"));
+    ASSERT_TRUE(read.Load(TestSupport::Scratch("kept_searches.txt")));
     EXPECT_EQ(read.Size(), 2u);
     const auto noSearch = [] {
         ADD_FAILURE() << "searched although kept";
@@ -224,13 +230,13 @@ TEST(KeptSearches, AFileGivesBackWhatWasSearched) {
         {"a good line, then a short one", "finalS1 routes.tsv:9 0 00ff 1 0 1 100 -20 0 0\nfinalS1 routes.tsv:9\n"},
     };
     for (const auto& f : faulty) {
-        std::ofstream("kept_searches.txt", std::ios::binary) << f.text;
+        std::ofstream(TestSupport::Scratch("kept_searches.txt"), std::ios::binary) << f.text;
         rd::KeptSearches bad;
-        EXPECT_FALSE(bad.Load("kept_searches.txt")) << f.what;
+        EXPECT_FALSE(bad.Load(TestSupport::Scratch("kept_searches.txt"))) << f.what;
         EXPECT_EQ(bad.Size(), 0u) << f.what;
     }
     rd::KeptSearches none;
-    EXPECT_FALSE(none.Load("no_such_kept_searches.txt"));
+    EXPECT_FALSE(none.Load(TestSupport::Scratch("no_such_kept_searches.txt")));
 }
 
 namespace {
@@ -272,9 +278,9 @@ TEST(KeptSearches, ARoutePlannedFromKeptSearchesIsTheRouteSearched) {
     const rd::DryRunResult searched = rd::DryRun(stage, &kept);
     ASSERT_EQ(searched.failure, "");
     EXPECT_GT(kept.Made(), 0);
-    kept.Save("kept_searches.txt");
+    kept.Save(TestSupport::Scratch("kept_searches.txt"));
     rd::KeptSearches read;
-    ASSERT_TRUE(read.Load("kept_searches.txt"));
+    ASSERT_TRUE(read.Load(TestSupport::Scratch("kept_searches.txt")));
     const rd::DryRunResult fromKept = rd::DryRun(stage, &read);
     EXPECT_EQ(read.Made(), 0);
     ExpectSameRun(stage, fromKept, searched);
@@ -290,7 +296,7 @@ TEST(KeptSearches, AnEditInPlaceIsSearchedAfresh) {
     const rd::Stage& stage = *AllStages().Get("finalS2b");
     // The copies the edits are made in: the level tables, and the stage's
     // generated files (its chunks' maps and its Main layer's collisions).
-    const std::string levels = "kept_levels", resources = "kept_resources";
+    const std::string levels = TestSupport::Scratch("kept_levels"), resources = TestSupport::Scratch("kept_resources");
     const std::string layer = "/Layers Collisions/level" + std::to_string(stage.plan.level) + "_layer2.txt";
     fs::remove_all(levels), fs::remove_all(resources);
     fs::copy(AMBLE_LEVELS, levels);
@@ -327,7 +333,7 @@ TEST(KeptSearches, AnEditInPlaceIsSearchedAfresh) {
     // The searches kept from the stage as committed.
     rd::KeptSearches committed;
     ASSERT_EQ(rd::DryRun(stage, &committed).failure, "");
-    committed.Save("kept_before_edits.txt");
+    committed.Save(TestSupport::Scratch("kept_before_edits.txt"));
 
     struct Edit {
         const char* what;
@@ -351,7 +357,7 @@ TEST(KeptSearches, AnEditInPlaceIsSearchedAfresh) {
         const rd::Stages edited(levels, resources, stage.plan.name);
         const rd::Stage& changed = *edited.Get(stage.plan.name);
         rd::KeptSearches before;
-        ASSERT_TRUE(before.Load("kept_before_edits.txt"));
+        ASSERT_TRUE(before.Load(TestSupport::Scratch("kept_before_edits.txt")));
         const rd::DryRunResult fromBefore = rd::DryRun(changed, &before);
         if (e.everySearch) {
             EXPECT_EQ(static_cast<std::size_t>(before.Made()), before.Asked()) << "a search kept from before";

@@ -9,6 +9,7 @@
 #include "GuiTest.h"
 #include "Gui_Folders.h"
 #include "Gui_Graphics.h"
+#include "Scratch.h"
 
 using GUI::GraphicElement;
 using GUI::NRectangle;
@@ -23,7 +24,7 @@ protected:
     // A font whose letters have advance 10, float offset 1.5 and int offset
     // 2, the space advance 6; cells of 16, lines of 20.
     Core::Ref<Engine::BitmapFont> PenFont() {
-        const std::string base = "gui-pen-font";
+        const std::string base = TestSupport::Scratch("gui-pen-font");
         rt::WriteFile(base + ".fbf", rt::FontMetrics({0, 0, 0, 16, 0, 0, 20, 0}, [](int ch) {
                           Engine::Glyph g;
                           g.code = static_cast<uint16_t>(ch);
@@ -174,7 +175,7 @@ TEST_F(GraphicsTest, TextFollowsThePenRules) {
 TEST_F(GraphicsTest, AStringContextHoldsNoMoreGlyphsThanItsIndicesAddress) {
     // Glyphs that do not advance all stay visible: 20,000 of them would need
     // indices past 65,535.
-    const std::string base = "gui-still-font";
+    const std::string base = TestSupport::Scratch("gui-still-font");
     rt::WriteFile(base + ".fbf", rt::FontMetrics({0, 0, 0, 4, 0, 0, 4, 0}, [](int ch) {
                       Engine::Glyph g;
                       g.code = static_cast<uint16_t>(ch);

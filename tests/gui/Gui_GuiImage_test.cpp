@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "Gui_Folders.h"
 #include "Gui_GuiImage.h"
 #include "PAL_System.h"
+#include "Scratch.h"
 #include "SparseFile.h"
 
 using GUI::GuiImage;
@@ -38,6 +40,20 @@ std::string WriteSkin(const std::string& name, const std::vector<GuiSkinRecord>&
 std::string SkinFileOf(const std::string& name) {
     return TestSupport::GuiResourcesFolder() + "/Skins/" + name + "/" + name + ".gui";
 }
+
+// A skin of this process's own in the game's Skins folder, where the GUI
+// finds skins, for a test that writes the skin's file anew: the name ends
+// with the process id, and the skin's folder goes with the test.
+struct OwnSkin {
+    const std::string name;
+    explicit OwnSkin(const std::string& stem) : name(stem + "-" + std::to_string(::getpid())) {}
+    ~OwnSkin() {
+        std::error_code ignored;
+        std::filesystem::remove_all(TestSupport::GuiResourcesFolder() + "/Skins/" + name, ignored);
+    }
+    OwnSkin(const OwnSkin&) = delete;
+    OwnSkin& operator=(const OwnSkin&) = delete;
+};
 
 int QueuedParts(const GuiImage& image, const Core::Vector<Core::Ref<Engine::ScreenObject>>& queued) {
     int count = 0;
@@ -141,7 +157,8 @@ TEST_F(GuiTest, SkinImagesRefreshOnlyWhenSomethingChanged) {
 }
 
 TEST_F(GuiTest, DamagedSkinFilesGiveEmptyImages) {
-    const std::string good = WriteSkin("GuiTestDamaged", kTwoRecords);
+    const OwnSkin damaged("GuiTestDamaged");
+    const std::string good = WriteSkin(damaged.name, kTwoRecords);
     auto recordBytes = [](int count, int recordsPresent) {
         std::vector<uint8_t> bytes;
         TestSupport::PutInt32(bytes, count);
@@ -163,9 +180,9 @@ TEST_F(GuiTest, DamagedSkinFilesGiveEmptyImages) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         if (row.missing)
-            std::remove(SkinFileOf("GuiTestDamaged").c_str());
+            std::remove(SkinFileOf(damaged.name).c_str());
         else
-            ASSERT_TRUE(TestSupport::WriteFileAtomically(SkinFileOf("GuiTestDamaged"), row.bytes));
+            ASSERT_TRUE(TestSupport::WriteFileAtomically(SkinFileOf(damaged.name), row.bytes));
         Core::Ref<GuiImage> image(new GuiImage(good, Math::Vector2D(50, 50)));
         EXPECT_EQ(image->GetRecordCount(), 0);
         EXPECT_FALSE(image->IsDrawable());
@@ -180,7 +197,7 @@ TEST_F(GuiTest, DamagedSkinFilesGiveEmptyImages) {
     std::vector<uint8_t> nan = recordBytes(1, 1);
     TestSupport::PutUInt32(nan, 0);
     for (int i = 0; i < 4; ++i) nan[4 + i] = i == 3 ? 0x7F : (i == 2 ? 0xC0 : 0);  // x = NaN
-    ASSERT_TRUE(TestSupport::WriteFileAtomically(SkinFileOf("GuiTestDamaged"), nan));
+    ASSERT_TRUE(TestSupport::WriteFileAtomically(SkinFileOf(damaged.name), nan));
     std::vector<GUI::SkinRecord> records;
     ASSERT_TRUE(GUI::ReadSkinFile(good + ".gui", records));
     ASSERT_EQ(records.size(), 1u);
@@ -206,7 +223,7 @@ TEST(SkinFile, AFileLargerThanTheCapIsRefusedUnread) {
     };
     std::vector<std::string> log;
     PAL::SetLogHandler([&log](const std::string& line) { log.push_back(line); });
-    const std::string path = "gui-sparse-skin-" + std::to_string(::getpid()) + ".gui";
+    const std::string path = TestSupport::Scratch("gui-sparse-skin.gui");
     for (const auto& row : rows) {
         SCOPED_TRACE(row.why);
         const auto count =
@@ -257,12 +274,13 @@ TEST_F(GuiTest, CloneWithSkinKeepsTheLookAndARecordTheNewSkinHas) {
 }
 
 TEST_F(GuiTest, SavedImagesKeepTheirRecordsWhateverTheFileHoldsLater) {
-    Core::Ref<GuiImage> image(new GuiImage(WriteSkin("GuiTestSaved", kTwoRecords), Math::Vector2D(40, 40)));
+    const OwnSkin saved("GuiTestSaved");
+    Core::Ref<GuiImage> image(new GuiImage(WriteSkin(saved.name, kTwoRecords), Math::Vector2D(40, 40)));
     image->SelectRecord(1);
     Core::MemoryFile out;
     out.WriteObject(image.Get());
     // The file now holds one record only; the saved image keeps both.
-    WriteSkin("GuiTestSaved", {{0, 0, 4, 4, 1, 3, 1, 3}});
+    WriteSkin(saved.name, {{0, 0, 4, 4, 1, 3, 1, 3}});
 
     Core::MemoryFile in(out.GetData(), out.GetSize());
     Core::Ref<GuiImage> loaded;

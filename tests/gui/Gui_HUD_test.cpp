@@ -388,6 +388,18 @@ TEST_F(SavedGuiTest, TheWholeGuiComesBackWithItsPointers) {
     gui_.Draw();
 }
 
+// The loaded GUI saves the bytes it was loaded from: each record, the
+// parents and the pointers among them, comes back as it was.
+TEST_F(SavedGuiTest, ALoadedGuiSavesTheSameBytes) {
+    Build();
+    const std::vector<uint8_t> saved = Save();
+    gui_.Hud().Clear();
+    Core::MemoryFile in(saved.data(), saved.size());
+    gui_.Hud().Load(in);
+    ASSERT_FALSE(in.HasFailed());
+    EXPECT_EQ(Save(), saved);
+}
+
 TEST_F(SavedGuiTest, PointersOutsideTheLoadedTreeAreDropped) {
     Build();
     HUD& hud = gui_.Hud();
@@ -483,4 +495,51 @@ TEST_F(SavedGuiTest, ReferenceCyclesOfALoadedStateEndWithTheStream) {
         hud.Clear();
         EXPECT_EQ(CycleProbe::live, 0);
     }
+}
+
+// A control read on its own, outside the HUD's load (a form a game object
+// keeps, a replicated one), holds the children it read: their parent is it
+// again, and it saves the bytes it was read from. Probes that a damaged
+// state makes hold each other as children get one parent between them, never
+// a loop that a walk up the parents would not leave.
+TEST_F(SavedGuiTest, AControlReadOnItsOwnHoldsTheChildrenItRead) {
+    const auto saved = [](Core::Object* object) {
+        Core::MemoryFile out;
+        out.WriteObject(object);
+        return out.Bytes();
+    };
+    {
+        Form* form = NewForm("F", 10, 10);
+        Core::Ref<Form> keep(form);
+        NewButton(form, "ok", 5, 5);
+        const std::vector<uint8_t> first = saved(form);
+        Core::MemoryFile in(first.data(), first.size());
+        Core::Ref<Core::Object> read = in.ReadObject();
+        auto* loaded = dynamic_cast<Form*>(read.Get());
+        ASSERT_NE(loaded, nullptr);
+        ASSERT_EQ(loaded->GetControlsCount(), form->GetControlsCount()) << "the close button and ok";
+        for (const auto& child : loaded->GetChildren()) EXPECT_EQ(child->GetParent(), loaded) << child->GetName();
+        EXPECT_EQ(saved(loaded), first);
+    }
+    {
+        Core::Ref<CycleProbe> a(new CycleProbe()), b(new CycleProbe());
+        a->HoldAsChild(b.Get());
+        b->HoldAsChild(a.Get());
+        const std::vector<uint8_t> bytes = saved(a.Get());
+        a->Release();
+        b->Release();
+        Core::MemoryFile in(bytes.data(), bytes.size());
+        Core::Ref<Core::Object> read = in.ReadObject();
+        auto* loadedA = dynamic_cast<CycleProbe*>(read.Get());
+        ASSERT_NE(loadedA, nullptr);
+        Core::Ref<CycleProbe> keepB(dynamic_cast<CycleProbe*>(loadedA->GetChildren().at(0).Get()));
+        CycleProbe* loadedB = keepB.Get();
+        ASSERT_NE(loadedB, nullptr);
+        EXPECT_EQ(loadedA->GetParent(), loadedB) << "held first, by the child read inside it";
+        ASSERT_EQ(loadedB->GetParent(), nullptr);
+        EXPECT_TRUE(loadedA->GetVisible()) << "a walk up the parents ends";
+        loadedA->Release();
+        loadedB->Release();
+    }
+    EXPECT_EQ(CycleProbe::live, 0);
 }

@@ -28,6 +28,7 @@
 #include "Gui_TextEdit.h"
 #include "HangBound.h"
 #include "PAL_Window.h"
+#include "Scratch.h"
 
 // Last: the X11 headers define macros that clash with engine names.
 #include <SDL_syswm.h>
@@ -49,7 +50,7 @@ class Xdotool {
 public:
     explicit Xdotool(const std::string& arguments) {
         static int serial = 0;
-        const std::string stem = "gui-xdotool-" + std::to_string(getpid()) + "-" + std::to_string(serial++);
+        const std::string stem = TestSupport::Scratch("gui-xdotool-" + std::to_string(serial++));
         out_ = stem + ".out";
         status_ = stem + ".status";
         std::remove(out_.c_str());

@@ -3,13 +3,18 @@
 // control lives on under the other (or as a top-level form), is drawn there
 // and is never read through the parent that went; a destroyed control leaves
 // every parent and the HUD's forms; adopting a control again adds nothing.
+// A destroyed form is never listed or made modal again; a form the host kept
+// across a clear of the HUD works whole when it is added again.
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
 #include <algorithm>
 #include <initializer_list>
+#include <map>
 #include <ostream>
+#include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "GuiScriptTest.h"
@@ -142,10 +147,18 @@ protected:
                 EXPECT_TRUE(c->IsChild(entry.Get())) << c->GetName();
             }
         }
+        ExpectKnownPointers();
+    }
+
+    // Every control the HUD points at is one it knows (a destroyed control
+    // is known no more).
+    void ExpectKnownPointers() {
+        const GUI::HUD& hud = gui_.Hud();
+        const auto& all = hud.GetAllControls();
         for (const Control* pointer : {hud.GetActiveForm(), hud.GetSelected(), hud.GetFocused(), hud.GetCaptured(),
-                                       hud.GetHovered(), hud.GetModalControl()}) {
+                                       hud.GetHovered(), hud.GetFrontRequest(), hud.GetModalControl()}) {
             if (pointer) {
-                EXPECT_TRUE(known(pointer));
+                EXPECT_EQ(std::count(all.begin(), all.end(), pointer), 1) << pointer->GetName();
             }
         }
     }
@@ -344,5 +357,121 @@ TEST_P(AControlAdoptedAgain, IsOneChild) {
 
 INSTANTIATE_TEST_SUITE_P(SharedControls, AControlAdoptedAgain, ::testing::ValuesIn(kAdoptedCases),
                          [](const ::testing::TestParamInfo<AdoptedCase>& info) { return info.param.name; });
+
+// ---------------------------------------------------------------- a form added again
+
+// What the host does after the script's first frame.
+enum class Host { Nothing, ClearKeepingTheControls };
+
+struct AddedAgainCase {
+    const char* name;
+    const char* setUp;    // the script, in one frame
+    Host host;            // the host, after it
+    const char* later;    // the script, some frames later
+    const char* check;    // at the end: a script's answer ...
+    const char* answer;   // ... which must be this ("" checks nothing)
+    const char* forms;    // FormNames() two frames after `later`
+    const char* clicked;  // the buttons the player clicks then, each firing once
+};
+
+void PrintTo(const AddedAgainCase& c, std::ostream* out) { *out << c.name; }
+
+const AddedAgainCase kAddedAgainCases[] = {
+    // The button's user data keeps the destroyed form alive for the script.
+    {"DestroyedFormAddedAgain", "ok:SetUserData(form2) form2:Destroy()", Host::Nothing, "hud:AddForm(form2)", "", "",
+     "main,third", "ok,help"},
+    {"DestroyedFormMadeModal", "ok:SetUserData(form2) form2:Destroy()", Host::Nothing, "form2:SetModal(true)",
+     "return form2:GetModal()", "false", "main,third", "ok,help"},
+    {"DestroyedFormAddedAgainAndMadeModal", "ok:SetUserData(form2) form2:Destroy()", Host::Nothing,
+     "hud:AddForm(form2) form2:SetModal(true)", "return form2:GetModal()", "false", "main,third", "ok,help"},
+    // The focus leaves the hidden button for the next entry of the tab order
+    // that is not the destroyed text edit (still in the tab order until its
+    // form's next update).
+    {"FocusMovedPastADestroyedTextEdit", "edit:Destroy()", Host::Nothing, "ok:SetVisible(false)",
+     "return radio:GetFocused()", "true", "main,second,third", "cancel,help"},
+    {"ActiveFormAddedAgain", "hud:AddForm(form3)", Host::Nothing, "hud:AddForm(form3)", "", "", "main,second,third",
+     "ok,cancel,help"},
+    {"FormKeptAcrossAClearAddedAgain", "", Host::ClearKeepingTheControls, "hud:AddForm(form)", "", "", "main", "ok"},
+    {"FormsKeptAcrossAClearAddedAgain", "", Host::ClearKeepingTheControls,
+     "hud:AddForm(form3) hud:AddForm(form2) hud:AddForm(form)", "", "", "third,second,main", "ok,cancel,help"},
+    {"DestroyedFormKeptAcrossAClearAddedAgain", "ok:SetUserData(form2) form2:Destroy()", Host::ClearKeepingTheControls,
+     "hud:AddForm(form) hud:AddForm(form2)", "", "", "main", "ok"},
+    // The button and the radio button it holds come with the form that adopts
+    // the button.
+    {"ButtonWithAChildKeptAcrossAClearAdopted", "radio:SetPosition(2, 2) ok:AddControl(radio)",
+     Host::ClearKeepingTheControls, "hud:AddForm(form2) form2:AddControl(ok)", "return ok:GetParent():GetName()",
+     "second", "second", "radio,cancel"},
+    {"FormKeptAcrossAClearAdoptedByAForm", "", Host::ClearKeepingTheControls,
+     "hud:AddForm(form3) form2:SetPosition(100, 0) form3:AddControl(form2)", "return form2:GetParent():GetName()",
+     "third", "third", "help,cancel"},
+};
+
+class AFormAddedAgain : public SharedControlsTest,
+                        public ::testing::WithParamInterface<std::tuple<AddedAgainCase, int>> {
+protected:
+    // A third form, "third", with the button "help", below the two others.
+    void SetUp() override {
+        SharedControlsTest::SetUp();
+        auto* form3 = New<GUI::Form>("third", 240, 10, 300, 220);
+        auto* help = New<GUI::Button>("help", 20, 100, 60, 20);
+        gui_.Hud().AddForm(form3);
+        form3->AddControl(help);
+        Set("form3", form3);
+        Set("help", help);
+        for (const char* name : kButtons) GUI::AddCallback(ControlOf(name)->Click, this, &AFormAddedAgain::OnClick);
+        Frames(2);
+    }
+
+    // The host code of a level switch, which keeps its controls.
+    void ClearKeepingTheControls() {
+        for (const char* name : kNames)
+            if (!HoldsNoObject(name)) kept_.emplace_back(ControlOf(name));
+        gui_.Hud().Clear();
+    }
+
+    void OnClick(Control* control) { ++clicks_[control->GetName()]; }
+
+    static constexpr const char* kButtons[] = {"ok", "radio", "cancel", "help"};
+    static constexpr const char* kNames[] = {"form", "form2", "form3", "ok", "radio", "edit", "cancel", "help"};
+    std::map<std::string, int> clicks_;
+    std::vector<Core::Ref<Control>> kept_;
+};
+
+// `later` runs 0, 1 or 2 frames after the frame of the set-up, at whose end a
+// destroyed form goes. The forms listed are drawn, and a click on a button
+// of theirs fires once.
+TEST_P(AFormAddedAgain, ListsOnlyLiveFormsWholeAndBlocksNone) {
+    const AddedAgainCase& c = std::get<0>(GetParam());
+    EXPECT_EQ(Run(c.setUp), "none");
+    gui_.Frame();
+    if (c.host == Host::ClearKeepingTheControls) ClearKeepingTheControls();
+    Frames(std::get<1>(GetParam()));
+    EXPECT_EQ(Run(c.later), "none");
+    ExpectKnownPointers();
+    Frames(2);
+
+    EXPECT_EQ(Run("return FormNames()"), c.forms);
+    for (const auto& form : gui_.Hud().GetForms()) EXPECT_TRUE(DrawnInPlace(form.Get())) << form->GetName();
+    if (*c.answer) {
+        EXPECT_EQ(Run(c.check), c.answer);
+    }
+    ExpectASoundTree();
+    std::stringstream clicked(c.clicked);
+    for (std::string name; std::getline(clicked, name, ',');) {
+        clicks_.clear();
+        ClickOn(ControlOf(name));
+        Frames(2);
+        EXPECT_EQ(clicks_[name], 1) << name;
+        EXPECT_EQ(clicks_.size(), 1u) << name;
+    }
+    ExpectASoundTree();
+}
+
+INSTANTIATE_TEST_SUITE_P(SharedControls, AFormAddedAgain,
+                         ::testing::Combine(::testing::ValuesIn(kAddedAgainCases), ::testing::Values(0, 1, 2)),
+                         [](const ::testing::TestParamInfo<std::tuple<AddedAgainCase, int>>& info) {
+                             return std::string(std::get<0>(info.param).name) + "Then" +
+                                    std::to_string(std::get<1>(info.param)) + "Frames";
+                         });
 
 }  // namespace

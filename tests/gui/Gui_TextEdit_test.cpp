@@ -16,6 +16,7 @@
 #include "Gui_Form.h"
 #include "Gui_TextBreaker.h"
 #include "Gui_TextEdit.h"
+#include "Scratch.h"
 
 using GUI::NRectangle;
 using GUI::TextBreaker;
@@ -311,11 +312,11 @@ TEST_F(TextEditTest, TheCurrentLineStaysInViewWhileTyping) {
 }
 
 TEST_F(TextEditTest, FilesLoadWithoutCarriageReturnsAndBadFilesChangeNothing) {
-    const std::string path = "gui-textedit-file.txt";
+    const std::string path = TestSupport::Scratch("gui-textedit-file.txt");
     ASSERT_TRUE(TestSupport::WriteFileAtomically(path, {'a', '\r', '\n', 'b', '\r', '\n'}));
     EXPECT_TRUE(edit_->SetTextFromFile(path));
     EXPECT_EQ(Lines(Breaker()), (std::vector<std::string>{"a", "b", ""}));
-    EXPECT_FALSE(edit_->SetTextFromFile("gui-textedit-missing.txt"));
+    EXPECT_FALSE(edit_->SetTextFromFile(TestSupport::Scratch("gui-textedit-missing.txt")));
     EXPECT_EQ(edit_->GetText(), "a\nb\n");
     ASSERT_TRUE(TestSupport::WriteFileAtomically(path, std::vector<uint8_t>(TextEdit::kMaxFileBytes + 1, 'x')));
     EXPECT_FALSE(edit_->SetTextFromFile(path));

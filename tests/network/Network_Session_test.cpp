@@ -365,6 +365,22 @@ TEST_F(Sessions, NonBlockingConnectReportsItsOutcomeOnce) {
     }
 }
 
+namespace {
+
+// A wait's limit that only a hang reaches. A wait that times out lasts its
+// whole limit, so one that ends before it ended by what came.
+constexpr uint32_t kWaitLimitMs = TestSupport::kHangSeconds * 1000;
+
+// How long `wait` took, in milliseconds.
+template <class Wait>
+double TimeOf(Wait wait) {
+    const double start = Core::GetTimeMilliseconds();
+    wait();
+    return Core::GetTimeMilliseconds() - start;
+}
+
+}  // namespace
+
 TEST_F(Sessions, WaitForDataReturnsCompleteMessagesOrFalse) {
     RawSocket listener;
     ASSERT_TRUE(listener.Bind(Loopback(0)));
@@ -413,9 +429,11 @@ TEST_F(Sessions, WaitForDataReturnsCompleteMessagesOrFalse) {
             if (c.closeAfter) PAL::ShutdownSocket(accepted);
         });
         EventList events;
-        // A peer that closes ends the wait long before its limit.
-        bool got = s->WaitForData(key, events, 60000);
+        // Every row ends the wait before its limit: by whole messages or the peer's close.
+        bool got = false;
+        const double waited = TimeOf([&] { got = s->WaitForData(key, events, kWaitLimitMs); });
         later.join();
+        EXPECT_LT(waited, kWaitLimitMs) << "the wait ran to its limit";
         PAL::CloseSocket(accepted);
         EXPECT_EQ(got, !c.expected.empty());
         ASSERT_EQ(events.size(), c.expected.size());
@@ -435,7 +453,9 @@ TEST_F(Sessions, WaitForDataReturnsCompleteMessagesOrFalse) {
     EventList events;
     EXPECT_FALSE(s->WaitForData(30, events, 20));
     ASSERT_TRUE(s->SetConnectionServiceFlags(30, ServiceReceive));
-    EXPECT_FALSE(s->WaitForData(30, events, 60000));
+    bool got = true;
+    EXPECT_LT(TimeOf([&] { got = s->WaitForData(30, events, kWaitLimitMs); }), kWaitLimitMs) << "a served key waited";
+    EXPECT_FALSE(got);
     EXPECT_FALSE(s->WaitForData(31, events));
     EXPECT_TRUE(events.empty());
 }
@@ -452,7 +472,9 @@ TEST_F(Sessions, WaitForDataClosesAStreamWithABadLengthWord) {
     const auto bad = nt::Header(1, 0x7fffffff);
     ASSERT_EQ(PAL::SendSocket(accepted, bad.data(), bad.size(), nullptr), 8);
     EventList events;
-    EXPECT_FALSE(s->WaitForData(3, events, 60000));
+    bool got = true;
+    EXPECT_LT(TimeOf([&] { got = s->WaitForData(3, events, kWaitLimitMs); }), kWaitLimitMs) << "the word was waited on";
+    EXPECT_FALSE(got);
     EXPECT_TRUE(events.empty());
     ASSERT_TRUE(PumpUntilEvent({s}, s, ConnectionClosed, 3));
     PAL::CloseSocket(accepted);
@@ -467,7 +489,7 @@ TEST_F(Sessions, WaitForDataOnDatagramsSkipsBrokenOnes) {
     ASSERT_TRUE(sender.Write(nt::Header(1, 99), &to));
     ASSERT_TRUE(sender.Write(Frame(4, "good"), &to));
     EventList events;
-    ASSERT_TRUE(s->WaitForData(5, events, 60000));
+    ASSERT_TRUE(s->WaitForData(5, events, kWaitLimitMs));
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].messageKind, 4);
     EXPECT_EQ(events[0].address.GetPort(), sender.Port());
@@ -662,7 +684,7 @@ TEST_F(Sessions, WaitForDataKeepsAMessageThatHasArrivedInPart) {
         uint32_t timeoutMs;
     } cases[] = {
         {"a time-out of 0", 0, 0},
-        {"a non-blocking key", OptNonBlocking, 60000},
+        {"a non-blocking key", OptNonBlocking, kWaitLimitMs},
     };
     const std::string body = Pattern(3000);
     const auto message = Frame(5, body);
@@ -688,7 +710,11 @@ TEST_F(Sessions, WaitForDataKeepsAMessageThatHasArrivedInPart) {
             ASSERT_TRUE(nt::WaitUntil(
                 [&] { return PAL::SocketBytesWaiting(connection->socket) == static_cast<int32_t>(part.size()); }));
             EventList events;
-            bool got = s->WaitForData(3, events, c.timeoutMs);
+            bool got = false;
+            const double waited = TimeOf([&] { got = s->WaitForData(3, events, c.timeoutMs); });
+            if (c.timeoutMs > 0) {
+                ASSERT_LT(waited, c.timeoutMs) << "a non-blocking key waited; part " << i;
+            }
             EXPECT_EQ(got, i == 3) << i;
             ASSERT_EQ(events.size(), i == 3 ? 2u : 0u) << i;
             for (const Vyx_Event& e : events) EXPECT_EQ(std::string(e.payload, e.payload + e.payloadLength), body);

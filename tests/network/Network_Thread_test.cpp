@@ -452,16 +452,17 @@ TEST_F(NetworkThreads, AHandlerMayDestroyItsOwnSession) {
 }
 
 // A dispatch thread's handler waits for data while another thread destroys
-// the session: the close ends the wait (long before the wait's limit, which
-// only a hang reaches), and the connection is destroyed only after the wait
-// has let go of it.
+// the session: the close ends the wait, and the connection is destroyed
+// only after the wait has let go of it. The wait's limit is ten times the
+// hang bound, so within the test's time only the close ends it; a wait the
+// close left fails the test at the bound, and the test then ends it itself.
 TEST_F(NetworkThreads, CloseWaitsForCallersStillUsingAConnection) {
     static std::atomic<int> waitResult;
     auto handler = [](Vyx_Event* e) {
         nt::RecordEvent(e);
         if (e->kind == DataReceived && e->key == 5) {
             EventList events;
-            waitResult = e->session->WaitForData(7, events, TestSupport::kHangSeconds * 1000) ? 1 : 0;
+            waitResult = e->session->WaitForData(7, events, static_cast<uint32_t>(10 * TestSupport::kHangMs)) ? 1 : 0;
             ClearEventList(events);
         }
         return true;
@@ -486,10 +487,16 @@ TEST_F(NetworkThreads, CloseWaitsForCallersStillUsingAConnection) {
         ASSERT_TRUE(s->OpenSocket(5, DatagramConnection, Loopback(0), ServiceReceive, OptNonBlocking));
         SendDatagrams(BoundAddress(s, 5), 1);
         ASSERT_TRUE(nt::WaitUntil([&] { return waited->GetUseCount() == 1; }));
-        const double before = Core::GetTimeMilliseconds();
-        ASSERT_TRUE(manager.DestroySession(s));
-        EXPECT_LT(Core::GetTimeMilliseconds() - before, TestSupport::kHangMs) << "the wait ran to its limit";
-        EXPECT_EQ(waitResult, 0);
+        // The socket stays open while the wait uses its record.
+        const PAL::SocketHandle waitedSocket = waited->socket;
+        std::atomic<bool> destroyed{false};
+        std::thread closer([&] { destroyed = manager.DestroySession(s); });
+        const bool waitEnded = nt::WaitUntil([&] { return waitResult != -1; });
+        if (!waitEnded) PAL::ShutdownSocket(waitedSocket);
+        closer.join();
+        ASSERT_TRUE(waitEnded) << "the close did not end the wait";
+        EXPECT_TRUE(destroyed);
+        EXPECT_EQ(waitResult, 0) << "the wait ended with nothing read";
         PAL::CloseSocket(peer);
     }
 }

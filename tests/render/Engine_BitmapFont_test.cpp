@@ -10,6 +10,7 @@
 #include "Internal_TextureOGL.h"
 #include "PAL_System.h"
 #include "RenderTestSupport.h"
+#include "Scratch.h"
 #include "SparseFile.h"
 
 using Engine::BitmapFont;
@@ -58,10 +59,10 @@ protected:
 }  // namespace
 
 TEST_F(FontTest, ReadsTheMetricsFile) {
-    WriteFont("font-metrics", 512);
+    WriteFont(TestSupport::Scratch("font-metrics"), 512);
     EXPECT_EQ(FontFile().size(), 3300u + 2 * 3);
-    Core::Ref<BitmapFont> font(new BitmapFont("font-metrics"));
-    EXPECT_EQ(font->GetName(), "font-metrics");
+    Core::Ref<BitmapFont> font(new BitmapFont(TestSupport::Scratch("font-metrics")));
+    EXPECT_EQ(font->GetName(), TestSupport::Scratch("font-metrics"));
     EXPECT_EQ(font->GetCellSize(), 32);
     EXPECT_EQ(font->GetBaselineOffset(), 4);
     EXPECT_EQ(font->GetGlyphOffset(), 2);
@@ -81,8 +82,8 @@ TEST_F(FontTest, ReadsTheMetricsFile) {
 }
 
 TEST_F(FontTest, CodesOutsideTheTableGiveTheSpace) {
-    WriteFont("font-space", 512);
-    Core::Ref<BitmapFont> font(new BitmapFont("font-space"));
+    WriteFont(TestSupport::Scratch("font-space"), 512);
+    Core::Ref<BitmapFont> font(new BitmapFont(TestSupport::Scratch("font-space")));
     for (int code : {200, -5, 31, 128, 32}) {
         EXPECT_EQ(font->GetGlyph(code).code, ' ') << code;
         EXPECT_EQ(font->GetGlyph(code).advance, 8) << code;
@@ -94,8 +95,8 @@ TEST_F(FontTest, CodesOutsideTheTableGiveTheSpace) {
 }
 
 TEST_F(FontTest, GlyphTextureCoordinatesFollowTheCellGrid) {
-    WriteFont("font-cells", 512);
-    Core::Ref<BitmapFont> font(new BitmapFont("font-cells"));
+    WriteFont(TestSupport::Scratch("font-cells"), 512);
+    Core::Ref<BitmapFont> font(new BitmapFont(TestSupport::Scratch("font-cells")));
     // 'A' is k = 33: column 3, row 3 of 32-pixel cells in a 512-pixel texture.
     const auto a = font->GetGlyphTexCoords('A');
     const float expected[8] = {0.1875f, 0.75f, 0.25f, 0.75f, 0.25f, 0.8125f, 0.1875f, 0.8125f};
@@ -108,8 +109,8 @@ TEST_F(FontTest, GlyphTextureCoordinatesFollowTheCellGrid) {
 }
 
 TEST_F(FontTest, MeasureText) {
-    WriteFont("font-measure", 512);
-    Core::Ref<BitmapFont> font(new BitmapFont("font-measure"));
+    WriteFont(TestSupport::Scratch("font-measure"), 512);
+    Core::Ref<BitmapFont> font(new BitmapFont(TestSupport::Scratch("font-measure")));
     const struct {
         const char* text;
         float width, height;
@@ -127,25 +128,25 @@ TEST_F(FontTest, MeasureText) {
 }
 
 TEST_F(FontTest, MissingOrDamagedFilesLeaveTheMetricsZero) {
-    Core::Ref<BitmapFont> missing(new BitmapFont("font-missing"));
+    Core::Ref<BitmapFont> missing(new BitmapFont(TestSupport::Scratch("font-missing")));
     EXPECT_EQ(missing->GetCellSize(), 0);
     EXPECT_EQ(missing->GetGlyph('A').advance, 0);
     EXPECT_EQ(missing->GetTexture()->GetWidth(), 256) << "the texture cache's placeholder";
     EXPECT_EQ(missing->MeasureText("abc").x, 0.0f);
 
     // A skip count larger than the file.
-    WriteFont("font-skip", 64, 0);
+    WriteFont(TestSupport::Scratch("font-skip"), 64, 0);
     std::vector<uint8_t> bytes = FontFile(0);
     bytes[0] = bytes[1] = bytes[2] = bytes[3] = 0xFF;
-    rt::WriteFile("font-skip.fbf", bytes);
-    Core::Ref<BitmapFont> skip(new BitmapFont("font-skip"));
+    rt::WriteFile(TestSupport::Scratch("font-skip.fbf"), bytes);
+    Core::Ref<BitmapFont> skip(new BitmapFont(TestSupport::Scratch("font-skip")));
     EXPECT_EQ(skip->GetCellSize(), 0);
 
     // A short file: the fields it does not reach stay 0.
     bytes = FontFile(0);
     bytes.resize(4 + 32 + 34 * 2);
-    rt::WriteFile("font-short.fbf", bytes);
-    Core::Ref<BitmapFont> shortFont(new BitmapFont("font-short"));
+    rt::WriteFile(TestSupport::Scratch("font-short.fbf"), bytes);
+    Core::Ref<BitmapFont> shortFont(new BitmapFont(TestSupport::Scratch("font-short")));
     EXPECT_EQ(shortFont->GetCellSize(), 32);
     EXPECT_EQ(shortFont->GetGlyph('!').advance, 12);
     EXPECT_EQ(shortFont->GetGlyph('"').advance, 0);
@@ -167,29 +168,30 @@ TEST_F(FontTest, SkippedValuesCostNothingHoweverManyTheCountSays) {
         {0, true},         {1, true},           {1000, true},         {1u << 20, true},
         {1u << 20, false}, {0xFFFFFFFFu, true}, {0xFFFFFFFFu, false},
     };
-    WriteFont("font-sparse", 64);
+    WriteFont(TestSupport::Scratch("font-sparse"), 64);
     for (const auto& row : rows) {
         SCOPED_TRACE(testing::Message() << row.skipped << " values" << (row.complete ? "" : ", cut short"));
         std::vector<uint8_t> count;
         TestSupport::PutUInt32(count, row.skipped);
         const uint64_t values = 4 + uint64_t{row.skipped} * 2;
         ASSERT_TRUE(row.complete
-                        ? TestSupport::PlantSparseFile("font-sparse.fbf", values + metrics.size(), count, metrics)
-                        : TestSupport::PlantSparseFile("font-sparse.fbf", values - 1, count));
+                        ? TestSupport::PlantSparseFile(TestSupport::Scratch("font-sparse.fbf"), values + metrics.size(),
+                                                       count, metrics)
+                        : TestSupport::PlantSparseFile(TestSupport::Scratch("font-sparse.fbf"), values - 1, count));
         const int64_t before = TestSupport::BytesReadByProcess();
-        Core::Ref<BitmapFont> font(new BitmapFont("font-sparse"));
+        Core::Ref<BitmapFont> font(new BitmapFont(TestSupport::Scratch("font-sparse")));
         ASSERT_LT(TestSupport::BytesReadByProcess() - before, TestSupport::kFewBytes) << "the values were read";
         EXPECT_EQ(font->GetCellSize(), row.complete ? 32 : 0);
         EXPECT_EQ(font->GetGlyph('A').advance, row.complete ? 12 : 0);
         EXPECT_EQ(font->GetGlyph('b').verticalOffset, row.complete ? 3 : 0);
     }
-    std::remove("font-sparse.fbf");
+    std::remove(TestSupport::Scratch("font-sparse.fbf").c_str());
 }
 
 // Crafted metrics whose layout sums would overflow: the file counts as
 // damaged and measuring stays defined (UBSan ends the test otherwise).
 TEST_F(FontTest, MetricsOutOfBoundsLeaveTheMetricsZero) {
-    WriteFont("font-huge", 64);
+    WriteFont(TestSupport::Scratch("font-huge"), 64);
     const struct {
         const char* what;
         std::size_t offset;  // of an int32 in the file written with no skipped values
@@ -207,8 +209,8 @@ TEST_F(FontTest, MetricsOutOfBoundsLeaveTheMetricsZero) {
         std::vector<uint8_t> bytes = FontFile(0);
         for (int i = 0; i < 4; ++i)
             bytes[r.offset + i] = static_cast<uint8_t>(static_cast<uint32_t>(r.value) >> (8 * i));
-        rt::WriteFile("font-huge.fbf", bytes);
-        Core::Ref<BitmapFont> font(new BitmapFont("font-huge"));
+        rt::WriteFile(TestSupport::Scratch("font-huge.fbf"), bytes);
+        Core::Ref<BitmapFont> font(new BitmapFont(TestSupport::Scratch("font-huge")));
         EXPECT_EQ(font->GetCellSize(), 0) << r.what;
         EXPECT_EQ(font->GetGlyph('a').advance, 0) << r.what;
         EXPECT_EQ(font->MeasureText("ab~").x, 0.0f) << r.what;
@@ -217,8 +219,8 @@ TEST_F(FontTest, MetricsOutOfBoundsLeaveTheMetricsZero) {
     std::vector<uint8_t> bytes = FontFile(0);
     for (std::size_t offset : {4 + 4 * 1, 4 + 4 * 5})
         for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<uint8_t>(65536u >> (8 * i));
-    rt::WriteFile("font-huge.fbf", bytes);
-    Core::Ref<BitmapFont> font(new BitmapFont("font-huge"));
+    rt::WriteFile(TestSupport::Scratch("font-huge.fbf"), bytes);
+    Core::Ref<BitmapFont> font(new BitmapFont(TestSupport::Scratch("font-huge")));
     EXPECT_EQ(font->GetGlyphOffset(), 65536);
     EXPECT_GT(font->MeasureText("ab").y, 0.0f);
 }
@@ -236,9 +238,9 @@ TEST_F(FontTest, TheCacheSharesFontsByNameAndTheEmptyNameIsTheDefaultFont) {
     EXPECT_EQ(first->GetCellSize(), TestSupport::kFontCell);
     EXPECT_EQ(first->GetTexture()->GetWidth(), TestSupport::kFontCell * 10);
 
-    WriteFont("font-cached", 64);
-    auto named = BitmapFont::Get("font-cached");
-    EXPECT_EQ(BitmapFont::Get("font-cached").Get(), named.Get());
+    WriteFont(TestSupport::Scratch("font-cached"), 64);
+    auto named = BitmapFont::Get(TestSupport::Scratch("font-cached"));
+    EXPECT_EQ(BitmapFont::Get(TestSupport::Scratch("font-cached")).Get(), named.Get());
     EXPECT_NE(named.Get(), first.Get());
     EXPECT_EQ(cache_.size(), 2u);
     EXPECT_EQ(cache_.count(""), 1u);

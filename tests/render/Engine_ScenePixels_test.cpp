@@ -24,6 +24,7 @@
 #include "Internal_TextureOGL.h"
 #include "PAL_System.h"
 #include "RenderTestSupport.h"
+#include "Scratch.h"
 #include "TestMatrices.h"
 
 namespace {
@@ -157,12 +158,13 @@ void WriteSheet(const std::string& path) {
 }
 
 TEST_F(ScenePixelTest, SpriteShowsItsFrameCellAndMirrorsWhenFlipped) {
-    WriteSheet("h_sprite_sheet.png");
+    WriteSheet(TestSupport::Scratch("h_sprite_sheet.png"));
     Engine::SpriteFrameList frames;
     for (int r = 0; r < 2; ++r)
         for (int c = 0; c < 4; ++c) frames.push_back(Engine::SpriteFrame(c, r, 1.0f));
     Engine::SpriteAnimationList animations;
-    animations.push_back(new Engine::SpriteAnimation(Renderer::LoadTexture("h_sprite_sheet.png", true), 8, 8, frames));
+    animations.push_back(new Engine::SpriteAnimation(
+        Renderer::LoadTexture(TestSupport::Scratch("h_sprite_sheet.png"), true), 8, 8, frames));
     Core::Ref<Engine::Sprite> sprite(new Engine::Sprite(animations));
     // Drawn 8 x 8 pixels large at (100, 80): scale the holder by 4 to get a
     // 32-pixel quad whose halves are easy to probe.
@@ -315,8 +317,9 @@ TEST_F(ScenePixelTest, TileMapDrawsVisibleTilesOnly) {
     Image bank(256, 256);
     bank.Fill(16, 256 - 48, 16, 16, kBlue);
     bank.Fill(48, 256 - 16, 16, 16, kYellow);
-    bank.Write("h_tile_bank.png");
-    Core::Ref<Engine::TileBank> tileBank(new Engine::TileBank(Renderer::LoadTexture("h_tile_bank.png", false)));
+    bank.Write(TestSupport::Scratch("h_tile_bank.png"));
+    Core::Ref<Engine::TileBank> tileBank(
+        new Engine::TileBank(Renderer::LoadTexture(TestSupport::Scratch("h_tile_bank.png"), false)));
     Core::Ref<Engine::TileMap> map(new Engine::TileMap(4, 3, tileBank));
     At(40, 30)->AddChild(map);
     for (int x = 0; x < 4; ++x)
@@ -356,8 +359,9 @@ TEST_F(ScenePixelTest, ATileMapPartlyInThePictureDrawsWhatItDrawsWhole) {
     for (int column = 0; column < 16; ++column)
         for (int row = 0; row < 16; ++row)
             picture.Fill(16 * column, 256 - 16 * (row + 1), 16, 16, CellColour(column, row));
-    picture.Write("h_cells_bank.png");
-    Core::Ref<Engine::TileBank> bank(new Engine::TileBank(Renderer::LoadTexture("h_cells_bank.png", false)));
+    picture.Write(TestSupport::Scratch("h_cells_bank.png"));
+    Core::Ref<Engine::TileBank> bank(
+        new Engine::TileBank(Renderer::LoadTexture(TestSupport::Scratch("h_cells_bank.png"), false)));
     // 40 x 30 tiles of 16 pixels, each showing cell (x mod 16, y mod 16).
     Core::Ref<Engine::TileMap> map(new Engine::TileMap(40, 30, bank));
     Core::Ref<Engine::TransformationGroup> holder = At(0, 0);
@@ -402,8 +406,9 @@ TEST_F(ScenePixelTest, ATileMapPartlyInThePictureDrawsWhatItDrawsWhole) {
 TEST_F(ScenePixelTest, TileMapDrawUnseenChangesNoPixel) {
     Image bank(256, 256);
     bank.Fill(0, 0, 256, 256, kBlue);
-    bank.Write("h_unseen_bank.png");
-    Core::Ref<Engine::TileBank> tileBank(new Engine::TileBank(Renderer::LoadTexture("h_unseen_bank.png", false)));
+    bank.Write(TestSupport::Scratch("h_unseen_bank.png"));
+    Core::Ref<Engine::TileBank> tileBank(
+        new Engine::TileBank(Renderer::LoadTexture(TestSupport::Scratch("h_unseen_bank.png"), false)));
     Core::Ref<Engine::TileMap> map(new Engine::TileMap(4, 3, tileBank));
     At(40, 30)->AddChild(map);
     for (int x = 0; x < 4; ++x)
@@ -472,8 +477,8 @@ protected:
 };
 
 TEST_F(OverlayPixelTest, OverlayOriginIsTheScreenCentreAndItsCornerTheTopRight) {
-    HudSprite(0, 0, "h_hud_centre.png", kRed);
-    HudSprite(kW / 2.0f, kH / 2.0f, "h_hud_corner.png", kGreen);
+    HudSprite(0, 0, TestSupport::Scratch("h_hud_centre.png"), kRed);
+    HudSprite(kW / 2.0f, kH / 2.0f, TestSupport::Scratch("h_hud_corner.png"), kGreen);
     // The camera looks far away: HUD items are not culled and not moved by it.
     cameraGroup_->SetTransformation(Translation(5000, 5000, 300));
     Frame();
@@ -486,15 +491,15 @@ TEST_F(OverlayPixelTest, OverlayOriginIsTheScreenCentreAndItsCornerTheTopRight) 
 
 TEST_F(OverlayPixelTest, TwoViewportsDrawTheOverlayOnce) {
     // Half-transparent red over black: once gives about 128, twice about 191.
-    Core::Ref<Engine::Sprite> hud = HudSprite(-kW / 4.0f, 40, "h_hud_half.png", kRed);
+    Core::Ref<Engine::Sprite> hud = HudSprite(-kW / 4.0f, 40, TestSupport::Scratch("h_hud_half.png"), kRed);
     hud->SetOpacity(0.5f);
     // A world sprite seen in both views.
     Image solid(8, 8);
     solid.Fill(0, 0, 8, 8, kBlue);
-    solid.Write("h_world.png");
+    solid.Write(TestSupport::Scratch("h_world.png"));
     Engine::SpriteAnimationList animations;
-    animations.push_back(new Engine::SpriteAnimation(Renderer::LoadTexture("h_world.png", false), 8, 8,
-                                                     Engine::SpriteFrameList{Engine::SpriteFrame(0, 0, 1.0f)}));
+    animations.push_back(new Engine::SpriteAnimation(Renderer::LoadTexture(TestSupport::Scratch("h_world.png"), false),
+                                                     8, 8, Engine::SpriteFrameList{Engine::SpriteFrame(0, 0, 1.0f)}));
     At(kW / 2.0f, kH / 2.0f)->AddChild(new Engine::Sprite(animations));
 
     Core::Ref<Engine::Viewport> left(new Engine::Viewport(0, 0, kW / 2, kH, 0));

@@ -20,6 +20,7 @@
 #include "Internal_OGLRendererBatch.h"
 #include "Internal_TextureOGL.h"
 #include "RenderTestSupport.h"
+#include "Scratch.h"
 #include "SpriteScene.h"
 
 namespace {
@@ -58,15 +59,15 @@ Core::Ref<Engine::BitmapFont> DiscFont() {
             for (int k = 0; k < 4; ++k) rgba[static_cast<std::size_t>((y * 160 + x) * 4 + k)] = 255;
         }
     }
-    EXPECT_TRUE(rt::WritePng("b_font.png", 160, 160, rgba));
-    rt::WriteFile("b_font.fbf", rt::FontMetrics({0, 0, 0, 16, 0, 0, 20, 0}, [](int ch) {
+    EXPECT_TRUE(rt::WritePng(TestSupport::Scratch("b_font.png"), 160, 160, rgba));
+    rt::WriteFile(TestSupport::Scratch("b_font.fbf"), rt::FontMetrics({0, 0, 0, 16, 0, 0, 20, 0}, [](int ch) {
                       Engine::Glyph g;
                       g.code = static_cast<uint16_t>(ch);
                       g.width = g.height = 16;
                       g.advance = 13;
                       return g;
                   }));
-    return Core::Ref<Engine::BitmapFont>(new Engine::BitmapFont("b_font"));
+    return Core::Ref<Engine::BitmapFont>(new Engine::BitmapFont(TestSupport::Scratch("b_font")));
 }
 
 Math::Matrix4x4 Turned(float x, float y, float z, float degrees, float scale = 1.0f) {
@@ -79,8 +80,9 @@ Math::Matrix4x4 Turned(float x, float y, float z, float degrees, float scale = 1
 }
 
 void AddTileMaps(rt::SpriteScene& scene) {
-    WriteTileBank("b_tiles.png");
-    Core::Ref<Engine::TileBank> bank(new Engine::TileBank(Renderer::LoadTexture("b_tiles.png", false)));
+    WriteTileBank(TestSupport::Scratch("b_tiles.png"));
+    Core::Ref<Engine::TileBank> bank(
+        new Engine::TileBank(Renderer::LoadTexture(TestSupport::Scratch("b_tiles.png"), false)));
     bank->SetEntry(
         0x21, Engine::TileAnimation{Engine::TileAnimationFrame(0x22, 0.1f), Engine::TileAnimationFrame(0x23, 0.1f)});
     // 40 x 20 tiles: six chunks of one effect, a run of its own.
@@ -135,7 +137,7 @@ void AddLines(rt::SpriteScene& scene) {
 
 void AddHudSprite(rt::SpriteScene& scene) {
     Engine::SpriteAnimationList animations;
-    animations.push_back(rt::SheetAnimation(Renderer::LoadTexture("b_sheet.png", false)));
+    animations.push_back(rt::SheetAnimation(Renderer::LoadTexture(TestSupport::Scratch("b_sheet.png"), false)));
     Core::Ref<Engine::Sprite> hud(new Engine::Sprite(animations));
     hud->SetHUD(true);
     hud->SetOpacity(0.6f);
@@ -146,8 +148,8 @@ class BatchTest : public rt::RendererTest {
 protected:
     void SetUp() override {
         Open(kW, kH);
-        ASSERT_TRUE(rt::WriteSpriteSheet("b_sheet.png"));
-        ASSERT_TRUE(rt::WriteSpriteSheet("b_sheet2.png"));
+        ASSERT_TRUE(rt::WriteSpriteSheet(TestSupport::Scratch("b_sheet.png")));
+        ASSERT_TRUE(rt::WriteSpriteSheet(TestSupport::Scratch("b_sheet2.png")));
     }
 };
 
@@ -188,8 +190,9 @@ TEST_F(BatchTest, BatchedFramesEqualItemByItemFrames) {
         options.height = kH;
         options.seed = 5;
         options.varied = c.varied;
-        options.secondSheet = Renderer::LoadTexture("b_sheet2.png", false);
-        rt::SpriteScene scene(renderer_.Get(), Renderer::LoadTexture("b_sheet.png", false), options);
+        options.secondSheet = Renderer::LoadTexture(TestSupport::Scratch("b_sheet2.png"), false);
+        rt::SpriteScene scene(renderer_.Get(), Renderer::LoadTexture(TestSupport::Scratch("b_sheet.png"), false),
+                              options);
         if (c.extra) c.extra(scene);
         // The first update advances the tile animations; both frames below
         // show the same instant.

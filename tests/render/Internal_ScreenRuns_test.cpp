@@ -16,6 +16,7 @@
 #include "Internal_TextureOGL.h"
 #include "RecordingRenderer.h"
 #include "RenderTestSupport.h"
+#include "Scratch.h"
 #include "TestMatrices.h"
 
 namespace {
@@ -165,7 +166,7 @@ protected:
     void SetUp() override {
         Open(kW, kH);
         for (int i = 0; i < 3; ++i) {
-            const std::string name = "screen_runs_" + std::to_string(i) + ".png";
+            const std::string name = TestSupport::Scratch("screen_runs_") + std::to_string(i) + ".png";
             WriteGradient(name, i);
             textures_.push_back(Renderer::LoadTexture(name, false));
         }
@@ -261,8 +262,9 @@ TEST_F(ScreenRunsFrames, FramesInRunsEqualFramesDrawnOneByOne) {
 // pixel or more is not; either way the frame is the one drawn one by one,
 // and the texture keeps its mipmap filter afterwards.
 TEST_F(ScreenRunsFrames, RunsOfMipmappedTexturesGiveTheFramesDrawnOneByOne) {
-    WriteGradient("screen_runs_mipmapped.png", 1);
-    const Core::Ref<Renderer::ITexture> mipmapped = Renderer::LoadTexture("screen_runs_mipmapped.png", true);
+    WriteGradient(TestSupport::Scratch("screen_runs_mipmapped.png"), 1);
+    const Core::Ref<Renderer::ITexture> mipmapped =
+        Renderer::LoadTexture(TestSupport::Scratch("screen_runs_mipmapped.png"), true);
     ASSERT_TRUE(mipmapped && mipmapped->IsMipmapped());
     const auto linear = Renderer::Effect::CreateTexturedBlendedEffect();
     const auto nearest = Renderer::Effect::CreateTexturedBlendedNearestEffect();

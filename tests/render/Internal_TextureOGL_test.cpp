@@ -16,6 +16,7 @@
 #include "RenderTestSupport.h"
 #include "Renderer_IRenderer.h"
 #include "Renderer_Surface.h"
+#include "Scratch.h"
 #include "SparseFile.h"
 
 using namespace Renderer;
@@ -23,6 +24,9 @@ using namespace Renderer;
 namespace {
 
 using TextureTest = rt::RendererTest;
+
+// The test's picture files are in the process's own folder.
+std::string Tex(const std::string& name) { return TestSupport::Scratch(name); }
 
 struct TexImage {
     int width = 0, height = 0;
@@ -88,14 +92,14 @@ TEST_F(TextureTest, MissingFileGivesThePlaceholder) {
 }
 
 TEST_F(TextureTest, ImagesAreStoredBottomRowFirst) {
-    WritePng("tex-bottom-first.png", 2, 2, {kRed, kRed, kGreen, kGreen});
-    auto texture = LoadTexture("tex-bottom-first.png", false);
+    WritePng(Tex("tex-bottom-first.png"), 2, 2, {kRed, kRed, kGreen, kGreen});
+    auto texture = LoadTexture(Tex("tex-bottom-first.png"), false);
     EXPECT_EQ(texture->GetWidth(), 2);
     EXPECT_EQ(texture->GetHeight(), 2);
     TexImage image = ReadTexture(*texture);
     EXPECT_EQ(image.At(0, 0), kGreen);
     EXPECT_EQ(image.At(1, 1), kRed);
-    Surface surface("tex-bottom-first.png");
+    Surface surface(Tex("tex-bottom-first.png"));
     EXPECT_EQ(surface.GetPitch(), 8);
     EXPECT_EQ(surface.GetPixels()[1], 255) << "first row is the bottom (green) row";
 }
@@ -103,7 +107,7 @@ TEST_F(TextureTest, ImagesAreStoredBottomRowFirst) {
 TEST_F(TextureTest, TransparentPixelsTakeTheColourOfTheirOpaqueNeighbours) {
     // Row: opaque red, transparent black, two transparent blues; a second row
     // of transparent grey below, with an opaque white under the last pixel.
-    WritePng("tex-fill.png", 4, 2,
+    WritePng(Tex("tex-fill.png"), 4, 2,
              {kRed,
               {0, 0, 0, 0},
               {0, 0, 50, 0},
@@ -112,7 +116,7 @@ TEST_F(TextureTest, TransparentPixelsTakeTheColourOfTheirOpaqueNeighbours) {
               {90, 90, 90, 0},
               {90, 90, 90, 0},
               {200, 100, 0, 255}});
-    auto texture = LoadTexture("tex-fill.png", false);
+    auto texture = LoadTexture(Tex("tex-fill.png"), false);
     TexImage image = ReadTexture(*texture);
     // Texture row 1 is the image's top row.
     EXPECT_EQ(image.At(1, 1), (rt::Rgba{255, 0, 0, 0})) << "next to red: red, alpha 0";
@@ -125,7 +129,7 @@ TEST_F(TextureTest, TransparentPixelsTakeTheColourOfTheirOpaqueNeighbours) {
 
     // Averages are over the opaque neighbours, truncated; an isolated
     // transparent pixel keeps its colour.
-    WritePng("tex-fill-average.png", 3, 3,
+    WritePng(Tex("tex-fill-average.png"), 3, 3,
              {{0, 0, 0, 0},
               {10, 0, 0, 255},
               {0, 0, 0, 0},  //
@@ -135,10 +139,10 @@ TEST_F(TextureTest, TransparentPixelsTakeTheColourOfTheirOpaqueNeighbours) {
               {0, 0, 0, 0},
               {0, 0, 0, 0},
               {25, 3, 0, 255}});
-    TexImage average = ReadTexture(*LoadTexture("tex-fill-average.png", false));
+    TexImage average = ReadTexture(*LoadTexture(Tex("tex-fill-average.png"), false));
     EXPECT_EQ(average.At(1, 1), (rt::Rgba{17, 1, 0, 0}));
-    WritePng("tex-fill-lonely.png", 2, 1, {{1, 2, 3, 0}, {4, 5, 6, 0}});
-    TexImage lonely = ReadTexture(*LoadTexture("tex-fill-lonely.png", false));
+    WritePng(Tex("tex-fill-lonely.png"), 2, 1, {{1, 2, 3, 0}, {4, 5, 6, 0}});
+    TexImage lonely = ReadTexture(*LoadTexture(Tex("tex-fill-lonely.png"), false));
     EXPECT_EQ(lonely.At(0, 0), (rt::Rgba{1, 2, 3, 0}));
     EXPECT_EQ(lonely.At(1, 0), (rt::Rgba{4, 5, 6, 0}));
 }
@@ -184,12 +188,12 @@ TEST(ImageConversion, EveryByteOfTheOutputIsWritten) {
 // one with transparent pixels).
 TEST_F(TextureTest, EachTextureHoldsOnlyItsOwnImageWhateverCameBefore) {
     const rt::Rgba kBlue = {0, 0, 255, 255};
-    WritePng("tex-seq-large.png", 64, 32, std::vector<rt::Rgba>(64 * 32, kRed));
-    WritePng("tex-seq-odd.png", 6, 3, std::vector<rt::Rgba>(6 * 3, kGreen));
-    WritePng("tex-seq-small.png", 2, 1, {kBlue, {0, 0, 0, 0}});
-    auto large = LoadTexture("tex-seq-large.png", true);
-    auto odd = LoadTexture("tex-seq-odd.png", true);
-    auto small = LoadTexture("tex-seq-small.png", true);
+    WritePng(Tex("tex-seq-large.png"), 64, 32, std::vector<rt::Rgba>(64 * 32, kRed));
+    WritePng(Tex("tex-seq-odd.png"), 6, 3, std::vector<rt::Rgba>(6 * 3, kGreen));
+    WritePng(Tex("tex-seq-small.png"), 2, 1, {kBlue, {0, 0, 0, 0}});
+    auto large = LoadTexture(Tex("tex-seq-large.png"), true);
+    auto odd = LoadTexture(Tex("tex-seq-odd.png"), true);
+    auto small = LoadTexture(Tex("tex-seq-small.png"), true);
     const struct {
         const char* why;
         const ITexture* texture;
@@ -217,21 +221,21 @@ TEST_F(TextureTest, EachTextureHoldsOnlyItsOwnImageWhateverCameBefore) {
 }
 
 TEST_F(TextureTest, OneTextureObjectPerFileNameReloadedAfterTheLastRelease) {
-    WritePng("tex-cache.png", 1, 1, {kRed});
-    auto first = LoadTexture("tex-cache.png", false);
-    auto second = LoadTexture("tex-cache.png", true);
+    WritePng(Tex("tex-cache.png"), 1, 1, {kRed});
+    auto first = LoadTexture(Tex("tex-cache.png"), false);
+    auto second = LoadTexture(Tex("tex-cache.png"), true);
     EXPECT_EQ(first.Get(), second.Get());
     EXPECT_FALSE(second->IsMipmapped()) << "the cached texture keeps its own setting";
-    EXPECT_EQ(GetTextureRegistry()->byName.count("tex-cache.png"), 1u);
+    EXPECT_EQ(GetTextureRegistry()->byName.count(Tex("tex-cache.png")), 1u);
     EXPECT_EQ(ReadTexture(*first).At(0, 0), kRed);
 
-    WritePng("tex-cache.png", 1, 1, {kGreen});
-    EXPECT_EQ(ReadTexture(*LoadTexture("tex-cache.png", false)).At(0, 0), kRed) << "not decoded again";
+    WritePng(Tex("tex-cache.png"), 1, 1, {kGreen});
+    EXPECT_EQ(ReadTexture(*LoadTexture(Tex("tex-cache.png"), false)).At(0, 0), kRed) << "not decoded again";
     first.Reset();
     second.Reset();
-    EXPECT_EQ(GetTextureRegistry()->byName.count("tex-cache.png"), 0u);
+    EXPECT_EQ(GetTextureRegistry()->byName.count(Tex("tex-cache.png")), 0u);
     EXPECT_TRUE(GetTextureRegistry()->textures.empty());
-    auto third = LoadTexture("tex-cache.png", false);
+    auto third = LoadTexture(Tex("tex-cache.png"), false);
     EXPECT_EQ(ReadTexture(*third).At(0, 0), kGreen) << "decoded again after the last release";
     EXPECT_NE(LoadTexture("TEX-CACHE.png", false).Get(), third.Get()) << "names compare exactly";
 }
@@ -245,12 +249,12 @@ TEST_F(TextureTest, TheExtensionTestIsOnTheUpperCasedName) {
     EXPECT_FALSE(IsImageFileName("a.png.txt"));
     EXPECT_FALSE(IsImageFileName("png"));
 
-    WritePng("tex-mixed.Png", 3, 1, {kRed, kRed, kRed});
-    EXPECT_EQ(LoadTexture("tex-mixed.Png", false)->GetWidth(), 3);
+    WritePng(Tex("tex-mixed.Png"), 3, 1, {kRed, kRed, kRed});
+    EXPECT_EQ(LoadTexture(Tex("tex-mixed.Png"), false)->GetWidth(), 3);
     // A PNG named ".jpeg" is not handed to the image decoder; read as a raw
     // surface its header is nonsense, so it gives the placeholder.
-    WritePng("tex-named.jpeg", 3, 1, {kRed, kRed, kRed});
-    EXPECT_EQ(LoadTexture("tex-named.jpeg", false)->GetWidth(), 256);
+    WritePng(Tex("tex-named.jpeg"), 3, 1, {kRed, kRed, kRed});
+    EXPECT_EQ(LoadTexture(Tex("tex-named.jpeg"), false)->GetWidth(), 256);
 }
 
 TEST(TextureSizes, PowersOfTwo) {
@@ -308,13 +312,13 @@ TEST(TextureSizes, TargetAndMipmapLevels) {
 // filter; a side that does not (3 of 6, 1 of 3) takes the resampler.
 TEST_F(TextureTest, MipmappedImagesGetEveryLevelDownToOnePixel) {
     struct Case {
-        const char* file;
+        std::string file;
         int width, height;
         rt::Rgba colour;
         bool nonPowerOfTwo;                       // needs the extension
         std::vector<std::pair<int, int>> levels;  // every level's size
     } cases[] = {
-        {"tex-mipmaps.png",
+        {Tex("tex-mipmaps.png"),
          256,
          64,
          kRed,
@@ -322,12 +326,12 @@ TEST_F(TextureTest, MipmappedImagesGetEveryLevelDownToOnePixel) {
          {{256, 64}, {128, 32}, {64, 16}, {32, 8}, {16, 4}, {8, 2}, {4, 1}, {2, 1}, {1, 1}}},
         // 12 x 6 halves to 6 x 3; 3 x 1 needs the resampler for its height,
         // 1 x 1 for its width.
-        {"tex-mip-odd.png", 12, 6, kGreen, true, {{12, 6}, {6, 3}, {3, 1}, {1, 1}}},
+        {Tex("tex-mip-odd.png"), 12, 6, kGreen, true, {{12, 6}, {6, 3}, {3, 1}, {1, 1}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         if (c.nonPowerOfTwo && !IsExtensionSupported("GL_ARB_texture_non_power_of_two")) {
-            std::printf("%s: skipped, no non-power-of-two textures\n", c.file);
+            std::printf("%s: skipped, no non-power-of-two textures\n", c.file.c_str());
             continue;
         }
         WritePng(c.file, c.width, c.height,
@@ -357,8 +361,8 @@ TEST_F(TextureTest, MipmapLevelsAreBoxFilteredFromTheLevelBefore) {
     std::vector<rt::Rgba> pixels;
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x) pixels.push_back(quarters[y / 2][x / 2]);
-    WritePng("tex-mip-quarters.png", 4, 4, pixels);
-    auto texture = LoadTexture("tex-mip-quarters.png", true);
+    WritePng(Tex("tex-mip-quarters.png"), 4, 4, pixels);
+    auto texture = LoadTexture(Tex("tex-mip-quarters.png"), true);
     TexImage level0 = ReadTexture(*texture, 0);
     ASSERT_EQ(level0.width, 4);
     EXPECT_EQ(level0.At(0, 0), kBlue) << "level 0 is the image itself, bottom row first";
@@ -382,8 +386,8 @@ TEST_F(TextureTest, ImagesLargerThanTheDeviceAreRescaledToAPowerOfTwo) {
     ASSERT_GT(maxSize, 0);
     const int width = maxSize + 1;
     std::vector<rt::Rgba> pixels(static_cast<std::size_t>(width), kGreen);
-    WritePng("tex-too-wide.png", width, 1, pixels);
-    auto texture = LoadTexture("tex-too-wide.png", false);
+    WritePng(Tex("tex-too-wide.png"), width, 1, pixels);
+    auto texture = LoadTexture(Tex("tex-too-wide.png"), false);
     EXPECT_EQ(texture->GetWidth(), width) << "the decoded image's size";
     TexImage image = ReadTexture(*texture);
     EXPECT_EQ(image.width, maxSize);
@@ -393,8 +397,8 @@ TEST_F(TextureTest, ImagesLargerThanTheDeviceAreRescaledToAPowerOfTwo) {
     // The same for a raw surface, resampled by GLU.
     std::vector<uint8_t> raw = RawSurface(0, width, 1, width * 4, 0);
     for (int i = 0; i < width; ++i) raw.insert(raw.end(), {0, 0, 200, 255});
-    rt::WriteFile("tex-too-wide.raw", raw);
-    auto rawTexture = LoadTexture("tex-too-wide.raw", false);
+    rt::WriteFile(Tex("tex-too-wide.raw"), raw);
+    auto rawTexture = LoadTexture(Tex("tex-too-wide.raw"), false);
     EXPECT_EQ(rawTexture->GetWidth(), width);
     TexImage rawImage = ReadTexture(*rawTexture);
     EXPECT_EQ(rawImage.width, maxSize);
@@ -402,30 +406,30 @@ TEST_F(TextureTest, ImagesLargerThanTheDeviceAreRescaledToAPowerOfTwo) {
 }
 
 TEST_F(TextureTest, RawSurfaceFilesAndTheirChecks) {
-    rt::WriteFile("tex-raw-good.raw", RawSurface(7, 2, 3, 8, 2 * 3 * 4));
-    Surface good("tex-raw-good.raw");
+    rt::WriteFile(Tex("tex-raw-good.raw"), RawSurface(7, 2, 3, 8, 2 * 3 * 4));
+    Surface good(Tex("tex-raw-good.raw"));
     EXPECT_EQ(good.GetFormat(), 7);
     EXPECT_EQ(good.GetWidth(), 2);
     EXPECT_EQ(good.GetHeight(), 3);
     EXPECT_EQ(good.GetPitch(), 8);
     ASSERT_EQ(good.GetPixels().size(), 24u);
     EXPECT_EQ(good.GetPixels()[5], 35);
-    auto texture = LoadTexture("tex-raw-good.raw", false);
+    auto texture = LoadTexture(Tex("tex-raw-good.raw"), false);
     EXPECT_EQ(texture->GetWidth(), 2);
     EXPECT_EQ(ReadTexture(*texture).At(1, 0), (rt::Rgba{28, 35, 42, 49}));
 
     const struct {
-        const char* name;
+        std::string name;
         std::vector<uint8_t> bytes;
     } bad[] = {
-        {"tex-raw-huge.raw", RawSurface(0, 1 << 30, 1 << 30, 0, 16)},
-        {"tex-raw-negative.raw", RawSurface(0, -2, 3, 8, 24)},
-        {"tex-raw-zero.raw", RawSurface(0, 0, 3, 0, 24)},
-        {"tex-raw-short.raw", RawSurface(0, 4, 4, 16, 63)},
-        {"tex-raw-wide.raw", RawSurface(0, 100000, 1, 400000, 64)},
-        {"tex-raw-pitch.raw", RawSurface(0, 2, 2, -8, 16)},
-        {"tex-raw-header.raw", {1, 2, 3, 4, 5, 6}},
-        {"tex-raw-empty.raw", {}},
+        {Tex("tex-raw-huge.raw"), RawSurface(0, 1 << 30, 1 << 30, 0, 16)},
+        {Tex("tex-raw-negative.raw"), RawSurface(0, -2, 3, 8, 24)},
+        {Tex("tex-raw-zero.raw"), RawSurface(0, 0, 3, 0, 24)},
+        {Tex("tex-raw-short.raw"), RawSurface(0, 4, 4, 16, 63)},
+        {Tex("tex-raw-wide.raw"), RawSurface(0, 100000, 1, 400000, 64)},
+        {Tex("tex-raw-pitch.raw"), RawSurface(0, 2, 2, -8, 16)},
+        {Tex("tex-raw-header.raw"), {1, 2, 3, 4, 5, 6}},
+        {Tex("tex-raw-empty.raw"), {}},
     };
     for (const auto& b : bad) {
         rt::WriteFile(b.name, b.bytes);
@@ -442,7 +446,7 @@ TEST_F(TextureTest, RawSurfaceFilesAndTheirChecks) {
 TEST(SurfaceFile, AFifoInAnImagesPlaceGivesThePlaceholderAtOnce) {
     for (const char* extension : {".png", ".raw"}) {
         SCOPED_TRACE(extension);
-        TestSupport::FifoInPlace fifo("tex-fifo-" + std::to_string(::getpid()) + extension);
+        TestSupport::FifoInPlace fifo(Tex(std::string("tex-fifo") + extension));
         ASSERT_TRUE(fifo.Made());
         int32_t width = 0;
         EXPECT_TRUE(fifo.ReturnsByItself([&] { width = Surface(fifo.Path()).GetWidth(); }));
@@ -451,10 +455,10 @@ TEST(SurfaceFile, AFifoInAnImagesPlaceGivesThePlaceholderAtOnce) {
 }
 
 TEST_F(TextureTest, LoadingATextureLeavesTheRenderersBindingAlone) {
-    auto bound = LoadTexture("tex-bound.raw", false);
+    auto bound = LoadTexture(Tex("tex-bound.raw"), false);
     renderer_->SetTexture(0, bound);
-    WritePng("tex-later.png", 1, 1, {kRed});
-    auto later = LoadTexture("tex-later.png", false);
+    WritePng(Tex("tex-later.png"), 1, 1, {kRed});
+    auto later = LoadTexture(Tex("tex-later.png"), false);
     GLint binding = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &binding);
     EXPECT_EQ(static_cast<GLuint>(binding), bound->GetGLName());
@@ -462,21 +466,21 @@ TEST_F(TextureTest, LoadingATextureLeavesTheRenderersBindingAlone) {
 }
 
 TEST_F(TextureTest, UnloadAndReload) {
-    WritePng("tex-reload.png", 1, 1, {kRed});
-    auto texture = LoadTexture("tex-reload.png", false);
+    WritePng(Tex("tex-reload.png"), 1, 1, {kRed});
+    auto texture = LoadTexture(Tex("tex-reload.png"), false);
     GLuint name = texture->GetGLName();
     EXPECT_TRUE(glIsTexture(name));
     texture->Unload();
     EXPECT_FALSE(glIsTexture(name));
-    WritePng("tex-reload.png", 1, 1, {kGreen});
+    WritePng(Tex("tex-reload.png"), 1, 1, {kGreen});
     texture->Reload();
     EXPECT_NE(texture->GetGLName(), 0u);
     EXPECT_EQ(ReadTexture(*texture).At(0, 0), kGreen);
 }
 
 TEST_F(TextureTest, AnUnloadedTextureNeverDeletesTheNameAgain) {
-    WritePng("tex-unload-once.png", 1, 1, {kRed});
-    auto texture = LoadTexture("tex-unload-once.png", false);
+    WritePng(Tex("tex-unload-once.png"), 1, 1, {kRed});
+    auto texture = LoadTexture(Tex("tex-unload-once.png"), false);
     const GLuint name = texture->GetGLName();
     texture->Unload();
     EXPECT_EQ(texture->GetGLName(), 0u);
@@ -500,17 +504,17 @@ TEST_F(TextureTest, AnUnloadedTextureNeverDeletesTheNameAgain) {
 // placeholder, with and without mipmaps.
 TEST_F(TextureTest, AReloadDeletesNoNameAndMakesItsOwn) {
     const std::vector<rt::Rgba> picture = {kRed, kGreen, kGreen, kRed};
-    WritePng("tex-lost-a.png", 2, 2, picture);
-    WritePng("tex-lost-b.png", 2, 2, picture);
-    rt::WriteFile("tex-lost.raw", RawSurface(0, 2, 2, 8, 16));
+    WritePng(Tex("tex-lost-a.png"), 2, 2, picture);
+    WritePng(Tex("tex-lost-b.png"), 2, 2, picture);
+    rt::WriteFile(Tex("tex-lost.raw"), RawSurface(0, 2, 2, 8, 16));
     const struct {
-        const char* file;
-        const char* sameBytes;  // another file of the same picture, or null
+        std::string file;
+        std::string sameBytes;  // another file of the same picture, or none
     } files[] = {
-        {"tex-lost-a.png", "tex-lost-b.png"},
-        {"tex-lost-a.png", nullptr},
-        {"tex-lost.raw", nullptr},
-        {"missing-lost.png", nullptr},  // the placeholder
+        {Tex("tex-lost-a.png"), Tex("tex-lost-b.png")},
+        {Tex("tex-lost-a.png"), ""},
+        {Tex("tex-lost.raw"), ""},
+        {"missing-lost.png", ""},  // the placeholder
     };
     const auto alive = [](GLuint name) { return glIsTexture(name) == GL_TRUE; };
     for (const auto& row : files) {
@@ -519,7 +523,8 @@ TEST_F(TextureTest, AReloadDeletesNoNameAndMakesItsOwn) {
             PAL::ForgetDecodedImages();
             auto texture = LoadTexture(row.file, mipmaps);
             const TexImage loaded = ReadTexture(*texture);
-            Core::Ref<ITexture> other = row.sameBytes ? LoadTexture(row.sameBytes, mipmaps) : Core::Ref<ITexture>();
+            Core::Ref<ITexture> other =
+                !row.sameBytes.empty() ? LoadTexture(row.sameBytes, mipmaps) : Core::Ref<ITexture>();
             const GLuint previous = texture->GetGLName();
             ASSERT_TRUE(alive(previous));
             if (other) {
@@ -571,7 +576,7 @@ TEST_F(TextureTest, AReloadDeletesNoNameAndMakesItsOwn) {
 TEST_F(TextureTest, AnUndecodablePictureIsReadOnceALoad) {
     constexpr uint64_t kBytes = uint64_t{8} << 20;
     const std::string junk = "not a picture";
-    for (const char* file : {"tex-junk.png", "tex-junk.bmp", "tex-junk.jpg"}) {
+    for (const std::string& file : {Tex("tex-junk.png"), Tex("tex-junk.bmp"), Tex("tex-junk.jpg")}) {
         for (const bool mipmaps : {false, true}) {
             for (int load = 0; load < 2; ++load) {
                 SCOPED_TRACE(testing::Message() << file << (mipmaps ? " with mipmaps" : "") << ", load " << load);
@@ -584,7 +589,7 @@ TEST_F(TextureTest, AnUndecodablePictureIsReadOnceALoad) {
                 EXPECT_LT(read, kBytes + TestSupport::kFewBytes) << "read more than once";
             }
         }
-        std::remove(file);
+        std::remove(file.c_str());
     }
 }
 
@@ -594,24 +599,24 @@ TEST_F(TextureTest, AnUndecodablePictureIsReadOnceALoad) {
 // bank's picture. The object lives while any of them uses it.
 TEST_F(TextureTest, FilesOfOnePictureShareOneTextureObject) {
     const std::vector<rt::Rgba> picture = {kRed, kGreen, kGreen, kRed};
-    WritePng("tex-bank-a.png", 2, 2, picture);
-    WritePng("tex-bank-b.png", 2, 2, picture);
-    WritePng("tex-bank-c.png", 2, 2, {kGreen, kGreen, kGreen, kRed});
+    WritePng(Tex("tex-bank-a.png"), 2, 2, picture);
+    WritePng(Tex("tex-bank-b.png"), 2, 2, picture);
+    WritePng(Tex("tex-bank-c.png"), 2, 2, {kGreen, kGreen, kGreen, kRed});
     const struct {
         const char* why;
-        const char* file;
+        std::string file;
         bool mipmaps;
         bool shares;
         rt::Rgba topLeft;  // of the other file (the texture holds the bottom row first)
     } rows[] = {
-        {"the same bytes, the same setting", "tex-bank-b.png", false, true, kRed},
-        {"the same bytes with mipmaps: other levels", "tex-bank-b.png", true, false, kRed},
-        {"other bytes", "tex-bank-c.png", false, false, kGreen},
+        {"the same bytes, the same setting", Tex("tex-bank-b.png"), false, true, kRed},
+        {"the same bytes with mipmaps: other levels", Tex("tex-bank-b.png"), true, false, kRed},
+        {"other bytes", Tex("tex-bank-c.png"), false, false, kGreen},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.why);
         PAL::ForgetDecodedImages();
-        auto a = LoadTexture("tex-bank-a.png", false);
+        auto a = LoadTexture(Tex("tex-bank-a.png"), false);
         const GLuint name = a->GetGLName();
         auto other = LoadTexture(row.file, row.mipmaps);
         EXPECT_NE(other.Get(), a.Get());
@@ -626,8 +631,8 @@ TEST_F(TextureTest, FilesOfOnePictureShareOneTextureObject) {
         EXPECT_EQ(glIsTexture(name), GL_FALSE) << "deleted with its last texture";
     }
     // Unloading one leaves the other's object alone.
-    auto a = LoadTexture("tex-bank-a.png", false);
-    auto b = LoadTexture("tex-bank-b.png", false);
+    auto a = LoadTexture(Tex("tex-bank-a.png"), false);
+    auto b = LoadTexture(Tex("tex-bank-b.png"), false);
     ASSERT_EQ(b->GetGLName(), a->GetGLName());
     const GLuint shared = a->GetGLName();
     a->Unload();
@@ -646,7 +651,7 @@ TEST_F(TextureTest, LevelsMadeAheadAreTheLevelsALoadMakes) {
     std::vector<rt::Rgba> pixels;
     for (int i = 0; i < 12 * 6; ++i)
         pixels.push_back({static_cast<uint8_t>(i * 3), static_cast<uint8_t>(255 - i), 40, i % 5 ? 255 : 0});
-    WritePng("tex-ahead.png", 12, 6, pixels);
+    WritePng(Tex("tex-ahead.png"), 12, 6, pixels);
     const auto levelsOf = [](const ITexture& texture) {
         std::vector<TexImage> levels;
         for (int level = 0; ReadTexture(texture, level).width > 0; ++level)
@@ -658,12 +663,12 @@ TEST_F(TextureTest, LevelsMadeAheadAreTheLevelsALoadMakes) {
         PAL::ForgetDecodedImages();
         std::vector<TexImage> direct;
         {
-            auto texture = LoadTexture("tex-ahead.png", mipmaps);
+            auto texture = LoadTexture(Tex("tex-ahead.png"), mipmaps);
             direct = levelsOf(*texture);
         }
         ASSERT_EQ(direct.size(), mipmaps ? 4u : 1u);
         PAL::ForgetDecodedImages();
-        const auto image = PAL::LoadSharedImageFile(PAL::ToHostPath("tex-ahead.png"));
+        const auto image = PAL::LoadSharedImageFile(PAL::ToHostPath(Tex("tex-ahead.png")));
         ASSERT_NE(image, nullptr);
         TextureLimits other = limits;
         other.maxSize = 4;
@@ -674,7 +679,7 @@ TEST_F(TextureTest, LevelsMadeAheadAreTheLevelsALoadMakes) {
         ahead.join();
         ASSERT_TRUE(IsTexturePrepared(image, mipmaps, limits));
         EXPECT_FALSE(IsTexturePrepared(image, !mipmaps, limits));
-        auto texture = LoadTexture("tex-ahead.png", mipmaps);
+        auto texture = LoadTexture(Tex("tex-ahead.png"), mipmaps);
         EXPECT_FALSE(IsTexturePrepared(image, mipmaps, limits)) << "taken by the load";
         EXPECT_TRUE(IsTexturePrepared(image, mipmaps, other)) << "made for other limits: not this load's";
         const std::vector<TexImage> made = levelsOf(*texture);
@@ -693,14 +698,14 @@ TEST_F(TextureTest, LevelsMadeAheadAreTheLevelsALoadMakes) {
 TEST(TextureWithoutContext, LoadingGivesThePlaceholderState) {
     ASSERT_EQ(SDL_GL_GetCurrentContext(), nullptr);
     std::vector<uint8_t> white(4 * 4 * 4, 255);
-    ASSERT_TRUE(rt::WritePng("tex-no-context.png", 4, 4, white));
+    ASSERT_TRUE(rt::WritePng(Tex("tex-no-context.png"), 4, 4, white));
     const struct {
-        const char* file;
+        std::string file;
         bool mipmaps;
     } rows[] = {
-        {"tex-no-context.png", true},      // decoded image, every mipmap level
-        {"tex-no-context.png", false},     // decoded image, one level
-        {"missing-no-context.raw", true},  // placeholder surface through the mipmap builder
+        {Tex("tex-no-context.png"), true},   // decoded image, every mipmap level
+        {Tex("tex-no-context.png"), false},  // decoded image, one level
+        {"missing-no-context.raw", true},    // placeholder surface through the mipmap builder
         {"missing-no-context.raw", false},
     };
     for (const auto& r : rows) {

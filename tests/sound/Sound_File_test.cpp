@@ -215,6 +215,52 @@ TEST_F(SoundFileTest, ChunksEndWithZeroBytesAndRewindStartsAgain) {
     EXPECT_EQ(bytes, 998);
 }
 
+// AtEnd holds from the read that takes the last of the data (a whole chunk
+// or a part of one) until a rewind, and only then: what the engine goes by
+// to tell a stream played to its end from one starved of its next chunk.
+TEST_F(SoundFileTest, AtEndHoldsFromTheLastChunkUntilARewind) {
+    WavSpec spec;
+    spec.channels = 1;
+    spec.data = Bytes(1000);  // 500 frames
+    const std::string exact = WriteWav("exact.wav", spec);
+    spec.declaredDataSize = 2000;  // the file holds 1,000 of them
+    const std::string cut = WriteWav("cut.wav", spec);
+    const int rate = 8000;
+    const std::string ogg =
+        Write("e.ogg", TestSupport::EncodeOgg(TestSupport::NoisySignal(1, rate, rate * 3 / 2, 5), 1, rate));
+    struct Row {
+        const char* what;
+        std::string name;
+        uint32_t chunk;
+        int chunksWithData;
+    } rows[] = {
+        {"chunks that end with the data", exact, 500, 2},
+        {"a last chunk shorter than the others", exact, 400, 3},
+        {"a file that ends before its declared data", cut, 400, 3},
+        {"Ogg: chunks of 0.5 s end with 1.5 s of data", ogg, rate, 3},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        SoundFile file;
+        EXPECT_TRUE(file.AtEnd()) << "nothing open";
+        ASSERT_EQ(file.Open(row.name), 0);
+        file.SetChunkSize(row.chunk);
+        for (int round = 0; round < 2; ++round) {
+            int32_t bytes = 0;
+            for (int i = 0; i < row.chunksWithData; ++i) {
+                EXPECT_FALSE(file.AtEnd()) << "before chunk " << i;
+                ASSERT_EQ(file.ReadChunk(bytes), 0);
+                EXPECT_GT(bytes, 0);
+            }
+            EXPECT_TRUE(file.AtEnd()) << "after the last chunk";
+            ASSERT_EQ(file.ReadChunk(bytes), 0);
+            EXPECT_EQ(bytes, 0);
+            EXPECT_TRUE(file.AtEnd());
+            ASSERT_EQ(file.Rewind(), 0);
+        }
+    }
+}
+
 // libvorbisfile's own decode of a whole stream (16-bit signed little-endian).
 std::vector<uint8_t> DirectDecode(const std::string& path) {
     std::vector<uint8_t> out;

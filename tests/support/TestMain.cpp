@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "PAL_System.h"
+#include "Scratch.h"
 
 namespace {
 
@@ -25,5 +26,7 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     PAL::SetMessageBoxHandler(&UnexpectedMessageBox);
     ::testing::UnitTest::GetInstance()->listeners().Append(new MessageBoxGuard);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    if (result == 0) TestSupport::RemoveScratchFolder();
+    return result;
 }
