@@ -1115,7 +1115,8 @@ TEST_F(StageGroundTest, AlongTheWallOntoAnOpenLeafsHingeEndPassesTheDoor) {
 // across toward the edge's middle, or the first alone for 6 frames and then
 // both; a lone member also the first alone and with the arrow across away
 // from the edge. No step takes the party back and forth (PlayThroughDoors),
-// and no member enters a wall or a door.
+// and no member enters a wall or a door. Under the sanitizers every third
+// play is played.
 class DoorSweep : public StageGroundTest, public ::testing::WithParamInterface<std::string> {};
 
 // The stages whose level tables hold doors, by name.
@@ -1247,6 +1248,15 @@ TEST_P(DoorSweep, NoHeldArrowStepsThePartyBackAndForthAtADoor) {
         }
     }
     for (DoorPlay& p : plays) p.stage = stage.c_str();
+#if defined(__SANITIZE_ADDRESS__)
+    // The rule is the same code in both builds, and the release build plays
+    // every play; under the sanitizers, which watch what the game's frames
+    // touch, every third is enough and keeps the suite's time (a start's
+    // two or four holds come in turn, so each kind of hold is played).
+    std::vector<DoorPlay> every;
+    for (std::size_t i = 0; i < plays.size(); i += 3) every.push_back(std::move(plays[i]));
+    plays = std::move(every);
+#endif
     std::printf("%s: %zu plays, %d starts off the floor\n", stage.c_str(), plays.size(), noPlace);
     PlayThroughDoors(plays, true);
 }
