@@ -210,8 +210,9 @@ bool EdgesInBoxes(const Math::Vector2D* centres, int32_t count, const WallEdge* 
     return false;
 }
 
-Ease EaseIntoDoorway(const Math::Vector2D* centres, int32_t count, int32_t moveWay, const WallEdge* edges,
-                     int32_t edgeCount, float speedX, float speedY, float halfX, float halfY, float margin) {
+Ease EaseIntoDoorway(const FreeWays& free, const Math::Vector2D* centres, int32_t count, int32_t moveWay,
+                     const WallEdge* edges, int32_t edgeCount, float speedX, float speedY, float halfX, float halfY,
+                     float margin) {
     if (!IsWay(moveWay)) return {};
     // The edges of an up or down step lie level; the ease goes across.
     const bool level = UpOrDown(moveWay);
@@ -258,13 +259,22 @@ Ease EaseIntoDoorway(const Math::Vector2D* centres, int32_t count, int32_t moveW
         }
     if (side == 0 || need <= 0.0f) return {};
     const int32_t way = level ? (side > 0 ? kWayRight : kWayLeft) : (side > 0 ? kWayUp : kWayDown);
-    // The spot the ease ends at must leave the way free of the edges, the
-    // margin included: a gap narrower than a member eases nobody.
+    // The party must come to the spot the ease ends at, a step at a time,
+    // and step on that way from there: an ease that a wall or a leaf cuts
+    // short, or that leaves the party stopped (a wall ahead of another
+    // member), gains nothing, and an arrow across would take it straight
+    // back. That spot must also leave the way free of the edges, the margin
+    // included: a gap narrower than a member eases nobody.
     Math::Vector2D eased[kMostMembers];
     std::copy(centres, centres + n, eased);
-    MoveCentres(eased, n, way, need);
+    for (float rest = need; rest > 0.0f;) {
+        const float d = std::min({free.Free(eased, n, way), rest, across});
+        if (d <= 0.0f) return {};
+        MoveCentres(eased, n, way, d);
+        rest -= d;
+    }
     const float gap = NearestEdgeGap(eased, n, edges, edgeCount, moveWay, wideX, wideY);
-    if (gap >= 0.0f && gap <= speed) return {};
+    if ((gap >= 0.0f && gap <= speed) || free.Free(eased, n, moveWay) <= 0.0f) return {};
     return {way, std::min(need, across)};
 }
 

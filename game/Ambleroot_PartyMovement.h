@@ -21,8 +21,8 @@
 // that way is not taken, as a wall contact would undo it. A party held into
 // an open doorway a few pixels off its middle, where such an edge covers
 // less than half of a member's leading side, is eased sideways into the
-// gap instead; one held along a wall onto a shut door's end is eased off
-// the end, beside the door's face.
+// gap instead; one held along a wall onto a shut door's end or an open
+// leaf's end is eased off the end, beside the door's face or the leaf.
 //
 // A formation's probe stands on the ground where no cell under its box
 // carries a code that keeps formations out (kFormationCodes).
@@ -129,7 +129,9 @@ void MoveCentres(Math::Vector2D* centres, int32_t count, int32_t moveWay, float 
 // stops: a member moving that way meets it. An edge of an open door's leaf
 // that faces the door's way through is a doorway edge; `middle` is then
 // the door's middle along the edge. A shut door's end (the side of its box
-// along its way through, between its faces) is a door end.
+// along its way through, between its faces) is a door end, and so is an
+// open leaf's outer side along the way through (met coming toward the
+// door's middle).
 struct WallEdge {
     float x0 = 0.0f, y0 = 0.0f, x1 = 0.0f, y1 = 0.0f;
     int32_t way = -1;
@@ -188,20 +190,25 @@ struct Ease {
     int32_t way = -1;
     float distance = 0.0f;
 };
-// The party held that way into an open doorway or along a wall onto a shut
-// door's end: when the step that way meets doorway edges and door ends
-// only, each under less than half of the member's leading side, all on the
-// same side, and the spot a pixel and `margin` clear of them leaves that
-// way free of the edges, the ease toward it (at most the speed on its
-// axis). A doorway edge eases a member whose centre lies on the door's
-// middle side of the edge's outer end toward the middle (its side may also
-// reach past that end); a door end eases it off the end on the side of its
-// centre. Otherwise none: where an edge covers half the side or more the
-// party stands, as at a wall. The side, grown by `margin` at each end,
-// meets the edges ahead of it: an ease with a margin goes on until the
-// side is that far clear.
-Ease EaseIntoDoorway(const Math::Vector2D* centres, int32_t count, int32_t moveWay, const WallEdge* edges,
-                     int32_t edgeCount, float speedX, float speedY, float halfX, float halfY, float margin = 0.0f);
+// The party held that way into an open doorway, or along a wall onto a
+// shut door's end or an open leaf's end: when the step that way meets
+// doorway edges and door ends only, each under less than half of the
+// member's leading side, all on the same side, and the party can come, by
+// steps `free` lets it take (the ground, and the edges when it reads them),
+// to the spot a pixel and `margin` clear of them, which leaves that way
+// free of the edges and lets it step on, the ease toward that spot (at most
+// the speed on its axis). A doorway edge eases a member whose centre lies
+// on the door's middle side of the edge's outer end toward the middle (its
+// side may also reach past that end); a door end eases it off the end on
+// the side of its centre. Otherwise none: where an edge covers half the
+// side or more the party stands, as at a wall, and where the ease would
+// not lead on (a wall cuts it short, or one still stops the way at its
+// end) it stands too. The side, grown by `margin` at each end, meets the
+// edges ahead of it: an ease with a margin goes on until the side is that
+// far clear.
+Ease EaseIntoDoorway(const FreeWays& free, const Math::Vector2D* centres, int32_t count, int32_t moveWay,
+                     const WallEdge* edges, int32_t edgeCount, float speedX, float speedY, float halfX, float halfY,
+                     float margin = 0.0f);
 
 // No cell under the box (left, bottom, right, top; a side on a cell's edge
 // takes the cell beyond it too) carries a formation code.

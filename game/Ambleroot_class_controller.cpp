@@ -510,14 +510,14 @@ uint8_t class_controller::EaseIntoDoorway(const Ambleroot::FreeWays& free, Math:
     for (const Arrow& arrow : kArrows) {
         if (!(ways & (1u << arrow.move))) continue;
         // While an arrow across is held, the ease ends a step's length
-        // further from the leaf: that arrow's step would otherwise take the
-        // party back over the leaf before the step into the doorway.
+        // further from the leaf or the end: that arrow's step would
+        // otherwise take the party back onto it before the step that way.
         const bool levelDoor = arrow.move == kMoveUp || arrow.move == kMoveDown;
         const uint8_t acrossBits = levelDoor ? kLeftBit | kRightBit : kUpBit | kDownBit;
         const float margin = (held_ & acrossBits) ? (levelDoor ? maxSpeedX_ : maxSpeedY_) : 0.0f;
         const Ambleroot::Ease ease = Ambleroot::EaseIntoDoorway(
-            centres, count, arrow.move, edges, edgeCount, maxSpeedX_, maxSpeedY_, static_cast<float>(halfFrameWidth_),
-            static_cast<float>(halfFrameHeight_), margin);
+            free, centres, count, arrow.move, edges, edgeCount, maxSpeedX_, maxSpeedY_,
+            static_cast<float>(halfFrameWidth_), static_cast<float>(halfFrameHeight_), margin);
         if (ease.way < 0) continue;
         // The ease is a step of its own way: not into a wall, a refused way,
         // the ground's or a leaf's limit, nor a solid body beside the party.

@@ -12,9 +12,9 @@
 //                             door's leaf)
 //   2. ReadInput              edge latch of the arrows 32, 34, 33, 35
 //   3. MoveParty              up to 2 px an axis, limited by the tiles and
-//                             open doors' leaves ahead; eased into an open
-//                             doorway off its middle (every arrow waits)
-//                             (Ambleroot_PartyMovement.h)
+//                             doors ahead; eased into an open doorway off
+//                             its middle, or off a door's or a leaf's end
+//                             (every arrow waits) (Ambleroot_PartyMovement.h)
 //   4. HandleFormationKeys    Q 69, E 57, W 75 (down chooses, up applies),
 //                             R 70 rotates; then Space 27 "Attack", L 64 skip
 //   5. ApplyRules             joins, checkpoints, exits, deaths
@@ -193,14 +193,16 @@ private:
     // Moves the controller by d that way and sends "Move".
     void MoveBy(int32_t moveDirection, float d);
     // The wall edges of the doors near the members centred at `centres`
-    // (open doors' leaves, shut doors' ends), into edges (at most `most`);
-    // their count.
+    // (open doors' leaves; shut doors' faces and ends), into edges (at most
+    // `most`); their count.
     int32_t GetDoorEdges(const Math::Vector2D* centres, int32_t count, Ambleroot::WallEdge* edges, int32_t most) const;
     // The first of the ways (bit 1 << move direction) whose step meets an
-    // open doorway off its middle eases the party into it (moved, with
-    // `centres`), when that sideways step is free (`free`, the walls, the
-    // bodies beside the party); the ways left to step: none after an ease,
-    // every arrow waits for it.
+    // open doorway off its middle, or a shut door's or an open leaf's end
+    // along a wall, eases the party into the doorway or off the end (moved,
+    // with `centres`), when the ease leads on (`free`, the walls and the
+    // doors) and its sideways step is free (`free`, the bodies beside the
+    // party); the ways left to step: none after an ease, every arrow waits
+    // for it.
     uint8_t EaseIntoDoorway(const Ambleroot::FreeWays& free, Math::Vector2D* centres, int32_t count, uint8_t ways,
                             const Ambleroot::WallEdge* edges, int32_t edgeCount);
     // A solid body (IsAreaObstructed) in the strip the members' boxes

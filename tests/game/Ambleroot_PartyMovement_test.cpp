@@ -209,9 +209,9 @@ TEST(PartyMovement, APartyOffAnOpenDoorwaysMiddleIsEasedIntoTheGap) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const Ambleroot::Ease ease =
-            Ambleroot::EaseIntoDoorway(c.centres.data(), static_cast<int32_t>(c.centres.size()), kDown, c.edges.data(),
-                                       static_cast<int32_t>(c.edges.size()), 2.0f, 2.0f, 16.0f, 16.0f);
+        const Ambleroot::Ease ease = Ambleroot::EaseIntoDoorway(
+            Ambleroot::GroundWays(TestGround({})), c.centres.data(), static_cast<int32_t>(c.centres.size()), kDown,
+            c.edges.data(), static_cast<int32_t>(c.edges.size()), 2.0f, 2.0f, 16.0f, 16.0f);
         EXPECT_EQ(ease.way, c.way);
         if (c.way >= 0) {
             EXPECT_EQ(ease.distance, c.distance);
@@ -223,9 +223,13 @@ TEST(PartyMovement, APartyOffAnOpenDoorwaysMiddleIsEasedIntoTheGap) {
 // upright door), ends at y 656 and 720 between them. A party held up along
 // the wall onto the lower end, less than half of its upper side on it, is
 // eased off the end on its centre's side until its side is a pixel clear;
-// a big door's 16 px end under half the side or more stands it. A step
-// comes up to a face (the touch opens the door) and is not taken onto an
-// end, as onto a leaf.
+// a big door's 16 px end under half the side or more stands it. The same
+// door open east: its lower leaf's lower side (x 604-637, y 656), a door
+// end too, eases a party 3 px under its hinge end west. The side, grown
+// by a margin (an arrow across held), meets an end a pixel off it, not one
+// 3 px off. No ease is taken where a wall stops the way at the spot it
+// would end at. A step comes up to a face (the touch opens the door) and is
+// not taken onto an end, as onto a leaf.
 TEST(PartyMovement, AShutDoorsEndEasesThePartyOffAndItsFaceIsMetTouching) {
     const auto box = [](float x0, float y0, float x1, float y1) {
         std::vector<Ambleroot::WallEdge> e(4);
@@ -236,31 +240,46 @@ TEST(PartyMovement, AShutDoorsEndEasesThePartyOffAndItsFaceIsMetTouching) {
         return e;
     };
     const std::vector<Ambleroot::WallEdge> door = box(601, 656, 609, 720), big = box(595, 656, 611, 784);
+    Ambleroot::WallEdge leafEnd{604, 656, 637, 656, kUp};
+    leafEnd.doorEnd = true;
+    const std::vector<Ambleroot::WallEdge> leaf = {leafEnd};
+    const TestGround open({{512, 512}});
+    // Cell (36, 41), x 576-592 and y 656-672, stops a move up into it.
+    TestGround wall = open;
+    wall.Set(36, 41, Ambleroot::kWallUpTile);
     const struct Case {
         const char* what;
         const std::vector<Ambleroot::WallEdge>& edges;
         Vector2D centre;
+        float margin;
         int32_t way;  // of the ease; -1 none
         float distance;
+        const TestGround& ground;
     } eases[] = {
-        {"6 px over the end from the west: west, 2 of 7 px", door, {591, 640}, kLeft, 2},
-        {"the last pixel, the side on the end's corner", door, {585, 640}, kLeft, 1},
-        {"beside the end", door, {584, 640}, -1, 0},
-        {"6 px over the end from the east: east", door, {619, 640}, kRight, 2},
-        {"the end 5 px above, out of this step's reach", door, {591, 635}, -1, 0},
-        {"the whole 16 px end under the side", big, {603, 640}, -1, 0},
-        {"15 px of the side on the 16 px end", big, {580, 640}, kLeft, 2},
+        {"6 px over the end from the west: west, 2 of 7 px", door, {591, 640}, 0, kLeft, 2, open},
+        {"the last pixel, the side on the end's corner", door, {585, 640}, 0, kLeft, 1, open},
+        {"beside the end", door, {584, 640}, 0, -1, 0, open},
+        {"6 px over the end from the east: east", door, {619, 640}, 0, kRight, 2, open},
+        {"the end 5 px above, out of this step's reach", door, {591, 635}, 0, -1, 0, open},
+        {"the whole 16 px end under the side", big, {603, 640}, 0, -1, 0, open},
+        {"15 px of the side on the 16 px end", big, {580, 640}, 0, kLeft, 2, open},
+        {"a pixel beside the end, with no margin", door, {584, 640}, 0, -1, 0, open},
+        {"a pixel beside the end, the side grown by 2", door, {584, 640}, 2, kLeft, 2, open},
+        {"3 px beside the end, the side grown by 2", door, {582, 640}, 2, -1, 0, open},
+        {"3 px of the side under an open leaf's hinge end: west", leaf, {591, 640}, 0, kLeft, 2, open},
+        {"the leaf's end 4 px under the side's middle: west", leaf, {604, 640}, 0, -1, 0, open},
+        {"the ground stops the way where the ease would end", door, {591, 640}, 0, -1, 0, wall},
     };
     for (const Case& c : eases) {
         SCOPED_TRACE(c.what);
-        const Ambleroot::Ease ease = Ambleroot::EaseIntoDoorway(&c.centre, 1, kUp, c.edges.data(),
-                                                                static_cast<int32_t>(c.edges.size()), 2, 2, 16, 16);
+        const Ambleroot::Ease ease =
+            Ambleroot::EaseIntoDoorway(Ambleroot::GroundWays(c.ground), &c.centre, 1, kUp, c.edges.data(),
+                                       static_cast<int32_t>(c.edges.size()), 2, 2, 16, 16, c.margin);
         EXPECT_EQ(ease.way, c.way);
         if (c.way >= 0) {
             EXPECT_EQ(ease.distance, c.distance);
         }
     }
-    const TestGround open({{512, 512}});
     const Ambleroot::GroundWays ground(open);
     const Ambleroot::WalledWays walled(ground, door.data(), static_cast<int32_t>(door.size()), 2, 2, 16, 16);
     const struct Step {

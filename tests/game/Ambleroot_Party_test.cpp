@@ -430,10 +430,11 @@ TEST_F(PartyTest, AFenceOnTheRightBlocksOnlyRight) {
 // The gob held down toward an open level door (222, 170) whose west leaf
 // (x 190-198, top at y 174) lies under the west 14 px of its lower side: it
 // is eased east into the gap, at most 2 px a frame, to x 215, and goes
-// through. A fence or a boulder beside it on that side, or a wall tile
-// ahead of its hot spots, stops the ease where it stands (the ground lets
-// the hot spots go 7 px into their cell); a shut door is no doorway. The
-// party never steps back to where it stood two frames before.
+// through. A fence or a boulder beside it on that side leaves it where it
+// stands; so does a wall tile ahead of its hot spots, which the ground lets
+// them enter 7 px, short of the gap: an ease cut short gains nothing. A
+// shut door is no doorway. The party never steps back to where it stood
+// two frames before.
 TEST_F(PartyTest, AnEaseIntoADoorwayStopsAtABodyOrAWall) {
     const struct Case {
         const char* what;
@@ -446,7 +447,7 @@ TEST_F(PartyTest, AnEaseIntoADoorwayStopsAtABodyOrAWall) {
         {"nothing beside", 1, {}, -1, 215, true},
         {"a fence beside", 1, {}, ps::kFenceActor, 200, false},
         {"a boulder beside", 1, {}, ps::kBoulderActor, 200, false},
-        {"a wall tile ahead of the east hot spots", 1, {{14, 12, Ambleroot::kWallRightTile}}, -1, 207, false},
+        {"a wall tile ahead of the east hot spots", 1, {{14, 12, Ambleroot::kWallRightTile}}, -1, 200, false},
         {"the door shut", 0, {}, -1, 200, false},
     };
     for (const Case& c : cases) {

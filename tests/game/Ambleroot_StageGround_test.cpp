@@ -6,7 +6,9 @@
 // hid keeps no formation from the neck; a wall met in a formation change
 // refuses no later press; the arrows held toward a door the monkey opens
 // walk the party through it, and every input that once left it standing in
-// an open doorway takes it through; a door opens with no leaf in a member;
+// an open doorway takes it through; a party along a wall onto an open
+// leaf's hinge end goes through the doorway; at every door no held arrows
+// step the party back and forth; a door opens with no leaf in a member;
 // the stage start swings each door its gate row opens the way the row says;
 // and the party on a stage's lowest row is drawn above the HUD bar. Each
 // stage is started with its checkpoint 0 moved (StageStart.h).
@@ -17,6 +19,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,6 +31,8 @@
 #include "Ambleroot_class_character.h"
 #include "Ambleroot_class_controller.h"
 #include "Ambleroot_class_lever.h"
+#include "Collision_DynamicObject.h"
+#include "Collision_Utilities.h"
 #include "FakeInput.h"
 #include "GameFixtures.h"
 #include "Internal_Keyboard.h"
@@ -55,8 +60,10 @@ protected:
         const uint32_t level = gt::LevelNamed(stage);
         if (!ss::StartAt(static_cast<int32_t>(level), start, state)) return nullptr;
         game = gt::MakeMyGame(&renderer, level);
+        startDoors.clear();
         for (int i = 0; i < 120; ++i) {
             gt::StepFrame(*game, kFrame);
+            if (i == 0) KeepDoorFrames();
             class_camera* camera = game->GetRegisteredCamera();
             if (camera && camera->GetFadeMachine() &&
                 camera->GetFadeMachine()->GetCurrentStateName() == "State_Visible")
@@ -65,9 +72,27 @@ protected:
         return nullptr;
     }
 
+    // The doors of the level made in the first frame, and their frames then.
+    void KeepDoorFrames() {
+        std::vector<Orvane::GameObject*> found;
+        if (auto* controller = Ambleroot::FindObject<class_controller>("obj_controller"))
+            controller->GetLayer()->GetGameObjectsByName("obj_door", found);
+        for (Orvane::GameObject* object : found)
+            if (auto* door = dynamic_cast<Orvane::Sprite*>(object))
+                startDoors.emplace_back(door, door->GetCurrentFrameIndex());
+    }
+
     // A party held toward doors: the holds in turn (keys, frames), the last
     // until the party is through (`through`; none: the stage ends) or 600
-    // frames are over.
+    // frames are over. A play that ends kStands holds its last keys for their
+    // frames (240 for 0), and passes when the party stood still over the last
+    // 60 of them with `through` (if any) true at the end; one that ends
+    // kAnywhere holds them as long, and passes wherever the party is. Every
+    // play fails with a member in a wall or a door, or a step back and
+    // forth: back to where the party stood two frames before, with the same
+    // keys held, the doors and boulders as they were and no fall between
+    // (the wall response's undoing of a step that met a wall or a body, such
+    // as a shut door's face, whose touch opens the door, is no such step).
     struct DoorPlay {
         using Test = std::function<bool(const class_controller&)>;
         static constexpr int kUntilOpen = -1;  // frames: until a door opens
@@ -81,9 +106,21 @@ protected:
         Math::Vector2D start;
         std::vector<Hold> holds;
         Test through;
+        enum class End { kThrough, kStands, kAnywhere } end = End::kThrough;
     };
-    void PlayThroughDoors(const std::vector<DoorPlay>& plays);
+    // The plays in turn, each on a stage started afresh; with `respawn`, a
+    // play on the stage and state of the play before it puts the party at
+    // its start as a fall does (RespawnAtCheckpoint), every door back in the
+    // frame it showed when the stage started.
+    void PlayThroughDoors(const std::vector<DoorPlay>& plays, bool respawn = false);
+    // The party of the stage that runs put back at `start` as a fall puts it
+    // at its checkpoint, each door in the frame it showed when the stage was
+    // made; then the party rests 10 frames. Null when that stage is not the
+    // level that runs, or is left meanwhile.
+    class_controller* Respawn(const char* stage, const Math::Vector2D& start);
 
+    // The doors of the started stage and their frames when it was made.
+    std::vector<std::pair<Orvane::Sprite*, int32_t>> startDoors;
     ft::FakeInput input;
     rt::RecordingRenderer renderer;
     Core::Ref<gt::TestMyGame> game;
@@ -573,26 +610,39 @@ TEST_F(StageGroundTest, ArrowsHeldTowardAnOpeningDoorWalkThePartyThrough) {
     }
 }
 
-// What is wrong with where member i stands, "" for nothing: a hot spot (8
-// px from its centre on both axes, what the ground rule reads) in a cell
-// that stops a move (a wall) or outside the map, or its box (the open square
-// 16 px about its centre) across a leaf of an open door or into the box of a
-// shut one.
-std::string MemberFault(const class_controller& c, int32_t i) {
-    const Math::Vector2D m = c.GetMember(i)->GetPosition();
-    const std::string at = "member " + std::to_string(i) + " at " + std::to_string(m.x) + "," + std::to_string(m.y);
-    const Ambleroot::LayerGround& ground = Ambleroot::GroundOf(c.GetLayer());
+// The cells of the stage's shooters' lane stoppers (which stop only the
+// lane's direction).
+const std::set<std::pair<int32_t, int32_t>>& LaneStoppers(const std::string& stage) {
+    static std::map<std::string, std::set<std::pair<int32_t, int32_t>>> byStage;
+    if (byStage.empty())
+        for (const FloorPlan::Level& level : FloorPlan::ReadLevels(AMBLE_LEVELS))
+            for (const FloorPlan::Shooter& s : FloorPlan::Shooters(level))
+                byStage[level.name].insert({Ambleroot::WorldCell(static_cast<float>(s.StopX())),
+                                            Ambleroot::WorldCell(static_cast<float>(s.StopY()))});
+    return byStage[stage];
+}
+
+// What is wrong with a member centred at `m` on the stage's layer, "" for
+// nothing: a hot spot (8 px from its centre on both axes, what the ground
+// rule reads) in a cell that stops a move (a wall, not a lane's stopper) or
+// outside the map, or its box (the open square 16 px about its centre)
+// across a leaf of an open door or into the box of a shut one.
+std::string PlaceFault(const std::string& stage, const Orvane::Layer& layer, const Math::Vector2D& m) {
+    const std::set<std::pair<int32_t, int32_t>>& stoppers = LaneStoppers(stage);
+    const Ambleroot::LayerGround& ground = Ambleroot::GroundOf(&layer);
     for (const float dx : {-8.0f, 8.0f})
         for (const float dy : {-8.0f, 8.0f}) {
-            const int32_t tile = Ambleroot::TileUnder(ground, m + Math::Vector2D(dx, dy));
+            const Math::Vector2D spot = m + Math::Vector2D(dx, dy);
+            if (stoppers.count({Ambleroot::WorldCell(spot.x), Ambleroot::WorldCell(spot.y)})) continue;
+            const int32_t tile = Ambleroot::TileUnder(ground, spot);
             bool wall = tile == Ambleroot::GroundCells::kOutside;
             for (int32_t way = Ambleroot::kWayLeft; way <= Ambleroot::kWayDown; ++way)
                 wall = wall || Ambleroot::StopsMove(tile, way);
-            if (wall) return at + " in a wall";
+            if (wall) return "in a wall";
         }
     const float left = m.x - 16, right = m.x + 16, bottom = m.y - 16, top = m.y + 16;
     std::vector<Orvane::GameObject*> doors;
-    c.GetLayer()->GetGameObjectsByName("obj_door", doors);
+    layer.GetGameObjectsByName("obj_door", doors);
     for (const Orvane::GameObject* object : doors) {
         const auto* door = dynamic_cast<const Orvane::Sprite*>(object);
         if (!door) continue;
@@ -601,23 +651,59 @@ std::string MemberFault(const class_controller& c, int32_t i) {
         const int32_t n = Ambleroot::OpenDoorEdges(*door, edges, 16);
         for (int32_t e = 0; e < n; ++e)
             if (edges[e].x0 < right && edges[e].x1 > left && edges[e].y0 < top && edges[e].y1 > bottom)
-                return at + " across a leaf of the door at " + where;
+                return "across a leaf of the door at " + where;
         // A shut door's sides: the box between its left and right ones.
         if (Ambleroot::ShutDoorEdges(*door, edges, 16) == 4 && edges[0].x0 < right && edges[1].x0 > left &&
             edges[0].y0 < top && edges[0].y1 > bottom)
-            return at + " in the shut door at " + where;
+            return "in the shut door at " + where;
     }
     return "";
 }
 
-void StageGroundTest::PlayThroughDoors(const std::vector<DoorPlay>& plays) {
+// What is wrong with where member i stands (PlaceFault), "" for nothing.
+std::string MemberFault(const std::string& stage, const class_controller& c, int32_t i) {
+    const Math::Vector2D m = c.GetMember(i)->GetPosition();
+    const std::string fault = PlaceFault(stage, *c.GetLayer(), m);
+    return fault.empty()
+               ? ""
+               : "member " + std::to_string(i) + " at " + std::to_string(m.x) + "," + std::to_string(m.y) + " " + fault;
+}
+
+class_controller* StageGroundTest::Respawn(const char* stage, const Math::Vector2D& start) {
+    input.ReleaseAll();
+    const uint32_t level = gt::LevelNamed(stage);
+    auto* controller = Ambleroot::FindObject<class_controller>("obj_controller");
+    if (game->GetCurrentLevelIndex() != level || !controller || controller->GetCheckpointCount() == 0) return nullptr;
+    // The checkpoint a fall returns to, whichever the plays before reached.
+    const int32_t current = std::clamp(controller->GetCurrentCheckpoint(), 0, controller->GetCheckpointCount() - 1);
+    controller->GetCheckpoint(current)->SetPosition(start);
+    controller->RespawnAtCheckpoint();
+    // The doors are put back once the party's contacts are those of its new
+    // place: the monkey's of the frame before would open a door again.
+    for (int frame = 0; frame < 11; ++frame) {
+        gt::StepFrame(*game, kFrame);
+        if (game->GetCurrentLevelIndex() != level) return nullptr;
+        if (frame == 0)
+            for (const auto& [door, shown] : startDoors) door->SetCurrentFrameIndex(shown);
+    }
+    return controller;
+}
+
+void StageGroundTest::PlayThroughDoors(const std::vector<DoorPlay>& plays, bool respawn) {
     const auto hold = [&](const std::vector<int32_t>& keys) {
         for (int32_t key : {Input::KeyLeft, Input::KeyRight, Input::KeyUp, Input::KeyDown})
             input.Hold(Input::KeyToVirtualKey[key], std::find(keys.begin(), keys.end(), key) != keys.end());
     };
+    int passes = 0, faults = 0, shaken = 0, unplaced = 0;
+    const DoorPlay* before = nullptr;  // the play on the stage as it runs, when it can be played on
     for (const DoorPlay& p : plays) {
         SCOPED_TRACE(p.what);
-        const class_controller* controller = Start(p.stage, p.start, FloorPlan::ParseState(p.state));
+        const class_controller* controller = nullptr;
+        if (respawn && before && std::string(before->stage) == p.stage && before->state == p.state)
+            controller = Respawn(p.stage, p.start);
+        // A new stage, or the level left while the party rested.
+        if (!controller) controller = Start(p.stage, p.start, FloorPlan::ParseState(p.state));
+        before = nullptr;
         ASSERT_NE(controller, nullptr);
         const uint32_t level = game->GetCurrentLevelIndex();
         std::vector<Orvane::GameObject*> doors;
@@ -629,16 +715,53 @@ void StageGroundTest::PlayThroughDoors(const std::vector<DoorPlay>& plays) {
             return open;
         };
         const int openAtStart = openDoors();
+        // Where the boulders stand: a golem's push moves one.
+        std::vector<Orvane::GameObject*> boulders;
+        controller->GetLayer()->GetGameObjects(boulders);
+        boulders.erase(std::remove_if(boulders.begin(), boulders.end(),
+                                      [](const Orvane::GameObject* o) {
+                                          return !FloorPlan::StartsWith(o->GetName(), "obj_boulder");
+                                      }),
+                       boulders.end());
+        const auto bouldersAt = [&] {
+            std::vector<Math::Vector2D> at;
+            for (const Orvane::GameObject* b : boulders) at.push_back(b->GetPosition());
+            return at;
+        };
+        // A probe's start where the party, at rest, stands wrong is no place to
+        // play from.
+        if (p.end == DoorPlay::End::kAnywhere) {
+            std::string wrong;
+            for (int32_t i = 0; i < controller->GetPartyCount() && wrong.empty(); ++i)
+                wrong = MemberFault(p.stage, *controller, i);
+            if (!wrong.empty()) {
+                ++unplaced;
+                std::printf("%s: no place (%s)\n", p.what.c_str(), wrong.c_str());
+                before = &p;
+                continue;
+            }
+        }
         std::vector<Math::Vector2D> seen{controller->GetPosition()};
         std::vector<std::size_t> holdOf{0};  // the hold of each frame seen
-        std::vector<bool> opened{false};     // a door opened by then
+        std::vector<int> open{openAtStart};  // doors open then
+        std::vector<std::vector<Math::Vector2D>> pushed{bouldersAt()};
+        std::vector<bool> walled{controller->IsPartyBlocked(class_controller::kAny)};
+        std::vector<bool> fell{false};  // the party put back at its checkpoint then
+        const auto falls = [&] {
+            for (int32_t i = 0; i < controller->GetPartyCount(); ++i)
+                if (controller->GetMember(i)->IsResetRequested()) return true;
+            return false;
+        };
         bool through = false, ended = false;
         std::string fault;
         for (std::size_t h = 0; h < p.holds.size() && !through && !ended && fault.empty(); ++h) {
             const DoorPlay::Hold& now = p.holds[h];
             hold(now.keys);
             const bool last = h + 1 == p.holds.size();
-            const int frames = last ? 600 : now.frames == DoorPlay::kUntilOpen ? 300 : now.frames;
+            const bool timed = p.end != DoorPlay::End::kThrough;
+            const int frames = !last   ? (now.frames == DoorPlay::kUntilOpen ? 300 : now.frames)
+                               : timed ? (now.frames > 0 ? now.frames : 240)
+                                       : 600;
             for (int frame = 0; frame < frames; ++frame) {
                 if (!last && now.frames == DoorPlay::kUntilOpen && openDoors() > openAtStart) break;
                 gt::StepFrame(*game, kFrame);
@@ -648,33 +771,61 @@ void StageGroundTest::PlayThroughDoors(const std::vector<DoorPlay>& plays) {
                 }
                 seen.push_back(controller->GetPosition());
                 holdOf.push_back(h);
-                opened.push_back(openDoors() > openAtStart);
+                open.push_back(openDoors());
+                pushed.push_back(bouldersAt());
+                walled.push_back(controller->IsPartyBlocked(class_controller::kAny));
+                fell.push_back(falls());
                 for (int32_t i = 0; i < controller->GetPartyCount() && fault.empty(); ++i)
-                    fault = MemberFault(*controller, i);
+                    fault = MemberFault(p.stage, *controller, i);
                 if (!fault.empty()) {
                     fault += ", frame " + std::to_string(seen.size() - 1);
                     break;
                 }
-                through = p.through && p.through(*controller);
+                through = !timed && p.through && p.through(*controller);
                 if (through) break;
             }
         }
         hold({});
         EXPECT_EQ(fault, "");
-        const bool passed = p.through ? through : ended;
-        EXPECT_TRUE(passed) << "the party stands at " << seen.back().x << "," << seen.back().y;
+        const bool still = seen.size() > 60 && std::all_of(seen.end() - 60, seen.end(),
+                                                           [&](const Math::Vector2D& at) { return at == seen.back(); });
+        const bool stands = p.end == DoorPlay::End::kStands;
+        const bool passed = stands                              ? still && (!p.through || p.through(*controller))
+                            : p.end == DoorPlay::End::kAnywhere ? true
+                            : p.through                         ? through
+                                                                : ended;
+        EXPECT_TRUE(passed) << "the party " << (stands ? "ends at " : "stands at ") << seen.back().x << ","
+                            << seen.back().y;
+        // Frames back where the party stood two frames before, the same keys
+        // held, the doors and boulders as they were, no fall between; but for
+        // the wall response's undoing of a step that met a wall or a body (a
+        // shut door's face, whose touch opens the door, among them).
         std::string returns;
+        int count = 0;
         for (std::size_t i = 2; i < seen.size(); ++i)
-            if (opened[i - 2] && holdOf[i] == holdOf[i - 2] && seen[i] == seen[i - 2] && seen[i] != seen[i - 1])
+            if (holdOf[i] == holdOf[i - 2] && seen[i] == seen[i - 2] && seen[i] != seen[i - 1] &&
+                open[i] == open[i - 2] && pushed[i] == pushed[i - 2] && !walled[i - 1] && !fell[i - 1] && !fell[i] &&
+                ++count <= 4)
                 returns += " " + std::to_string(i) + " (" + std::to_string(seen[i - 1].x) + "," +
                            std::to_string(seen[i - 1].y) + ")";
-        EXPECT_EQ(returns, "") << "the party stepped back and forth, the door open, at frames";
-        std::printf("%s: %s\n", p.what.c_str(),
-                    passed ? ("through after " + std::to_string(seen.size() - 1) + " frames").c_str()
+        if (count > 4) returns += " and " + std::to_string(count - 4) + " more";
+        EXPECT_EQ(returns, "") << "the party stepped back and forth at frames";
+        passes += passed && fault.empty() && returns.empty();
+        faults += !fault.empty();
+        shaken += !returns.empty();
+        std::printf("%s: %s%s\n", p.what.c_str(),
+                    passed ? (p.end != DoorPlay::End::kThrough
+                                  ? "ends at " + std::to_string(seen.back().x) + "," + std::to_string(seen.back().y)
+                                  : "through after " + std::to_string(seen.size() - 1) + " frames")
+                                 .c_str()
                            : ("stands at " + std::to_string(seen.back().x) + "," + std::to_string(seen.back().y) +
                               (fault.empty() ? "" : " (" + fault + ")"))
-                                 .c_str());
+                                 .c_str(),
+                    returns.empty() ? "" : ", back and forth");
+        if (!ended) before = &p;
     }
+    std::printf("%zu plays: %d pass, %d back and forth, %d with a member in a wall or a door, %d with no place\n",
+                plays.size(), passes, shaken, faults, unplaced);
 }
 
 // The inputs that once left the party standing in an open doorway with its
@@ -847,6 +998,271 @@ TEST_F(StageGroundTest, LeftIntoTheShutDoorFromTheEastPassesIt) {
                  [](const class_controller& c) { return c.GetPositionX() + 16 <= 576; }});
     PlayThroughDoors(plays);
 }
+
+// finalS4c's level door at (-176, 198), shut (its box x -208..-144, y
+// 197..205), stands on open floor west of the stage's west wall. The
+// stage's row of four (the gob at its east end, the monkey at its west end)
+// held Down+Left from above the door, or Down and then Left added, comes to
+// the door's top face with its west end against the ring (x -240): the gob
+// stands at x -128, its west side on the line of the door's east end. The
+// monkey's touch opens the door, and the row, too wide for the doorway,
+// stands still, never stepping back to where it stood two frames before.
+bool WestDoorOpen(const class_controller& c) {
+    std::vector<Orvane::GameObject*> doors;
+    c.GetLayer()->GetGameObjectsByName("obj_door", doors);
+    for (const Orvane::GameObject* d : doors)
+        if (d->GetPosition() == Math::Vector2D(-176, 198))
+            return dynamic_cast<const Orvane::Sprite*>(d)->GetCurrentFrameIndex() != 0;
+    return false;
+}
+
+TEST_F(StageGroundTest, FinalS4csRowHeldDownLeftOverTheWestDoorStandsStill) {
+    const int32_t L = Input::KeyLeft, D = Input::KeyDown;
+    const auto at = [](float x, float y) {
+        return " from " + std::to_string(static_cast<int>(x)) + "," + std::to_string(static_cast<int>(y));
+    };
+    std::vector<DoorPlay> plays;
+    for (float x = -128; x <= -104; x += 4)
+        for (const float y : {221.0f, 222.0f, 223.0f, 224.0f, 226.0f, 230.0f, 240.0f})
+            plays.push_back(
+                {"Down+Left" + at(x, y), "finalS4c", "-", {x, y}, {{{D, L}, 0}}, WestDoorOpen, DoorPlay::End::kStands});
+    for (float x = -128; x <= -104; x += 8)
+        for (const int frames : {1, 2, 3, 4, 5, 8, 16})
+            plays.push_back({"Down " + std::to_string(frames) + " frames" + at(x, 230) + ", then Down+Left",
+                             "finalS4c",
+                             "-",
+                             {x, 230},
+                             {{{D}, frames}, {{D, L}, 0}},
+                             WestDoorOpen,
+                             DoorPlay::End::kStands});
+    PlayThroughDoors(plays, true);
+}
+
+// finalS4c's upright doors stand just west of their walls: opened from the
+// west, their leaves lie east of the hinge (x 604 at the small doors at x
+// 608, 856 and 408 at the big ones at 863 and 415), across the line of the
+// wall's west face (608, 864, 416). Along the wall a member's box reaches
+// that line less a pixel: 3 px (small) or 7 px (big) under the hinge end
+// of the leaf ahead. The monkey alone, the door open, held Right+Up along
+// the wall below the door from starts 0-12 px off the wall and 2-24 px
+// short of the leaf, or Up for 1-24 frames and then Right+Up, is eased west
+// off the leaf's hinge end, goes up beside the leaves and through the
+// doorway east; Right+Down and Down then Right+Down from above, where floor
+// lies beside the upper leaf, the same.
+TEST_F(StageGroundTest, AlongTheWallOntoAnOpenLeafsHingeEndPassesTheDoor) {
+    const int32_t R = Input::KeyRight, U = Input::KeyUp, D = Input::KeyDown;
+    const struct Door {
+        float x, y;
+        float wall;          // the centre's most x along the wall's west face
+        float east;          // the wall's east face: through once the member's box is past it
+        float below, above;  // the centre's y touching the lower leaf from below and the upper from above; 0: no floor
+    } doors[] = {
+        {608, 336, 591, 640, 0, 384},
+        {863, 521, 847, 896, 441, 601},
+        {415, 516, 399, 448, 436, 596},
+        {608, 688, 591, 640, 640, 0},
+    };
+    std::vector<DoorPlay> plays;
+    for (const Door& d : doors) {
+        const std::string door = std::to_string(static_cast<int>(d.x)) + "," + std::to_string(static_cast<int>(d.y));
+        const std::string state = std::string(kMonkeyAlone) + "; open obj_door@" + door;
+        const float east = d.east;
+        const DoorPlay::Test through = [east](const class_controller& c) { return c.GetPositionX() - 16 >= east; };
+        for (const bool fromBelow : {true, false}) {
+            const float touch = fromBelow ? d.below : d.above;
+            if (touch == 0) continue;
+            const int32_t way = fromBelow ? U : D;
+            const float sign = fromBelow ? -1.0f : 1.0f;
+            const std::string side = " the door at " + door + (fromBelow ? ", below" : ", above");
+            for (const float off : {0.0f, 3.0f, 6.0f, 12.0f})
+                for (const float gap : {2.0f, 7.0f, 24.0f}) {
+                    const Math::Vector2D start(d.wall - off, touch + sign * gap);
+                    plays.push_back({std::string(fromBelow ? "Right+Up" : "Right+Down") + side + ", from " +
+                                         std::to_string(static_cast<int>(start.x)) + "," +
+                                         std::to_string(static_cast<int>(start.y)),
+                                     "finalS4c",
+                                     state,
+                                     start,
+                                     {{{R, way}, 0}},
+                                     through});
+                }
+            for (const float off : {0.0f, 4.0f})
+                for (const int frames : {1, 2, 4, 8, 12, 24}) {
+                    const Math::Vector2D start(d.wall - off, touch + sign * 24);
+                    plays.push_back({std::string(fromBelow ? "Up " : "Down ") + std::to_string(frames) +
+                                         " frames, then Right too," + side + ", from " +
+                                         std::to_string(static_cast<int>(start.x)) + "," +
+                                         std::to_string(static_cast<int>(start.y)),
+                                     "finalS4c",
+                                     state,
+                                     start,
+                                     {{{way}, frames}, {{R, way}, 0}},
+                                     through});
+                }
+        }
+    }
+    PlayThroughDoors(plays, true);
+}
+
+// Every door of every stage, in each frame it can show (shut, where it
+// starts shut, and swung either way), met by a lone member of the stage's
+// party (one that opens no door, where the party has one) and by the
+// stage's party in its row. For each edge of the door's box or of its
+// leaves, the member (the row's east or west end) starts 6 px short of the
+// edge with its leading side over one of the edge's ends by 0, 5 or 12 px
+// (the row: 0 or 5), where every member stands on floor, clear of doors and
+// bodies; it holds for 60 frames the arrow toward the edge with the arrow
+// across toward the edge's middle, or the first alone for 6 frames and then
+// both; a lone member also the first alone and with the arrow across away
+// from the edge. No step takes the party back and forth (PlayThroughDoors),
+// and no member enters a wall or a door. Under the sanitizers every third
+// play is played.
+class DoorSweep : public StageGroundTest, public ::testing::WithParamInterface<std::string> {};
+
+// The stages whose level tables hold doors, by name.
+std::vector<std::string> StagesWithDoors() {
+    const std::string folder = AMBLE_LEVELS;
+    std::vector<std::string> stages;
+    const std::vector<FloorPlan::Level> levels = FloorPlan::ReadLevels(folder);
+    for (const FloorPlan::Plan& plan : FloorPlan::ReadPlans(folder))
+        for (const FloorPlan::Level& level : levels)
+            if (level.name == plan.name && level.Find("obj_door")) stages.push_back(plan.name);
+    return stages;
+}
+
+// A body a formation counts as solid (the controller's IsAreaObstructed)
+// meets the box.
+bool SolidBodyIn(const Orvane::Layer& layer, const Collision2D::VyxRect& box) {
+    std::vector<Orvane::GameObject*> objects;
+    layer.GetGameObjects(objects);
+    for (const Orvane::GameObject* object : objects) {
+        const Collision2D::DynamicObject* body = object ? object->GetCollisionObject() : nullptr;
+        if (!body || !object->GetVisible() || body->GetCollisionType() == 0) continue;
+        const std::string& name = object->GetName();
+        bool passable = Ambleroot::IsOpenDoor(*object) || FloorPlan::StartsWith(name, "obj_door");
+        for (const char* prefix : {"obj_col", "obj_controller", "obj_groundGold", "obj_checkpoint", "obj_airGold",
+                                   "obj_rock", "obj_character", "obj_lever"})
+            passable = passable || FloorPlan::StartsWith(name, prefix);
+        if (!passable && Collision2D::VyxRect::Intersects(body->GetCurrentBoundingRectangle(), box)) return true;
+    }
+    return false;
+}
+
+TEST_P(DoorSweep, NoHeldArrowStepsThePartyBackAndForthAtADoor) {
+    const std::string stage = GetParam();
+    const std::string folder = AMBLE_LEVELS;
+    Math::Vector2D from;
+    for (const FloorPlan::Plan& plan : FloorPlan::ReadPlans(folder))
+        if (plan.name == stage) from = {static_cast<float>(plan.startX), static_cast<float>(plan.startY)};
+    const class_controller* controller = Start(stage.c_str(), from);
+    ASSERT_NE(controller, nullptr);
+    // The lone member: the first that opens no door, else the first.
+    int32_t lone = 0;
+    while (lone + 1 < controller->GetPartyCount() && controller->GetMember(lone)->GetKindName() == "monkey") ++lone;
+    std::string gone;
+    for (int32_t i = 0; i < controller->GetPartyCount(); ++i)
+        if (i != lone) gone += (gone.empty() ? "gone " : "; gone ") + controller->GetMember(i)->GetName();
+    const Orvane::Layer& layer = *controller->GetLayer();
+    std::vector<Orvane::GameObject*> found;
+    layer.GetGameObjectsByName("obj_door", found);
+    static const int32_t kArrowOf[4] = {Input::KeyLeft, Input::KeyRight, Input::KeyUp, Input::KeyDown};
+    std::vector<DoorPlay> plays;
+    int noPlace = 0;
+    for (Orvane::GameObject* object : found) {
+        auto* door = dynamic_cast<Orvane::Sprite*>(object);
+        if (!door || !door->GetVisible() || Ambleroot::DoorAxisOf(*door) == Ambleroot::DoorAxis::kNone) continue;
+        const int32_t atStart = door->GetCurrentFrameIndex();
+        const std::string name = "obj_door@" + FloorPlan::NumberText(door->GetPositionX()) + "," +
+                                 FloorPlan::NumberText(door->GetPositionY());
+        for (const int32_t frame : atStart == 0 ? std::vector<int32_t>{0, 1, 2} : std::vector<int32_t>{atStart}) {
+            Ambleroot::WallEdge edges[16];
+            const int32_t n =
+                frame == 0 ? Ambleroot::ShutDoorEdges(*door, edges, 16) : Ambleroot::DoorEdges(*door, frame, edges, 16);
+            // Where the members may start is read with the door in that frame.
+            door->SetCurrentFrameIndex(frame);
+            const std::string opened = frame == 0 ? "" : "open " + name + " " + std::to_string(frame);
+            // The lone member, then the stage's party in its row (where it has
+            // more than one member), its east or west end at the start.
+            std::vector<int32_t> parties{1};
+            if (controller->GetPartyCount() > 1) parties.push_back(controller->GetPartyCount());
+            for (const int32_t members : parties) {
+                const bool row = members > 1;
+                const std::string state = row ? opened : gone + (opened.empty() || gone.empty() ? "" : "; ") + opened;
+                for (int32_t k = 0; k < n; ++k) {
+                    const Ambleroot::WallEdge& e = edges[k];
+                    const bool level = e.way == Ambleroot::kWayUp || e.way == Ambleroot::kWayDown;
+                    for (const bool lowEnd : {true, false})
+                        for (const float over : row ? std::vector<float>{0, 5} : std::vector<float>{0, 5, 12})
+                            for (const int32_t place :
+                                 row ? std::vector<int32_t>{0, members - 1} : std::vector<int32_t>{0}) {
+                                // The member's centre: 6 px short of the edge's line, its side over the end by `over`.
+                                Math::Vector2D c;
+                                const float along =
+                                    lowEnd ? (level ? e.x0 : e.y0) + over - 16 : (level ? e.x1 : e.y1) - over + 16;
+                                switch (e.way) {
+                                    case Ambleroot::kWayLeft: c = {e.x1 + 22, along}; break;
+                                    case Ambleroot::kWayRight: c = {e.x0 - 22, along}; break;
+                                    case Ambleroot::kWayUp: c = {along, e.y0 - 22}; break;
+                                    default: c = {along, e.y1 + 22}; break;
+                                }
+                                // The row stands west of its lead, 32 px apart.
+                                const Math::Vector2D lead = c + Math::Vector2D(32.0f * static_cast<float>(place), 0);
+                                bool placed = true;
+                                for (int32_t m = 0; m < members && placed; ++m) {
+                                    const Math::Vector2D at = lead - Math::Vector2D(32.0f * static_cast<float>(m), 0);
+                                    placed =
+                                        PlaceFault(stage, layer, at).empty() &&
+                                        Ambleroot::TileUnder(Ambleroot::GroundOf(&layer), at) != Ambleroot::kHoleTile &&
+                                        !SolidBodyIn(layer,
+                                                     Collision2D::VyxRect(at.y + 16, at.x - 16, at.x + 16, at.y - 16));
+                                }
+                                if (!placed) {
+                                    ++noPlace;
+                                    continue;
+                                }
+                                const int32_t ahead = kArrowOf[e.way];
+                                // The arrows across: toward the edge's range from this end, and away.
+                                const int32_t toward = level ? (lowEnd ? Input::KeyRight : Input::KeyLeft)
+                                                             : (lowEnd ? Input::KeyUp : Input::KeyDown);
+                                const int32_t away = level ? (lowEnd ? Input::KeyLeft : Input::KeyRight)
+                                                           : (lowEnd ? Input::KeyDown : Input::KeyUp);
+                                const std::string what = stage + ", " + name + " in frame " + std::to_string(frame) +
+                                                         (row ? ", the row from " : ", from ") +
+                                                         FloorPlan::NumberText(lead.x) + "," +
+                                                         FloorPlan::NumberText(lead.y) + ": ";
+                                std::vector<std::pair<std::string, std::vector<DoorPlay::Hold>>> holds = {
+                                    {"ahead+toward", {{{ahead, toward}, 60}}},
+                                    {"ahead, then toward too", {{{ahead}, 6}, {{ahead, toward}, 60}}},
+                                };
+                                if (!row) {
+                                    holds.push_back({"ahead", {{{ahead}, 60}}});
+                                    holds.push_back({"ahead+away", {{{ahead, away}, 60}}});
+                                }
+                                for (const auto& [keys, play] : holds)
+                                    plays.push_back(
+                                        {what + keys, nullptr, state, lead, play, nullptr, DoorPlay::End::kAnywhere});
+                            }
+                }
+            }
+            door->SetCurrentFrameIndex(atStart);
+        }
+    }
+    for (DoorPlay& p : plays) p.stage = stage.c_str();
+#if defined(__SANITIZE_ADDRESS__)
+    // The rule is the same code in both builds, and the release build plays
+    // every play; under the sanitizers, which watch what the game's frames
+    // touch, every third is enough and keeps the suite's time (a start's
+    // two or four holds come in turn, so each kind of hold is played).
+    std::vector<DoorPlay> every;
+    for (std::size_t i = 0; i < plays.size(); i += 3) every.push_back(std::move(plays[i]));
+    plays = std::move(every);
+#endif
+    std::printf("%s: %zu plays, %d starts off the floor\n", stage.c_str(), plays.size(), noPlace);
+    PlayThroughDoors(plays, true);
+}
+
+INSTANTIATE_TEST_SUITE_P(StagesWithDoors, DoorSweep, ::testing::ValuesIn(StagesWithDoors()),
+                         [](const auto& info) { return info.param; });
 
 // Each door that a row of gates.tsv opens is built by the stage start
 // (StageStart.h) in the frame the row names: swung down or right (frame 1),
