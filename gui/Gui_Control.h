@@ -3,7 +3,7 @@
 // buttons, scroll bars, text edits).
 //
 // Controls form a tree: a control holds its children through counted
-// references and knows its parent through a plain pointer. Top-level controls
+// references and knows its parent from its list of holders. Top-level controls
 // (forms) belong to the one HUD, which updates each once a frame; a control
 // updates its children from its own UpdateTree. Positions are pixels with y
 // up: relative to the parent's client area, absolute for a top-level control.
