@@ -551,7 +551,7 @@ TEST_F(SavedGuiTest, AControlReadOnItsOwnHoldsTheChildrenItRead) {
 
 namespace {
 
-// What the children lists below a control hold, each control visited once:
+// What the children lists below the roots hold, each control visited once:
 // a child listed above its lister (a loop), one listed twice, and one its
 // lister does not hold are faults; each probe's parent is noted.
 struct TreeWalk {
@@ -559,10 +559,13 @@ struct TreeWalk {
     std::map<std::string, std::string> parents;
     std::map<std::string, Control*> probes;
 
-    explicit TreeWalk(Control* root) {
-        std::vector<const Control*> path;
-        probes[root->GetName()] = root;
-        Walk(root, path);
+    explicit TreeWalk(const std::vector<Core::Ref<Form>>& roots) {
+        for (const auto& root : roots) {
+            std::vector<const Control*> path;
+            probes[root->GetName()] = root.Get();
+            seen.insert(root.Get());
+            Walk(root.Get(), path);
+        }
     }
     void Walk(Control* control, std::vector<const Control*>& path) {
         path.push_back(control);
@@ -611,48 +614,30 @@ TEST_F(SavedGuiTest, ADamagedTreeReadOnItsOwnComesOutAsTheHudLoadsIt) {
     enum Layout { kNested, kBeside };
     const struct {
         const char* name;
-        std::vector<std::pair<char, char>> edges;  // (lister, child) among the probes A to D; A is read
+        const char* edges;  // lister and child among the probes A to D: "AB" is A lists B
         Layout layout;
         const char* parents;  // each probe's parent after the read
         char goes;            // a probe destroyed once the read tree runs, or 0
         char clicked;         // the probe a click is aimed at in the end
+        char next;            // a probe the stream reads on its own after A, or 0
     } rows[] = {
-        // A read as it was saved.
-        {"a form with a child form", {{'A', 'B'}}, kNested, "B:A", 0, 'B'},
+        {"a form with a child form", "AB", kNested, "B:A", 0, 'B', 0},  // as saved
         // B's A would close a loop.
-        {"two forms each other's child", {{'A', 'B'}, {'B', 'A'}}, kNested, "B:A", 0, 'B'},
-        {"a form its own child", {{'A', 'A'}, {'A', 'B'}}, kNested, "B:A", 0, 'B'},
-        {"a form its own child below the read one", {{'A', 'B'}, {'B', 'B'}, {'B', 'C'}}, kNested, "B:A C:B", 0, 'C'},
+        {"two forms each other's child", "AB BA", kNested, "B:A", 0, 'B', 0},
+        {"a form its own child", "AA AB", kNested, "B:A", 0, 'B', 0},
+        {"a form its own child below the read one", "AB BB BC", kNested, "B:A C:B", 0, 'C', 0},
         // C's A closes the loop.
-        {"a loop of three", {{'A', 'B'}, {'B', 'C'}, {'C', 'A'}}, kNested, "B:A C:B", 0, 'C'},
-        {"a loop of three below the read one",
-         {{'A', 'B'}, {'B', 'C'}, {'C', 'D'}, {'D', 'B'}},
-         kNested,
-         "B:A C:B D:C",
-         0,
-         'D'},
+        {"a loop of three", "AB BC CA", kNested, "B:A C:B", 0, 'C', 0},
+        {"a loop of three below the read one", "AB BC CD DB", kNested, "B:A C:B D:C", 0, 'D', 0},
         // D has one place, under B (the walk reaches B first); C let go of
         // it. B goes and takes D along: C draws no destroyed form.
-        {"a form held by two, its holder goes",
-         {{'A', 'B'}, {'A', 'C'}, {'B', 'D'}, {'C', 'D'}},
-         kBeside,
-         "B:A C:A D:B",
-         'B',
-         'C'},
+        {"a form held by two, its holder goes", "AB AC BD CD", kBeside, "B:A C:A D:B", 'B', 'C', 0},
         // C goes: D stays drawn and clickable under B.
-        {"a form held by two, the other goes",
-         {{'A', 'B'}, {'A', 'C'}, {'B', 'D'}, {'C', 'D'}},
-         kBeside,
-         "B:A C:A D:B",
-         'C',
-         'D'},
+        {"a form held by two, the other goes", "AB AC BD CD", kBeside, "B:A C:A D:B", 'C', 'D', 0},
         // B's second D is dropped.
-        {"a form its holder lists twice",
-         {{'A', 'B'}, {'A', 'C'}, {'B', 'D'}, {'B', 'D'}, {'C', 'D'}},
-         kBeside,
-         "B:A C:A D:B",
-         'C',
-         'D'},
+        {"a form its holder lists twice", "AB AC BD BD CD", kBeside, "B:A C:A D:B", 'C', 'D', 0},
+        // The first read placed B: the next lets go of it.
+        {"a form the stream's next read lists too", "AB CB", kBeside, "B:A", 'C', 'B', 'C'},
     };
     const GUI::NRectangle nested[] = {{20, 20, 760, 540}, {10, 10, 600, 440}, {10, 10, 440, 340}, {10, 10, 280, 240}};
     const GUI::NRectangle beside[] = {{20, 20, 760, 540}, {10, 10, 360, 440}, {380, 10, 360, 440}, {10, 10, 200, 200}};
@@ -670,24 +655,28 @@ TEST_F(SavedGuiTest, ADamagedTreeReadOnItsOwnComesOutAsTheHudLoadsIt) {
                 probes.back()->SetControlSize(Math::Vector2D(at.width, at.height));
                 probes.back()->SetPosition(Math::Vector2D(at.x, at.y));
             }
-            for (const auto& [lister, child] : row.edges) probes[lister - 'A']->HoldAsChild(probes[child - 'A'].Get());
-            bytes = SavedObject(probes[0].Get());
+            for (const char* edge = row.edges; edge[0] && edge[1]; edge += edge[2] ? 3 : 2)
+                probes[edge[0] - 'A']->HoldAsChild(probes[edge[1] - 'A'].Get());
+            Core::MemoryFile out;
+            out.WriteObject(probes[0].Get());
+            if (row.next) out.WriteObject(probes[row.next - 'A'].Get());
+            bytes = out.Bytes();
             for (auto& probe : probes) probe->Release();
         }
         ASSERT_EQ(FormProbe::live, liveBefore);
 
-        Core::Ref<Form> root;
+        std::vector<Core::Ref<Form>> roots;
         {
             Core::MemoryFile in(bytes.data(), bytes.size());
-            root = dynamic_cast<Form*>(in.ReadObject());
+            while (in.BytesLeft()) roots.emplace_back(dynamic_cast<Form*>(in.ReadObject()));
             ASSERT_FALSE(in.HasFailed());
         }
-        ASSERT_NE(root, nullptr);
-        const TreeWalk read(root.Get());
+        ASSERT_EQ(roots.size(), row.next ? 2u : 1u);
+        const TreeWalk read(roots);
         EXPECT_EQ(read.faults, std::vector<std::string>());
         EXPECT_EQ(read.Parents(), row.parents);
         if (read.faults.empty()) {
-            hud.AddForm(root.Get());
+            for (const auto& root : roots) hud.AddForm(root.Get());
             gui_.Frame();
             gui_.Frame();
             for (const auto& [name, probe] : read.probes) EXPECT_GT(probe->GetUpdateOrder(), 0.0f) << name;
@@ -695,7 +684,7 @@ TEST_F(SavedGuiTest, ADamagedTreeReadOnItsOwnComesOutAsTheHudLoadsIt) {
                 read.probes.at(std::string(1, row.goes))->Destroy();
                 gui_.Frame();
                 gui_.Frame();
-                EXPECT_EQ(TreeWalk(root.Get()).faults, std::vector<std::string>()) << "after " << row.goes << " went";
+                EXPECT_EQ(TreeWalk(roots).faults, std::vector<std::string>()) << "after " << row.goes << " went";
             }
             Control* clicked = read.probes.at(std::string(1, row.clicked));
             ClickCounter counter;
@@ -707,7 +696,7 @@ TEST_F(SavedGuiTest, ADamagedTreeReadOnItsOwnComesOutAsTheHudLoadsIt) {
             gui_.Draw();
             hud.Clear();
         }
-        root.Reset();
+        roots.clear();
         EXPECT_EQ(FormProbe::live, liveBefore) << "the read tree is freed";
     }
 }
