@@ -552,8 +552,9 @@ TEST_F(SavedGuiTest, AControlReadOnItsOwnHoldsTheChildrenItRead) {
 namespace {
 
 // What the children lists below the roots hold, each control visited once:
-// a child listed above its lister (a loop), one listed twice, and one its
-// lister does not hold are faults; each probe's parent is noted.
+// a child listed above its lister (a loop), one listed twice, one its lister
+// does not hold or is not the parent of (a walk up the parents could loop),
+// and a root with a parent are faults; each probe's parent is noted.
 struct TreeWalk {
     std::vector<std::string> faults;
     std::map<std::string, std::string> parents;
@@ -564,6 +565,7 @@ struct TreeWalk {
             std::vector<const Control*> path;
             probes[root->GetName()] = root.Get();
             seen.insert(root.Get());
+            if (root->GetParent()) faults.push_back(root->GetName() + " has a parent");
             Walk(root.Get(), path);
         }
     }
@@ -581,6 +583,7 @@ struct TreeWalk {
                 continue;
             }
             if (!child->IsHeldBy(control)) faults.push_back(link + ", not held by it");
+            if (child->GetParent() != control) faults.push_back(link + ", not its parent");
             if (child->IsDestroyed()) faults.push_back(link + ", destroyed");
             if (dynamic_cast<FormProbe*>(child)) {
                 parents[child->GetName()] = control->GetName();
@@ -675,7 +678,7 @@ TEST_F(SavedGuiTest, ADamagedTreeReadOnItsOwnComesOutAsTheHudLoadsIt) {
         const TreeWalk read(roots);
         EXPECT_EQ(read.faults, std::vector<std::string>());
         EXPECT_EQ(read.Parents(), row.parents);
-        if (read.faults.empty()) {
+        if (read.faults.empty() && read.Parents() == row.parents) {
             for (const auto& root : roots) hud.AddForm(root.Get());
             gui_.Frame();
             gui_.Frame();
@@ -765,7 +768,10 @@ TEST_F(SavedGuiTest, EveryControlOfTheLoadedFormsIsKnownEvenLeftOutOfTheSavedLis
                 << control->GetName();
         }
         if (row.known) {
-            Control* clicked = find(row.name);
+            Control* clicked = nullptr;
+            for (Control* control : controls)
+                if (control->GetName() == row.name) clicked = control;
+            ASSERT_NE(clicked, nullptr);
             ClickCounter counter;
             GUI::AddCallback(clicked->Click, &counter, &ClickCounter::OnClick);
             // The middle of what shows of it: its children lie in its lower left.
