@@ -98,8 +98,8 @@ void Button::Save(Core::File& file) {
     file.WriteObject(skin_.Get());
 }
 
-void Button::Load(Core::File& file) {
-    Control::Load(file);
+void Button::LoadRecord(Core::File& file) {
+    Control::LoadRecord(file);
     for (int32_t& record : records_) record = file.ReadInt32();
     const int32_t state = file.ReadInt32();
     look_ = state >= StateNormal && state <= StateFocused ? static_cast<Look>(state) : StateNormal;

@@ -32,7 +32,6 @@ public:
 
     void PushToScript(lua_State* state) override;
     void Save(Core::File& file) override;
-    void Load(Core::File& file) override;
     const char* GetClassName() const override { return "GUI::Button"; }
     int32_t GetSize() const override { return static_cast<int32_t>(sizeof(Button)); }
 
@@ -55,6 +54,7 @@ public:
     Core::Ref<Engine::TextRenderContext> GetOverlayRenderContext() const { return overlayContext_; }
 
 protected:
+    void LoadRecord(Core::File& file) override;
     int32_t RecordOf(Look look) const override { return records_[look]; }
 
 private:

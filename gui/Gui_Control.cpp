@@ -7,6 +7,7 @@
 
 #include "Core_ClassRegistry.h"
 #include "Core_File.h"
+#include "Gui_ControlRead.h"
 #include "Gui_Folders.h"
 #include "Gui_Graphics.h"
 #include "Gui_HUD.h"
@@ -27,13 +28,12 @@ Control::Control(const Math::Vector2D& position, const Math::Vector2D& size)
       height_(size.y) {
     Layout();
     updateOrder_ = 0.0f;
-    HUD* hud = HUD::GetInstance();
-    if (hud && hud->IsLoading()) hud->NoteLoadedControl(this);
+    ControlRead::NoteMade(this);
 }
 
 Control::~Control() {
+    ControlRead::ForgetMade(this);
     if (HUD* hud = HUD::GetInstance()) {
-        if (hud->IsLoading()) hud->ForgetLoadedControl(this);
         if (registered_)
             hud->ForgetControl(this);
         else
@@ -560,30 +560,28 @@ void Control::Save(Core::File& file) {
 void Control::CutLoadedReferences(bool inTree) {
     // No operation sets the reserved reference: a loaded one is dropped.
     reservedReference_.Reset();
-    if (!inTree) {
-        lastAdded_ = selectedChild_ = nullptr;
-        holders_.clear();
-        children_.clear();
-        tabOrder_.clear();
-        pendingRemovals_.clear();
-        return;
-    }
-    // Pending removals are children on their way out.
-    pendingRemovals_.erase(std::remove_if(pendingRemovals_.begin(), pendingRemovals_.end(),
-                                          [this](const Core::Ref<Control>& c) { return !IsChild(c.Get()); }),
-                           pendingRemovals_.end());
+    if (inTree) return;
+    lastAdded_ = selectedChild_ = nullptr;
+    holders_.clear();
+    children_.clear();
+    tabOrder_.clear();
+    pendingRemovals_.clear();
 }
 
 void Control::Load(Core::File& file) {
+    ControlRead read;
+    // Made before its read opened.
+    if (read.IsOutermost()) ControlRead::NoteMade(this);
+    LoadRecord(file);
+    if (read.IsOutermost()) read.Adopt(this);
+    read.End();
+}
+
+void Control::LoadRecord(Core::File& file) {
     position_.Read(file);
     for (NRectangle* r : {&rectangle_, &clientRectangle_, &clipRectangle_, &clientClipRectangle_}) r->Read(file);
+    // The holders are made from the children lists at the end of the read.
     children_ = ReadControlList(file);
-    // A control read on its own holds the children it read (the HUD's load
-    // makes the holders of its tree again); a child held already, or one
-    // above this control, is not held twice.
-    for (const Core::Ref<Control>& child : children_)
-        if (child.Get() != this && child->holders_.empty() && !child->IsAncestorOf(this))
-            child->holders_.push_back(this);
     pendingRemovals_ = ReadControlList(file);
     file.ReadObject();  // the parent: made again from the children
     lastAdded_ = dynamic_cast<Control*>(file.ReadObject());

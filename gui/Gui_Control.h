@@ -85,7 +85,12 @@ public:
     // Controls are not cloned: null.
     Core::Object* Clone() const override { return nullptr; }
     void Save(Core::File& file) override;
-    void Load(Core::File& file) override;
+    // Reads the record (LoadRecord). A control read on its own, outside the
+    // HUD's load and any other control's read, ends its read as the HUD's
+    // load does (Gui_ControlRead.h): its children lists become a tree under
+    // it, and the controls the stream made keep no reference that tree
+    // cannot hold.
+    void Load(Core::File& file) final;
     const char* GetClassName() const override { return "GUI::Control"; }
     int32_t GetSize() const override { return static_cast<int32_t>(sizeof(Control)); }
 
@@ -149,10 +154,11 @@ public:
     // Runs on each top-level control after its update.
     virtual void HUDUpdate(float dt) {}
     virtual void UpdateClientRectangle() { clientRectangle_ = rectangle_; }
-    // The end of a HUD load, for every control the load made: drops the
-    // references to controls that no loaded tree may hold (so no reference
-    // cycle outlives the stream). `inTree` tells whether the control is in
-    // the HUD's tree; outside it, a control keeps no control at all.
+    // The end of a read (Gui_ControlRead.h), for every control the read
+    // made: drops the references to controls that no loaded tree may hold
+    // (so no reference cycle outlives the stream). `inTree` tells whether the
+    // control is in the read's tree; outside it, a control keeps no control
+    // at all.
     virtual void CutLoadedReferences(bool inTree);
 
     // ------------------------------------------------------------ tree
@@ -280,6 +286,9 @@ public:
     Core::Ref<Engine::StringRenderContext> GetTextRenderContext() const { return textContext_; }
 
 protected:
+    // The fields Save writes, in its order; a derived control reads its own
+    // after the control's.
+    virtual void LoadRecord(Core::File& file);
     // The font of the fonts folder by name (null for the empty name or a name
     // that leaves the fonts folder).
     static Core::Ref<Engine::BitmapFont> LoadFontByName(const std::string& name);
@@ -339,6 +348,7 @@ protected:
 
 private:
     friend class HUD;
+    friend class ControlRead;
 
     // Step 4 of UpdateTree (Gui_ControlEvents.cpp).
     void HandleInput(float dt);

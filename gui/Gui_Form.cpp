@@ -345,8 +345,8 @@ void Form::Save(Core::File& file) {
     dragOffset_.Write(file);
 }
 
-void Form::Load(Core::File& file) {
-    Control::Load(file);
+void Form::LoadRecord(Core::File& file) {
+    Control::LoadRecord(file);
     for (Core::Ref<GuiImage>* image : {&caption_, &bottom_, &left_, &right_}) Core::ReadCountedReference(file, *image);
     Core::ReadCountedReference(file, closeButton_);
     std::string stored;
@@ -359,8 +359,8 @@ void Form::Load(Core::File& file) {
     dragOffset_.Read(file);
     SetPicture(RebuildStoredPath(stored, "Resources"));
     pictureName_ = stored;
-    // The close callback waits for the end of the HUD's load: a button that
-    // is no child of this form must not call it.
+    // The close callback waits for the end of the read (Gui_ControlRead.h):
+    // a button that is no child of this form must not call it.
 }
 
 void Form::CutLoadedReferences(bool inTree) {

@@ -39,7 +39,6 @@ public:
 
     void PushToScript(lua_State* state) override;
     void Save(Core::File& file) override;
-    void Load(Core::File& file) override;
     const char* GetClassName() const override { return "GUI::Form"; }
     int32_t GetSize() const override { return static_cast<int32_t>(sizeof(Form)); }
 
@@ -105,6 +104,9 @@ public:
     Core::Ref<GuiImage> GetLeftImage() const { return left_; }
     Core::Ref<GuiImage> GetRightImage() const { return right_; }
     Core::Ref<Engine::TextRenderContext> GetPictureRenderContext() const { return pictureContext_; }
+
+protected:
+    void LoadRecord(Core::File& file) override;
 
 private:
     void SizeImages();

@@ -1,9 +1,9 @@
 #include "Gui_HUD.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 #include "Core_File.h"
+#include "Gui_ControlRead.h"
 #include "Gui_Folders.h"
 #include "Gui_Form.h"
 #include "Internal_Mouse.h"
@@ -84,6 +84,14 @@ void HUD::RegisterTree(Control* control) {
     if (!control || control->registered_ || control->destroyed_) return;
     RegisterControl(control);
     for (const auto& child : control->children_) RegisterTree(child.Get());
+}
+
+void HUD::RegisterLoadedTree(Control* control) {
+    // A loaded tree has each control once; a known control may have unknown
+    // ones below it when the saved list left them out.
+    RegisterControl(control);
+    for (const auto& child : control->children_)
+        if (!Contains(control->pendingRemovals_, child.Get())) RegisterLoadedTree(child.Get());
 }
 
 void HUD::ForgetControl(Control* control) {
@@ -310,19 +318,8 @@ Control* ReadPointer(Core::File& file) { return dynamic_cast<Control*>(file.Read
 
 }  // namespace
 
-void HUD::ForgetLoadedControl(Control* control) {
-    loadedControls_.erase(std::remove(loadedControls_.begin(), loadedControls_.end(), control), loadedControls_.end());
-}
-
-void HUD::CutLoadedReferences(const std::unordered_set<const Control*>& tree) {
-    std::vector<Control*> loaded;
-    loaded.swap(loadedControls_);
-    // The stream holds every control it made: none is freed on the way.
-    for (Control* control : loaded) control->CutLoadedReferences(tree.count(control) != 0);
-}
-
 void HUD::Load(Core::File& file) {
-    loadedControls_.clear();
+    ControlRead read;
     loading_ = true;
     for (auto& form : ReadControlList(file)) forms_.push_back(form);
     for (auto& removal : ReadControlList(file)) pendingFormRemovals_.push_back(removal);
@@ -344,57 +341,36 @@ void HUD::Load(Core::File& file) {
     mouse.Read(file);
 
     if (file.HasFailed()) {
-        CutLoadedReferences({});
+        read.End();  // no tree: every control made lets go of the others
         Clear();
         return;
     }
 
-    // Only controls of the loaded tree may be named by plain pointers.
-    std::unordered_set<const Control*> tree;
+    // Only controls of the loaded tree may be named by plain pointers. A
+    // form another form's tree reached has its place there.
     std::vector<Core::Ref<Control>> forms;
     forms.swap(forms_);
     for (auto& form : forms) {
-        if (tree.count(form.Get())) continue;
-        form->holders_.clear();
-        AdoptLoadedTree(form.Get(), tree, 0);
+        if (read.InTree(form.Get())) continue;
+        read.Adopt(form.Get());
         forms_.push_back(form);
     }
-    for (Control* control : all) {
-        if (control && tree.count(control) && !control->registered_) RegisterControl(control);
-    }
+    // Every control the forms reach is known: those of the saved list in its
+    // order, then any the list left out. A form on its way out stays unknown,
+    // as Destroy left it.
+    for (Control* control : all)
+        if (read.InTree(control)) RegisterControl(control);
+    for (const auto& form : forms_)
+        if (!Contains(pendingFormRemovals_, form.Get())) RegisterLoadedTree(form.Get());
     for (Control* control : destructions)
-        if (control && tree.count(control)) pendingDestructions_.emplace_back(control);
+        if (read.InTree(control)) pendingDestructions_.emplace_back(control);
     for (Control** pointer : pointers)
-        if (!tree.count(*pointer)) *pointer = nullptr;
-    if (!tree.count(modal_)) modal_ = nullptr;
-    CutLoadedReferences(tree);
+        if (!read.InTree(*pointer)) *pointer = nullptr;
+    if (!read.InTree(modal_)) modal_ = nullptr;
+    read.End();
 
     SetMousePosition(mouse);
     loading_ = false;
-}
-
-void HUD::AdoptLoadedTree(Control* control, std::unordered_set<const Control*>& tree, int depth) {
-    tree.insert(control);
-    std::vector<Core::Ref<Control>> children;
-    children.swap(control->children_);
-    for (auto& child : children) {
-        // Each control has one place in the tree, and the tree stays shallow
-        // enough for the updates' recursion.
-        if (tree.count(child.Get()) || depth + 1 >= Core::File::kMaxObjectDepth) continue;
-        child->holders_.assign(1, control);
-        control->children_.push_back(child);
-        AdoptLoadedTree(child.Get(), tree, depth + 1);
-    }
-    auto isChild = [control](const Control* c) { return c && Contains(control->children_, c); };
-    if (!isChild(control->lastAdded_)) control->lastAdded_ = nullptr;
-    if (!isChild(control->selectedChild_)) control->selectedChild_ = nullptr;
-    std::vector<Core::Ref<Control>> order;
-    order.swap(control->tabOrder_);
-    for (auto& entry : order)
-        if (isChild(entry.Get()) && !Contains(control->tabOrder_, entry.Get())) control->tabOrder_.push_back(entry);
-    const int32_t entries = static_cast<int32_t>(control->tabOrder_.size());
-    for (int32_t* index : {&control->focusIndex_, &control->previousFocusIndex_})
-        if (*index < -1 || *index >= entries) *index = -1;
 }
 
 }  // namespace GUI

@@ -24,7 +24,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "Core_Object.h"
@@ -83,10 +82,6 @@ public:
     void ShowCursor(bool show) { cursorVisible_ = show; }
     bool IsCursorVisible() const { return cursorVisible_; }
     bool IsLoading() const { return loading_; }
-    // While loading: the controls the load makes (Control's constructor and
-    // destructor keep the list).
-    void NoteLoadedControl(Control* control) { loadedControls_.push_back(control); }
-    void ForgetLoadedControl(Control* control);
 
     void Update(float dt);
     // Draws what the controls queued (the render queue's screen objects).
@@ -95,7 +90,8 @@ public:
     void Clear();
     void Save(Core::File& file);
     // Reads a state saved by Save into a cleared HUD. A damaged state leaves
-    // the HUD cleared.
+    // the HUD cleared. The forms' trees come out as Gui_ControlRead.h says,
+    // and the HUD knows every control they reach.
     void Load(Core::File& file);
 
     // The controls of one Update step, exposed for tests and tools.
@@ -134,14 +130,11 @@ private:
     // `survivors`.
     void DetachFromHUD(Control* control, std::vector<Core::Ref<Core::Object>>& userData,
                        std::vector<Core::Ref<Control>>& survivors);
+    // Knows a loaded control and every control below it, except those on
+    // their way out (pending removals, which Destroy left unknown).
+    void RegisterLoadedTree(Control* control);
     // Another control holds it among its children, or it is one of the forms.
     bool IsHeldElsewhere(const Control* control) const;
-    // Rebuilds the parent pointers of a loaded tree from its child lists and
-    // drops what no tree may hold: repeated or too deep children, and child,
-    // tab-order and focus references that name no child.
-    void AdoptLoadedTree(Control* control, std::unordered_set<const Control*>& tree, int depth);
-    // Every loaded control's CutLoadedReferences.
-    void CutLoadedReferences(const std::unordered_set<const Control*>& tree);
     void ShowSystemCursor(bool show);
 
     std::vector<Core::Ref<Control>> forms_;
@@ -161,7 +154,6 @@ private:
     bool cursorVisible_ = true;
     bool systemCursorShown_ = false;
     bool loading_ = false;
-    std::vector<Control*> loadedControls_;
     int32_t takenKey_ = -1;
     Core::LazyHandle handle_;  // last: freed before the other members go
 };

@@ -64,8 +64,8 @@ void RadioButton::Save(Core::File& file) {
     file.WriteBool(checked_);
 }
 
-void RadioButton::Load(Core::File& file) {
-    Control::Load(file);
+void RadioButton::LoadRecord(Core::File& file) {
+    Control::LoadRecord(file);
     Core::ReadCountedReference(file, skin_);
     checked_ = file.ReadBool();
 }

@@ -27,7 +27,6 @@ public:
 
     void PushToScript(lua_State* state) override;
     void Save(Core::File& file) override;
-    void Load(Core::File& file) override;
     const char* GetClassName() const override { return "GUI::RadioButton"; }
     int32_t GetSize() const override { return static_cast<int32_t>(sizeof(RadioButton)); }
 
@@ -45,6 +44,7 @@ public:
     int32_t GetRecord() const { return RecordOf(look_); }
 
 protected:
+    void LoadRecord(Core::File& file) override;
     int32_t RecordOf(Look look) const override;
 
 private:

@@ -437,8 +437,8 @@ void ScrollBar::Save(Core::File& file) {
     for (bool b : {dragging_, firstArrowHeld_, secondArrowHeld_, trackBeforeHeld_, trackAfterHeld_}) file.WriteBool(b);
 }
 
-void ScrollBar::Load(Core::File& file) {
-    Control::Load(file);
+void ScrollBar::LoadRecord(Core::File& file) {
+    Control::LoadRecord(file);
     barClip_.Read(file);
     for (Math::Vector2D* p : {&dragStart_, &origin_, &trackBeforePosition_, &trackAfterPosition_, &firstArrowPosition_,
                               &secondArrowPosition_, &thumbPosition_, &trackStart_})

@@ -39,7 +39,6 @@ public:
 
     void PushToScript(lua_State* state) override;
     void Save(Core::File& file) override;
-    void Load(Core::File& file) override;
     const char* GetClassName() const override { return "GUI::ScrollBar"; }
     int32_t GetSize() const override { return static_cast<int32_t>(sizeof(ScrollBar)); }
 
@@ -84,6 +83,9 @@ public:
     // The skin images: track before and after the thumb, arrows, thumb.
     enum Image { TrackBefore, TrackAfter, FirstArrow, SecondArrow, Thumb, kImageCount };
     Core::Ref<GuiImage> GetImage(Image image) const { return images_[image]; }
+
+protected:
+    void LoadRecord(Core::File& file) override;
 
 private:
     bool HasRange() const;

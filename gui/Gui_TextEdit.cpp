@@ -312,8 +312,8 @@ void TextEdit::CutLoadedReferences(bool inTree) {
         if (*bar && !IsChild(bar->Get())) bar->Reset();
 }
 
-void TextEdit::Load(Core::File& file) {
-    Control::Load(file);
+void TextEdit::LoadRecord(Core::File& file) {
+    Control::LoadRecord(file);
     breaker_.SetFont(font_);
     breaker_.Load(file);
     for (float* v : {&repeatTimer_, &holdTimer_, &recordedWidth_, &recordedHeight_}) *v = file.ReadFloat();

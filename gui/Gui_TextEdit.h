@@ -36,7 +36,6 @@ public:
 
     void PushToScript(lua_State* state) override;
     void Save(Core::File& file) override;
-    void Load(Core::File& file) override;
     const char* GetClassName() const override { return "GUI::TextEdit"; }
     int32_t GetSize() const override { return static_cast<int32_t>(sizeof(TextEdit)); }
 
@@ -62,6 +61,9 @@ public:
     Core::Ref<ScrollBar> GetVerticalScrollBar() const { return vertical_; }
     Core::Ref<Caret> GetCaret() const { return caret_; }
     Core::Ref<GuiImage> GetSkinImage() const { return skin_; }
+
+protected:
+    void LoadRecord(Core::File& file) override;
 
 private:
     void HandleKey(int32_t key);

@@ -3,7 +3,12 @@
 // saved GUI.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Core_ClassRegistry.h"
@@ -69,6 +74,25 @@ public:
     static inline int live = 0;
 };
 CORE_REGISTER_CLASS("GuiTest::CycleProbe", [] { return new CycleProbe(); })
+
+// A form that counts its live instances and, as a damaged saved state may,
+// lists any control as a child (past AddControl's checks).
+class FormProbe : public Form {
+public:
+    FormProbe() { ++live; }
+    ~FormProbe() override { --live; }
+    const char* GetClassName() const override { return "GuiTest::FormProbe"; }
+    void HoldAsChild(Control* control) { children_.emplace_back(control); }
+    void Release() { children_.clear(); }
+    static inline int live = 0;
+};
+CORE_REGISTER_CLASS("GuiTest::FormProbe", [] { return new FormProbe(); })
+
+// Counts the clicks of the controls it watches.
+struct ClickCounter {
+    int clicks = 0;
+    void OnClick(Control*) { ++clicks; }
+};
 
 }  // namespace
 
@@ -497,49 +521,269 @@ TEST_F(SavedGuiTest, ReferenceCyclesOfALoadedStateEndWithTheStream) {
     }
 }
 
+namespace {
+
+std::vector<uint8_t> SavedObject(Core::Object* object) {
+    Core::MemoryFile out;
+    out.WriteObject(object);
+    return out.Bytes();
+}
+
+}  // namespace
+
 // A control read on its own, outside the HUD's load (a form a game object
 // keeps, a replicated one), holds the children it read: their parent is it
-// again, and it saves the bytes it was read from. Probes that a damaged
-// state makes hold each other as children get one parent between them, never
-// a loop that a walk up the parents would not leave.
+// again, and it saves the bytes it was read from.
 TEST_F(SavedGuiTest, AControlReadOnItsOwnHoldsTheChildrenItRead) {
-    const auto saved = [](Core::Object* object) {
-        Core::MemoryFile out;
-        out.WriteObject(object);
-        return out.Bytes();
+    Form* form = NewForm("F", 10, 10);
+    Core::Ref<Form> keep(form);
+    NewButton(form, "ok", 5, 5);
+    const std::vector<uint8_t> first = SavedObject(form);
+    Core::MemoryFile in(first.data(), first.size());
+    Core::Ref<Core::Object> read = in.ReadObject();
+    auto* loaded = dynamic_cast<Form*>(read.Get());
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_EQ(loaded->GetControlsCount(), form->GetControlsCount()) << "the close button and ok";
+    for (const auto& child : loaded->GetChildren()) EXPECT_EQ(child->GetParent(), loaded) << child->GetName();
+    EXPECT_EQ(SavedObject(loaded), first);
+    EXPECT_EQ(loaded->GetCloseButton()->Click.GetCount(), 1u) << "the close button closes the form";
+}
+
+namespace {
+
+// What the children lists below the roots hold, each control visited once:
+// a child listed above its lister (a loop), one listed twice, one its lister
+// does not hold or is not the parent of (a walk up the parents could loop),
+// and a root with a parent are faults; each probe's parent is noted.
+struct TreeWalk {
+    std::vector<std::string> faults;
+    std::map<std::string, std::string> parents;
+    std::map<std::string, Control*> probes;
+
+    explicit TreeWalk(const std::vector<Core::Ref<Form>>& roots) {
+        for (const auto& root : roots) {
+            std::vector<const Control*> path;
+            probes[root->GetName()] = root.Get();
+            seen.insert(root.Get());
+            if (root->GetParent()) faults.push_back(root->GetName() + " has a parent");
+            Walk(root.Get(), path);
+        }
+    }
+    void Walk(Control* control, std::vector<const Control*>& path) {
+        path.push_back(control);
+        for (const auto& entry : control->GetChildren()) {
+            Control* child = entry.Get();
+            const std::string link = control->GetName() + " lists " + child->GetName();
+            if (std::find(path.begin(), path.end(), child) != path.end()) {
+                faults.push_back(link + ", above it");
+                continue;
+            }
+            if (!seen.insert(child).second) {
+                faults.push_back(link + " again");
+                continue;
+            }
+            if (!child->IsHeldBy(control)) faults.push_back(link + ", not held by it");
+            if (child->GetParent() != control) faults.push_back(link + ", not its parent");
+            if (child->IsDestroyed()) faults.push_back(link + ", destroyed");
+            if (dynamic_cast<FormProbe*>(child)) {
+                parents[child->GetName()] = control->GetName();
+                probes[child->GetName()] = child;
+            }
+            Walk(child, path);
+        }
+        path.pop_back();
+    }
+    std::string Parents() const {
+        std::string text;
+        for (const auto& [child, parent] : parents) text += (text.empty() ? "" : " ") + child + ":" + parent;
+        return text;
+    }
+
+private:
+    std::set<const Control*> seen;
+};
+
+}  // namespace
+
+// A damaged state read on its own, with forms that list each other as
+// children past AddControl's checks, comes out as the HUD's load makes it:
+// a tree, each form in one place (under the first form of the walk that
+// lists it), each child held by the form that lists it. Added to the HUD it
+// runs: a frame updates every form, and a click reaches the form it is
+// aimed at. Released, every form is freed.
+TEST_F(SavedGuiTest, ADamagedTreeReadOnItsOwnComesOutAsTheHudLoadsIt) {
+    // Nested: each probe at (10, 10) in its parent's client area, each
+    // smaller; beside: B and C side by side in A, D small enough for either.
+    enum Layout { kNested, kBeside };
+    const struct {
+        const char* name;
+        const char* edges;  // lister and child among the probes A to D: "AB" is A lists B
+        Layout layout;
+        const char* parents;  // each probe's parent after the read
+        char goes;            // a probe destroyed once the read tree runs, or 0
+        char clicked;         // the probe a click is aimed at in the end
+        char next;            // a probe the stream reads on its own after A, or 0
+    } rows[] = {
+        {"a form with a child form", "AB", kNested, "B:A", 0, 'B', 0},  // as saved
+        // B's A would close a loop.
+        {"two forms each other's child", "AB BA", kNested, "B:A", 0, 'B', 0},
+        {"a form its own child", "AA AB", kNested, "B:A", 0, 'B', 0},
+        {"a form its own child below the read one", "AB BB BC", kNested, "B:A C:B", 0, 'C', 0},
+        // C's A closes the loop.
+        {"a loop of three", "AB BC CA", kNested, "B:A C:B", 0, 'C', 0},
+        {"a loop of three below the read one", "AB BC CD DB", kNested, "B:A C:B D:C", 0, 'D', 0},
+        // D has one place, under B (the walk reaches B first); C let go of
+        // it. B goes and takes D along: C draws no destroyed form.
+        {"a form held by two, its holder goes", "AB AC BD CD", kBeside, "B:A C:A D:B", 'B', 'C', 0},
+        // C goes: D stays drawn and clickable under B.
+        {"a form held by two, the other goes", "AB AC BD CD", kBeside, "B:A C:A D:B", 'C', 'D', 0},
+        // B's second D is dropped.
+        {"a form its holder lists twice", "AB AC BD BD CD", kBeside, "B:A C:A D:B", 'C', 'D', 0},
+        // The first read placed B: the next lets go of it.
+        {"a form the stream's next read lists too", "AB CB", kBeside, "B:A", 'C', 'B', 'C'},
     };
-    {
-        Form* form = NewForm("F", 10, 10);
-        Core::Ref<Form> keep(form);
-        NewButton(form, "ok", 5, 5);
-        const std::vector<uint8_t> first = saved(form);
-        Core::MemoryFile in(first.data(), first.size());
-        Core::Ref<Core::Object> read = in.ReadObject();
-        auto* loaded = dynamic_cast<Form*>(read.Get());
-        ASSERT_NE(loaded, nullptr);
-        ASSERT_EQ(loaded->GetControlsCount(), form->GetControlsCount()) << "the close button and ok";
-        for (const auto& child : loaded->GetChildren()) EXPECT_EQ(child->GetParent(), loaded) << child->GetName();
-        EXPECT_EQ(saved(loaded), first);
+    const GUI::NRectangle nested[] = {{20, 20, 760, 540}, {10, 10, 600, 440}, {10, 10, 440, 340}, {10, 10, 280, 240}};
+    const GUI::NRectangle beside[] = {{20, 20, 760, 540}, {10, 10, 360, 440}, {380, 10, 360, 440}, {10, 10, 200, 200}};
+    HUD& hud = gui_.Hud();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const int liveBefore = FormProbe::live;
+        std::vector<uint8_t> bytes;
+        {
+            std::vector<Core::Ref<FormProbe>> probes;
+            for (int i = 0; i < 4; ++i) {
+                const GUI::NRectangle& at = (row.layout == kNested ? nested : beside)[i];
+                probes.emplace_back(new FormProbe());
+                probes.back()->SetName(std::string(1, static_cast<char>('A' + i)));
+                probes.back()->SetControlSize(Math::Vector2D(at.width, at.height));
+                probes.back()->SetPosition(Math::Vector2D(at.x, at.y));
+            }
+            for (const char* edge = row.edges; edge[0] && edge[1]; edge += edge[2] ? 3 : 2)
+                probes[edge[0] - 'A']->HoldAsChild(probes[edge[1] - 'A'].Get());
+            Core::MemoryFile out;
+            out.WriteObject(probes[0].Get());
+            if (row.next) out.WriteObject(probes[row.next - 'A'].Get());
+            bytes = out.Bytes();
+            for (auto& probe : probes) probe->Release();
+        }
+        ASSERT_EQ(FormProbe::live, liveBefore);
+
+        std::vector<Core::Ref<Form>> roots;
+        {
+            Core::MemoryFile in(bytes.data(), bytes.size());
+            while (in.BytesLeft()) roots.emplace_back(dynamic_cast<Form*>(in.ReadObject()));
+            ASSERT_FALSE(in.HasFailed());
+        }
+        ASSERT_EQ(roots.size(), row.next ? 2u : 1u);
+        const TreeWalk read(roots);
+        EXPECT_EQ(read.faults, std::vector<std::string>());
+        EXPECT_EQ(read.Parents(), row.parents);
+        if (read.faults.empty() && read.Parents() == row.parents) {
+            for (const auto& root : roots) hud.AddForm(root.Get());
+            gui_.Frame();
+            gui_.Frame();
+            for (const auto& [name, probe] : read.probes) EXPECT_GT(probe->GetUpdateOrder(), 0.0f) << name;
+            if (row.goes) {
+                read.probes.at(std::string(1, row.goes))->Destroy();
+                gui_.Frame();
+                gui_.Frame();
+                EXPECT_EQ(TreeWalk(roots).faults, std::vector<std::string>()) << "after " << row.goes << " went";
+            }
+            Control* clicked = read.probes.at(std::string(1, row.clicked));
+            ClickCounter counter;
+            GUI::AddCallback(clicked->Click, &counter, &ClickCounter::OnClick);
+            // The client area's lower left corner: no child lies there.
+            const GUI::NRectangle client = clicked->GetClientRectangle();
+            gui_.Click(std::floor(client.x) + 4, std::floor(client.y) + 4);
+            EXPECT_EQ(counter.clicks, 1);
+            gui_.Draw();
+            hud.Clear();
+        }
+        roots.clear();
+        EXPECT_EQ(FormProbe::live, liveBefore) << "the read tree is freed";
     }
-    {
-        Core::Ref<CycleProbe> a(new CycleProbe()), b(new CycleProbe());
-        a->HoldAsChild(b.Get());
-        b->HoldAsChild(a.Get());
-        const std::vector<uint8_t> bytes = saved(a.Get());
-        a->Release();
-        b->Release();
-        Core::MemoryFile in(bytes.data(), bytes.size());
-        Core::Ref<Core::Object> read = in.ReadObject();
-        auto* loadedA = dynamic_cast<CycleProbe*>(read.Get());
-        ASSERT_NE(loadedA, nullptr);
-        Core::Ref<CycleProbe> keepB(dynamic_cast<CycleProbe*>(loadedA->GetChildren().at(0).Get()));
-        CycleProbe* loadedB = keepB.Get();
-        ASSERT_NE(loadedB, nullptr);
-        EXPECT_EQ(loadedA->GetParent(), loadedB) << "held first, by the child read inside it";
-        ASSERT_EQ(loadedB->GetParent(), nullptr);
-        EXPECT_TRUE(loadedA->GetVisible()) << "a walk up the parents ends";
-        loadedA->Release();
-        loadedB->Release();
+}
+
+// A saved state whose list of all controls leaves a control of a form out
+// (a damaged one) still makes the HUD know it: a click reaches it. A form
+// destroyed before the save, on its way out of the forms, stays unknown as
+// its destruction left it.
+TEST_F(SavedGuiTest, EveryControlOfTheLoadedFormsIsKnownEvenLeftOutOfTheSavedList) {
+    enum Left { kForgotten, kDestroyed };
+    const struct {
+        const char* name;
+        Left how;
+        bool known;  // after the load
+    } rows[] = {
+        {"ok", kForgotten, true},                    // a button of the form
+        {"radio", kForgotten, true},                 // below the button, which the list names
+        {Form::kCloseButtonName, kForgotten, true},  // its click closes the form
+        {"F", kForgotten, true},                     // the form itself
+        {"G", kDestroyed, false},                    // destroyed: it leaves the forms at the next update
+    };
+    HUD& hud = gui_.Hud();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        {
+            Form* form = NewForm("F", 100, 100, 400, 300);
+            GUI::Button* ok = NewButton(form, "ok", 10, 10);
+            ok->SetControlSize(Math::Vector2D(120, 60));
+            auto* radio = new GUI::RadioButton();
+            radio->SetName("radio");
+            radio->SetPosition(Math::Vector2D(90, 20));
+            ok->AddControl(radio);
+            hud.AddForm(form);
+            if (row.how == kDestroyed) hud.AddForm(NewForm(row.name, 550, 100, 200, 200));
+            gui_.Frame();
+        }
+        const auto find = [&hud](const std::string& name) -> Control* {
+            for (Control* control : hud.GetAllControls())
+                if (control->GetName() == name) return control;
+            return nullptr;
+        };
+        Control* left = find(row.name);
+        ASSERT_NE(left, nullptr);
+        if (row.how == kForgotten)
+            hud.ForgetControl(left);
+        else
+            left->Destroy();
+        gui_.Frame();
+        ASSERT_EQ(find(row.name), nullptr) << "the saved list leaves it out";
+        const std::vector<uint8_t> saved = Save();
+        hud.Clear();
+
+        Core::MemoryFile in(saved.data(), saved.size());
+        hud.Load(in);
+        ASSERT_FALSE(in.HasFailed());
+        gui_.Frame();
+        EXPECT_EQ(find(row.name) != nullptr, row.known);
+        Form* form = hud.FindForm("F");
+        ASSERT_NE(form, nullptr);
+        Control* ok = form->FindControl("ok");
+        ASSERT_NE(ok, nullptr);
+        Control* const controls[] = {form, ok, ok->FindControl("radio"), form->GetCloseButton().Get()};
+        for (Control* control : controls) {
+            ASSERT_NE(control, nullptr);
+            EXPECT_EQ(std::count(hud.GetAllControls().begin(), hud.GetAllControls().end(), control), 1)
+                << control->GetName();
+        }
+        if (row.known) {
+            Control* clicked = nullptr;
+            for (Control* control : controls)
+                if (control->GetName() == row.name) clicked = control;
+            ASSERT_NE(clicked, nullptr);
+            ClickCounter counter;
+            GUI::AddCallback(clicked->Click, &counter, &ClickCounter::OnClick);
+            // The middle of what shows of it: its children lie in its lower left.
+            const GUI::NRectangle shown = clicked->GetClipRectangle();
+            gui_.Click(std::floor(shown.x + shown.width / 2), std::floor(shown.y + shown.height / 2));
+            EXPECT_EQ(counter.clicks, 1);
+        } else {
+            EXPECT_EQ(hud.FindForm(row.name), nullptr);
+            gui_.MoveMouse(650, 200);
+            gui_.Frame();
+            EXPECT_EQ(hud.GetHovered(), nullptr);
+        }
+        hud.Clear();
     }
-    EXPECT_EQ(CycleProbe::live, 0);
 }
