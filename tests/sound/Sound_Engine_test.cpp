@@ -352,7 +352,7 @@ TEST_F(SoundEngineTest, TheWorkerDecodesOutsideTheEngineMutex) {
     EXPECT_TRUE(engine_.PauseSource(other));
     EXPECT_NE(engine_.Play(still, true, false), nullptr);
     EXPECT_EQ(engine_.GetSourceCount(), 4u);
-    EXPECT_TRUE(hold.Release()) << "the main thread waited for the decode";
+    ASSERT_TRUE(hold.Release()) << "the main thread waited for the decode";
     // The stream plays on from the chunk the worker read.
     EXPECT_TRUE(WaitFor([&] { return engine_.IsSourcePlaying(stream); }));
 }
@@ -412,7 +412,9 @@ const StreamCall kStreamCalls[] = {
 // they touch, return at once; the worker finishes them when its pass ends.
 // Each case holds the worker inside a read of the stream's file, makes its
 // call, checks what holds at once, lets the worker go, and checks what
-// holds once the pass has ended.
+// holds once the pass has ended. A call that waits for the worker's read
+// returns only when the hold's bound has passed, and would in every case:
+// the first such case ends the test.
 TEST_F(SoundEngineTest, StopsDuringTheWorkersReadOfTheirStreamReturnAtOnce) {
     const std::string wav = MonoWav("stream.wav", 2.0);
     constexpr int kBuffers = 2;
@@ -429,9 +431,9 @@ TEST_F(SoundEngineTest, StopsDuringTheWorkersReadOfTheirStreamReturnAtOnce) {
 
         c.call(engine_, stream);
         c.atOnce(engine_, stream);
-        EXPECT_TRUE(hold.StillInside()) << "the calls waited for the worker's read";
-        EXPECT_TRUE(hold.Release());
-        EXPECT_TRUE(WaitFor([&] { return c.ended(engine_, stream, id, kBuffers); }));
+        ASSERT_TRUE(hold.StillInside()) << "the calls waited for the worker's read";
+        ASSERT_TRUE(hold.Release());
+        ASSERT_TRUE(WaitFor([&] { return c.ended(engine_, stream, id, kBuffers); }));
         engine_.StopAllSounds();
     }
 }
@@ -443,7 +445,8 @@ TEST_F(SoundEngineTest, StopsDuringTheWorkersReadOfTheirStreamReturnAtOnce) {
 // it; a rewind keeps it playing, from its start once refilled. Let go, it
 // plays on, and every answer meanwhile is "playing". Each case: a looping
 // stream or one that plays once, of two or three buffers, rewound while
-// starved or not.
+// starved or not. A fault that makes one case wait its bound would make
+// every case wait: the first ends the test.
 TEST_F(SoundEngineTest, AStarvedStreamAnswersPlayingAndPlaysOnOnceLetGo) {
     const std::string wav = MonoWav("stream.wav", 2.0);
     for (const bool loop : {true, false}) {
@@ -469,11 +472,11 @@ TEST_F(SoundEngineTest, AStarvedStreamAnswersPlayingAndPlaysOnOnceLetGo) {
                     EXPECT_TRUE(engine_.GetSourcePlayFlag(stream));
                     EXPECT_TRUE(engine_.IsSourcePlaying(stream)) << "rewound while starved";
                 }
-                EXPECT_TRUE(hold.StillInside()) << "the calls waited for the worker's read";
+                ASSERT_TRUE(hold.StillInside()) << "the calls waited for the worker's read";
                 ASSERT_TRUE(hold.Release());
 
                 bool answeredNotPlaying = false;
-                EXPECT_TRUE(WaitFor([&] {
+                ASSERT_TRUE(WaitFor([&] {
                     answeredNotPlaying = answeredNotPlaying || !engine_.IsSourcePlaying(stream);
                     return SourceInt(stream, AL_SOURCE_STATE) == AL_PLAYING &&
                            (!rewind || SourceInt(stream, AL_BUFFERS_QUEUED) == buffers);
@@ -526,7 +529,7 @@ TEST_F(SoundEngineTest, StopsRewindsAndDestroysReadNothingOnTheCallersThread) {
         c.call(engine_, stream);
         EXPECT_EQ(g_mainThreadReads, 0) << "read on the caller's thread";
         c.atOnce(engine_, stream);
-        EXPECT_TRUE(WaitFor([&] { return c.ended(engine_, stream, id, kBuffers); }));
+        ASSERT_TRUE(WaitFor([&] { return c.ended(engine_, stream, id, kBuffers); }));
         SoundFile::SetChunkObserver(nullptr);
         EXPECT_EQ(g_mainThreadReads, 0) << "read on the caller's thread";
         engine_.StopAllSounds();
