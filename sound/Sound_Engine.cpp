@@ -458,16 +458,24 @@ bool SoundEngine::CreateALSource(SoundSource& source, bool relative, bool loop) 
     return true;
 }
 
-// A stream whose playing flag is set plays as far as the caller sees while
-// OpenAL has stopped it for want of buffers (a busy machine held the worker
-// past them): the worker's next pass plays it on. A paused source does not
-// play, nor does a one-shot stream stopped at its end.
+// A source whose playing flag is set plays as far as the caller sees while
+// OpenAL has stopped it where the worker's next pass plays it on: a stream
+// stopped for want of buffers (a busy machine held the worker past them),
+// and a looping intro-and-loop source that played both parts before the
+// worker saw the first (the pass loops the second). A paused source does
+// not play, nor does a one-shot stream stopped at its end.
 bool SoundEngine::IsPlayingLocked(const SoundSource& source) const {
     if (source.paused_) return false;
     if (source.pending_ == SoundSource::kRestart) return true;
     const ALint state = SourceState(source);
-    return state == AL_PLAYING || (source.mode_ == SoundSource::kStreamed && source.playing_ && state != AL_PAUSED &&
-                                   !HasEnded(source, state));
+    if (state == AL_PLAYING) return true;
+    if (!source.playing_) return false;
+    if (source.mode_ == SoundSource::kIntroLoop) return state == AL_STOPPED && PlayedBothParts(source);
+    return source.mode_ == SoundSource::kStreamed && state != AL_PAUSED && !HasEnded(source, state);
+}
+
+bool SoundEngine::PlayedBothParts(const SoundSource& source) const {
+    return source.loop_ && QueryInt(source.id_, AL_BUFFERS_PROCESSED) == 2;
 }
 
 bool SoundEngine::HasEnded(const SoundSource& source, ALint state) const {

@@ -189,7 +189,9 @@ public:
     // Not paused, and the OpenAL state is AL_PLAYING, or the stream plays
     // again from its start once the worker has refilled it, or a stream with
     // its playing flag set has run dry before its end (the worker plays it
-    // on).
+    // on), or a looping intro-and-loop source with its playing flag set
+    // played both parts before the worker saw the first (the worker loops
+    // the second). A rewind and PlaySource go by this answer.
     bool IsSourcePlaying(SoundSource* source);
     // The source's playing flag; false for null.
     bool GetSourcePlayFlag(const SoundSource* source) const;
@@ -321,6 +323,9 @@ private:
     bool IsPastIntro(const SoundSource& source) const;
     // Playing as IsSourcePlaying answers it.
     bool IsPlayingLocked(const SoundSource& source) const;
+    // A looping intro-and-loop source whose two parts both played before
+    // the worker saw the first: its next pass loops the second.
+    bool PlayedBothParts(const SoundSource& source) const;
     // A one-shot stream that OpenAL stopped after its file's last chunk,
     // given its OpenAL state.
     bool HasEnded(const SoundSource& source, ALint state) const;

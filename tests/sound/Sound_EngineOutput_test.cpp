@@ -13,6 +13,8 @@
 // mixes meanwhile.
 #include <AL/al.h>
 
+#include <functional>
+
 #include "SoundTestSupport.h"
 #include "Sound_Engine.h"
 
@@ -323,6 +325,108 @@ TEST_F(EngineOutputTest, APauseHoldsInEveryStoppedStateAndAPlayAtTheEndPlaysFrom
             EXPECT_FALSE(runs[1].afterSilence);
         } else {
             EXPECT_EQ(runs.size(), 1u) << "once";
+        }
+        engine_.StopAllSounds();
+    }
+}
+
+// A looping intro-and-loop source whose intro and looping part have both
+// been heard before the worker's next pass saw the intro end (a busy
+// machine held the worker off): OpenAL has stopped it. A call in that
+// moment does what it would a pass later, when the worker has looped the
+// second part: the source answers playing, a rewind plays it from its
+// intro, a play is refused and the loop goes on, a pause holds until the
+// next play, which goes on with the loop; a stop stands it at its intro. To
+// make the moment, a silent stream beside holds the worker inside its read,
+// in a pass that saw the intro still playing, while the test mixes past both
+// parts.
+TEST_F(EngineOutputTest, ACallInTheMomentAnIntroLoopPlayedBothPartsActsAsAPassLater) {
+    const int frames = 8820;  // 0.2 s: the intro takes the first half, the loop the rest
+    const int introFrames = 4410;
+    const int clockFrames = 441;  // a chunk of the silent stream, well within the intro
+    const int step = 2205;        // within the looping part: the worker sees each part end
+    struct Row {
+        const char* reason;
+        std::function<void(SoundEngine&, SoundSource*)> call;
+        bool playing;  // IsSourcePlaying just after the call
+        bool paused;   // a play comes after passes of the worker
+        int heardFrom;
+    } rows[] = {
+        {"no call: the worker loops the looping part", [](SoundEngine&, SoundSource*) {}, true, false, introFrames + 1},
+        {"a rewind plays it from its intro", [](SoundEngine& e, SoundSource* s) { EXPECT_TRUE(e.RewindSource(s)); },
+         true, false, 1},
+        {"a play is refused: it plays, and goes on with the loop",
+         [](SoundEngine& e, SoundSource* s) { EXPECT_FALSE(e.PlaySource(s)); }, true, false, introFrames + 1},
+        {"a pause and a play: it goes on with the loop",
+         [](SoundEngine& e, SoundSource* s) {
+             EXPECT_TRUE(e.PauseSource(s));
+             EXPECT_FALSE(e.IsSourcePlaying(s));
+             EXPECT_TRUE(e.PlaySource(s));
+         },
+         true, false, introFrames + 1},
+        {"a pause holds; the next play goes on with the loop",
+         [](SoundEngine& e, SoundSource* s) { EXPECT_TRUE(e.PauseSource(s)); }, false, true, introFrames + 1},
+        {"a stop and a play: from its intro",
+         [](SoundEngine& e, SoundSource* s) {
+             EXPECT_TRUE(e.StopSource(s));
+             EXPECT_FALSE(e.IsSourcePlaying(s));
+             EXPECT_TRUE(e.PlaySource(s));
+         },
+         true, false, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.reason);
+        SoundFile* file = engine_.LoadStaticSound(IndexedWav("intro.wav", frames), 0.5f);
+        SoundFile* ticking = engine_.LoadStreamedSound(SilentWav("clock.wav", 44100), 0.01f, 2);
+        ASSERT_NE(file, nullptr);
+        ASSERT_NE(ticking, nullptr);
+        SoundSource* source = engine_.Play(file, true, true);
+        SoundSource* clock = engine_.Play(ticking, true, true);
+        ASSERT_NE(source, nullptr);
+        ASSERT_NE(clock, nullptr);
+        ASSERT_EQ(source->GetMode(), SoundSource::kIntroLoop);
+
+        HeldDecode hold(ticking);
+        ASSERT_TRUE(engine_.PlaySource(clock));
+        ASSERT_TRUE(engine_.PlaySource(source));
+        output_.Mix(clockFrames);
+        ASSERT_TRUE(hold.WorkerInside());
+        output_.Mix(frames);  // both parts, and silence after them
+        ASSERT_EQ(SourceInt(source, AL_SOURCE_STATE), AL_STOPPED) << "both parts were heard";
+        EXPECT_TRUE(engine_.IsSourcePlaying(source)) << "the worker's next pass loops it";
+        EXPECT_TRUE(engine_.GetSourcePlayFlag(source));
+
+        row.call(engine_, source);
+        EXPECT_EQ(engine_.IsSourcePlaying(source), row.playing);
+        EXPECT_TRUE(engine_.GetSourcePlayFlag(source));
+        ASSERT_TRUE(hold.StillInside()) << "the calls waited for the worker's read";
+        ASSERT_TRUE(hold.Release());
+
+        if (row.paused) {
+            const std::size_t pausedAt = output_.Mark();
+            ASSERT_TRUE(output_.Play(4, step));
+            const std::vector<int> paused = output_.Since(pausedAt);
+            EXPECT_EQ(std::count(paused.begin(), paused.end(), 0), static_cast<long>(paused.size()))
+                << "heard while paused: " << Describe(RunsOf(paused));
+            EXPECT_FALSE(engine_.IsSourcePlaying(source));
+            EXPECT_TRUE(engine_.PlaySource(source)) << "the next play plays it";
+        }
+        const std::size_t playedAt = output_.Mark();
+        ASSERT_TRUE(output_.Play((frames + 3 * (frames - introFrames)) / step, step));
+        EXPECT_TRUE(engine_.IsSourcePlaying(source));
+        const std::vector<IndexRun> runs = RunsSince(playedAt);
+
+        SCOPED_TRACE(Describe(runs));
+        ASSERT_GE(runs.size(), 3u) << "it plays on";
+        EXPECT_EQ(runs[0].first, row.heardFrom);
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            if (i > 0) {
+                EXPECT_EQ(runs[i].first, introFrames + 1) << "run " << i << ": only the looping part repeats";
+                EXPECT_FALSE(runs[i].afterSilence) << "run " << i;
+            }
+            if (i + 1 < runs.size()) {
+                EXPECT_EQ(runs[i].last, frames) << "run " << i;
+            }
         }
         engine_.StopAllSounds();
     }
