@@ -230,6 +230,17 @@ public:
         return g_hold.changed.wait_for(lock, std::chrono::seconds(TestSupport::kHangSeconds),
                                        [&] { return g_hold.inside; });
     }
+    // The same, but false as soon as `givenUp` holds (polled every 5 ms).
+    template <class GivenUp>
+    bool WorkerInside(GivenUp givenUp) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(TestSupport::kHangSeconds);
+        std::unique_lock<std::mutex> lock(g_hold.mutex);
+        while (!g_hold.inside) {
+            if (givenUp() || std::chrono::steady_clock::now() > end) return false;
+            g_hold.changed.wait_for(lock, std::chrono::milliseconds(5));
+        }
+        return true;
+    }
     // The worker has not left its read (nobody waited for it to).
     bool StillInside() {
         std::lock_guard<std::mutex> lock(g_hold.mutex);
@@ -245,5 +256,13 @@ public:
         }) && !g_hold.timedOut;
     }
 };
+
+// Waits until the worker is inside the held read that its pass after a mix
+// makes (the mix played a buffer of the held stream, which that pass reads
+// again); false when a pass that began after the call ended without it.
+inline bool WorkerHeldByItsNextPass(HeldDecode& hold, const Sound::LoopbackDevice& device) {
+    const uint32_t now = device.GetPasses();
+    return hold.WorkerInside([&] { return device.GetPasses() >= now + 2; });
+}
 
 }  // namespace SoundTest

@@ -7,7 +7,11 @@
 // Nothing is mixed on the wall clock: each test mixes the output itself, a
 // step at a time, each step once a worker pass has ended (SoundTest::Output),
 // so a machine that holds the worker off cannot starve a stream, and a gap
-// the engine makes is heard. To make a moment that only a late worker would
+// the engine makes is heard. A gap shows as silence in the step where a
+// sound runs dry; one that ran dry just at the end of a step would play on
+// after the worker's next pass, before the next step, so no step length
+// here divides a sound's length or where it ends again (a wrap, a second
+// play). To make a moment that only a late worker would
 // give (a stream run dry, an intro and its loop both played before the
 // worker saw them), a test holds the worker inside a read (HeldDecode) and
 // mixes meanwhile.
@@ -72,7 +76,7 @@ protected:
 // silence between: every wrap joins the file's end to its start. A step is
 // at most what the queue holds after a pass however the chunks fall: the
 // rest of the buffer playing and the other buffers' chunks, one of which
-// may be the short one at the wrap.
+// may be the short one at the wrap. The file's ends fall inside steps.
 TEST_F(EngineOutputTest, LoopingStreamWrapsWithoutAGap) {
     const int frames = 26460;  // 0.6 s
     struct Row {
@@ -81,10 +85,10 @@ TEST_F(EngineOutputTest, LoopingStreamWrapsWithoutAGap) {
         int step;  // frames mixed after each pass
         const char* reason;
     } rows[] = {
-        {0.25f, 3, 4410, "chunks of 11,025 frames: the wrap falls inside the third, which holds 4,410"},
-        {0.25f, 2, 4410, "two buffers, the short chunk a step: the next buffer holds the file's start"},
-        {0.05f, 2, 1323, "chunks of 2,205 frames: the file is twelve of them, the wrap falls between two"},
-        {0.05f, 4, 6615, "four buffers, three chunks a step"},
+        {0.25f, 3, 4096, "chunks of 11,025 frames: the wrap falls inside the third, which holds 4,410"},
+        {0.25f, 2, 4000, "two buffers, at most the short chunk a step: the next buffer holds the file's start"},
+        {0.05f, 2, 1000, "chunks of 2,205 frames: the file is twelve of them, the wrap falls between two"},
+        {0.05f, 4, 6000, "four buffers, nearly three chunks a step"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.reason);
@@ -112,7 +116,7 @@ TEST_F(EngineOutputTest, LoopingStreamWrapsWithoutAGap) {
 
 TEST_F(EngineOutputTest, OneShotStreamPlaysOnceAndAgainFromItsStart) {
     const int frames = 39690;  // 0.9 s, more than the queue holds at first
-    const int step = 4410;
+    const int step = 4000;
     SoundFile* file = engine_.LoadStreamedSound(IndexedWav("once.wav", frames), 0.25f, 3);
     ASSERT_NE(file, nullptr);
     SoundSource* source = engine_.Play(file, true, false);
@@ -121,7 +125,7 @@ TEST_F(EngineOutputTest, OneShotStreamPlaysOnceAndAgainFromItsStart) {
         ASSERT_TRUE(engine_.PlaySource(source));
         // It ends within the step that hears its end (and the worker's pass
         // after it), whatever the step; two more show that nothing follows.
-        ASSERT_TRUE(output_.PlayUntil([&] { return !engine_.GetSourcePlayFlag(source); }, frames / step + 1, step))
+        ASSERT_TRUE(output_.PlayUntil([&] { return !engine_.GetSourcePlayFlag(source); }, frames / step + 2, step))
             << "round " << round;
         ASSERT_TRUE(output_.Play(2, step));
     }
@@ -140,7 +144,7 @@ TEST_F(EngineOutputTest, OneShotStreamPlaysOnceAndAgainFromItsStart) {
 // source: the second source plays the whole file from its first frame.
 TEST_F(EngineOutputTest, AStreamPlayedAgainAfterItsSourceWentAwayPlaysFromItsStart) {
     const int frames = 39690;  // 0.9 s, more than the queue holds at first
-    const int step = 4410;
+    const int step = 4000;
     SoundFile* file = engine_.LoadStreamedSound(IndexedWav("again.wav", frames), 0.25f, 3);
     ASSERT_NE(file, nullptr);
     SoundSource* first = engine_.Play(file, true, false);
@@ -165,7 +169,7 @@ TEST_F(EngineOutputTest, AStreamPlayedAgainAfterItsSourceWentAwayPlaysFromItsSta
 TEST_F(EngineOutputTest, IntroPlaysOnceThenOnlyTheLoopAndAgainAfterStop) {
     const int frames = 44100;  // 1 s in all: the intro takes the first 0.2 s, the loop the rest
     const int introFrames = 8820;
-    const int step = 2205;
+    const int step = 2000;
     SoundFile* file = engine_.LoadStaticSound(IndexedWav("intro.wav", frames), 0.2f);
     ASSERT_NE(file, nullptr);
     SoundSource* source = engine_.Play(file, true, true);
@@ -219,6 +223,7 @@ TEST_F(EngineOutputTest, APauseHoldsInEveryStoppedStateAndAPlayAtTheEndPlaysFrom
     // two buffers exactly.
     constexpr float kChunk = 0.05f;
     constexpr int kChunkFrames = 2205;
+    constexpr int kStep = 2000;
     constexpr int kPausedSteps = 4;
     const std::string wav = IndexedWav("stream.wav", 20 * kChunkFrames);
     const std::string shortWav = IndexedWav("short.wav", 2 * kChunkFrames);
@@ -249,7 +254,7 @@ TEST_F(EngineOutputTest, APauseHoldsInEveryStoppedStateAndAPlayAtTheEndPlaysFrom
         ASSERT_NE(stream, nullptr);
         if (atEnd) {
             ASSERT_TRUE(engine_.PlaySource(stream));
-            ASSERT_TRUE(output_.PlayUntil([&] { return !engine_.GetSourcePlayFlag(stream); }, chunks + 2, kChunkFrames))
+            ASSERT_TRUE(output_.PlayUntil([&] { return !engine_.GetSourcePlayFlag(stream); }, chunks + 2, kStep))
                 << "the first play never ended";
         }
         // A chunk heard: the worker's next pass takes its buffer back, and
@@ -257,7 +262,7 @@ TEST_F(EngineOutputTest, APauseHoldsInEveryStoppedStateAndAPlayAtTheEndPlaysFrom
         HeldDecode hold(streamed);
         ASSERT_TRUE(engine_.PlaySource(stream));
         output_.Mix(kChunkFrames);
-        ASSERT_TRUE(hold.WorkerInside());
+        ASSERT_TRUE(SoundTest::WorkerHeldByItsNextPass(hold, device_)) << "the worker's next pass read nothing";
         if (row.state == Stopped::kRewound) {
             EXPECT_TRUE(engine_.RewindSource(stream));
         } else {
@@ -287,7 +292,7 @@ TEST_F(EngineOutputTest, APauseHoldsInEveryStoppedStateAndAPlayAtTheEndPlaysFrom
         if (row.pause) {
             const std::size_t pausedAt = output_.Mark();
             for (int i = 0; i < kPausedSteps; ++i) {
-                ASSERT_TRUE(output_.Play(1, kChunkFrames));
+                ASSERT_TRUE(output_.Play(1, kStep));
                 EXPECT_FALSE(engine_.IsSourcePlaying(stream)) << "answered \"playing\" while paused, step " << i;
                 EXPECT_EQ(engine_.GetSourcePlayFlag(stream), !atEnd)
                     << "a pause keeps the playing flag; at its end it stands ready; step " << i;
@@ -304,25 +309,29 @@ TEST_F(EngineOutputTest, APauseHoldsInEveryStoppedStateAndAPlayAtTheEndPlaysFrom
         // start, a one-shot one to its end, where the worker stands it
         // ready.
         const std::size_t playedAt = output_.Mark();
+        const int steps = chunks * kChunkFrames / kStep + 3;
         if (row.loop) {
-            ASSERT_TRUE(output_.Play(chunks + 3, kChunkFrames));
+            ASSERT_TRUE(output_.Play(steps, kStep));
         } else {
-            ASSERT_TRUE(output_.PlayUntil([&] { return !engine_.GetSourcePlayFlag(stream); }, chunks + 2, kChunkFrames))
+            ASSERT_TRUE(output_.PlayUntil([&] { return !engine_.GetSourcePlayFlag(stream); }, steps, kStep))
                 << "it never ended";
         }
         const std::vector<IndexRun> runs = RunsSince(playedAt);
         SCOPED_TRACE(Describe(runs));
-        ASSERT_FALSE(runs.empty()) << "the play was lost";
+        // (Each row goes on to the next whatever it heard.)
+        const IndexRun none{0, 0, false};
+        const IndexRun& heard = runs.empty() ? none : runs[0];
+        const IndexRun& wrapped = runs.size() < 2 ? none : runs[1];
+        EXPECT_FALSE(runs.empty()) << "the play was lost";
         if (row.state == Stopped::kStarved) {
-            EXPECT_EQ(runs[0].first, lastHeard + 1) << "it played on from where it was";
+            EXPECT_EQ(heard.first, lastHeard + 1) << "it played on from where it was";
         } else {
-            EXPECT_EQ(runs[0].first, 1) << "it played from its start";
+            EXPECT_EQ(heard.first, 1) << "it played from its start";
         }
-        EXPECT_EQ(runs[0].last, chunks * kChunkFrames) << "to its end with no gap";
+        EXPECT_EQ(heard.last, chunks * kChunkFrames) << "to its end with no gap";
         if (row.loop) {
-            ASSERT_GE(runs.size(), 2u);
-            EXPECT_EQ(runs[1].first, 1) << "and on from its start";
-            EXPECT_FALSE(runs[1].afterSilence);
+            EXPECT_EQ(wrapped.first, 1) << "and on from its start";
+            EXPECT_FALSE(wrapped.afterSilence);
         } else {
             EXPECT_EQ(runs.size(), 1u) << "once";
         }
@@ -344,7 +353,7 @@ TEST_F(EngineOutputTest, ACallInTheMomentAnIntroLoopPlayedBothPartsActsAsAPassLa
     const int frames = 8820;  // 0.2 s: the intro takes the first half, the loop the rest
     const int introFrames = 4410;
     const int clockFrames = 441;  // a chunk of the silent stream, well within the intro
-    const int step = 2205;        // within the looping part: the worker sees each part end
+    const int step = 2000;        // within the looping part: the worker sees each part end
     struct Row {
         const char* reason;
         std::function<void(SoundEngine&, SoundSource*)> call;
@@ -390,7 +399,7 @@ TEST_F(EngineOutputTest, ACallInTheMomentAnIntroLoopPlayedBothPartsActsAsAPassLa
         ASSERT_TRUE(engine_.PlaySource(clock));
         ASSERT_TRUE(engine_.PlaySource(source));
         output_.Mix(clockFrames);
-        ASSERT_TRUE(hold.WorkerInside());
+        ASSERT_TRUE(SoundTest::WorkerHeldByItsNextPass(hold, device_)) << "the worker's next pass read nothing";
         output_.Mix(frames);  // both parts, and silence after them
         ASSERT_EQ(SourceInt(source, AL_SOURCE_STATE), AL_STOPPED) << "both parts were heard";
         EXPECT_TRUE(engine_.IsSourcePlaying(source)) << "the worker's next pass loops it";
@@ -417,8 +426,9 @@ TEST_F(EngineOutputTest, ACallInTheMomentAnIntroLoopPlayedBothPartsActsAsAPassLa
         const std::vector<IndexRun> runs = RunsSince(playedAt);
 
         SCOPED_TRACE(Describe(runs));
-        ASSERT_GE(runs.size(), 3u) << "it plays on";
-        EXPECT_EQ(runs[0].first, row.heardFrom);
+        // (Each row goes on to the next whatever it heard.)
+        EXPECT_GE(runs.size(), 3u) << "it plays on";
+        EXPECT_EQ(runs.empty() ? 0 : runs[0].first, row.heardFrom);
         for (std::size_t i = 0; i < runs.size(); ++i) {
             if (i > 0) {
                 EXPECT_EQ(runs[i].first, introFrames + 1) << "run " << i << ": only the looping part repeats";
