@@ -4,6 +4,8 @@
 
 #include <AL/alext.h>
 
+#include "PAL_SoundLibrary.h"
+
 namespace Sound {
 
 namespace {
@@ -25,6 +27,7 @@ Function Lookup(const char* name) {
 }  // namespace
 
 LoopbackDevice::LoopbackDevice() {
+    PAL::QuietSoundLibraries();  // before the first OpenAL call, as the engine does
     if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return;
     const auto open = Lookup<LPALCLOOPBACKOPENDEVICESOFT>("alcLoopbackOpenDeviceSOFT");
     const auto supported = Lookup<LPALCISRENDERFORMATSUPPORTEDSOFT>("alcIsRenderFormatSupportedSOFT");

@@ -7,14 +7,14 @@
 // Nothing is mixed on the wall clock: each test mixes the output itself, a
 // step at a time, each step once a worker pass has ended (SoundTest::Output),
 // so a machine that holds the worker off cannot starve a stream, and a gap
-// the engine makes is heard. A gap shows as silence in the step where a
-// sound runs dry; one that ran dry just at the end of a step would play on
-// after the worker's next pass, before the next step, so no step length
-// here divides a sound's length or where it ends again (a wrap, a second
-// play). To make a moment that only a late worker would
-// give (a stream run dry, an intro and its loop both played before the
-// worker saw them), a test holds the worker inside a read (HeldDecode) and
-// mixes meanwhile.
+// the engine makes is heard: silence in the step where a sound ran dry. A
+// sound that ran dry just at the end of a step would be played on by the
+// worker's next pass before the next step, so no step here ends where a
+// sound ends (its end, a wrap, the end of a second play).
+//
+// To make a moment that only a late worker would give (a stream run dry, an
+// intro and its loop both played before the worker saw them), a test holds
+// the worker inside a read (HeldDecode) and mixes meanwhile.
 #include <AL/al.h>
 
 #include <functional>
