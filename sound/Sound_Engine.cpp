@@ -12,6 +12,7 @@
 #include "PAL_SoundLibrary.h"
 #include "PAL_System.h"
 #include "Sound_ALCall.h"
+#include "Sound_Loopback.h"
 
 namespace Sound {
 
@@ -105,6 +106,14 @@ SoundEngine::~SoundEngine() {
     SoundFile::ReleaseOggSupport();
 }
 
+bool SoundEngine::Init(LoopbackDevice& device, int32_t periodMs) {
+    if (initialized_ || !device.IsOpen()) return false;
+    loopback_ = &device;
+    const bool ready = Init(-1, periodMs);
+    if (!ready) loopback_ = nullptr;
+    return ready;
+}
+
 bool SoundEngine::Init(int32_t deviceIndex, int32_t periodMs) {
     if (initialized_) return false;
     period_ = periodMs;
@@ -150,12 +159,15 @@ bool SoundEngine::Init(int32_t deviceIndex, int32_t periodMs) {
 
 bool SoundEngine::OpenDevice(int32_t deviceIndex) {
     const bool listed = deviceIndex >= 0 && static_cast<std::size_t>(deviceIndex) < deviceNames_.size();
-    if (!deviceNames_.empty()) device_ = alcOpenDevice(deviceNames_[listed ? deviceIndex : defaultDevice_].c_str());
+    if (loopback_)
+        device_ = loopback_->device_;
+    else if (!deviceNames_.empty())
+        device_ = alcOpenDevice(deviceNames_[listed ? deviceIndex : defaultDevice_].c_str());
     if (!device_) {
         PAL::WriteLog(kNoDeviceLine);
         return false;
     }
-    context_ = alcCreateContext(device_, nullptr);
+    context_ = alcCreateContext(device_, loopback_ ? loopback_->ContextAttributes() : nullptr);
     return context_ && alcMakeContextCurrent(context_);
 }
 
@@ -176,10 +188,9 @@ void SoundEngine::CloseDevice() {
         alcDestroyContext(context_);
         context_ = nullptr;
     }
-    if (device_) {
-        alcCloseDevice(device_);
-        device_ = nullptr;
-    }
+    if (device_ && !loopback_) alcCloseDevice(device_);
+    device_ = nullptr;
+    loopback_ = nullptr;
     vendor_.clear();
     version_.clear();
     renderer_.clear();
@@ -234,6 +245,7 @@ void SoundEngine::ServicePass() {
 void SoundEngine::EndPass() {
     passFiles_.clear();
     FreeLetGo();
+    if (loopback_) loopback_->PassEnded();
 }
 
 void SoundEngine::FreeLetGo() {
@@ -446,16 +458,24 @@ bool SoundEngine::CreateALSource(SoundSource& source, bool relative, bool loop) 
     return true;
 }
 
-// A stream whose playing flag is set plays as far as the caller sees while
-// OpenAL has stopped it for want of buffers (a busy machine held the worker
-// past them): the worker's next pass plays it on. A paused source does not
-// play, nor does a one-shot stream stopped at its end.
+// A source whose playing flag is set plays as far as the caller sees while
+// OpenAL has stopped it where the worker's next pass plays it on: a stream
+// stopped for want of buffers (a busy machine held the worker past them),
+// and a looping intro-and-loop source that played both parts before the
+// worker saw the first (the pass loops the second). A paused source does
+// not play, nor does a one-shot stream stopped at its end.
 bool SoundEngine::IsPlayingLocked(const SoundSource& source) const {
     if (source.paused_) return false;
     if (source.pending_ == SoundSource::kRestart) return true;
     const ALint state = SourceState(source);
-    return state == AL_PLAYING || (source.mode_ == SoundSource::kStreamed && source.playing_ && state != AL_PAUSED &&
-                                   !HasEnded(source, state));
+    if (state == AL_PLAYING) return true;
+    if (!source.playing_) return false;
+    if (source.mode_ == SoundSource::kIntroLoop) return state == AL_STOPPED && PlayedBothParts(source);
+    return source.mode_ == SoundSource::kStreamed && state != AL_PAUSED && !HasEnded(source, state);
+}
+
+bool SoundEngine::PlayedBothParts(const SoundSource& source) const {
+    return source.loop_ && QueryInt(source.id_, AL_BUFFERS_PROCESSED) == 2;
 }
 
 bool SoundEngine::HasEnded(const SoundSource& source, ALint state) const {

@@ -67,6 +67,7 @@
 
 namespace Sound {
 
+class LoopbackDevice;
 class SoundEngine;
 
 // One source of the play list. The setters change OpenAL state and keep a
@@ -160,6 +161,11 @@ public:
     // device, context or first source can be made; the engine then stays
     // uninitialised.
     bool Init(int32_t deviceIndex, int32_t periodMs);
+    // For tests that judge the output sample by sample: as above, but plays
+    // into `device`, which mixes only when its owner asks, and tells it the
+    // end of every worker pass (Sound_Loopback.h). False when the device is
+    // not open. The device outlives the engine.
+    bool Init(LoopbackDevice& device, int32_t periodMs);
     bool IsInitialized() const { return initialized_; }
 
     // A new source at the end of the play list with the file attached, not
@@ -183,7 +189,9 @@ public:
     // Not paused, and the OpenAL state is AL_PLAYING, or the stream plays
     // again from its start once the worker has refilled it, or a stream with
     // its playing flag set has run dry before its end (the worker plays it
-    // on).
+    // on), or a looping intro-and-loop source with its playing flag set
+    // played both parts before the worker saw the first (the worker loops
+    // the second). A rewind and PlaySource go by this answer.
     bool IsSourcePlaying(SoundSource* source);
     // The source's playing flag; false for null.
     bool GetSourcePlayFlag(const SoundSource* source) const;
@@ -315,6 +323,9 @@ private:
     bool IsPastIntro(const SoundSource& source) const;
     // Playing as IsSourcePlaying answers it.
     bool IsPlayingLocked(const SoundSource& source) const;
+    // A looping intro-and-loop source whose two parts both played before
+    // the worker saw the first: its next pass loops the second.
+    bool PlayedBothParts(const SoundSource& source) const;
     // A one-shot stream that OpenAL stopped after its file's last chunk,
     // given its OpenAL state.
     bool HasEnded(const SoundSource& source, ALint state) const;
@@ -329,8 +340,8 @@ private:
     void FreeAllSoundFiles();
     int32_t SourceState(const SoundSource& source) const;  // 0 when the query fails
 
-    // Opens the device and makes its context current; false (said in the
-    // log when no device opens) when it cannot.
+    // Opens the device (or takes the loopback device) and makes its context
+    // current; false (said in the log when no device opens) when it cannot.
     bool OpenDevice(int32_t deviceIndex);
     void StopWorker();
     void CloseDevice();
@@ -348,6 +359,9 @@ private:
     int32_t defaultDevice_ = 0;
     ALCdevice* device_ = nullptr;
     ALCcontext* context_ = nullptr;
+    // The device Init was given, whose owner mixes it and closes it; null
+    // for one the engine opened.
+    LoopbackDevice* loopback_ = nullptr;
     std::string vendor_;
     std::string version_;
     std::string renderer_;

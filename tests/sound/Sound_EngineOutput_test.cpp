@@ -1,130 +1,52 @@
-// What the engine really plays, recorded by OpenAL Soft's wave-file output
-// (16-bit stereo at 44.1 kHz, no dither: a stereo 16-bit source at gain 1
-// reaches the file bit-exact). The sounds are frames that carry their own
-// index (TestSupport::IndexedStereo), so the recording shows every gap,
+// What the engine really plays, heard through OpenAL Soft's loopback device
+// (Sound_Loopback.h): float stereo at 44.1 kHz, which a stereo 16-bit
+// source at gain 1 reaches exactly. The sounds are frames that carry their
+// own index (TestSupport::IndexedStereo), so what is heard shows every gap,
 // jump, repeat or foreign sample.
 //
-// The output runs in real time. Tests wait for content (the recording's
-// size, the source's own flags), never for a fixed time, and the streams
-// keep a second or so queued so that a busy machine does not starve them.
-#include <sys/stat.h>
+// Nothing is mixed on the wall clock: each test mixes the output itself, a
+// step at a time, each step once a worker pass has ended (SoundTest::Output),
+// so a machine that holds the worker off cannot starve a stream, and a gap
+// the engine makes is heard: silence in the step where a sound ran dry. A
+// sound that ran dry just at the end of a step would be played on by the
+// worker's next pass before the next step, so no step here ends where a
+// sound ends (its end, a wrap, the end of a second play).
+//
+// To make a moment that only a late worker would give (a stream run dry, an
+// intro and its loop both played before the worker saw them), a test holds
+// the worker inside a read (HeldDecode) and mixes meanwhile.
+#include <AL/al.h>
 
-#include <cstdio>
-#include <fstream>
+#include <functional>
 
 #include "SoundTestSupport.h"
 #include "Sound_Engine.h"
 
+using Sound::LoopbackDevice;
 using Sound::SoundEngine;
 using Sound::SoundFile;
 using Sound::SoundSource;
-using SoundTest::WaitFor;
+using SoundTest::Describe;
+using SoundTest::HeldDecode;
+using SoundTest::IndexRun;
+using SoundTest::RunsOf;
 
 namespace {
 
-constexpr int kRate = 44100;
-constexpr int kFrameBytes = 4;
+constexpr int kPeriodMs = 10;
 
-// One output folder per process: OpenAL reads its settings once, at the
-// process's first call, so every test of the process records to this file.
-class WaveOutput : public ::testing::Environment {
-public:
-    static WaveOutput& Get() {
-        static WaveOutput* output = [] {
-            auto* made = new WaveOutput;
-            ::testing::AddGlobalTestEnvironment(made);  // gtest owns it
-            return made;
-        }();
-        return *output;
-    }
-    const std::string& Path() const { return path_; }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
-
-private:
-    WaveOutput() {
-        char pattern[] = "/tmp/amble-sound-out-XXXXXX";
-        if (::mkdtemp(pattern)) folder_ = pattern;
-        path_ = folder_ + "/out.wav";
-        const std::string config = folder_ + "/alsoft.conf";
-        std::ofstream(config) << "[general]\ndrivers = wave\nfrequency = 44100\nchannels = stereo\n"
-                                 "sample-type = int16\ndither = false\n[wave]\nfile = "
-                              << path_ << "\n";
-        ::setenv("ALSOFT_CONF", config.c_str(), 1);
-        ::unsetenv("ALSOFT_DRIVERS");  // it would override the file
-    }
-
-    std::string folder_;
-    std::string path_;
-};
-
-// The frame indexes of a finished recording (WAVE_FORMAT_EXTENSIBLE, 16-bit
-// stereo), 0 for silence; frames that no indexed sound holds are counted.
-std::vector<int> ReadRecording(const std::string& path, int& foreignFrames) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<int> left;
-    foreignFrames = 0;
-    for (std::size_t at = 12; at + 8 <= bytes.size();) {
-        uint32_t size = 0;
-        std::memcpy(&size, &bytes[at + 4], 4);
-        if (std::memcmp(&bytes[at], "data", 4) == 0) {
-            const std::size_t end = std::min(bytes.size(), at + 8 + size);
-            for (std::size_t f = at + 8; f + kFrameBytes <= end; f += kFrameBytes) {
-                int16_t l, r;
-                std::memcpy(&l, &bytes[f], 2);
-                std::memcpy(&r, &bytes[f + 2], 2);
-                const int index = TestSupport::IndexOfFrame(l, r);
-                left.push_back(index);
-                foreignFrames += index < 0;
-            }
-            break;
-        }
-        at += 8 + size + (size & 1);
-    }
-    return left;
-}
-
-// A stretch of consecutive indexes in the recording.
-struct IndexRun {
-    int first;
-    int last;
-    bool afterSilence;  // zero frames came before it
-};
-
-std::vector<IndexRun> RunsOf(const std::vector<int>& left) {
-    std::vector<IndexRun> runs;
-    bool silence = false;
-    for (std::size_t i = 0; i < left.size(); ++i) {
-        if (left[i] == 0) {
-            silence = true;
-            continue;
-        }
-        if (!runs.empty() && !silence && left[i] == runs.back().last + 1) {
-            runs.back().last = left[i];
-        } else {
-            runs.push_back({left[i], left[i], silence});
-        }
-        silence = false;
-    }
-    return runs;
-}
-
-// The runs as text, at most the first 40.
-std::string Describe(const std::vector<IndexRun>& runs) {
-    std::string text = std::to_string(runs.size()) + " runs:";
-    if (runs.size() > 40) return text + " (too many to show)";
-    for (const IndexRun& r : runs)
-        text += (r.afterSilence ? " ~ " : " ") + std::to_string(r.first) + ".." + std::to_string(r.last);
-    return text;
+ALint SourceInt(const SoundSource* source, ALenum what) {
+    ALint value = -1;
+    alGetSourcei(source->GetALSource(), what, &value);
+    return value;
 }
 
 class EngineOutputTest : public SoundTest::SoundFolder {
 protected:
     void SetUp() override {
-        output_ = &WaveOutput::Get();
         SoundFolder::SetUp();
-        engine_ = std::make_unique<SoundEngine>();
-        ASSERT_TRUE(engine_->Init(-1, 30));
+        ASSERT_TRUE(device_.IsOpen()) << "OpenAL Soft's loopback device";
+        ASSERT_TRUE(engine_.Init(device_, kPeriodMs));
     }
 
     std::string IndexedWav(const std::string& name, int frames) {
@@ -132,71 +54,82 @@ protected:
         spec.data = TestSupport::PcmBytes(TestSupport::IndexedStereo(frames));
         return WriteWav(name, spec);
     }
-
-    long RecordedBytes() const {
-        struct stat info {};
-        return ::stat(output_->Path().c_str(), &info) == 0 ? static_cast<long>(info.st_size) : 0;
-    }
-    // Waits until the recording holds `frames` more frames than now, counted
-    // from wherever a source started meanwhile (the writer's buffer and one
-    // mixing step lie between the mixed and the written position).
-    void WaitForRecorded(int frames) {
-        const long target = RecordedBytes() + 16384 + static_cast<long>(frames) * kFrameBytes;
-        ASSERT_TRUE(WaitFor([&] { return RecordedBytes() >= target; }, std::chrono::seconds(60)));
-    }
-    // Closes the device (which completes the file) and returns its runs.
-    std::vector<IndexRun> FinishRecording() {
-        engine_.reset();
-        int foreign = 0;
-        const std::vector<int> left = ReadRecording(output_->Path(), foreign);
-        EXPECT_EQ(foreign, 0) << "every frame is one of the source's own";
-        return RunsOf(left);
+    std::string SilentWav(const std::string& name, int frames) {
+        TestSupport::WavSpec spec;
+        spec.data.assign(static_cast<std::size_t>(frames) * 4, 0);
+        return WriteWav(name, spec);
     }
 
-    WaveOutput* output_ = nullptr;
-    std::unique_ptr<SoundEngine> engine_;
+    // The runs heard since `mark`; every frame is one of the sources' own.
+    std::vector<IndexRun> RunsSince(std::size_t mark) {
+        EXPECT_EQ(output_.ForeignSince(mark), 0) << "every frame is one of the source's own";
+        return RunsOf(output_.Since(mark));
+    }
+
+    LoopbackDevice device_;  // outlives the engine
+    SoundEngine engine_;
+    SoundTest::Output output_{device_};
 };
 
+// Each row plays a looping stream for two and a half times its length and
+// hears it from its first frame to its last, again and again, with no
+// silence between: every wrap joins the file's end to its start. A step is
+// at most what the queue holds after a pass however the chunks fall: the
+// rest of the buffer playing and the other buffers' chunks, one of which
+// may be the short one at the wrap. The file's ends fall inside steps.
 TEST_F(EngineOutputTest, LoopingStreamWrapsWithoutAGap) {
-    const int frames = 26460;  // 0.6 s: every wrap falls inside a chunk
-    // Eight chunks keep 2 s queued: a loaded machine can hold the worker off
-    // for more than a second, and a starved queue is a gap no loop can avoid.
-    SoundFile* file = engine_->LoadStreamedSound(IndexedWav("loop.wav", frames), 0.25f, 8);
-    ASSERT_NE(file, nullptr);
-    SoundSource* source = engine_->Play(file, true, true);
-    ASSERT_NE(source, nullptr);
-    ASSERT_TRUE(engine_->PlaySource(source));
-    WaitForRecorded(frames * 5 / 2);
-    const std::vector<IndexRun> runs = FinishRecording();
+    const int frames = 26460;  // 0.6 s
+    struct Row {
+        float seconds;  // a chunk
+        int32_t buffers;
+        int step;  // frames mixed after each pass
+        const char* reason;
+    } rows[] = {
+        {0.25f, 3, 4096, "chunks of 11,025 frames: the wrap falls inside the third, which holds 4,410"},
+        {0.25f, 2, 4000, "two buffers, at most the short chunk a step: the next buffer holds the file's start"},
+        {0.05f, 2, 1000, "chunks of 2,205 frames: the file is twelve of them, the wrap falls between two"},
+        {0.05f, 4, 6000, "four buffers, nearly three chunks a step"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.reason);
+        SoundFile* file = engine_.LoadStreamedSound(IndexedWav("loop.wav", frames), row.seconds, row.buffers);
+        ASSERT_NE(file, nullptr);
+        SoundSource* source = engine_.Play(file, true, true);
+        ASSERT_NE(source, nullptr);
+        ASSERT_TRUE(engine_.PlaySource(source));
+        const std::size_t mark = output_.Mark();
+        ASSERT_TRUE(output_.Play(frames * 5 / 2 / row.step + 1, row.step));
+        const std::vector<IndexRun> runs = RunsSince(mark);
 
-    SCOPED_TRACE(Describe(runs));
-    ASSERT_GE(runs.size(), 3u);
-    int wraps = 0;
-    for (std::size_t i = 0; i < runs.size(); ++i) {
-        EXPECT_EQ(runs[i].first, 1) << "run " << i << " starts at the file's start";
-        if (i > 0) {
+        SCOPED_TRACE(Describe(runs));
+        ASSERT_GE(runs.size(), 3u);
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            EXPECT_EQ(runs[i].first, 1) << "run " << i << " starts at the file's start";
             EXPECT_FALSE(runs[i].afterSilence) << "run " << i << " follows a gap";
+            if (i + 1 < runs.size()) {
+                EXPECT_EQ(runs[i].last, frames) << "run " << i << " plays to the file's end";
+            }
         }
-        if (i + 1 < runs.size()) {
-            EXPECT_EQ(runs[i].last, frames) << "run " << i << " plays to the file's end";
-            ++wraps;
-        }
+        engine_.StopAllSounds();
     }
-    EXPECT_GE(wraps, 2);
 }
 
 TEST_F(EngineOutputTest, OneShotStreamPlaysOnceAndAgainFromItsStart) {
     const int frames = 39690;  // 0.9 s, more than the queue holds at first
-    SoundFile* file = engine_->LoadStreamedSound(IndexedWav("once.wav", frames), 0.25f, 3);
+    const int step = 4000;
+    SoundFile* file = engine_.LoadStreamedSound(IndexedWav("once.wav", frames), 0.25f, 3);
     ASSERT_NE(file, nullptr);
-    SoundSource* source = engine_->Play(file, true, false);
+    SoundSource* source = engine_.Play(file, true, false);
     ASSERT_NE(source, nullptr);
     for (int round = 0; round < 2; ++round) {
-        ASSERT_TRUE(engine_->PlaySource(source));
-        ASSERT_TRUE(WaitFor([&] { return !engine_->GetSourcePlayFlag(source); }, std::chrono::seconds(60)));
+        ASSERT_TRUE(engine_.PlaySource(source));
+        // It ends within the step that hears its end (and the worker's pass
+        // after it), whatever the step; two more show that nothing follows.
+        ASSERT_TRUE(output_.PlayUntil([&] { return !engine_.GetSourcePlayFlag(source); }, frames / step + 2, step))
+            << "round " << round;
+        ASSERT_TRUE(output_.Play(2, step));
     }
-    WaitForRecorded(0);
-    const std::vector<IndexRun> runs = FinishRecording();
+    const std::vector<IndexRun> runs = RunsSince(0);
 
     SCOPED_TRACE(Describe(runs));
     ASSERT_EQ(runs.size(), 2u);
@@ -204,30 +137,31 @@ TEST_F(EngineOutputTest, OneShotStreamPlaysOnceAndAgainFromItsStart) {
         EXPECT_EQ(run.first, 1);
         EXPECT_EQ(run.last, frames);
     }
+    EXPECT_FALSE(runs[0].afterSilence) << "it plays at once";
 }
 
 // A one-shot stream destroyed part-way, its file played again by a new
 // source: the second source plays the whole file from its first frame.
 TEST_F(EngineOutputTest, AStreamPlayedAgainAfterItsSourceWentAwayPlaysFromItsStart) {
     const int frames = 39690;  // 0.9 s, more than the queue holds at first
-    SoundFile* file = engine_->LoadStreamedSound(IndexedWav("again.wav", frames), 0.25f, 3);
+    const int step = 4000;
+    SoundFile* file = engine_.LoadStreamedSound(IndexedWav("again.wav", frames), 0.25f, 3);
     ASSERT_NE(file, nullptr);
-    SoundSource* first = engine_->Play(file, true, false);
+    SoundSource* first = engine_.Play(file, true, false);
     ASSERT_NE(first, nullptr);
-    ASSERT_TRUE(engine_->PlaySource(first));
-    WaitForRecorded(frames / 2);
-    ASSERT_TRUE(engine_->DestroySource(first));
-    SoundSource* second = engine_->Play(file, true, false);
+    ASSERT_TRUE(engine_.PlaySource(first));
+    ASSERT_TRUE(output_.Play(frames / 2 / step, step));
+    ASSERT_TRUE(engine_.DestroySource(first));
+    SoundSource* second = engine_.Play(file, true, false);
     ASSERT_NE(second, nullptr);
-    ASSERT_TRUE(engine_->PlaySource(second));
-    ASSERT_TRUE(WaitFor([&] { return !engine_->GetSourcePlayFlag(second); }, std::chrono::seconds(60)));
-    WaitForRecorded(0);
-    const std::vector<IndexRun> runs = FinishRecording();
+    ASSERT_TRUE(engine_.PlaySource(second));
+    ASSERT_TRUE(output_.PlayUntil([&] { return !engine_.GetSourcePlayFlag(second); }, frames / step + 2, step));
+    const std::vector<IndexRun> runs = RunsSince(0);
 
     SCOPED_TRACE(Describe(runs));
     ASSERT_EQ(runs.size(), 2u);
     EXPECT_EQ(runs[0].first, 1);
-    EXPECT_LT(runs[0].last, frames) << "the first source went away part-way";
+    EXPECT_EQ(runs[0].last, frames / 2 / step * step) << "the first source went away part-way";
     EXPECT_EQ(runs[1].first, 1) << "the second from the file's start";
     EXPECT_EQ(runs[1].last, frames);
 }
@@ -235,17 +169,18 @@ TEST_F(EngineOutputTest, AStreamPlayedAgainAfterItsSourceWentAwayPlaysFromItsSta
 TEST_F(EngineOutputTest, IntroPlaysOnceThenOnlyTheLoopAndAgainAfterStop) {
     const int frames = 44100;  // 1 s in all: the intro takes the first 0.2 s, the loop the rest
     const int introFrames = 8820;
-    SoundFile* file = engine_->LoadStaticSound(IndexedWav("intro.wav", frames), 0.2f);
+    const int step = 2000;
+    SoundFile* file = engine_.LoadStaticSound(IndexedWav("intro.wav", frames), 0.2f);
     ASSERT_NE(file, nullptr);
-    SoundSource* source = engine_->Play(file, true, true);
+    SoundSource* source = engine_.Play(file, true, true);
     ASSERT_NE(source, nullptr);
     ASSERT_EQ(source->GetMode(), SoundSource::kIntroLoop);
-    ASSERT_TRUE(engine_->PlaySource(source));
-    WaitForRecorded(frames + 2 * (frames - introFrames) + 4410);
-    ASSERT_TRUE(engine_->StopSource(source));
-    ASSERT_TRUE(engine_->PlaySource(source));
-    WaitForRecorded(introFrames + 4410);
-    const std::vector<IndexRun> runs = FinishRecording();
+    ASSERT_TRUE(engine_.PlaySource(source));
+    ASSERT_TRUE(output_.Play((frames + 2 * (frames - introFrames) + 4410) / step, step));
+    ASSERT_TRUE(engine_.StopSource(source));
+    ASSERT_TRUE(engine_.PlaySource(source));
+    ASSERT_TRUE(output_.Play((introFrames + 4410) / step, step));
+    const std::vector<IndexRun> runs = RunsSince(0);
 
     SCOPED_TRACE(Describe(runs));
     ASSERT_GE(runs.size(), 5u);
@@ -255,13 +190,256 @@ TEST_F(EngineOutputTest, IntroPlaysOnceThenOnlyTheLoopAndAgainAfterStop) {
     for (; i < runs.size() && runs[i].first != 1; ++i) {
         EXPECT_EQ(runs[i].first, introFrames + 1) << "run " << i << ": only the looping part repeats";
         EXPECT_FALSE(runs[i].afterSilence) << "run " << i;
-        if (runs[i + 1].first != 1) {
+        if (i + 1 < runs.size() && runs[i + 1].first != 1) {
             EXPECT_EQ(runs[i].last, frames) << "run " << i;
         }
     }
     EXPECT_GE(i, 3u) << "the looping part played at least twice";
     ASSERT_EQ(i, runs.size() - 1) << "after stop and play, one run from the start";
+    EXPECT_FALSE(runs[i].afterSilence) << "the play follows the stop at once";
     EXPECT_GT(runs[i].last, introFrames) << "the intro again, then the looping part";
+}
+
+// The states in which OpenAL has stopped a stream whose playing flag is set
+// and the worker has yet to act, each held open by holding the worker inside
+// a read of the stream's file: starved (its queue heard to its end), right
+// after a rewind of the playing stream (its restart from the start pending),
+// and at its end (stopped after its last chunk, not yet stood ready: a
+// stream whose buffers hold all of it, played once to its end, so that the
+// worker's refill from the start found its end, and played again: the
+// worker's first read then finds nothing left).
+enum class Stopped { kStarved, kRewound, kAtEnd };
+
+// A pause in each of those states holds: nothing is heard while it is
+// paused, over passes of the worker, nor does IsSourcePlaying say so; the
+// stream stands (AL_INITIAL), and the playing flag stays (but for a stream
+// at its end, which stands ready). The next PlaySource plays it on: from
+// the frame after the last heard, or from its start after a rewind or at
+// its end, to its end with no gap (and a looping one on from its start); a
+// play asked at the end plays it again from its start. Looping and one-shot
+// streams, of two or three buffers where that matters.
+TEST_F(EngineOutputTest, APauseHoldsInEveryStoppedStateAndAPlayAtTheEndPlaysFromTheStart) {
+    // Chunks of 0.05 s: the stream is 20 of them; the short one fills its
+    // two buffers exactly.
+    constexpr float kChunk = 0.05f;
+    constexpr int kChunkFrames = 2205;
+    constexpr int kStep = 2000;
+    constexpr int kPausedSteps = 4;
+    const std::string wav = IndexedWav("stream.wav", 20 * kChunkFrames);
+    const std::string shortWav = IndexedWav("short.wav", 2 * kChunkFrames);
+    struct Row {
+        Stopped state;
+        bool loop;
+        int buffers;
+        bool pause;  // else a play
+        const char* reason;
+    } rows[] = {
+        {Stopped::kStarved, true, 2, true, "paused while starved: plays on from where it was"},
+        {Stopped::kStarved, true, 3, true, "paused while starved: plays on from where it was"},
+        {Stopped::kStarved, false, 2, true, "paused while starved: plays on from where it was"},
+        {Stopped::kStarved, false, 3, true, "paused while starved: plays on from where it was"},
+        {Stopped::kRewound, true, 2, true, "paused right after a rewind: plays from its start"},
+        {Stopped::kRewound, false, 2, true, "paused right after a rewind: plays from its start"},
+        {Stopped::kAtEnd, false, 2, true, "paused at its end: stands ready, plays from its start"},
+        {Stopped::kAtEnd, false, 2, false, "played at its end: plays again from its start"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.reason << " (" << (row.loop ? "looping" : "played once") << ", "
+                                        << row.buffers << " buffers)");
+        const bool atEnd = row.state == Stopped::kAtEnd;
+        const int chunks = atEnd ? 2 : 20;
+        SoundFile* streamed = engine_.LoadStreamedSound(atEnd ? shortWav : wav, kChunk, row.buffers);
+        ASSERT_NE(streamed, nullptr);
+        SoundSource* stream = engine_.Play(streamed, true, row.loop);
+        ASSERT_NE(stream, nullptr);
+        if (atEnd) {
+            ASSERT_TRUE(engine_.PlaySource(stream));
+            ASSERT_TRUE(output_.PlayUntil([&] { return !engine_.GetSourcePlayFlag(stream); }, chunks + 2, kStep))
+                << "the first play never ended";
+        }
+        // A chunk heard: the worker's next pass takes its buffer back, and
+        // stops inside the read of the next.
+        HeldDecode hold(streamed);
+        ASSERT_TRUE(engine_.PlaySource(stream));
+        output_.Mix(kChunkFrames);
+        ASSERT_TRUE(SoundTest::WorkerHeldByItsNextPass(hold, device_)) << "the worker's next pass read nothing";
+        if (row.state == Stopped::kRewound) {
+            EXPECT_TRUE(engine_.RewindSource(stream));
+        } else {
+            // The rest of the queue and a chunk more: OpenAL stops the
+            // stream at the end of its queue.
+            output_.Mix(row.buffers * kChunkFrames);
+            ASSERT_EQ(SourceInt(stream, AL_SOURCE_STATE), AL_STOPPED) << "OpenAL never stopped the held stream";
+        }
+        const int lastHeard = output_.LastHeardBefore(output_.Mark());
+        // The worker plays a starved or rewound stream on; one at its end has
+        // ended.
+        EXPECT_TRUE(engine_.GetSourcePlayFlag(stream));
+        EXPECT_EQ(engine_.IsSourcePlaying(stream), !atEnd);
+        if (row.pause) {
+            EXPECT_TRUE(engine_.PauseSource(stream));
+            EXPECT_FALSE(engine_.IsSourcePlaying(stream));
+        } else {
+            EXPECT_TRUE(engine_.PlaySource(stream)) << "the play was refused";
+            EXPECT_TRUE(engine_.IsSourcePlaying(stream));
+        }
+        EXPECT_TRUE(engine_.GetSourcePlayFlag(stream));
+        // A call that waited for the worker's read came back only once the
+        // hold's bound had passed: every row would wait as long.
+        ASSERT_TRUE(hold.StillInside()) << "the calls waited for the worker's read";
+        ASSERT_TRUE(hold.Release());
+
+        if (row.pause) {
+            const std::size_t pausedAt = output_.Mark();
+            for (int i = 0; i < kPausedSteps; ++i) {
+                ASSERT_TRUE(output_.Play(1, kStep));
+                EXPECT_FALSE(engine_.IsSourcePlaying(stream)) << "answered \"playing\" while paused, step " << i;
+                EXPECT_EQ(engine_.GetSourcePlayFlag(stream), !atEnd)
+                    << "a pause keeps the playing flag; at its end it stands ready; step " << i;
+            }
+            const std::vector<int> paused = output_.Since(pausedAt);
+            EXPECT_EQ(std::count(paused.begin(), paused.end(), 0), static_cast<long>(paused.size()))
+                << "heard while paused: " << Describe(RunsOf(paused));
+            EXPECT_EQ(SourceInt(stream, AL_SOURCE_STATE), AL_INITIAL) << "it stands";
+            ASSERT_TRUE(engine_.PlaySource(stream)) << "the next play plays it";
+            EXPECT_TRUE(engine_.IsSourcePlaying(stream));
+            EXPECT_TRUE(engine_.GetSourcePlayFlag(stream));
+        }
+        // It plays: a looping stream to its file's end and on from its
+        // start, a one-shot one to its end, where the worker stands it
+        // ready.
+        const std::size_t playedAt = output_.Mark();
+        const int steps = chunks * kChunkFrames / kStep + 3;
+        if (row.loop) {
+            ASSERT_TRUE(output_.Play(steps, kStep));
+        } else {
+            ASSERT_TRUE(output_.PlayUntil([&] { return !engine_.GetSourcePlayFlag(stream); }, steps, kStep))
+                << "it never ended";
+        }
+        const std::vector<IndexRun> runs = RunsSince(playedAt);
+        SCOPED_TRACE(Describe(runs));
+        // (Each row goes on to the next whatever it heard.)
+        const IndexRun none{0, 0, false};
+        const IndexRun& heard = runs.empty() ? none : runs[0];
+        const IndexRun& wrapped = runs.size() < 2 ? none : runs[1];
+        EXPECT_FALSE(runs.empty()) << "the play was lost";
+        if (row.state == Stopped::kStarved) {
+            EXPECT_EQ(heard.first, lastHeard + 1) << "it played on from where it was";
+        } else {
+            EXPECT_EQ(heard.first, 1) << "it played from its start";
+        }
+        EXPECT_EQ(heard.last, chunks * kChunkFrames) << "to its end with no gap";
+        if (row.loop) {
+            EXPECT_EQ(wrapped.first, 1) << "and on from its start";
+            EXPECT_FALSE(wrapped.afterSilence);
+        } else {
+            EXPECT_EQ(runs.size(), 1u) << "once";
+        }
+        engine_.StopAllSounds();
+    }
+}
+
+// A looping intro-and-loop source whose intro and looping part have both
+// been heard before the worker's next pass saw the intro end (a busy
+// machine held the worker off): OpenAL has stopped it. A call in that
+// moment does what it would a pass later, when the worker has looped the
+// second part: the source answers playing, a rewind plays it from its
+// intro, a play is refused and the loop goes on, a pause holds until the
+// next play, which goes on with the loop; a stop stands it at its intro. To
+// make the moment, a silent stream beside holds the worker inside its read,
+// in a pass that saw the intro still playing, while the test mixes past both
+// parts.
+TEST_F(EngineOutputTest, ACallInTheMomentAnIntroLoopPlayedBothPartsActsAsAPassLater) {
+    const int frames = 8820;  // 0.2 s: the intro takes the first half, the loop the rest
+    const int introFrames = 4410;
+    const int clockFrames = 441;  // a chunk of the silent stream, well within the intro
+    const int step = 2000;        // within the looping part: the worker sees each part end
+    struct Row {
+        const char* reason;
+        std::function<void(SoundEngine&, SoundSource*)> call;
+        bool playing;  // IsSourcePlaying just after the call
+        bool paused;   // a play comes after passes of the worker
+        int heardFrom;
+    } rows[] = {
+        {"no call: the worker loops the looping part", [](SoundEngine&, SoundSource*) {}, true, false, introFrames + 1},
+        {"a rewind plays it from its intro", [](SoundEngine& e, SoundSource* s) { EXPECT_TRUE(e.RewindSource(s)); },
+         true, false, 1},
+        {"a play is refused: it plays, and goes on with the loop",
+         [](SoundEngine& e, SoundSource* s) { EXPECT_FALSE(e.PlaySource(s)); }, true, false, introFrames + 1},
+        {"a pause and a play: it goes on with the loop",
+         [](SoundEngine& e, SoundSource* s) {
+             EXPECT_TRUE(e.PauseSource(s));
+             EXPECT_FALSE(e.IsSourcePlaying(s));
+             EXPECT_TRUE(e.PlaySource(s));
+         },
+         true, false, introFrames + 1},
+        {"a pause holds; the next play goes on with the loop",
+         [](SoundEngine& e, SoundSource* s) { EXPECT_TRUE(e.PauseSource(s)); }, false, true, introFrames + 1},
+        {"a stop and a play: from its intro",
+         [](SoundEngine& e, SoundSource* s) {
+             EXPECT_TRUE(e.StopSource(s));
+             EXPECT_FALSE(e.IsSourcePlaying(s));
+             EXPECT_TRUE(e.PlaySource(s));
+         },
+         true, false, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.reason);
+        SoundFile* file = engine_.LoadStaticSound(IndexedWav("intro.wav", frames), 0.5f);
+        SoundFile* ticking = engine_.LoadStreamedSound(SilentWav("clock.wav", 44100), 0.01f, 2);
+        ASSERT_NE(file, nullptr);
+        ASSERT_NE(ticking, nullptr);
+        SoundSource* source = engine_.Play(file, true, true);
+        SoundSource* clock = engine_.Play(ticking, true, true);
+        ASSERT_NE(source, nullptr);
+        ASSERT_NE(clock, nullptr);
+        ASSERT_EQ(source->GetMode(), SoundSource::kIntroLoop);
+
+        HeldDecode hold(ticking);
+        ASSERT_TRUE(engine_.PlaySource(clock));
+        ASSERT_TRUE(engine_.PlaySource(source));
+        output_.Mix(clockFrames);
+        ASSERT_TRUE(SoundTest::WorkerHeldByItsNextPass(hold, device_)) << "the worker's next pass read nothing";
+        output_.Mix(frames);  // both parts, and silence after them
+        ASSERT_EQ(SourceInt(source, AL_SOURCE_STATE), AL_STOPPED) << "both parts were heard";
+        EXPECT_TRUE(engine_.IsSourcePlaying(source)) << "the worker's next pass loops it";
+        EXPECT_TRUE(engine_.GetSourcePlayFlag(source));
+
+        row.call(engine_, source);
+        EXPECT_EQ(engine_.IsSourcePlaying(source), row.playing);
+        EXPECT_TRUE(engine_.GetSourcePlayFlag(source));
+        ASSERT_TRUE(hold.StillInside()) << "the calls waited for the worker's read";
+        ASSERT_TRUE(hold.Release());
+
+        if (row.paused) {
+            const std::size_t pausedAt = output_.Mark();
+            ASSERT_TRUE(output_.Play(4, step));
+            const std::vector<int> paused = output_.Since(pausedAt);
+            EXPECT_EQ(std::count(paused.begin(), paused.end(), 0), static_cast<long>(paused.size()))
+                << "heard while paused: " << Describe(RunsOf(paused));
+            EXPECT_FALSE(engine_.IsSourcePlaying(source));
+            EXPECT_TRUE(engine_.PlaySource(source)) << "the next play plays it";
+        }
+        const std::size_t playedAt = output_.Mark();
+        ASSERT_TRUE(output_.Play((frames + 3 * (frames - introFrames)) / step, step));
+        EXPECT_TRUE(engine_.IsSourcePlaying(source));
+        const std::vector<IndexRun> runs = RunsSince(playedAt);
+
+        SCOPED_TRACE(Describe(runs));
+        // (Each row goes on to the next whatever it heard.)
+        EXPECT_GE(runs.size(), 3u) << "it plays on";
+        EXPECT_EQ(runs.empty() ? 0 : runs[0].first, row.heardFrom);
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            if (i > 0) {
+                EXPECT_EQ(runs[i].first, introFrames + 1) << "run " << i << ": only the looping part repeats";
+                EXPECT_FALSE(runs[i].afterSilence) << "run " << i;
+            }
+            if (i + 1 < runs.size()) {
+                EXPECT_EQ(runs[i].last, frames) << "run " << i;
+            }
+        }
+        engine_.StopAllSounds();
+    }
 }
 
 }  // namespace

@@ -6,9 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
 #include <thread>
 
 #include "SoundTestSupport.h"
@@ -17,6 +15,7 @@
 using Sound::SoundEngine;
 using Sound::SoundFile;
 using Sound::SoundSource;
+using SoundTest::HeldDecode;
 using SoundTest::WaitFor;
 using TestSupport::WavSpec;
 
@@ -333,117 +332,6 @@ TEST_F(SoundEngineTest, IntroAndLoopDropsTheIntroAndGetsItBackOnStop) {
     ASSERT_TRUE(WaitFor([&] { return SourceInt(source, AL_LOOPING) == AL_TRUE; })) << "the intro plays again";
 }
 
-// Holds the first chunk that a thread other than the main one reads (of one
-// file, when asked) until the main thread lets it go, or a bound passes
-// that only ends a test that would hang. It counts
-// the worker's reads too: of a clock (a looping stream beside, whose reads
-// show that the worker's passes go on), and of the held file's data from a
-// mark up to its first read at the end. It lives as long as the process, so
-// a read that comes after a test's scope still finds it.
-struct DecodeHold {
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::thread::id main;
-    const SoundFile* file = nullptr;  // null: any file
-    const SoundFile* clock = nullptr;
-    bool armed = false;
-    bool inside = false;
-    bool released = false;
-    bool timedOut = false;
-    bool done = false;
-    int clockReads = 0;
-    int dataReads = 0;        // reads of `file` since the mark that did not start at its end
-    int readsBeforeEnd = -1;  // dataReads at the first read at the end that followed one
-};
-DecodeHold g_hold;
-
-void HoldDecode(const SoundFile& file) {
-    DecodeHold& hold = g_hold;
-    std::unique_lock<std::mutex> lock(hold.mutex);
-    if (std::this_thread::get_id() == hold.main) return;
-    if (&file == hold.clock) ++hold.clockReads;
-    if (&file == hold.file) {
-        if (!file.AtEnd())
-            ++hold.dataReads;
-        else if (hold.readsBeforeEnd < 0 && hold.dataReads > 0)
-            hold.readsBeforeEnd = hold.dataReads;
-    }
-    hold.changed.notify_all();
-    if (!hold.armed || (hold.file && &file != hold.file)) return;
-    hold.armed = false;
-    hold.inside = true;
-    hold.changed.notify_all();
-    hold.timedOut =
-        !hold.changed.wait_for(lock, std::chrono::seconds(TestSupport::kHangSeconds), [&] { return hold.released; });
-    hold.done = true;
-    hold.changed.notify_all();
-}
-
-// The DecodeHold for one scope: the worker's next read (once a stream
-// plays) of `file` (of any file when null) stops inside until Release. The
-// reads of `clock` are counted.
-class HeldDecode {
-public:
-    explicit HeldDecode(const SoundFile* file = nullptr, const SoundFile* clock = nullptr) {
-        {
-            std::lock_guard<std::mutex> lock(g_hold.mutex);
-            g_hold.main = std::this_thread::get_id();
-            g_hold.file = file;
-            g_hold.clock = clock;
-            g_hold.armed = true;
-            g_hold.inside = g_hold.released = g_hold.timedOut = g_hold.done = false;
-            g_hold.clockReads = g_hold.dataReads = 0;
-            g_hold.readsBeforeEnd = -1;
-        }
-        SoundFile::SetChunkObserver(&HoldDecode);
-    }
-    ~HeldDecode() { SoundFile::SetChunkObserver(nullptr); }
-    HeldDecode(const HeldDecode&) = delete;
-    HeldDecode& operator=(const HeldDecode&) = delete;
-
-    bool WorkerInside() {
-        std::unique_lock<std::mutex> lock(g_hold.mutex);
-        return g_hold.changed.wait_for(lock, std::chrono::seconds(TestSupport::kHangSeconds),
-                                       [&] { return g_hold.inside; });
-    }
-    // The worker has not left its read (nobody waited for it to).
-    bool StillInside() {
-        std::lock_guard<std::mutex> lock(g_hold.mutex);
-        return !g_hold.done;
-    }
-    // Lets the worker go; false when its read had ended on the deadline.
-    bool Release() {
-        std::unique_lock<std::mutex> lock(g_hold.mutex);
-        g_hold.released = true;
-        g_hold.changed.notify_all();
-        return g_hold.changed.wait_for(lock, std::chrono::seconds(2 * TestSupport::kHangSeconds), [&] {
-            return g_hold.done;
-        }) && !g_hold.timedOut;
-    }
-    int ClockReads() {
-        std::lock_guard<std::mutex> lock(g_hold.mutex);
-        return g_hold.clockReads;
-    }
-    // Counts the reads of the held file's data from now on.
-    void MarkReads() {
-        std::lock_guard<std::mutex> lock(g_hold.mutex);
-        g_hold.dataReads = 0;
-        g_hold.readsBeforeEnd = -1;
-    }
-    // The reads of the held file's data since the mark.
-    int DataReads() {
-        std::lock_guard<std::mutex> lock(g_hold.mutex);
-        return g_hold.dataReads;
-    }
-    // The reads of the held file's data from the mark up to the first read
-    // at its end that follows one (-1 until then): the chunks that a looping
-    // stream plays from where it stood to its wrap.
-    int ReadsToTheEnd() {
-        std::lock_guard<std::mutex> lock(g_hold.mutex);
-        return g_hold.readsBeforeEnd;
-    }
-};
-
 TEST_F(SoundEngineTest, TheWorkerDecodesOutsideTheEngineMutex) {
     // A stream of short chunks, which the worker soon refills, and a static
     // sound for the main thread to play meanwhile.
@@ -464,7 +352,7 @@ TEST_F(SoundEngineTest, TheWorkerDecodesOutsideTheEngineMutex) {
     EXPECT_TRUE(engine_.PauseSource(other));
     EXPECT_NE(engine_.Play(still, true, false), nullptr);
     EXPECT_EQ(engine_.GetSourceCount(), 4u);
-    EXPECT_TRUE(hold.Release()) << "the main thread waited for the decode";
+    ASSERT_TRUE(hold.Release()) << "the main thread waited for the decode";
     // The stream plays on from the chunk the worker read.
     EXPECT_TRUE(WaitFor([&] { return engine_.IsSourcePlaying(stream); }));
 }
@@ -524,7 +412,9 @@ const StreamCall kStreamCalls[] = {
 // they touch, return at once; the worker finishes them when its pass ends.
 // Each case holds the worker inside a read of the stream's file, makes its
 // call, checks what holds at once, lets the worker go, and checks what
-// holds once the pass has ended.
+// holds once the pass has ended. A call that waits for the worker's read
+// returns only when the hold's bound has passed, and would in every case:
+// the first such case ends the test.
 TEST_F(SoundEngineTest, StopsDuringTheWorkersReadOfTheirStreamReturnAtOnce) {
     const std::string wav = MonoWav("stream.wav", 2.0);
     constexpr int kBuffers = 2;
@@ -541,9 +431,9 @@ TEST_F(SoundEngineTest, StopsDuringTheWorkersReadOfTheirStreamReturnAtOnce) {
 
         c.call(engine_, stream);
         c.atOnce(engine_, stream);
-        EXPECT_TRUE(hold.StillInside()) << "the calls waited for the worker's read";
-        EXPECT_TRUE(hold.Release());
-        EXPECT_TRUE(WaitFor([&] { return c.ended(engine_, stream, id, kBuffers); }));
+        ASSERT_TRUE(hold.StillInside()) << "the calls waited for the worker's read";
+        ASSERT_TRUE(hold.Release());
+        ASSERT_TRUE(WaitFor([&] { return c.ended(engine_, stream, id, kBuffers); }));
         engine_.StopAllSounds();
     }
 }
@@ -555,7 +445,8 @@ TEST_F(SoundEngineTest, StopsDuringTheWorkersReadOfTheirStreamReturnAtOnce) {
 // it; a rewind keeps it playing, from its start once refilled. Let go, it
 // plays on, and every answer meanwhile is "playing". Each case: a looping
 // stream or one that plays once, of two or three buffers, rewound while
-// starved or not.
+// starved or not. A fault that makes one case wait its bound would make
+// every case wait: the first ends the test.
 TEST_F(SoundEngineTest, AStarvedStreamAnswersPlayingAndPlaysOnOnceLetGo) {
     const std::string wav = MonoWav("stream.wav", 2.0);
     for (const bool loop : {true, false}) {
@@ -581,11 +472,11 @@ TEST_F(SoundEngineTest, AStarvedStreamAnswersPlayingAndPlaysOnOnceLetGo) {
                     EXPECT_TRUE(engine_.GetSourcePlayFlag(stream));
                     EXPECT_TRUE(engine_.IsSourcePlaying(stream)) << "rewound while starved";
                 }
-                EXPECT_TRUE(hold.StillInside()) << "the calls waited for the worker's read";
+                ASSERT_TRUE(hold.StillInside()) << "the calls waited for the worker's read";
                 ASSERT_TRUE(hold.Release());
 
                 bool answeredNotPlaying = false;
-                EXPECT_TRUE(WaitFor([&] {
+                ASSERT_TRUE(WaitFor([&] {
                     answeredNotPlaying = answeredNotPlaying || !engine_.IsSourcePlaying(stream);
                     return SourceInt(stream, AL_SOURCE_STATE) == AL_PLAYING &&
                            (!rewind || SourceInt(stream, AL_BUFFERS_QUEUED) == buffers);
@@ -595,162 +486,6 @@ TEST_F(SoundEngineTest, AStarvedStreamAnswersPlayingAndPlaysOnOnceLetGo) {
                 engine_.StopAllSounds();
             }
         }
-    }
-}
-
-// The states in which OpenAL has stopped a stream whose playing flag is
-// set and the worker has yet to act, each held open by holding the worker
-// inside a read of the stream's file: starved (held past its buffers), right
-// after a rewind of the playing stream (its restart from the start
-// pending), and at its end (stopped after its last chunk, not yet stood
-// ready: a stream whose buffers hold all of it, played once to its end, so
-// that the worker's refill from the start found its end, and played again:
-// the worker's first read then finds nothing left).
-enum class Stopped { kStarved, kRewound, kAtEnd };
-
-// A pause in each of those states holds: OpenAL never plays the stream
-// while it is paused, nor does IsSourcePlaying say so, and the playing flag
-// stays (but for a stream at its end, which stands ready). The next
-// PlaySource plays it on from where it stood, or from its start after a
-// rewind or at its end; a play asked at the end plays it again from its
-// start. A clock stream beside shows the worker's passes going on while the
-// paused one is heard; the reads of the file's data up to its end show
-// where it plays from. Looping and one-shot streams, of two or three
-// buffers where that matters.
-TEST_F(SoundEngineTest, APauseHoldsInEveryStoppedStateAndAPlayAtTheEndPlaysFromTheStart) {
-    // Chunks of 0.05 s: 1 s is 20 of them; the short stream fills its two
-    // buffers exactly.
-    constexpr float kChunk = 0.05f;
-    const std::string wav = MonoWav("stream.wav", 1.0);
-    const std::string shortWav = MonoWav("short.wav", 2 * kChunk);
-    const std::string tick = MonoWav("clock.wav", 1.0);
-    struct Row {
-        Stopped state;
-        bool loop;
-        int buffers;
-        bool pause;  // else a play
-        const char* reason;
-    } rows[] = {
-        {Stopped::kStarved, true, 2, true, "paused while starved: plays on from where it was"},
-        {Stopped::kStarved, true, 3, true, "paused while starved: plays on from where it was"},
-        {Stopped::kStarved, false, 2, true, "paused while starved: plays on from where it was"},
-        {Stopped::kStarved, false, 3, true, "paused while starved: plays on from where it was"},
-        {Stopped::kRewound, true, 2, true, "paused right after a rewind: plays from its start"},
-        {Stopped::kRewound, false, 2, true, "paused right after a rewind: plays from its start"},
-        {Stopped::kAtEnd, false, 2, true, "paused at its end: stands ready, plays from its start"},
-        {Stopped::kAtEnd, false, 2, false, "played at its end: plays again from its start"},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(testing::Message() << row.reason << " (" << (row.loop ? "looping" : "played once") << ", "
-                                        << row.buffers << " buffers)");
-        const bool atEnd = row.state == Stopped::kAtEnd;
-        const int chunks = atEnd ? 2 : 20;
-        SoundFile* streamed = engine_.LoadStreamedSound(atEnd ? shortWav : wav, kChunk, row.buffers);
-        SoundFile* ticking = engine_.LoadStreamedSound(tick, kChunk, 2);
-        ASSERT_NE(streamed, nullptr);
-        ASSERT_NE(ticking, nullptr);
-        SoundSource* stream = engine_.Play(streamed, true, row.loop);
-        SoundSource* clock = engine_.Play(ticking, true, true);
-        ASSERT_NE(stream, nullptr);
-        ASSERT_NE(clock, nullptr);
-        if (atEnd) {
-            ASSERT_TRUE(engine_.PlaySource(stream));
-            ASSERT_TRUE(WaitFor([&] { return !engine_.GetSourcePlayFlag(stream); })) << "the first play never ended";
-        }
-        HeldDecode hold(streamed, ticking);
-        ASSERT_TRUE(engine_.PlaySource(clock));
-        ASSERT_TRUE(engine_.PlaySource(stream));
-        ASSERT_TRUE(hold.WorkerInside());
-        if (row.state == Stopped::kRewound) {
-            EXPECT_TRUE(engine_.RewindSource(stream));
-        } else {
-            ASSERT_TRUE(WaitFor([&] { return SourceInt(stream, AL_SOURCE_STATE) == AL_STOPPED; }))
-                << "OpenAL never stopped the held stream";
-        }
-        // The worker plays a starved or rewound stream on; one at its end has
-        // ended.
-        EXPECT_TRUE(engine_.GetSourcePlayFlag(stream));
-        EXPECT_EQ(engine_.IsSourcePlaying(stream), !atEnd);
-        if (row.pause) {
-            EXPECT_TRUE(engine_.PauseSource(stream));
-            EXPECT_FALSE(engine_.IsSourcePlaying(stream));
-        } else {
-            EXPECT_TRUE(engine_.PlaySource(stream)) << "the play was refused";
-            EXPECT_TRUE(engine_.IsSourcePlaying(stream));
-        }
-        EXPECT_TRUE(engine_.GetSourcePlayFlag(stream));
-        EXPECT_TRUE(hold.StillInside()) << "the calls waited for the worker's read";
-        hold.MarkReads();
-        ASSERT_TRUE(hold.Release());
-
-        if (row.pause) {
-            // Heard for a second at least, and until the worker has stood it
-            // (AL_INITIAL) and read three more chunks of the clock.
-            int polls = 0;
-            int heard = 0;
-            bool answeredPlaying = false;
-            bool flagDropped = false;
-            int clockAtStand = -1;
-            const auto start = std::chrono::steady_clock::now();
-            EXPECT_TRUE(WaitFor([&] {
-                ++polls;
-                const ALint state = SourceInt(stream, AL_SOURCE_STATE);
-                heard += state == AL_PLAYING;
-                answeredPlaying = answeredPlaying || engine_.IsSourcePlaying(stream);
-                flagDropped = flagDropped || !engine_.GetSourcePlayFlag(stream);
-                if (clockAtStand < 0 && state == AL_INITIAL) clockAtStand = hold.ClockReads();
-                return std::chrono::steady_clock::now() - start >= std::chrono::seconds(1) &&
-                       (heard > 0 || (clockAtStand >= 0 && hold.ClockReads() >= clockAtStand + 3));
-            }));
-            EXPECT_EQ(heard, 0) << "AL_PLAYING in " << heard << " of " << polls << " polls while paused";
-            EXPECT_FALSE(answeredPlaying) << "answered \"playing\" while paused";
-            EXPECT_EQ(SourceInt(stream, AL_SOURCE_STATE), AL_INITIAL) << "it stands";
-            if (atEnd) {
-                EXPECT_FALSE(engine_.GetSourcePlayFlag(stream)) << "at its end it stands ready";
-            } else {
-                EXPECT_FALSE(flagDropped) << "a pause keeps the playing flag";
-            }
-            ASSERT_TRUE(engine_.PlaySource(stream)) << "the next play plays it";
-            // (The short stream at its end may have played through already.)
-            if (!atEnd) {
-                EXPECT_TRUE(engine_.IsSourcePlaying(stream));
-                EXPECT_TRUE(engine_.GetSourcePlayFlag(stream));
-            }
-        }
-        // It plays: a looping stream up to its file's end (where it wraps), a
-        // one-shot one until the worker stands it ready again. A stream that
-        // stays unplayed with its flag set while the worker reads ten chunks
-        // of the clock (five passes at least) has lost its play.
-        const auto done = [&] { return row.loop ? hold.ReadsToTheEnd() >= 0 : !engine_.GetSourcePlayFlag(stream); };
-        int stuckSince = -1;
-        ASSERT_TRUE(WaitFor([&] {
-            if (done()) return true;
-            const bool stuck = engine_.GetSourcePlayFlag(stream) && SourceInt(stream, AL_SOURCE_STATE) != AL_PLAYING;
-            if (!stuck)
-                stuckSince = -1;
-            else if (stuckSince < 0)
-                stuckSince = hold.ClockReads();
-            return stuckSince >= 0 && hold.ClockReads() >= stuckSince + 10;
-        }));
-        ASSERT_TRUE(done()) << "the play was lost";
-        // The chunks it read: of a looping stream up to its wrap, of a
-        // one-shot one up to its end and then its stand from the start.
-        if (row.loop) {
-            const int reads = hold.ReadsToTheEnd();
-            if (row.state == Stopped::kStarved) {
-                EXPECT_LT(reads, chunks - row.buffers) << "it played on from where it was";
-            } else {
-                EXPECT_GE(reads, chunks) << "it played from its start";
-            }
-        } else {
-            const int reads = hold.DataReads();
-            if (row.state == Stopped::kStarved) {
-                EXPECT_LT(reads, chunks) << "it played on from where it was";
-            } else {
-                EXPECT_GE(reads, chunks + row.buffers) << "it played from its start";
-            }
-        }
-        engine_.StopAllSounds();
     }
 }
 
@@ -794,7 +529,7 @@ TEST_F(SoundEngineTest, StopsRewindsAndDestroysReadNothingOnTheCallersThread) {
         c.call(engine_, stream);
         EXPECT_EQ(g_mainThreadReads, 0) << "read on the caller's thread";
         c.atOnce(engine_, stream);
-        EXPECT_TRUE(WaitFor([&] { return c.ended(engine_, stream, id, kBuffers); }));
+        ASSERT_TRUE(WaitFor([&] { return c.ended(engine_, stream, id, kBuffers); }));
         SoundFile::SetChunkObserver(nullptr);
         EXPECT_EQ(g_mainThreadReads, 0) << "read on the caller's thread";
         engine_.StopAllSounds();
