@@ -598,10 +598,10 @@ public:
     // So does a send that would leave more than kMaxUnsentBytes waiting.
     bool Send(int32_t key, int32_t kind, const void* data, int32_t size, const Vyx_Address& address,
               int32_t* sentOut = nullptr);
-    // Waits (at most timeoutMs, not at all with OptNonBlocking) on a
-    // connection the network thread does not serve, and appends a
-    // DataReceived event for every complete message read. A message that
-    // has arrived only in part when the wait ends is kept for the next call.
+    // Waits (at most timeoutMs, looked at after every read; not at all with
+    // OptNonBlocking) on a connection the network thread does not serve, and
+    // appends a DataReceived event for every complete message read. A message
+    // that has arrived only in part when the wait ends is kept for the next call.
     // False when nothing complete came: time-out, the peer closed, a read
     // failed, or a length word was out of range (the last three also close
     // the connection).

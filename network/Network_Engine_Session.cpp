@@ -405,11 +405,11 @@ bool Vyx_Session::WaitForData(int32_t key, EventList& events, uint32_t timeoutMs
 }
 
 // Reads with the connection's stream assembler until a message has come and
-// the bytes held end at a message boundary: a message cut by a read is
-// completed with reads of just its missing bytes. A message still in part
-// when the wait ends stays with the assembler for the next call. A peer
-// that closed, a failed read or a bad length word leaves the stream unusable:
-// the connection is closed.
+// the bytes held end at a message boundary, or the deadline has passed: a
+// message cut by a read is completed with reads of just its missing bytes. A
+// message still in part when the wait ends stays with the assembler for the
+// next call. A peer that closed, a failed read or a bad length word leaves
+// the stream unusable: the connection is closed.
 bool Vyx_Session::WaitForStream(Vyx_Connection& connection, EventList& events, double deadline) {
     if (!threads_->LockMutex(connection.receiveMutex)) return false;
     bool any = false;
@@ -432,7 +432,11 @@ bool Vyx_Session::WaitForStream(Vyx_Connection& connection, EventList& events, d
                 any = true;
             }
             messages.clear();
-            if (ended) break;
+            // The deadline is looked at after every read, whatever the
+            // socket answered: a socket that stays readable cannot hold the
+            // caller past it. The first read takes what is there even when
+            // the deadline is now.
+            if (ended || Now() >= deadline) break;
         }
     } catch (const std::bad_alloc&) {
         ended = true;

@@ -559,19 +559,24 @@ TEST(ImagePreload, StopWaitsForTheThreadWhichLeavesTheRest) {
     const int before = PAL::ImagePreload::RunningCount();
     std::atomic<int> calls{0};
     {
+        // Outlives the preload: a failed assertion leaves no observer behind.
+        struct ObserverReset {
+            ~ObserverReset() { PAL::ImagePreload::SetObserver(nullptr); }
+        } reset;
         PAL::ImagePreload preload;
         // The thread stays at its first file until the stop is asked for.
-        PAL::ImagePreload::SetObserver([&](const std::string&) {
+        // One bound for the whole test: a stop that does not reach the
+        // thread holds it once, not once for each file.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(TestSupport::kHangSeconds);
+        PAL::ImagePreload::SetObserver([&calls, &preload, end](const std::string&) {
             ++calls;
-            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(TestSupport::kHangSeconds);
             while (!preload.IsStopRequested() && std::chrono::steady_clock::now() < end)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
         });
         ASSERT_TRUE(preload.Start(files));
         EXPECT_EQ(PAL::ImagePreload::RunningCount(), before + 1);
         EXPECT_FALSE(preload.Start(files)) << "one batch at a time";
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(TestSupport::kHangSeconds);
-        while (calls == 0 && std::chrono::steady_clock::now() < limit)
+        while (calls == 0 && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         ASSERT_EQ(calls.load(), 1) << "the thread is at its first file";
         preload.Stop();

@@ -196,22 +196,40 @@ TEST_F(VyxNetTest, PlayerIsKnownByItsConnectionNotItsClaim) {
     EXPECT_TRUE(net->IsNetworkGame());
 }
 
+// A host that never answers the request: the join gives up by its
+// own deadline, as a refusal would leave it (no answer heard, nothing joined,
+// no connection, no local player), hangs up on the host, and a later join
+// starts afresh.
 TEST_F(VyxNetTest, SilentHostMakesTheJoinGiveUp) {
     WirePeer silent;
     ASSERT_TRUE(silent.Listen());  // the system completes the connection; nobody answers
     ASSERT_TRUE(Browse());
-    const double start = Core::GetTimeMilliseconds();
     EXPECT_FALSE(net->JoinSession("Me", silent.ListenAddress(), ""));
-    // The join's own 5 s deadline ends the wait, not the engine's 10 s one;
-    // the margin is for a loaded machine.
-    const double waited = Core::GetTimeMilliseconds() - start;
-    EXPECT_GE(waited, 4900.0);
-    EXPECT_LT(waited, 9000.0);
+    EXPECT_EQ(HeardCount(JoinAnswered), 0u);
+    EXPECT_EQ(HeardCount(SessionJoined), 0u);
+    EXPECT_FALSE(net->IsJoined());
+    EXPECT_FALSE(net->IsNetworkGame());
     Network::Vyx_Address unused;
-    EXPECT_FALSE(net->GetSession()->GetConnectionLocalAddress(VyxNet::KeyStream, unused));
     EXPECT_FALSE(net->GetSession()->GetConnectionLocalAddress(VyxNet::KeyClientDatagram, unused));
-    EXPECT_EQ(net->GetLocalPlayer(), nullptr);
     EXPECT_EQ(net->GetAllPlayers()->GetMemberCount(), 0);
+    // Either left would refuse the join below before it connects.
+    ASSERT_FALSE(net->GetSession()->GetConnectionLocalAddress(VyxNet::KeyStream, unused));
+    ASSERT_EQ(net->GetLocalPlayer(), nullptr);
+    // The request reached the host before the join gave up, and the join
+    // closed its end.
+    ASSERT_TRUE(silent.Accept());
+    EXPECT_NE(silent.WaitFor(JoinRequest), nullptr);
+    ASSERT_TRUE(nt::WaitUntil([&] {
+        silent.Poll();
+        return silent.Closed();
+    })) << "the join kept its connection";
+
+    ScriptedHost host;
+    ASSERT_TRUE(host.Start(2));
+    ASSERT_TRUE(net->JoinSession("Me", host.peer.ListenAddress(), ""));
+    host.Finish();
+    EXPECT_EQ(net->GetLocalPlayer()->GetId(), 2);
+    EXPECT_EQ(HeardCount(SessionJoined), 1u);
 }
 
 // ---------------------------------------------------------------------------

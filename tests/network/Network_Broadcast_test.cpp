@@ -113,7 +113,8 @@ TEST_F(Broadcasts, CloseRightAfterStartLeavesNothingBehind) {
         ASSERT_TRUE(host->StartBroadcast(port, 3, 1, 0, "bye", 3, 0)) << i;
         PAL::ThreadManager& threads = host->GetDispatcher().GetThreadManager();
         ASSERT_TRUE(host->Close()) << i;
-        EXPECT_TRUE(nt::WaitUntil([&] { return threads.GetThreadCount() == 0; })) << i;
+        // A thread the close left would be left by every round after it too.
+        ASSERT_TRUE(nt::WaitUntil([&] { return threads.GetThreadCount() == 0; })) << i;
         EXPECT_EQ(Matching(Events(host), ConnectionClosed, 0).size(), 1u) << i;
         // What is left belongs to the dispatcher: its manager's own mutex, the
         // queue, ready and exit mutexes and the exit condition.

@@ -433,7 +433,8 @@ TEST_F(Sessions, WaitForDataReturnsCompleteMessagesOrFalse) {
         bool got = false;
         const double waited = TimeOf([&] { got = s->WaitForData(key, events, kWaitLimitMs); });
         later.join();
-        EXPECT_LT(waited, kWaitLimitMs) << "the wait ran to its limit";
+        // A row that waits to the limit has hung: the rows after it would too.
+        ASSERT_LT(waited, kWaitLimitMs) << "the wait ran to its limit";
         PAL::CloseSocket(accepted);
         EXPECT_EQ(got, !c.expected.empty());
         ASSERT_EQ(events.size(), c.expected.size());
