@@ -24,6 +24,13 @@ constexpr float kTileMapSide = 512.0f;
 constexpr float kNoBound = 9999.0f;
 // The bar along the bottom of a stage's HUD.
 const char* const kHudBarName = "obj_ui_iconBar";
+// The most a frame adds to the ease's ramp. Each step covers ramp / 5 of the
+// way; once that passes 2, a step overshoots by more than the way was, and
+// the camera swings off for good. A few frames of seconds each (a machine
+// that holds the game off) would take the ramp there before the camera
+// arrives; counted as at ten frames a second, it arrives first. Shorter
+// frames count in full.
+constexpr float kLongestRampStep = 0.1f;
 
 Orvane::Level* CurrentLevel() {
     Orvane::GameServices* services = Orvane::GetServices();
@@ -220,7 +227,7 @@ void class_camera::FollowTarget(float dt) {
     if (awayX) SetPositionX(GetPositionX() + rampTime_ * dx / easeDivisor_);
     if (awayY) SetPositionY(GetPositionY() + rampTime_ * dy / easeDivisor_);
     if (awayX || awayY) {
-        rampTime_ += dt;
+        rampTime_ += std::min(dt, kLongestRampStep);
     } else {
         rampTime_ = 0.0f;
         SetPosition(goal);

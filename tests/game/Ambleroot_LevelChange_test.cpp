@@ -395,6 +395,71 @@ TEST_F(LevelChangeTest, TheEndingsCameraEasesOntoItsTargetAndSnaps) {
     EXPECT_EQ(camera->GetRampTime(), 0.0f);
 }
 
+// A machine that holds the game off makes frames of seconds (a stage's first
+// frame also counts the time its load took). The camera still arrives from
+// every side, and no step takes it farther from its goal than it was. A frame
+// of 0.1 s or less adds its whole length to the ramp, as a player's frames
+// always did. The ending's camera eases onto "obj_target"; the rows run only
+// the camera's own update (the ending's timer would end the level).
+TEST_F(LevelChangeTest, TheCameraArrivesThroughFramesOfSeconds) {
+    const struct {
+        float first, then;
+        const char* why;
+    } frames[] = {
+        {kFrame, kFrame, "a player's frames"},
+        {0.02f, 0.02f, "a slow player's frames"},
+        {0.05f, 0.05f, "frames of a machine at 20 frames a second"},
+        {0.1f, 0.1f, "the longest frame whose time the ramp counts in full"},
+        {0.2f, 0.2f, "just past it"},
+        {0.5f, 0.5f, "a machine at two frames a second"},
+        {1.0f, 1.0f, "counted in full, the ramp reaches 5 (a step onto the goal) before 10"},
+        {2.0f, 2.0f, "counted in full, the ramp passed 10 while the camera was still away: it swung off"},
+        {3.0f, 3.0f, "the same, sooner"},
+        {12.0f, kFrame, "one frame of 12 s (a stage's load held off), then a player's frames"},
+        {3.0f, kFrame, "one frame of 3 s, then a player's frames"},
+        {30.0f, 30.0f, "a game held off for half a minute a frame"},
+    };
+    const struct {
+        float x, y;
+        const char* why;
+    } sides[] = {
+        {300.0f, -120.0f, "right and down"},
+        {-300.0f, 120.0f, "left and up"},
+        {300.0f, 120.0f, "right and up"},
+        {-300.0f, -120.0f, "left and down"},
+        {0.0f, 200.0f, "straight up: the other axis stays put"},
+        {-250.0f, 0.0f, "straight left"},
+    };
+    for (const auto& side : sides) {
+        g_target = Math::Vector2D(516.0f + side.x, -604.0f + side.y);
+        builders.Set(kEnding, 2, &PlaceTarget);
+        for (const auto& row : frames) {
+            SCOPED_TRACE(std::string(side.why) + "; " + row.why);
+            Start(kEnding);
+            Step(2);  // the camera starts and makes its first follow step
+            class_camera* camera = Camera();
+            ASSERT_TRUE(camera->IsFollowing());
+            const Math::Vector2D goal = camera->ClampToBounds(*camera->GetTarget());
+            const float awayX = std::fabs(goal.x - camera->GetPositionX());
+            const float awayY = std::fabs(goal.y - camera->GetPositionY());
+            ASSERT_GT(std::max(awayX, awayY), 100.0f);
+            int count = 0;
+            while (camera->GetPosition() != goal) {
+                const float frame = count == 0 ? row.first : row.then;
+                const float ramp = camera->GetRampTime();
+                camera->Update(frame);
+                ++count;
+                ASSERT_LE(std::fabs(goal.x - camera->GetPositionX()), awayX) << "frame " << count;
+                ASSERT_LE(std::fabs(goal.y - camera->GetPositionY()), awayY) << "frame " << count;
+                if (frame <= 0.1f && camera->GetPosition() != goal)
+                    ASSERT_EQ(camera->GetRampTime(), ramp + frame) << "frame " << count;
+                ASSERT_LT(count, 200);
+            }
+            EXPECT_EQ(camera->GetRampTime(), 0.0f);
+        }
+    }
+}
+
 TEST_F(LevelChangeTest, APanReturnsToThePreviousTargetAfterItsTime) {
     g_target = Math::Vector2D(516.0f, -604.0f);
     builders.Set(kEnding, 2, &PlaceTarget);

@@ -1,6 +1,7 @@
 // The game program under real X: ambleroot itself (which installs the level
-// content of every level) is started, driven with real key events (xdotool,
-// XTEST) and watched through its window's pixels (XGetImage): boot, splash
+// content of every level) is started, driven with real key events (XTEST
+// taps, XKeyTap.h; xdotool finds and focuses the window) and watched through
+// its window's pixels (XGetImage): boot, splash
 // skipped by a key, title (its first Down after the pointer jumped across
 // "startB"), stage, pause menu, title, and the exit through "yesB", which
 // must end the process with exit code 0.
@@ -8,7 +9,11 @@
 // The test steps by what the game shows: every key waits for its effect
 // before the next (an arrow for the game's warp of the pointer onto the
 // button it selects, Enter and Escape for the page, level or exit they
-// cause, a pointer move for the game's cursor drawn there). A screen drops
+// cause, a pointer move for the game's cursor drawn there). Every key is a
+// tap, never held: a key held down while the machine holds the test off
+// would stay down through the level change it causes, and the keyboard,
+// which waits for every key to go up after a level change, takes a key
+// still held after 120 updates as a new press. A screen drops
 // keys until it takes them (the splash for its first second, a level while
 // the change away from the one before is under way): a key whose effect may
 // not come there (the space that skips the splash, the title's Escape) is
@@ -42,6 +47,7 @@
 #include "PAL_System.h"
 
 // Last: the X11 headers define macros that clash with other names.
+#include "XKeyTap.h"
 #include "XPixel.h"
 
 extern char** environ;
@@ -135,20 +141,25 @@ public:
         return PointAt(centreX + (centreX - 2) / 3, centreY - (attributes.height - 3 - centreY) / 3);
     }
 
-    // A press that lasts several frames.
-    void Key(const char* key) {
+    // A tap of the key (the game takes a press that went up between two of
+    // its updates). False when it could not be sent.
+    bool Key(const char* key) {
         Focus();
-        Shell(std::string("xdotool keydown ") + key + " sleep 0.1 keyup " + key + " >/dev/null 2>&1");
+        return gt::TapKey(display_, key);
     }
 
     // Presses `key` until `done` holds, each press again only once the game
-    // has drawn the frames after the last (Settle). False for a hang.
+    // has drawn the frames after the last (Settle). False for a hang or a key
+    // that could not be sent.
     bool PressUntil(const char* key, const std::function<bool()>& done) {
-        return WaitFor(TestSupport::kHangSeconds, [&] {
-            if (done()) return true;
-            Key(key);
-            return Settle() && done();
-        });
+        bool sent = true;
+        return WaitFor(TestSupport::kHangSeconds,
+                       [&] {
+                           if (done()) return true;
+                           sent = Key(key);
+                           return !sent || (Settle() && done());
+                       }) &&
+               sent;
     }
 
     // Once every key sent so far has been taken: the pointer moves to one of
@@ -169,8 +180,7 @@ public:
     // the button the arrow selects. False for a hang.
     bool Arrow(const char* key) {
         const std::pair<int, int> before = Pointer();
-        Key(key);
-        return WaitFor(TestSupport::kHangSeconds, [&] { return Pointer() != before; });
+        return Key(key) && WaitFor(TestSupport::kHangSeconds, [&] { return Pointer() != before; });
     }
 
     // Moves the pointer to (x, y) of the window and waits until the game has
@@ -308,7 +318,7 @@ TEST(AmblerootSmoke, BootTitleStagePauseTitleAndQuitWithRealKeys) {
     ASSERT_TRUE(game.PointAcrossTheCentre()) << "the game's cursor never came across the centre";
     game.Park();
     ASSERT_TRUE(game.Arrow("Down")) << "Down did not select a button";
-    game.Key("Return");
+    ASSERT_TRUE(game.Key("Return"));
     ASSERT_TRUE(WaitFor(TestSupport::kHangSeconds, [&] { return game.AnyPoint(IsFloor, seen); }))
         << "stage colour, last seen " << Text(seen);
 
@@ -321,7 +331,7 @@ TEST(AmblerootSmoke, BootTitleStagePauseTitleAndQuitWithRealKeys) {
     // "controlsB"), so nothing is selected: the warp reaches the game before
     // the key.
     game.Park();
-    game.Key("Escape");
+    ASSERT_TRUE(game.Key("Escape"));
     ASSERT_TRUE(WaitFor(TestSupport::kHangSeconds, [&] { return game.AnyPoint(IsDarkenedFloor, seen); }))
         << "pause overlay, last seen " << Text(seen);
 
@@ -330,11 +340,11 @@ TEST(AmblerootSmoke, BootTitleStagePauseTitleAndQuitWithRealKeys) {
     // Each key waits for the last one's effect: a key that came while the
     // game had not yet taken the last would act on another button.
     ASSERT_TRUE(game.Arrow("Up")) << "Up did not select a button";
-    game.Key("Return");
+    ASSERT_TRUE(game.Key("Return"));
     ASSERT_TRUE(WaitFor(TestSupport::kHangSeconds, [&] { return NoteShows(game, seen); }))
         << "the quit confirmation, last seen " << Text(seen);
     ASSERT_TRUE(game.Arrow("Down")) << "Down did not select a button";
-    game.Key("Return");
+    ASSERT_TRUE(game.Key("Return"));
     ASSERT_TRUE(WaitFor(TestSupport::kHangSeconds, [&] { return IsTitle(seen = game.Sample(kPointX, kPointY)); }))
         << "title colour again, last seen " << Text(seen);
 
@@ -345,6 +355,6 @@ TEST(AmblerootSmoke, BootTitleStagePauseTitleAndQuitWithRealKeys) {
         << "the quit confirmation, last seen " << Text(seen);
     ASSERT_TRUE(game.Arrow("Down")) << "Down did not select a button";
     ASSERT_TRUE(game.Arrow("Down")) << "Down did not select a button";
-    game.Key("Return");
+    ASSERT_TRUE(game.Key("Return"));
     EXPECT_EQ(game.WaitForExit(TestSupport::kHangSeconds), 0);
 }

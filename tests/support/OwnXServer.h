@@ -87,7 +87,7 @@ private:
 
 // Xvfb with one screen of the given size, on the first free display number
 // (-displayfd), without fonts (a stray message box fails at once instead of
-// blocking) and without TCP.
+// blocking), without TCP and, as the suite's display, without key repeat.
 class OwnXServer {
 public:
     // The display's name (":N"), or "" when the server did not start.
@@ -97,10 +97,10 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addclose(&actions, fds[0]);
-        const bool started = server_.Start(
-            {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-             std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp", "-fp", "built-ins"},
-            &actions);
+        const bool started = server_.Start({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                                            std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten",
+                                            "tcp", "-fp", "built-ins", "-r"},
+                                           &actions);
         posix_spawn_file_actions_destroy(&actions);
         ::close(fds[1]);
         const std::string number = started ? ReadLine(fds[0], static_cast<int>(TestSupport::kHangMs)) : std::string();
