@@ -190,7 +190,7 @@ bool VyxNet::JoinSession(const std::string& playerName, const Network::Vyx_Addre
         if (Acting() && session_->Send(KeyStream, JoinRequest, request.Data(), request.Size(), host)) {
             Network::EventList events;
             awaitingReply_ = true;
-            if (session_->WaitForData(KeyStream, events, kJoinWaitMs)) Network::DispatchEventList(events);
+            if (session_->WaitForData(KeyStream, events, joinWaitMs_)) Network::DispatchEventList(events);
             awaitingReply_ = false;
             Network::ClearEventList(events);
         }

@@ -79,7 +79,8 @@ public:
         KeyHostDatagram = 4,
         KeyClientDatagram = 5,
     };
-    // How long JoinSession waits for the host's reply.
+    // How long JoinSession waits for the host's reply, unless SetJoinWait
+    // says otherwise.
     static constexpr uint32_t kJoinWaitMs = 5000;
     static constexpr std::size_t kMaxDiscovered = 64;
     static constexpr std::size_t kMaxGroupsPerPlayer = 32;
@@ -87,6 +88,12 @@ public:
 
     VyxNet();
     ~VyxNet() override;
+
+    // How long the next JoinSession waits for the host's reply. A test whose
+    // host answers from a thread of its own waits for the answer as long as
+    // it bounds a hang, so that a machine that holds that thread off does not
+    // turn the answer into a give-up.
+    void SetJoinWait(uint32_t ms) { joinWaitMs_ = ms; }
 
     // The VyxNet that owns a session, or null.
     static VyxNet* GetActive();
@@ -338,6 +345,7 @@ private:
     bool closeDeferred_ = false;
     int32_t busy_ = 0;
     bool awaitingReply_ = false;
+    uint32_t joinWaitMs_ = kJoinWaitMs;
 
     std::vector<Core::Ref<GameObject>> templates_;
     std::vector<Core::Ref<GameObject>> netObjects_;

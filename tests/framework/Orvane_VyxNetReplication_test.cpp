@@ -58,6 +58,7 @@ protected:
         GameObject::ResetObjectIdCounter();
         ASSERT_TRUE(nt::AnyPortFree(discoveryPort));
         world = std::make_unique<rt::ReplicationWorld>("level-a");
+        net().SetJoinWait(nt::kHostAnswerWaitMs);
         model = new GameObject();
         net().AddBaseNetObject(model.Get(), "mover");
     }

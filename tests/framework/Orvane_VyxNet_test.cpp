@@ -43,6 +43,7 @@ protected:
         nt::PinLocalHostToLoopback();
         ASSERT_TRUE(nt::AnyPortFree(discoveryPort));
         net = std::make_unique<VyxNet>();
+        net->SetJoinWait(nt::kHostAnswerWaitMs);
     }
     void TearDown() override {
         net.reset();
@@ -204,6 +205,7 @@ TEST_F(VyxNetTest, SilentHostMakesTheJoinGiveUp) {
     WirePeer silent;
     ASSERT_TRUE(silent.Listen());  // the system completes the connection; nobody answers
     ASSERT_TRUE(Browse());
+    net->SetJoinWait(VyxNet::kJoinWaitMs);  // the game's own give-up
     EXPECT_FALSE(net->JoinSession("Me", silent.ListenAddress(), ""));
     EXPECT_EQ(HeardCount(JoinAnswered), 0u);
     EXPECT_EQ(HeardCount(SessionJoined), 0u);
@@ -226,6 +228,7 @@ TEST_F(VyxNetTest, SilentHostMakesTheJoinGiveUp) {
 
     ScriptedHost host;
     ASSERT_TRUE(host.Start(2));
+    net->SetJoinWait(nt::kHostAnswerWaitMs);
     ASSERT_TRUE(net->JoinSession("Me", host.peer.ListenAddress(), ""));
     host.Finish();
     EXPECT_EQ(net->GetLocalPlayer()->GetId(), 2);
@@ -581,6 +584,7 @@ TEST_F(VyxNetTest, AClientsGroupsEndWithItsSession) {
         SCOPED_TRACE(hostLeaves ? "the host leaves" : "the client shuts down");
         net.reset();
         net = std::make_unique<VyxNet>();
+        net->SetJoinWait(nt::kHostAnswerWaitMs);
         ScriptedHost host;
         ASSERT_TRUE(host.Start(2));
         ASSERT_TRUE(Browse());

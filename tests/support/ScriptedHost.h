@@ -7,12 +7,19 @@
 #include <thread>
 #include <vector>
 
+#include "HangBound.h"
 #include "Orvane_GameObject.h"
 #include "Orvane_NetMessages.h"
 #include "Orvane_NetworkFile.h"
 #include "WirePeer.h"
 
 namespace nt {
+
+// How long a join waits for the answer of a host that a thread of the test
+// plays (VyxNet::SetJoinWait): as long as the test bounds a hang, since a
+// machine that holds that thread off for the game's few seconds would turn
+// the answer into a give-up.
+constexpr uint32_t kHostAnswerWaitMs = static_cast<uint32_t>(TestSupport::kHangMs);
 
 struct ScriptedHost {
     WirePeer peer;
