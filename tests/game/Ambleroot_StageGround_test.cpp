@@ -1328,6 +1328,13 @@ TEST_P(DoorSweep, NoHeldArrowStepsThePartyBackAndForthAtADoor) {
     std::vector<Orvane::GameObject*> found;
     layer.GetGameObjectsByName("obj_door", found);
     static const int32_t kArrowOf[4] = {Input::KeyLeft, Input::KeyRight, Input::KeyUp, Input::KeyDown};
+    // A place for a member or a body, centred at `at`: on floor, clear of
+    // the doors (as they stand), of holes and of solid bodies.
+    const auto canStand = [&](const Math::Vector2D& at) {
+        return PlaceFault(stage, layer, at).empty() &&
+               Ambleroot::TileUnder(Ambleroot::GroundOf(&layer), at) != Ambleroot::kHoleTile &&
+               !SolidBodyIn(layer, Collision2D::VyxRect(at.y + 16, at.x - 16, at.x + 16, at.y - 16));
+    };
     std::vector<DoorPlay> plays;
     int noPlace = 0;
     for (Orvane::GameObject* object : found) {
@@ -1372,11 +1379,7 @@ TEST_P(DoorSweep, NoHeldArrowStepsThePartyBackAndForthAtADoor) {
                                 bool placed = true;
                                 for (int32_t m = 0; m < members && placed; ++m) {
                                     const Math::Vector2D at = lead - Math::Vector2D(32.0f * static_cast<float>(m), 0);
-                                    placed =
-                                        PlaceFault(stage, layer, at).empty() &&
-                                        Ambleroot::TileUnder(Ambleroot::GroundOf(&layer), at) != Ambleroot::kHoleTile &&
-                                        !SolidBodyIn(layer,
-                                                     Collision2D::VyxRect(at.y + 16, at.x - 16, at.x + 16, at.y - 16));
+                                    placed = canStand(at);
                                 }
                                 if (!placed) {
                                     ++noPlace;
@@ -1429,13 +1432,7 @@ TEST_P(DoorSweep, NoHeldArrowStepsThePartyBackAndForthAtADoor) {
                                     {"a member who waits", DoorPlay::Body::kMember},
                                 };
                                 for (const auto& [where, at] : spots) {
-                                    const bool free =
-                                        (std::abs(at.x - c.x) >= 32 || std::abs(at.y - c.y) >= 32) &&
-                                        PlaceFault(stage, layer, at).empty() &&
-                                        Ambleroot::TileUnder(Ambleroot::GroundOf(&layer), at) != Ambleroot::kHoleTile &&
-                                        !SolidBodyIn(layer,
-                                                     Collision2D::VyxRect(at.y + 16, at.x - 16, at.x + 16, at.y - 16));
-                                    if (!free) {
+                                    if ((std::abs(at.x - c.x) < 32 && std::abs(at.y - c.y) < 32) || !canStand(at)) {
                                         ++noPlace;
                                         continue;
                                     }
