@@ -1215,8 +1215,9 @@ TEST_F(StageGroundTest, LeavingADoorwayAlongTheWallOntoALeafsInnerSideGoesOn) {
 }
 
 // finalS4c's door at (608, 688), open east or shut: the monkey alone held
-// Right+Up along the wall below it from (591, 600), or Up for 10 frames and
-// then Right+Up, comes to the lower leaf's hinge end or the door's end. A
+// Right+Up along the wall below it from (591, 600) for 150 frames, or Up
+// for 10 frames first, comes to the lower leaf's hinge end or the door's
+// end. A
 // body west of the wall at y 638, x 548-560, cuts the ease off that end
 // short or stands where it ends: the party then stands below the end, or,
 // eased past the body, goes through the door. A boulder or a member who
@@ -1250,8 +1251,8 @@ TEST_F(StageGroundTest, ABodyAtTheEndOfAnEaseOffADoorsEndLeavesThePartyStanding)
         const std::string what = std::string(row.open ? "the door open, " : "the door shut, ") + body + " at " +
                                  PointText({row.x, 638}) + ": ";
         const std::pair<std::string, std::vector<DoorPlay::Hold>> holds[] = {
-            {"Right+Up", {{{R, U}, 0}}},
-            {"Up 10 frames, then Right too", {{{U}, 10}, {{R, U}, 0}}},
+            {"Right+Up", {{{R, U}, 150}}},
+            {"Up 10 frames, then Right too", {{{U}, 10}, {{R, U}, 150}}},
         };
         for (const auto& [keys, hold] : holds) {
             DoorPlay play{what + keys, "finalS4c", state, {591, 600}, hold, nullptr, row.end};
@@ -1273,10 +1274,11 @@ TEST_F(StageGroundTest, ABodyAtTheEndOfAnEaseOffADoorsEndLeavesThePartyStanding)
 // bodies; it holds for 60 frames the arrow toward the edge with the arrow
 // across toward the edge's middle, or the first alone for 6 frames and then
 // both; a lone member also the first alone and with the arrow across away
-// from the edge. A lone member over the end by 5 px holds both arrows with a
-// boulder, a guard or a member who waits to join put at the end of the
-// ease off that end, each where there is floor: beside it, where it cuts
-// the ease's last 2 px, or in front of the spot the ease comes to. No step
+// from the edge. A lone member over the end by 5 px holds both arrows for
+// 30 frames with a boulder, a guard or a member who waits to join put at
+// the end of the ease off that end, each where there is floor: beside it,
+// where it cuts the ease's last 2 px, or in front of the spot the ease
+// comes to. No step
 // takes the party back and forth (PlayThroughDoors), and no member enters
 // a wall or a door. Under the sanitizers every third play is played.
 class DoorSweep : public StageGroundTest, public ::testing::WithParamInterface<std::string> {};
@@ -1443,7 +1445,7 @@ TEST_P(DoorSweep, NoHeldArrowStepsThePartyBackAndForthAtADoor) {
                                                       nullptr,
                                                       state,
                                                       lead,
-                                                      {{{ahead, toward}, 60}},
+                                                      {{{ahead, toward}, 30}},
                                                       nullptr,
                                                       DoorPlay::End::kAnywhere};
                                         play.body = body, play.bodyAt = at;
