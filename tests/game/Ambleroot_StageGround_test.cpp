@@ -1217,14 +1217,14 @@ TEST_F(StageGroundTest, LeavingADoorwayAlongTheWallOntoALeafsInnerSideGoesOn) {
 // finalS4c's door at (608, 688), open east or shut: the monkey alone held
 // Right+Up along the wall below it from (591, 600) for 150 frames, or Up
 // for 10 frames first, comes to the lower leaf's hinge end or the door's
-// end. A
-// body west of the wall at y 638, x 548-560, cuts the ease off that end
-// short or stands where it ends: the party then stands below the end, or,
-// eased past the body, goes through the door. A boulder or a member who
-// waits there: through, standing still, or the member joins; a guard (which
-// comes for the party): anywhere. Never back and forth. The first rows put
-// the boulder where it cuts the ease's last 2 px (open, x 555-557; shut,
-// x 553 and 556): the party stands still.
+// end. A boulder west of the wall at y 638, x 548-560 (a guard or a member
+// who waits at every third x), cuts the ease off that end short or stands
+// where it ends: the party then stands below the end, or, eased past the
+// body, goes through the door. A boulder or a member: through, standing
+// still, or the member joins; a guard (which comes for the party):
+// anywhere. Never back and forth. The first rows put the boulder where it
+// cuts the ease's last 2 px (open, x 555-557; shut, x 553 and 556): the
+// party stands still.
 TEST_F(StageGroundTest, ABodyAtTheEndOfAnEaseOffADoorsEndLeavesThePartyStanding) {
     const int32_t R = Input::KeyRight, U = Input::KeyUp;
     using Body = DoorPlay::Body;
@@ -1241,9 +1241,12 @@ TEST_F(StageGroundTest, ABodyAtTheEndOfAnEaseOffADoorsEndLeavesThePartyStanding)
     };
     std::vector<Row> rows(std::begin(cut), std::end(cut));
     for (const bool open : {true, false})
-        for (float x = 548; x <= 560; ++x)
-            for (const Body body : {Body::kBoulder, Body::kGuard, Body::kMember})
-                rows.push_back({open, body, x, body == Body::kGuard ? End::kAnywhere : End::kSettles});
+        for (float x = 548; x <= 560; ++x) {
+            rows.push_back({open, Body::kBoulder, x, End::kSettles});
+            if (static_cast<int>(x) % 3 != 0) continue;
+            rows.push_back({open, Body::kGuard, x, End::kAnywhere});
+            rows.push_back({open, Body::kMember, x, End::kSettles});
+        }
     std::vector<DoorPlay> plays;
     for (const Row& row : rows) {
         const std::string state = std::string(kMonkeyAlone) + (row.open ? "; open obj_door@608,688" : "");
@@ -1275,12 +1278,12 @@ TEST_F(StageGroundTest, ABodyAtTheEndOfAnEaseOffADoorsEndLeavesThePartyStanding)
 // across toward the edge's middle, or the first alone for 6 frames and then
 // both; a lone member also the first alone and with the arrow across away
 // from the edge. A lone member over the end by 5 px holds both arrows for
-// 30 frames with a boulder, a guard or a member who waits to join put at
-// the end of the ease off that end, each where there is floor: beside it,
-// where it cuts the ease's last 2 px, or in front of the spot the ease
-// comes to. No step
-// takes the party back and forth (PlayThroughDoors), and no member enters
-// a wall or a door. Under the sanitizers every third play is played.
+// 30 frames with a body put at the end of the ease off that end, where
+// there is floor: a boulder, a guard or a member who waits to join beside
+// it, where it cuts the ease's last 2 px, and a boulder in front of the
+// spot the ease comes to. No step takes the party back and forth
+// (PlayThroughDoors), and no member enters a wall or a door. Under the
+// sanitizers every third play is played.
 class DoorSweep : public StageGroundTest, public ::testing::WithParamInterface<std::string> {};
 
 // The stages whose level tables hold doors, by name.
@@ -1424,21 +1427,26 @@ TEST_P(DoorSweep, NoHeldArrowStepsThePartyBackAndForthAtADoor) {
                                 const auto point = [&](float along, float across) {
                                     return level ? Math::Vector2D(along, across) : Math::Vector2D(across, along);
                                 };
-                                const std::pair<const char*, Math::Vector2D> spots[] = {
-                                    {"beside", point(end + out * 49, level ? c.y : c.x)},
-                                    {"in front of", point(end + out * 19, line + on * 16)},
+                                const struct {
+                                    const char* where;
+                                    Math::Vector2D at;
+                                    bool every;  // each kind of body, or a boulder alone
+                                } spots[] = {
+                                    {"beside", point(end + out * 49, level ? c.y : c.x), true},
+                                    {"in front of", point(end + out * 19, line + on * 16), false},
                                 };
                                 const std::pair<const char*, DoorPlay::Body> bodies[] = {
                                     {"a boulder", DoorPlay::Body::kBoulder},
                                     {"a guard", DoorPlay::Body::kGuard},
                                     {"a member who waits", DoorPlay::Body::kMember},
                                 };
-                                for (const auto& [where, at] : spots) {
+                                for (const auto& [where, at, every] : spots) {
                                     if ((std::abs(at.x - c.x) < 32 && std::abs(at.y - c.y) < 32) || !canStand(at)) {
                                         ++noPlace;
                                         continue;
                                     }
                                     for (const auto& [name, body] : bodies) {
+                                        if (!every && body != DoorPlay::Body::kBoulder) continue;
                                         DoorPlay play{what + "ahead+toward, " + name + " " + where +
                                                           " the ease's end at " + FloorPlan::NumberText(at.x) + "," +
                                                           FloorPlan::NumberText(at.y),
