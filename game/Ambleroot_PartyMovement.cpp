@@ -265,8 +265,8 @@ Ease EaseIntoDoorway(const FreeWays& free, const Math::Vector2D* centres, int32_
     // and step on that way from there: an ease that a wall, a leaf or a
     // body cuts short, or that leaves the party stopped (a wall or a body
     // ahead of a member), gains nothing, and an arrow across would take it
-    // straight back. That spot must also leave the way free of the edges, the margin
-    // included: a gap narrower than a member eases nobody.
+    // straight back. That spot must also leave the way free of the edges,
+    // the margin included: a gap narrower than a member eases nobody.
     Math::Vector2D eased[kMostMembers];
     std::copy(centres, centres + n, eased);
     for (float rest = need; rest > 0.0f;) {

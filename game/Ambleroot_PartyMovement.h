@@ -22,7 +22,8 @@
 // an open doorway a few pixels off its middle, where such an edge covers
 // less than half of a member's leading side, is eased sideways into the
 // gap instead; one held along a wall onto a shut door's end or an open
-// leaf's end is eased off the end, beside the door's face or the leaf.
+// leaf's end is eased off the end, beside the door's face or the leaf, and
+// so is one leaving a doorway along the wall onto a leaf's inner side.
 //
 // A formation's probe stands on the ground where no cell under its box
 // carries a code that keeps formations out (kFormationCodes).

@@ -201,8 +201,9 @@ private:
     // along a wall, eases the party into the doorway or off the end (moved,
     // with `centres`), when the ease leads on and its sideways step is free
     // (`free`, the walls and the doors, and the solid bodies a step meets,
-    // IsStepObstructed); the ways left to step: none after an ease, every
-    // arrow waits for it.
+    // IsStepObstructed), and, off a leaf's inner side, no arrow is held the
+    // other way; the ways left to step: none after an ease, every arrow
+    // waits for it.
     uint8_t EaseIntoDoorway(const Ambleroot::FreeWays& free, Math::Vector2D* centres, int32_t count, uint8_t ways,
                             const Ambleroot::WallEdge* edges, int32_t edgeCount);
     // A solid body (IsAreaObstructed) in the strip the members' boxes
