@@ -16,6 +16,7 @@
 #include "Ambleroot_PartyMovement.h"
 #include "Ambleroot_class_camera.h"
 #include "Ambleroot_class_character.h"
+#include "Ambleroot_class_projectile.h"
 #include "Ambleroot_cls_tileMapHelper.h"
 #include "Collision_DynamicObject.h"
 #include "Collision_Utilities.h"
@@ -607,6 +608,8 @@ bool class_controller::IsStepObstructed(const Math::Vector2D* centres, int32_t c
                                         float d) const {
     // The strip each member's box sweeps, along its side (less half a pixel
     // at its ends, so that a body the side slides along does not count).
+    // A flying arrow is no body the step meets: it strikes the member it
+    // touches, and counted, it would turn the ease on and off as it flies.
     const auto hx = static_cast<float>(halfFrameWidth_), hy = static_cast<float>(halfFrameHeight_);
     for (int32_t k = 0; k < count; ++k) {
         const Math::Vector2D& c = centres[k];
@@ -617,7 +620,7 @@ bool class_controller::IsStepObstructed(const Math::Vector2D* centres, int32_t c
             case kMoveUp: strip.bottom = c.y + hy, strip.top = c.y + hy + d; break;
             default: strip.top = c.y - hy, strip.bottom = c.y - hy - d; break;
         }
-        if (IsAreaObstructed(strip)) return true;
+        if (IsAreaObstructed(strip, false)) return true;
     }
     return false;
 }
@@ -738,7 +741,7 @@ bool class_controller::IsProbeObstructed(int32_t formation, int32_t count) const
     return probeObject && IsAreaObstructed(probeObject->GetCurrentBoundingRectangle());
 }
 
-bool class_controller::IsAreaObstructed(const Collision2D::VyxRect& area) const {
+bool class_controller::IsAreaObstructed(const Collision2D::VyxRect& area, bool projectiles) const {
     const Orvane::Layer* layer = GetLayer();
     if (!layer) return false;
     static thread_local std::vector<Orvane::GameObject*> objects;
@@ -759,6 +762,7 @@ bool class_controller::IsAreaObstructed(const Collision2D::VyxRect& area) const 
         }
         if (skipped) continue;
         if (Ambleroot::IsOpenDoor(*object)) continue;
+        if (!projectiles && dynamic_cast<const class_projectile*>(object)) continue;
         if (other->GetCollisionType() == 0) continue;
         if (Collision2D::VyxRect::Intersects(other->GetCurrentBoundingRectangle(), area)) return true;
     }

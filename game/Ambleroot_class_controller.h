@@ -206,12 +206,13 @@ private:
     // waits for it.
     uint8_t EaseIntoDoorway(const Ambleroot::FreeWays& free, Math::Vector2D* centres, int32_t count, uint8_t ways,
                             const Ambleroot::WallEdge* edges, int32_t edgeCount);
-    // A solid body (IsAreaObstructed) in the strip the members' boxes
-    // sweep moving d that way.
+    // A solid body (IsAreaObstructed, flying projectiles left out) in the
+    // strip the members' boxes sweep moving d that way.
     bool IsStepObstructed(const Math::Vector2D* centres, int32_t count, int32_t moveDirection, float d) const;
     // The first object of the layer in the formation's sense of solid
-    // (IsProbeObstructed) whose box meets the area.
-    bool IsAreaObstructed(const Collision2D::VyxRect& area) const;
+    // (IsProbeObstructed) whose box meets the area; with `projectiles`
+    // false, a flying projectile (an arrow) does not count.
+    bool IsAreaObstructed(const Collision2D::VyxRect& area, bool projectiles = true) const;
     // A formation key went up: the formation when it fits; nothing pending.
     void ApplyPendingFormation(int32_t formation);
     void JoinWaitingMember();

@@ -9,7 +9,8 @@
 // an open doorway takes it through; a party along a wall onto an open
 // leaf's hinge end goes through the doorway, and one leaving a doorway
 // along the wall onto a leaf's inner side goes on; a body at the end of an
-// ease off a door's end leaves the party standing; at every door, with and
+// ease off a door's end leaves the party standing, and an arrow flying past
+// one takes no ease back and forth; at every door, with and
 // without a body at an ease's end, no held arrows step the party back and
 // forth; a door opens with no leaf in a member;
 // the stage start swings each door its gate row opens the way the row says;
@@ -35,6 +36,7 @@
 #include "Ambleroot_class_controller.h"
 #include "Ambleroot_class_enemy.h"
 #include "Ambleroot_class_lever.h"
+#include "Ambleroot_class_projectile.h"
 #include "Collision_DynamicObject.h"
 #include "Collision_Utilities.h"
 #include "FakeInput.h"
@@ -117,8 +119,9 @@ protected:
         Test through;
         enum class End { kThrough, kStands, kAnywhere, kSettles } end = End::kThrough;
         // A body put on the stage for the play, centred at `bodyAt`: a
-        // boulder, a guard, or a member who waits to join the party.
-        enum class Body { kNone, kBoulder, kGuard, kMember } body = Body::kNone;
+        // boulder, a guard, a member who waits to join the party, or an
+        // arrow flying west (as a shooter fires it).
+        enum class Body { kNone, kBoulder, kGuard, kMember, kArrow } body = Body::kNone;
         Math::Vector2D bodyAt = Math::Vector2D();
     };
     // The plays in turn, each on a stage started afresh; with `respawn`, a
@@ -711,6 +714,18 @@ Orvane::Sprite* StageGroundTest::PlaceBody(DoorPlay::Body body, const Math::Vect
         case DoorPlay::Body::kBoulder: return p.Sprite<class_movableObject>(ps::kBoulderActor, "obj_boulder9", at);
         case DoorPlay::Body::kGuard: return p.Sprite<class_enemy>(ps::kGuardActor, "obj_enemy9", at);
         case DoorPlay::Body::kMember: return ps::Member<class_character_gob>(p, "obj_character7Unactivated", at, true);
+        case DoorPlay::Body::kArrow: {
+            // A copy of the stage's arrow, as a shooter fires it.
+            const auto* source = Ambleroot::FindObject<class_arrow>("cobj_arrow");
+            if (!source) return nullptr;
+            Core::Ref<class_arrow> arrow(source->Clone());
+            arrow->SetVisible(true);
+            arrow->SetName("obj_arrow");
+            arrow->SetDirection(class_projectile::kLeft);
+            arrow->SetPosition(at);
+            game->GetCurrentLevel()->GetLayer(ss::kMainLayer)->AddGameObject(arrow.Get());
+            return arrow.Get();
+        }
         default: return nullptr;
     }
 }
@@ -760,11 +775,15 @@ void StageGroundTest::PlayThroughDoors(const std::vector<DoorPlay>& plays, bool 
         if (body) gt::StepFrame(*game, kFrame);
         // Where the boulders and the play's body stand: a golem's push moves
         // a boulder, a guard walks, a member who joins comes into the party.
+        // An arrow is no body a step meets: it flies on, and the party's
+        // steps are judged as if it were not there.
         std::vector<Orvane::GameObject*> boulders;
         controller->GetLayer()->GetGameObjects(boulders);
+        const bool flies = p.body == DoorPlay::Body::kArrow;
         boulders.erase(std::remove_if(boulders.begin(), boulders.end(),
                                       [&](const Orvane::GameObject* o) {
-                                          return o != body.Get() && !FloorPlan::StartsWith(o->GetName(), "obj_boulder");
+                                          return (o != body.Get() || flies) &&
+                                                 !FloorPlan::StartsWith(o->GetName(), "obj_boulder");
                                       }),
                        boulders.end());
         const auto bouldersAt = [&] {
@@ -1265,6 +1284,46 @@ TEST_F(StageGroundTest, ABodyAtTheEndOfAnEaseOffADoorsEndLeavesThePartyStanding)
         }
     }
     PlayThroughDoors(plays, true);
+}
+
+// finalS4c's door at (988, 328), swung down, lies in the lane of the
+// shooter at (1151, 336), whose arrows fly west through the doorway. A lone
+// member held at a leaf's end, toward the doorway and along it, each play
+// on the stage started afresh, with an arrow put on the lane at x 1000-1060
+// (ahead of the member, beside it or behind it) flying west: from
+// (1039, 336), Left+Down, or Left for 6 frames first; from (962, 348),
+// Right+Up, or Right for 6 frames first. An arrow strikes the member it
+// touches but stops no step, so it neither refuses the ease off the end
+// nor grants it as it flies: the party never steps back and forth, nor
+// enters a wall or a door.
+TEST_F(StageGroundTest, AnArrowFlyingPastADoorsEndTakesNoEaseBackAndForth) {
+    const int32_t L = Input::KeyLeft, R = Input::KeyRight, U = Input::KeyUp, D = Input::KeyDown;
+    const std::string state = "gone obj_character1; gone obj_character2; gone obj_character3; open obj_door@988,328 1";
+    const struct {
+        Math::Vector2D from;
+        const char* keys;
+        std::vector<DoorPlay::Hold> holds;
+    } starts[] = {
+        {{1039, 336}, "Left+Down", {{{L, D}, 60}}},
+        {{1039, 336}, "Left 6 frames, then Down too", {{{L}, 6}, {{L, D}, 60}}},
+        {{962, 348}, "Right+Up", {{{R, U}, 60}}},
+        {{962, 348}, "Right 6 frames, then Up too", {{{R}, 6}, {{R, U}, 60}}},
+    };
+    std::vector<DoorPlay> plays;
+    for (const auto& start : starts)
+        for (float x = 1000; x <= 1060; ++x) {
+            DoorPlay play{
+                "from " + PointText(start.from) + ", " + start.keys + ", an arrow from " + PointText({x, 336}),
+                "finalS4c",
+                state,
+                start.from,
+                start.holds,
+                nullptr,
+                DoorPlay::End::kAnywhere};
+            play.body = DoorPlay::Body::kArrow, play.bodyAt = {x, 336};
+            plays.push_back(play);
+        }
+    PlayThroughDoors(plays);
 }
 
 // Every door of every stage, in each frame it can show (shut, where it
