@@ -58,13 +58,14 @@ int32_t DoorEdges(const Orvane::Sprite& door, int32_t frameIndex, WallEdge* out,
         const bool acrossLevel = way == kWayUp || way == kWayDown;
         edge.doorway = acrossLevel == (axis == DoorAxis::kLevel);
         edge.middle = acrossLevel ? at.x : at.y;
-        // A leaf's outer side along the way through, met coming toward the
-        // door's middle, ends at the hinge as a shut door's end does: a
-        // party along the wall is eased off it. Its inner side faces the
-        // doorway, which a party in it passes.
+        // A leaf's sides along the way through end at the hinge as a shut
+        // door's end does: a party along the wall is eased off the outer
+        // side coming toward the door's middle, and off the inner side,
+        // which faces the doorway, leaving it.
         const float line = acrossLevel ? edge.y0 : edge.x0, middle = acrossLevel ? at.y : at.x;
         const bool towardMiddle = (way == kWayUp || way == kWayRight) ? line <= middle : line >= middle;
-        edge.doorEnd = !edge.doorway && towardMiddle;
+        edge.doorEnd = !edge.doorway;
+        edge.inner = !edge.doorway && !towardMiddle;
     }
     return count;
 }

@@ -24,10 +24,10 @@ bool IsOpenDoor(const Orvane::GameObject& object);
 // The wall edges of the door's leaves on the level in frame `frame` of its
 // picture, into out (at most `most`); their count. They are read from that
 // frame's collision shapes. The edges across its way through are doorway
-// edges, with the door's position as their middle; of the others, the
-// leaves' sides along it, the outer ones (met coming toward the door's
-// middle) are door ends. None for frame 0 (shut) or a sprite that is no
-// door.
+// edges, with the door's position as their middle; the others, the leaves'
+// sides along it (the outer ones met coming toward the door's middle, the
+// inner ones leaving the doorway), are door ends. None for frame 0 (shut)
+// or a sprite that is no door.
 int32_t DoorEdges(const Orvane::Sprite& door, int32_t frame, WallEdge* out, int32_t most);
 // The edges of the frame the door shows (which its collision object takes
 // on only at the door's next tick); none for a shut door.

@@ -223,6 +223,7 @@ Ease EaseIntoDoorway(const FreeWays& free, const Math::Vector2D* centres, int32_
     const int32_t n = std::clamp(count, 0, kMostMembers);
     int32_t side = 0;  // +1: the ease goes up the cross axis, -1 down it
     float need = 0.0f;
+    bool inner = false;
     for (int32_t k = 0; k < n; ++k)
         for (int32_t e = 0; e < edgeCount; ++e) {
             const WallEdge& edge = edges[e];
@@ -256,15 +257,16 @@ Ease EaseIntoDoorway(const FreeWays& free, const Math::Vector2D* centres, int32_
             if (side != 0 && s != side) return {};
             side = s;
             need = std::max(need, clear);
+            inner = inner || edge.inner;
         }
     if (side == 0 || need <= 0.0f) return {};
     const int32_t way = level ? (side > 0 ? kWayRight : kWayLeft) : (side > 0 ? kWayUp : kWayDown);
     // The party must come to the spot the ease ends at, a step at a time,
-    // and step on that way from there: an ease that a wall or a leaf cuts
-    // short, or that leaves the party stopped (a wall ahead of another
-    // member), gains nothing, and an arrow across would take it straight
-    // back. That spot must also leave the way free of the edges, the margin
-    // included: a gap narrower than a member eases nobody.
+    // and step on that way from there: an ease that a wall, a leaf or a
+    // body cuts short, or that leaves the party stopped (a wall or a body
+    // ahead of a member), gains nothing, and an arrow across would take it
+    // straight back. That spot must also leave the way free of the edges,
+    // the margin included: a gap narrower than a member eases nobody.
     Math::Vector2D eased[kMostMembers];
     std::copy(centres, centres + n, eased);
     for (float rest = need; rest > 0.0f;) {
@@ -275,7 +277,7 @@ Ease EaseIntoDoorway(const FreeWays& free, const Math::Vector2D* centres, int32_
     }
     const float gap = NearestEdgeGap(eased, n, edges, edgeCount, moveWay, wideX, wideY);
     if ((gap >= 0.0f && gap <= speed) || free.Free(eased, n, moveWay) <= 0.0f) return {};
-    return {way, std::min(need, across)};
+    return {way, std::min(need, across), inner};
 }
 
 bool GroundTakesFormation(const GroundCells& ground, float left, float bottom, float right, float top) {

@@ -22,7 +22,8 @@
 // an open doorway a few pixels off its middle, where such an edge covers
 // less than half of a member's leading side, is eased sideways into the
 // gap instead; one held along a wall onto a shut door's end or an open
-// leaf's end is eased off the end, beside the door's face or the leaf.
+// leaf's end is eased off the end, beside the door's face or the leaf, and
+// so is one leaving a doorway along the wall onto a leaf's inner side.
 //
 // A formation's probe stands on the ground where no cell under its box
 // carries a code that keeps formations out (kFormationCodes).
@@ -129,9 +130,9 @@ void MoveCentres(Math::Vector2D* centres, int32_t count, int32_t moveWay, float 
 // stops: a member moving that way meets it. An edge of an open door's leaf
 // that faces the door's way through is a doorway edge; `middle` is then
 // the door's middle along the edge. A shut door's end (the side of its box
-// along its way through, between its faces) is a door end, and so is an
-// open leaf's outer side along the way through (met coming toward the
-// door's middle).
+// along its way through, between its faces) is a door end, and so is each
+// side of an open leaf along the way through (the outer one met coming
+// toward the door's middle, the inner one leaving the doorway).
 struct WallEdge {
     float x0 = 0.0f, y0 = 0.0f, x1 = 0.0f, y1 = 0.0f;
     int32_t way = -1;
@@ -140,6 +141,8 @@ struct WallEdge {
     bool doorEnd = false;
     // A shut door's face: a step comes up to it (the touch opens the door).
     bool doorFace = false;
+    // An open leaf's inner side (a door end that faces the doorway).
+    bool inner = false;
 };
 
 // A member's box reaches `halfX` and `halfY` from its centre (half its
@@ -185,27 +188,29 @@ private:
 bool EdgesInBoxes(const Math::Vector2D* centres, int32_t count, const WallEdge* edges, int32_t edgeCount, float halfX,
                   float halfY);
 
-// A sideways step: the way (-1 for none) and its distance.
+// A sideways step: the way (-1 for none) and its distance; `inner` when it
+// goes off a leaf's inner side.
 struct Ease {
     int32_t way = -1;
     float distance = 0.0f;
+    bool inner = false;
 };
 // The party held that way into an open doorway, or along a wall onto a
 // shut door's end or an open leaf's end: when the step that way meets
 // doorway edges and door ends only, each under less than half of the
 // member's leading side, all on the same side, and the party can come, by
-// steps `free` lets it take (the ground, and the edges when it reads them),
-// to the spot a pixel and `margin` clear of them, which leaves that way
-// free of the edges and lets it step on, the ease toward that spot (at most
-// the speed on its axis). A doorway edge eases a member whose centre lies
-// on the door's middle side of the edge's outer end toward the middle (its
-// side may also reach past that end); a door end eases it off the end on
-// the side of its centre. Otherwise none: where an edge covers half the
-// side or more the party stands, as at a wall, and where the ease would
-// not lead on (a wall cuts it short, or one still stops the way at its
-// end) it stands too. The side, grown by `margin` at each end, meets the
-// edges ahead of it: an ease with a margin goes on until the side is that
-// far clear.
+// steps `free` lets it take (the ground, and the edges and the bodies a
+// step meets when it reads them), to the spot a pixel and `margin` clear
+// of them, which leaves that way free of the edges and lets it step on,
+// the ease toward that spot (at most the speed on its axis). A doorway
+// edge eases a member whose centre lies on the door's middle side of the
+// edge's outer end toward the middle (its side may also reach past that
+// end); a door end eases it off the end on the side of its centre.
+// Otherwise none: where an edge covers half the side or more the party
+// stands, as at a wall, and where the ease would not lead on (a wall or a
+// body cuts it short, or one still stops the way at its end) it stands
+// too. The side, grown by `margin` at each end, meets the edges ahead of
+// it: an ease with a margin goes on until the side is that far clear.
 Ease EaseIntoDoorway(const FreeWays& free, const Math::Vector2D* centres, int32_t count, int32_t moveWay,
                      const WallEdge* edges, int32_t edgeCount, float speedX, float speedY, float halfX, float halfY,
                      float margin = 0.0f);

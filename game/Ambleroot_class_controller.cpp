@@ -16,6 +16,7 @@
 #include "Ambleroot_PartyMovement.h"
 #include "Ambleroot_class_camera.h"
 #include "Ambleroot_class_character.h"
+#include "Ambleroot_class_projectile.h"
 #include "Ambleroot_cls_tileMapHelper.h"
 #include "Collision_DynamicObject.h"
 #include "Collision_Utilities.h"
@@ -56,6 +57,10 @@ const Arrow kArrows[4] = {
     {Input::KeyUp, class_controller::kUpBit, Ambleroot::kUp, class_controller::kMoveUp},
     {Input::KeyDown, class_controller::kDownBit, Ambleroot::kDown, class_controller::kMoveDown},
 };
+
+// The move direction opposite another: the directions pair left with right
+// and up with down.
+constexpr int32_t Opposite(int32_t move) { return move ^ 1; }
 
 // A body's edge and the wall edge it meets, by move direction (left, right,
 // up, down).
@@ -113,6 +118,28 @@ const float kBoxOffsets[3][4][2] = {
     {{0, 0}, {-32, 0}, {0, -32}, {-32, -32}},
 };
 constexpr int32_t kNoKind = 6;
+
+// The free ways of `ways` with the solid bodies counted as the party's step
+// meets them: a step (at most the speed on its axis) that would meet one,
+// by `meets`(centres, count, way, step), is not taken, as the contact would
+// undo it.
+template <class Meets>
+class BodiedWays : public Ambleroot::FreeWays {
+public:
+    BodiedWays(const Ambleroot::FreeWays& ways, float speedX, float speedY, Meets meets)
+        : ways_(ways), speedX_(speedX), speedY_(speedY), meets_(meets) {}
+    float Free(const Math::Vector2D* centres, int32_t count, int32_t moveWay) const override {
+        const float d = ways_.Free(centres, count, moveWay);
+        if (d <= 0.0f) return d;
+        const bool leftOrRight = moveWay == Ambleroot::kWayLeft || moveWay == Ambleroot::kWayRight;
+        return meets_(centres, count, moveWay, std::min(d, leftOrRight ? speedX_ : speedY_)) ? 0.0f : d;
+    }
+
+private:
+    const Ambleroot::FreeWays& ways_;
+    float speedX_, speedY_;
+    Meets meets_;
+};
 
 }  // namespace
 
@@ -507,6 +534,12 @@ void class_controller::MoveParty() {
 uint8_t class_controller::EaseIntoDoorway(const Ambleroot::FreeWays& free, Math::Vector2D* centres, int32_t count,
                                           uint8_t ways, const Ambleroot::WallEdge* edges, int32_t edgeCount) {
     if (edgeCount == 0) return ways;
+    // The ease and its way on count the bodies the party's step meets: an
+    // ease that one cuts short, or that leaves the party before one, would
+    // gain nothing, and an arrow across would take the party straight back.
+    const BodiedWays bodied(
+        free, maxSpeedX_, maxSpeedY_,
+        [this](const Math::Vector2D* at, int32_t n, int32_t way, float d) { return IsStepObstructed(at, n, way, d); });
     for (const Arrow& arrow : kArrows) {
         if (!(ways & (1u << arrow.move))) continue;
         // While an arrow across is held, the ease ends a step's length
@@ -516,15 +549,18 @@ uint8_t class_controller::EaseIntoDoorway(const Ambleroot::FreeWays& free, Math:
         const uint8_t acrossBits = levelDoor ? kLeftBit | kRightBit : kUpBit | kDownBit;
         const float margin = (held_ & acrossBits) ? (levelDoor ? maxSpeedX_ : maxSpeedY_) : 0.0f;
         const Ambleroot::Ease ease = Ambleroot::EaseIntoDoorway(
-            free, centres, count, arrow.move, edges, edgeCount, maxSpeedX_, maxSpeedY_,
+            bodied, centres, count, arrow.move, edges, edgeCount, maxSpeedX_, maxSpeedY_,
             static_cast<float>(halfFrameWidth_), static_cast<float>(halfFrameHeight_), margin);
-        if (ease.way < 0) continue;
+        // Off a leaf's inner side the party is eased out of the doorway
+        // along the wall; an arrow held the other way steps it along the
+        // leaf instead, into the doorway or through it, as it was going.
+        if (ease.way < 0 || (ease.inner && (held_ & kArrows[Opposite(ease.way)].bit))) continue;
         // The ease is a step of its own way: not into a wall, a refused way,
         // the ground's or a leaf's limit, nor a solid body beside the party.
         const uint8_t bit = kArrows[ease.way].bit;
         if ((blocked_ & bit) || IsPartyBlocked(ease.way)) continue;
-        const float d = std::min(ease.distance, free.Free(centres, count, ease.way));
-        if (d <= 0.0f || IsEaseObstructed(centres, count, ease.way, d)) continue;
+        const float d = std::min(ease.distance, bodied.Free(centres, count, ease.way));
+        if (d <= 0.0f) continue;
         MoveBy(ease.way, d);
         Ambleroot::MoveCentres(centres, count, ease.way, d);
         // Every arrow waits for the ease to end. The step into the doorway
@@ -568,10 +604,12 @@ int32_t class_controller::GetDoorEdges(const Math::Vector2D* centres, int32_t co
     return used;
 }
 
-bool class_controller::IsEaseObstructed(const Math::Vector2D* centres, int32_t count, int32_t moveDirection,
+bool class_controller::IsStepObstructed(const Math::Vector2D* centres, int32_t count, int32_t moveDirection,
                                         float d) const {
     // The strip each member's box sweeps, along its side (less half a pixel
     // at its ends, so that a body the side slides along does not count).
+    // A flying arrow is no body the step meets: it strikes the member it
+    // touches, and counted, it would turn the ease on and off as it flies.
     const auto hx = static_cast<float>(halfFrameWidth_), hy = static_cast<float>(halfFrameHeight_);
     for (int32_t k = 0; k < count; ++k) {
         const Math::Vector2D& c = centres[k];
@@ -582,7 +620,7 @@ bool class_controller::IsEaseObstructed(const Math::Vector2D* centres, int32_t c
             case kMoveUp: strip.bottom = c.y + hy, strip.top = c.y + hy + d; break;
             default: strip.top = c.y - hy, strip.bottom = c.y - hy - d; break;
         }
-        if (IsAreaObstructed(strip)) return true;
+        if (IsAreaObstructed(strip, false)) return true;
     }
     return false;
 }
@@ -703,7 +741,7 @@ bool class_controller::IsProbeObstructed(int32_t formation, int32_t count) const
     return probeObject && IsAreaObstructed(probeObject->GetCurrentBoundingRectangle());
 }
 
-bool class_controller::IsAreaObstructed(const Collision2D::VyxRect& area) const {
+bool class_controller::IsAreaObstructed(const Collision2D::VyxRect& area, bool projectiles) const {
     const Orvane::Layer* layer = GetLayer();
     if (!layer) return false;
     static thread_local std::vector<Orvane::GameObject*> objects;
@@ -724,6 +762,7 @@ bool class_controller::IsAreaObstructed(const Collision2D::VyxRect& area) const 
         }
         if (skipped) continue;
         if (Ambleroot::IsOpenDoor(*object)) continue;
+        if (!projectiles && dynamic_cast<const class_projectile*>(object)) continue;
         if (other->GetCollisionType() == 0) continue;
         if (Collision2D::VyxRect::Intersects(other->GetCurrentBoundingRectangle(), area)) return true;
     }

@@ -199,18 +199,20 @@ private:
     // The first of the ways (bit 1 << move direction) whose step meets an
     // open doorway off its middle, or a shut door's or an open leaf's end
     // along a wall, eases the party into the doorway or off the end (moved,
-    // with `centres`), when the ease leads on (`free`, the walls and the
-    // doors) and its sideways step is free (`free`, the bodies beside the
-    // party); the ways left to step: none after an ease, every arrow waits
-    // for it.
+    // with `centres`), when the ease leads on and its sideways step is free
+    // (`free`, the walls and the doors, and the solid bodies a step meets,
+    // IsStepObstructed), and, off a leaf's inner side, no arrow is held the
+    // other way; the ways left to step: none after an ease, every arrow
+    // waits for it.
     uint8_t EaseIntoDoorway(const Ambleroot::FreeWays& free, Math::Vector2D* centres, int32_t count, uint8_t ways,
                             const Ambleroot::WallEdge* edges, int32_t edgeCount);
-    // A solid body (IsAreaObstructed) in the strip the members' boxes
-    // sweep moving d that way.
-    bool IsEaseObstructed(const Math::Vector2D* centres, int32_t count, int32_t moveDirection, float d) const;
+    // A solid body (IsAreaObstructed, flying projectiles left out) in the
+    // strip the members' boxes sweep moving d that way.
+    bool IsStepObstructed(const Math::Vector2D* centres, int32_t count, int32_t moveDirection, float d) const;
     // The first object of the layer in the formation's sense of solid
-    // (IsProbeObstructed) whose box meets the area.
-    bool IsAreaObstructed(const Collision2D::VyxRect& area) const;
+    // (IsProbeObstructed) whose box meets the area; with `projectiles`
+    // false, a flying projectile (an arrow) does not count.
+    bool IsAreaObstructed(const Collision2D::VyxRect& area, bool projectiles = true) const;
     // A formation key went up: the formation when it fits; nothing pending.
     void ApplyPendingFormation(int32_t formation);
     void JoinWaitingMember();

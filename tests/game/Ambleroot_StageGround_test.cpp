@@ -7,8 +7,12 @@
 // refuses no later press; the arrows held toward a door the monkey opens
 // walk the party through it, and every input that once left it standing in
 // an open doorway takes it through; a party along a wall onto an open
-// leaf's hinge end goes through the doorway; at every door no held arrows
-// step the party back and forth; a door opens with no leaf in a member;
+// leaf's hinge end goes through the doorway, and one leaving a doorway
+// along the wall onto a leaf's inner side goes on; a body at the end of an
+// ease off a door's end leaves the party standing, and an arrow flying past
+// one takes no ease back and forth; at every door, with and
+// without a body at an ease's end, no held arrows step the party back and
+// forth; a door opens with no leaf in a member;
 // the stage start swings each door its gate row opens the way the row says;
 // and the party on a stage's lowest row is drawn above the HUD bar. Each
 // stage is started with its checkpoint 0 moved (StageStart.h).
@@ -30,7 +34,9 @@
 #include "Ambleroot_class_camera.h"
 #include "Ambleroot_class_character.h"
 #include "Ambleroot_class_controller.h"
+#include "Ambleroot_class_enemy.h"
 #include "Ambleroot_class_lever.h"
+#include "Ambleroot_class_projectile.h"
 #include "Collision_DynamicObject.h"
 #include "Collision_Utilities.h"
 #include "FakeInput.h"
@@ -40,6 +46,7 @@
 #include "Math_Vector2D.h"
 #include "Math_Vector4D.h"
 #include "Orvane_Layer.h"
+#include "PartyStage.h"
 #include "RecordingRenderer.h"
 #include "StageStart.h"
 
@@ -87,12 +94,16 @@ protected:
     // frames are over. A play that ends kStands holds its last keys for their
     // frames (240 for 0), and passes when the party stood still over the last
     // 60 of them with `through` (if any) true at the end; one that ends
-    // kAnywhere holds them as long, and passes wherever the party is. Every
+    // kAnywhere holds them as long, and passes wherever the party is; one
+    // that ends kSettles holds them as long or until the party is through,
+    // and passes through or standing still over the last 60 frames. A play
+    // with a body ends when a member joins the party (and passes). Every
     // play fails with a member in a wall or a door, or a step back and
-    // forth: back to where the party stood two frames before, with the same
-    // keys held, the doors and boulders as they were and no fall between
-    // (the wall response's undoing of a step that met a wall or a body, such
-    // as a shut door's face, whose touch opens the door, is no such step).
+    // forth: back to where the party stood two to four frames before, with
+    // the same keys held, the doors, boulders and the play's body as they
+    // were and no fall between (the wall response's undoing of a step that
+    // met a wall or a body, such as a shut door's face, whose touch opens
+    // the door, is no such step).
     struct DoorPlay {
         using Test = std::function<bool(const class_controller&)>;
         static constexpr int kUntilOpen = -1;  // frames: until a door opens
@@ -106,7 +117,12 @@ protected:
         Math::Vector2D start;
         std::vector<Hold> holds;
         Test through;
-        enum class End { kThrough, kStands, kAnywhere } end = End::kThrough;
+        enum class End { kThrough, kStands, kAnywhere, kSettles } end = End::kThrough;
+        // A body put on the stage for the play, centred at `bodyAt`: a
+        // boulder, a guard, a member who waits to join the party, or an
+        // arrow flying west (as a shooter fires it).
+        enum class Body { kNone, kBoulder, kGuard, kMember, kArrow } body = Body::kNone;
+        Math::Vector2D bodyAt = Math::Vector2D();
     };
     // The plays in turn, each on a stage started afresh; with `respawn`, a
     // play on the stage and state of the play before it puts the party at
@@ -118,6 +134,9 @@ protected:
     // made; then the party rests 10 frames. Null when that stage is not the
     // level that runs, or is left meanwhile.
     class_controller* Respawn(const char* stage, const Math::Vector2D& start);
+    // The body put on the running stage's Main layer, which starts at the
+    // next frame; null for none.
+    Orvane::Sprite* PlaceBody(DoorPlay::Body body, const Math::Vector2D& at);
 
     // The doors of the started stage and their frames when it was made.
     std::vector<std::pair<Orvane::Sprite*, int32_t>> startDoors;
@@ -689,6 +708,28 @@ class_controller* StageGroundTest::Respawn(const char* stage, const Math::Vector
     return controller;
 }
 
+Orvane::Sprite* StageGroundTest::PlaceBody(DoorPlay::Body body, const Math::Vector2D& at) {
+    wt::Placer p(*game->GetCurrentLevel()->GetLayer(ss::kMainLayer));
+    switch (body) {
+        case DoorPlay::Body::kBoulder: return p.Sprite<class_movableObject>(ps::kBoulderActor, "obj_boulder9", at);
+        case DoorPlay::Body::kGuard: return p.Sprite<class_enemy>(ps::kGuardActor, "obj_enemy9", at);
+        case DoorPlay::Body::kMember: return ps::Member<class_character_gob>(p, "obj_character7Unactivated", at, true);
+        case DoorPlay::Body::kArrow: {
+            // A copy of the stage's arrow, as a shooter fires it.
+            const auto* source = Ambleroot::FindObject<class_arrow>("cobj_arrow");
+            if (!source) return nullptr;
+            Core::Ref<class_arrow> arrow(source->Clone());
+            arrow->SetVisible(true);
+            arrow->SetName("obj_arrow");
+            arrow->SetDirection(class_projectile::kLeft);
+            arrow->SetPosition(at);
+            game->GetCurrentLevel()->GetLayer(ss::kMainLayer)->AddGameObject(arrow.Get());
+            return arrow.Get();
+        }
+        default: return nullptr;
+    }
+}
+
 void StageGroundTest::PlayThroughDoors(const std::vector<DoorPlay>& plays, bool respawn) {
     const auto hold = [&](const std::vector<int32_t>& keys) {
         for (int32_t key : {Input::KeyLeft, Input::KeyRight, Input::KeyUp, Input::KeyDown})
@@ -715,19 +756,6 @@ void StageGroundTest::PlayThroughDoors(const std::vector<DoorPlay>& plays, bool 
             return open;
         };
         const int openAtStart = openDoors();
-        // Where the boulders stand: a golem's push moves one.
-        std::vector<Orvane::GameObject*> boulders;
-        controller->GetLayer()->GetGameObjects(boulders);
-        boulders.erase(std::remove_if(boulders.begin(), boulders.end(),
-                                      [](const Orvane::GameObject* o) {
-                                          return !FloorPlan::StartsWith(o->GetName(), "obj_boulder");
-                                      }),
-                       boulders.end());
-        const auto bouldersAt = [&] {
-            std::vector<Math::Vector2D> at;
-            for (const Orvane::GameObject* b : boulders) at.push_back(b->GetPosition());
-            return at;
-        };
         // A probe's start where the party, at rest, stands wrong is no place to
         // play from.
         if (p.end == DoorPlay::End::kAnywhere) {
@@ -741,6 +769,28 @@ void StageGroundTest::PlayThroughDoors(const std::vector<DoorPlay>& plays, bool 
                 continue;
             }
         }
+        // The play's body, started in a frame the party rests.
+        const int32_t members = controller->GetPartyCount();
+        const Core::Ref<Orvane::Sprite> body = PlaceBody(p.body, p.bodyAt);
+        if (body) gt::StepFrame(*game, kFrame);
+        // Where the boulders and the play's body stand: a golem's push moves
+        // a boulder, a guard walks, a member who joins comes into the party.
+        // An arrow is no body a step meets: it flies on, and the party's
+        // steps are judged as if it were not there.
+        std::vector<Orvane::GameObject*> boulders;
+        controller->GetLayer()->GetGameObjects(boulders);
+        const bool flies = p.body == DoorPlay::Body::kArrow;
+        boulders.erase(std::remove_if(boulders.begin(), boulders.end(),
+                                      [&](const Orvane::GameObject* o) {
+                                          return (o != body.Get() || flies) &&
+                                                 !FloorPlan::StartsWith(o->GetName(), "obj_boulder");
+                                      }),
+                       boulders.end());
+        const auto bouldersAt = [&] {
+            std::vector<Math::Vector2D> at;
+            for (const Orvane::GameObject* b : boulders) at.push_back(b->GetPosition());
+            return at;
+        };
         std::vector<Math::Vector2D> seen{controller->GetPosition()};
         std::vector<std::size_t> holdOf{0};  // the hold of each frame seen
         std::vector<int> open{openAtStart};  // doors open then
@@ -752,9 +802,9 @@ void StageGroundTest::PlayThroughDoors(const std::vector<DoorPlay>& plays, bool 
                 if (controller->GetMember(i)->IsResetRequested()) return true;
             return false;
         };
-        bool through = false, ended = false;
+        bool through = false, ended = false, joined = false;
         std::string fault;
-        for (std::size_t h = 0; h < p.holds.size() && !through && !ended && fault.empty(); ++h) {
+        for (std::size_t h = 0; h < p.holds.size() && !through && !ended && !joined && fault.empty(); ++h) {
             const DoorPlay::Hold& now = p.holds[h];
             hold(now.keys);
             const bool last = h + 1 == p.holds.size();
@@ -769,6 +819,12 @@ void StageGroundTest::PlayThroughDoors(const std::vector<DoorPlay>& plays, bool 
                     ended = true;
                     break;
                 }
+                // A member who joins ends the play: the party goes on as
+                // another, its members where the formation puts them.
+                if (controller->GetPartyCount() != members) {
+                    joined = true;
+                    break;
+                }
                 seen.push_back(controller->GetPosition());
                 holdOf.push_back(h);
                 open.push_back(openDoors());
@@ -781,7 +837,8 @@ void StageGroundTest::PlayThroughDoors(const std::vector<DoorPlay>& plays, bool 
                     fault += ", frame " + std::to_string(seen.size() - 1);
                     break;
                 }
-                through = !timed && p.through && p.through(*controller);
+                through = p.end != DoorPlay::End::kStands && p.end != DoorPlay::End::kAnywhere && p.through &&
+                          p.through(*controller);
                 if (through) break;
             }
         }
@@ -792,37 +849,58 @@ void StageGroundTest::PlayThroughDoors(const std::vector<DoorPlay>& plays, bool 
         const bool stands = p.end == DoorPlay::End::kStands;
         const bool passed = stands                              ? still && (!p.through || p.through(*controller))
                             : p.end == DoorPlay::End::kAnywhere ? true
+                            : p.end == DoorPlay::End::kSettles  ? through || still || joined
                             : p.through                         ? through
                                                                 : ended;
         EXPECT_TRUE(passed) << "the party " << (stands ? "ends at " : "stands at ") << seen.back().x << ","
                             << seen.back().y;
-        // Frames back where the party stood two frames before, the same keys
-        // held, the doors and boulders as they were, no fall between; but for
-        // the wall response's undoing of a step that met a wall or a body (a
+        // Frames back where the party stood two to four frames before, round
+        // and round a few places or back and forth: the same keys held, the
+        // doors and boulders as they were, no fall between; but for the
+        // wall response's undoing of a step that met a wall or a body (a
         // shut door's face, whose touch opens the door, among them).
+        const auto unchanged = [&](std::size_t j, std::size_t i) {
+            for (std::size_t k = j + 1; k <= i; ++k)
+                if (holdOf[k] != holdOf[j] || open[k] != open[j] || pushed[k] != pushed[j] || fell[k] ||
+                    (k < i && walled[k]))
+                    return false;
+            return !fell[j];
+        };
         std::string returns;
         int count = 0;
-        for (std::size_t i = 2; i < seen.size(); ++i)
-            if (holdOf[i] == holdOf[i - 2] && seen[i] == seen[i - 2] && seen[i] != seen[i - 1] &&
-                open[i] == open[i - 2] && pushed[i] == pushed[i - 2] && !walled[i - 1] && !fell[i - 1] && !fell[i] &&
-                ++count <= 4)
-                returns += " " + std::to_string(i) + " (" + std::to_string(seen[i - 1].x) + "," +
-                           std::to_string(seen[i - 1].y) + ")";
+        for (std::size_t i = 2; i < seen.size(); ++i) {
+            if (seen[i] == seen[i - 1]) continue;
+            for (std::size_t back = 2; back <= std::min<std::size_t>(4, i); ++back) {
+                if (seen[i - back] != seen[i] || !unchanged(i - back, i)) continue;
+                if (++count <= 4)
+                    returns += " " + std::to_string(i) + " (" + std::to_string(seen[i - 1].x) + "," +
+                               std::to_string(seen[i - 1].y) + ")";
+                break;
+            }
+        }
         if (count > 4) returns += " and " + std::to_string(count - 4) + " more";
         EXPECT_EQ(returns, "") << "the party stepped back and forth at frames";
         passes += passed && fault.empty() && returns.empty();
         faults += !fault.empty();
         shaken += !returns.empty();
-        std::printf("%s: %s%s\n", p.what.c_str(),
-                    passed ? (p.end != DoorPlay::End::kThrough
+        std::printf("%s: %s%s%s\n", p.what.c_str(),
+                    passed ? (p.end != DoorPlay::End::kThrough && !through
                                   ? "ends at " + std::to_string(seen.back().x) + "," + std::to_string(seen.back().y)
                                   : "through after " + std::to_string(seen.size() - 1) + " frames")
                                  .c_str()
                            : ("stands at " + std::to_string(seen.back().x) + "," + std::to_string(seen.back().y) +
                               (fault.empty() ? "" : " (" + fault + ")"))
                                  .c_str(),
-                    returns.empty() ? "" : ", back and forth");
-        if (!ended) before = &p;
+                    joined ? ", a member joined" : "", returns.empty() ? "" : ", back and forth");
+        // The body taken away again, with a guard's bubble; a stage whose
+        // party a member joined is started afresh.
+        if (body && !ended && !joined) {
+            Orvane::Layer* layer = controller->GetLayer();
+            if (const auto* guard = dynamic_cast<const class_enemy*>(body.Get()); guard && guard->GetBubble())
+                layer->RemoveGameObject(guard->GetBubble());
+            layer->RemoveGameObject(body.Get());
+        }
+        if (!ended && !joined) before = &p;
     }
     std::printf("%zu plays: %d pass, %d back and forth, %d with a member in a wall or a door, %d with no place\n",
                 plays.size(), passes, shaken, faults, unplaced);
@@ -1043,27 +1121,33 @@ TEST_F(StageGroundTest, FinalS4csRowHeldDownLeftOverTheWestDoorStandsStill) {
 // 608, 856 and 408 at the big ones at 863 and 415), across the line of the
 // wall's west face (608, 864, 416). Along the wall a member's box reaches
 // that line less a pixel: 3 px (small) or 7 px (big) under the hinge end
-// of the leaf ahead. The monkey alone, the door open, held Right+Up along
-// the wall below the door from starts 0-12 px off the wall and 2-24 px
-// short of the leaf, or Up for 1-24 frames and then Right+Up, is eased west
-// off the leaf's hinge end, goes up beside the leaves and through the
-// doorway east; Right+Down and Down then Right+Down from above, where floor
-// lies beside the upper leaf, the same.
+// of the leaf ahead.
+const struct UprightDoor {
+    float x, y;
+    float wall;          // the centre's most x along the wall's west face
+    float east;          // the wall's east face: through once the member's box is past it
+    float below, above;  // the centre's y touching the lower leaf from below and the upper from above; 0: no floor
+} kUprightDoors[] = {
+    {608, 336, 591, 640, 0, 384},
+    {863, 521, 847, 896, 441, 601},
+    {415, 516, 399, 448, 436, 596},
+    {608, 688, 591, 640, 640, 0},
+};
+
+std::string PointText(const Math::Vector2D& at) {
+    return FloorPlan::NumberText(at.x) + "," + FloorPlan::NumberText(at.y);
+}
+
+// The monkey alone, the door open, held Right+Up along the wall below the
+// door from starts 0-12 px off the wall and 2-24 px short of the leaf, or
+// Up for 1-24 frames and then Right+Up, is eased west off the leaf's hinge
+// end, goes up beside the leaves and through the doorway east; Right+Down
+// and Down then Right+Down from above, where floor lies beside the upper
+// leaf, the same.
 TEST_F(StageGroundTest, AlongTheWallOntoAnOpenLeafsHingeEndPassesTheDoor) {
     const int32_t R = Input::KeyRight, U = Input::KeyUp, D = Input::KeyDown;
-    const struct Door {
-        float x, y;
-        float wall;          // the centre's most x along the wall's west face
-        float east;          // the wall's east face: through once the member's box is past it
-        float below, above;  // the centre's y touching the lower leaf from below and the upper from above; 0: no floor
-    } doors[] = {
-        {608, 336, 591, 640, 0, 384},
-        {863, 521, 847, 896, 441, 601},
-        {415, 516, 399, 448, 436, 596},
-        {608, 688, 591, 640, 640, 0},
-    };
     std::vector<DoorPlay> plays;
-    for (const Door& d : doors) {
+    for (const UprightDoor& d : kUprightDoors) {
         const std::string door = std::to_string(static_cast<int>(d.x)) + "," + std::to_string(static_cast<int>(d.y));
         const std::string state = std::string(kMonkeyAlone) + "; open obj_door@" + door;
         const float east = d.east;
@@ -1104,6 +1188,144 @@ TEST_F(StageGroundTest, AlongTheWallOntoAnOpenLeafsHingeEndPassesTheDoor) {
     PlayThroughDoors(plays, true);
 }
 
+// The same doors from their doorways: the monkey alone in a door's west
+// mouth, its box up to 7 px over the leaves' hinge ends or clear of them
+// (on the door's middle, or 6 px nearer the leaf ahead), held Down toward
+// the lower leaf's inner side (or Up toward the upper one) where floor
+// lies beside the leaf, is eased west off the hinge end and goes on along
+// the wall past the leaf; so with Left held too. With Right held, at once
+// or after 2 or 6 frames, it goes east through the doorway instead, along
+// the leaf.
+TEST_F(StageGroundTest, LeavingADoorwayAlongTheWallOntoALeafsInnerSideGoesOn) {
+    const int32_t L = Input::KeyLeft, R = Input::KeyRight, U = Input::KeyUp, D = Input::KeyDown;
+    std::vector<DoorPlay> plays;
+    for (const UprightDoor& d : kUprightDoors) {
+        const std::string door = PointText({d.x, d.y});
+        const std::string state = std::string(kMonkeyAlone) + "; open obj_door@" + door;
+        for (const bool down : {true, false}) {
+            const float past = down ? d.below : d.above;  // the centre's y past the leaf
+            if (past == 0) continue;
+            const int32_t way = down ? D : U;
+            const float sign = down ? -1.0f : 1.0f;
+            const DoorPlay::Test along = [down, past](const class_controller& c) {
+                return down ? c.GetPositionY() <= past : c.GetPositionY() >= past;
+            };
+            const float east = d.east;
+            const DoorPlay::Test through = [east](const class_controller& c) { return c.GetPositionX() - 16 >= east; };
+            const std::string keys = down ? "Down" : "Up";
+            for (const float off : {0.0f, 3.0f, 6.0f})
+                for (const float nearer : {0.0f, 6.0f}) {
+                    const Math::Vector2D start(d.wall - off, d.y + sign * nearer);
+                    const std::string where = " in the door at " + door + ", from " + PointText(start);
+                    plays.push_back({keys + where, "finalS4c", state, start, {{{way}, 0}}, along});
+                    plays.push_back({keys + "+Left" + where, "finalS4c", state, start, {{{way, L}, 0}}, along});
+                    plays.push_back({keys + "+Right" + where, "finalS4c", state, start, {{{way, R}, 0}}, through});
+                    for (const int frames : {2, 6})
+                        plays.push_back({keys + " " + std::to_string(frames) + " frames, then Right too" + where,
+                                         "finalS4c",
+                                         state,
+                                         start,
+                                         {{{way}, frames}, {{way, R}, 0}},
+                                         through});
+                }
+        }
+    }
+    PlayThroughDoors(plays, true);
+}
+
+// finalS4c's door at (608, 688), open east or shut: the monkey alone held
+// Right+Up along the wall below it from (591, 600) for 150 frames, or Up
+// for 10 frames first, comes to the lower leaf's hinge end or the door's
+// end. A boulder west of the wall at y 638, x 548-560 (a guard or a member
+// who waits at every third x), cuts the ease off that end short or stands
+// where it ends: the party then stands below the end, or, eased past the
+// body, goes through the door. A boulder or a member: through, standing
+// still, or the member joins; a guard (which comes for the party):
+// anywhere. Never back and forth. The first rows put the boulder where it
+// cuts the ease's last 2 px (open, x 555-557; shut, x 553 and 556): the
+// party stands still.
+TEST_F(StageGroundTest, ABodyAtTheEndOfAnEaseOffADoorsEndLeavesThePartyStanding) {
+    const int32_t R = Input::KeyRight, U = Input::KeyUp;
+    using Body = DoorPlay::Body;
+    using End = DoorPlay::End;
+    const struct Row {
+        bool open;
+        Body body;
+        float x;
+        End end;
+    } cut[] = {
+        {true, Body::kBoulder, 555, End::kStands},  {true, Body::kBoulder, 556, End::kStands},
+        {true, Body::kBoulder, 557, End::kStands},  {false, Body::kBoulder, 553, End::kStands},
+        {false, Body::kBoulder, 556, End::kStands},
+    };
+    std::vector<Row> rows(std::begin(cut), std::end(cut));
+    for (const bool open : {true, false})
+        for (float x = 548; x <= 560; ++x) {
+            rows.push_back({open, Body::kBoulder, x, End::kSettles});
+            if (static_cast<int>(x) % 3 != 0) continue;
+            rows.push_back({open, Body::kGuard, x, End::kAnywhere});
+            rows.push_back({open, Body::kMember, x, End::kSettles});
+        }
+    std::vector<DoorPlay> plays;
+    for (const Row& row : rows) {
+        const std::string state = std::string(kMonkeyAlone) + (row.open ? "; open obj_door@608,688" : "");
+        const char* body = row.body == Body::kBoulder ? "a boulder" : row.body == Body::kGuard ? "a guard" : "a member";
+        const std::string what = std::string(row.open ? "the door open, " : "the door shut, ") + body + " at " +
+                                 PointText({row.x, 638}) + ": ";
+        const std::pair<std::string, std::vector<DoorPlay::Hold>> holds[] = {
+            {"Right+Up", {{{R, U}, 150}}},
+            {"Up 10 frames, then Right too", {{{U}, 10}, {{R, U}, 150}}},
+        };
+        for (const auto& [keys, hold] : holds) {
+            DoorPlay play{what + keys, "finalS4c", state, {591, 600}, hold, nullptr, row.end};
+            if (row.end == End::kSettles) play.through = PastTheDoorEast;
+            play.body = row.body, play.bodyAt = {row.x, 638};
+            plays.push_back(play);
+        }
+    }
+    PlayThroughDoors(plays, true);
+}
+
+// finalS4c's door at (988, 328), swung down, lies in the lane of the
+// shooter at (1151, 336), whose arrows fly west through the doorway. A lone
+// member held at a leaf's end, toward the doorway and along it, each play
+// on the stage started afresh, with an arrow put on the lane at x 1000-1060
+// (ahead of the member, beside it or behind it) flying west: from
+// (1039, 336), Left+Down, or Left for 6 frames first; from (962, 348),
+// Right+Up, or Right for 6 frames first. An arrow strikes the member it
+// touches but stops no step, so it neither refuses the ease off the end
+// nor grants it as it flies: the party never steps back and forth, nor
+// enters a wall or a door.
+TEST_F(StageGroundTest, AnArrowFlyingPastADoorsEndTakesNoEaseBackAndForth) {
+    const int32_t L = Input::KeyLeft, R = Input::KeyRight, U = Input::KeyUp, D = Input::KeyDown;
+    const std::string state = "gone obj_character1; gone obj_character2; gone obj_character3; open obj_door@988,328 1";
+    const struct {
+        Math::Vector2D from;
+        const char* keys;
+        std::vector<DoorPlay::Hold> holds;
+    } starts[] = {
+        {{1039, 336}, "Left+Down", {{{L, D}, 60}}},
+        {{1039, 336}, "Left 6 frames, then Down too", {{{L}, 6}, {{L, D}, 60}}},
+        {{962, 348}, "Right+Up", {{{R, U}, 60}}},
+        {{962, 348}, "Right 6 frames, then Up too", {{{R}, 6}, {{R, U}, 60}}},
+    };
+    std::vector<DoorPlay> plays;
+    for (const auto& start : starts)
+        for (float x = 1000; x <= 1060; ++x) {
+            DoorPlay play{
+                "from " + PointText(start.from) + ", " + start.keys + ", an arrow from " + PointText({x, 336}),
+                "finalS4c",
+                state,
+                start.from,
+                start.holds,
+                nullptr,
+                DoorPlay::End::kAnywhere};
+            play.body = DoorPlay::Body::kArrow, play.bodyAt = {x, 336};
+            plays.push_back(play);
+        }
+    PlayThroughDoors(plays);
+}
+
 // Every door of every stage, in each frame it can show (shut, where it
 // starts shut, and swung either way), met by a lone member of the stage's
 // party (one that opens no door, where the party has one) and by the
@@ -1114,9 +1336,13 @@ TEST_F(StageGroundTest, AlongTheWallOntoAnOpenLeafsHingeEndPassesTheDoor) {
 // bodies; it holds for 60 frames the arrow toward the edge with the arrow
 // across toward the edge's middle, or the first alone for 6 frames and then
 // both; a lone member also the first alone and with the arrow across away
-// from the edge. No step takes the party back and forth (PlayThroughDoors),
-// and no member enters a wall or a door. Under the sanitizers every third
-// play is played.
+// from the edge. A lone member over the end by 5 px holds both arrows for
+// 30 frames with a body put at the end of the ease off that end, where
+// there is floor: a boulder, a guard or a member who waits to join beside
+// it, where it cuts the ease's last 2 px, and a boulder in front of the
+// spot the ease comes to. No step takes the party back and forth
+// (PlayThroughDoors), and no member enters a wall or a door. Under the
+// sanitizers every third play is played.
 class DoorSweep : public StageGroundTest, public ::testing::WithParamInterface<std::string> {};
 
 // The stages whose level tables hold doors, by name.
@@ -1166,6 +1392,13 @@ TEST_P(DoorSweep, NoHeldArrowStepsThePartyBackAndForthAtADoor) {
     std::vector<Orvane::GameObject*> found;
     layer.GetGameObjectsByName("obj_door", found);
     static const int32_t kArrowOf[4] = {Input::KeyLeft, Input::KeyRight, Input::KeyUp, Input::KeyDown};
+    // A place for a member or a body, centred at `at`: on floor, clear of
+    // the doors (as they stand), of holes and of solid bodies.
+    const auto canStand = [&](const Math::Vector2D& at) {
+        return PlaceFault(stage, layer, at).empty() &&
+               Ambleroot::TileUnder(Ambleroot::GroundOf(&layer), at) != Ambleroot::kHoleTile &&
+               !SolidBodyIn(layer, Collision2D::VyxRect(at.y + 16, at.x - 16, at.x + 16, at.y - 16));
+    };
     std::vector<DoorPlay> plays;
     int noPlace = 0;
     for (Orvane::GameObject* object : found) {
@@ -1210,11 +1443,7 @@ TEST_P(DoorSweep, NoHeldArrowStepsThePartyBackAndForthAtADoor) {
                                 bool placed = true;
                                 for (int32_t m = 0; m < members && placed; ++m) {
                                     const Math::Vector2D at = lead - Math::Vector2D(32.0f * static_cast<float>(m), 0);
-                                    placed =
-                                        PlaceFault(stage, layer, at).empty() &&
-                                        Ambleroot::TileUnder(Ambleroot::GroundOf(&layer), at) != Ambleroot::kHoleTile &&
-                                        !SolidBodyIn(layer,
-                                                     Collision2D::VyxRect(at.y + 16, at.x - 16, at.x + 16, at.y - 16));
+                                    placed = canStand(at);
                                 }
                                 if (!placed) {
                                     ++noPlace;
@@ -1241,6 +1470,55 @@ TEST_P(DoorSweep, NoHeldArrowStepsThePartyBackAndForthAtADoor) {
                                 for (const auto& [keys, play] : holds)
                                     plays.push_back(
                                         {what + keys, nullptr, state, lead, play, nullptr, DoorPlay::End::kAnywhere});
+                                if (row || over != 5) continue;
+                                // A body at the end of the ease off the end the member's side is
+                                // over (which goes a step's length clear of it, the arrow across
+                                // held): beside the member, where it cuts the ease's last 2 px,
+                                // and in front of the spot the ease comes to, on the edge's line.
+                                const float out = lowEnd ? -1.0f : 1.0f;  // the ease's way along the edge
+                                const float end = lowEnd ? (level ? e.x0 : e.y0) : (level ? e.x1 : e.y1);
+                                const float line = e.way == Ambleroot::kWayLeft    ? e.x1
+                                                   : e.way == Ambleroot::kWayRight ? e.x0
+                                                   : e.way == Ambleroot::kWayUp    ? e.y0
+                                                                                   : e.y1;
+                                const float on =
+                                    e.way == Ambleroot::kWayRight || e.way == Ambleroot::kWayUp ? 1.0f : -1.0f;
+                                const auto point = [&](float along, float across) {
+                                    return level ? Math::Vector2D(along, across) : Math::Vector2D(across, along);
+                                };
+                                const struct {
+                                    const char* where;
+                                    Math::Vector2D at;
+                                    bool every;  // each kind of body, or a boulder alone
+                                } spots[] = {
+                                    {"beside", point(end + out * 49, level ? c.y : c.x), true},
+                                    {"in front of", point(end + out * 19, line + on * 16), false},
+                                };
+                                const std::pair<const char*, DoorPlay::Body> bodies[] = {
+                                    {"a boulder", DoorPlay::Body::kBoulder},
+                                    {"a guard", DoorPlay::Body::kGuard},
+                                    {"a member who waits", DoorPlay::Body::kMember},
+                                };
+                                for (const auto& [where, at, every] : spots) {
+                                    if ((std::abs(at.x - c.x) < 32 && std::abs(at.y - c.y) < 32) || !canStand(at)) {
+                                        ++noPlace;
+                                        continue;
+                                    }
+                                    for (const auto& [name, body] : bodies) {
+                                        if (!every && body != DoorPlay::Body::kBoulder) continue;
+                                        DoorPlay play{what + "ahead+toward, " + name + " " + where +
+                                                          " the ease's end at " + FloorPlan::NumberText(at.x) + "," +
+                                                          FloorPlan::NumberText(at.y),
+                                                      nullptr,
+                                                      state,
+                                                      lead,
+                                                      {{{ahead, toward}, 30}},
+                                                      nullptr,
+                                                      DoorPlay::End::kAnywhere};
+                                        play.body = body, play.bodyAt = at;
+                                        plays.push_back(play);
+                                    }
+                                }
                             }
                 }
             }
