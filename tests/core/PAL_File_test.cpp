@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +29,7 @@
 #include "Core_File.h"
 #include "Core_FixedText.h"
 #include "FifoInPlace.h"
+#include "HangBound.h"
 #include "PAL_Image.h"
 
 namespace {
@@ -230,12 +233,14 @@ TEST_F(FileTest, WritersOfOneFileAtOnceEachWriteItWhole) {
     };
     struct Row {
         const char* what;
-        // Runs every writer at once; the number of writes that failed.
-        std::function<int()> run;
+        // Starts the reader (by calling `startReader`) and every writer at
+        // once; the number of writes that failed.
+        std::function<int(const std::function<void()>& startReader)> run;
     };
     const Row rows[] = {
         {"threads",
-         [&] {
+         [&](const std::function<void()>& startReader) {
+             startReader();
              std::atomic<int> failed{0};
              std::vector<std::thread> threads;
              for (int i = 0; i < kWriters; ++i) threads.emplace_back([&, i] { failed += writeAll(i); });
@@ -243,20 +248,50 @@ TEST_F(FileTest, WritersOfOneFileAtOnceEachWriteItWhole) {
              return failed.load();
          }},
         {"processes",
-         [&] {
+         [&](const std::function<void()>& startReader) {
+             // The children are made while this process has one thread: a
+             // child forked while another thread held a lock (the
+             // allocator's, taken by the reader's reads) would wait on it for
+             // ever. Each waits at the gate until the reader runs; the gate's
+             // write end, closed, lets them all go at once.
+             int gate[2];
+             if (::pipe(gate) != 0) {
+                 startReader();
+                 return kWriters * kWrites;
+             }
              std::vector<pid_t> children;
              for (int i = 0; i < kWriters; ++i) {
                  const pid_t child = ::fork();
-                 if (child == 0) std::_Exit(std::min(writeAll(i), 100));
+                 if (child == 0) {
+                     ::close(gate[1]);
+                     char byte;
+                     while (::read(gate[0], &byte, 1) < 0 && errno == EINTR) {
+                     }
+                     std::_Exit(std::min(writeAll(i), 100));
+                 }
                  if (child > 0) children.push_back(child);
              }
+             ::close(gate[0]);
+             startReader();
+             ::close(gate[1]);
              int failed = kWriters - static_cast<int>(children.size());
+             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(TestSupport::kHangSeconds);
              for (const pid_t child : children) {
                  int status = 0;
-                 if (::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+                 pid_t ended;
+                 while ((ended = ::waitpid(child, &status, WNOHANG)) == 0 &&
+                        std::chrono::steady_clock::now() < deadline)
+                     std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                 if (ended == 0) {
+                     ADD_FAILURE() << "a writer process hung";
+                     ::kill(child, SIGKILL);
+                     ::waitpid(child, &status, 0);
+                     failed += kWrites;
+                 } else if (ended != child || !WIFEXITED(status)) {
                      ++failed;
-                 else
+                 } else {
                      failed += WEXITSTATUS(status);
+                 }
              }
              return failed;
          }},
@@ -266,16 +301,18 @@ TEST_F(FileTest, WritersOfOneFileAtOnceEachWriteItWhole) {
         ASSERT_TRUE(PAL::WriteFileAtomically(slot, versions[0].data(), versions[0].size()));
         std::atomic<bool> writing{true};
         int reads = 0, torn = 0;
-        std::thread reader([&] {
-            std::vector<uint8_t> read;
-            while (writing) {
-                ++reads;
-                if (!PAL::ReadWholeFile(slot, 1 << 20, read) ||
-                    std::find(versions.begin(), versions.end(), read) == versions.end())
-                    ++torn;
-            }
+        std::thread reader;
+        const int failed = row.run([&] {
+            reader = std::thread([&] {
+                std::vector<uint8_t> read;
+                while (writing) {
+                    ++reads;
+                    if (!PAL::ReadWholeFile(slot, 1 << 20, read) ||
+                        std::find(versions.begin(), versions.end(), read) == versions.end())
+                        ++torn;
+                }
+            });
         });
-        const int failed = row.run();
         writing = false;
         reader.join();
         EXPECT_EQ(failed, 0) << "writes failed";
