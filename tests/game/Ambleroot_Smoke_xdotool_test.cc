@@ -327,19 +327,38 @@ TEST(AmblerootSmoke, BootTitleStagePauseTitleAndQuitWithRealKeys) {
     // one press, which must open the menu (the stage hides the game's cursor
     // until then, so no frame is seen without the key's effect, and a second
     // press in flight would close the menu again). The pointer goes first
-    // where no button lies (the title's warp left it over the pause menu's
-    // "controlsB"), so nothing is selected: the warp reaches the game before
-    // the key.
+    // where no button lies: the title's warp left it over the pause menu's
+    // "controlsB".
     game.Park();
     ASSERT_TRUE(game.Key("Escape"));
     ASSERT_TRUE(WaitFor(TestSupport::kHangSeconds, [&] { return game.AnyPoint(IsDarkenedFloor, seen); }))
         << "pause overlay, last seen " << Text(seen);
 
-    // Up to "exitB" (nothing was selected: Up wraps to the last button),
-    // Enter: the confirmation; Down to "yesB", Enter: back to the title.
-    // Each key waits for the last one's effect: a key that came while the
-    // game had not yet taken the last would act on another button.
-    ASSERT_TRUE(game.Arrow("Up")) << "Up did not select a button";
+    // Up to "exitB", Enter: the confirmation; Down to "yesB", Enter: back
+    // to the title. Each key waits for the last one's effect: a key that
+    // came while the game had not yet taken the last would act on another
+    // button.
+    //
+    // The menu opens with the button selected that the game's cursor touched
+    // at the frame before, or with none. That frame may still have had the
+    // cursor over "controlsB": when the machine holds the game off, the
+    // pointer's move away and the key reach it together. So the test finds
+    // "exitB" by where the pointer lands: the main page's buttons stand in a
+    // column, "exitB" at its foot; Down from none selects the top one, and
+    // Up walks the column upwards and wraps from the top to "exitB". Down,
+    // then Up until the pointer, which the game moves onto the selected
+    // button, lands lower than at the press before: one Up from none, at
+    // most five (a round from the foot).
+    ASSERT_TRUE(game.Arrow("Down")) << "Down did not select a button";
+    int lastY = game.Pointer().second;
+    bool onExit = false;
+    for (int press = 0; press < 5 && !onExit; ++press) {
+        ASSERT_TRUE(game.Arrow("Up")) << "Up did not select a button";
+        const int y = game.Pointer().second;
+        onExit = y > lastY;
+        lastY = y;
+    }
+    ASSERT_TRUE(onExit) << "Up never wrapped to the foot of the column";
     ASSERT_TRUE(game.Key("Return"));
     ASSERT_TRUE(WaitFor(TestSupport::kHangSeconds, [&] { return NoteShows(game, seen); }))
         << "the quit confirmation, last seen " << Text(seen);
