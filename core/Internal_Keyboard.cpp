@@ -69,10 +69,12 @@ void UpdateKeyState(KeyState& state, bool heldNow) {
     }
 }
 
-bool IsHeldForUpdate(uint8_t reading, const KeyState& state) {
-    if (reading & PAL::kKeyHeld) return true;
-    // Pressed and released again since the last update: held for this one.
-    return (reading & PAL::kKeyPressedSinceRead) && !state.held;
+void UpdateKeyStateFromReading(KeyState& state, uint8_t reading) {
+    const bool pressedSince = (reading & PAL::kKeyPressedSinceRead) != 0;
+    // Held at the last update and pressed again since: it went up between,
+    // so this press is a new one.
+    if (pressedSince) state.held = 0;
+    UpdateKeyState(state, pressedSince || (reading & PAL::kKeyHeld) != 0);
 }
 
 void WriteKeyState(uint8_t out[5], const KeyState& state) {
@@ -147,9 +149,8 @@ void KeyboardImp::Update() {
     recordedStates_.clear();
     for (int k = 0; k < 255; ++k) {
         KeyState& state = keys_[k];
-        const bool heldNow = IsHeldForUpdate(held[k], state);
-        UpdateKeyState(state, heldNow);
-        if (heldNow || state.up) {
+        UpdateKeyStateFromReading(state, held[k]);
+        if (state.pressed || state.up) {
             recordedKeys_.push_back(static_cast<uint8_t>(k));
             recordedStates_.push_back(state);
         }

@@ -155,11 +155,13 @@ private:
 
 // Applies one update to a key or button state: held now or not.
 void UpdateKeyState(KeyState& state, bool heldNow);
-// Whether an update takes a key or button as held: held now, or pressed and
-// released since the last update (so a quick press still counts once: held
-// for this update, up at the next). `reading` holds the PAL::kKeyHeld and
-// PAL::kKeyPressedSinceRead bits.
-bool IsHeldForUpdate(uint8_t reading, const KeyState& state);
+// Applies one update to a key or button state from its reading, which holds
+// the PAL::kKeyHeld and PAL::kKeyPressedSinceRead bits. A key pressed since
+// the last update went down in this one: a press and release between two
+// updates counts once (held for this update, up at the next), and so does a
+// key that was held at the last update and went up and down again since, so
+// a quick second tap is never lost.
+void UpdateKeyStateFromReading(KeyState& state, uint8_t reading);
 // A state's five bytes as records carry them, in field order.
 void WriteKeyState(uint8_t out[5], const KeyState& state);
 KeyState ReadKeyState(const uint8_t in[5]);

@@ -135,9 +135,8 @@ void MouseImp::Update() {
     for (int b = 0; b < kMouseButtonCount; ++b) {
         uint8_t reading = source.IsButtonHeld(kButtonKeys[b]) ? PAL::kKeyHeld : 0;
         if (source.TakeButtonPress(kButtonKeys[b])) reading |= PAL::kKeyPressedSinceRead;
-        const bool heldNow = IsHeldForUpdate(reading, buttons_[b]);
-        UpdateKeyState(buttons_[b], heldNow);
-        if (heldNow || buttons_[b].up) {
+        UpdateKeyStateFromReading(buttons_[b], reading);
+        if (buttons_[b].pressed || buttons_[b].up) {
             recordedButtons_.push_back(static_cast<uint8_t>(b));
             recordedStates_.push_back(buttons_[b]);
         }

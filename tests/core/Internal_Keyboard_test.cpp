@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,7 @@ protected:
 
 constexpr int kVkSpace = 32;
 constexpr int kVkLeft = 37;
+constexpr int kVkUp = 38;
 constexpr int kVkA = 65;
 constexpr int kVkB = 66;
 
@@ -85,7 +87,8 @@ TEST_F(KeyboardTest, AKeyPressedAgainRightAfterItWentUpIsNotUp) {
     for (const auto& u : updates) {
         input_.Hold(kVkLeft, u.held);
         Step();
-        EXPECT_EQ(States(*keyboard_, Input::KeyLeft), u.states) << "update " << ++step;
+        ++step;
+        EXPECT_EQ(States(*keyboard_, Input::KeyLeft), u.states) << "update " << step;
     }
 }
 
@@ -296,13 +299,58 @@ TEST_F(KeyboardTest, APressAndReleaseBetweenTwoUpdatesCountsOnce) {
         Step();
         EXPECT_EQ(States(*keyboard_, c.key), "");
     }
-    // A key held at the last update and tapped again is simply released.
-    input_.Hold(kVkB);
-    Step();
-    input_.Hold(kVkB, false);
-    input_.Tap(kVkB);
-    Step();
-    EXPECT_EQ(States(*keyboard_, Input::KeyA + 1), "up ");
+}
+
+// A key pressed again before the update after one in which it was held goes
+// down again: two quick taps are two presses at any frame rate, and only a
+// key held throughout is held on.
+TEST_F(KeyboardTest, AKeyPressedAgainBeforeTheNextUpdateGoesDownAgain) {
+    struct Update {
+        const char* before;  // "hold", "release", "tap", in order, before the update
+        const char* states;
+    };
+    const struct {
+        const char* what;
+        std::vector<Update> updates;
+    } cases[] = {
+        {"held, then released and tapped",
+         {{"hold", "pressed triggered down "}, {"release tap", "pressed triggered down "}, {"", "up "}, {"", ""}}},
+        {"held, then released and held again",
+         {{"hold", "pressed triggered down "},
+          {"release hold", "pressed triggered down "},
+          {"", "pressed "},
+          {"release", "up "}}},
+        {"tapped in three updates running",
+         {{"tap", "pressed triggered down "},
+          {"tap", "pressed triggered down "},
+          {"tap", "pressed triggered down "},
+          {"", "up "},
+          {"", ""}}},
+        {"held throughout",
+         {{"hold", "pressed triggered down "}, {"", "pressed "}, {"", "pressed "}, {"release", "up "}}},
+    };
+    const struct {
+        int32_t key;
+        int vk;
+    } keys[] = {{Input::KeyUp, kVkUp}, {0, PAL::kVkLeftButton}};
+    for (const auto& key : keys) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + ", engine key " + std::to_string(key.key));
+            int update = 0;
+            for (const Update& u : c.updates) {
+                std::istringstream ops(u.before);
+                for (std::string op; ops >> op;) {
+                    if (op == "tap")
+                        input_.Tap(key.vk);
+                    else
+                        input_.Hold(key.vk, op == "hold");
+                }
+                Step();
+                ++update;
+                EXPECT_EQ(States(*keyboard_, key.key), u.states) << "update " << update;
+            }
+        }
+    }
 }
 
 // The system source latches the presses of the events the message pump

@@ -206,6 +206,32 @@ TEST_F(MouseTest, APressAndReleaseBetweenTwoUpdatesCountsOnce) {
     EXPECT_EQ(States(*mouse_, 0), "");
 }
 
+// A click quicker than one update right after an update in which the button
+// was held is a click of its own: a double click across two updates is two.
+TEST_F(MouseTest, AClickRightAfterAnUpdateThatSawTheButtonHeldCountsAgain) {
+    const struct {
+        const char* what;
+        bool heldFirst;  // the first click held through the first update, else a quick one
+    } cases[] = {{"two quick clicks", false}, {"a held click, then a quick one", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.heldFirst)
+            input_.Hold(PAL::kVkLeftButton);
+        else
+            input_.Tap(PAL::kVkLeftButton);
+        mouse_->Update();
+        EXPECT_EQ(States(*mouse_, 0), "pressed triggered down ");
+        input_.Hold(PAL::kVkLeftButton, false);
+        input_.Tap(PAL::kVkLeftButton);
+        mouse_->Update();
+        EXPECT_EQ(States(*mouse_, 0), "pressed triggered down ");
+        mouse_->Update();
+        EXPECT_EQ(States(*mouse_, 0), "up ");
+        mouse_->Update();
+        EXPECT_EQ(States(*mouse_, 0), "");
+    }
+}
+
 TEST_F(MouseTest, AnIdleUpdateRecordsNothing) {
     mouse_->Update();
     MouseMotion motion;

@@ -490,6 +490,38 @@ TEST_F(MenuTest, PauseMenuScripts) {
     }
 }
 
+// Two quick presses of an arrow are two steps, also when the second comes
+// before the frame after the one that took the first (a slow frame, a
+// quick finger): held through that frame or tapped within it.
+TEST_F(MenuTest, TwoQuickArrowPressesAreTwoSteps) {
+    const struct {
+        int32_t key;
+        int32_t selected;  // after two steps from none
+    } arrows[] = {{Input::KeyDown, 2}, {Input::KeyUp, 4}};
+    for (const auto& arrow : arrows) {
+        for (const bool firstHeld : {false, true}) {
+            for (int frames = 1; frames <= 3; ++frames) {
+                SCOPED_TRACE(std::string(arrow.key == Input::KeyDown ? "Down" : "Up") +
+                             (firstHeld ? ", the first held through its frame" : ", the first tapped") + ", " +
+                             std::to_string(frames) + " frame(s) apart");
+                Begin(kFinalS1);
+                Run("park esc");
+                ASSERT_EQ(Menu()->GetSelected(), 0);
+                const int vk = Input::KeyToVirtualKey[arrow.key];
+                if (firstHeld)
+                    input.Hold(vk);
+                else
+                    input.Tap(vk);
+                Step(frames);
+                input.Hold(vk, false);
+                input.Tap(vk);
+                Step(3);
+                EXPECT_EQ(Menu()->GetSelected(), arrow.selected);
+            }
+        }
+    }
+}
+
 TEST_F(MenuTest, ResetClosesTheMenuAndTheRebuiltLevelsStartUnpauses) {
     Start(kFinalS1);
     // By handle: the pool may give the rebuilt level the old one's address.
