@@ -84,9 +84,10 @@ protected:
         for (const Step& step : steps) {
             gui_.MoveMouse(step.x, step.y);
             for (int b = 0; b < 3; ++b) gui_.HoldButton(b, (step.buttons >> b) & 1);
-            gui_.input.ReleaseAll();
-            for (int b = 0; b < 3; ++b) gui_.HoldButton(b, (step.buttons >> b) & 1);
+            // Only the step's key is held; one held on stays down.
+            if (heldKey_ && heldKey_ != step.key) gui_.HoldKey(heldKey_, false);
             if (step.key) gui_.HoldKey(step.key);
+            heldKey_ = step.key;
             gui_.Frame(step.dt);
             EXPECT_EQ(recorder_.Take(), step.events) << "frame " << frame;
             ++frame;
@@ -96,6 +97,7 @@ protected:
     GUI::Form* form_ = nullptr;
     Control* target_ = nullptr;
     Recorder recorder_;
+    int heldKey_ = 0;  // the key the last step held
 };
 
 }  // namespace
