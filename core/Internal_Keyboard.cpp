@@ -45,8 +45,7 @@ KeyChange g_changeBuffer[256];
 
 bool IsZero(const KeyState& s) { return !(s.pressed || s.triggered || s.held || s.down || s.up); }
 
-}  // namespace
-
+// Applies one update to a key or button state: held now or not.
 void UpdateKeyState(KeyState& state, bool heldNow) {
     state.pressed = heldNow ? 1 : 0;
     if (heldNow) {
@@ -68,6 +67,8 @@ void UpdateKeyState(KeyState& state, bool heldNow) {
         state.down = 0;
     }
 }
+
+}  // namespace
 
 void UpdateKeyStateFromReading(KeyState& state, uint8_t reading) {
     const bool pressedSince = (reading & PAL::kKeyPressedSinceRead) != 0;

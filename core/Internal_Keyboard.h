@@ -153,8 +153,6 @@ private:
     Core::LazyHandle handle_;  // last: freed before the other members go
 };
 
-// Applies one update to a key or button state: held now or not.
-void UpdateKeyState(KeyState& state, bool heldNow);
 // Applies one update to a key or button state from its reading, which holds
 // the PAL::kKeyHeld and PAL::kKeyPressedSinceRead bits. A key pressed since
 // the last update went down in this one: a press and release between two

@@ -31,6 +31,7 @@
 #include "FifoInPlace.h"
 #include "HangBound.h"
 #include "PAL_Image.h"
+#include "RunCommand.h"
 
 namespace {
 
@@ -278,14 +279,9 @@ TEST_F(FileTest, WritersOfOneFileAtOnceEachWriteItWhole) {
              const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(TestSupport::kHangSeconds);
              for (const pid_t child : children) {
                  int status = 0;
-                 pid_t ended;
-                 while ((ended = ::waitpid(child, &status, WNOHANG)) == 0 &&
-                        std::chrono::steady_clock::now() < deadline)
-                     std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                 const pid_t ended = TestSupport::WaitForChild(child, deadline, status);
                  if (ended == 0) {
                      ADD_FAILURE() << "a writer process hung";
-                     ::kill(child, SIGKILL);
-                     ::waitpid(child, &status, 0);
                      failed += kWrites;
                  } else if (ended != child || !WIFEXITED(status)) {
                      ++failed;

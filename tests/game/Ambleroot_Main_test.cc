@@ -17,6 +17,7 @@
 
 #include "HangBound.h"
 #include "PAL_System.h"
+#include "RunCommand.h"
 #include "Scratch.h"
 
 extern char** environ;
@@ -40,16 +41,8 @@ std::string GamePath() { return std::string(PAL::GetExecutableDirectory()) + "/.
 // Waits up to about `seconds` (a bound only a hang reaches) for the child;
 // a child still running then is killed. True when it ended by itself.
 bool WaitFor(pid_t pid, int seconds, int& status) {
-    pid_t done = 0;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (done == 0 && std::chrono::steady_clock::now() < end) {
-        done = ::waitpid(pid, &status, WNOHANG);
-        if (done == 0) PAL::SleepMilliseconds(10);
-    }
-    if (done != 0) return true;
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, &status, 0);
-    return false;
+    return TestSupport::WaitForChild(pid, std::chrono::steady_clock::now() + std::chrono::seconds(seconds), status) !=
+           0;
 }
 
 }  // namespace

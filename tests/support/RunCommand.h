@@ -1,9 +1,13 @@
 #pragma once
-// Running a host program from a test, and splitting its text.
+// Running a host program from a test, waiting for a child, and splitting
+// its text.
 #include <sys/wait.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace TestSupport {
@@ -23,6 +27,19 @@ inline CommandResult RunCommand(const std::string& command) {
     const int status = ::pclose(pipe);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
+}
+
+// Waits until `deadline` (a bound only a hang reaches) for a child process;
+// a child still running then is killed. waitpid's answer: 0 when the child
+// was still running at the deadline.
+inline pid_t WaitForChild(pid_t pid, std::chrono::steady_clock::time_point deadline, int& status) {
+    pid_t done;
+    while ((done = ::waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (done != 0) return done;
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    return 0;
 }
 
 // Every part between separators, empty ones included.
