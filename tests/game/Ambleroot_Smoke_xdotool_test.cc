@@ -20,10 +20,11 @@
 // pressed again only once the frames after it are drawn without its effect
 // (the game's cursor drawn where the pointer was moved after the key), so a
 // key in flight never toggles a state back. The stage, which hides that
-// cursor, takes its one Escape once it shows. Every wait polls up to a bound that
-// only a hang reaches. The pointer is moved with XWarpPointer (xdotool's
-// pointer commands have no effect under this Xvfb). Sample points come from
-// the window's own geometry, full screen or not.
+// cursor, takes its one Escape once it shows (its floor at several points of
+// the view, which no frame of the title gives). Every wait polls up to a
+// bound that only a hang reaches. The pointer is moved with XWarpPointer
+// (xdotool's pointer commands have no effect under this Xvfb). Sample points
+// come from the window's own geometry, full screen or not.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -211,15 +212,20 @@ public:
         return gt::ReadXPixel(display_, window_, x, y);
     }
 
-    // Whether any point of a 5 x 4 grid over the view (above the icon bar)
-    // passes the test; `seen` gets the last colour sampled.
-    bool AnyPoint(const std::function<bool(const Rgb&)>& test, Rgb& seen) {
+    // How many points of a 5 x 4 grid over the view (above the icon bar)
+    // pass the test; `seen` gets the last colour that failed it.
+    int CountPoints(const std::function<bool(const Rgb&)>& test, Rgb& seen) {
+        int count = 0;
         for (double fy : {0.1, 0.3, 0.5, 0.7}) {
             for (double fx : {0.06, 0.25, 0.5, 0.75, 0.94}) {
-                if (test(seen = Sample(fx, fy))) return true;
+                const Rgb colour = Sample(fx, fy);
+                if (test(colour))
+                    ++count;
+                else
+                    seen = colour;
             }
         }
-        return false;
+        return count;
     }
 
     // Waits up to `seconds` for the process to end; its exit code, or -1.
@@ -274,15 +280,23 @@ constexpr double kPointY = 0.45;
 bool IsTitle(const Rgb& c) { return c.b >= 225 && c.b - c.r >= 25 && c.g > c.r; }
 
 // The stage is told by finalS1's floor (6fa35a, speckled, its tiles' edges
-// shaded) at one of a grid of points above the icon bar: the camera keeps
-// the view on the level's tiles, but an object or a wall may stand on any
-// one point.
+// shaded) at several points of a grid above the icon bar: the view the
+// stage starts with shows the floor at 9 of the 20 (walls on the rest), 7
+// of them beside the pause menu's buttons, and the view the camera eases
+// to at 16. One point is not enough: the title's "startB", at the centre,
+// has nearly the floor's colour, and its selected colour passes through it
+// as the title fades out, so a single point took the title, whose change
+// away drops keys, for the stage. No title frame, faded or not, shows the
+// floor at more than 1 point, or the darkened floor at more than 4.
+constexpr int kStagePoints = 5;
 bool Within(const Rgb& c, int r, int g, int b, int tolerance) {
     return std::abs(c.r - r) <= tolerance && std::abs(c.g - g) <= tolerance && std::abs(c.b - b) <= tolerance;
 }
 bool IsFloor(const Rgb& c) { return Within(c, 0x6f, 0xa3, 0x5a, 30); }
 // The pause menu's overlay, black at alpha a0 (0.63), over the floor.
 bool IsDarkenedFloor(const Rgb& c) { return Within(c, 0x29, 0x3d, 0x22, 10); }
+bool StageShows(Game& game, Rgb& seen) { return game.CountPoints(IsFloor, seen) >= kStagePoints; }
+bool PauseOverlayShows(Game& game, Rgb& seen) { return game.CountPoints(IsDarkenedFloor, seen) >= kStagePoints; }
 // The quit confirmation's note ("exitMSG"), paper coloured, over the
 // middle of the view, on the title and in the pause menu alike.
 bool IsNote(const Rgb& c) { return Within(c, 0xf2, 0xe7, 0xcb, 16); }
@@ -311,6 +325,8 @@ TEST(AmblerootSmoke, BootTitleStagePauseTitleAndQuitWithRealKeys) {
     Rgb seen;
     ASSERT_TRUE(game.PressUntil("space", [&] { return IsTitle(seen = game.Sample(kPointX, kPointY)); }))
         << "title colour, last seen " << Text(seen);
+    // The title, with no button selected yet, is not taken for the stage.
+    ASSERT_FALSE(StageShows(game, seen)) << "the title passes for the stage";
 
     // Down selects "startB"; Enter starts the stage. The pointer first jumps
     // across "startB" to the parked place: passing over a button does not
@@ -319,7 +335,7 @@ TEST(AmblerootSmoke, BootTitleStagePauseTitleAndQuitWithRealKeys) {
     game.Park();
     ASSERT_TRUE(game.Arrow("Down")) << "Down did not select a button";
     ASSERT_TRUE(game.Key("Return"));
-    ASSERT_TRUE(WaitFor(TestSupport::kHangSeconds, [&] { return game.AnyPoint(IsFloor, seen); }))
+    ASSERT_TRUE(WaitFor(TestSupport::kHangSeconds, [&] { return StageShows(game, seen); }))
         << "stage colour, last seen " << Text(seen);
 
     // Escape: the pause menu's overlay darkens the stage. The stage shows
@@ -331,7 +347,7 @@ TEST(AmblerootSmoke, BootTitleStagePauseTitleAndQuitWithRealKeys) {
     // "controlsB".
     game.Park();
     ASSERT_TRUE(game.Key("Escape"));
-    ASSERT_TRUE(WaitFor(TestSupport::kHangSeconds, [&] { return game.AnyPoint(IsDarkenedFloor, seen); }))
+    ASSERT_TRUE(WaitFor(TestSupport::kHangSeconds, [&] { return PauseOverlayShows(game, seen); }))
         << "pause overlay, last seen " << Text(seen);
 
     // Up to "exitB", Enter: the confirmation; Down to "yesB", Enter: back
