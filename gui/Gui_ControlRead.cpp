@@ -62,6 +62,11 @@ void ControlRead::AdoptBelow(Control* control, int depth) {
     }
     // What names a child names one the control holds now.
     auto isChild = [control](const Control* c) { return c && Contains(control->children_, c); };
+    // A child refused here may have been placed under this control by an
+    // earlier read of the stream: that holder entry goes, or the child would
+    // name as parent a control that no longer holds it.
+    for (auto& child : children)
+        if (!isChild(child.Get())) child->DropHolder(control);
     if (!isChild(control->lastAdded_)) control->lastAdded_ = nullptr;
     if (!isChild(control->selectedChild_)) control->selectedChild_ = nullptr;
     std::vector<Core::Ref<Control>> order;

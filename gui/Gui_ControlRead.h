@@ -5,12 +5,18 @@
 //   - the children lists are a tree: each control has one place in it, under
 //     the first control of the walk that lists it; a child listed again, one
 //     that would close a loop, and one too deep for the updates' recursion
-//     are dropped, as are tab-order, focus and removal entries that name no
-//     child. Each child is held by the control that lists it.
+//     (Core::File::kMaxObjectDepth levels) are dropped, as are tab-order,
+//     focus and removal entries that name no child. Each child is held by
+//     the control that lists it, and a dropped child lets go of the control
+//     that listed it, which an earlier read of the stream may have made its
+//     parent: no control names a parent that does not hold it.
 //   - at the end, every control the read made drops the control references
 //     its tree cannot hold (Control::CutLoadedReferences): outside the tree,
-//     all of them. So no reference cycle outlives the stream, and the tree
-//     is freed once its root is released.
+//     all of them. So no reference cycle of controls outlives the stream,
+//     and the tree is freed once its root is released. User data stays as
+//     it was saved: a control whose user data is an ancestor (or itself)
+//     keeps its tree alive, as in a running GUI, until the HUD destroys the
+//     tree or is cleared.
 // The read opened first is the one that ends it: a control read inside the
 // HUD's load, or inside another control's read, belongs to that read.
 #include <unordered_set>

@@ -55,13 +55,22 @@ public:
 };
 CORE_REGISTER_CLASS("GuiTest::LoadProbe", [] { return new LoadProbe(); })
 
+// Every live probe below, for checks over all of them.
+std::set<Control*> g_probes;
+
 // A control that counts its live instances and can hold what a damaged
 // saved state may hold: any object as its reserved reference, any control
 // as a pending removal or (past AddControl's checks) as a child.
 class CycleProbe : public Control {
 public:
-    CycleProbe() : Control(Math::Vector2D(), Math::Vector2D(8, 8)) { ++live; }
-    ~CycleProbe() override { --live; }
+    CycleProbe() : Control(Math::Vector2D(), Math::Vector2D(8, 8)) {
+        ++live;
+        g_probes.insert(this);
+    }
+    ~CycleProbe() override {
+        --live;
+        g_probes.erase(this);
+    }
     const char* GetClassName() const override { return "GuiTest::CycleProbe"; }
     void Keep(Core::Object* object) { reservedReference_ = object; }
     void PendRemoval(Control* control) { pendingRemovals_.emplace_back(control); }
@@ -79,8 +88,14 @@ CORE_REGISTER_CLASS("GuiTest::CycleProbe", [] { return new CycleProbe(); })
 // lists any control as a child (past AddControl's checks).
 class FormProbe : public Form {
 public:
-    FormProbe() { ++live; }
-    ~FormProbe() override { --live; }
+    FormProbe() {
+        ++live;
+        g_probes.insert(this);
+    }
+    ~FormProbe() override {
+        --live;
+        g_probes.erase(this);
+    }
     const char* GetClassName() const override { return "GuiTest::FormProbe"; }
     void HoldAsChild(Control* control) { children_.emplace_back(control); }
     void Release() { children_.clear(); }
@@ -702,6 +717,165 @@ TEST_F(SavedGuiTest, ADamagedTreeReadOnItsOwnComesOutAsTheHudLoadsIt) {
         roots.clear();
         EXPECT_EQ(FormProbe::live, liveBefore) << "the read tree is freed";
     }
+}
+
+namespace {
+
+// Probes whose parent does not list them among its children: a parent
+// pointer that outlives the parent once that goes.
+std::vector<std::string> ParentsNotHolding() {
+    std::vector<std::string> faults;
+    for (Control* probe : g_probes) {
+        Control* parent = probe->GetParent();
+        if (!parent) continue;
+        const auto& children = parent->GetChildren();
+        if (std::none_of(children.begin(), children.end(), [probe](const auto& c) { return c.Get() == probe; }))
+            faults.push_back(probe->GetName() + " under " + parent->GetName() + ", which does not list it");
+    }
+    std::sort(faults.begin(), faults.end());
+    return faults;
+}
+
+// The most parent steps from a live probe up to its root.
+int DeepestProbe() {
+    int deepest = 0;
+    for (Control* probe : g_probes) {
+        int depth = 0;
+        for (Control* c = probe->GetParent(); c && depth <= 2 * Core::File::kMaxObjectDepth; c = c->GetParent())
+            ++depth;
+        deepest = std::max(deepest, depth);
+    }
+    return deepest;
+}
+
+// A chain of `count` probes "d0", "d1", ..., each listing the next.
+template <class Probe>
+std::vector<Core::Ref<Probe>> Chain(int count) {
+    std::vector<Core::Ref<Probe>> chain;
+    for (int i = 0; i < count; ++i) {
+        chain.emplace_back(new Probe());
+        chain.back()->SetName("d" + std::to_string(i));
+        if (i > 0) chain[i - 1]->HoldAsChild(chain.back().Get());
+    }
+    return chain;
+}
+
+}  // namespace
+
+// A child that a read refuses (listed again, or past the depth limit) lets
+// go of the control that listed it, in every read of a stream: a later read
+// may walk again what an earlier one placed, and refuse there a child the
+// earlier read had placed. Kept, that entry named as its parent a control
+// that no longer held it, and freed when that control went. So the child
+// that outlives the others has no parent, runs in the HUD, and is freed with
+// it.
+TEST_F(SavedGuiTest, AChildAReadRefusesKeepsNoParentThatDoesNotHoldIt) {
+    const struct {
+        const char* name;
+        int chain;                 // probes d0 to d(chain - 1), each listing the next
+        std::vector<int> objects;  // written on their own, first
+        std::vector<int> forms;    // then a HUD save with these forms, unless empty
+        int kept;                  // the probe that outlives the rest
+        std::size_t keptTree;      // the controls of its tree: it and those below
+    } rows[] = {
+        // d550's read places d550..d1099; d0's walks d0..d1023 and refuses
+        // d1024 at the depth limit, which d1023 had held. The third object
+        // is d1024 again. Below d1024: d1025..d1099, each with its close
+        // button.
+        {"the depth limit, over three objects of one stream", 1100, {550, 0, 1024}, {}, 1024, 2 * 76},
+        // The same through the HUD's load: its forms d0 and d1024.
+        {"the depth limit, in the HUD's load after a form read on its own", 1100, {550}, {0, 1024}, 1024, 2 * 76},
+        // d0's read places d1 under d0; the load's form d1 comes first, so
+        // d0, the next form, lists a child placed already.
+        {"a second listing, in the HUD's load after a form read on its own", 2, {0}, {1, 0}, 1, 2},
+    };
+    HUD& hud = gui_.Hud();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<uint8_t> bytes;
+        {
+            std::vector<Core::Ref<FormProbe>> chain = Chain<FormProbe>(row.chain);
+            Core::MemoryFile out;
+            for (int i : row.objects) out.WriteObject(chain[i].Get());
+            if (!row.forms.empty()) {
+                for (int i : row.forms) hud.AddForm(chain[i].Get());
+                hud.Save(out);
+                hud.Clear();
+            }
+            bytes = out.Bytes();
+            for (auto& probe : chain) probe->Release();
+        }
+        ASSERT_EQ(FormProbe::live, 0);
+
+        std::vector<Core::Ref<Core::Object>> read;
+        {
+            Core::MemoryFile in(bytes.data(), bytes.size());
+            for (std::size_t i = 0; i < row.objects.size(); ++i) read.emplace_back(in.ReadObject());
+            if (!row.forms.empty()) hud.Load(in);
+            ASSERT_FALSE(in.HasFailed());
+            ASSERT_EQ(in.BytesLeft(), 0u);
+        }
+        ASSERT_EQ(ParentsNotHolding(), std::vector<std::string>());
+        ASSERT_LT(DeepestProbe(), Core::File::kMaxObjectDepth);
+
+        // Everything but the kept probe goes: the reads are released, the
+        // other forms destroyed.
+        Form* kept = nullptr;
+        for (Control* probe : g_probes)
+            if (probe->GetName() == "d" + std::to_string(row.kept)) kept = dynamic_cast<Form*>(probe);
+        ASSERT_NE(kept, nullptr);
+        EXPECT_EQ(kept->GetParent(), nullptr);
+        hud.AddForm(kept);
+        for (const auto& form : hud.GetForms())
+            if (form.Get() != kept) form->Destroy();
+        read.clear();
+        for (int i = 0; i < 3; ++i) gui_.Frame();
+        gui_.Draw();
+        ASSERT_EQ(hud.GetForms().size(), 1u);
+        EXPECT_EQ(hud.GetAllControls().size(), row.keptTree);
+        EXPECT_GT(kept->GetUpdateOrder(), 0.0f) << "the kept form runs";
+        EXPECT_EQ(ParentsNotHolding(), std::vector<std::string>());
+        hud.Clear();
+        EXPECT_EQ(FormProbe::live, 0) << "the kept form is freed with the HUD";
+    }
+}
+
+// A stream may chain its objects deeper than one read takes: each read
+// reaches the one before. However many there are, the tree stays within
+// the depth limit that the updates' recursion needs (a read past it
+// overflowed the stack), and is freed once released.
+TEST_F(SavedGuiTest, ReadsOfAStreamPlaceNoTreeDeeperThanTheLimit) {
+    constexpr int kReads = 30;
+    constexpr int kLevels = 1000;  // each object's chain, within what one read takes
+    std::vector<uint8_t> bytes;
+    {
+        std::vector<std::vector<Core::Ref<CycleProbe>>> chains;
+        Core::MemoryFile out;
+        for (int k = 0; k < kReads; ++k) {
+            chains.push_back(Chain<CycleProbe>(kLevels));
+            if (k > 0) chains[k].back()->HoldAsChild(chains[k - 1].front().Get());
+            out.WriteObject(chains[k].front().Get());
+        }
+        bytes = out.Bytes();
+        for (auto& chain : chains)
+            for (auto& probe : chain) probe->Release();
+    }
+    ASSERT_EQ(CycleProbe::live, 0);
+
+    Core::Ref<Core::Object> last;
+    {
+        Core::MemoryFile in(bytes.data(), bytes.size());
+        for (int k = 0; k < kReads; ++k) last = in.ReadObject();
+        ASSERT_FALSE(in.HasFailed());
+    }
+    EXPECT_LT(DeepestProbe(), Core::File::kMaxObjectDepth);
+    EXPECT_EQ(ParentsNotHolding(), std::vector<std::string>());
+    auto* root = dynamic_cast<Control*>(last.Get());
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->GetParent(), nullptr);
+    EXPECT_EQ(CycleProbe::live, Core::File::kMaxObjectDepth) << "the probes of the tree";
+    last.Reset();
+    EXPECT_EQ(CycleProbe::live, 0);
 }
 
 // A saved state whose list of all controls leaves a control of a form out
