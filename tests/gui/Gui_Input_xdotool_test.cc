@@ -1,12 +1,14 @@
 // The GUI under real X input: xdotool finds the window by its title, gives
-// it the keyboard focus, and through XTEST clicks a button, types into a text
-// edit, moves the focus with Tab and presses Return, and drags a scroll bar's
-// thumb, while the program pumps its messages and runs GUI frames on the
-// system input source. xdotool's presses and releases are instant, so every
-// click and key falls between two input updates, and its pointer motion is
+// it the keyboard focus, and through XTEST clicks a button and drags a
+// scroll bar's thumb; keys are tapped (XKeyTap.h) to type into a text edit,
+// move the focus with Tab and press Return, while the program pumps its
+// messages and runs GUI frames on the system input source. Every click and
+// key falls between two input updates, and xdotool's pointer motion is
 // absolute: the test sees what a user of a remote desktop or a virtual
-// machine sees. Every step waits for the state it causes (with a bound that
-// only a hang reaches).
+// machine sees. A tap's press and release reach the X server together, so no
+// key is ever held, however long the machine holds the test off (the text
+// edit would repeat a held key). Every step waits for the state it causes
+// (with a bound that only a hang reaches).
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -32,6 +34,8 @@
 
 // Last: the X11 headers define macros that clash with engine names.
 #include <SDL_syswm.h>
+
+#include "XKeyTap.h"
 
 namespace {
 
@@ -118,6 +122,11 @@ protected:
         bar_->SetMaximum(100);
         form_->AddControl(bar_);
         gui_.Hud().AddForm(form_);
+        display_ = XOpenDisplay(nullptr);
+        ASSERT_NE(display_, nullptr) << "no X display for the key taps";
+    }
+    void TearDown() override {
+        if (display_) XCloseDisplay(display_);
     }
 
     // GUI frames until `done` holds; false for a hang.
@@ -158,7 +167,11 @@ protected:
                    << GUI::GetMousePosition().y << "), hovered " << gui_.Hud().GetHovered();
         return ::testing::AssertionSuccess();
     }
-    ::testing::AssertionResult Key(const std::string& key) { return Run("key " + key); }
+    // A tap of the key named by its keysym ("h", "Tab") on the focused window.
+    ::testing::AssertionResult Key(const std::string& key) {
+        if (!gt::TapKey(display_, key.c_str())) return ::testing::AssertionFailure() << "could not tap " << key;
+        return ::testing::AssertionSuccess();
+    }
 
     TestSupport::GuiHarness gui_;
     GUI::Form* form_ = nullptr;
@@ -167,6 +180,7 @@ protected:
     GUI::ScrollBar* bar_ = nullptr;
     ClickCount count_;
     std::string window_;
+    Display* display_ = nullptr;
 };
 
 }  // namespace
@@ -202,7 +216,7 @@ TEST_F(RealGuiInput, ClickTypeTabAndDragWithXdotool) {
     // keys could fall into one frame of a slow (sanitizer) build.
     for (const char* typed : {"h", "hi"}) {
         const std::string text = typed;
-        ASSERT_TRUE(Run("type " + text.substr(text.size() - 1)));
+        ASSERT_TRUE(Key(text.substr(text.size() - 1)));
         ASSERT_TRUE(FramesUntil([&] { return edit_->GetText() == text; })) << '"' << edit_->GetText() << '"';
     }
 
