@@ -2,6 +2,7 @@
 // connecting, sending, the blocking receive, closing and the manager.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -459,6 +460,64 @@ TEST_F(Sessions, WaitForDataReturnsCompleteMessagesOrFalse) {
     EXPECT_FALSE(got);
     EXPECT_FALSE(s->WaitForData(31, events));
     EXPECT_TRUE(events.empty());
+}
+
+// A wait whose deadline is now takes one read of what has come, even while
+// the socket stays readable and no message completes: here the peer has
+// queued most of a message as long as a message may be, which reaches the
+// socket as fast as the wait reads it. Reading on while the socket had
+// bytes, a wait held its caller for as long as the peer kept writing.
+TEST_F(Sessions, WaitForDataEndsAtItsDeadlineWhileThePeerKeepsTheSocketReadable) {
+    RawSocket listener;
+    ASSERT_TRUE(listener.Bind(Loopback(0)));
+    ASSERT_TRUE(PAL::ListenSocket(listener.Handle(), 4));
+    struct Case {
+        const char* what;
+        uint32_t options;
+        uint32_t timeoutMs;
+    } cases[] = {
+        {"a time-out of 0", 0, 0},
+        {"a non-blocking key", OptNonBlocking, kWaitLimitMs},
+    };
+    constexpr int32_t kReadLimit = Vyx_StreamAssembler::kReadLimit;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Vyx_Session* s = NewSession();
+        Vyx_Connection* connection = s->OpenSocket(3, StreamConnection, Vyx_Address(), 0, c.options);
+        ASSERT_NE(connection, nullptr);
+        ASSERT_TRUE(s->Connect(3, Loopback(listener.Port())));
+        if (c.options & OptNonBlocking) {
+            ASSERT_TRUE(PumpUntilEvent({s}, s, ConnectFinished, 3));
+        }
+        PAL::SocketAddressV4 from;
+        PAL::SocketHandle accepted = PAL::AcceptSocket(listener.Handle(), from, false);
+        ASSERT_NE(accepted, PAL::kInvalidSocket);
+        // As much of the message as the sockets take, never its last byte.
+        std::vector<uint8_t> bytes = nt::Header(6, kMaxMessageLength);
+        bytes.resize(64 * 1024, 0x5a);  // the header, then the body's bytes
+        int64_t queued = 0;
+        while (queued < kMaxMessageLength - 1) {
+            const std::size_t at = static_cast<std::size_t>(std::min<int64_t>(queued, kMessageHeaderLength));
+            const std::size_t size =
+                std::min<std::size_t>(bytes.size() - at, static_cast<std::size_t>(kMaxMessageLength - 1 - queued));
+            const int64_t sent = PAL::SendSocket(accepted, bytes.data() + at, size, nullptr);
+            if (sent <= 0) break;  // full
+            queued += sent;
+        }
+        ASSERT_GT(queued, 2 * kReadLimit) << "the sockets hold less than two reads";
+        ASSERT_TRUE(nt::WaitUntil([&] { return PAL::SocketBytesWaiting(connection->socket) > 0; }));
+
+        EventList events;
+        EXPECT_FALSE(s->WaitForData(3, events, c.timeoutMs));
+        EXPECT_TRUE(events.empty());
+        ASSERT_NE(connection->assembler, nullptr);
+        const int64_t taken = kMaxMessageLength - connection->assembler->GetMissingBytes();
+        EXPECT_GT(taken, 0) << "the wait took nothing";
+        EXPECT_LE(taken, kReadLimit) << "the wait read on past its deadline: " << taken << " of " << queued
+                                     << " bytes queued";
+        PAL::CloseSocket(accepted);
+        ASSERT_TRUE(manager.DestroySession(s));
+    }
 }
 
 TEST_F(Sessions, WaitForDataClosesAStreamWithABadLengthWord) {
