@@ -16,6 +16,7 @@
 // intro and its loop both played before the worker saw them), a test holds
 // the worker inside a read (HeldDecode) and mixes meanwhile.
 #include <AL/al.h>
+#include <gtest/gtest-spi.h>
 
 #include <functional>
 
@@ -64,6 +65,21 @@ protected:
     std::vector<IndexRun> RunsSince(std::size_t mark) {
         EXPECT_EQ(output_.ForeignSince(mark), 0) << "every frame is one of the source's own";
         return RunsOf(output_.Since(mark));
+    }
+
+    // Holds the worker inside a read of `ticking`, played by a new source
+    // (only when asked), and gives up through a failed assertion whose
+    // message is `giveUp`.
+    void HoldTheWorkerAndGiveUp(SoundFile* ticking, bool holdInside, const char* giveUp) {
+        HeldDecode hold(ticking);
+        if (holdInside) {
+            SoundSource* clock = engine_.Play(ticking, true, true);
+            ASSERT_NE(clock, nullptr);
+            ASSERT_TRUE(engine_.PlaySource(clock));
+            output_.Mix(441);  // a chunk played: the worker's next pass reads the next
+            ASSERT_TRUE(SoundTest::WorkerHeldByItsNextPass(hold, device_)) << "the worker's next pass read nothing";
+        }
+        FAIL() << giveUp;
     }
 
     LoopbackDevice device_;  // outlives the engine
@@ -438,6 +454,45 @@ TEST_F(EngineOutputTest, ACallInTheMomentAnIntroLoopPlayedBothPartsActsAsAPassLa
                 EXPECT_EQ(runs[i].last, frames) << "run " << i;
             }
         }
+        engine_.StopAllSounds();
+    }
+}
+
+// A test that fails while it holds the worker (an assertion returns from
+// it) lets the worker go as the hold leaves its scope: when the test goes
+// on, the held read has ended, let go, not on the hold's bound (a failed
+// assertion would otherwise reach CTest only then). A hold that the worker
+// never came inside lets the scope end at once too.
+TEST_F(EngineOutputTest, AHoldLeftThroughAFailedAssertionLetsTheWorkerGo) {
+    const char* giveUp = "given up while holding the worker";
+    struct Row {
+        bool inside;  // the worker is inside the held read when the test gives up
+        const char* reason;
+    } rows[] = {
+        {true, "given up with the worker inside: let go, it has left its read"},
+        {false, "given up before any read: the worker never came inside"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.reason);
+        SoundFile* ticking = engine_.LoadStreamedSound(SilentWav("clock.wav", 44100), 0.01f, 2);
+        ASSERT_NE(ticking, nullptr);
+        testing::TestPartResultArray failures;
+        {
+            testing::ScopedFakeTestPartResultReporter reporter(
+                testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+            HoldTheWorkerAndGiveUp(ticking, row.inside, giveUp);
+        }
+        const SoundTest::HoldOutcome outcome = SoundTest::LastHold();
+        // A worker still held goes now, so that this test fails at once too.
+        SoundTest::LetTheWorkerGo();
+
+        ASSERT_EQ(failures.size(), 1);
+        EXPECT_TRUE(failures.GetTestPartResult(0).fatally_failed());
+        EXPECT_NE(std::string(failures.GetTestPartResult(0).message()).find(giveUp), std::string::npos)
+            << "it gave up where asked, not before";
+        EXPECT_EQ(outcome.entered, row.inside) << "the worker came inside the held read";
+        EXPECT_EQ(outcome.left, row.inside) << "the worker was still held when the test went on";
+        EXPECT_FALSE(outcome.timedOut);
         engine_.StopAllSounds();
     }
 }
