@@ -130,30 +130,49 @@ TEST_F(EngineOutputTest, LoopingStreamWrapsWithoutAGap) {
     }
 }
 
-TEST_F(EngineOutputTest, OneShotStreamPlaysOnceAndAgainFromItsStart) {
-    const int frames = 39690;  // 0.9 s, more than the queue holds at first
+// Each row plays a one-shot sound to its end, where the worker clears its
+// playing flag, and plays it again: heard whole, from its first frame, twice.
+// Its end falls inside a step.
+TEST_F(EngineOutputTest, AOneShotSoundPlaysOnceAndAgainFromItsStart) {
     const int step = 4000;
-    SoundFile* file = engine_.LoadStreamedSound(IndexedWav("once.wav", frames), 0.25f, 3);
-    ASSERT_NE(file, nullptr);
-    SoundSource* source = engine_.Play(file, true, false);
-    ASSERT_NE(source, nullptr);
-    for (int round = 0; round < 2; ++round) {
-        ASSERT_TRUE(engine_.PlaySource(source));
-        // It ends within the step that hears its end (and the worker's pass
-        // after it), whatever the step; two more show that nothing follows.
-        ASSERT_TRUE(output_.PlayUntil([&] { return !engine_.GetSourcePlayFlag(source); }, frames / step + 2, step))
-            << "round " << round;
-        ASSERT_TRUE(output_.Play(2, step));
-    }
-    const std::vector<IndexRun> runs = RunsSince(0);
+    struct Row {
+        int frames;
+        bool streamed;  // else static: one buffer
+        const char* reason;
+    } rows[] = {
+        {39690, true, "a stream of 0.9 s, more than its queue holds at first: refilled from its start"},
+        {19845, false, "a static sound of 0.45 s: OpenAL plays it again from its start"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.reason);
+        const std::string wav = IndexedWav("once.wav", row.frames);
+        SoundFile* file = row.streamed ? engine_.LoadStreamedSound(wav, 0.25f, 3) : engine_.LoadStaticSound(wav, 0.0f);
+        ASSERT_NE(file, nullptr);
+        SoundSource* source = engine_.Play(file, true, false);
+        ASSERT_NE(source, nullptr);
+        ASSERT_EQ(source->GetMode(), row.streamed ? SoundSource::kStreamed : SoundSource::kStatic);
+        const std::size_t mark = output_.Mark();
+        for (int round = 0; round < 2; ++round) {
+            ASSERT_TRUE(engine_.PlaySource(source)) << "round " << round;
+            // It ends within the step that hears its end (and the worker's
+            // pass after it), whatever the step; two more show that nothing
+            // follows.
+            ASSERT_TRUE(
+                output_.PlayUntil([&] { return !engine_.GetSourcePlayFlag(source); }, row.frames / step + 2, step))
+                << "round " << round;
+            ASSERT_TRUE(output_.Play(2, step));
+        }
+        const std::vector<IndexRun> runs = RunsSince(mark);
 
-    SCOPED_TRACE(Describe(runs));
-    ASSERT_EQ(runs.size(), 2u);
-    for (const IndexRun& run : runs) {
-        EXPECT_EQ(run.first, 1);
-        EXPECT_EQ(run.last, frames);
+        SCOPED_TRACE(Describe(runs));
+        ASSERT_EQ(runs.size(), 2u);
+        for (const IndexRun& run : runs) {
+            EXPECT_EQ(run.first, 1);
+            EXPECT_EQ(run.last, row.frames);
+        }
+        EXPECT_FALSE(runs[0].afterSilence) << "it plays at once";
+        engine_.StopAllSounds();
     }
-    EXPECT_FALSE(runs[0].afterSilence) << "it plays at once";
 }
 
 // A one-shot stream destroyed part-way, its file played again by a new
