@@ -325,13 +325,19 @@ void SoundEngine::ServiceIntroLoop(SoundSource& source) {
             CheckedAL([&] { alSourcei(source.id_, AL_LOOPING, AL_TRUE); });
     } else if (processed == 2) {
         // Both parts ended before this pass saw the first: loop the second.
-        ALuint both[2] = {0, 0};
-        const ALuint loopPart = source.file_->GetBuffers()[1];
-        if (CheckedAL([&] { alSourceUnqueueBuffers(source.id_, 2, both); }) &&
-            CheckedAL([&] { alSourceQueueBuffers(source.id_, 1, &loopPart); }) &&
-            CheckedAL([&] { alSourcei(source.id_, AL_LOOPING, AL_TRUE); }) && PlayUnlessPaused(source))
-            source.playing_ = true;
+        LoopSecondPart(source);
     }
+}
+
+bool SoundEngine::LoopSecondPart(SoundSource& source) {
+    ALuint both[2] = {0, 0};
+    const ALuint loopPart = source.file_->GetBuffers()[1];
+    if (!CheckedAL([&] { alSourceUnqueueBuffers(source.id_, 2, both); }) ||
+        !CheckedAL([&] { alSourceQueueBuffers(source.id_, 1, &loopPart); }) ||
+        !CheckedAL([&] { alSourcei(source.id_, AL_LOOPING, AL_TRUE); }) || !PlayUnlessPaused(source))
+        return false;
+    source.playing_ = true;
+    return true;
 }
 
 void SoundEngine::Decode(Refill& refill) {
@@ -461,21 +467,25 @@ bool SoundEngine::CreateALSource(SoundSource& source, bool relative, bool loop) 
 // A source whose playing flag is set plays as far as the caller sees while
 // OpenAL has stopped it where the worker's next pass plays it on: a stream
 // stopped for want of buffers (a busy machine held the worker past them),
-// and a looping intro-and-loop source that played both parts before the
-// worker saw the first (the pass loops the second). A paused source does
-// not play, nor does a one-shot stream stopped at its end.
+// and an intro-and-loop source in the moment (the pass loops its second
+// part). A paused source does not play, nor does a one-shot stream stopped
+// at its end, nor a one-shot intro-and-loop source that played both parts.
 bool SoundEngine::IsPlayingLocked(const SoundSource& source) const {
     if (source.paused_) return false;
     if (source.pending_ == SoundSource::kRestart) return true;
     const ALint state = SourceState(source);
     if (state == AL_PLAYING) return true;
     if (!source.playing_) return false;
-    if (source.mode_ == SoundSource::kIntroLoop) return state == AL_STOPPED && PlayedBothParts(source);
+    if (source.mode_ == SoundSource::kIntroLoop) return NextPassLoopsSecondPart(source);
     return source.mode_ == SoundSource::kStreamed && state != AL_PAUSED && !HasEnded(source, state);
 }
 
 bool SoundEngine::PlayedBothParts(const SoundSource& source) const {
-    return source.loop_ && QueryInt(source.id_, AL_BUFFERS_PROCESSED) == 2;
+    return QueryInt(source.id_, AL_BUFFERS_PROCESSED) == 2;
+}
+
+bool SoundEngine::NextPassLoopsSecondPart(const SoundSource& source) const {
+    return source.playing_ && source.loop_ && PlayedBothParts(source);
 }
 
 bool SoundEngine::HasEnded(const SoundSource& source, ALint state) const {
@@ -487,11 +497,24 @@ bool SoundEngine::IsPastIntro(const SoundSource& source) const {
 }
 
 bool SoundEngine::SetLoopingLocked(SoundSource& source, bool loop) {
+    if (!PrepareLoopChange(source, loop)) return false;
     if (source.mode_ == SoundSource::kStatic || IsPastIntro(source)) {
         if (!CheckedAL([&] { alSourcei(source.id_, AL_LOOPING, loop ? AL_TRUE : AL_FALSE); })) return false;
     }
     source.loop_ = loop;
     return true;
+}
+
+// An intro-and-loop source that OpenAL stopped after both parts. With its
+// loop flag clear, it ended as a one-shot (the moment needs the flag set
+// while they play): made looping, it stands at its intro, so that the worker
+// leaves it and a play plays it from there. In the moment, its flag cleared,
+// it first gets what the worker's next pass would give it, so that, past its
+// intro, it plays its second part once as it would a pass later.
+bool SoundEngine::PrepareLoopChange(SoundSource& source, bool loop) {
+    if (source.mode_ != SoundSource::kIntroLoop || loop == source.loop_) return true;
+    if (loop) return !PlayedBothParts(source) || CheckedAL([&] { alSourceRewind(source.id_); });
+    return !NextPassLoopsSecondPart(source) || LoopSecondPart(source);
 }
 
 bool SoundEngine::StopAndClear(SoundSource& source) {

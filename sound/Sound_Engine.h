@@ -83,7 +83,10 @@ public:
     bool SetPosition(const Math::Vector3D& position);
     // Stores the loop flag; a static source (and an intro-and-loop source
     // past its intro) also gets AL_LOOPING. False (flag unchanged) when that
-    // call fails.
+    // call fails. An intro-and-loop source that ended as a one-shot stands
+    // at its intro once made looping, and plays from there on PlaySource;
+    // one in the moment that IsSourcePlaying describes, its flag cleared,
+    // plays its looping part once, as it would a pass later.
     bool SetLooping(bool loop);
     bool SetGain(float gain);
     float GetGain() const { return gain_; }
@@ -191,7 +194,8 @@ public:
     // its playing flag set has run dry before its end (the worker plays it
     // on), or a looping intro-and-loop source with its playing flag set
     // played both parts before the worker saw the first (the worker loops
-    // the second). A rewind and PlaySource go by this answer.
+    // the second: "the moment"). A rewind and PlaySource go by this answer.
+    // A one-shot intro-and-loop source that played both parts has ended.
     bool IsSourcePlaying(SoundSource* source);
     // The source's playing flag; false for null.
     bool GetSourcePlayFlag(const SoundSource* source) const;
@@ -299,6 +303,10 @@ private:
     void MarkStale(const SoundFile* file);
     void ServiceSource(SoundSource& source, std::vector<Refill>& refills);
     void ServiceIntroLoop(SoundSource& source);
+    // What a pass does for an intro-and-loop source whose parts both played
+    // before it saw the first: queues the second alone, looping, and plays
+    // it unless paused. False when a step fails.
+    bool LoopSecondPart(SoundSource& source);
     // Decode runs without the engine mutex; Apply under it (a source that
     // ran dry adds its refill from the start to `again`).
     static void Decode(Refill& refill);
@@ -320,12 +328,20 @@ private:
     bool RewindLocked(SoundSource& source);
     bool RestoreIntro(SoundSource& source);
     bool SetLoopingLocked(SoundSource& source, bool loop);
+    // Readies an intro-and-loop source that OpenAL stopped after both parts
+    // for its loop flag to change (see the definition). False when a step
+    // fails.
+    bool PrepareLoopChange(SoundSource& source, bool loop);
     bool IsPastIntro(const SoundSource& source) const;
     // Playing as IsSourcePlaying answers it.
     bool IsPlayingLocked(const SoundSource& source) const;
-    // A looping intro-and-loop source whose two parts both played before
-    // the worker saw the first: its next pass loops the second.
+    // OpenAL played both parts of an intro-and-loop source (and so stopped
+    // it: its queue does not loop).
     bool PlayedBothParts(const SoundSource& source) const;
+    // "The moment": an intro-and-loop source with its playing and loop flags
+    // set whose parts both played before the worker saw the first; the
+    // worker's next pass loops the second.
+    bool NextPassLoopsSecondPart(const SoundSource& source) const;
     // A one-shot stream that OpenAL stopped after its file's last chunk,
     // given its OpenAL state.
     bool HasEnded(const SoundSource& source, ALint state) const;

@@ -207,8 +207,31 @@ inline void HoldDecode(const Sound::SoundFile& file) {
     hold.changed.notify_all();
 }
 
+// Lets the worker go, and waits until it has left the held read when it is
+// inside (bounded); a read begun later is not held.
+inline void LetTheWorkerGo() {
+    std::unique_lock<std::mutex> lock(g_hold.mutex);
+    g_hold.released = true;
+    g_hold.changed.notify_all();
+    if (!g_hold.inside) return;
+    g_hold.changed.wait_for(lock, std::chrono::seconds(2 * TestSupport::kHangSeconds), [] { return g_hold.done; });
+}
+
+// What became of the last hold's read.
+struct HoldOutcome {
+    bool entered;   // the worker came inside
+    bool left;      // and has left
+    bool timedOut;  // on the bound, not let go
+};
+inline HoldOutcome LastHold() {
+    std::lock_guard<std::mutex> lock(g_hold.mutex);
+    return {g_hold.inside, g_hold.done, g_hold.timedOut};
+}
+
 // The DecodeHold for one scope: the worker's next read (once a stream
-// plays) of `file` (of any file when null) stops inside until Release.
+// plays) of `file` (of any file when null) stops inside until Release, or
+// until the scope ends: a test that returns early (a failed assertion) lets
+// the worker go at once, not when the hold's bound has passed.
 class HeldDecode {
 public:
     explicit HeldDecode(const Sound::SoundFile* file = nullptr) {
@@ -221,7 +244,10 @@ public:
         }
         Sound::SoundFile::SetChunkObserver(&HoldDecode);
     }
-    ~HeldDecode() { Sound::SoundFile::SetChunkObserver(nullptr); }
+    ~HeldDecode() {
+        Sound::SoundFile::SetChunkObserver(nullptr);
+        LetTheWorkerGo();
+    }
     HeldDecode(const HeldDecode&) = delete;
     HeldDecode& operator=(const HeldDecode&) = delete;
 
@@ -246,14 +272,12 @@ public:
         std::lock_guard<std::mutex> lock(g_hold.mutex);
         return !g_hold.done;
     }
-    // Lets the worker go; false when its read had ended on the deadline.
+    // Lets the worker go; false when it was never inside, or its read had
+    // ended on the bound.
     bool Release() {
-        std::unique_lock<std::mutex> lock(g_hold.mutex);
-        g_hold.released = true;
-        g_hold.changed.notify_all();
-        return g_hold.changed.wait_for(lock, std::chrono::seconds(2 * TestSupport::kHangSeconds), [&] {
-            return g_hold.done;
-        }) && !g_hold.timedOut;
+        LetTheWorkerGo();
+        const HoldOutcome outcome = LastHold();
+        return outcome.left && !outcome.timedOut;
     }
 };
 

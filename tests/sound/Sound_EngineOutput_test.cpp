@@ -16,6 +16,7 @@
 // intro and its loop both played before the worker saw them), a test holds
 // the worker inside a read (HeldDecode) and mixes meanwhile.
 #include <AL/al.h>
+#include <gtest/gtest-spi.h>
 
 #include <functional>
 
@@ -66,6 +67,21 @@ protected:
         return RunsOf(output_.Since(mark));
     }
 
+    // Holds the worker inside a read of `ticking`, played by a new source
+    // (only when asked), and gives up through a failed assertion whose
+    // message is `giveUp`.
+    void HoldTheWorkerAndGiveUp(SoundFile* ticking, bool holdInside, const char* giveUp) {
+        HeldDecode hold(ticking);
+        if (holdInside) {
+            SoundSource* clock = engine_.Play(ticking, true, true);
+            ASSERT_NE(clock, nullptr);
+            ASSERT_TRUE(engine_.PlaySource(clock));
+            output_.Mix(441);  // a chunk played: the worker's next pass reads the next
+            ASSERT_TRUE(SoundTest::WorkerHeldByItsNextPass(hold, device_)) << "the worker's next pass read nothing";
+        }
+        FAIL() << giveUp;
+    }
+
     LoopbackDevice device_;  // outlives the engine
     SoundEngine engine_;
     SoundTest::Output output_{device_};
@@ -114,30 +130,49 @@ TEST_F(EngineOutputTest, LoopingStreamWrapsWithoutAGap) {
     }
 }
 
-TEST_F(EngineOutputTest, OneShotStreamPlaysOnceAndAgainFromItsStart) {
-    const int frames = 39690;  // 0.9 s, more than the queue holds at first
+// Each row plays a one-shot sound to its end, where the worker clears its
+// playing flag, and plays it again: heard whole, from its first frame, twice.
+// Its end falls inside a step.
+TEST_F(EngineOutputTest, AOneShotSoundPlaysOnceAndAgainFromItsStart) {
     const int step = 4000;
-    SoundFile* file = engine_.LoadStreamedSound(IndexedWav("once.wav", frames), 0.25f, 3);
-    ASSERT_NE(file, nullptr);
-    SoundSource* source = engine_.Play(file, true, false);
-    ASSERT_NE(source, nullptr);
-    for (int round = 0; round < 2; ++round) {
-        ASSERT_TRUE(engine_.PlaySource(source));
-        // It ends within the step that hears its end (and the worker's pass
-        // after it), whatever the step; two more show that nothing follows.
-        ASSERT_TRUE(output_.PlayUntil([&] { return !engine_.GetSourcePlayFlag(source); }, frames / step + 2, step))
-            << "round " << round;
-        ASSERT_TRUE(output_.Play(2, step));
-    }
-    const std::vector<IndexRun> runs = RunsSince(0);
+    struct Row {
+        int frames;
+        bool streamed;  // else static: one buffer
+        const char* reason;
+    } rows[] = {
+        {39690, true, "a stream of 0.9 s, more than its queue holds at first: refilled from its start"},
+        {19845, false, "a static sound of 0.45 s: OpenAL plays it again from its start"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.reason);
+        const std::string wav = IndexedWav("once.wav", row.frames);
+        SoundFile* file = row.streamed ? engine_.LoadStreamedSound(wav, 0.25f, 3) : engine_.LoadStaticSound(wav, 0.0f);
+        ASSERT_NE(file, nullptr);
+        SoundSource* source = engine_.Play(file, true, false);
+        ASSERT_NE(source, nullptr);
+        ASSERT_EQ(source->GetMode(), row.streamed ? SoundSource::kStreamed : SoundSource::kStatic);
+        const std::size_t mark = output_.Mark();
+        for (int round = 0; round < 2; ++round) {
+            ASSERT_TRUE(engine_.PlaySource(source)) << "round " << round;
+            // It ends within the step that hears its end (and the worker's
+            // pass after it), whatever the step; two more show that nothing
+            // follows.
+            ASSERT_TRUE(
+                output_.PlayUntil([&] { return !engine_.GetSourcePlayFlag(source); }, row.frames / step + 2, step))
+                << "round " << round;
+            ASSERT_TRUE(output_.Play(2, step));
+        }
+        const std::vector<IndexRun> runs = RunsSince(mark);
 
-    SCOPED_TRACE(Describe(runs));
-    ASSERT_EQ(runs.size(), 2u);
-    for (const IndexRun& run : runs) {
-        EXPECT_EQ(run.first, 1);
-        EXPECT_EQ(run.last, frames);
+        SCOPED_TRACE(Describe(runs));
+        ASSERT_EQ(runs.size(), 2u);
+        for (const IndexRun& run : runs) {
+            EXPECT_EQ(run.first, 1);
+            EXPECT_EQ(run.last, row.frames);
+        }
+        EXPECT_FALSE(runs[0].afterSilence) << "it plays at once";
+        engine_.StopAllSounds();
     }
-    EXPECT_FALSE(runs[0].afterSilence) << "it plays at once";
 }
 
 // A one-shot stream destroyed part-way, its file played again by a new
@@ -209,6 +244,8 @@ TEST_F(EngineOutputTest, IntroPlaysOnceThenOnlyTheLoopAndAgainAfterStop) {
 // worker's refill from the start found its end, and played again: the
 // worker's first read then finds nothing left).
 enum class Stopped { kStarved, kRewound, kAtEnd };
+// What a test asks of a stream in such a state.
+enum class Ask { kPause, kPlay, kFlipLoop };
 
 // A pause in each of those states holds: nothing is heard while it is
 // paused, over passes of the worker, nor does IsSourcePlaying say so; the
@@ -216,8 +253,10 @@ enum class Stopped { kStarved, kRewound, kAtEnd };
 // at its end, which stands ready). The next PlaySource plays it on: from
 // the frame after the last heard, or from its start after a rewind or at
 // its end, to its end with no gap (and a looping one on from its start); a
-// play asked at the end plays it again from its start. Looping and one-shot
-// streams, of two or three buffers where that matters.
+// play asked at the end plays it again from its start. The loop flag
+// changed while starved, it plays on from where it was as well, looping as
+// the flag now says. Looping and one-shot streams, of two or three buffers
+// where that matters (three: both buffers left in the queue have played).
 TEST_F(EngineOutputTest, APauseHoldsInEveryStoppedStateAndAPlayAtTheEndPlaysFromTheStart) {
     // Chunks of 0.05 s: the stream is 20 of them; the short one fills its
     // two buffers exactly.
@@ -231,22 +270,26 @@ TEST_F(EngineOutputTest, APauseHoldsInEveryStoppedStateAndAPlayAtTheEndPlaysFrom
         Stopped state;
         bool loop;
         int buffers;
-        bool pause;  // else a play
+        Ask ask;
         const char* reason;
     } rows[] = {
-        {Stopped::kStarved, true, 2, true, "paused while starved: plays on from where it was"},
-        {Stopped::kStarved, true, 3, true, "paused while starved: plays on from where it was"},
-        {Stopped::kStarved, false, 2, true, "paused while starved: plays on from where it was"},
-        {Stopped::kStarved, false, 3, true, "paused while starved: plays on from where it was"},
-        {Stopped::kRewound, true, 2, true, "paused right after a rewind: plays from its start"},
-        {Stopped::kRewound, false, 2, true, "paused right after a rewind: plays from its start"},
-        {Stopped::kAtEnd, false, 2, true, "paused at its end: stands ready, plays from its start"},
-        {Stopped::kAtEnd, false, 2, false, "played at its end: plays again from its start"},
+        {Stopped::kStarved, true, 2, Ask::kPause, "paused while starved: plays on from where it was"},
+        {Stopped::kStarved, true, 3, Ask::kPause, "paused while starved: plays on from where it was"},
+        {Stopped::kStarved, false, 2, Ask::kPause, "paused while starved: plays on from where it was"},
+        {Stopped::kStarved, false, 3, Ask::kPause, "paused while starved: plays on from where it was"},
+        {Stopped::kRewound, true, 2, Ask::kPause, "paused right after a rewind: plays from its start"},
+        {Stopped::kRewound, false, 2, Ask::kPause, "paused right after a rewind: plays from its start"},
+        {Stopped::kAtEnd, false, 2, Ask::kPause, "paused at its end: stands ready, plays from its start"},
+        {Stopped::kAtEnd, false, 2, Ask::kPlay, "played at its end: plays again from its start"},
+        {Stopped::kStarved, false, 3, Ask::kFlipLoop, "made looping while starved: plays on, and loops"},
+        {Stopped::kStarved, true, 3, Ask::kFlipLoop, "made one-shot while starved: plays on to its end"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << row.reason << " (" << (row.loop ? "looping" : "played once") << ", "
                                         << row.buffers << " buffers)");
         const bool atEnd = row.state == Stopped::kAtEnd;
+        const bool pause = row.ask == Ask::kPause;
+        const bool loops = row.loop != (row.ask == Ask::kFlipLoop);  // once asked
         const int chunks = atEnd ? 2 : 20;
         SoundFile* streamed = engine_.LoadStreamedSound(atEnd ? shortWav : wav, kChunk, row.buffers);
         ASSERT_NE(streamed, nullptr);
@@ -276,12 +319,19 @@ TEST_F(EngineOutputTest, APauseHoldsInEveryStoppedStateAndAPlayAtTheEndPlaysFrom
         // ended.
         EXPECT_TRUE(engine_.GetSourcePlayFlag(stream));
         EXPECT_EQ(engine_.IsSourcePlaying(stream), !atEnd);
-        if (row.pause) {
-            EXPECT_TRUE(engine_.PauseSource(stream));
-            EXPECT_FALSE(engine_.IsSourcePlaying(stream));
-        } else {
-            EXPECT_TRUE(engine_.PlaySource(stream)) << "the play was refused";
-            EXPECT_TRUE(engine_.IsSourcePlaying(stream));
+        switch (row.ask) {
+            case Ask::kPause:
+                EXPECT_TRUE(engine_.PauseSource(stream));
+                EXPECT_FALSE(engine_.IsSourcePlaying(stream));
+                break;
+            case Ask::kPlay:
+                EXPECT_TRUE(engine_.PlaySource(stream)) << "the play was refused";
+                EXPECT_TRUE(engine_.IsSourcePlaying(stream));
+                break;
+            case Ask::kFlipLoop:
+                EXPECT_TRUE(stream->SetLooping(loops));
+                EXPECT_TRUE(engine_.IsSourcePlaying(stream)) << "still starved";
+                break;
         }
         EXPECT_TRUE(engine_.GetSourcePlayFlag(stream));
         // A call that waited for the worker's read came back only once the
@@ -289,7 +339,7 @@ TEST_F(EngineOutputTest, APauseHoldsInEveryStoppedStateAndAPlayAtTheEndPlaysFrom
         ASSERT_TRUE(hold.StillInside()) << "the calls waited for the worker's read";
         ASSERT_TRUE(hold.Release());
 
-        if (row.pause) {
+        if (pause) {
             const std::size_t pausedAt = output_.Mark();
             for (int i = 0; i < kPausedSteps; ++i) {
                 ASSERT_TRUE(output_.Play(1, kStep));
@@ -310,7 +360,7 @@ TEST_F(EngineOutputTest, APauseHoldsInEveryStoppedStateAndAPlayAtTheEndPlaysFrom
         // ready.
         const std::size_t playedAt = output_.Mark();
         const int steps = chunks * kChunkFrames / kStep + 3;
-        if (row.loop) {
+        if (loops) {
             ASSERT_TRUE(output_.Play(steps, kStep));
         } else {
             ASSERT_TRUE(output_.PlayUntil([&] { return !engine_.GetSourcePlayFlag(stream); }, steps, kStep))
@@ -329,7 +379,7 @@ TEST_F(EngineOutputTest, APauseHoldsInEveryStoppedStateAndAPlayAtTheEndPlaysFrom
             EXPECT_EQ(heard.first, 1) << "it played from its start";
         }
         EXPECT_EQ(heard.last, chunks * kChunkFrames) << "to its end with no gap";
-        if (row.loop) {
+        if (loops) {
             EXPECT_EQ(wrapped.first, 1) << "and on from its start";
             EXPECT_FALSE(wrapped.afterSilence);
         } else {
@@ -339,49 +389,104 @@ TEST_F(EngineOutputTest, APauseHoldsInEveryStoppedStateAndAPlayAtTheEndPlaysFrom
     }
 }
 
-// A looping intro-and-loop source whose intro and looping part have both
-// been heard before the worker's next pass saw the intro end (a busy
-// machine held the worker off): OpenAL has stopped it. A call in that
-// moment does what it would a pass later, when the worker has looped the
-// second part: the source answers playing, a rewind plays it from its
-// intro, a play is refused and the loop goes on, a pause holds until the
-// next play, which goes on with the loop; a stop stands it at its intro. To
-// make the moment, a silent stream beside holds the worker inside its read,
-// in a pass that saw the intro still playing, while the test mixes past both
+// An intro-and-loop source whose intro and looping part have both been
+// heard before the worker's next pass saw the intro end. A looping one is in
+// a moment that only a busy machine gives (it held the worker off): OpenAL
+// has stopped it, and a call then does what it would a pass later, when the
+// worker has looped the second part: the source answers playing, a rewind
+// plays it from its intro, a play is refused and the loop goes on, a pause
+// holds until the next play, which goes on with the loop; a stop stands it
+// at its intro; the loop flag cleared, the looping part plays once to its
+// end. A one-shot one has ended, keeping its playing flag: a play plays it
+// again from its intro, and so does one made looping, whose looping part
+// then repeats; made looping, it stands at its intro until played. To make
+// the moment, a silent stream beside holds the worker inside its read, in a
+// pass that saw the intro still playing, while the test mixes past both
 // parts.
 TEST_F(EngineOutputTest, ACallInTheMomentAnIntroLoopPlayedBothPartsActsAsAPassLater) {
     const int frames = 8820;  // 0.2 s: the intro takes the first half, the loop the rest
     const int introFrames = 4410;
     const int clockFrames = 441;  // a chunk of the silent stream, well within the intro
     const int step = 2000;        // within the looping part: the worker sees each part end
+    using Call = std::function<void(SoundEngine&, SoundSource*)>;
     struct Row {
         const char* reason;
-        std::function<void(SoundEngine&, SoundSource*)> call;
-        bool playing;  // IsSourcePlaying just after the call
-        bool paused;   // a play comes after passes of the worker
+        bool loop;  // the source loops at first
+        Call call;
+        bool playing;    // IsSourcePlaying just after the call
+        bool playLater;  // a play comes after passes of the worker, which hear nothing
         int heardFrom;
+        bool loopsAfter;  // else heard once to its end, then silence
     } rows[] = {
-        {"no call: the worker loops the looping part", [](SoundEngine&, SoundSource*) {}, true, false, introFrames + 1},
-        {"a rewind plays it from its intro", [](SoundEngine& e, SoundSource* s) { EXPECT_TRUE(e.RewindSource(s)); },
-         true, false, 1},
-        {"a play is refused: it plays, and goes on with the loop",
-         [](SoundEngine& e, SoundSource* s) { EXPECT_FALSE(e.PlaySource(s)); }, true, false, introFrames + 1},
-        {"a pause and a play: it goes on with the loop",
+        {"no call: the worker loops the looping part", true, [](SoundEngine&, SoundSource*) {}, true, false,
+         introFrames + 1, true},
+        {"a rewind plays it from its intro", true,
+         [](SoundEngine& e, SoundSource* s) { EXPECT_TRUE(e.RewindSource(s)); }, true, false, 1, true},
+        {"a play is refused: it plays, and goes on with the loop", true,
+         [](SoundEngine& e, SoundSource* s) { EXPECT_FALSE(e.PlaySource(s)); }, true, false, introFrames + 1, true},
+        {"a pause and a play: it goes on with the loop", true,
          [](SoundEngine& e, SoundSource* s) {
              EXPECT_TRUE(e.PauseSource(s));
              EXPECT_FALSE(e.IsSourcePlaying(s));
              EXPECT_TRUE(e.PlaySource(s));
          },
-         true, false, introFrames + 1},
-        {"a pause holds; the next play goes on with the loop",
-         [](SoundEngine& e, SoundSource* s) { EXPECT_TRUE(e.PauseSource(s)); }, false, true, introFrames + 1},
-        {"a stop and a play: from its intro",
+         true, false, introFrames + 1, true},
+        {"a pause holds; the next play goes on with the loop", true,
+         [](SoundEngine& e, SoundSource* s) { EXPECT_TRUE(e.PauseSource(s)); }, false, true, introFrames + 1, true},
+        {"a stop and a play: from its intro", true,
          [](SoundEngine& e, SoundSource* s) {
              EXPECT_TRUE(e.StopSource(s));
              EXPECT_FALSE(e.IsSourcePlaying(s));
              EXPECT_TRUE(e.PlaySource(s));
          },
-         true, false, 1},
+         true, false, 1, true},
+        {"made looping again and played, as a script's Play does: refused, the loop goes on", true,
+         [](SoundEngine& e, SoundSource* s) {
+             EXPECT_TRUE(s->SetLooping(true));
+             EXPECT_FALSE(e.PlaySource(s));
+         },
+         true, false, introFrames + 1, true},
+        {"the loop flag cleared: the looping part once to its end, as a pass later", true,
+         [](SoundEngine&, SoundSource* s) { EXPECT_TRUE(s->SetLooping(false)); }, true, false, introFrames + 1, false},
+        {"a pause and the loop flag cleared: the next play plays the looping part once", true,
+         [](SoundEngine& e, SoundSource* s) {
+             EXPECT_TRUE(e.PauseSource(s));
+             EXPECT_TRUE(s->SetLooping(false));
+         },
+         false, true, introFrames + 1, false},
+        {"the loop flag cleared and set again: the loop goes on", true,
+         [](SoundEngine&, SoundSource* s) {
+             EXPECT_TRUE(s->SetLooping(false));
+             EXPECT_TRUE(s->SetLooping(true));
+         },
+         true, false, introFrames + 1, true},
+        {"a stop, the loop flag cleared and a play: intro and looping part once", true,
+         [](SoundEngine& e, SoundSource* s) {
+             EXPECT_TRUE(e.StopSource(s));
+             EXPECT_TRUE(s->SetLooping(false));
+             EXPECT_TRUE(e.PlaySource(s));
+         },
+         true, false, 1, false},
+        {"one-shot, no call: it has ended; a play after passes plays it again from its intro", false,
+         [](SoundEngine&, SoundSource*) {}, false, true, 1, false},
+        {"one-shot, a play plays it again from its intro", false,
+         [](SoundEngine& e, SoundSource* s) { EXPECT_TRUE(e.PlaySource(s)); }, true, false, 1, false},
+        {"one-shot, made looping and played: from its intro, then the looping part repeats", false,
+         [](SoundEngine& e, SoundSource* s) {
+             EXPECT_TRUE(s->SetLooping(true));
+             EXPECT_FALSE(e.IsSourcePlaying(s));
+             EXPECT_TRUE(e.PlaySource(s));
+         },
+         true, false, 1, true},
+        {"one-shot, made looping twice and played, as a script's sound:SetLooping(true) sound:Play() does", false,
+         [](SoundEngine& e, SoundSource* s) {
+             EXPECT_TRUE(s->SetLooping(true));
+             EXPECT_TRUE(s->SetLooping(true));
+             EXPECT_TRUE(e.PlaySource(s));
+         },
+         true, false, 1, true},
+        {"one-shot, made looping: it stands at its intro until played", false,
+         [](SoundEngine&, SoundSource* s) { EXPECT_TRUE(s->SetLooping(true)); }, false, true, 1, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.reason);
@@ -389,7 +494,7 @@ TEST_F(EngineOutputTest, ACallInTheMomentAnIntroLoopPlayedBothPartsActsAsAPassLa
         SoundFile* ticking = engine_.LoadStreamedSound(SilentWav("clock.wav", 44100), 0.01f, 2);
         ASSERT_NE(file, nullptr);
         ASSERT_NE(ticking, nullptr);
-        SoundSource* source = engine_.Play(file, true, true);
+        SoundSource* source = engine_.Play(file, true, row.loop);
         SoundSource* clock = engine_.Play(ticking, true, true);
         ASSERT_NE(source, nullptr);
         ASSERT_NE(clock, nullptr);
@@ -402,8 +507,8 @@ TEST_F(EngineOutputTest, ACallInTheMomentAnIntroLoopPlayedBothPartsActsAsAPassLa
         ASSERT_TRUE(SoundTest::WorkerHeldByItsNextPass(hold, device_)) << "the worker's next pass read nothing";
         output_.Mix(frames);  // both parts, and silence after them
         ASSERT_EQ(SourceInt(source, AL_SOURCE_STATE), AL_STOPPED) << "both parts were heard";
-        EXPECT_TRUE(engine_.IsSourcePlaying(source)) << "the worker's next pass loops it";
-        EXPECT_TRUE(engine_.GetSourcePlayFlag(source));
+        EXPECT_EQ(engine_.IsSourcePlaying(source), row.loop) << "the worker's next pass loops only a looping one";
+        EXPECT_TRUE(engine_.GetSourcePlayFlag(source)) << "a one-shot one keeps its flag at its end";
 
         row.call(engine_, source);
         EXPECT_EQ(engine_.IsSourcePlaying(source), row.playing);
@@ -411,25 +516,30 @@ TEST_F(EngineOutputTest, ACallInTheMomentAnIntroLoopPlayedBothPartsActsAsAPassLa
         ASSERT_TRUE(hold.StillInside()) << "the calls waited for the worker's read";
         ASSERT_TRUE(hold.Release());
 
-        if (row.paused) {
-            const std::size_t pausedAt = output_.Mark();
+        if (row.playLater) {
+            const std::size_t quietAt = output_.Mark();
             ASSERT_TRUE(output_.Play(4, step));
-            const std::vector<int> paused = output_.Since(pausedAt);
-            EXPECT_EQ(std::count(paused.begin(), paused.end(), 0), static_cast<long>(paused.size()))
-                << "heard while paused: " << Describe(RunsOf(paused));
+            const std::vector<int> quiet = output_.Since(quietAt);
+            EXPECT_EQ(std::count(quiet.begin(), quiet.end(), 0), static_cast<long>(quiet.size()))
+                << "heard before the play: " << Describe(RunsOf(quiet));
             EXPECT_FALSE(engine_.IsSourcePlaying(source));
             EXPECT_TRUE(engine_.PlaySource(source)) << "the next play plays it";
         }
         const std::size_t playedAt = output_.Mark();
         ASSERT_TRUE(output_.Play((frames + 3 * (frames - introFrames)) / step, step));
-        EXPECT_TRUE(engine_.IsSourcePlaying(source));
+        EXPECT_EQ(engine_.IsSourcePlaying(source), row.loopsAfter);
+        EXPECT_TRUE(engine_.GetSourcePlayFlag(source));
         const std::vector<IndexRun> runs = RunsSince(playedAt);
 
         SCOPED_TRACE(Describe(runs));
         // (Each row goes on to the next whatever it heard.)
-        EXPECT_GE(runs.size(), 3u) << "it plays on";
+        EXPECT_GE(runs.size(), row.loopsAfter ? 3u : 1u) << "it plays";
         EXPECT_EQ(runs.empty() ? 0 : runs[0].first, row.heardFrom);
-        for (std::size_t i = 0; i < runs.size(); ++i) {
+        if (!row.loopsAfter) {
+            EXPECT_EQ(runs.size(), 1u) << "once";
+            EXPECT_EQ(runs.empty() ? 0 : runs[0].last, frames) << "to its end";
+        }
+        for (std::size_t i = 0; row.loopsAfter && i < runs.size(); ++i) {
             if (i > 0) {
                 EXPECT_EQ(runs[i].first, introFrames + 1) << "run " << i << ": only the looping part repeats";
                 EXPECT_FALSE(runs[i].afterSilence) << "run " << i;
@@ -438,6 +548,45 @@ TEST_F(EngineOutputTest, ACallInTheMomentAnIntroLoopPlayedBothPartsActsAsAPassLa
                 EXPECT_EQ(runs[i].last, frames) << "run " << i;
             }
         }
+        engine_.StopAllSounds();
+    }
+}
+
+// A test that fails while it holds the worker (an assertion returns from
+// it) lets the worker go as the hold leaves its scope: when the test goes
+// on, the held read has ended, let go, not on the hold's bound (a failed
+// assertion would otherwise reach CTest only then). A hold that the worker
+// never came inside lets the scope end at once too.
+TEST_F(EngineOutputTest, AHoldLeftThroughAFailedAssertionLetsTheWorkerGo) {
+    const char* giveUp = "given up while holding the worker";
+    struct Row {
+        bool inside;  // the worker is inside the held read when the test gives up
+        const char* reason;
+    } rows[] = {
+        {true, "given up with the worker inside: let go, it has left its read"},
+        {false, "given up before any read: the worker never came inside"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.reason);
+        SoundFile* ticking = engine_.LoadStreamedSound(SilentWav("clock.wav", 44100), 0.01f, 2);
+        ASSERT_NE(ticking, nullptr);
+        testing::TestPartResultArray failures;
+        {
+            testing::ScopedFakeTestPartResultReporter reporter(
+                testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+            HoldTheWorkerAndGiveUp(ticking, row.inside, giveUp);
+        }
+        const SoundTest::HoldOutcome outcome = SoundTest::LastHold();
+        // A worker still held goes now, so that this test fails at once too.
+        SoundTest::LetTheWorkerGo();
+
+        ASSERT_EQ(failures.size(), 1);
+        EXPECT_TRUE(failures.GetTestPartResult(0).fatally_failed());
+        EXPECT_NE(std::string(failures.GetTestPartResult(0).message()).find(giveUp), std::string::npos)
+            << "it gave up where asked, not before";
+        EXPECT_EQ(outcome.entered, row.inside) << "the worker came inside the held read";
+        EXPECT_EQ(outcome.left, row.inside) << "the worker was still held when the test went on";
+        EXPECT_FALSE(outcome.timedOut);
         engine_.StopAllSounds();
     }
 }
