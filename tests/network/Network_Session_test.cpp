@@ -17,7 +17,29 @@ using nt::Recorded;
 
 namespace {
 
-class Sessions : public nt::NetworkTest {};
+class Sessions : public nt::NetworkTest {
+protected:
+    // Key 3 of a new session, a stream with `options` that the network
+    // thread does not serve (WaitForData reads it), connected to
+    // `listener`, and the accepted end of the tests' own.
+    struct WaitedStream {
+        Vyx_Session* session = nullptr;
+        Vyx_Connection* connection = nullptr;
+        PAL::SocketHandle peer = PAL::kInvalidSocket;
+    };
+    ::testing::AssertionResult OpenWaitedStream(RawSocket& listener, uint32_t options, WaitedStream& out) {
+        out.session = NewSession();
+        out.connection = out.session->OpenSocket(3, StreamConnection, Vyx_Address(), 0, options);
+        if (!out.connection) return ::testing::AssertionFailure() << "no key 3";
+        if (!out.session->Connect(3, Loopback(listener.Port()))) return ::testing::AssertionFailure() << "no connect";
+        if ((options & OptNonBlocking) && !PumpUntilEvent({out.session}, out.session, ConnectFinished, 3))
+            return ::testing::AssertionFailure() << "the connect did not finish";
+        PAL::SocketAddressV4 from;
+        out.peer = PAL::AcceptSocket(listener.Handle(), from, false);
+        if (out.peer == PAL::kInvalidSocket) return ::testing::AssertionFailure() << "nothing to accept";
+        return ::testing::AssertionSuccess();
+    }
+};
 
 std::string Pattern(std::size_t size) {
     std::string s(size, '\0');
@@ -372,6 +394,16 @@ namespace {
 // whole limit, so one that ends before it ended by what came.
 constexpr uint32_t kWaitLimitMs = TestSupport::kHangSeconds * 1000;
 
+// The two ways a wait's deadline is now.
+struct DeadlineNowCase {
+    const char* what;
+    uint32_t options;
+    uint32_t timeoutMs;
+};
+constexpr DeadlineNowCase kDeadlineNowCases[] = {
+    {"a time-out of 0", 0, 0}, {"a non-blocking key", OptNonBlocking, kWaitLimitMs},  // whatever the time-out
+};
+
 // How long `wait` took, in milliseconds.
 template <class Wait>
 double TimeOf(Wait wait) {
@@ -460,64 +492,6 @@ TEST_F(Sessions, WaitForDataReturnsCompleteMessagesOrFalse) {
     EXPECT_FALSE(got);
     EXPECT_FALSE(s->WaitForData(31, events));
     EXPECT_TRUE(events.empty());
-}
-
-// A wait whose deadline is now takes one read of what has come, even while
-// the socket stays readable and no message completes: here the peer has
-// queued most of a message as long as a message may be, which reaches the
-// socket as fast as the wait reads it. Reading on while the socket had
-// bytes, a wait held its caller for as long as the peer kept writing.
-TEST_F(Sessions, WaitForDataEndsAtItsDeadlineWhileThePeerKeepsTheSocketReadable) {
-    RawSocket listener;
-    ASSERT_TRUE(listener.Bind(Loopback(0)));
-    ASSERT_TRUE(PAL::ListenSocket(listener.Handle(), 4));
-    struct Case {
-        const char* what;
-        uint32_t options;
-        uint32_t timeoutMs;
-    } cases[] = {
-        {"a time-out of 0", 0, 0},
-        {"a non-blocking key", OptNonBlocking, kWaitLimitMs},
-    };
-    constexpr int32_t kReadLimit = Vyx_StreamAssembler::kReadLimit;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        Vyx_Session* s = NewSession();
-        Vyx_Connection* connection = s->OpenSocket(3, StreamConnection, Vyx_Address(), 0, c.options);
-        ASSERT_NE(connection, nullptr);
-        ASSERT_TRUE(s->Connect(3, Loopback(listener.Port())));
-        if (c.options & OptNonBlocking) {
-            ASSERT_TRUE(PumpUntilEvent({s}, s, ConnectFinished, 3));
-        }
-        PAL::SocketAddressV4 from;
-        PAL::SocketHandle accepted = PAL::AcceptSocket(listener.Handle(), from, false);
-        ASSERT_NE(accepted, PAL::kInvalidSocket);
-        // As much of the message as the sockets take, never its last byte.
-        std::vector<uint8_t> bytes = nt::Header(6, kMaxMessageLength);
-        bytes.resize(64 * 1024, 0x5a);  // the header, then the body's bytes
-        int64_t queued = 0;
-        while (queued < kMaxMessageLength - 1) {
-            const std::size_t at = static_cast<std::size_t>(std::min<int64_t>(queued, kMessageHeaderLength));
-            const std::size_t size =
-                std::min<std::size_t>(bytes.size() - at, static_cast<std::size_t>(kMaxMessageLength - 1 - queued));
-            const int64_t sent = PAL::SendSocket(accepted, bytes.data() + at, size, nullptr);
-            if (sent <= 0) break;  // full
-            queued += sent;
-        }
-        ASSERT_GT(queued, 2 * kReadLimit) << "the sockets hold less than two reads";
-        ASSERT_TRUE(nt::WaitUntil([&] { return PAL::SocketBytesWaiting(connection->socket) > 0; }));
-
-        EventList events;
-        EXPECT_FALSE(s->WaitForData(3, events, c.timeoutMs));
-        EXPECT_TRUE(events.empty());
-        ASSERT_NE(connection->assembler, nullptr);
-        const int64_t taken = kMaxMessageLength - connection->assembler->GetMissingBytes();
-        EXPECT_GT(taken, 0) << "the wait took nothing";
-        EXPECT_LE(taken, kReadLimit) << "the wait read on past its deadline: " << taken << " of " << queued
-                                     << " bytes queued";
-        PAL::CloseSocket(accepted);
-        ASSERT_TRUE(manager.DestroySession(s));
-    }
 }
 
 TEST_F(Sessions, WaitForDataClosesAStreamWithABadLengthWord) {
@@ -738,37 +712,24 @@ TEST_F(Sessions, WaitForDataKeepsAMessageThatHasArrivedInPart) {
     RawSocket listener;
     ASSERT_TRUE(listener.Bind(Loopback(0)));
     ASSERT_TRUE(PAL::ListenSocket(listener.Handle(), 4));
-    struct Case {
-        const char* what;
-        uint32_t options;
-        uint32_t timeoutMs;
-    } cases[] = {
-        {"a time-out of 0", 0, 0},
-        {"a non-blocking key", OptNonBlocking, kWaitLimitMs},
-    };
     const std::string body = Pattern(3000);
     const auto message = Frame(5, body);
-    for (const Case& c : cases) {
+    for (const DeadlineNowCase& c : kDeadlineNowCases) {
         SCOPED_TRACE(c.what);
         nt::EventLog::Get().Clear();
-        Vyx_Session* s = NewSession();
-        Vyx_Connection* connection = s->OpenSocket(3, StreamConnection, Vyx_Address(), 0, c.options);
-        ASSERT_NE(connection, nullptr);
-        ASSERT_TRUE(s->Connect(3, Loopback(listener.Port())));
-        if (c.options & OptNonBlocking) {
-            ASSERT_TRUE(PumpUntilEvent({s}, s, ConnectFinished, 3));
-        }
-        PAL::SocketAddressV4 from;
-        PAL::SocketHandle accepted = PAL::AcceptSocket(listener.Handle(), from, false);
-        ASSERT_NE(accepted, PAL::kInvalidSocket);
+        WaitedStream stream;
+        ASSERT_TRUE(OpenWaitedStream(listener, c.options, stream));
+        Vyx_Session* s = stream.session;
         // Cut inside the header, inside the body, then the rest and one more whole message.
         const std::size_t cuts[] = {0, 3, 100, message.size()};
         for (std::size_t i = 1; i < 4; ++i) {
             std::vector<uint8_t> part(message.begin() + cuts[i - 1], message.begin() + cuts[i]);
             if (i == 3) part.insert(part.end(), message.begin(), message.end());
-            ASSERT_EQ(PAL::SendSocket(accepted, part.data(), part.size(), nullptr), static_cast<int64_t>(part.size()));
-            ASSERT_TRUE(nt::WaitUntil(
-                [&] { return PAL::SocketBytesWaiting(connection->socket) == static_cast<int32_t>(part.size()); }));
+            ASSERT_EQ(PAL::SendSocket(stream.peer, part.data(), part.size(), nullptr),
+                      static_cast<int64_t>(part.size()));
+            ASSERT_TRUE(nt::WaitUntil([&] {
+                return PAL::SocketBytesWaiting(stream.connection->socket) == static_cast<int32_t>(part.size());
+            }));
             EventList events;
             bool got = false;
             const double waited = TimeOf([&] { got = s->WaitForData(3, events, c.timeoutMs); });
@@ -782,7 +743,49 @@ TEST_F(Sessions, WaitForDataKeepsAMessageThatHasArrivedInPart) {
         }
         PumpFor({s}, 20);
         EXPECT_TRUE(Matching(Events(s), ConnectionClosed).empty());
-        PAL::CloseSocket(accepted);
+        PAL::CloseSocket(stream.peer);
         ASSERT_TRUE(manager.DestroySession(s));
+    }
+}
+
+// A wait whose deadline is now takes one read of what has come, even while
+// the socket stays readable and no message completes: here the peer has
+// queued most of a message as long as a message may be, which reaches the
+// socket as fast as the wait reads it. Reading on while the socket had
+// bytes, a wait held its caller for as long as the peer kept writing.
+TEST_F(Sessions, WaitForDataEndsAtItsDeadlineWhileThePeerKeepsTheSocketReadable) {
+    RawSocket listener;
+    ASSERT_TRUE(listener.Bind(Loopback(0)));
+    ASSERT_TRUE(PAL::ListenSocket(listener.Handle(), 4));
+    constexpr int32_t kReadLimit = Vyx_StreamAssembler::kReadLimit;
+    for (const DeadlineNowCase& c : kDeadlineNowCases) {
+        SCOPED_TRACE(c.what);
+        WaitedStream stream;
+        ASSERT_TRUE(OpenWaitedStream(listener, c.options, stream));
+        // As much of the message as the sockets take, never its last byte.
+        std::vector<uint8_t> bytes = nt::Header(6, kMaxMessageLength);
+        bytes.resize(64 * 1024, 0x5a);  // the header, then the body's bytes
+        int64_t queued = 0;
+        while (queued < kMaxMessageLength - 1) {
+            const std::size_t at = static_cast<std::size_t>(std::min<int64_t>(queued, kMessageHeaderLength));
+            const std::size_t size =
+                std::min<std::size_t>(bytes.size() - at, static_cast<std::size_t>(kMaxMessageLength - 1 - queued));
+            const int64_t sent = PAL::SendSocket(stream.peer, bytes.data() + at, size, nullptr);
+            if (sent <= 0) break;  // full
+            queued += sent;
+        }
+        ASSERT_GT(queued, 2 * kReadLimit) << "the sockets hold less than two reads";
+        ASSERT_TRUE(nt::WaitUntil([&] { return PAL::SocketBytesWaiting(stream.connection->socket) > 0; }));
+
+        EventList events;
+        EXPECT_FALSE(stream.session->WaitForData(3, events, c.timeoutMs));
+        EXPECT_TRUE(events.empty());
+        ASSERT_NE(stream.connection->assembler, nullptr);
+        const int64_t taken = kMaxMessageLength - stream.connection->assembler->GetMissingBytes();
+        EXPECT_GT(taken, 0) << "the wait took nothing";
+        EXPECT_LE(taken, kReadLimit) << "the wait read on past its deadline: " << taken << " of " << queued
+                                     << " bytes queued";
+        PAL::CloseSocket(stream.peer);
+        ASSERT_TRUE(manager.DestroySession(stream.session));
     }
 }
