@@ -53,20 +53,20 @@ bool ControlRead::CanPlace(const Control* control, const Control* child, int dep
 void ControlRead::AdoptBelow(Control* control, int depth) {
     std::vector<Core::Ref<Control>> children;
     children.swap(control->children_);
+    std::vector<Control*> refused;  // alive while `children` is
     for (auto& child : children) {
-        if (!CanPlace(control, child.Get(), depth)) continue;
+        if (!CanPlace(control, child.Get(), depth)) {
+            refused.push_back(child.Get());
+            continue;
+        }
         tree_.insert(child.Get());
         child->holders_.assign(1, control);
         control->children_.push_back(child);
         AdoptBelow(child.Get(), depth + 1);
     }
+    if (!refused.empty()) LetGoOfRefused(control, refused);
     // What names a child names one the control holds now.
     auto isChild = [control](const Control* c) { return c && Contains(control->children_, c); };
-    // A child refused here may have been placed under this control by an
-    // earlier read of the stream: that holder entry goes, or the child would
-    // name as parent a control that no longer holds it.
-    for (auto& child : children)
-        if (!isChild(child.Get())) child->DropHolder(control);
     if (!isChild(control->lastAdded_)) control->lastAdded_ = nullptr;
     if (!isChild(control->selectedChild_)) control->selectedChild_ = nullptr;
     std::vector<Core::Ref<Control>> order;
@@ -81,6 +81,17 @@ void ControlRead::AdoptBelow(Control* control, int depth) {
     removals.erase(std::remove_if(removals.begin(), removals.end(),
                                   [&isChild](const Core::Ref<Control>& c) { return !isChild(c.Get()); }),
                    removals.end());
+}
+
+void ControlRead::LetGoOfRefused(Control* control, const std::vector<Control*>& refused) {
+    // An earlier read of the stream may have placed a refused child under
+    // this control: that holder entry goes, or the child would name as its
+    // parent a control that no longer holds it. A child listed twice keeps
+    // the place its first listing took.
+    std::unordered_set<const Control*> held;
+    for (const auto& child : control->children_) held.insert(child.Get());
+    for (Control* child : refused)
+        if (!held.count(child)) child->DropHolder(control);
 }
 
 void ControlRead::End() {

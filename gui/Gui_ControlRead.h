@@ -57,6 +57,9 @@ private:
     // of the stream placed keeps its place).
     bool CanPlace(const Control* control, const Control* child, int depth) const;
     void AdoptBelow(Control* control, int depth);
+    // The children of `control` that AdoptBelow refused let go of it,
+    // unless it holds them still.
+    void LetGoOfRefused(Control* control, const std::vector<Control*>& refused);
 
     ControlRead* const outer_;  // the read this one is part of (itself when it opened it)
     std::vector<Control*> made_;

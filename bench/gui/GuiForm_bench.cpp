@@ -5,7 +5,9 @@
 //                    test and building the screen objects (CPU only);
 //   BM_GuiFrame/N    the update, drawing the screen objects and glFinish;
 //   BM_ImGuiFrame/N  the same scene through Dear ImGui: NewFrame, a window of
-//                    N buttons, Render, its OpenGL 2 back-end and glFinish.
+//                    N buttons, Render, its OpenGL 2 back-end and glFinish;
+//   BM_GuiLoad/N     the HUD's save of the form read back from memory
+//                    (HUD::Clear, then HUD::Load): the read of saved controls.
 // Each reports its growth with N (BigO), the screen objects and draw calls
 // or the draw commands of a frame, and the CPU ms a frame of every thread
 // (the driver rasterises on threads of its own). The frames are timed on the
@@ -16,6 +18,7 @@
 
 #include <cstdio>
 
+#include "Core_File.h"
 #include "GuiHarness.h"
 #include "Internal_OGLRenderer.h"
 #include "ProcessCpu.h"
@@ -82,7 +85,33 @@ void RunGui(benchmark::State& state, bool draw) {
 void BM_GuiUpdate(benchmark::State& state) { RunGui(state, false); }
 void BM_GuiFrame(benchmark::State& state) { RunGui(state, true); }
 
+void BM_GuiLoad(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    TestSupport::GuiHarness gui;
+    if (!gui.Open(kWidth, kHeight)) {
+        state.SkipWithError("no window or assets");
+        return;
+    }
+    TestSupport::AddButtonGrid(gui.Hud(), count);
+    gui.Frame(kFrame);
+    Core::MemoryFile out;
+    gui.Hud().Save(out);
+    const std::vector<uint8_t> saved = out.Bytes();
+    for (auto _ : state) {
+        gui.Hud().Clear();
+        Core::MemoryFile in(saved.data(), saved.size());
+        gui.Hud().Load(in);
+        if (in.HasFailed()) {
+            state.SkipWithError("the saved GUI did not load");
+            return;
+        }
+    }
+    state.counters["controls"] = static_cast<double>(gui.Hud().GetAllControls().size());
+    state.SetComplexityN(count);
+}
+
 BENCHMARK(BM_GuiUpdate)->Arg(10)->Arg(100)->Arg(1000)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GuiLoad)->Arg(10)->Arg(100)->Arg(1000)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GuiFrame)
     ->Arg(10)
     ->Arg(100)
