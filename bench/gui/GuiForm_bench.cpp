@@ -44,14 +44,21 @@ Math::Vector2D ButtonCentre(int i) {
     return Math::Vector2D(x, y);
 }
 
+// The scene: a window with the form of the benchmark's N buttons; false
+// (the benchmark skipped) without a window or assets.
+bool OpenScene(benchmark::State& state, TestSupport::GuiHarness& gui) {
+    if (!gui.Open(kWidth, kHeight)) {
+        state.SkipWithError("no window or assets");
+        return false;
+    }
+    TestSupport::AddButtonGrid(gui.Hud(), static_cast<int>(state.range(0)));
+    return true;
+}
+
 void RunGui(benchmark::State& state, bool draw) {
     const int count = static_cast<int>(state.range(0));
     TestSupport::GuiHarness gui;
-    if (!gui.Open(kWidth, kHeight)) {
-        state.SkipWithError("no window or assets");
-        return;
-    }
-    TestSupport::AddButtonGrid(gui.Hud(), count);
+    if (!OpenScene(state, gui)) return;
     // First updates (focus, radio groups, hover); drawn, they also let the
     // driver compile its shaders.
     for (int i = 0; i < 3; ++i) {
@@ -86,13 +93,8 @@ void BM_GuiUpdate(benchmark::State& state) { RunGui(state, false); }
 void BM_GuiFrame(benchmark::State& state) { RunGui(state, true); }
 
 void BM_GuiLoad(benchmark::State& state) {
-    const int count = static_cast<int>(state.range(0));
     TestSupport::GuiHarness gui;
-    if (!gui.Open(kWidth, kHeight)) {
-        state.SkipWithError("no window or assets");
-        return;
-    }
-    TestSupport::AddButtonGrid(gui.Hud(), count);
+    if (!OpenScene(state, gui)) return;
     gui.Frame(kFrame);
     Core::MemoryFile out;
     gui.Hud().Save(out);
@@ -107,7 +109,7 @@ void BM_GuiLoad(benchmark::State& state) {
         }
     }
     state.counters["controls"] = static_cast<double>(gui.Hud().GetAllControls().size());
-    state.SetComplexityN(count);
+    state.SetComplexityN(state.range(0));
 }
 
 BENCHMARK(BM_GuiUpdate)->Arg(10)->Arg(100)->Arg(1000)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
